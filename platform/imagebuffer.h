@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Row stride of a working image: whole bytes per pixel times width, padded to a multiple of 4.
+int dibStride(int width, int bitsPerPixel);
+
+// The platform's own image record. Pixels are interleaved; 8-bit images are stored blue, green,
+// red; 16-bit images red, green, blue. Rows are padded to a multiple of 4 bytes. The block is
+// zero-filled when allocated and owned by the record.
+struct ImageBuffer {
+  ImageBuffer() = default;
+  ImageBuffer(ImageBuffer &&other) noexcept;
+  ImageBuffer &operator=(ImageBuffer &&other) noexcept;
+  ImageBuffer(const ImageBuffer &) = delete;
+  ImageBuffer &operator=(const ImageBuffer &) = delete;
+  ~ImageBuffer() = default;
+
+  // Allocates a zero-filled block of the given size, replacing the old one; false when out of memory.
+  bool allocate(std::size_t size);
+  // Sets the geometry and allocates a block of height x stride bytes; false on bad sizes or no memory.
+  bool allocateImage(int imageWidth, int imageHeight, int bitsPerSample, int channelCount);
+  void release();
+
+  bool hasPixels() const { return pixels != nullptr && byteSize > 0; }
+  int bitsPerPixel() const { return bitsPerChannel * channels; }
+  int bytesPerPixel() const { return bitsPerPixel() / 8; }
+  std::uint8_t *row(int y) { return pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride); }
+  const std::uint8_t *row(int y) const {
+    return pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+  }
+
+  // A deep copy; an empty record when the copy cannot be allocated.
+  ImageBuffer clone() const;
+
+  std::uint8_t *pixels = nullptr;
+  std::size_t byteSize = 0;
+  int bitsPerChannel = 8;
+  int channels = 3;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+
+private:
+  std::unique_ptr<std::uint8_t[]> m_block;
+};
