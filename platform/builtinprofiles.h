@@ -1,0 +1,18 @@
+#pragma once
+
+#include <lcms2.h>
+
+#include "colourprofile.h"
+
+// RGB profiles built by LittleCMS, serialised to ICC bytes. Empty on failure.
+ProfileBytes makeSrgbProfile();
+// Adobe RGB (1998) compatible: D65 white, Adobe primaries, gamma 563/256.
+ProfileBytes makeAdobeRgbProfile();
+// ProPhoto RGB: ROMM primaries, D50 white, gamma 1.8.
+ProfileBytes makeProPhotoProfile();
+
+// LittleCMS handles of the same profiles, or of the colour space a reference names; null on failure.
+// The caller closes them with cmsCloseProfile.
+cmsHPROFILE openAdobeRgbProfile();
+cmsHPROFILE openProPhotoProfile();
+cmsHPROFILE openColourProfile(const ColourProfileRef &ref);
