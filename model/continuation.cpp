@@ -1,6 +1,8 @@
 #include "continuation.h"
 
-QSharedPointer<CombinedFuture> Continuation::allSettled() { return CombinedFuture::create(); }
+QSharedPointer<CombinedFuture> Continuation::allSettled() {
+  return CombinedFuture::create();
+}
 
 QFuture<void> Continuation::finished() {
   QSharedPointer<DeferredFuture<void>> done = DeferredFuture<void>::create();

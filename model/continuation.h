@@ -40,9 +40,7 @@ template <typename R> struct Followed {
   static_assert(std::is_void_v<R>, "a continuation callback returns nothing or a QFuture");
   using type = void;
 };
-template <typename U> struct Followed<QFuture<U>> {
-  using type = U;
-};
+template <typename U> struct Followed<QFuture<U>> { using type = U; };
 
 template <typename T, typename F>
 using CallbackResult = decltype(invoke<T>(std::declval<F &>(), std::declval<const QFuture<T> &>()));
@@ -56,7 +54,8 @@ class Continuation {
   template <typename T, typename F> using ResultType = continuation_detail::ResultType<T, F>;
 
 public:
-  template <typename T, typename F> static QFuture<ResultType<T, F>> after(const QFuture<T> &source, F callback) {
+  template <typename T, typename F>
+  static QFuture<ResultType<T, F>> after(const QFuture<T> &source, F callback) {
     return attach(nullptr, source, std::move(callback), NoCancelCallback());
   }
 
@@ -66,7 +65,8 @@ public:
     return attach(nullptr, source, std::move(callback), std::move(cancelCallback));
   }
 
-  // Dies with `context`: destroyed before the source ends, the callback never runs and the result is cancelled.
+  // Dies with `context`: destroyed before the source ends, the callback never runs and the result is
+  // cancelled.
   template <typename T, typename F>
   static QFuture<ResultType<T, F>> afterIn(QObject *context, const QFuture<T> &source, F callback) {
     Q_ASSERT(context);
@@ -79,7 +79,8 @@ public:
 
 private:
   template <typename T, typename F, typename C>
-  static QFuture<ResultType<T, F>> attach(QObject *context, const QFuture<T> &source, F callback, C cancelCallback) {
+  static QFuture<ResultType<T, F>> attach(QObject *context, const QFuture<T> &source, F callback,
+                                          C cancelCallback) {
     using U = ResultType<T, F>;
     using Result = CallbackResult<T, F>;
 

@@ -55,7 +55,8 @@ public:
 
   // Ends as `other` ends, with its result; stays alive for it even when every holder has let go.
   template <typename U> void follow(const QFuture<U> &other) {
-    static_assert(std::is_void_v<T> || std::is_same_v<T, U>, "a deferred future follows a future of its own type");
+    static_assert(std::is_void_v<T> || std::is_same_v<T, U>,
+                  "a deferred future follows a future of its own type");
     retain();
     auto *watcher = new QFutureWatcher<U>();
     adoptChild(watcher);

@@ -13,7 +13,9 @@ DeferredFutureBase::DeferredFutureBase() {
 
 DeferredFutureBase::~DeferredFutureBase() = default;
 
-void DeferredFutureBase::retain() { m_references.fetch_add(1); }
+void DeferredFutureBase::retain() {
+  m_references.fetch_add(1);
+}
 
 void DeferredFutureBase::release() {
   if (m_references.fetch_sub(1) == 1 && !isResolved()) {

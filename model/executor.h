@@ -21,7 +21,8 @@ public:
     return run<T>(priority, newCancelFlag(), std::move(job));
   }
 
-  // The job never runs, and the future ends cancelled, when the flag is true at the moment the job would start.
+  // The job never runs, and the future ends cancelled, when the flag is true at the moment the job would
+  // start.
   template <typename T> static QFuture<T> run(int priority, CancelFlag cancelFlag, std::function<T()> job) {
     auto *task = new ExecutorTask<T>(std::move(job));
     return ExecutorTask<T>::start(task, QThreadPool::globalInstance(), priority, std::move(cancelFlag));

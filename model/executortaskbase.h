@@ -15,7 +15,8 @@ public:
   using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
   ExecutorTaskBase()
-      : QFutureInterface<T>(QFutureInterfaceBase::NoState), m_cancelFlag(std::make_shared<std::atomic<bool>>(false)) {
+      : QFutureInterface<T>(QFutureInterfaceBase::NoState),
+        m_cancelFlag(std::make_shared<std::atomic<bool>>(false)) {
     setAutoDelete(true);
   }
   ~ExecutorTaskBase() override = default;
@@ -36,7 +37,8 @@ protected:
   CancelFlag m_cancelFlag;
 
 private:
-  // An exception leaving a pool thread would end the process; the waiting side sees a cancelled future instead.
+  // An exception leaving a pool thread would end the process; the waiting side sees a cancelled future
+  // instead.
   void runGuarded() {
     try {
       runFunctor();

@@ -145,7 +145,8 @@ TEST(ContinuationAfter, SetUpOnAnotherThreadRunsInTheMainThread) {
   QFuture<void> continuation;
   QThread *callbackThread = nullptr;
   std::unique_ptr<QThread> setter(QThread::create([&]() {
-    continuation = Continuation::after(Continuation::finished(), [&]() { callbackThread = QThread::currentThread(); });
+    continuation =
+        Continuation::after(Continuation::finished(), [&]() { callbackThread = QThread::currentThread(); });
   }));
   setter->start();
   setter->wait();

@@ -20,7 +20,8 @@ TEST(ContinuationAfterIn, ContextDestroyedBeforeDeliveryDropsTheCallback) {
     }
     auto context = std::make_unique<QObject>();
     bool called = false;
-    QFuture<void> continuation = Continuation::afterIn(context.get(), source->future(), [&](int) { called = true; });
+    QFuture<void> continuation =
+        Continuation::afterIn(context.get(), source->future(), [&](int) { called = true; });
     context.reset();
     source->finish(1);
     ASSERT_TRUE(waitForEnd(continuation));
@@ -48,8 +49,8 @@ TEST(ContinuationAfterIn, CallbackRunsInTheContextsThread) {
   auto *context = new QObject();
   context->moveToThread(&worker);
   QThread *callbackThread = nullptr;
-  QFuture<void> continuation =
-      Continuation::afterIn(context, Continuation::finished(), [&]() { callbackThread = QThread::currentThread(); });
+  QFuture<void> continuation = Continuation::afterIn(context, Continuation::finished(),
+                                                     [&]() { callbackThread = QThread::currentThread(); });
   ASSERT_TRUE(waitForEnd(continuation));
   EXPECT_EQ(callbackThread, &worker);
   QObject::connect(&worker, &QThread::finished, context, &QObject::deleteLater);
