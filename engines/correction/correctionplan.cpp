@@ -1,0 +1,92 @@
+#include "correctionplan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "smallcopy.h"
+#include "tintestimate.h"
+
+namespace vtlengine {
+
+namespace {
+
+constexpr float kGuidedEps = 0.01f;
+
+void guidedCoefficients(const FloatPlane &guide, int radius, FloatPlane *outA, FloatPlane *outB) {
+  FloatPlane squares(guide.width, guide.height);
+  for (std::size_t i = 0; i < guide.values.size(); ++i) {
+    squares.values[i] = guide.values[i] * guide.values[i];
+  }
+  const FloatPlane mean = boxMean(guide, radius);
+  const FloatPlane meanSq = boxMean(squares, radius);
+  FloatPlane a(guide.width, guide.height);
+  FloatPlane b(guide.width, guide.height);
+  for (std::size_t i = 0; i < guide.values.size(); ++i) {
+    const float var = std::max(0.0f, meanSq.values[i] - mean.values[i] * mean.values[i]);
+    a.values[i] = var / (var + kGuidedEps);
+    b.values[i] = mean.values[i] - a.values[i] * mean.values[i];
+  }
+  *outA = boxMean(a, radius);
+  *outB = boxMean(b, radius);
+}
+
+} // namespace
+
+CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, const CoreSettings &settings,
+                        bool singleThreaded) {
+  CorrectionPlan plan;
+  const ProfileStats &stats = profile.stats;
+  if (settings.tintRemoval && settings.tintScale > 0.0f) {
+    bool identity = true;
+    plan.tintMatrix = castRemovalMatrix(stats, settings.tintMode, settings.tintScale, &identity);
+    plan.tint = !identity;
+  }
+  plan.tone = planTone(stats, settings);
+  plan.baseLayer = plan.tone.localContrast > 0.0f || plan.tone.shadowLift > 0.0f || plan.tone.highlightRecovery > 0.0f;
+  plan.vibrancy = settings.vibrancy && settings.vibrancyAmount > 0;
+  plan.vibrancyAmount = settings.vibrancyAmount / 100.0f * 0.5f;
+  plan.fidelity = settings.fidelity && settings.fidelityAmount > 0.0f;
+  plan.fidelityAmount = settings.fidelityAmount * 0.35f;
+  plan.fidelityVivid = settings.fidelityMode == 1 ? settings.fidelityAmount * 0.15f : 0.0f;
+  plan.skinTone = settings.skinTone && settings.skinToneScale > 0.0f;
+  plan.skinToneAmount = settings.skinToneScale;
+  plan.diffusion = settings.lightDiffusion && settings.lightDiffusionAmount > 0.0f;
+  plan.diffusionAmount = settings.lightDiffusionAmount * 0.5f;
+  const float longSide = static_cast<float>(std::max(image.width, image.height));
+  plan.sharpen = settings.sharpen && settings.sharpenScale > 0.0f;
+  plan.sharpenAmount = settings.sharpenScale * 1.2f;
+  // Radii follow the picture: the same look on the preview and on the full-size photo.
+  plan.sharpenSigma = std::max(0.5f, 0.8f * longSide / 1200.0f);
+
+  if (!plan.baseLayer && !plan.diffusion) {
+    return plan;
+  }
+  RgbPlane small = makeSmallCopy(image, kApplySmallSide, singleThreaded);
+  plan.smallWidth = small.width;
+  plan.smallHeight = small.height;
+  FloatPlane guide(small.width, small.height);
+  for (int y = 0; y < small.height; ++y) {
+    for (int x = 0; x < small.width; ++x) {
+      float *p = small.pixel(x, y);
+      applyTintAndBlack(plan, p);
+      guide.at(x, y) = luma(p[0], p[1], p[2]);
+    }
+  }
+  const int smallLong = std::max(small.width, small.height);
+  if (plan.baseLayer) {
+    const int radius = std::max(1, static_cast<int>(std::lround(0.02f * smallLong)));
+    guidedCoefficients(guide, radius, &plan.baseA, &plan.baseB);
+  }
+  if (plan.diffusion) {
+    FloatPlane highlights(small.width, small.height);
+    for (std::size_t i = 0; i < guide.values.size(); ++i) {
+      const float v = plan.tone.curve.empty() ? guide.values[i] : plan.tone.curve.map(guide.values[i]);
+      const float h = std::max(0.0f, v - 0.6f) / 0.4f;
+      highlights.values[i] = h * h;
+    }
+    plan.glow = gaussianBlur(highlights, std::max(0.7f, 0.025f * smallLong));
+  }
+  return plan;
+}
+
+} // namespace vtlengine

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+
+#include "coresettings.h"
+#include "engineprofile.h"
+#include "planefilter.h"
+#include "pixelaccess.h"
+#include "srgb.h"
+#include "toneplan.h"
+
+namespace vtlengine {
+
+constexpr int kApplySmallSide = 512;
+
+// Everything one correction decides before touching the full-size pixels: the stage switches,
+// their amounts, and the small-copy layers (base, glow) that are upsampled per pixel.
+struct CorrectionPlan {
+  bool tint = false;
+  std::array<float, 9> tintMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  TonePlan tone;
+  bool baseLayer = false;        // local contrast or dynamic range
+  FloatPlane baseA, baseB;       // guided-filter coefficients: base = A * luma + B
+  bool vibrancy = false;
+  float vibrancyAmount = 0.0f;
+  bool fidelity = false;
+  float fidelityAmount = 0.0f;
+  float fidelityVivid = 0.0f;
+  bool skinTone = false;
+  float skinToneAmount = 0.0f;
+  bool diffusion = false;
+  float diffusionAmount = 0.0f;
+  FloatPlane glow;
+  bool sharpen = false;
+  float sharpenAmount = 0.0f;
+  float sharpenSigma = 1.0f;
+  float sharpenThreshold = 0.01f;
+  int smallWidth = 1;
+  int smallHeight = 1;
+};
+
+CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, const CoreSettings &settings,
+                        bool singleThreaded);
+
+// The colour steps every pixel of the small copies and of the image shares before the tone.
+inline void applyTintAndBlack(const CorrectionPlan &plan, float *rgb) {
+  if (plan.tint) {
+    const float r = srgbToLinearFast(rgb[0]);
+    const float g = srgbToLinearFast(rgb[1]);
+    const float b = srgbToLinearFast(rgb[2]);
+    const float *m = plan.tintMatrix.data();
+    rgb[0] = linearToSrgbFast(std::max(0.0f, m[0] * r + m[1] * g + m[2] * b));
+    rgb[1] = linearToSrgbFast(std::max(0.0f, m[3] * r + m[4] * g + m[5] * b));
+    rgb[2] = linearToSrgbFast(std::max(0.0f, m[6] * r + m[7] * g + m[8] * b));
+  }
+  const float bp = plan.tone.blackPoint;
+  if (bp > 0.0f) {
+    const float scale = 1.0f / (1.0f - bp);
+    for (int k = 0; k < 3; ++k) {
+      rgb[k] = std::max(0.0f, (rgb[k] - bp) * scale);
+    }
+  }
+}
+
+} // namespace vtlengine

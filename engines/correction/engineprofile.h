@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "valuehistogram.h"
+#include "vtlengineapi.h"
+
+namespace vtlengine {
+
+// What the analysis measured on its small copy; corrections of any size of the same photo decide
+// tone and colour from these alone.
+struct ProfileStats {
+  Histogram luma;           // encoded luma
+  Histogram maxChannel;     // encoded max(red, green, blue)
+  double logKey = -3.0;     // mean log2 of linear luminance over the mid-tones
+  float clippedFraction = 0.0f;
+  std::array<float, 3> greyWorld{{1.0f, 1.0f, 1.0f}};   // mean linear colour of the mid-tones
+  std::array<float, 3> whitePatch{{1.0f, 1.0f, 1.0f}};  // mean linear colour of the brightest unclipped
+  bool whitePatchValid = false;
+  float skinFraction = 0.0f;
+  bool faceKeyValid = false;
+  double faceLogKey = -3.0;  // mean log2 luminance inside the faces
+  float faceCoverage = 0.0f;
+};
+
+constexpr int kMaxProfileFaces = 16;
+
+// The profile handed out by VTL_Calc; the public header comes first.
+struct EngineProfile {
+  VTL_PROFILE_HEADER header{};
+  ProfileStats stats;
+  int faceCount = 0;
+  std::array<VTL_FAE_FACE, kMaxProfileFaces> faces{};
+};
+
+// The profile behind a public pointer, or null when it is not one of ours.
+const EngineProfile *profileFrom(const VTL_PROFILE_HEADER *header);
+
+} // namespace vtlengine

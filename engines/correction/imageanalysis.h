@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "engineprofile.h"
+#include "pixelaccess.h"
+#include "smallcopy.h"
+
+namespace vtlengine {
+
+class FaceFinder;
+
+constexpr int kAnalysisLongSide = 1024;
+
+// Measures an image into a profile: a copy of at most 1024 pixels on the long side, its tone and
+// colour statistics, and (when a finder is given) its faces. Never returns null.
+std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *faces, bool singleThreaded);
+
+// The statistics of a small copy (faces as already placed in the profile).
+void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singleThreaded);
+
+} // namespace vtlengine

@@ -1,0 +1,227 @@
+#include "imagecorrector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "parallelfor.h"
+#include "planefilter.h"
+#include "skinmodel.h"
+#include "srgb.h"
+
+namespace vtlengine {
+
+namespace {
+
+constexpr int kStripRows = 64;
+
+// Reference skin colour whose hue skin-tone correction pulls towards.
+constexpr float kSkinR = 0.87f, kSkinG = 0.67f, kSkinB = 0.55f;
+
+inline float bump(float x, float centre, float halfWidth) {
+  const float t = (x - centre) / halfWidth;
+  return t * t < 1.0f ? 1.0f - t * t : 0.0f;
+}
+
+struct StripContext {
+  const ImageView &image;
+  const CorrectionPlan &plan;
+  const std::vector<float> &kernel;
+  const std::vector<float> &columnX;  // small-copy x of every column
+  float skinHue;
+};
+
+void pullSkinHue(float *p, float weight, float targetHue) {
+  const float y = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+  const float cb = -0.168736f * p[0] - 0.331264f * p[1] + 0.5f * p[2];
+  const float cr = 0.5f * p[0] - 0.418688f * p[1] - 0.081312f * p[2];
+  const float radius = std::sqrt(cb * cb + cr * cr);
+  if (radius < 1.0e-4f) {
+    return;
+  }
+  float hue = std::atan2(cr, cb);
+  float delta = targetHue - hue;
+  constexpr float kPi = 3.14159265f;
+  if (delta > kPi) delta -= 2.0f * kPi;
+  if (delta < -kPi) delta += 2.0f * kPi;
+  delta = std::clamp(delta, -0.44f, 0.44f);
+  hue += weight * 0.6f * delta;
+  const float ncb = radius * std::cos(hue);
+  const float ncr = radius * std::sin(hue);
+  p[0] = y + 1.402f * ncr;
+  p[1] = y - 0.344136f * ncb - 0.714136f * ncr;
+  p[2] = y + 1.772f * ncb;
+}
+
+// Brings a colour back into 0..1 by moving it towards its own luma: hue and luma stay, the
+// chroma that does not fit goes.
+inline void fitGamut(float *p) {
+  const float mx = std::max(p[0], std::max(p[1], p[2]));
+  const float mn = std::min(p[0], std::min(p[1], p[2]));
+  if (mx <= 1.0f && mn >= 0.0f) {
+    return;
+  }
+  const float l = std::clamp(luma(p[0], p[1], p[2]), 0.0f, 1.0f);
+  float t = 1.0f;
+  if (mx > 1.0f && mx - l > 1.0e-6f) {
+    t = std::min(t, (1.0f - l) / (mx - l));
+  }
+  if (mn < 0.0f && l - mn > 1.0e-6f) {
+    t = std::min(t, l / (l - mn));
+  }
+  for (int k = 0; k < 3; ++k) {
+    p[k] = std::clamp(l + (p[k] - l) * t, 0.0f, 1.0f);
+  }
+}
+
+void correctStrip(const StripContext &c, int y0, int y1) {
+  const ImageView &image = c.image;
+  const CorrectionPlan &plan = c.plan;
+  const int w = image.width;
+  const int h = image.height;
+  const int radius = plan.sharpen ? static_cast<int>(c.kernel.size() / 2) : 0;
+  const int ry0 = std::max(0, y0 - radius);
+  const int ry1 = std::min(h, y1 + radius);
+  const std::size_t rows = static_cast<std::size_t>(ry1 - ry0);
+  std::vector<float> rgb(rows * w * 3);
+  std::vector<float> lumaRows(rows * w);
+  for (int y = ry0; y < ry1; ++y) {
+    float *row = rgb.data() + static_cast<std::size_t>(y - ry0) * w * 3;
+    readRgb(image, y, 0, w, row);
+    float *l = lumaRows.data() + static_cast<std::size_t>(y - ry0) * w;
+    for (int x = 0; x < w; ++x) {
+      float *p = row + 3 * x;
+      applyTintAndBlack(plan, p);
+      l[x] = luma(p[0], p[1], p[2]);
+    }
+  }
+  std::vector<float> blurred;
+  if (plan.sharpen) {
+    std::vector<float> horizontal(rows * w);
+    const int r = radius;
+    for (std::size_t j = 0; j < rows; ++j) {
+      const float *in = lumaRows.data() + j * w;
+      float *out = horizontal.data() + j * w;
+      for (int x = 0; x < w; ++x) {
+        float s = 0.0f;
+        for (int i = -r; i <= r; ++i) {
+          s += c.kernel[i + r] * in[std::clamp(x + i, 0, w - 1)];
+        }
+        out[x] = s;
+      }
+    }
+    blurred.assign(static_cast<std::size_t>(y1 - y0) * w, 0.0f);
+    for (int y = y0; y < y1; ++y) {
+      float *out = blurred.data() + static_cast<std::size_t>(y - y0) * w;
+      for (int i = -r; i <= r; ++i) {
+        const int sy = std::clamp(y + i, 0, h - 1) - ry0;
+        const float k = c.kernel[i + r];
+        const float *in = horizontal.data() + static_cast<std::size_t>(sy) * w;
+        for (int x = 0; x < w; ++x) {
+          out[x] += k * in[x];
+        }
+      }
+    }
+  }
+  const float threshold2 = plan.sharpenThreshold * plan.sharpenThreshold;
+  for (int y = y0; y < y1; ++y) {
+    float *row = rgb.data() + static_cast<std::size_t>(y - ry0) * w * 3;
+    const float *lrow = lumaRows.data() + static_cast<std::size_t>(y - ry0) * w;
+    const float sy = (y + 0.5f) * plan.smallHeight / h - 0.5f;
+    for (int x = 0; x < w; ++x) {
+      float *p = row + 3 * x;
+      const float e = lrow[x];
+      float t = e;
+      if (plan.baseLayer) {
+        const float sx = c.columnX[x];
+        const float base = sampleBilinear(plan.baseA, sx, sy) * e + sampleBilinear(plan.baseB, sx, sy);
+        const float detail = e - base;
+        if (plan.tone.localContrast > 0.0f) {
+          // Large steps are edges, not texture: their gain falls off, so no halos.
+          const float q = detail / 0.2f;
+          t += plan.tone.localContrast * detail / (1.0f + q * q);
+        }
+        t += plan.tone.shadowLift * 0.12f * bump(base, 0.22f, 0.22f) -
+             plan.tone.highlightRecovery * 0.08f * bump(base, 0.87f, 0.13f);
+      }
+      if (!plan.tone.curve.empty()) {
+        t = plan.tone.curve.map(t);
+      }
+      float ratio = 1.0f;
+      if (t != e) {
+        if (e > 1.0e-3f) {
+          ratio = t / e;
+          p[0] *= ratio;
+          p[1] *= ratio;
+          p[2] *= ratio;
+        } else {
+          p[0] += t - e;
+          p[1] += t - e;
+          p[2] += t - e;
+        }
+      }
+      if (plan.vibrancy || plan.fidelity) {
+        const float l = luma(p[0], p[1], p[2]);
+        const float mx = std::max(p[0], std::max(p[1], p[2]));
+        const float mn = std::min(p[0], std::min(p[1], p[2]));
+        const float sat = std::clamp(mx - mn, 0.0f, 1.0f);
+        float boost = 0.0f;
+        if (plan.vibrancy) {
+          const float spare = 1.0f - 0.8f * skinWeight(p[0], p[1], p[2]);
+          boost += plan.vibrancyAmount * (1.0f - sat) * (1.0f - sat) * spare;
+        }
+        if (plan.fidelity) {
+          const float brightened = ratio > 1.0f ? std::min(1.0f, std::log2(ratio) / 1.5f) : 0.0f;
+          boost += plan.fidelityAmount * brightened + plan.fidelityVivid;
+        }
+        for (int k = 0; k < 3; ++k) {
+          p[k] = l + (p[k] - l) * (1.0f + boost);
+        }
+      }
+      if (plan.skinTone) {
+        const float weight = skinWeight(p[0], p[1], p[2]) * plan.skinToneAmount;
+        if (weight > 0.0f) {
+          pullSkinHue(p, weight, c.skinHue);
+        }
+      }
+      if (plan.diffusion) {
+        const float g = std::clamp(sampleBilinear(plan.glow, c.columnX[x], sy), 0.0f, 1.0f) * plan.diffusionAmount;
+        for (int k = 0; k < 3; ++k) {
+          p[k] = 1.0f - (1.0f - p[k]) * (1.0f - g);
+        }
+      }
+      if (plan.sharpen) {
+        float d = e - blurred[static_cast<std::size_t>(y - y0) * w + x];
+        // Coring: differences at the level of noise are left alone.
+        d *= d * d / (d * d + threshold2);
+        const float add = plan.sharpenAmount * d;
+        p[0] += add;
+        p[1] += add;
+        p[2] += add;
+      }
+      fitGamut(p);
+    }
+    writeRgb(image, y, 0, w, row);
+  }
+}
+
+} // namespace
+
+void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singleThreaded) {
+  const std::vector<float> kernel = plan.sharpen ? gaussianKernel(plan.sharpenSigma) : std::vector<float>{1.0f};
+  std::vector<float> columnX(static_cast<std::size_t>(image.width));
+  for (int x = 0; x < image.width; ++x) {
+    columnX[x] = (x + 0.5f) * plan.smallWidth / image.width - 0.5f;
+  }
+  const float skinHue = std::atan2(0.5f * kSkinR - 0.418688f * kSkinG - 0.081312f * kSkinB,
+                                   -0.168736f * kSkinR - 0.331264f * kSkinG + 0.5f * kSkinB);
+  const StripContext context{image, plan, kernel, columnX, skinHue};
+  const int strips = (image.height + kStripRows - 1) / kStripRows;
+  parallelFor(strips, 1, singleThreaded, [&](int begin, int end) {
+    for (int s = begin; s < end; ++s) {
+      correctStrip(context, s * kStripRows, std::min(image.height, (s + 1) * kStripRows));
+    }
+  });
+}
+
+} // namespace vtlengine

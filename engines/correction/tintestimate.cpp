@@ -1,0 +1,148 @@
+#include "tintestimate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vtlengine {
+
+namespace {
+
+// Linear sRGB to the Bradford cone space and back.
+constexpr double kToCone[9] = {
+    0.8951 * 0.4124564 + 0.2664 * 0.2126729 - 0.1614 * 0.0193339,
+    0.8951 * 0.3575761 + 0.2664 * 0.7151522 - 0.1614 * 0.1191920,
+    0.8951 * 0.1804375 + 0.2664 * 0.0721750 - 0.1614 * 0.9503041,
+    -0.7502 * 0.4124564 + 1.7135 * 0.2126729 + 0.0367 * 0.0193339,
+    -0.7502 * 0.3575761 + 1.7135 * 0.7151522 + 0.0367 * 0.1191920,
+    -0.7502 * 0.1804375 + 1.7135 * 0.0721750 + 0.0367 * 0.9503041,
+    0.0389 * 0.4124564 - 0.0685 * 0.2126729 + 1.0296 * 0.0193339,
+    0.0389 * 0.3575761 - 0.0685 * 0.7151522 + 1.0296 * 0.1191920,
+    0.0389 * 0.1804375 - 0.0685 * 0.0721750 + 1.0296 * 0.9503041,
+};
+
+void invert3(const double *m, double *out) {
+  const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                     m[2] * (m[3] * m[7] - m[4] * m[6]);
+  const double inv = 1.0 / det;
+  out[0] = (m[4] * m[8] - m[5] * m[7]) * inv;
+  out[1] = (m[2] * m[7] - m[1] * m[8]) * inv;
+  out[2] = (m[1] * m[5] - m[2] * m[4]) * inv;
+  out[3] = (m[5] * m[6] - m[3] * m[8]) * inv;
+  out[4] = (m[0] * m[8] - m[2] * m[6]) * inv;
+  out[5] = (m[2] * m[3] - m[0] * m[5]) * inv;
+  out[6] = (m[3] * m[7] - m[4] * m[6]) * inv;
+  out[7] = (m[1] * m[6] - m[0] * m[7]) * inv;
+  out[8] = (m[0] * m[4] - m[1] * m[3]) * inv;
+}
+
+void logChroma(const std::array<float, 3> &c, double *u, double *v) {
+  const double g = std::max(1.0e-6f, c[1]);
+  *u = std::log(std::max(1.0e-6f, c[0]) / g);
+  *v = std::log(std::max(1.0e-6f, c[2]) / g);
+}
+
+float smoothstep(float a, float b, float x) {
+  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+} // namespace
+
+CastEstimate estimateCast(const ProfileStats &stats) {
+  CastEstimate e;
+  double gu, gv;
+  logChroma(stats.greyWorld, &gu, &gv);
+  double u = gu, v = gv;
+  double confidence = 0.5;
+  if (stats.whitePatchValid) {
+    double wu, wv;
+    logChroma(stats.whitePatch, &wu, &wv);
+    u = 0.5 * (gu + wu);
+    v = 0.5 * (gv + wv);
+    // Two independent estimates pointing the same way make a cast likely.
+    const double disagreement = std::hypot(gu - wu, gv - wv);
+    const double size = std::max(1.0e-3, std::hypot(u, v));
+    confidence = std::clamp(1.0 - disagreement / (2.0 * size + 0.05), 0.0, 1.0);
+  }
+  const double r = std::exp(u), g = 1.0, b = std::exp(v);
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  e.illuminant = {static_cast<float>(r / y), static_cast<float>(g / y), static_cast<float>(b / y)};
+  e.magnitude = static_cast<float>(std::hypot(u, v));
+  e.confidence = static_cast<float>(confidence);
+  return e;
+}
+
+float tintThreshold(int mode) {
+  switch (mode) {
+  case 0:
+  case 3:
+    return 0.04f;
+  case 2:
+    return 0.11f;
+  default:
+    return 0.07f;
+  }
+}
+
+bool tintDetected(const ProfileStats &stats, int mode) {
+  const CastEstimate e = estimateCast(stats);
+  return e.magnitude * (0.5f + 0.5f * e.confidence) > tintThreshold(mode);
+}
+
+std::array<float, 9> castRemovalMatrix(const ProfileStats &stats, int mode, float amount, bool *identity) {
+  std::array<float, 9> m{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  *identity = true;
+  const CastEstimate e = estimateCast(stats);
+  const float threshold = tintThreshold(mode);
+  // Soft onset at the detection threshold; the strongest mode also trusts doubtful estimates.
+  const float trust = mode == 3 ? 1.0f : std::max(0.5f, e.confidence);
+  const float s = amount * smoothstep(0.5f * threshold, threshold, e.magnitude * (0.5f + 0.5f * e.confidence)) *
+                  (mode == 2 ? trust : std::min(1.0f, trust + 0.25f));
+  if (!(s > 0.0f)) {
+    return m;
+  }
+  double cone[9];
+  std::copy(std::begin(kToCone), std::end(kToCone), cone);
+  double back[9];
+  invert3(cone, back);
+  double white[3], cast[3];
+  for (int i = 0; i < 3; ++i) {
+    white[i] = cone[3 * i] + cone[3 * i + 1] + cone[3 * i + 2];
+    cast[i] = cone[3 * i] * e.illuminant[0] + cone[3 * i + 1] * e.illuminant[1] + cone[3 * i + 2] * e.illuminant[2];
+  }
+  double gain[3];
+  for (int i = 0; i < 3; ++i) {
+    gain[i] = std::pow(white[i] / std::max(1.0e-6, cast[i]), static_cast<double>(s));
+  }
+  double tmp[9];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      tmp[3 * r + c] = gain[r] * cone[3 * r + c];
+    }
+  }
+  double full[9];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      full[3 * r + c] = back[3 * r] * tmp[c] + back[3 * r + 1] * tmp[3 + c] + back[3 * r + 2] * tmp[6 + c];
+    }
+  }
+  // Keep the luminance of the cast's own grey where it was.
+  double yIn = 0.0, yOut = 0.0;
+  const double w709[3] = {0.2126, 0.7152, 0.0722};
+  for (int r = 0; r < 3; ++r) {
+    double out = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      out += full[3 * r + c] * e.illuminant[c];
+    }
+    yOut += w709[r] * out;
+    yIn += w709[r] * e.illuminant[r];
+  }
+  const double norm = yIn / std::max(1.0e-6, yOut);
+  for (int i = 0; i < 9; ++i) {
+    m[i] = static_cast<float>(full[i] * norm);
+  }
+  *identity = false;
+  return m;
+}
+
+} // namespace vtlengine

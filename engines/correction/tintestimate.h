@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+
+#include "engineprofile.h"
+
+namespace vtlengine {
+
+// The colour cast of the illuminant, estimated from the profile: grey-world on the mid-tones and
+// white-patch on the brightest unclipped colours, combined in log-chromaticity.
+struct CastEstimate {
+  std::array<float, 3> illuminant{{1.0f, 1.0f, 1.0f}};  // linear, luminance 1
+  float magnitude = 0.0f;   // log-chromaticity distance from neutral
+  float confidence = 0.0f;  // 0..1: how far the two estimates agree
+};
+
+CastEstimate estimateCast(const ProfileStats &stats);
+
+// Detection threshold per tint mode (0 aggressive, 1 default, 2 conservative, 3 strongest).
+float tintThreshold(int mode);
+
+bool tintDetected(const ProfileStats &stats, int mode);
+
+// Linear-RGB matrix (row major) that removes the cast in a chromatic-adaptation space, scaled
+// by `amount` (0 nothing, 1 neutral, above 1 beyond); identity when nothing is to be removed.
+std::array<float, 9> castRemovalMatrix(const ProfileStats &stats, int mode, float amount, bool *identity);
+
+} // namespace vtlengine

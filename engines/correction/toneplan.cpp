@@ -1,0 +1,211 @@
+#include "toneplan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "srgb.h"
+
+namespace vtlengine {
+
+namespace {
+
+// The natural key (log2 of linear luminance) and its band: keys inside the band need nothing.
+constexpr float kKeyCentre = -2.8f;
+constexpr float kKeyLow = -3.3f;
+constexpr float kKeyHigh = -2.3f;
+constexpr float kFaceKey = -1.9f;
+
+float smoothstep(float a, float b, float x) {
+  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+float removeBlack(float e, float blackPoint) {
+  return blackPoint > 0.0f ? std::max(0.0f, (e - blackPoint) / (1.0f - blackPoint)) : e;
+}
+
+// The log-average luminance of the mid-tones after the black point, from the luma histogram.
+float keyAfterBlack(const Histogram &h, float blackPoint) {
+  const float lo = h.percentile(0.01f);
+  const float hi = h.percentile(0.99f);
+  double sum = 0.0;
+  double count = 0.0;
+  for (int i = 0; i < Histogram::kBins; ++i) {
+    const float e = (i + 0.5f) / Histogram::kBins;
+    if (h.counts[i] == 0 || e < lo - 1.0f / Histogram::kBins || e > hi + 1.0f / Histogram::kBins) {
+      continue;
+    }
+    sum += h.counts[i] * std::log2(srgbToLinear(removeBlack(e, blackPoint)) + 1.0e-4);
+    count += h.counts[i];
+  }
+  return count > 0.0 ? static_cast<float>(sum / count) : kKeyCentre;
+}
+
+float biasEv(int mode) {
+  switch (mode) {
+  case 1:
+    return 0.15f;
+  case 3:
+    return 0.45f;
+  default:
+    return 0.0f;
+  }
+}
+
+} // namespace
+
+float strengthFraction(int strength) {
+  const float s = std::clamp(static_cast<float>(strength), 0.0f, 150.0f) / 100.0f;
+  if (s <= 1.0f) {
+    return 1.0f - (1.0f - s) * (1.0f - s);
+  }
+  const float t = (s - 1.0f) / 0.5f;
+  return 1.0f + 0.25f * t * t;
+}
+
+float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
+  if (settings.blackEnhancement <= 0) {
+    return 0.0f;
+  }
+  const float level = settings.blackEnhancement / 25.0f;
+  const float bp = stats.luma.percentile(0.001f + 0.011f * level);
+  const float amount = std::min(1.0f, settings.blackEnhancement / 12.0f);
+  // A photo with true blacks keeps them; a veiled one loses its veil.
+  return amount * std::clamp(bp - 0.01f, 0.0f, 0.35f);
+}
+
+float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, float blackPoint) {
+  const float key = keyAfterBlack(stats.luma, blackPoint);
+  const float highlight = srgbToLinear(removeBlack(stats.maxChannel.percentile(0.995f), blackPoint));
+  const float headroom = std::log2(0.92f / std::max(highlight, 1.0e-3f));
+  float ev = 0.0f;
+  if (key < kKeyLow + 0.25f) {
+    const float weight = smoothstep(kKeyLow + 0.25f, kKeyLow - 0.5f, key);
+    const float up = headroom > 0.0f ? std::min(headroom, kKeyHigh - key) : 0.0f;
+    ev = std::max(weight * up, 0.5f * (kKeyLow - key));
+  } else if (key > kKeyCentre) {
+    float down = key > kKeyHigh ? kKeyHigh - key : 0.0f;
+    const float clipEvidence = std::clamp((stats.clippedFraction - 0.01f) / 0.04f, 0.0f, 1.0f);
+    down = std::min(down, (kKeyCentre - key) * clipEvidence);
+    ev = down;
+  }
+  if (settings.useFaces && stats.faceKeyValid && stats.faceCoverage > 0.003f) {
+    const float faceKey =
+        std::log2(srgbToLinear(removeBlack(linearToSrgb(std::exp2(static_cast<float>(stats.faceLogKey))),
+                                           blackPoint)) + 1.0e-4f);
+    const float target = kFaceKey + biasEv(settings.biasMode) * settings.biasScale;
+    float faceEv = 0.0f;
+    if (faceKey < target - 0.4f) {
+      faceEv = target - 0.4f - faceKey;
+    } else if (faceKey > target + 0.5f) {
+      faceEv = target + 0.5f - faceKey;
+    }
+    const float weight = std::clamp(stats.faceCoverage * 8.0f, 0.3f, 0.7f);
+    ev = (1.0f - weight) * ev + weight * faceEv;
+  } else if (settings.biasMode != 0) {
+    ev += biasEv(settings.biasMode) * settings.biasScale * std::clamp(stats.skinFraction * 4.0f, 0.0f, 1.0f);
+  }
+  return std::clamp(ev, -2.0f, 3.0f);
+}
+
+int automaticStrength(const ProfileStats &stats, const CoreSettings &settings, float blackPoint) {
+  static constexpr float kShare[3] = {0.75f, 1.0f, 1.25f};
+  const float ev = naturalExposure(stats, settings, blackPoint);
+  const float need = smoothstep(0.05f, 0.3f, std::fabs(ev));
+  const float share = kShare[std::clamp(settings.aggressiveness, 0, 2)] * need;
+  // Invert strengthFraction.
+  float strength;
+  if (share <= 1.0f) {
+    strength = 100.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - share)));
+  } else {
+    strength = 100.0f + 50.0f * std::sqrt((share - 1.0f) / 0.25f);
+  }
+  return std::clamp(static_cast<int>(std::lround(strength)), 0, settings.maxStrength);
+}
+
+float exposeLinear(float x, float ev) {
+  if (ev == 0.0f) {
+    return x;
+  }
+  const float g = std::exp2(ev);
+  if (g > 1.0f) {
+    const float knee = 0.7f / g;
+    if (x <= knee) {
+      return g * x;
+    }
+    const float top = 1.0f - 0.7f;
+    const float a = g / top;
+    return 0.7f + top * (1.0f - std::exp(-a * (x - knee))) / (1.0f - std::exp(-a * (1.0f - knee)));
+  }
+  const float knee = 0.8f;
+  if (x <= knee) {
+    return g * x;
+  }
+  // Hermite from (knee, g knee) with slope g to (1, 1) with the secant slope.
+  const float y0 = g * knee;
+  const float span = 1.0f - knee;
+  const float secant = (1.0f - y0) / span;
+  const float t = (x - knee) / span;
+  const float t2 = t * t;
+  const float t3 = t2 * t;
+  return (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * span * g + (-2 * t3 + 3 * t2) * 1.0f +
+         (t3 - t2) * span * secant;
+}
+
+TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
+  TonePlan plan;
+  plan.strengthUsed = settings.automaticStrength ? 0 : settings.strength;
+  const bool exposureWanted = settings.automaticStrength || settings.strength > 0;
+  if (exposureWanted) {
+    // Black enhancement belongs to the exposure correction.
+    plan.blackPoint = blackPointFor(stats, settings);
+    if (settings.automaticStrength) {
+      plan.strengthUsed = automaticStrength(stats, settings, plan.blackPoint);
+    }
+    if (plan.strengthUsed == 0) {
+      plan.blackPoint = 0.0f;
+    } else {
+      plan.exposureEv = naturalExposure(stats, settings, plan.blackPoint) * strengthFraction(plan.strengthUsed);
+    }
+  }
+  auto preCurve = [&](float e) {
+    return linearToSrgb(exposeLinear(srgbToLinear(removeBlack(e, plan.blackPoint)), plan.exposureEv));
+  };
+  float pivot = 0.5f;
+  if (settings.contrast && settings.contrastMode == 0 && settings.contrastAmount > 0) {
+    // Histogram-aware: a flat photo gets the curve, a contrasty one little of it.
+    const float p5 = preCurve(stats.luma.percentile(0.05f));
+    const float p95 = preCurve(stats.luma.percentile(0.95f));
+    const float flatness = std::clamp((0.62f - (p95 - p5)) / 0.25f, 0.0f, 1.0f);
+    plan.contrastAmount = settings.contrastAmount / 100.0f * 0.6f * flatness;
+    pivot = std::clamp(preCurve(stats.luma.percentile(0.5f)), 0.25f, 0.75f);
+  }
+  if (settings.contrast && settings.contrastMode == 1 && settings.contrastAmount > 0) {
+    plan.localContrast = settings.contrastAmount / 100.0f * 0.6f;
+  }
+  if (settings.dynamicRange) {
+    const float dark = 1.0f - stats.luma.fractionAbove(0.15f);
+    const float bright = stats.luma.fractionAbove(0.9f);
+    plan.shadowLift = std::clamp((dark - 0.15f) / 0.35f, 0.0f, 1.0f);
+    plan.highlightRecovery = std::clamp((bright - 0.05f) / 0.25f, 0.0f, 1.0f);
+  }
+  if (plan.exposureEv != 0.0f || plan.contrastAmount > 0.0f) {
+    const float a = plan.contrastAmount;
+    plan.curve.table.resize(ToneCurve::kCurveSize + 1);
+    for (int i = 0; i <= ToneCurve::kCurveSize; ++i) {
+      const float e = static_cast<float>(i) / ToneCurve::kCurveSize;
+      float v = linearToSrgb(exposeLinear(srgbToLinear(e), plan.exposureEv));
+      if (a > 0.0f) {
+        if (v < pivot) {
+          v = pivot * std::pow(v / pivot, 1.0f + a);
+        } else {
+          v = 1.0f - (1.0f - pivot) * std::pow((1.0f - v) / (1.0f - pivot), 1.0f + a);
+        }
+      }
+      plan.curve.table[i] = std::clamp(v, 0.0f, 1.0f);
+    }
+  }
+  return plan;
+}
+
+} // namespace vtlengine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+#include "coresettings.h"
+#include "engineprofile.h"
+
+namespace vtlengine {
+
+// How much of the natural exposure correction a strength gives: perceptual, so that the first
+// half of the scale does most of the work (0 -> 0, 50 -> 0.75, 100 -> 1, 150 -> 1.25).
+float strengthFraction(int strength);
+
+// The exposure change (EV) that would bring the photo's key to its natural target, from the
+// profile alone; faces and the skin bias count when asked.
+float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, float blackPoint);
+
+// The automatic strength: the share of the natural correction the aggressiveness asks for,
+// scaled down when the photo needs little, capped by the maximum strength.
+int automaticStrength(const ProfileStats &stats, const CoreSettings &settings, float blackPoint);
+
+// The black point (encoded units) that black enhancement takes from the profile's low percentiles.
+float blackPointFor(const ProfileStats &stats, const CoreSettings &settings);
+
+// A tone curve on encoded luma 0..1 in kCurveSize + 1 steps.
+struct ToneCurve {
+  static constexpr int kCurveSize = 4096;
+  std::vector<float> table;
+
+  bool empty() const { return table.empty(); }
+  float map(float e) const {
+    if (!(e > 0.0f)) {
+      return table[0];
+    }
+    if (e >= 1.0f) {
+      return table[kCurveSize];
+    }
+    const float x = e * kCurveSize;
+    const int i = static_cast<int>(x);
+    return table[i] + (x - static_cast<float>(i)) * (table[i + 1] - table[i]);
+  }
+};
+
+struct TonePlan {
+  int strengthUsed = 0;
+  float exposureEv = 0.0f;
+  float blackPoint = 0.0f;    // per channel, encoded; 0 = no black enhancement
+  float contrastAmount = 0.0f;
+  ToneCurve curve;            // exposure and global contrast; empty when neither acts
+  float shadowLift = 0.0f;    // dynamic range, on the base layer
+  float highlightRecovery = 0.0f;
+  float localContrast = 0.0f; // detail gain of local contrast
+};
+
+TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings);
+
+// Exposure curve on linear light with gain 2^ev: linear through the mid-tones, a soft shoulder
+// that never reaches clipping for brightening; for darkening white stays white.
+float exposeLinear(float x, float ev);
+
+} // namespace vtlengine

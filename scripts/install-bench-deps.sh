@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the extra Debian packages of the quality benchmark (reference photos and the peer tools).
+# Neither the build nor the tests need them.
+set -euo pipefail
+
+packages=(python3-skimage imagemagick rawtherapee)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    SUDO=sudo
+  else
+    SUDO=
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  # rawtherapee is optional: the benchmark runs without it.
+  $SUDO apt-get install -y -qq --no-install-recommends python3-skimage imagemagick
+  $SUDO apt-get install -y -qq --no-install-recommends rawtherapee || true
+fi

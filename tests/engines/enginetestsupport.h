@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vtlcoreparam.h"
+#include "vtlengineapi.h"
+
+namespace enginetest {
+
+struct Rgb {
+  float r, g, b;
+};
+
+// A test picture in one of the eight engine formats, written independently of the engine.
+struct TestImage {
+  int width = 0;
+  int height = 0;
+  int format = 0;
+  int stride = 0;
+  std::vector<std::uint8_t> bytes;
+
+  VTL_ENGINE_IMAGE descriptor() { return VTL_ENGINE_IMAGE{width, height, stride, format, bytes.data()}; }
+  Rgb pixel(int x, int y) const;
+  int alpha(int x, int y) const;
+  void setPixel(int x, int y, Rgb c, int alpha);
+};
+
+bool is16(int format);
+bool hasAlpha(int format);
+
+// Encoded colours 0..1 from fn(x, y); alpha samples get a pattern of their own.
+TestImage makeImage(int width, int height, int format, const std::function<Rgb(int, int)> &fn);
+
+// A natural-looking test scene: sky gradient, textured ground, a few objects, at an exposure
+// offset in EV (applied in linear light, clipped).
+TestImage makeScene(int width, int height, int format, float evOffset);
+
+// Reads a JPEG into a blue-first 8-bit image (format 0).
+bool readJpeg(const std::string &path, TestImage *out);
+
+// The block a new parameter set sends (automatic strength on, defaults of every tool).
+VTLCOREPARAM defaultBlock();
+// Enabled, every switch off, no exposure.
+VTLCOREPARAM neutralBlock();
+
+double meanLuma(const TestImage &image);
+// Mean CIEDE2000 between two pictures of the same size.
+double meanDeltaE(const TestImage &a, const TestImage &b);
+// Area-averaged downscale of a picture (independent of the engine's own resampler).
+TestImage downscale(const TestImage &image, int width, int height);
+
+} // namespace enginetest
+
+namespace vtlengine {
+class CorrectionEngine;
+}
+
+namespace enginetest {
+
+struct Corrected {
+  TestImage image;
+  VTLCOREPARAM block;
+  int result = -1;
+};
+
+// Analyses `input`, then applies `block` to a copy of it with that profile.
+Corrected correct(vtlengine::CorrectionEngine &engine, const TestImage &input, VTLCOREPARAM block);
+// Applies with the profile of another picture (the preview and full-size photo share a profile).
+Corrected correctWithProfileOf(vtlengine::CorrectionEngine &engine, const TestImage &analysed,
+                               const TestImage &input, VTLCOREPARAM block);
+
+} // namespace enginetest

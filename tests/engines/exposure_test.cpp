@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "correctionengine.h"
+#include "enginetestsupport.h"
+
+using namespace enginetest;
+
+namespace {
+
+VTLCOREPARAM exposureOnly(int strength) {
+  VTLCOREPARAM p = neutralBlock();
+  p.iStrength = strength;
+  p.iBlackEnhancement = 12;
+  return p;
+}
+
+} // namespace
+
+TEST(Exposure, UnderexposedPhotoBrightensWithStrength) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage dark = makeScene(300, 200, 0, -1.5f);
+  const Corrected at0 = correct(engine, dark, exposureOnly(0));
+  const Corrected at100 = correct(engine, dark, exposureOnly(100));
+  const Corrected at150 = correct(engine, dark, exposureOnly(150));
+  ASSERT_EQ(at0.result, 0);
+  EXPECT_EQ(at0.image.bytes, dark.bytes) << "strength 0 leaves the tone alone";
+  const double before = meanLuma(dark);
+  EXPECT_GT(meanLuma(at100.image), before + 0.08);
+  EXPECT_GT(meanLuma(at150.image), meanLuma(at100.image) + 0.01);
+  EXPECT_EQ(at100.block.iStrength, 100) << "a manual strength is reported back as used";
+}
+
+TEST(Exposure, BrighteningNeverClipsHighlightsThatWereNotClipped) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage dark = makeScene(200, 150, 0, -0.5f);
+  const Corrected out = correct(engine, dark, exposureOnly(150));
+  int clippedBefore = 0, clippedAfter = 0;
+  for (int y = 0; y < dark.height; ++y) {
+    for (int x = 0; x < dark.width; ++x) {
+      const Rgb a = dark.pixel(x, y), b = out.image.pixel(x, y);
+      clippedBefore += std::max(a.r, std::max(a.g, a.b)) >= 1.0f;
+      clippedAfter += std::max(b.r, std::max(b.g, b.b)) >= 1.0f;
+    }
+  }
+  EXPECT_EQ(clippedBefore, 0);
+  EXPECT_EQ(clippedAfter, 0);
+}
+
+TEST(Exposure, AutomaticStrengthStaysWithinTheCapAndIsWrittenBack) {
+  vtlengine::CorrectionEngine engine;
+  struct Case {
+    float ev;
+    int aggressiveness;
+    int maxStrength;
+  };
+  const Case cases[] = {{-1.5f, 0, 50}, {-1.5f, 1, 100}, {-1.5f, 2, 150}, {-1.5f, 2, 30},
+                        {0.0f, 0, 50},  {0.75f, 1, 100}, {-2.5f, 2, 0}};
+  for (const Case &c : cases) {
+    VTLCOREPARAM p = defaultBlock();
+    p.eAggressiveness = c.aggressiveness;
+    p.iMaxStrength = c.maxStrength;
+    p.iStrength = 0;
+    const Corrected out = correct(engine, makeScene(240, 160, 0, c.ev), p);
+    ASSERT_EQ(out.result, 0);
+    EXPECT_GE(out.block.iStrength, 0);
+    EXPECT_LE(out.block.iStrength, c.maxStrength) << "ev " << c.ev << " aggressiveness " << c.aggressiveness;
+  }
+  VTLCOREPARAM p = defaultBlock();
+  p.eAggressiveness = 2;
+  p.iMaxStrength = 150;
+  const int darkStrength = correct(engine, makeScene(240, 160, 0, -1.5f), p).block.iStrength;
+  const int fineStrength = correct(engine, makeScene(240, 160, 0, 0.0f), p).block.iStrength;
+  EXPECT_GT(darkStrength, fineStrength) << "a dark photo needs more than a good one";
+  EXPECT_GT(darkStrength, 50);
+}
+
+TEST(Exposure, PreviewAndFullSizeGetTheSameStrengthAndLook) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage full = makeScene(2400, 1600, 0, -1.2f);
+  const TestImage preview = downscale(full, 1200, 800);
+  VTLCOREPARAM p = defaultBlock();
+  p.iMaxStrength = 150;
+  p.eAggressiveness = 1;
+  p.eContrastMode = 1;
+  // The platform analyses one picture and applies its profile to both sizes; a fresh analysis of
+  // each size must decide alike too.
+  const Corrected fullOut = correct(engine, full, p);
+  const Corrected previewOut = correct(engine, preview, p);
+  EXPECT_EQ(fullOut.block.iStrength, previewOut.block.iStrength);
+  EXPECT_GT(fullOut.block.iStrength, 0);
+  const Corrected shared = correctWithProfileOf(engine, full, preview, p);
+  EXPECT_EQ(shared.block.iStrength, fullOut.block.iStrength);
+  EXPECT_LT(meanDeltaE(downscale(fullOut.image, 1200, 800), previewOut.image), 1.5);
+}
