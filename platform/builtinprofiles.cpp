@@ -20,8 +20,12 @@ cmsHPROFILE openGammaProfile(const cmsCIExyY &white, const cmsCIExyYTRIPLE &prim
   if (copyright && cmsMLUsetASCII(copyright, "en", "US", "No copyright, use freely"))
     cmsWriteTag(profile, cmsSigCopyrightTag, copyright);
   cmsMLUfree(copyright);
-  // Version 2 profiles are understood by every reader of embedded profiles.
-  cmsSetProfileVersion(profile, 2.1);
+  // Version 2 profiles are understood by every reader of embedded profiles; their media white is the
+  // colour space's own white (the chromatic adaptation tag keeps the way to D50).
+  cmsSetProfileVersion(profile, 2.4);
+  cmsCIEXYZ whiteXyz;
+  cmsxyY2XYZ(&whiteXyz, &white);
+  cmsWriteTag(profile, cmsSigMediaWhitePointTag, &whiteXyz);
   return profile;
 }
 

@@ -24,7 +24,8 @@ bool ColourTransform::create(const ColourProfileRef &from, const ColourProfileRe
                              int channels) {
   m_impl.reset();
   cmsUInt32Number format = 0;
-  cmsUInt32Number flags = cmsFLAGS_NOCACHE;
+  // Finer tables keep dark 16-bit values within a few steps of an exact conversion.
+  cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_HIGHRESPRECALC;
   if (bitsPerChannel == 8 && channels == 3)
     format = TYPE_BGR_8;
   else if (bitsPerChannel == 8 && channels == 4)
