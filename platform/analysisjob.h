@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CorrectionLibraries;
+class EngineSession;
+struct ImageBuffer;
+struct VTL_FACE;
+
+// What the platform knows about the loaded photo besides its pixels.
+struct AnalysisSource {
+  ImageBuffer *fullSource = nullptr;
+  ImageBuffer *previewSource = nullptr;
+  // Analyse the preview instead of the full-size image.
+  bool analysePreview = false;
+  int iso = -1;
+  std::string cameraName;
+  bool noFlash = false;
+  const VTL_FACE *userFaces = nullptr;
+  int userFaceCount = 0;
+};
+
+// The analysis of a platform's working images: deletes the old session, makes a new one over the
+// libraries and analyses the photo with every feature whose switch is on and whose library is
+// loaded. Returns what the analysis returned.
+bool runAnalysisJob(const CorrectionLibraries &libraries, const AnalysisSource &source,
+                    std::unique_ptr<EngineSession> &session);
