@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-EngineParamRecord::EngineParamRecord() { assignFrom(defaultParams()); }
+EngineParamRecord::EngineParamRecord() {
+  assignFrom(defaultParams());
+}
 
 void EngineParamRecord::assignFrom(const VTLParams &p) {
   const bool tone = p.bGroupTone;
@@ -167,37 +169,38 @@ bool EngineParamRecord::operator==(const EngineParamRecord &b) const {
     return false;
   }
   return a.tintOn == b.tintOn && a.tintMethod == b.tintMethod && a.tintScale == b.tintScale &&
-         a.TCCOn == b.TCCOn && a.TCC == b.TCC && a.exposureOn == b.exposureOn && a.contrastOn == b.contrastOn &&
-         a.contrast == b.contrast && a.sharpenOn == b.sharpenOn && a.shrp_scal_1 == b.shrp_scal_1 &&
-         a.skinToneCorrectionOn == b.skinToneCorrectionOn && a.skinToneVersion == b.skinToneVersion &&
-         a.skinToneScale == b.skinToneScale && a.DCFOn == b.DCFOn && a.DCF == b.DCF &&
-         a.lightDiffusionOn == b.lightDiffusionOn && a.noiseRemovalOn == b.noiseRemovalOn &&
+         a.TCCOn == b.TCCOn && a.TCC == b.TCC && a.exposureOn == b.exposureOn &&
+         a.contrastOn == b.contrastOn && a.contrast == b.contrast && a.sharpenOn == b.sharpenOn &&
+         a.shrp_scal_1 == b.shrp_scal_1 && a.skinToneCorrectionOn == b.skinToneCorrectionOn &&
+         a.skinToneVersion == b.skinToneVersion && a.skinToneScale == b.skinToneScale && a.DCFOn == b.DCFOn &&
+         a.DCF == b.DCF && a.lightDiffusionOn == b.lightDiffusionOn && a.noiseRemovalOn == b.noiseRemovalOn &&
          a.presetNumber == b.presetNumber && a.noiseStrength == b.noiseStrength &&
-         a.noiseDetail == b.noiseDetail && a.iNoiseSensitivity == b.iNoiseSensitivity && a.redeye == b.redeye &&
-         a.vtOpacity == b.vtOpacity && a.contrastMode == b.contrastMode && a.skinDepthOn == b.skinDepthOn &&
-         a.skinDepth == b.skinDepth && a.skinDepthBias == b.skinDepthBias && a.fbSmoothOn == b.fbSmoothOn &&
-         a.fbSmooth == b.fbSmooth && a.fbSmoothMode == b.fbSmoothMode && a.fbSmoothType == b.fbSmoothType &&
-         a.fbTeethOn == b.fbTeethOn && a.fbTeeth == b.fbTeeth && a.fbFaceSlimOn == b.fbFaceSlimOn &&
-         a.fbFaceSlim == b.fbFaceSlim && a.fbEyeEnhanceOn == b.fbEyeEnhanceOn &&
-         a.fbEyeEnhance == b.fbEyeEnhance && a.fbEyeEnlargeOn == b.fbEyeEnlargeOn &&
-         a.fbEyeEnlarge == b.fbEyeEnlarge && a.fbEyeCirclesOn == b.fbEyeCirclesOn &&
-         a.fbEyeCircles == b.fbEyeCircles && a.fbCatchlightOn == b.fbCatchlightOn &&
-         a.fbCatchlight == b.fbCatchlight && a.bComplexionAdjustment == b.bComplexionAdjustment &&
-         a.fbBlemishOn == b.fbBlemishOn && a.fbBlemish == b.fbBlemish && a.fbDeflashOn == b.fbDeflashOn &&
-         a.fbDeflash == b.fbDeflash && a.fbCatchlightMode == b.fbCatchlightMode &&
-         a.iDynamicRangeMode == b.iDynamicRangeMode && a.fbSkinToningOn == b.fbSkinToningOn &&
-         a.fbSkinToning == b.fbSkinToning && a.fbSkinToningMode == b.fbSkinToningMode &&
-         a.fbSkinToningType == b.fbSkinToningType && a.fbBlushOn == b.fbBlushOn && a.fbBlush == b.fbBlush &&
-         a.fbLipSharpOn == b.fbLipSharpOn && a.fbLipSharp == b.fbLipSharp &&
-         a.fbLipSharpType == b.fbLipSharpType && a.bMascara == b.bMascara && a.iMascara == b.iMascara &&
-         a.bEyeshadow == b.bEyeshadow && a.iEyeshadow == b.iEyeshadow && a.bEyeliner == b.bEyeliner &&
-         a.iEyeliner == b.iEyeliner && a.bLipstick == b.bLipstick && a.iLipstick == b.iLipstick &&
-         a.bLipliner == b.bLipliner && a.iLipliner == b.iLipliner && a.iMakeupType1 == b.iMakeupType1 &&
-         a.iMakeupType2 == b.iMakeupType2 && a.iMakeupType3 == b.iMakeupType3 &&
-         a.iMakeupType4 == b.iMakeupType4 && a.colorMakeup1 == b.colorMakeup1 &&
-         a.colorMakeup2 == b.colorMakeup2 && a.colorMakeup3 == b.colorMakeup3 &&
-         a.colorMakeup4 == b.colorMakeup4 && a.colorMakeup5 == b.colorMakeup5 && a.inLUT == b.inLUT &&
-         a.outLUT == b.outLUT && a.iOutLUTstrength == b.iOutLUTstrength && a.iInLUTstrength == b.iInLUTstrength &&
+         a.noiseDetail == b.noiseDetail && a.iNoiseSensitivity == b.iNoiseSensitivity &&
+         a.redeye == b.redeye && a.vtOpacity == b.vtOpacity && a.contrastMode == b.contrastMode &&
+         a.skinDepthOn == b.skinDepthOn && a.skinDepth == b.skinDepth && a.skinDepthBias == b.skinDepthBias &&
+         a.fbSmoothOn == b.fbSmoothOn && a.fbSmooth == b.fbSmooth && a.fbSmoothMode == b.fbSmoothMode &&
+         a.fbSmoothType == b.fbSmoothType && a.fbTeethOn == b.fbTeethOn && a.fbTeeth == b.fbTeeth &&
+         a.fbFaceSlimOn == b.fbFaceSlimOn && a.fbFaceSlim == b.fbFaceSlim &&
+         a.fbEyeEnhanceOn == b.fbEyeEnhanceOn && a.fbEyeEnhance == b.fbEyeEnhance &&
+         a.fbEyeEnlargeOn == b.fbEyeEnlargeOn && a.fbEyeEnlarge == b.fbEyeEnlarge &&
+         a.fbEyeCirclesOn == b.fbEyeCirclesOn && a.fbEyeCircles == b.fbEyeCircles &&
+         a.fbCatchlightOn == b.fbCatchlightOn && a.fbCatchlight == b.fbCatchlight &&
+         a.bComplexionAdjustment == b.bComplexionAdjustment && a.fbBlemishOn == b.fbBlemishOn &&
+         a.fbBlemish == b.fbBlemish && a.fbDeflashOn == b.fbDeflashOn && a.fbDeflash == b.fbDeflash &&
+         a.fbCatchlightMode == b.fbCatchlightMode && a.iDynamicRangeMode == b.iDynamicRangeMode &&
+         a.fbSkinToningOn == b.fbSkinToningOn && a.fbSkinToning == b.fbSkinToning &&
+         a.fbSkinToningMode == b.fbSkinToningMode && a.fbSkinToningType == b.fbSkinToningType &&
+         a.fbBlushOn == b.fbBlushOn && a.fbBlush == b.fbBlush && a.fbLipSharpOn == b.fbLipSharpOn &&
+         a.fbLipSharp == b.fbLipSharp && a.fbLipSharpType == b.fbLipSharpType && a.bMascara == b.bMascara &&
+         a.iMascara == b.iMascara && a.bEyeshadow == b.bEyeshadow && a.iEyeshadow == b.iEyeshadow &&
+         a.bEyeliner == b.bEyeliner && a.iEyeliner == b.iEyeliner && a.bLipstick == b.bLipstick &&
+         a.iLipstick == b.iLipstick && a.bLipliner == b.bLipliner && a.iLipliner == b.iLipliner &&
+         a.iMakeupType1 == b.iMakeupType1 && a.iMakeupType2 == b.iMakeupType2 &&
+         a.iMakeupType3 == b.iMakeupType3 && a.iMakeupType4 == b.iMakeupType4 &&
+         a.colorMakeup1 == b.colorMakeup1 && a.colorMakeup2 == b.colorMakeup2 &&
+         a.colorMakeup3 == b.colorMakeup3 && a.colorMakeup4 == b.colorMakeup4 &&
+         a.colorMakeup5 == b.colorMakeup5 && a.inLUT == b.inLUT && a.outLUT == b.outLUT &&
+         a.iOutLUTstrength == b.iOutLUTstrength && a.iInLUTstrength == b.iInLUTstrength &&
          a.colorSkinToning == b.colorSkinToning && a.colorBlush == b.colorBlush &&
          a.iBlackEnhance == b.iBlackEnhance && a.bFAE == b.bFAE && a.bPreprocessEV == b.bPreprocessEV &&
          a.iPreprocessEV == b.iPreprocessEV && a.bBuiltinOutLutVibrancy == b.bBuiltinOutLutVibrancy &&
@@ -207,10 +210,11 @@ bool EngineParamRecord::operator==(const EngineParamRecord &b) const {
          a.guidBuiltinInlutFoliageGreen == b.guidBuiltinInlutFoliageGreen &&
          a.iBuiltinInLutFoliageGreen == b.iBuiltinInLutFoliageGreen &&
          a.guidBuiltinInlutFoliageBrown == b.guidBuiltinInlutFoliageBrown &&
-         a.iBuiltinInLutFoliageBrown == b.iBuiltinInLutFoliageBrown && a.iLightDiffusion == b.iLightDiffusion &&
-         a.iFidelity == b.iFidelity && a.bNeutralDensity == b.bNeutralDensity &&
-         a.iNeutralDensity == b.iNeutralDensity && a.iDeltaR == b.iDeltaR && a.iDeltaG == b.iDeltaG &&
-         a.iDeltaB == b.iDeltaB && a.iFinishTemp == b.iFinishTemp && a.iFinishTint == b.iFinishTint &&
+         a.iBuiltinInLutFoliageBrown == b.iBuiltinInLutFoliageBrown &&
+         a.iLightDiffusion == b.iLightDiffusion && a.iFidelity == b.iFidelity &&
+         a.bNeutralDensity == b.bNeutralDensity && a.iNeutralDensity == b.iNeutralDensity &&
+         a.iDeltaR == b.iDeltaR && a.iDeltaG == b.iDeltaG && a.iDeltaB == b.iDeltaB &&
+         a.iFinishTemp == b.iFinishTemp && a.iFinishTint == b.iFinishTint &&
          a.iFinishExposure == b.iFinishExposure && a.iFinishBlacks == b.iFinishBlacks &&
          a.iFinishShadows == b.iFinishShadows && a.iFinishHighlights == b.iFinishHighlights &&
          a.iFinishWhites == b.iFinishWhites && a.iFinishSaturation == b.iFinishSaturation &&
@@ -224,22 +228,25 @@ bool EngineParamRecord::operator==(const EngineParamRecord &b) const {
 }
 
 bool needsCoreCorrection(const EngineParamRecord &r) {
-  return r.tintOn || r.exposureOn || r.contrastOn || r.TCCOn || r.DCFOn || r.sharpenOn || r.lightDiffusionOn ||
-         r.skinToneCorrectionOn || r.skinDepthOn;
+  return r.tintOn || r.exposureOn || r.contrastOn || r.TCCOn || r.DCFOn || r.sharpenOn ||
+         r.lightDiffusionOn || r.skinToneCorrectionOn || r.skinDepthOn;
 }
 
 bool needsBeautify(const EngineParamRecord &r) {
   return (r.fbSmoothOn && r.fbSmooth > 0) || (r.fbSkinToningOn && r.fbSkinToning > 0) ||
-         (r.fbBlushOn && r.fbBlush > 0) || (r.fbLipSharpOn && r.fbLipSharp > 0) || (r.fbTeethOn && r.fbTeeth > 0) ||
-         (r.fbFaceSlimOn && r.fbFaceSlim > 0) || (r.fbEyeEnhanceOn && r.fbEyeEnhance > 0) ||
-         (r.fbEyeEnlargeOn && r.fbEyeEnlarge > 0) || (r.fbEyeCirclesOn && r.fbEyeCircles > 0) ||
-         (r.fbCatchlightOn && r.fbCatchlight > 0) || (r.fbBlemishOn && r.fbBlemish > 0) ||
-         (r.fbDeflashOn && r.fbDeflash > 0) || (r.bMascara && r.iMascara > 0) ||
-         (r.bEyeshadow && r.iEyeshadow > 0) || (r.bEyeliner && r.iEyeliner > 0) ||
-         (r.bLipstick && r.iLipstick > 0) || (r.bLipliner && r.iLipliner > 0);
+         (r.fbBlushOn && r.fbBlush > 0) || (r.fbLipSharpOn && r.fbLipSharp > 0) ||
+         (r.fbTeethOn && r.fbTeeth > 0) || (r.fbFaceSlimOn && r.fbFaceSlim > 0) ||
+         (r.fbEyeEnhanceOn && r.fbEyeEnhance > 0) || (r.fbEyeEnlargeOn && r.fbEyeEnlarge > 0) ||
+         (r.fbEyeCirclesOn && r.fbEyeCircles > 0) || (r.fbCatchlightOn && r.fbCatchlight > 0) ||
+         (r.fbBlemishOn && r.fbBlemish > 0) || (r.fbDeflashOn && r.fbDeflash > 0) ||
+         (r.bMascara && r.iMascara > 0) || (r.bEyeshadow && r.iEyeshadow > 0) ||
+         (r.bEyeliner && r.iEyeliner > 0) || (r.bLipstick && r.iLipstick > 0) ||
+         (r.bLipliner && r.iLipliner > 0);
 }
 
-bool hasBuiltinLooks(const EngineParamRecord &r) { return r.bBuiltinInLutSky || r.bBuiltinInLutFoliage || r.bPreprocessEV; }
+bool hasBuiltinLooks(const EngineParamRecord &r) {
+  return r.bBuiltinInLutSky || r.bBuiltinInLutFoliage || r.bPreprocessEV;
+}
 
 VTLCOREPARAM makeCoreParams(const EngineParamRecord &r) {
   VTLCOREPARAM core;

@@ -59,11 +59,17 @@ bool EngineParamStack::operator==(const EngineParamStack &newer) const {
   return true;
 }
 
-bool EngineParamStack::needsBeautify() const { return count() > 0 && ::needsBeautify(record(0)); }
+bool EngineParamStack::needsBeautify() const {
+  return count() > 0 && ::needsBeautify(record(0));
+}
 
-bool EngineParamStack::needsNoiseRemoval() const { return count() > 0 && record(0).noiseRemovalOn != 0; }
+bool EngineParamStack::needsNoiseRemoval() const {
+  return count() > 0 && record(0).noiseRemovalOn != 0;
+}
 
-bool EngineParamStack::needsRedeye() const { return count() > 0 && record(0).redeye != 0; }
+bool EngineParamStack::needsRedeye() const {
+  return count() > 0 && record(0).redeye != 0;
+}
 
 bool EngineParamStack::needsCoreCorrection() const {
   for (int i = 0; i < count(); ++i) {

@@ -14,7 +14,9 @@ int hexDigitValue(char c) {
   return -1;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 } // namespace
 
@@ -26,7 +28,9 @@ bool LutKey::isNone() const {
   return true;
 }
 
-bool LutKey::operator==(const LutKey &other) const { return std::memcmp(bytes, other.bytes, sizeof bytes) == 0; }
+bool LutKey::operator==(const LutKey &other) const {
+  return std::memcmp(bytes, other.bytes, sizeof bytes) == 0;
+}
 
 LutKey guidFromHex(const std::string &text) {
   LutKey key;
@@ -67,4 +71,6 @@ LutKey &clearGuid(LutKey &key) {
   return key;
 }
 
-bool guidEqual(const LutKey &a, const LutKey &b) { return a == b; }
+bool guidEqual(const LutKey &a, const LutKey &b) {
+  return a == b;
+}

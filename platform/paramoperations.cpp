@@ -4,25 +4,27 @@ namespace {
 
 struct GroupedSwitches {
   bool tintOn, TCCOn, exposureOn, contrastOn, sharpenOn, skinToneCorrectionOn, DCFOn, lightDiffusionOn,
-      noiseRemovalOn, redeye, skinDepthOn, fbSmoothOn, fbTeethOn, fbFaceSlimOn, fbEyeEnhanceOn, fbEyeEnlargeOn,
-      fbEyeCirclesOn, fbCatchlightOn, fbBlemishOn, fbDeflashOn, fbSkinToningOn, fbBlushOn, fbLipSharpOn, binLUT,
-      boutLUT, bPreprocessEV, bBuiltinOutLutVibrancy, bBuiltinInLutSky, bNeutralDensity, bBuiltinInLutFoliage,
-      bFinishTemp, bFinishTint, bFinishExposure, bFinishBlacks, bFinishShadows, bFinishHighlights, bFinishWhites,
-      bFinishSaturation, bFinishVibrancy, bFinishContrast;
+      noiseRemovalOn, redeye, skinDepthOn, fbSmoothOn, fbTeethOn, fbFaceSlimOn, fbEyeEnhanceOn,
+      fbEyeEnlargeOn, fbEyeCirclesOn, fbCatchlightOn, fbBlemishOn, fbDeflashOn, fbSkinToningOn, fbBlushOn,
+      fbLipSharpOn, binLUT, boutLUT, bPreprocessEV, bBuiltinOutLutVibrancy, bBuiltinInLutSky, bNeutralDensity,
+      bBuiltinInLutFoliage, bFinishTemp, bFinishTint, bFinishExposure, bFinishBlacks, bFinishShadows,
+      bFinishHighlights, bFinishWhites, bFinishSaturation, bFinishVibrancy, bFinishContrast;
 
   bool operator==(const GroupedSwitches &o) const {
-    return tintOn == o.tintOn && TCCOn == o.TCCOn && exposureOn == o.exposureOn && contrastOn == o.contrastOn &&
-           sharpenOn == o.sharpenOn && skinToneCorrectionOn == o.skinToneCorrectionOn && DCFOn == o.DCFOn &&
-           lightDiffusionOn == o.lightDiffusionOn && noiseRemovalOn == o.noiseRemovalOn && redeye == o.redeye &&
-           skinDepthOn == o.skinDepthOn && fbSmoothOn == o.fbSmoothOn && fbTeethOn == o.fbTeethOn &&
-           fbFaceSlimOn == o.fbFaceSlimOn && fbEyeEnhanceOn == o.fbEyeEnhanceOn &&
+    return tintOn == o.tintOn && TCCOn == o.TCCOn && exposureOn == o.exposureOn &&
+           contrastOn == o.contrastOn && sharpenOn == o.sharpenOn &&
+           skinToneCorrectionOn == o.skinToneCorrectionOn && DCFOn == o.DCFOn &&
+           lightDiffusionOn == o.lightDiffusionOn && noiseRemovalOn == o.noiseRemovalOn &&
+           redeye == o.redeye && skinDepthOn == o.skinDepthOn && fbSmoothOn == o.fbSmoothOn &&
+           fbTeethOn == o.fbTeethOn && fbFaceSlimOn == o.fbFaceSlimOn && fbEyeEnhanceOn == o.fbEyeEnhanceOn &&
            fbEyeEnlargeOn == o.fbEyeEnlargeOn && fbEyeCirclesOn == o.fbEyeCirclesOn &&
-           fbCatchlightOn == o.fbCatchlightOn && fbBlemishOn == o.fbBlemishOn && fbDeflashOn == o.fbDeflashOn &&
-           fbSkinToningOn == o.fbSkinToningOn && fbBlushOn == o.fbBlushOn && fbLipSharpOn == o.fbLipSharpOn &&
-           binLUT == o.binLUT && boutLUT == o.boutLUT && bPreprocessEV == o.bPreprocessEV &&
-           bBuiltinOutLutVibrancy == o.bBuiltinOutLutVibrancy && bBuiltinInLutSky == o.bBuiltinInLutSky &&
-           bNeutralDensity == o.bNeutralDensity && bBuiltinInLutFoliage == o.bBuiltinInLutFoliage &&
-           bFinishTemp == o.bFinishTemp && bFinishTint == o.bFinishTint && bFinishExposure == o.bFinishExposure &&
+           fbCatchlightOn == o.fbCatchlightOn && fbBlemishOn == o.fbBlemishOn &&
+           fbDeflashOn == o.fbDeflashOn && fbSkinToningOn == o.fbSkinToningOn && fbBlushOn == o.fbBlushOn &&
+           fbLipSharpOn == o.fbLipSharpOn && binLUT == o.binLUT && boutLUT == o.boutLUT &&
+           bPreprocessEV == o.bPreprocessEV && bBuiltinOutLutVibrancy == o.bBuiltinOutLutVibrancy &&
+           bBuiltinInLutSky == o.bBuiltinInLutSky && bNeutralDensity == o.bNeutralDensity &&
+           bBuiltinInLutFoliage == o.bBuiltinInLutFoliage && bFinishTemp == o.bFinishTemp &&
+           bFinishTint == o.bFinishTint && bFinishExposure == o.bFinishExposure &&
            bFinishBlacks == o.bFinishBlacks && bFinishShadows == o.bFinishShadows &&
            bFinishHighlights == o.bFinishHighlights && bFinishWhites == o.bFinishWhites &&
            bFinishSaturation == o.bFinishSaturation && bFinishVibrancy == o.bFinishVibrancy &&
@@ -76,17 +78,20 @@ GroupedSwitches effectiveSwitches(const VTLParams &p) {
   return s;
 }
 
-bool hasDelta(const VTLParams &p) { return p.iDeltaR != 0 || p.iDeltaG != 0 || p.iDeltaB != 0; }
+bool hasDelta(const VTLParams &p) {
+  return p.iDeltaR != 0 || p.iDeltaG != 0 || p.iDeltaB != 0;
+}
 
 // The fields without a group switch of their own, compared whether or not their feature is on.
 bool sameValues(const VTLParams &a, const VTLParams &b) {
   return a.tintMethod == b.tintMethod && a.tintScale == b.tintScale && a.TCC == b.TCC &&
-         a.contrast == b.contrast && a.shrp_scal_1 == b.shrp_scal_1 && a.skinToneVersion == b.skinToneVersion &&
-         a.skinToneScale == b.skinToneScale && a.DCF == b.DCF && a.presetNumber == b.presetNumber &&
-         a.noiseStrength == b.noiseStrength && a.noiseDetail == b.noiseDetail && a.vtOpacity == b.vtOpacity &&
-         a.contrastMode == b.contrastMode && a.skinDepth == b.skinDepth && a.skinDepthBias == b.skinDepthBias &&
-         a.fbSmooth == b.fbSmooth && a.fbSmoothMode == b.fbSmoothMode && a.fbTeeth == b.fbTeeth &&
-         a.fbFaceSlim == b.fbFaceSlim && a.fbEyeEnhance == b.fbEyeEnhance && a.fbEyeEnlarge == b.fbEyeEnlarge &&
+         a.contrast == b.contrast && a.shrp_scal_1 == b.shrp_scal_1 &&
+         a.skinToneVersion == b.skinToneVersion && a.skinToneScale == b.skinToneScale && a.DCF == b.DCF &&
+         a.presetNumber == b.presetNumber && a.noiseStrength == b.noiseStrength &&
+         a.noiseDetail == b.noiseDetail && a.vtOpacity == b.vtOpacity && a.contrastMode == b.contrastMode &&
+         a.skinDepth == b.skinDepth && a.skinDepthBias == b.skinDepthBias && a.fbSmooth == b.fbSmooth &&
+         a.fbSmoothMode == b.fbSmoothMode && a.fbTeeth == b.fbTeeth && a.fbFaceSlim == b.fbFaceSlim &&
+         a.fbEyeEnhance == b.fbEyeEnhance && a.fbEyeEnlarge == b.fbEyeEnlarge &&
          a.fbEyeCircles == b.fbEyeCircles && a.fbCatchlight == b.fbCatchlight && a.fbBlemish == b.fbBlemish &&
          a.fbDeflash == b.fbDeflash && a.fbCatchlightMode == b.fbCatchlightMode &&
          a.fbSmoothType == b.fbSmoothType && a.fbSkinToning == b.fbSkinToning &&
@@ -104,11 +109,13 @@ bool sameValues(const VTLParams &a, const VTLParams &b) {
          a.colorMakeup1 == b.colorMakeup1 && a.colorMakeup2 == b.colorMakeup2 &&
          a.colorMakeup3 == b.colorMakeup3 && a.colorMakeup4 == b.colorMakeup4 &&
          a.colorMakeup5 == b.colorMakeup5 && a.bFAE == b.bFAE && a.iPreprocessEV == b.iPreprocessEV &&
-         a.iBuiltinOutLutVibrancy == b.iBuiltinOutLutVibrancy && a.guidBuiltinInlutSky == b.guidBuiltinInlutSky &&
-         a.iBuiltinInLutSky == b.iBuiltinInLutSky && a.iNeutralDensity == b.iNeutralDensity &&
+         a.iBuiltinOutLutVibrancy == b.iBuiltinOutLutVibrancy &&
+         a.guidBuiltinInlutSky == b.guidBuiltinInlutSky && a.iBuiltinInLutSky == b.iBuiltinInLutSky &&
+         a.iNeutralDensity == b.iNeutralDensity &&
          a.iBuiltinInLutFoliageGreen == b.iBuiltinInLutFoliageGreen &&
-         a.iBuiltinInLutFoliageBrown == b.iBuiltinInLutFoliageBrown && a.iLightDiffusion == b.iLightDiffusion &&
-         a.iFidelity == b.iFidelity && a.iFinishTemp == b.iFinishTemp && a.iFinishTint == b.iFinishTint &&
+         a.iBuiltinInLutFoliageBrown == b.iBuiltinInLutFoliageBrown &&
+         a.iLightDiffusion == b.iLightDiffusion && a.iFidelity == b.iFidelity &&
+         a.iFinishTemp == b.iFinishTemp && a.iFinishTint == b.iFinishTint &&
          a.iFinishExposure == b.iFinishExposure && a.iFinishBlacks == b.iFinishBlacks &&
          a.iFinishShadows == b.iFinishShadows && a.iFinishHighlights == b.iFinishHighlights &&
          a.iFinishWhites == b.iFinishWhites && a.iFinishSaturation == b.iFinishSaturation &&
@@ -145,22 +152,25 @@ bool paramsEqual(const VTLParams &a, const VTLParams &b) {
   return sameValues(a, b);
 }
 
-bool paramsDiffer(const VTLParams &a, const VTLParams &b) { return !paramsEqual(a, b); }
+bool paramsDiffer(const VTLParams &a, const VTLParams &b) {
+  return !paramsEqual(a, b);
+}
 
 namespace {
 
 bool anyFaceFeature(const VTLParams &p, bool skin, bool makeup, bool face, bool eyes) {
-  const bool grouped = (skin && ((p.fbSmoothOn && p.fbSmooth > 0) || (p.fbBlemishOn && p.fbBlemish > 0) ||
-                                 (p.fbDeflashOn && p.fbDeflash > 0))) ||
-                       (makeup && ((p.fbSkinToningOn && p.fbSkinToning > 0) || (p.fbBlushOn && p.fbBlush > 0))) ||
-                       (face && ((p.fbLipSharpOn && p.fbLipSharp > 0) || (p.fbTeethOn && p.fbTeeth > 0) ||
-                                 (p.fbFaceSlimOn && p.fbFaceSlim > 0))) ||
-                       (eyes && ((p.fbEyeEnhanceOn && p.fbEyeEnhance > 0) || (p.fbEyeEnlargeOn && p.fbEyeEnlarge > 0) ||
-                                 (p.fbEyeCirclesOn && p.fbEyeCircles > 0) ||
-                                 (p.fbCatchlightOn && p.fbCatchlight > 0)));
+  const bool grouped =
+      (skin && ((p.fbSmoothOn && p.fbSmooth > 0) || (p.fbBlemishOn && p.fbBlemish > 0) ||
+                (p.fbDeflashOn && p.fbDeflash > 0))) ||
+      (makeup && ((p.fbSkinToningOn && p.fbSkinToning > 0) || (p.fbBlushOn && p.fbBlush > 0))) ||
+      (face && ((p.fbLipSharpOn && p.fbLipSharp > 0) || (p.fbTeethOn && p.fbTeeth > 0) ||
+                (p.fbFaceSlimOn && p.fbFaceSlim > 0))) ||
+      (eyes && ((p.fbEyeEnhanceOn && p.fbEyeEnhance > 0) || (p.fbEyeEnlargeOn && p.fbEyeEnlarge > 0) ||
+                (p.fbEyeCirclesOn && p.fbEyeCircles > 0) || (p.fbCatchlightOn && p.fbCatchlight > 0)));
   // The five makeup strokes have no group switch.
   return grouped || (p.bMascara && p.iMascara > 0) || (p.bEyeshadow && p.iEyeshadow > 0) ||
-         (p.bEyeliner && p.iEyeliner > 0) || (p.bLipstick && p.iLipstick > 0) || (p.bLipliner && p.iLipliner > 0);
+         (p.bEyeliner && p.iEyeliner > 0) || (p.bLipstick && p.iLipstick > 0) ||
+         (p.bLipliner && p.iLipliner > 0);
 }
 
 } // namespace
@@ -169,7 +179,9 @@ bool hasActiveFaceFeatures(const VTLParams &p) {
   return anyFaceFeature(p, p.bGroupSkin, p.bGroupMakeup, p.bGroupFace, p.bGroupEyes);
 }
 
-bool hasFaceFeatures(const VTLParams &p) { return anyFaceFeature(p, true, true, true, true); }
+bool hasFaceFeatures(const VTLParams &p) {
+  return anyFaceFeature(p, true, true, true, true);
+}
 
 bool groupMaskedCopy(VTLParams &out, const VTLParams &params) {
   out = params;
@@ -237,8 +249,8 @@ bool groupMaskedCopy(VTLParams &out, const VTLParams &params) {
   if (!out.bFinishContrast)
     out.iFinishContrast = 0;
 
-  return !(out.bPreprocessEV || out.binLUT || out.boutLUT || out.bBuiltinOutLutVibrancy || out.bBuiltinInLutSky ||
-           out.bBuiltinInLutFoliage);
+  return !(out.bPreprocessEV || out.binLUT || out.boutLUT || out.bBuiltinOutLutVibrancy ||
+           out.bBuiltinInLutSky || out.bBuiltinInLutFoliage);
 }
 
 void disableAllGroups(VTLParams &p) {
