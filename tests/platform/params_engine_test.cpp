@@ -406,8 +406,7 @@ TEST(ParamsEngine, StackComparison) {
     EXPECT_EQ(kept == request, c.equal) << c.name;
   }
 
-  EngineParamStack manual(4);
-  manual.assignFromView(src.view());
+  // Without automatic strength the maximum counts.
   ViewSource noAuto;
   noAuto.blocks[0].ASSOn = false;
   EngineParamStack keptManual(4);
