@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -63,11 +64,17 @@ bool FaceFinder::loadOnce() {
   if (!m_loadTried) {
     m_loadTried = true;
     auto c = std::make_unique<Cascades>();
+    auto present = [this](const char *name) { return std::ifstream(m_cascadeDir + "/" + name).good(); };
+    if (!present("haarcascade_frontalface_default.xml") || !present("haarcascade_eye.xml")) {
+      return false;
+    }
     try {
       const bool ok = c->frontal.load(m_cascadeDir + "/haarcascade_frontalface_default.xml") &&
                       c->eye.load(m_cascadeDir + "/haarcascade_eye.xml");
       // The profile detector is a help, not a need.
-      c->profile.load(m_cascadeDir + "/haarcascade_profileface.xml");
+      if (present("haarcascade_profileface.xml")) {
+        c->profile.load(m_cascadeDir + "/haarcascade_profileface.xml");
+      }
       if (ok) {
         m_cascades = std::move(c);
       }

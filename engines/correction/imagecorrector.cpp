@@ -29,7 +29,20 @@ struct StripContext {
   const std::vector<float> &kernel;
   const std::vector<float> &columnX;  // small-copy x of every column
   float skinHue;
+  int stripRows;
+  // Luma of the rows around each strip boundary, taken before any strip writes: a strip reads its
+  // neighbours' rows from here, never from pixels another strip may already have corrected.
+  const std::vector<std::vector<float>> &boundaryLuma;
 };
+
+void lumaRow(const ImageView &image, const CorrectionPlan &plan, int y, float *rgbScratch, float *out) {
+  readRgb(image, y, 0, image.width, rgbScratch);
+  for (int x = 0; x < image.width; ++x) {
+    float *p = rgbScratch + 3 * x;
+    applyTintAndBlack(plan, p);
+    out[x] = luma(p[0], p[1], p[2]);
+  }
+}
 
 void pullSkinHue(float *p, float weight, float targetHue) {
   const float y = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
@@ -87,13 +100,16 @@ void correctStrip(const StripContext &c, int y0, int y1) {
   std::vector<float> lumaRows(rows * w);
   for (int y = ry0; y < ry1; ++y) {
     float *row = rgb.data() + static_cast<std::size_t>(y - ry0) * w * 3;
-    readRgb(image, y, 0, w, row);
     float *l = lumaRows.data() + static_cast<std::size_t>(y - ry0) * w;
-    for (int x = 0; x < w; ++x) {
-      float *p = row + 3 * x;
-      applyTintAndBlack(plan, p);
-      l[x] = luma(p[0], p[1], p[2]);
+    if (y >= y0 && y < y1) {
+      lumaRow(image, plan, y, row, l);
+      continue;
     }
+    // A neighbour's row: from the band of the boundary it lies next to.
+    const int boundary = y < y0 ? y0 / c.stripRows : y1 / c.stripRows;
+    const int bandStart = std::max(0, boundary * c.stripRows - radius);
+    const float *band = c.boundaryLuma[boundary].data() + static_cast<std::size_t>(y - bandStart) * w;
+    std::copy(band, band + w, l);
   }
   std::vector<float> blurred;
   if (plan.sharpen) {
@@ -215,11 +231,28 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
   }
   const float skinHue = std::atan2(0.5f * kSkinR - 0.418688f * kSkinG - 0.081312f * kSkinB,
                                    -0.168736f * kSkinR - 0.331264f * kSkinG + 0.5f * kSkinB);
-  const StripContext context{image, plan, kernel, columnX, skinHue};
-  const int strips = (image.height + kStripRows - 1) / kStripRows;
+  const int radius = plan.sharpen ? static_cast<int>(kernel.size() / 2) : 0;
+  const int stripRows = std::max(kStripRows, 2 * radius);
+  const int strips = (image.height + stripRows - 1) / stripRows;
+  std::vector<std::vector<float>> boundaryLuma(static_cast<std::size_t>(strips));
+  if (radius > 0) {
+    parallelFor(strips - 1, 1, singleThreaded, [&](int begin, int end) {
+      std::vector<float> scratch(static_cast<std::size_t>(image.width) * 3);
+      for (int b = begin + 1; b <= end; ++b) {
+        const int from = std::max(0, b * stripRows - radius);
+        const int to = std::min(image.height, b * stripRows + radius);
+        boundaryLuma[b].resize(static_cast<std::size_t>(to - from) * image.width);
+        for (int y = from; y < to; ++y) {
+          lumaRow(image, plan, y, scratch.data(),
+                  boundaryLuma[b].data() + static_cast<std::size_t>(y - from) * image.width);
+        }
+      }
+    });
+  }
+  const StripContext context{image, plan, kernel, columnX, skinHue, stripRows, boundaryLuma};
   parallelFor(strips, 1, singleThreaded, [&](int begin, int end) {
     for (int s = begin; s < end; ++s) {
-      correctStrip(context, s * kStripRows, std::min(image.height, (s + 1) * kStripRows));
+      correctStrip(context, s * stripRows, std::min(image.height, (s + 1) * stripRows));
     }
   });
 }

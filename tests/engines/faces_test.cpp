@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "correctionengine.h"
+#include "enginetestsupport.h"
+
+using namespace enginetest;
+
+namespace {
+
+vtlengine::EngineProfile *analyse(vtlengine::CorrectionEngine &engine, TestImage &image) {
+  vtlengine::ImageView view;
+  vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
+  return engine.analyse(&view);
+}
+
+bool inside(const std::int32_t *inner, const std::int32_t *outer) {
+  return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[0] + inner[2] <= outer[0] + outer[2] &&
+         inner[1] + inner[3] <= outer[1] + outer[3];
+}
+
+} // namespace
+
+TEST(Faces, PortraitGivesTheFaceWithBothEyes) {
+  TestImage portrait;
+  ASSERT_TRUE(readJpeg(VTL_TEST_DATA_DIR "/astronaut-384.jpg", &portrait));
+  vtlengine::CorrectionEngine engine;
+  vtlengine::EngineProfile *profile = analyse(engine, portrait);
+  ASSERT_EQ(profile->header.status, 0);
+  ASSERT_GE(profile->faceCount, 1);
+  const VTL_FAE_FACE &face = profile->faces[0];
+  EXPECT_EQ(face.measureWidth, portrait.width) << "a small photo is measured as it is";
+  // The astronaut's face: upper middle of the picture, about a quarter of its width.
+  const double cx = (face.face[0] + face.face[2] / 2.0) / face.measureWidth;
+  const double cy = (face.face[1] + face.face[3] / 2.0) / face.measureHeight;
+  EXPECT_NEAR(cx, 0.45, 0.1);
+  EXPECT_NEAR(cy, 0.3, 0.12);
+  EXPECT_GT(face.face[2], portrait.width / 6);
+  EXPECT_LT(face.face[2], portrait.width / 2);
+  EXPECT_GT(face.faceScore, 50);
+  EXPECT_GT(face.eyeScore, 50) << "both eyes found";
+  EXPECT_TRUE(inside(face.leftEye, face.face));
+  EXPECT_TRUE(inside(face.rightEye, face.face));
+  EXPECT_LT(face.leftEye[0], face.rightEye[0]);
+  EXPECT_TRUE(profile->stats.faceKeyValid);
+  delete profile;
+}
+
+TEST(Faces, LargePhotoIsMeasuredOnASmallCopy) {
+  TestImage portrait;
+  ASSERT_TRUE(readJpeg(VTL_TEST_DATA_DIR "/astronaut-384.jpg", &portrait));
+  TestImage big = makeImage(portrait.width * 4, portrait.height * 4, 0,
+                            [&](int x, int y) { return portrait.pixel(x / 4, y / 4); });
+  vtlengine::CorrectionEngine engine;
+  vtlengine::EngineProfile *profile = analyse(engine, big);
+  ASSERT_GE(profile->faceCount, 1);
+  const VTL_FAE_FACE &face = profile->faces[0];
+  EXPECT_LT(face.measureWidth, big.width);
+  // Rescaled to the analysed width, as the platform does, the face lands in the same place.
+  const double scale = static_cast<double>(big.width) / face.measureWidth;
+  EXPECT_NEAR((face.face[0] + face.face[2] / 2.0) * scale / big.width, 0.45, 0.1);
+  EXPECT_GT(face.eyeScore, 50);
+  delete profile;
+}
+
+TEST(Faces, MissingCascadesMeanNoFacesNotAFailure) {
+  TestImage portrait;
+  ASSERT_TRUE(readJpeg(VTL_TEST_DATA_DIR "/astronaut-384.jpg", &portrait));
+  vtlengine::CorrectionEngine engine("/nonexistent/cascades");
+  vtlengine::EngineProfile *profile = analyse(engine, portrait);
+  EXPECT_EQ(profile->header.status, 0);
+  EXPECT_EQ(profile->faceCount, 0);
+  delete profile;
+}
+
+TEST(Faces, NoFacesInAFaceFreeScene) {
+  TestImage scene = makeScene(640, 480, 0, 0.0f);
+  vtlengine::CorrectionEngine engine;
+  vtlengine::EngineProfile *profile = analyse(engine, scene);
+  EXPECT_EQ(profile->faceCount, 0);
+  delete profile;
+}
