@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 #include <exiv2/exiv2.hpp>
@@ -90,8 +91,9 @@ bool readCameraMetadata(const std::uint8_t *data, std::size_t size, CameraMetada
     return false;
   prepareExiv2();
   try {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, static_cast<long>(size));
-    if (!image.get())
+    // Held by unique_ptr: the library's own holder type is deprecated.
+    std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(data, static_cast<long>(size)).release());
+    if (!image)
       return false;
     image->readMetadata();
     const Exiv2::ExifData &exif = image->exifData();

@@ -65,41 +65,34 @@ bool resizeAreaAverage(const ImageBuffer &source, int width, int height, ImageBu
   }
   const std::vector<Span> columns = spans(source.width, width);
   const std::vector<Span> rows = spans(source.height, height);
-  const std::size_t rowFloats = static_cast<std::size_t>(width) * 3;
-  std::vector<float> horizontal(rowFloats);
-  std::vector<float> accumulator(rowFloats);
-  int cachedRow = -1;
-  // A source row shared by two target rows is reduced horizontally only once.
+  // Rows first: the inner loop runs over whole contiguous rows, which the compiler vectorises.
+  const std::size_t sourceFloats = static_cast<std::size_t>(source.width) * 3;
+  std::vector<float> accumulator(sourceFloats);
   for (int y = 0; y < height; ++y) {
     const Span &rowSpan = rows[static_cast<std::size_t>(y)];
     std::fill(accumulator.begin(), accumulator.end(), 0.0f);
     for (std::size_t k = 0; k < rowSpan.weights.size(); ++k) {
-      const int sourceRow = rowSpan.first + static_cast<int>(k);
-      if (sourceRow != cachedRow) {
-        const std::uint8_t *in = source.row(sourceRow);
-        for (int x = 0; x < width; ++x) {
-          const Span &span = columns[static_cast<std::size_t>(x)];
-          const std::uint8_t *p = in + static_cast<std::size_t>(span.first) * 3;
-          float b = 0, g = 0, r = 0;
-          for (const float w : span.weights) {
-            b += w * p[0];
-            g += w * p[1];
-            r += w * p[2];
-            p += 3;
-          }
-          horizontal[3 * x] = b;
-          horizontal[3 * x + 1] = g;
-          horizontal[3 * x + 2] = r;
-        }
-        cachedRow = sourceRow;
-      }
+      const std::uint8_t *in = source.row(rowSpan.first + static_cast<int>(k));
       const float w = rowSpan.weights[k];
-      for (std::size_t i = 0; i < rowFloats; ++i)
-        accumulator[i] += w * horizontal[i];
+      float *acc = accumulator.data();
+      for (std::size_t i = 0; i < sourceFloats; ++i)
+        acc[i] += w * static_cast<float>(in[i]);
     }
     std::uint8_t *out = target.row(y);
-    for (std::size_t i = 0; i < rowFloats; ++i)
-      out[i] = static_cast<std::uint8_t>(std::clamp(accumulator[i] + 0.5f, 0.0f, 255.0f));
+    for (int x = 0; x < width; ++x) {
+      const Span &span = columns[static_cast<std::size_t>(x)];
+      const float *p = accumulator.data() + static_cast<std::size_t>(span.first) * 3;
+      float b = 0, g = 0, r = 0;
+      for (const float w : span.weights) {
+        b += w * p[0];
+        g += w * p[1];
+        r += w * p[2];
+        p += 3;
+      }
+      out[3 * x] = static_cast<std::uint8_t>(std::clamp(b + 0.5f, 0.0f, 255.0f));
+      out[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(g + 0.5f, 0.0f, 255.0f));
+      out[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(r + 0.5f, 0.0f, 255.0f));
+    }
   }
   return true;
 }

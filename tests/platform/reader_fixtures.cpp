@@ -5,6 +5,7 @@
 #include <cstring>
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include <exiv2/exiv2.hpp>
 #include <jpeglib.h>
@@ -249,7 +250,7 @@ bool writeGif(const std::string &path) {
 
 bool setExif(const std::string &path, const ExifTags &tags) {
   try {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path).release());
     image->readMetadata();
     Exiv2::ExifData &exif = image->exifData();
     if (tags.orientation >= 0)
