@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "colourprofile.h"
+#include "pixelview.h"
+
+// Encodes a working image as an uncompressed RGB TIFF of its own depth (8 or 16 bits per channel), with
+// the resolution in dots per inch and the ICC profile (tag 34675) when one is given. False, with a
+// reason, when the file cannot be written.
+bool writeTiffFile(const std::string &path, const PixelView &image, int resolutionDpi,
+                   const ProfileBytes *iccProfile, std::string *error = nullptr);
