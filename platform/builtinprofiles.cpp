@@ -71,6 +71,12 @@ cmsHPROFILE openColourProfile(const ColourProfileRef &ref) {
   return nullptr;
 }
 
-ProfileBytes makeSrgbProfile() { return serialise(cmsCreate_sRGBProfile()); }
-ProfileBytes makeAdobeRgbProfile() { return serialise(openAdobeRgbProfile()); }
-ProfileBytes makeProPhotoProfile() { return serialise(openProPhotoProfile()); }
+ProfileBytes makeSrgbProfile() {
+  return serialise(cmsCreate_sRGBProfile());
+}
+ProfileBytes makeAdobeRgbProfile() {
+  return serialise(openAdobeRgbProfile());
+}
+ProfileBytes makeProPhotoProfile() {
+  return serialise(openProPhotoProfile());
+}

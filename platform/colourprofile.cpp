@@ -15,14 +15,15 @@
 namespace {
 
 const char kIccSignature[] = "ICC_PROFILE"; // followed by a terminating zero in the segment
-constexpr std::size_t kIccHeader = 14;       // signature, zero, sequence number, segment count
+constexpr std::size_t kIccHeader = 14;      // signature, zero, sequence number, segment count
 constexpr std::size_t kHeaderAndTagCount = 132;
 
 const char kSystemColourDirectory[] = "/usr/share/color/icc";
 
 // Walks the markers of a JPEG up to the start of scan, collecting APP2 payloads and the marker index
 // of the first "ICC_PROFILE" one.
-bool readJpegApp2(const std::string &path, std::vector<std::vector<std::uint8_t>> &payloads, int &firstIndex) {
+bool readJpegApp2(const std::string &path, std::vector<std::vector<std::uint8_t>> &payloads,
+                  int &firstIndex) {
   std::ifstream in(path, std::ios::binary);
   std::uint8_t soi[2];
   if (!in.read(reinterpret_cast<char *>(soi), 2) || soi[0] != 0xFF || soi[1] != 0xD8)
@@ -49,7 +50,8 @@ bool readJpegApp2(const std::string &path, std::vector<std::vector<std::uint8_t>
       std::vector<std::uint8_t> payload(static_cast<std::size_t>(length - 2));
       if (!in.read(reinterpret_cast<char *>(payload.data()), static_cast<std::streamsize>(payload.size())))
         return true;
-      if (firstIndex < 0 && payload.size() >= kIccHeader && std::memcmp(payload.data(), kIccSignature, 12) == 0)
+      if (firstIndex < 0 && payload.size() >= kIccHeader &&
+          std::memcmp(payload.data(), kIccSignature, 12) == 0)
         firstIndex = index;
       payloads.push_back(std::move(payload));
     } else {
@@ -206,8 +208,9 @@ bool isSrgbColorContext(const std::vector<ColorContext> &contexts, int exifIndex
   if (contexts.empty())
     return true;
   const auto at = [&](int index) -> const ColorContext * {
-    return index >= 0 && static_cast<std::size_t>(index) < contexts.size() ? &contexts[static_cast<std::size_t>(index)]
-                                                                            : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < contexts.size()
+               ? &contexts[static_cast<std::size_t>(index)]
+               : nullptr;
   };
   const ColorContext *exif = at(exifIndex);
   if (exifIndex == profileIndex && exif && exif->type == ColorContext::Type::ExifColorSpace &&

@@ -61,7 +61,7 @@ struct ColourFacts {
 struct ColorContext {
   enum class Type { Profile, ExifColorSpace };
   Type type = Type::Profile;
-  ProfileBytes profile; // for Type::Profile
+  ProfileBytes profile;   // for Type::Profile
   int exifColorSpace = 0; // for Type::ExifColorSpace: 1 sRGB, 2 Adobe RGB
 };
 

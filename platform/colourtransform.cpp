@@ -41,7 +41,8 @@ bool ColourTransform::create(const ColourProfileRef &from, const ColourProfileRe
   cmsHPROFILE input = openColourProfile(from);
   cmsHPROFILE output = openColourProfile(to);
   cmsHTRANSFORM transform = nullptr;
-  if (input && output && cmsGetColorSpace(input) == cmsSigRgbData && cmsGetColorSpace(output) == cmsSigRgbData)
+  if (input && output && cmsGetColorSpace(input) == cmsSigRgbData &&
+      cmsGetColorSpace(output) == cmsSigRgbData)
     transform = cmsCreateTransform(input, format, output, format, INTENT_PERCEPTUAL, flags);
   if (input)
     cmsCloseProfile(input);
@@ -56,7 +57,9 @@ bool ColourTransform::create(const ColourProfileRef &from, const ColourProfileRe
   return true;
 }
 
-bool ColourTransform::isValid() const { return m_impl != nullptr; }
+bool ColourTransform::isValid() const {
+  return m_impl != nullptr;
+}
 
 bool ColourTransform::apply(ImageBuffer &image) const {
   if (!m_impl || !image.hasPixels() || image.bitsPerChannel != m_impl->bitsPerChannel ||

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPerChannel, std::size_t maxPixels) {
+bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPerChannel,
+                          std::size_t maxPixels) {
   image.release();
   if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
       (bitsPerChannel != 8 && bitsPerChannel != 16))
     return false;
-  if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > std::min(maxPixels, kMaxImagePixels))
+  if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) >
+      std::min(maxPixels, kMaxImagePixels))
     return false;
   const int bits = bitsPerChannel * 3;
   const std::size_t s = static_cast<std::size_t>(dibStride(width, bits));

@@ -54,7 +54,8 @@ bool reduceTo8Bits(const ImageBuffer &source, ImageBuffer &target, std::size_t m
 }
 
 // The rest of the read once the pixels are decoded and in sRGB: upright images, preview and sizes.
-bool finish(ImageBuffer &eight, ImageBuffer &sixteen, const ImageReadRequest &request, ImageReadResult &result) {
+bool finish(ImageBuffer &eight, ImageBuffer &sixteen, const ImageReadRequest &request,
+            ImageReadResult &result) {
   const int sourceWidth = eight.width;
   const int sourceHeight = eight.height;
   const bool exchanged = result.orientation >= 5 && result.orientation <= 8;
@@ -109,7 +110,8 @@ bool tryRaw(const std::string &path, const ImageReadRequest &request, ImageReadR
     }
   }
   result.fromRaw = true;
-  result.orientation = development.orientation >= 1 && development.orientation <= 8 ? development.orientation : 1;
+  result.orientation =
+      development.orientation >= 1 && development.orientation <= 8 ? development.orientation : 1;
   result.iso = development.iso;
   result.cameraText = development.cameraText;
   return finish(eight, sixteen, request, result);

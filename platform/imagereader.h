@@ -12,11 +12,11 @@ class RawImageDecoder;
 
 // What a caller of the image reader wants.
 struct ImageReadRequest {
-  int previewMax = 1200;       // longest side of the preview
+  int previewMax = 1200; // longest side of the preview
   bool wantPreview = true;
-  bool wantFull8 = true;       // the full-size 8-bit upright working image
-  bool wantFull16 = false;     // keep a 16-bit source at 16 bits (file mode without reduceTo8)
-  bool previewOnly = false;    // preview-only platform: together with precalc only the preview is kept
+  bool wantFull8 = true;    // the full-size 8-bit upright working image
+  bool wantFull16 = false;  // keep a 16-bit source at 16 bits (file mode without reduceTo8)
+  bool previewOnly = false; // preview-only platform: together with precalc only the preview is kept
   bool precalc = false;
   RawImageDecoder *raw = nullptr; // tried first for files with a non-standard extension
   std::size_t maxPixels = kMaxImagePixels;
@@ -27,22 +27,22 @@ struct ImageReadRequest {
 struct ImageReadResult {
   ImageBuffer full8;
   ImageBuffer preview;
-  ImageBuffer full16;          // only for 16-bit sources when asked for
-  int bitsPerChannel = 8;      // of the source
+  ImageBuffer full16;     // only for 16-bit sources when asked for
+  int bitsPerChannel = 8; // of the source
   int orientation = 1;
   int iso = -1;
   bool noFlash = false;
   std::string cameraText;
-  int fullWidth = 0;           // source size, exchanged for orientations 5..8
+  int fullWidth = 0; // source size, exchanged for orientations 5..8
   int fullHeight = 0;
   bool fromRaw = false;
   ImageContainer container = ImageContainer::Unknown;
-  ColourFacts colour;          // the source's embedded profile and EXIF colour facts
+  ColourFacts colour;           // the source's embedded profile and EXIF colour facts
   bool colourConverted = false; // the pixels were transformed into sRGB
-  int densityUnit = 0;         // JFIF density of a JPEG source
+  int densityUnit = 0;          // JFIF density of a JPEG source
   int densityX = 0;
   int densityY = 0;
-  std::string error;           // why the read failed
+  std::string error; // why the read failed
 };
 
 // The text from the last "." to the end, lower-cased; the whole name when there is no ".".

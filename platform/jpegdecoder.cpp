@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "decodedimage.h"
 
@@ -80,8 +80,8 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
     out.densityY = cinfo.Y_density;
   }
   cinfo.out_color_space = JCS_EXT_BGR;
-  if (!allocateWorkingImage(out.image, static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height),
-                            8, job.maxPixels)) {
+  if (!allocateWorkingImage(out.image, static_cast<int>(cinfo.image_width),
+                            static_cast<int>(cinfo.image_height), 8, job.maxPixels)) {
     job.refusal = "JPEG image too large";
     return false;
   }
@@ -95,7 +95,8 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
   for (int y = 0; y < out.image.height; ++y)
     job.rows[static_cast<std::size_t>(y)] = out.image.row(y);
   while (cinfo.output_scanline < cinfo.output_height)
-    jpeg_read_scanlines(&cinfo, job.rows.data() + cinfo.output_scanline, cinfo.output_height - cinfo.output_scanline);
+    jpeg_read_scanlines(&cinfo, job.rows.data() + cinfo.output_scanline,
+                        cinfo.output_height - cinfo.output_scanline);
   jpeg_finish_decompress(&cinfo);
   return true;
 }

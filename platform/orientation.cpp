@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -162,8 +162,8 @@ bool orientationMatrices(int code, const CropFrame *crop, ImageBuffer &image, Re
   const int rowBytes = newWidth * bytesPerPixel;
   if (newStride > rowBytes)
     for (int i = 0; i < newHeight; ++i)
-      std::memset(image.pixels + static_cast<std::size_t>(i) * static_cast<std::size_t>(newStride) + rowBytes, 0,
-                  static_cast<std::size_t>(newStride - rowBytes));
+      std::memset(image.pixels + static_cast<std::size_t>(i) * static_cast<std::size_t>(newStride) + rowBytes,
+                  0, static_cast<std::size_t>(newStride - rowBytes));
   image.width = newWidth;
   image.height = newHeight;
   image.stride = newStride;

@@ -66,7 +66,8 @@ bool runDecode(PngJob &job, png_structp png, png_infop info) {
   if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile && profileLength > 0)
     out.iccProfile.data.assign(profile, profile + profileLength);
 
-  if (!allocateWorkingImage(out.image, static_cast<int>(width), static_cast<int>(height), depth, job.maxPixels)) {
+  if (!allocateWorkingImage(out.image, static_cast<int>(width), static_cast<int>(height), depth,
+                            job.maxPixels)) {
     job.refusal = "PNG image too large";
     return false;
   }

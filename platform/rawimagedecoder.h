@@ -6,12 +6,12 @@
 
 // What a RAW development hands to the image reader.
 struct RawDevelopment {
-  ImageBuffer image8;       // 8-bit blue-green-red, source size, not yet turned upright
-  ImageBuffer image16;      // 16-bit red-green-blue when asked for, else empty
+  ImageBuffer image8;  // 8-bit blue-green-red, source size, not yet turned upright
+  ImageBuffer image16; // 16-bit red-green-blue when asked for, else empty
   int orientation = 1;
   int iso = -1;
-  std::string cameraText;   // make and model, empty when unknown
-  int fullWidth = 0;        // the file's full size before orientation
+  std::string cameraText; // make and model, empty when unknown
+  int fullWidth = 0;      // the file's full size before orientation
   int fullHeight = 0;
 };
 

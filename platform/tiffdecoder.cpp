@@ -25,7 +25,9 @@ tmsize_t readProc(thandle_t handle, void *buffer, tmsize_t length) {
   return static_cast<tmsize_t>(count);
 }
 
-tmsize_t writeProc(thandle_t, void *, tmsize_t) { return 0; }
+tmsize_t writeProc(thandle_t, void *, tmsize_t) {
+  return 0;
+}
 
 toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
   auto *stream = static_cast<MemoryStream *>(handle);
@@ -40,9 +42,15 @@ toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
   return target;
 }
 
-int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t handle) { return static_cast<MemoryStream *>(handle)->size; }
-int mapProc(thandle_t, void **, toff_t *) { return 0; }
+int closeProc(thandle_t) {
+  return 0;
+}
+toff_t sizeProc(thandle_t handle) {
+  return static_cast<MemoryStream *>(handle)->size;
+}
+int mapProc(thandle_t, void **, toff_t *) {
+  return 0;
+}
 void unmapProc(thandle_t, void *, toff_t) {}
 
 // Copies the first three samples of each pixel of a row in the source layout into the working layout:
@@ -83,7 +91,8 @@ bool readStrips(TIFF *tiff, int samples, int depth, int planar, ImageBuffer &ima
   for (int plane = 0; plane < 3; ++plane) {
     const int targetChannel = depth == 8 ? 2 - plane : plane;
     for (int y = 0; y < image.height; ++y) {
-      if (TIFFReadScanline(tiff, line.data(), static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(plane)) < 0)
+      if (TIFFReadScanline(tiff, line.data(), static_cast<std::uint32_t>(y),
+                           static_cast<std::uint16_t>(plane)) < 0)
         return false;
       std::uint8_t *row = image.row(y);
       for (int x = 0; x < image.width; ++x)
@@ -122,7 +131,8 @@ bool readTiles(TIFF *tiff, int samples, int depth, ImageBuffer &image) {
 
 bool decodeDirectory(TIFF *tiff, std::size_t maxPixels, DecodedImage &out, std::string &error) {
   std::uint32_t width = 0, height = 0;
-  std::uint16_t samples = 0, depth = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+  std::uint16_t samples = 0, depth = 0, photometric = 0, planar = PLANARCONFIG_CONTIG,
+                format = SAMPLEFORMAT_UINT;
   if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) ||
       !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) {
     error = "TIFF without size or photometric interpretation";
@@ -151,7 +161,8 @@ bool decodeDirectory(TIFF *tiff, std::size_t maxPixels, DecodedImage &out, std::
     error = "TIFF sample layout not read (3 or 4 unsigned samples of 8 or 16 bits)";
     return false;
   }
-  if (width > static_cast<std::uint32_t>(kMaxImageSide) || height > static_cast<std::uint32_t>(kMaxImageSide) ||
+  if (width > static_cast<std::uint32_t>(kMaxImageSide) ||
+      height > static_cast<std::uint32_t>(kMaxImageSide) ||
       !allocateWorkingImage(out.image, static_cast<int>(width), static_cast<int>(height), depth, maxPixels)) {
     error = "TIFF image too large";
     return false;
@@ -185,8 +196,8 @@ bool decodeTiff(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   stream.data = data;
   stream.size = data ? size : 0;
   // "m": no memory mapping; the data is already in memory.
-  TIFF *tiff = TIFFClientOpen("memory", "rm", &stream, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
-                              unmapProc);
+  TIFF *tiff = TIFFClientOpen("memory", "rm", &stream, readProc, writeProc, seekProc, closeProc, sizeProc,
+                              mapProc, unmapProc);
   if (!tiff) {
     error = "not a readable TIFF file";
     return false;

@@ -135,7 +135,9 @@ TEST(JoinIccSegments, JoinsBySequenceAndRefusesBrokenSets) {
   const Case cases[] = {
       {"one", {iccSegment(1, 1, {5, 6})}, {5, 6}},
       {"in order", {iccSegment(1, 2, {1, 2}), iccSegment(2, 2, {3})}, {1, 2, 3}},
-      {"out of order", {iccSegment(2, 3, {3}), other, iccSegment(3, 3, {4}), iccSegment(1, 3, {1, 2})}, {1, 2, 3, 4}},
+      {"out of order",
+       {iccSegment(2, 3, {3}), other, iccSegment(3, 3, {4}), iccSegment(1, 3, {1, 2})},
+       {1, 2, 3, 4}},
       {"missing one", {iccSegment(1, 3, {1}), iccSegment(3, 3, {3})}, {}},
       {"duplicate", {iccSegment(1, 2, {1}), iccSegment(1, 2, {1})}, {}},
       {"counts disagree", {iccSegment(1, 2, {1}), iccSegment(2, 3, {2})}, {}},
@@ -187,8 +189,8 @@ TEST(MatchesSystemSrgbProfile, ComparesAfterTheHeader) {
   const ProfileBytes &system = systemSrgbProfile();
   ASSERT_GT(system.length(), 132u);
   ProfileBytes dated = system;
-  dated.data[24] ^= 1;   // creation date
-  dated.data[131] ^= 1;  // last byte before the tags (tag count's low byte)
+  dated.data[24] ^= 1;  // creation date
+  dated.data[131] ^= 1; // last byte before the tags (tag count's low byte)
   EXPECT_TRUE(matchesSystemSrgbProfile(dated));
   ProfileBytes changed = system;
   changed.data[132] ^= 1;
@@ -225,9 +227,9 @@ TEST(OutputColourSpace, OptionsChooseDestinationKeptAndEmbeddedProfile) {
   };
   using K = ColourProfileRef::Kind;
   const Case cases[] = {
-      {0, K::Srgb, 0, false, nullptr, nullptr},         {1, K::Bytes, 1, false, &proPhoto, &proPhoto},
-      {2, K::AdobeRgb, 2, false, &adobe, &adobe},       {3, K::Srgb, 0, true, &source, nullptr},
-      {4, K::Bytes, 1, true, &source, &proPhoto},       {5, K::AdobeRgb, 2, true, &source, &adobe},
+      {0, K::Srgb, 0, false, nullptr, nullptr},   {1, K::Bytes, 1, false, &proPhoto, &proPhoto},
+      {2, K::AdobeRgb, 2, false, &adobe, &adobe}, {3, K::Srgb, 0, true, &source, nullptr},
+      {4, K::Bytes, 1, true, &source, &proPhoto}, {5, K::AdobeRgb, 2, true, &source, &adobe},
       {6, K::Srgb, 6, true, &source, nullptr},
   };
   for (const Case &c : cases) {
@@ -281,16 +283,21 @@ TEST(GeneratedProfiles, HaveTheirPrimariesAndGamma) {
   const Case cases[] = {
       {"ProPhotoRGB.icm",
        1.8,
-       {{0.7976749, 0.2880402, 0.0}, {0.1351917, 0.7118741, 0.0}, {0.0313534, 0.0000857, 0.8252100},
+       {{0.7976749, 0.2880402, 0.0},
+        {0.1351917, 0.7118741, 0.0},
+        {0.0313534, 0.0000857, 0.8252100},
         {0.9642, 1.0, 0.8249}}},
       {"Adobe.icm",
        563.0 / 256.0,
-       {{0.6097559, 0.3111242, 0.0194811}, {0.2052401, 0.6256560, 0.0608902}, {0.1492240, 0.0632197, 0.7448387},
+       {{0.6097559, 0.3111242, 0.0194811},
+        {0.2052401, 0.6256560, 0.0608902},
+        {0.1492240, 0.0632197, 0.7448387},
         {0.9642, 1.0, 0.8249}}},
   };
   for (const Case &c : cases) {
     ProfileBytes bytes;
-    ASSERT_TRUE(readWholeFile(std::string(VTL_PLUGIN_DIR) + "/supportfiles/Profiles/" + c.file, bytes)) << c.file;
+    ASSERT_TRUE(readWholeFile(std::string(VTL_PLUGIN_DIR) + "/supportfiles/Profiles/" + c.file, bytes))
+        << c.file;
     ASSERT_TRUE(isUsableProfile(bytes, 8));
     ASSERT_TRUE(isUsableProfile(bytes, 16));
     cmsHPROFILE rgb = cmsOpenProfileFromMem(bytes.data.data(), bytes.length());
@@ -300,8 +307,8 @@ TEST(GeneratedProfiles, HaveTheirPrimariesAndGamma) {
     ASSERT_NE(curve, nullptr);
     EXPECT_NEAR(cmsEstimateGamma(curve, 0.001), c.gamma, 0.01) << c.file;
     cmsHPROFILE xyz = cmsCreateXYZProfile();
-    cmsHTRANSFORM toXyz =
-        cmsCreateTransform(rgb, TYPE_RGB_8, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+    cmsHTRANSFORM toXyz = cmsCreateTransform(rgb, TYPE_RGB_8, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_NOOPTIMIZE);
     ASSERT_NE(toXyz, nullptr);
     const std::uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
     cmsCIEXYZ measured[4];

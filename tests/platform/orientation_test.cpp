@@ -32,14 +32,38 @@ ImageBuffer numberedImage(int width, int height, int bits, int channels) {
 // Source coordinates of the upright pixel (dx, dy) for each EXIF orientation, from the tag's meaning.
 void uprightSource(int code, int w, int h, int dx, int dy, int &sx, int &sy) {
   switch (code) {
-  case 2: sx = w - 1 - dx; sy = dy; break;
-  case 3: sx = w - 1 - dx; sy = h - 1 - dy; break;
-  case 4: sx = dx; sy = h - 1 - dy; break;
-  case 5: sx = dy; sy = dx; break;
-  case 6: sx = dy; sy = h - 1 - dx; break;
-  case 7: sx = w - 1 - dy; sy = h - 1 - dx; break;
-  case 8: sx = w - 1 - dy; sy = dx; break;
-  default: sx = dx; sy = dy; break;
+  case 2:
+    sx = w - 1 - dx;
+    sy = dy;
+    break;
+  case 3:
+    sx = w - 1 - dx;
+    sy = h - 1 - dy;
+    break;
+  case 4:
+    sx = dx;
+    sy = h - 1 - dy;
+    break;
+  case 5:
+    sx = dy;
+    sy = dx;
+    break;
+  case 6:
+    sx = dy;
+    sy = h - 1 - dx;
+    break;
+  case 7:
+    sx = w - 1 - dy;
+    sy = h - 1 - dx;
+    break;
+  case 8:
+    sx = w - 1 - dy;
+    sy = dx;
+    break;
+  default:
+    sx = dx;
+    sy = dy;
+    break;
   }
 }
 
@@ -54,7 +78,8 @@ void expectUpright(const ImageBuffer &image, int code, int w, int h) {
       uprightSource(code, w, h, dx, dy, sx, sy);
       const std::uint8_t *p = image.row(dy) + dx * image.bytesPerPixel();
       for (int b = 0; b < image.bytesPerPixel(); ++b)
-        ASSERT_EQ(p[b], b % 2 == 0 ? sx : sy) << "code " << code << " at " << dx << "," << dy << " byte " << b;
+        ASSERT_EQ(p[b], b % 2 == 0 ? sx : sy)
+            << "code " << code << " at " << dx << "," << dy << " byte " << b;
     }
 }
 
@@ -138,7 +163,8 @@ TEST(OrientationMatrices, RectangleCoversTheSameContentForEveryCode) {
     for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.height); ++y)
       for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.width); ++x) {
         const std::uint8_t *p = image.row(y) + x * 3;
-        EXPECT_TRUE(p[0] >= 2 && p[0] < 5 && p[1] >= 1 && p[1] < 3) << "code " << code << " at " << x << "," << y;
+        EXPECT_TRUE(p[0] >= 2 && p[0] < 5 && p[1] >= 1 && p[1] < 3)
+            << "code " << code << " at " << x << "," << y;
       }
   }
 }
@@ -159,7 +185,15 @@ TEST(QuarterTurns, CountsTurnsOfTheRotation) {
     float rotation;
     int turns;
   };
-  for (const Case c : {Case{0, 0}, {89.9f, 0}, {90, 1}, {-90, 3}, {180, 2}, {360, 4}, {450, 1}, {720, 4}, {-360, 0},
+  for (const Case c : {Case{0, 0},
+                       {89.9f, 0},
+                       {90, 1},
+                       {-90, 3},
+                       {180, 2},
+                       {360, 4},
+                       {450, 1},
+                       {720, 4},
+                       {-360, 0},
                        {1.0e9f, 3}})
     EXPECT_EQ(quarterTurns(CropFrame{false, false, c.rotation, 0.5f, 0.5f, 1, 1}), c.turns) << c.rotation;
 }

@@ -1,9 +1,9 @@
 #include "reader_fixtures.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -29,9 +29,9 @@ RgbImage RgbImage::filled(int width, int height, std::uint8_t r, std::uint8_t g,
 
 std::uint8_t RgbImage::blockColour(int column, int row, int channel) {
   // Twelve well separated colours for a 4 x 3 grid of blocks.
-  static const std::uint8_t colours[12][3] = {{220, 30, 30},  {30, 200, 40},  {40, 60, 220},  {230, 220, 40},
-                                              {200, 40, 200}, {40, 210, 210}, {20, 20, 20},   {240, 240, 240},
-                                              {120, 60, 20},  {20, 120, 60},  {60, 20, 120},  {128, 128, 128}};
+  static const std::uint8_t colours[12][3] = {{220, 30, 30},  {30, 200, 40},  {40, 60, 220}, {230, 220, 40},
+                                              {200, 40, 200}, {40, 210, 210}, {20, 20, 20},  {240, 240, 240},
+                                              {120, 60, 20},  {20, 120, 60},  {60, 20, 120}, {128, 128, 128}};
   return colours[(row * 4 + column) % 12][channel];
 }
 
@@ -84,7 +84,8 @@ bool writeJpeg(const std::string &path, const RgbImage &image, const JpegOptions
   }
   std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width) * cinfo.input_components);
   while (cinfo.next_scanline < cinfo.image_height) {
-    const std::uint8_t *source = &image.pixels[static_cast<std::size_t>(cinfo.next_scanline) * image.width * 3];
+    const std::uint8_t *source =
+        &image.pixels[static_cast<std::size_t>(cinfo.next_scanline) * image.width * 3];
     for (int x = 0; x < image.width; ++x) {
       if (options.grey)
         row[x] = source[3 * x + 1];
@@ -117,8 +118,8 @@ bool writePngRaw(const std::string &path, int width, int height, int depth, int 
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth, colourType,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
+               colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (palette) {
     png_color colours[2] = {{0, 0, 0}, {255, 0, 0}};
     png_set_PLTE(png, info, colours, 2);
@@ -136,7 +137,8 @@ bool writePngRaw(const std::string &path, int width, int height, int depth, int 
 
 } // namespace
 
-bool writePng(const std::string &path, const RgbImage &image, int depth, const ProfileBytes &profile, bool alpha) {
+bool writePng(const std::string &path, const RgbImage &image, int depth, const ProfileBytes &profile,
+              bool alpha) {
   const int channels = alpha ? 4 : 3;
   std::vector<std::uint8_t> rows;
   for (int i = 0; i < image.width * image.height; ++i)
@@ -149,8 +151,8 @@ bool writePng(const std::string &path, const RgbImage &image, int depth, const P
         rows.push_back(static_cast<std::uint8_t>(v & 0xFF));
       }
     }
-  return writePngRaw(path, image.width, image.height, depth, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, rows,
-                     profile, false);
+  return writePngRaw(path, image.width, image.height, depth, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+                     rows, profile, false);
 }
 
 bool writeGreyPng(const std::string &path) {
@@ -179,11 +181,13 @@ bool writeTiff(const std::string &path, const RgbImage &image, int depth, const 
   for (int y = 0; y < image.height && ok; ++y) {
     if (depth == 8) {
       std::vector<std::uint8_t> row(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width * 3,
-                                    image.pixels.begin() + static_cast<std::ptrdiff_t>(y + 1) * image.width * 3);
+                                    image.pixels.begin() +
+                                        static_cast<std::ptrdiff_t>(y + 1) * image.width * 3);
       ok = TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) >= 0;
     } else {
-      std::vector<std::uint16_t> row(image.pixels16.begin() + static_cast<std::ptrdiff_t>(y) * image.width * 3,
-                                     image.pixels16.begin() + static_cast<std::ptrdiff_t>(y + 1) * image.width * 3);
+      std::vector<std::uint16_t> row(
+          image.pixels16.begin() + static_cast<std::ptrdiff_t>(y) * image.width * 3,
+          image.pixels16.begin() + static_cast<std::ptrdiff_t>(y + 1) * image.width * 3);
       ok = TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) >= 0;
     }
   }
@@ -243,8 +247,9 @@ bool writeBmp(const std::string &path, const RgbImage &image, int bits, bool top
 
 bool writeGif(const std::string &path) {
   // A 1 x 1 GIF89a with a two-colour table.
-  const std::vector<unsigned char> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0,   0,    0,
-                                          255, 255, 255, ',', 0, 0, 0, 0, 1, 0, 1, 0,    0, 2, 2, 0x44, 1, 0, ';'};
+  const std::vector<unsigned char> gif = {'G', 'I', 'F', '8', '9', 'a', 1,   0,    1, 0, 0x80, 0,
+                                          0,   0,   0,   0,   255, 255, 255, ',',  0, 0, 0,    0,
+                                          1,   0,   1,   0,   0,   2,   2,   0x44, 1, 0, ';'};
   return writeFileBytes(path, gif);
 }
 

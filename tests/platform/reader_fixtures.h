@@ -11,7 +11,7 @@
 struct RgbImage {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> pixels;   // 8-bit
+  std::vector<std::uint8_t> pixels;    // 8-bit
   std::vector<std::uint16_t> pixels16; // 16-bit
 
   static RgbImage filled(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
@@ -21,9 +21,9 @@ struct RgbImage {
 };
 
 struct JpegOptions {
-  ProfileBytes profile;             // written in one APP2 segment unless split
-  int profileSegments = 1;          // split the profile over this many APP2 segments
-  bool dropLastSegment = false;     // leave the last segment out (an incomplete set)
+  ProfileBytes profile;         // written in one APP2 segment unless split
+  int profileSegments = 1;      // split the profile over this many APP2 segments
+  bool dropLastSegment = false; // leave the last segment out (an incomplete set)
   bool grey = false;
   bool cmyk = false;
 };

@@ -12,9 +12,12 @@
 namespace {
 
 // Blue-green-red bytes of a working-image pixel.
-const std::uint8_t *pixelAt(const ImageBuffer &image, int x, int y) { return image.row(y) + x * 3; }
+const std::uint8_t *pixelAt(const ImageBuffer &image, int x, int y) {
+  return image.row(y) + x * 3;
+}
 
-void expectNear(const ImageBuffer &image, int x, int y, int r, int g, int b, int tolerance, const std::string &what) {
+void expectNear(const ImageBuffer &image, int x, int y, int r, int g, int b, int tolerance,
+                const std::string &what) {
   const std::uint8_t *p = pixelAt(image, x, y);
   EXPECT_NEAR(p[2], r, tolerance) << what << " red at " << x << "," << y;
   EXPECT_NEAR(p[1], g, tolerance) << what << " green at " << x << "," << y;
@@ -25,14 +28,38 @@ void expectNear(const ImageBuffer &image, int x, int y, int r, int g, int b, int
 void sourceBlock(int code, int dx, int dy, int &sx, int &sy) {
   const int w = 4, h = 3;
   switch (code) {
-  case 2: sx = w - 1 - dx; sy = dy; break;
-  case 3: sx = w - 1 - dx; sy = h - 1 - dy; break;
-  case 4: sx = dx; sy = h - 1 - dy; break;
-  case 5: sx = dy; sy = dx; break;
-  case 6: sx = dy; sy = h - 1 - dx; break;
-  case 7: sx = w - 1 - dy; sy = h - 1 - dx; break;
-  case 8: sx = w - 1 - dy; sy = dx; break;
-  default: sx = dx; sy = dy; break;
+  case 2:
+    sx = w - 1 - dx;
+    sy = dy;
+    break;
+  case 3:
+    sx = w - 1 - dx;
+    sy = h - 1 - dy;
+    break;
+  case 4:
+    sx = dx;
+    sy = h - 1 - dy;
+    break;
+  case 5:
+    sx = dy;
+    sy = dx;
+    break;
+  case 6:
+    sx = dy;
+    sy = h - 1 - dx;
+    break;
+  case 7:
+    sx = w - 1 - dy;
+    sy = h - 1 - dx;
+    break;
+  case 8:
+    sx = w - 1 - dy;
+    sy = dx;
+    break;
+  default:
+    sx = dx;
+    sy = dy;
+    break;
   }
 }
 
@@ -49,7 +76,8 @@ void adobeToSrgb(const int in[3], int out[3]) {
   const double X = 0.5767309 * linear[0] + 0.1855540 * linear[1] + 0.1881852 * linear[2];
   const double Y = 0.2973769 * linear[0] + 0.6273491 * linear[1] + 0.0752741 * linear[2];
   const double Z = 0.0270343 * linear[0] + 0.0706872 * linear[1] + 0.9911085 * linear[2];
-  const double rgb[3] = {3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z, -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z,
+  const double rgb[3] = {3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z,
+                         -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z,
                          0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z};
   for (int c = 0; c < 3; ++c)
     out[c] = static_cast<int>(std::lround(srgbEncode(rgb[c]) * 255.0));
@@ -99,10 +127,8 @@ TEST(ReadImageFile, FitsThePreviewIntoTheLongestSide) {
     int width, height, orientation, fullW, fullH, previewW, previewH;
   };
   const Case cases[] = {
-      {2400, 1800, 6, 1800, 2400, 900, 1200},
-      {2400, 1800, 1, 2400, 1800, 1200, 900},
-      {1000, 600, 1, 1000, 600, 1000, 600},
-      {1300, 1300, 1, 1300, 1300, 1200, 1200},
+      {2400, 1800, 6, 1800, 2400, 900, 1200}, {2400, 1800, 1, 2400, 1800, 1200, 900},
+      {1000, 600, 1, 1000, 600, 1000, 600},   {1300, 1300, 1, 1300, 1300, 1200, 1200},
       {1250, 7, 1, 1250, 7, 1200, 6},
   };
   for (const Case &c : cases) {
@@ -198,6 +224,9 @@ TEST(ReadImageFile, ConvertsProfiledAndAdobeTaggedSourcesToSrgb) {
       {"uncalibrated with R03", {}, ExifTags{-1, -1, -1, nullptr, nullptr, 0xFFFF, "R03"}, true},
       {"uncalibrated with R98", {}, ExifTags{-1, -1, -1, nullptr, nullptr, 0xFFFF, "R98"}, false},
       {"nothing", {}, {}, false},
+      // An embedded profile is honoured even when the EXIF data calls the file uncalibrated.
+      {"profile, uncalibrated with R98", adobeProfile, ExifTags{-1, -1, -1, nullptr, nullptr, 0xFFFF, "R98"},
+       true},
   };
   for (const Case &c : cases) {
     const std::string path = dir.file("colour.jpg");
@@ -232,15 +261,37 @@ TEST(ReadImageFile, ReadsPngTiffAndBmpWithTheirProfilesAndDepths) {
     int bits;
   };
   const Case cases[] = {
-      {"a.png", [](const std::string &p, const RgbImage &i, const ProfileBytes &f) { return writePng(p, i, 8, f); }, true, 8},
-      {"b.png", [](const std::string &p, const RgbImage &i, const ProfileBytes &) { return writePng(p, i, 8, {}, true); }, false, 8},
-      {"c.png", [](const std::string &p, const RgbImage &i, const ProfileBytes &f) { return writePng(p, i, 16, f); }, true, 16},
-      {"d.tif", [](const std::string &p, const RgbImage &i, const ProfileBytes &f) { return writeTiff(p, i, 8, f); }, true, 8},
-      {"e.tif", [](const std::string &p, const RgbImage &i, const ProfileBytes &) { return writeTiff(p, i, 8, {}); }, false, 8},
-      {"f.tif", [](const std::string &p, const RgbImage &i, const ProfileBytes &f) { return writeTiff(p, i, 16, f); }, true, 16},
-      {"g.tif", [](const std::string &p, const RgbImage &i, const ProfileBytes &) { return writeTiff(p, i, 16, {}); }, false, 16},
-      {"h.bmp", [](const std::string &p, const RgbImage &i, const ProfileBytes &) { return writeBmp(p, i, 24, false); }, false, 8},
-      {"i.bmp", [](const std::string &p, const RgbImage &i, const ProfileBytes &) { return writeBmp(p, i, 32, true); }, false, 8},
+      {"a.png",
+       [](const std::string &p, const RgbImage &i, const ProfileBytes &f) { return writePng(p, i, 8, f); },
+       true, 8},
+      {"b.png",
+       [](const std::string &p, const RgbImage &i, const ProfileBytes &) {
+         return writePng(p, i, 8, {}, true);
+       },
+       false, 8},
+      {"c.png",
+       [](const std::string &p, const RgbImage &i, const ProfileBytes &f) { return writePng(p, i, 16, f); },
+       true, 16},
+      {"d.tif",
+       [](const std::string &p, const RgbImage &i, const ProfileBytes &f) { return writeTiff(p, i, 8, f); },
+       true, 8},
+      {"e.tif",
+       [](const std::string &p, const RgbImage &i, const ProfileBytes &) { return writeTiff(p, i, 8, {}); },
+       false, 8},
+      {"f.tif",
+       [](const std::string &p, const RgbImage &i, const ProfileBytes &f) { return writeTiff(p, i, 16, f); },
+       true, 16},
+      {"g.tif",
+       [](const std::string &p, const RgbImage &i, const ProfileBytes &) { return writeTiff(p, i, 16, {}); },
+       false, 16},
+      {"h.bmp",
+       [](const std::string &p, const RgbImage &i, const ProfileBytes &) {
+         return writeBmp(p, i, 24, false);
+       },
+       false, 8},
+      {"i.bmp",
+       [](const std::string &p, const RgbImage &i, const ProfileBytes &) { return writeBmp(p, i, 32, true); },
+       false, 8},
   };
   for (const Case &c : cases) {
     const std::string path = dir.file(c.name);
@@ -257,14 +308,16 @@ TEST(ReadImageFile, ReadsPngTiffAndBmpWithTheirProfilesAndDepths) {
       const int *colour = c.converted ? expected : kAdobeColour;
       expectNear(result.full8, 3, 3, colour[0], colour[1], colour[2], c.converted ? 3 : 1, c.name);
       if (c.bits == 8)
-        expectNear(result.full8, 0, 0, c.converted ? 255 : 255, 0, c.converted ? 0 : 0, 40, c.name + " marker");
+        expectNear(result.full8, 0, 0, c.converted ? 255 : 255, 0, c.converted ? 0 : 0, 40,
+                   c.name + " marker");
       EXPECT_EQ(result.full16.hasPixels(), want16 && c.bits == 16) << c.name;
       if (result.full16.hasPixels()) {
         EXPECT_EQ(result.full16.bitsPerChannel, 16);
         EXPECT_EQ(result.full16.stride, dibStride(6, 48));
         const auto *p = reinterpret_cast<const std::uint16_t *>(result.full16.row(3)) + 3 * 3;
         for (int ch = 0; ch < 3; ++ch)
-          EXPECT_NEAR(p[ch] / 257.0, colour[ch], c.converted ? 3 : 0.01) << c.name << " 16-bit channel " << ch;
+          EXPECT_NEAR(p[ch] / 257.0, colour[ch], c.converted ? 3 : 0.01)
+              << c.name << " 16-bit channel " << ch;
       }
     }
   }
@@ -330,6 +383,7 @@ TEST(ReadImageFile, RefusesUnreadableFilesWithoutCrashing) {
   ASSERT_TRUE(writeFileBytes(add("empty.jpg"), {}));
   ASSERT_TRUE(writeFileBytes(add("noise.jpg"), {0xFF, 0xD8, 0xFF, 0x12, 0x34, 0x56, 0x78, 0x9a}));
   paths.push_back(dir.file("missing.jpg"));
+  paths.push_back(dir.path().string());
 
   // Truncated copies of good files of every format.
   const RgbImage good = RgbImage::filled(64, 48, 100, 150, 200);
@@ -372,9 +426,9 @@ TEST(ImageExtensions, TellStandardFilesFromRawCandidates) {
     const char *path;
     bool standard;
   };
-  const Case cases[] = {{"/a/b.JPG", true},  {"x.jpeg", true}, {"x.Tif", true},  {"x.tiff", true}, {"x.bmp", true},
-                        {"x.png", true},     {"x.gif", true},  {"x.nef", false}, {"/a.b/noext", false},
-                        {"x.jpg.cr2", false}};
+  const Case cases[] = {{"/a/b.JPG", true},    {"x.jpeg", true},    {"x.Tif", true}, {"x.tiff", true},
+                        {"x.bmp", true},       {"x.png", true},     {"x.gif", true}, {"x.nef", false},
+                        {"/a.b/noext", false}, {"x.jpg.cr2", false}};
   for (const Case &c : cases)
     EXPECT_EQ(isStandardImageExtension(c.path), c.standard) << c.path;
   EXPECT_EQ(imageFileExtension("/photos/NAME"), "name");
