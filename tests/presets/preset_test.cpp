@@ -90,6 +90,9 @@ TEST_F(PresetTest, EqualityIgnoresGroupAndBuiltInButNotUidOrParameters) {
 TEST_F(PresetTest, NewPresetCarriesTheDefaultVignetteInEveryLanguage) {
   // The program runs under a translation of the vignette's caption.
   ASSERT_NE(builtInGradFilterPresets().at(1).caption, QStringLiteral("Light Portrait Vignette"));
+  Preset first;
+  // Presets travel in queued signals and item-model variants under this type name.
+  EXPECT_NE(QMetaType::type("QSharedPointer<Preset>"), int(QMetaType::UnknownType));
   for (const char *locale : {"en_US", "de_DE"}) {
     setLanguage(QString::fromLatin1(locale));
     Preset preset;
