@@ -40,7 +40,9 @@ bool askProcessor() {
   return (readXcr0() & sseAndAvxState) == sseAndAvxState;
 }
 #else
-bool askProcessor() { return false; }
+bool askProcessor() {
+  return false;
+}
 #endif
 
 } // namespace
@@ -53,4 +55,6 @@ bool processorSupportsAvx() {
   return supported;
 }
 
-void forceNoAvx(bool force) { g_forceNoAvx.store(force); }
+void forceNoAvx(bool force) {
+  g_forceNoAvx.store(force);
+}

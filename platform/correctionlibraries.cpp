@@ -33,7 +33,9 @@ void closeLibrary(void *&library) {
 
 } // namespace
 
-CorrectionLibraries::~CorrectionLibraries() { release(); }
+CorrectionLibraries::~CorrectionLibraries() {
+  release();
+}
 
 bool CorrectionLibraries::load(const std::string &pluginFolder) {
   release();

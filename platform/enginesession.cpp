@@ -72,7 +72,9 @@ EngineSession::EngineSession(const CorrectionLibraries &libraries)
 EngineSession::EngineSession(const CorrectionEntryPoints &entries, VTL_ENGINE engine)
     : m_entries(entries), m_engine(engine), m_fingerprint(kEmptyFingerprint) {}
 
-EngineSession::~EngineSession() { releaseResults(); }
+EngineSession::~EngineSession() {
+  releaseResults();
+}
 
 bool EngineSession::analyze(const AnalysisRequest &request) {
   m_redEyeOn = request.redEyeOn;
@@ -121,8 +123,8 @@ bool EngineSession::analyzeEngine(const AnalysisRequest &request) {
   descriptor.stride = image.stride;
   descriptor.format = engineFormat(image.depth, image.width, image.stride, blueFirst);
   descriptor.pixels = firstByte(image);
-  m_profile = m_entries.calc(&descriptor, nullptr, m_engine, kCalcFeatureMask, -1, nullptr, nullptr,
-                             nullptr, 0);
+  m_profile =
+      m_entries.calc(&descriptor, nullptr, m_engine, kCalcFeatureMask, -1, nullptr, nullptr, nullptr, 0);
   if (m_profile == nullptr || (m_profile->status & VTL_PROFILE_FAILED) != 0) {
     return false;
   }
@@ -205,8 +207,8 @@ void EngineSession::detectRedEyes(const AnalysisRequest &request) {
   int result = -1;
   if (m_entries.reDetectAutoEx != nullptr) {
     m_entries.reDetectAutoEx(&previewRecord, &params, 0, 0, 0, kRedEyeSearchFlags, &m_redEyeRegions[0]);
-    result = m_entries.reDetectAutoEx(&previewRecord, &params, 0, 0, 0, kRedEyeSearchFlags,
-                                      &m_redEyeRegions[1]);
+    result =
+        m_entries.reDetectAutoEx(&previewRecord, &params, 0, 0, 0, kRedEyeSearchFlags, &m_redEyeRegions[1]);
   }
   m_redEyeKeyWidth = preview.width;
   swapForRedEye(analysed, request.blueFirst);

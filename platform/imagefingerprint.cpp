@@ -14,9 +14,8 @@ const char *const kParseFormat = "%8x%8x%16llx";
 const std::size_t kTextLength = 32;
 
 unsigned greyAt(const ImageDescriptor &image, int x, int y) {
-  const std::size_t offset =
-      static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride) +
-      static_cast<std::size_t>(x) * static_cast<std::size_t>(image.pixelStep);
+  const std::size_t offset = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride) +
+                             static_cast<std::size_t>(x) * static_cast<std::size_t>(image.pixelStep);
   unsigned sum = 0;
   for (const std::uint8_t *channel : image.channels) {
     const std::uint8_t *sample = channel + offset;
@@ -32,8 +31,7 @@ unsigned greyAt(const ImageDescriptor &image, int x, int y) {
 }
 
 bool parse(const std::string &text, unsigned &width, unsigned &height, unsigned long long &hash) {
-  return text.size() == kTextLength &&
-         std::sscanf(text.c_str(), kParseFormat, &width, &height, &hash) == 3;
+  return text.size() == kTextLength && std::sscanf(text.c_str(), kParseFormat, &width, &height, &hash) == 3;
 }
 
 } // namespace

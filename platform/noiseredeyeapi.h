@@ -12,8 +12,8 @@ extern "C" {
 // (parameter block, preset): fills the block's defaults, among them the detection mode at byte 4.
 typedef int (*PrefillParams_t)(void *block, int preset);
 // (block, pixels, flags, width, height, stride, 0, null, 960-byte profile) -> 0 when a profile was made.
-typedef int (*NoiseDetect_t)(void *block, const void *pixels, int flags, int width, int height,
-                             int stride, int reserved1, void *reserved2, void *profile);
+typedef int (*NoiseDetect_t)(void *block, const void *pixels, int flags, int width, int height, int stride,
+                             int reserved1, void *reserved2, void *profile);
 // (scaled copy out, profile, picture width / analysed width).
 typedef int (*ScaledownNoiseProfile_t)(void *scaled, const void *profile, double ratio);
 // (block, preset, pixels, flags, width, height, stride, 0.0, 0, null, profile) -> 0 when done.
@@ -22,8 +22,8 @@ typedef int (*NoiseFilter_t)(void *block, int preset, void *pixels, int flags, i
                              const void *profile);
 
 // (image record, parameter block, 0, 0, 0, 0x7000000, region list) -> 0 when done.
-typedef int (*ReDetectAutoEx_t)(void *image, void *params, int reserved1, int reserved2,
-                                int reserved3, int flags, void *regions);
+typedef int (*ReDetectAutoEx_t)(void *image, void *params, int reserved1, int reserved2, int reserved3,
+                                int flags, void *regions);
 // (image record, region list, null, null, 0) -> 0 when done.
 typedef int (*ReCorrectRegions_t)(void *image, void *regions, void *reserved1, void *reserved2,
                                   int reserved3);

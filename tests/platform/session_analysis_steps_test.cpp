@@ -82,7 +82,9 @@ extern "C" int fakeReDetect(void *image, void *params, int, int, int, int flags,
   return g_recorder.redEyeAnswer;
 }
 
-extern "C" void fakeReListEmpty(void *list) { g_recorder.emptiedLists.push_back(list); }
+extern "C" void fakeReListEmpty(void *list) {
+  g_recorder.emptiedLists.push_back(list);
+}
 
 extern "C" VTL_PROFILE_HEADER *fakeCalc(const VTL_ENGINE_IMAGE *, const void *, VTL_ENGINE, int, int, void *,
                                         void *, void *, int) {
@@ -91,7 +93,9 @@ extern "C" VTL_PROFILE_HEADER *fakeCalc(const VTL_ENGINE_IMAGE *, const void *, 
   return &g_profile;
 }
 
-extern "C" int fakeFaceCount(const VTL_PROFILE_HEADER *) { return g_recorder.announcedFaces; }
+extern "C" int fakeFaceCount(const VTL_PROFILE_HEADER *) {
+  return g_recorder.announcedFaces;
+}
 
 extern "C" const VTL_FAE_FACE *fakeEnumFaces(const VTL_PROFILE_HEADER *, const VTL_FAE_FACE *previous) {
   if (g_recorder.faces.empty()) {
@@ -101,7 +105,9 @@ extern "C" const VTL_FAE_FACE *fakeEnumFaces(const VTL_PROFILE_HEADER *, const V
   return next <= &g_recorder.faces.back() ? next : nullptr;
 }
 
-extern "C" void fakeReleaseProfile(VTL_PROFILE_HEADER *) { ++g_recorder.releasedProfiles; }
+extern "C" void fakeReleaseProfile(VTL_PROFILE_HEADER *) {
+  ++g_recorder.releasedProfiles;
+}
 
 class SessionSteps : public ::testing::Test {
 protected:
@@ -162,8 +168,8 @@ TEST_F(SessionSteps, EngineFacesAreRescaledToTheAnalysedWidthAndCappedAtTheCount
   EXPECT_EQ(first.eyesFound, 1);
   EXPECT_EQ(first.faceFound, 0);
   const EngineFaceRecord &second = session.faeFaces()[1];
-  EXPECT_EQ(second.face[0], 0);  // 3 x 0.25
-  EXPECT_EQ(second.face[3], 7);  // 31 x 0.25
+  EXPECT_EQ(second.face[0], 0); // 3 x 0.25
+  EXPECT_EQ(second.face[3], 7); // 31 x 0.25
   EXPECT_EQ(second.eyesFound, 0);
   EXPECT_EQ(second.faceFound, 1);
 }
@@ -227,7 +233,8 @@ TEST_F(SessionSteps, NoiseFlagsFollowDepthAlphaAndOrder) {
     bool blueFirst;
     int flags;
   } cases[] = {
-      {8, 3, true, 0}, {8, 4, true, 2}, {16, 3, true, 24}, {16, 4, true, 26}, {8, 3, false, 1}, {16, 4, false, 27},
+      {8, 3, true, 0},   {8, 4, true, 2},  {16, 3, true, 24},
+      {16, 4, true, 26}, {8, 3, false, 1}, {16, 4, false, 27},
   };
   for (const FlagCase &c : cases) {
     g_recorder = Recorder();

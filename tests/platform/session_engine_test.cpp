@@ -87,10 +87,14 @@ struct Rect {
   double x, y, width, height;
   double centreX() const { return x + width / 2; }
   double centreY() const { return y + height / 2; }
-  bool contains(double px, double py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+  bool contains(double px, double py) const {
+    return px >= x && px < x + width && py >= y && py < y + height;
+  }
 };
 
-Rect rectOf(const std::int32_t *r) { return {double(r[0]), double(r[1]), double(r[2]), double(r[3])}; }
+Rect rectOf(const std::int32_t *r) {
+  return {double(r[0]), double(r[1]), double(r[2]), double(r[3])};
+}
 
 const EngineFaceRecord *largestFace(const EngineSession &session) {
   const EngineFaceRecord *largest = nullptr;

@@ -27,8 +27,8 @@ ImageBuffer gridImage(int width, int height, int bits, int channels, const Sampl
   const int bytesPerSample = bits / 8;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const bool sampled = columnStep > 0 && rowStep > 0 && x % columnStep == 0 &&
-                           y % rowStep == 0 && x < 8 * columnStep && y < 8 * rowStep;
+      const bool sampled = columnStep > 0 && rowStep > 0 && x % columnStep == 0 && y % rowStep == 0 &&
+                           x < 8 * columnStep && y < 8 * rowStep;
       for (int c = 0; c < channels; ++c) {
         std::uint8_t *sample = image.row(y) + (x * channels + c) * bytesPerSample;
         unsigned value = random() % 256;
@@ -47,7 +47,9 @@ ImageBuffer gridImage(int width, int height, int bits, int channels, const Sampl
   return image;
 }
 
-std::string fingerprintOf(ImageBuffer &image) { return imageFingerprint(describeImage(image)); }
+std::string fingerprintOf(ImageBuffer &image) {
+  return imageFingerprint(describeImage(image));
+}
 
 std::string text(unsigned width, unsigned height, unsigned long long hash) {
   char buffer[40];
