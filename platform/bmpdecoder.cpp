@@ -45,7 +45,8 @@ bool decodeBmp(const std::uint8_t *data, std::size_t size, std::size_t maxPixels
   }
   if (compression == kBitFields && bits == 32) {
     // Bit fields are accepted only in the usual blue-green-red byte positions.
-    const std::uint8_t *masks = headerSize >= 52 ? info + 40 : data + 14 + 40;
+    // The masks follow the 40-byte header, inside the longer headers or after the short one.
+    const std::uint8_t *masks = info + 40;
     if (static_cast<std::size_t>(masks - data) + 12 > size || u32(masks) != 0x00FF0000u ||
         u32(masks + 4) != 0x0000FF00u || u32(masks + 8) != 0x000000FFu) {
       error = "BMP bit fields not read";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <new>
 #include <vector>
 
 #include "camerametadata.h"
@@ -136,9 +137,10 @@ bool isStandardImageExtension(const std::string &pathUtf8) {
                      [&](const char *candidate) { return extension == candidate; });
 }
 
-bool readImageData(const std::uint8_t *data, std::size_t size, const ImageReadRequest &request,
-                   ImageReadResult &result) {
-  result = ImageReadResult();
+namespace {
+
+bool readDecoded(const std::uint8_t *data, std::size_t size, const ImageReadRequest &request,
+                 ImageReadResult &result) {
   DecodedImage decoded;
   if (!decodeImage(data, size, request.maxPixels, decoded, result.error))
     return false;
@@ -190,11 +192,29 @@ bool readImageData(const std::uint8_t *data, std::size_t size, const ImageReadRe
   return true;
 }
 
+} // namespace
+
+bool readImageData(const std::uint8_t *data, std::size_t size, const ImageReadRequest &request,
+                   ImageReadResult &result) {
+  result = ImageReadResult();
+  try {
+    return readDecoded(data, size, request, result);
+  } catch (const std::bad_alloc &) {
+    result = ImageReadResult();
+    result.error = "out of memory";
+    return false;
+  }
+}
+
 bool readImageFile(const std::string &pathUtf8, const ImageReadRequest &request, ImageReadResult &result) {
   result = ImageReadResult();
   if (request.raw && !isStandardImageExtension(pathUtf8)) {
-    if (tryRaw(pathUtf8, request, result))
-      return true;
+    try {
+      if (tryRaw(pathUtf8, request, result))
+        return true;
+    } catch (const std::bad_alloc &) {
+    }
+    // A file the RAW binding cannot develop is read as a standard image.
     result = ImageReadResult();
   }
   std::vector<std::uint8_t> bytes;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <tiffio.h>
@@ -109,7 +110,9 @@ bool readTiles(TIFF *tiff, int samples, int depth, ImageBuffer &image) {
   TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
   const tmsize_t tileSize = TIFFTileSize(tiff);
   const std::size_t pixelBytes = static_cast<std::size_t>(samples) * (depth / 8);
+  // A tile may not be larger than the limit on whole images; its buffer is allocated before any data is read.
   if (tileWidth == 0 || tileHeight == 0 || tileWidth > 65536 || tileHeight > 65536 || tileSize <= 0 ||
+      static_cast<std::size_t>(tileWidth) * tileHeight > kMaxImagePixels ||
       static_cast<std::size_t>(tileSize) < static_cast<std::size_t>(tileWidth) * tileHeight * pixelBytes)
     return false;
   std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileSize));
@@ -202,7 +205,12 @@ bool decodeTiff(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
     error = "not a readable TIFF file";
     return false;
   }
-  const bool decoded = decodeDirectory(tiff, maxPixels, out, error);
+  bool decoded = false;
+  try {
+    decoded = decodeDirectory(tiff, maxPixels, out, error);
+  } catch (const std::bad_alloc &) {
+    error = "out of memory for the TIFF image";
+  }
   TIFFClose(tiff);
   if (!decoded) {
     out = DecodedImage();
