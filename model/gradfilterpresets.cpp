@@ -37,7 +37,9 @@ void off(VTLParams &p, const FinishControl &control, int value = 0) {
 }
 
 // An empty text gives the all-zero key.
-LutKey look(const char *hex) { return guidFromHex(hex); }
+LutKey look(const char *hex) {
+  return guidFromHex(hex);
+}
 
 const char *const kSkyBlue = "9b898c586addc5d7f27a03b2790523f4";
 
@@ -200,7 +202,8 @@ const EntrySpec kEntries[] = {
        on(l2, kBlacks, -30);
        on(l2, kVibrancy, -60);
      }},
-    {QT_TRANSLATE_NOOP("QObject", "Reset Linear Gradient"), false, 0, 200, 40, [](VTLParams &, VTLParams &) {}},
+    {QT_TRANSLATE_NOOP("QObject", "Reset Linear Gradient"), false, 0, 200, 40,
+     [](VTLParams &, VTLParams &) {}},
 };
 
 void fillFromSpec(const EntrySpec &spec, QVTLParams *target) {
@@ -312,7 +315,8 @@ void buildLayerMask(LayerMask *mask, int style, bool radial, int aspect, int siz
     const float a = static_cast<float>(aspect);
     const float g = aspect >= 0 ? a * 9.0f / 100.0f + 1.0f : 1.0f - (a * -0.9f) / 100.0f;
     const float diagonal = static_cast<float>(size) * 1.9f / 200.0f + 0.1f;
-    mask->height = static_cast<float>(static_cast<double>(diagonal) / std::sqrt(static_cast<double>(g * g + 1.0f)));
+    mask->height =
+        static_cast<float>(static_cast<double>(diagonal) / std::sqrt(static_cast<double>(g * g + 1.0f)));
     mask->width = mask->height * g;
   } else {
     mask->width = 0.0f;

@@ -38,7 +38,8 @@ Preset::Preset() : m_params(std::make_unique<QVTLParams>(4)) {
   registerMetaType();
   // Every new preset carries the light vignette in its graduated layers, switched off; it is found by
   // its English caption, which does not change with the interface language.
-  applyGradFilterPresetBySource(builtInGradFilterPresets(), m_params.get(), QString::fromLatin1(kDefaultVignette));
+  applyGradFilterPresetBySource(builtInGradFilterPresets(), m_params.get(),
+                                QString::fromLatin1(kDefaultVignette));
   m_params->setGradFilterEnabled(false);
   m_params->block(1).bGroupFinishing = false;
   m_params->block(2).bGroupFinishing = false;
@@ -46,9 +47,13 @@ Preset::Preset() : m_params(std::make_unique<QVTLParams>(4)) {
 
 Preset::~Preset() = default;
 
-QString Preset::name(const QString &lang) const { return lookUp(m_names, lang).trimmed(); }
+QString Preset::name(const QString &lang) const {
+  return lookUp(m_names, lang).trimmed();
+}
 
-QString Preset::description(const QString &lang) const { return lookUp(m_descriptions, lang); }
+QString Preset::description(const QString &lang) const {
+  return lookUp(m_descriptions, lang);
+}
 
 void Preset::setName(const QString &name, const QString &lang) {
   const QString language = lang.isNull() ? Environment::uiLanguage() : lang;
@@ -90,11 +95,17 @@ QIcon Preset::icon() {
   return m_cachedIcon;
 }
 
-VTLParams &Preset::paramsBlock(int layer) { return m_params->block(layer); }
+VTLParams &Preset::paramsBlock(int layer) {
+  return m_params->block(layer);
+}
 
-const VTLParams &Preset::paramsBlock(int layer) const { return m_params->block(layer); }
+const VTLParams &Preset::paramsBlock(int layer) const {
+  return m_params->block(layer);
+}
 
-void Preset::copyParamsFrom(const Preset &other) { m_params->copyValues(*other.m_params); }
+void Preset::copyParamsFrom(const Preset &other) {
+  m_params->copyValues(*other.m_params);
+}
 
 void Preset::copyFrom(const Preset &other) {
   if (&other == this)

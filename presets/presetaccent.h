@@ -3,4 +3,6 @@
 #include <QColor>
 
 // The colour in which a preset icon is drawn when it is shown checked or selected.
-inline QColor presetAccentColour() { return QColor(70, 210, 242); }
+inline QColor presetAccentColour() {
+  return QColor(70, 210, 242);
+}

@@ -287,7 +287,9 @@ float clampToRange(float value, double minimum, double maximum) {
   return std::clamp(value, static_cast<float>(minimum), static_cast<float>(maximum));
 }
 
-QString presetXmlBool(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString presetXmlBool(bool value) {
+  return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 QString presetXmlPercent(float value) {
   // The product is taken in single precision and truncated, as the files have always been written.

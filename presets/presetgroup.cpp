@@ -28,9 +28,13 @@ QString PresetGroup::localizedName(const QString &lang) const {
   return m_names.isEmpty() ? QString() : m_names.first();
 }
 
-void PresetGroup::setName(const QString &name, const QString &lang) { m_names[lang] = name; }
+void PresetGroup::setName(const QString &name, const QString &lang) {
+  m_names[lang] = name;
+}
 
-void PresetGroup::appendPreset(const QSharedPointer<Preset> &preset) { insertPreset(preset, -1); }
+void PresetGroup::appendPreset(const QSharedPointer<Preset> &preset) {
+  insertPreset(preset, -1);
+}
 
 void PresetGroup::insertPreset(const QSharedPointer<Preset> &preset, int position) {
   if (!preset)
@@ -66,7 +70,9 @@ void PresetGroup::removeAt(int position) {
   emit presetRemoved(preset);
 }
 
-QSharedPointer<Preset> PresetGroup::takeAt(int position) { return m_presets.takeAt(position); }
+QSharedPointer<Preset> PresetGroup::takeAt(int position) {
+  return m_presets.takeAt(position);
+}
 
 void PresetGroup::takePreset(const QSharedPointer<Preset> &preset) {
   const int position = indexOf(preset);
@@ -107,7 +113,8 @@ QSharedPointer<Preset> PresetGroup::findPreset(const QString &name, const QStrin
 }
 
 bool PresetGroup::operator==(const PresetGroup &other) const {
-  if (m_names != other.m_names || m_readOnly != other.m_readOnly || m_presets.size() != other.m_presets.size())
+  if (m_names != other.m_names || m_readOnly != other.m_readOnly ||
+      m_presets.size() != other.m_presets.size())
     return false;
   for (int i = 0; i < m_presets.size(); ++i) {
     if (*m_presets.at(i) != *other.m_presets.at(i))

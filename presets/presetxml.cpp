@@ -34,19 +34,25 @@ struct DerivedGroup {
 };
 
 const DerivedGroup kDerivedGroups[] = {
-    {"Tone", &VTLParams::bGroupTone},           {"Color", &VTLParams::bGroupColor},
-    {"Details", &VTLParams::bGroupDetails},     {"Face", &VTLParams::bGroupFace},
-    {"Eyes", &VTLParams::bGroupEyes},           {"Skin", &VTLParams::bGroupSkin},
-    {"Makeup", &VTLParams::bGroupMakeup},       {"Looks", &VTLParams::bGroupLooks},
-    {"Preprocess", &VTLParams::bGroupPreprocess}, {"QuickCorrect", &VTLParams::bGroupQuickCorrect},
+    {"Tone", &VTLParams::bGroupTone},
+    {"Color", &VTLParams::bGroupColor},
+    {"Details", &VTLParams::bGroupDetails},
+    {"Face", &VTLParams::bGroupFace},
+    {"Eyes", &VTLParams::bGroupEyes},
+    {"Skin", &VTLParams::bGroupSkin},
+    {"Makeup", &VTLParams::bGroupMakeup},
+    {"Looks", &VTLParams::bGroupLooks},
+    {"Preprocess", &VTLParams::bGroupPreprocess},
+    {"QuickCorrect", &VTLParams::bGroupQuickCorrect},
 };
 
 bool isGroupSwitchKey(const QString &key) {
-  static const QStringList keys = {
-      QStringLiteral("bGroupTone"),       QStringLiteral("bGroupColor"),      QStringLiteral("bGroupDetails"),
-      QStringLiteral("bGroupFace"),       QStringLiteral("bGroupEyes"),       QStringLiteral("bGroupSkin"),
-      QStringLiteral("bGroupMakeup"),     QStringLiteral("bGroupLooks"),      QStringLiteral("bGroupPreprocess"),
-      QStringLiteral("bGroupGradfilter"), QStringLiteral("bGroupQuickCorrect")};
+  static const QStringList keys = {QStringLiteral("bGroupTone"),        QStringLiteral("bGroupColor"),
+                                   QStringLiteral("bGroupDetails"),     QStringLiteral("bGroupFace"),
+                                   QStringLiteral("bGroupEyes"),        QStringLiteral("bGroupSkin"),
+                                   QStringLiteral("bGroupMakeup"),      QStringLiteral("bGroupLooks"),
+                                   QStringLiteral("bGroupPreprocess"),  QStringLiteral("bGroupGradfilter"),
+                                   QStringLiteral("bGroupQuickCorrect")};
   return keys.contains(key);
 }
 
@@ -108,7 +114,8 @@ void Preset::readNames(QXmlStreamReader &reader, QMap<QString, QString> &map, co
 void Preset::readIcons(QXmlStreamReader &reader, bool readIcons) {
   while (reader.readNextStartElement()) {
     const QXmlStreamAttributes attributes = reader.attributes();
-    if (readIcons && reader.name() == QLatin1String("icon") && attributes.hasAttribute(QLatin1String("format"))) {
+    if (readIcons && reader.name() == QLatin1String("icon") &&
+        attributes.hasAttribute(QLatin1String("format"))) {
       PresetIcon record;
       record.format = attributes.value(QLatin1String("format")).toString();
       record.data = QByteArray::fromBase64(reader.readElementText().toUtf8());
@@ -277,7 +284,9 @@ void Preset::writeCorrectionV2(QXmlStreamWriter &writer) const {
   };
   const auto b = [&](const char *key, bool value) { text(key, presetXmlBool(value)); };
   const auto i = [&](const char *key, int value) { text(key, QString::number(value)); };
-  const auto m = [&](const char *key, int value) { text(key, QString::number(static_cast<long long>(value) + 1)); };
+  const auto m = [&](const char *key, int value) {
+    text(key, QString::number(static_cast<long long>(value) + 1));
+  };
   const auto g = [&](const char *key, float value) { text(key, presetXmlReal(value)); };
   const auto pc = [&](const char *key, float value) { text(key, presetXmlPercent(value)); };
   const bool tone = p.bGroupTone;

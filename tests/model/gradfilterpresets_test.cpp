@@ -6,9 +6,10 @@
 namespace {
 
 const QStringList kCaptions = {
-    "Heavy Portrait Vignette", "Light Portrait Vignette",   "Brighten Edges Vignette", "Edge Depth Vignette",
-    "Center Boost Vignette",   "Reset Vignette",            "Blue Sky Field Gradient", "Desert Landscape Gradient",
-    "Amber Field Gradient",    "Waterfront Gradient",       "Shadow Floor Gradient",   "Reset Linear Gradient"};
+    "Heavy Portrait Vignette", "Light Portrait Vignette",   "Brighten Edges Vignette",
+    "Edge Depth Vignette",     "Center Boost Vignette",     "Reset Vignette",
+    "Blue Sky Field Gradient", "Desert Landscape Gradient", "Amber Field Gradient",
+    "Waterfront Gradient",     "Shadow Floor Gradient",     "Reset Linear Gradient"};
 
 // A set whose layers carry values no preset writes, so that a fill has to replace them.
 QVTLParams usedSet() {
@@ -69,7 +70,8 @@ TEST(GradFilterPresets, MaskGeometry) {
 TEST(GradFilterPresets, FillValuesAndWhatAFillKeepsOrReplaces) {
   QVTLParams set = usedSet();
   const QVTLParams before = usedSet();
-  ASSERT_TRUE(applyGradFilterPreset(builtInGradFilterPresets(), &set, QStringLiteral("Blue Sky Field Gradient")));
+  ASSERT_TRUE(
+      applyGradFilterPreset(builtInGradFilterPresets(), &set, QStringLiteral("Blue Sky Field Gradient")));
   EXPECT_EQ(set.block(0).strength, 77);
   EXPECT_FLOAT_EQ(set.mask(0).feather, 0.3f);
   EXPECT_EQ(set.block(1).iFinishTint, 0);
@@ -87,7 +89,8 @@ TEST(GradFilterPresets, FillValuesAndWhatAFillKeepsOrReplaces) {
   EXPECT_EQ(set.cropFrame(), fresh.cropFrame());
 
   QVTLParams untouched = usedSet();
-  EXPECT_FALSE(applyGradFilterPreset(builtInGradFilterPresets(), &untouched, QStringLiteral("heavy portrait vignette")));
+  EXPECT_FALSE(applyGradFilterPreset(builtInGradFilterPresets(), &untouched,
+                                     QStringLiteral("heavy portrait vignette")));
   EXPECT_FALSE(applyGradFilterPreset(builtInGradFilterPresets(), &untouched, QStringLiteral("Sepia")));
   EXPECT_EQ(untouched.block(1).iFinishTint, before.block(1).iFinishTint);
   EXPECT_EQ(untouched.cropFrame(), before.cropFrame());

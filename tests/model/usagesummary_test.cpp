@@ -37,9 +37,10 @@ TEST(UsageSummary, StrengthBands) {
 
 TEST(UsageSummary, NewLooseSetUncropped) {
   const QVTLParams set(4);
-  EXPECT_EQ(parameterUsageSummary(set, false, 5, false),
-            "file|0|33-66|off|off|off|off|33-66|off|off|off|off|off|100|33-66|0|off|2|off|0|off|off|off|off|1|1|"
-            "1-32|off|off|1|2|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|");
+  EXPECT_EQ(
+      parameterUsageSummary(set, false, 5, false),
+      "file|0|33-66|off|off|off|off|33-66|off|off|off|off|off|100|33-66|0|off|2|off|0|off|off|off|off|1|1|"
+      "1-32|off|off|1|2|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|");
 }
 
 TEST(UsageSummary, GroupsGateTheBandsButNotTheFidelityMode) {

@@ -97,7 +97,8 @@ TEST_F(PresetTest, NewPresetCarriesTheDefaultVignetteInEveryLanguage) {
     setLanguage(QString::fromLatin1(locale));
     Preset preset;
     QVTLParams expected(4);
-    applyGradFilterPresetBySource(builtInGradFilterPresets(), &expected, QStringLiteral("Light Portrait Vignette"));
+    applyGradFilterPresetBySource(builtInGradFilterPresets(), &expected,
+                                  QStringLiteral("Light Portrait Vignette"));
     const QVTLParams &params = *preset.params();
     EXPECT_FALSE(params.isGradFilterEnabled()) << locale;
     EXPECT_EQ(params.mask(1).type, 2) << locale;
@@ -115,8 +116,11 @@ TEST_F(PresetTest, NewPresetCarriesTheDefaultVignetteInEveryLanguage) {
 
 TEST_F(PresetTest, InitialsTakeTheFirstLettersOfUpToThreeWords) {
   const std::pair<const char *, const char *> cases[] = {
-      {"Bright outdoor light scene", "BOL"}, {"a  b", "AB"}, {"one two three four", "OTT"},
-      {"", ""}, {"  solo ", "S"},
+      {"Bright outdoor light scene", "BOL"},
+      {"a  b", "AB"},
+      {"one two three four", "OTT"},
+      {"", ""},
+      {"  solo ", "S"},
   };
   for (const auto &[text, initials] : cases)
     EXPECT_EQ(PresetTextIcon::initials(QString::fromLatin1(text)), QString::fromLatin1(initials)) << text;
@@ -175,7 +179,9 @@ TEST_F(PresetTest, IconPrefersTheBuiltInResourceThenSvgThenInitials) {
   const Case cases[] = {
       {"built-in wins over svg", {{"svg", kBlackSquare}, {"builtIn", resource}}, kAccent},
       {"svg alone", {{"svg", kBlackSquare}}, qRgba(0, 0, 0, 255)},
-      {"unreadable built-in falls back to initials", {{"svg", kBlackSquare}, {"builtIn", ":/Style/preset_icons/none.svg"}}, 0},
+      {"unreadable built-in falls back to initials",
+       {{"svg", kBlackSquare}, {"builtIn", ":/Style/preset_icons/none.svg"}},
+       0},
   };
   for (const Case &c : cases) {
     Preset preset;
@@ -234,9 +240,10 @@ TEST_F(PresetTest, ClearIconCacheRebuildsFromTheCurrentRecords) {
 
 TEST_F(PresetTest, UsageSummaryOfANewLoosePreset) {
   const auto preset = QSharedPointer<Preset>::create();
-  EXPECT_EQ(presetUsageSummary(preset, false),
-            "file|0|33-66|off|off|off|off|33-66|off|off|off|off|off|100|33-66|0|off|2|off|0|off|off|off|off|1|1|"
-            "1-32|off|off|1|2|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|");
+  EXPECT_EQ(
+      presetUsageSummary(preset, false),
+      "file|0|33-66|off|off|off|off|33-66|off|off|off|off|off|100|33-66|0|off|2|off|0|off|off|off|off|1|1|"
+      "1-32|off|off|1|2|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|off|");
   PresetGroup group;
   group.appendPreset(preset);
   EXPECT_EQ(presetUsageSummary(preset, true).substr(0, 7), "file|1|");

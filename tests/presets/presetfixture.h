@@ -40,7 +40,8 @@ inline QSharedPointer<Preset> readProfile(const QString &xml, bool readIcons = t
 }
 
 inline QSharedPointer<Preset> readCorrection(const QString &children) {
-  return readProfile(QStringLiteral("<profile><correction>") + children + QStringLiteral("</correction></profile>"));
+  return readProfile(QStringLiteral("<profile><correction>") + children +
+                     QStringLiteral("</correction></profile>"));
 }
 
 inline QString writeProfile(const Preset &preset) {

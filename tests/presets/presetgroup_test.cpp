@@ -60,7 +60,10 @@ TEST_F(PresetGroupTest, InsertPositionsAreHeldToTheList) {
     QStringList expected;
   };
   const Case cases[] = {
-      {99, {"a", "b", "c", "new"}}, {-5, {"new", "a", "b", "c"}}, {-1, {"a", "b", "c", "new"}}, {1, {"a", "new", "b", "c"}},
+      {99, {"a", "b", "c", "new"}},
+      {-5, {"new", "a", "b", "c"}},
+      {-1, {"a", "b", "c", "new"}},
+      {1, {"a", "new", "b", "c"}},
   };
   for (const Case &c : cases) {
     PresetGroup group;
@@ -184,8 +187,8 @@ TEST_F(PresetGroupTest, GroupElementChildrenAreComparedInLowerCase) {
 }
 
 TEST_F(PresetGroupTest, APresetWithAnErrorIsNotAppended) {
-  QXmlStreamReader reader(QStringLiteral(
-      "<group><profile><uid>1</uid></profile><profile><uid>2<x/></uid></profile><readonly>true</readonly></group>"));
+  QXmlStreamReader reader(QStringLiteral("<group><profile><uid>1</uid></profile><profile><uid>2<x/></uid></"
+                                         "profile><readonly>true</readonly></group>"));
   reader.readNextStartElement();
   std::unique_ptr<PresetGroup> group(PresetGroup::fromXml(reader, false, true));
   EXPECT_TRUE(reader.hasError());

@@ -57,10 +57,12 @@ TEST_F(PresetXmlTest, TextFormsAndTheirFallbacks) {
   };
   for (const Case &c : cases) {
     const QString written = writeProfile(*readCorrection(QString::fromLatin1(c.children)));
-    EXPECT_EQ(elementText(written, QString::fromLatin1(c.key)), QString::fromLatin1(c.writtenBack)) << c.children;
+    EXPECT_EQ(elementText(written, QString::fromLatin1(c.key)), QString::fromLatin1(c.writtenBack))
+        << c.children;
   }
   EXPECT_EQ(readCorrection(QStringLiteral("<fbSmoothMode>1</fbSmoothMode>"))->paramsBlock(0).fbSmoothMode, 0);
-  EXPECT_FLOAT_EQ(readCorrection(QStringLiteral("<tintScale>53</tintScale>"))->paramsBlock(0).tintScale, 0.53f);
+  EXPECT_FLOAT_EQ(readCorrection(QStringLiteral("<tintScale>53</tintScale>"))->paramsBlock(0).tintScale,
+                  0.53f);
 }
 
 TEST_F(PresetXmlTest, ProfileFlagsNeedExactTrueWhileCorrectionSwitchesIgnoreCase) {
@@ -69,11 +71,13 @@ TEST_F(PresetXmlTest, ProfileFlagsNeedExactTrueWhileCorrectionSwitchesIgnoreCase
   EXPECT_FALSE(upper->isCurrent());
   EXPECT_FALSE(upper->isReadOnly());
   EXPECT_TRUE(upper->paramsBlock(0).tintOn);
-  const auto exact = readProfile(QStringLiteral("<profile><current>true</current><readonly>true</readonly></profile>"));
+  const auto exact =
+      readProfile(QStringLiteral("<profile><current>true</current><readonly>true</readonly></profile>"));
   EXPECT_TRUE(exact->isCurrent());
   EXPECT_TRUE(exact->isReadOnly());
   // Keys inside a profile are compared with case: a differently cased key is another, unknown key.
-  const auto cased = readProfile(QStringLiteral("<profile><UID>9</UID><Correction><TCC>50</TCC></Correction></profile>"));
+  const auto cased =
+      readProfile(QStringLiteral("<profile><UID>9</UID><Correction><TCC>50</TCC></Correction></profile>"));
   EXPECT_EQ(cased->uid(), 0);
   EXPECT_EQ(cased->paramsBlock(0).TCC, 0);
 }
@@ -94,7 +98,8 @@ TEST_F(PresetXmlTest, GroupSwitchesAreDerivedOnlyWhenNoneIsStored) {
   EXPECT_TRUE(s.bGroupDetails);
 
   // The graduated-filter switch counts as a stored group switch, and is itself never derived.
-  const auto grad = readCorrection(QStringLiteral("<TCCOn>true</TCCOn><bGroupGradfilter>true</bGroupGradfilter>"));
+  const auto grad =
+      readCorrection(QStringLiteral("<TCCOn>true</TCCOn><bGroupGradfilter>true</bGroupGradfilter>"));
   EXPECT_FALSE(grad->paramsBlock(0).bGroupColor);
   EXPECT_TRUE(grad->params()->isGradFilterEnabled());
 }
@@ -102,12 +107,14 @@ TEST_F(PresetXmlTest, GroupSwitchesAreDerivedOnlyWhenNoneIsStored) {
 // Values from a file are held to the ranges the tools work in.
 TEST_F(PresetXmlTest, ValuesReadFromAFileAreHeldToTheirRanges) {
   const auto preset = readProfile(QStringLiteral(
-      "<profile><redeye>5</redeye><correction><vtOpacity>300</vtOpacity><iOutLUTstrength>10000</iOutLUTstrength>"
+      "<profile><redeye>5</redeye><correction><vtOpacity>300</vtOpacity><iOutLUTstrength>10000</"
+      "iOutLUTstrength>"
       "<strength>-20</strength><tintScale>900</tintScale><shrp_scal_1>nan</shrp_scal_1>"
       "<fbSkinToningType>99</fbSkinToningType><fbSmoothMode>abc</fbSmoothMode><iDeltaR>2147483647</iDeltaR>"
       "<noiseStrength>99999999999</noiseStrength></correction>"
       "<correctionLayer1><iFinishExposure>500</iFinishExposure><mask.type>9</mask.type>"
-      "<mask.feather>7</mask.feather><mask.transparency>-1</mask.transparency><mask.centerX>inf</mask.centerX>"
+      "<mask.feather>7</mask.feather><mask.transparency>-1</mask.transparency><mask.centerX>inf</"
+      "mask.centerX>"
       "</correctionLayer1>"
       "<correctionLayer2><mask.type>2</mask.type><mask.width>0</mask.width><mask.height>0</mask.height>"
       "</correctionLayer2>"
@@ -142,17 +149,17 @@ TEST_F(PresetXmlTest, LanguageMapsAndTheProfileLevelName) {
       "<profile><name>Flat</name><names><name lang=\"user\">Mapped</name><name>no language</name>"
       "<label lang=\"fr\">skipped</label><name lang=\"de\">Sonne</name></names></profile>"));
   EXPECT_EQ(laterMap->names(), (QMap<QString, QString>{{"user", "Mapped"}, {"de", "Sonne"}}));
-  const auto laterFlat = readProfile(QStringLiteral(
-      "<profile><names><name lang=\"user\">Mapped</name></names><name>Flat</name>"
-      "<description>Plain</description></profile>"));
+  const auto laterFlat =
+      readProfile(QStringLiteral("<profile><names><name lang=\"user\">Mapped</name></names><name>Flat</name>"
+                                 "<description>Plain</description></profile>"));
   EXPECT_EQ(laterFlat->names().value(QStringLiteral("user")), QStringLiteral("Flat"));
   EXPECT_EQ(laterFlat->descriptions().value(QStringLiteral("user")), QStringLiteral("Plain"));
 }
 
 TEST_F(PresetXmlTest, IconsAreReadOnlyWhenAskedAndAlwaysWritten) {
-  const QString xml = QStringLiteral(
-      "<profile><icons><icon format=\"builtIn\">Oi9TdHlsZS9wcmVzZXRfaWNvbnMvYS5zdmc=</icon>"
-      "<icon>bm8gZm9ybWF0</icon><icon format=\"png\">A!Q=</icon></icons></profile>");
+  const QString xml =
+      QStringLiteral("<profile><icons><icon format=\"builtIn\">Oi9TdHlsZS9wcmVzZXRfaWNvbnMvYS5zdmc=</icon>"
+                     "<icon>bm8gZm9ybWF0</icon><icon format=\"png\">A!Q=</icon></icons></profile>");
   const auto withIcons = readProfile(xml, true);
   ASSERT_EQ(withIcons->icons().size(), 2);
   EXPECT_EQ(withIcons->icons().at(0).data, QByteArray(":/Style/preset_icons/a.svg"));
@@ -191,9 +198,9 @@ TEST_F(PresetXmlTest, UnknownChildrenAreSkippedAndReadingGoesOn) {
 
 TEST_F(PresetXmlTest, AChildElementInsideAValueIsAnError) {
   bool error = false;
-  const auto preset = readProfile(
-      QStringLiteral("<profile><uid>3</uid><correction><TCC>1<b/></TCC></correction><readonly>true</readonly></profile>"),
-      true, &error);
+  const auto preset = readProfile(QStringLiteral("<profile><uid>3</uid><correction><TCC>1<b/></TCC></"
+                                                 "correction><readonly>true</readonly></profile>"),
+                                  true, &error);
   EXPECT_TRUE(error);
   EXPECT_EQ(preset->uid(), 3);
   EXPECT_FALSE(preset->isReadOnly());
@@ -206,7 +213,8 @@ TEST_F(PresetXmlTest, LayoutThreeRoundTripKeepsThePreset) {
   preset.setUid(12);
   preset.setCurrent(true);
   preset.setReadOnly(true);
-  preset.setIcons({{QStringLiteral("svg"), QByteArray("<svg/>")}, {QStringLiteral("other"), QByteArray("\x01\x02", 2)}});
+  preset.setIcons(
+      {{QStringLiteral("svg"), QByteArray("<svg/>")}, {QStringLiteral("other"), QByteArray("\x01\x02", 2)}});
   VTLParams &p = preset.paramsBlock(0);
   p.TCCOn = true;
   p.TCC = 150;
@@ -244,7 +252,8 @@ TEST_F(PresetXmlTest, LayoutTwoGatesSwitchesByGroupsAndWritesTheCurrentName) {
   p.tintScale = 1.5f;
   p.bGroupEyes = false;
   const QString written = writeProfile(preset);
-  EXPECT_TRUE(written.startsWith(QStringLiteral("<profile><name>Sun</name><description></description><uid>0</uid>")));
+  EXPECT_TRUE(
+      written.startsWith(QStringLiteral("<profile><name>Sun</name><description></description><uid>0</uid>")));
   EXPECT_EQ(elementText(written, QStringLiteral("VTVersion")), QStringLiteral("2"));
   EXPECT_EQ(elementText(written, QStringLiteral("redeye")), QStringLiteral("0"));
   EXPECT_EQ(elementText(written, QStringLiteral("DCFLevel")), QStringLiteral("0.5"));
@@ -265,9 +274,10 @@ TEST_F(PresetXmlTest, LayoutTwoGatesSwitchesByGroupsAndWritesTheCurrentName) {
 // A preset of a version without a layout of its own is written in the current layout, not dropped.
 TEST_F(PresetXmlTest, OtherVersionsAreWrittenInTheCurrentLayout) {
   for (int version : {0, 1, 4, 7}) {
-    const auto preset = readProfile(QStringLiteral("<profile><names><name lang=\"en\">Odd</name></names><VTVersion>%1"
-                                                   "</VTVersion><correction><TCC>42</TCC></correction></profile>")
-                                        .arg(version));
+    const auto preset =
+        readProfile(QStringLiteral("<profile><names><name lang=\"en\">Odd</name></names><VTVersion>%1"
+                                   "</VTVersion><correction><TCC>42</TCC></correction></profile>")
+                        .arg(version));
     EXPECT_EQ(preset->version(), version);
     const QString written = writeProfile(*preset);
     ASSERT_FALSE(written.isEmpty()) << version;
