@@ -12,7 +12,13 @@ PresetGroup::PresetGroup(const QString &name, QObject *parent) : ExpandableGroup
     m_names.insert(QStringLiteral("user"), name);
 }
 
-PresetGroup::~PresetGroup() = default;
+PresetGroup::~PresetGroup() {
+  // Presets that outlive the group must not point at it.
+  for (const QSharedPointer<Preset> &preset : qAsConst(m_presets)) {
+    if (preset->group() == this)
+      preset->setGroup(nullptr);
+  }
+}
 
 QString PresetGroup::localizedName(const QString &lang) const {
   if (!lang.isNull()) {
@@ -124,12 +130,16 @@ bool PresetGroup::operator==(const PresetGroup &other) const {
 }
 
 void PresetGroup::forwardChanges(const QSharedPointer<Preset> &preset) {
-  // A weak reference: the connection lives in the preset and must not keep it alive.
+  // A weak reference: the connection lives in the preset and must not keep it alive. Forwarded at once,
+  // in the thread that reports the change.
   const QWeakPointer<Preset> weak = preset;
-  connect(preset.data(), &Preset::changed, this, [this, weak]() {
-    if (const QSharedPointer<Preset> strong = weak.toStrongRef())
-      emit presetChanged(strong);
-  });
+  connect(
+      preset.data(), &Preset::changed, this,
+      [this, weak]() {
+        if (const QSharedPointer<Preset> strong = weak.toStrongRef())
+          emit presetChanged(strong);
+      },
+      Qt::DirectConnection);
 }
 
 void PresetGroup::stopForwarding(const QSharedPointer<Preset> &preset) {

@@ -108,6 +108,13 @@ TEST_F(PresetGroupTest, GroupMembershipAndChangeForwarding) {
   second.takePreset(preset);
   second.appendPreset(preset);
   EXPECT_EQ(preset->group(), &second);
+
+  const auto survivor = namedPreset("s");
+  {
+    PresetGroup temporary;
+    temporary.appendPreset(survivor);
+  }
+  EXPECT_EQ(survivor->group(), nullptr);
 }
 
 TEST_F(PresetGroupTest, ForwardingDoesNotKeepAPresetAlive) {
