@@ -104,6 +104,24 @@ TEST(WriterSafety, SameFileIsDecidedOnTheFileNotTheName) {
   EXPECT_FALSE(isSameFile(dir.file("a.jpg"), dir.file("missing.jpg")));
 }
 
+TEST(WriterSafety, WritesOfOneTargetUseTheirOwnTemporaryFiles) {
+  TempDir dir;
+  writeFileBytes(dir.file("out.jpg"), {9, 9, 9});
+  SafeFileReplacer first;
+  SafeFileReplacer second;
+  ASSERT_TRUE(first.begin(dir.file("out.jpg")));
+  ASSERT_TRUE(second.begin(dir.file("out.jpg")));
+  EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+  writeFileBytes(first.temporaryPath(), {1});
+  writeFileBytes(second.temporaryPath(), {2});
+  EXPECT_EQ(readFileBytes(dir.file("out.jpg")), std::vector<unsigned char>({9, 9, 9}));
+  ASSERT_TRUE(first.commit());
+  EXPECT_EQ(readFileBytes(dir.file("out.jpg")), std::vector<unsigned char>({1}));
+  EXPECT_EQ(readFileBytes(second.temporaryPath()), std::vector<unsigned char>({2}));
+  second.discard();
+  EXPECT_TRUE(otherFiles(dir.path().string(), {"out.jpg"}).empty());
+}
+
 TEST(WriterSafety, RefusesWhatItCannotWrite) {
   TempDir dir;
   const ImageBuffer image = smoothImage(32, 24, 8);
