@@ -129,9 +129,9 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     bool isJpeg = false;
     bool isTiff = false;
     extractIccProfile(request.sourcePath, sourceProfile, isJpeg, isTiff);
-    if (!source.isRead() && rawEngineHasExif(request.rawEngine)) {
-      // The RAW engine's EXIF items will stand in for the source's metadata here.
-    }
+    // A RAW source: the EXIF items of the engine that developed it stand in for what cannot be read.
+    if (!source.isRead() && request.rawEngine != nullptr)
+      takeRawEngineExif(request.rawEngine, source);
   }
   if (interrupted(request, WriteStep::SourceRead))
     return fail(request, "interrupted after reading the source");

@@ -1,7 +1,8 @@
 #include "rawexif.h"
 
-bool rawEngineHasExif(const VTLRawEngine *engine) {
-  // The RAW binding will hand its EXIF items over here.
+bool takeRawEngineExif(const VTLRawEngine *engine, SourceMetadata &metadata) {
+  // The RAW binding hands its EXIF items over here, converted tag by tag into the metadata.
   (void)engine;
+  (void)metadata;
   return false;
 }

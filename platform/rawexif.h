@@ -1,7 +1,8 @@
 #pragma once
 
+class SourceMetadata;
 class VTLRawEngine;
 
-// Where the EXIF items of a RAW engine are taken for an output whose source the decoders cannot read.
-// The RAW binding is not built yet: this reports that nothing was taken.
-bool rawEngineHasExif(const VTLRawEngine *engine);
+// Fills the metadata of a source that the decoders cannot read from the EXIF items of the RAW engine
+// that developed it. The RAW binding is not built yet: nothing is taken and the result is false.
+bool takeRawEngineExif(const VTLRawEngine *engine, SourceMetadata &metadata);
