@@ -64,6 +64,8 @@ bool writeJpeg(const std::string &path, const RgbImage &image, const JpegOptions
   jpeg_set_quality(&cinfo, 100, TRUE);
   for (int c = 0; c < cinfo.num_components; ++c)
     cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  if (options.progressive)
+    jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   if (!options.profile.empty()) {
     const std::vector<std::uint8_t> &bytes = options.profile.data;
@@ -193,6 +195,85 @@ bool writeTiff(const std::string &path, const RgbImage &image, int depth, const 
   }
   TIFFClose(tiff);
   return ok;
+}
+
+bool writeTiffLayout(const std::string &path, const RgbImage &image, int depth, TiffLayout layout) {
+  TIFF *tiff = TIFFOpen(path.c_str(), "w");
+  if (!tiff)
+    return false;
+  const int bytes = depth / 8;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height));
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, depth);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  auto sample = [&](int x, int y, int c) -> std::uint16_t {
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 3 + c;
+    return depth == 8 ? image.pixels[i] : image.pixels16[i];
+  };
+  auto put = [&](std::vector<std::uint8_t> &buffer, std::size_t at, std::uint16_t v) {
+    if (bytes == 1)
+      buffer[at] = static_cast<std::uint8_t>(v);
+    else
+      std::memcpy(&buffer[at * 2], &v, 2);
+  };
+  bool ok = true;
+  if (layout == TiffLayout::Tiles) {
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16u);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16u);
+    for (int ty = 0; ty < image.height && ok; ty += 16)
+      for (int tx = 0; tx < image.width && ok; tx += 16) {
+        std::vector<std::uint8_t> tile(16 * 16 * 3 * bytes, 0);
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c)
+              if (tx + x < image.width && ty + y < image.height)
+                put(tile, (static_cast<std::size_t>(y) * 16 + x) * 3 + c, sample(tx + x, ty + y, c));
+        ok = TIFFWriteTile(tiff, tile.data(), static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty),
+                           0, 0) >= 0;
+      }
+  } else {
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 3);
+    for (int c = 0; c < 3 && ok; ++c)
+      for (int y = 0; y < image.height && ok; ++y) {
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width) * bytes);
+        for (int x = 0; x < image.width; ++x)
+          put(row, static_cast<std::size_t>(x), sample(x, y, c));
+        ok = TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y),
+                               static_cast<std::uint16_t>(c)) >= 0;
+      }
+  }
+  TIFFClose(tiff);
+  return ok;
+}
+
+bool writeInterlacedPng(const std::string &path, const RgbImage &image) {
+  std::FILE *file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y)
+    rows[static_cast<std::size_t>(y)] =
+        const_cast<png_bytep>(&image.pixels[static_cast<std::size_t>(y) * image.width * 3]);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
 }
 
 bool writeCmykTiff(const std::string &path) {

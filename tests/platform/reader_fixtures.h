@@ -26,6 +26,7 @@ struct JpegOptions {
   bool dropLastSegment = false; // leave the last segment out (an incomplete set)
   bool grey = false;
   bool cmyk = false;
+  bool progressive = false;
 };
 bool writeJpeg(const std::string &path, const RgbImage &image, const JpegOptions &options = {});
 
@@ -34,6 +35,10 @@ bool writePng(const std::string &path, const RgbImage &image, int depth, const P
 bool writeGreyPng(const std::string &path);
 bool writePalettePng(const std::string &path);
 bool writeTiff(const std::string &path, const RgbImage &image, int depth, const ProfileBytes &profile = {});
+// TIFF storage layouts beyond plain strips: 16 x 16 tiles, or one plane per channel.
+enum class TiffLayout { Tiles, Planes };
+bool writeTiffLayout(const std::string &path, const RgbImage &image, int depth, TiffLayout layout);
+bool writeInterlacedPng(const std::string &path, const RgbImage &image);
 bool writeCmykTiff(const std::string &path);
 bool writeBmp(const std::string &path, const RgbImage &image, int bits, bool topDown);
 bool writeGif(const std::string &path);

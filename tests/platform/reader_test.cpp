@@ -323,6 +323,77 @@ TEST(ReadImageFile, ReadsPngTiffAndBmpWithTheirProfilesAndDepths) {
   }
 }
 
+TEST(ReadImageFile, ReadsEveryStorageLayoutPixelForPixel) {
+  TempDir dir;
+  // 37 x 21 does not fill whole 16 x 16 tiles, three-row strips or interlace passes.
+  RgbImage image;
+  image.width = 37;
+  image.height = 21;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const int values[3] = {x * 6, y * 12, (x * 7 + y * 5) % 256};
+      for (int c = 0; c < 3; ++c) {
+        image.pixels.push_back(static_cast<std::uint8_t>(values[c]));
+        image.pixels16.push_back(static_cast<std::uint16_t>(values[c] * 250 + c + 1));
+      }
+    }
+  struct Case {
+    const char *name;
+    bool (*write)(const std::string &, const RgbImage &);
+    int bits;
+  };
+  const Case cases[] = {
+      {"tiles.tif",
+       [](const std::string &p, const RgbImage &i) { return writeTiffLayout(p, i, 8, TiffLayout::Tiles); },
+       8},
+      {"tiles16.tif",
+       [](const std::string &p, const RgbImage &i) { return writeTiffLayout(p, i, 16, TiffLayout::Tiles); },
+       16},
+      {"planes.tif",
+       [](const std::string &p, const RgbImage &i) { return writeTiffLayout(p, i, 8, TiffLayout::Planes); },
+       8},
+      {"planes16.tif",
+       [](const std::string &p, const RgbImage &i) { return writeTiffLayout(p, i, 16, TiffLayout::Planes); },
+       16},
+      {"interlaced.png", [](const std::string &p, const RgbImage &i) { return writeInterlacedPng(p, i); }, 8},
+      {"top-down.bmp", [](const std::string &p, const RgbImage &i) { return writeBmp(p, i, 24, true); }, 8},
+  };
+  for (const Case &c : cases) {
+    const std::string path = dir.file(c.name);
+    ASSERT_TRUE(c.write(path, image)) << c.name;
+    ImageReadRequest request;
+    request.wantFull16 = true;
+    ImageReadResult result;
+    ASSERT_TRUE(readImageFile(path, request, result)) << c.name << ": " << result.error;
+    ASSERT_EQ(result.full8.width, 37);
+    ASSERT_EQ(result.full8.height, 21);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 3;
+        const std::uint8_t *p = pixelAt(result.full8, x, y);
+        if (c.bits == 8) {
+          ASSERT_EQ(p[2], image.pixels[i]) << c.name << " at " << x << "," << y;
+          ASSERT_EQ(p[1], image.pixels[i + 1]) << c.name << " at " << x << "," << y;
+          ASSERT_EQ(p[0], image.pixels[i + 2]) << c.name << " at " << x << "," << y;
+        } else {
+          const auto *q = reinterpret_cast<const std::uint16_t *>(result.full16.row(y)) + 3 * x;
+          for (int ch = 0; ch < 3; ++ch)
+            ASSERT_EQ(q[ch], image.pixels16[i + ch]) << c.name << " at " << x << "," << y;
+          ASSERT_NEAR(p[2], image.pixels16[i] / 257.0, 0.51) << c.name;
+        }
+      }
+  }
+  // A progressive JPEG decodes like a baseline one.
+  JpegOptions progressive;
+  progressive.progressive = true;
+  const std::string jpeg = dir.file("progressive.jpg");
+  ASSERT_TRUE(writeJpeg(jpeg, RgbImage::blocks(4, 3), progressive));
+  ImageReadResult result;
+  ASSERT_TRUE(read(jpeg, result)) << result.error;
+  expectNear(result.full8, 12, 20, RgbImage::blockColour(1, 2, 0), RgbImage::blockColour(1, 2, 1),
+             RgbImage::blockColour(1, 2, 2), 6, "progressive");
+}
+
 TEST(ReadImageFile, TurnsTheSixteenBitImageUpright) {
   TempDir dir;
   RgbImage image;
