@@ -36,7 +36,8 @@ bool compress(jpeg_compress_struct &info, ErrorManager &errors, const PixelView 
   info.in_color_space = image.bitsPerChannel == 8 ? JCS_EXT_BGR : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, settings.quality, TRUE);
-  info.write_JFIF_header = TRUE;
+  // EXIF thumbnails carry no JFIF header.
+  info.write_JFIF_header = settings.density > 0 ? TRUE : FALSE;
   if (settings.density > 0) {
     info.density_unit = 1;
     const int density = settings.density > 65535 ? 65535 : settings.density;
