@@ -10,7 +10,7 @@
 // How a JPEG is encoded.
 struct JpegEncodeSettings {
   int quality = 93;                         // libjpeg quality 1..100
-  int density = 72;                         // JFIF density in dots per inch; 0 leaves it unspecified
+  int density = 72;                         // JFIF density in dots per inch; 0 writes no JFIF header
   const ProfileBytes *iccProfile = nullptr; // embedded in APP2 segments when not empty
 };
 
