@@ -1,0 +1,10 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The MD5 digest of a byte string (RFC 1321).
+std::array<std::uint8_t, 16> md5Digest(const std::string &bytes);
+// The digest as 32 lower-case hexadecimal digits: the look id of a relative look path.
+std::string md5Hex(const std::string &bytes);

@@ -1,0 +1,67 @@
+// Writes the built-in look files into a plug-in folder's "lut" tree.
+#include <cstdio>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "builtinlookdesign.h"
+#include "builtinlooks.h"
+
+namespace {
+
+const int kGridPoints = 33;
+
+bool makeFolders(const std::string &path) {
+  for (std::size_t pos = 1; pos <= path.size(); ++pos) {
+    if (pos == path.size() || path[pos] == '/') {
+      const std::string part = path.substr(0, pos);
+      if (::mkdir(part.c_str(), 0755) != 0) {
+        struct stat info {};
+        if (::stat(part.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Written beside the target and renamed into place, so a reader never sees half a file.
+bool writeFile(const std::string &path, const std::string &text) {
+  const std::string temporary = path + ".tmp";
+  std::FILE *file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) {
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <lut folder> [stamp file]\n", argv[0]);
+    return 2;
+  }
+  const std::string root = argv[1];
+  for (const BuiltinLookFile &look : builtinLookFiles()) {
+    const std::string path = root + "/" + look.relativePath;
+    const std::size_t slash = path.rfind('/');
+    if (!makeFolders(path.substr(0, slash)) ||
+        !writeFile(path, builtinCubeText(look.kind, look.title, kGridPoints))) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  if (argc > 2 && !writeFile(argv[2], "built-in looks written\n")) {
+    std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
