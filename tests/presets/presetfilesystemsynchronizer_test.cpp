@@ -1,0 +1,200 @@
+#include <csignal>
+#include <memory>
+
+#include <sys/resource.h>
+
+#include <QFileSystemWatcher>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "presetfile.h"
+#include "presetfilesystemsynchronizer.h"
+#include "presetmanager.h"
+#include "presetsdiskfixture.h"
+
+namespace {
+
+// Generous: only a broken synchroniser ever waits this long.
+constexpr int kEventTimeout = 10000;
+
+class SynchronizerTest : public PresetsDiskFixture {
+protected:
+  void SetUp() override {
+    PresetsDiskFixture::SetUp();
+    writeText(tempPath(QStringLiteral("builtin/b1.preset")),
+              groupDocument(QStringLiteral("Built One"), {QStringLiteral("Auto")}, true));
+    writeText(tempPath(QStringLiteral("builtin/b2.preset")),
+              groupDocument(QStringLiteral("Built Two"), {QStringLiteral("Vivid")}, true));
+  }
+
+  // The synchroniser as the main window sets it up, loaded.
+  void start() {
+    m_sync = std::make_unique<PresetFileSystemSynchronizer>();
+    m_sync->setBuiltinPresetFiles(
+        {tempPath(QStringLiteral("builtin/b2.preset")), tempPath(QStringLiteral("builtin/b1.preset"))});
+    m_sync->setPresetManager(&m_manager);
+    m_sync->setSilenceInterval(200);
+    m_loaded = std::make_unique<QSignalSpy>(m_sync.get(), &PresetFileSystemSynchronizer::presetsLoaded);
+    m_sync->reloadNow();
+    ASSERT_EQ(m_loaded->count(), 1);
+    m_loaded->clear();
+  }
+
+  PresetGroup *group(const QString &name) const { return m_manager.groupByName(name); }
+
+  PresetManager m_manager;
+  std::unique_ptr<PresetFileSystemSynchronizer> m_sync;
+  std::unique_ptr<QSignalSpy> m_loaded;
+};
+
+TEST_F(SynchronizerTest, LoadsBuiltInsInListOrderThenFolderFilesWithoutRewritingThem) {
+  const QByteArray family = groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")});
+  writeText(presetFile(QStringLiteral("Family.preset")), family);
+  writeText(presetFile(QStringLiteral("notes.txt")), "no presets here");
+  start();
+
+  EXPECT_EQ(
+      groupNames(m_manager.groups()),
+      (QStringList{QStringLiteral("Built Two"), QStringLiteral("Built One"), QStringLiteral("Family")}));
+  EXPECT_TRUE(m_manager.groups()[0]->isBuiltIn());
+  EXPECT_FALSE(group(QStringLiteral("Family"))->isBuiltIn());
+  // The hand-written layout of the file stays as it was: reading is no reason to write.
+  EXPECT_EQ(readText(presetFile(QStringLiteral("Family.preset"))), family);
+  EXPECT_FALSE(QFile::exists(presetFile(QStringLiteral("Built One.preset"))));
+}
+
+TEST_F(SynchronizerTest, PresetSavedIntoANewGroupCreatesItsFileAndWritesOnlyChangedGroups) {
+  const QByteArray family = groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")});
+  writeText(presetFile(QStringLiteral("Family.preset")), family);
+  start();
+
+  auto *mine = new PresetGroup(QStringLiteral("My: Presets?"));
+  ASSERT_TRUE(m_manager.appendGroup(mine));
+  mine->appendPreset(makePreset(QStringLiteral("Evening"), m_manager.nextFreeUid()));
+
+  const PresetFile file(presetFile(QStringLiteral("My Presets.preset")), 0, true);
+  ASSERT_EQ(file.groups().size(), 1);
+  EXPECT_TRUE(*file.groups()[0] == *mine);
+  EXPECT_EQ(file.groups()[0]->presets()[0]->uid(), 2);
+  qDeleteAll(file.groups());
+  EXPECT_EQ(readText(presetFile(QStringLiteral("Family.preset"))), family);
+  EXPECT_TRUE(m_sync->isSilenced());
+
+  // Own writes are recognised, whenever their notifications are looked at: at once, at the end of the
+  // silence, and then the one outside change made afterwards is the only reload.
+  m_sync->checkFolder();
+  EXPECT_EQ(m_loaded->count(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return !m_sync->isSilenced(); }, kEventTimeout));
+  EXPECT_EQ(m_loaded->count(), 0);
+  writeText(presetFile(QStringLiteral("Other.preset")), groupDocument(QStringLiteral("Other"), {}));
+  ASSERT_TRUE(m_loaded->wait(kEventTimeout));
+  EXPECT_EQ(m_loaded->count(), 1);
+  EXPECT_EQ(groupNames(m_manager.groups()).mid(2).size(), 3);
+  EXPECT_EQ(presetNames(group(QStringLiteral("My: Presets?"))), QStringList{QStringLiteral("Evening")});
+}
+
+TEST_F(SynchronizerTest, OutsideEditIsLoaded) {
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")}));
+  start();
+  // Edited in place: only the file's own watch sees this.
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids"), QStringLiteral("Pets")}));
+  ASSERT_TRUE(m_loaded->wait(kEventTimeout));
+  EXPECT_EQ(presetNames(group(QStringLiteral("Family"))),
+            (QStringList{QStringLiteral("Kids"), QStringLiteral("Pets")}));
+}
+
+TEST_F(SynchronizerTest, OutsideEditDuringTheSilenceIsLoadedWhenItEndsAndOwnWritesNeverReload) {
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")}));
+  writeText(presetFile(QStringLiteral("Work.preset")),
+            groupDocument(QStringLiteral("Work"), {QStringLiteral("Office")}));
+  start();
+
+  // An own write to Family.preset, then an outside edit of that very file while the silence lasts.
+  group(QStringLiteral("Family"))->appendPreset(makePreset(QStringLiteral("Garden"), 9));
+  ASSERT_TRUE(m_sync->isSilenced());
+  m_sync->checkFolder();
+  EXPECT_EQ(m_loaded->count(), 0);
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            groupDocument(QStringLiteral("Family"), {QStringLiteral("Outside")}));
+
+  QList<bool> silencedAtReload;
+  QObject::connect(m_sync.get(), &PresetFileSystemSynchronizer::presetsLoaded,
+                   [&]() { silencedAtReload << m_sync->isSilenced(); });
+  ASSERT_TRUE(m_loaded->wait(kEventTimeout));
+  EXPECT_EQ(silencedAtReload, QList<bool>{false});
+  EXPECT_EQ(presetNames(group(QStringLiteral("Family"))), QStringList{QStringLiteral("Outside")});
+  EXPECT_EQ(presetNames(group(QStringLiteral("Work"))), QStringList{QStringLiteral("Office")});
+
+  // The replaced file is watched again: a later in-place edit is seen too.
+  QTest::qWait(0);
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            groupDocument(QStringLiteral("Family"), {QStringLiteral("Again")}));
+  ASSERT_TRUE(m_loaded->wait(kEventTimeout));
+  EXPECT_EQ(presetNames(group(QStringLiteral("Family"))), QStringList{QStringLiteral("Again")});
+}
+
+TEST_F(SynchronizerTest, RemovingGroupsDeletesOnlyUserFiles) {
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")}));
+  writeText(presetFile(QStringLiteral("Favorites.preset")),
+            groupDocument(QStringLiteral("Favorites"), {QStringLiteral("Mine")}));
+  start();
+
+  auto *favorites = new PresetGroup(QStringLiteral("Favorites"));
+  favorites->setReadOnly(true);
+  ASSERT_TRUE(m_manager.insertGroup(favorites, 0));
+  m_manager.removeGroup(favorites);
+  EXPECT_TRUE(QFile::exists(presetFile(QStringLiteral("Favorites.preset"))));
+
+  bool fileGoneWhileListed = false;
+  PresetGroup *family = group(QStringLiteral("Family"));
+  QObject::connect(&m_manager, &PresetManager::presetGroupAboutToBeRemoved, m_sync.get(),
+                   [&](PresetGroup *removed) {
+                     fileGoneWhileListed =
+                         removed == family && !QFile::exists(presetFile(QStringLiteral("Family.preset")));
+                   });
+  m_manager.removeGroup(family);
+  EXPECT_TRUE(fileGoneWhileListed);
+  EXPECT_EQ(group(QStringLiteral("Family")), nullptr);
+  m_sync->checkFolder();
+  EXPECT_EQ(m_loaded->count(), 0);
+}
+
+TEST_F(SynchronizerTest, FailedWriteKeepsTheOldFileAndIsReported) {
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")}));
+  start();
+  const QByteArray before = readText(presetFile(QStringLiteral("Family.preset")));
+  QSignalSpy failed(m_sync.get(), &PresetFileSystemSynchronizer::writeFailed);
+
+  // A file-size limit stands in for a full disk: the new content cannot be written whole.
+  auto big = makePreset(QStringLiteral("Big"), 5);
+  big->setDescriptions({{QStringLiteral("user"), QString(200000, QLatin1Char('x'))}});
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  group(QStringLiteral("Family"))->appendPreset(big);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(readText(presetFile(QStringLiteral("Family.preset"))), before);
+  ASSERT_EQ(failed.count(), 1);
+  EXPECT_EQ(failed[0][0].toString(), presetFile(QStringLiteral("Family.preset")));
+  EXPECT_EQ(QDir(presetsFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Family.preset")});
+
+  // The next change tries again, and now succeeds.
+  emit big->changed();
+  EXPECT_EQ(failed.count(), 1);
+  const PresetFile file(presetFile(QStringLiteral("Family.preset")), 0, true);
+  ASSERT_EQ(file.groups().size(), 1);
+  EXPECT_EQ(presetNames(file.groups()[0]), (QStringList{QStringLiteral("Kids"), QStringLiteral("Big")}));
+  qDeleteAll(file.groups());
+}
+
+} // namespace

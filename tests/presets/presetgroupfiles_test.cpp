@@ -1,0 +1,86 @@
+#include <memory>
+
+#include "presetfile.h"
+#include "presetfolderloader.h"
+#include "presetgroupfiles.h"
+#include "presetsdiskfixture.h"
+
+namespace {
+
+class PresetGroupFilesTest : public PresetsDiskFixture {};
+
+TEST_F(PresetGroupFilesTest, FileNamesDropRefusedCharactersAndNeverHideTheFile) {
+  const struct {
+    QString groupName;
+    QString fileName;
+  } cases[] = {
+      {QStringLiteral("My: Presets?"), QStringLiteral("My Presets.preset")},
+      {QStringLiteral("  Travel \t  2018 "), QStringLiteral("Travel 2018.preset")},
+      {QStringLiteral("a'!*,?|\u00a1\u00bf<>\\/:;^b"), QStringLiteral("ab.preset")},
+      {QStringLiteral("Say \"cheese\". Now"), QStringLiteral("Say \"cheese\". Now.preset")},
+      {QStringLiteral("..Dots"), QStringLiteral("Dots.preset")},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(presetGroupFileName(c.groupName), c.fileName) << c.groupName.toStdString();
+
+  const QString onlyRemoved = presetGroupFileName(QStringLiteral("?!*"));
+  EXPECT_FALSE(onlyRemoved.startsWith(QLatin1Char('.')));
+  EXPECT_TRUE(onlyRemoved.endsWith(QStringLiteral(".preset")));
+  EXPECT_GT(onlyRemoved.size(), QStringLiteral(".preset").size());
+  EXPECT_EQ(onlyRemoved, presetGroupFileName(QStringLiteral("?!*")));
+  EXPECT_NE(onlyRemoved, presetGroupFileName(QStringLiteral("::")));
+  EXPECT_NE(onlyRemoved, presetGroupFileName(QString()));
+}
+
+TEST_F(PresetGroupFilesTest, SavingWritesUserGroupsOnlyAndNeverTwoIntoOneFile) {
+  std::unique_ptr<PresetGroup> builtIn(makeGroup(QStringLiteral("Built"), {QStringLiteral("B")}));
+  builtIn->setBuiltIn(true);
+  std::unique_ptr<PresetGroup> favorites(makeGroup(QStringLiteral("Favorites"), {}, true));
+  std::unique_ptr<PresetGroup> travel(makeGroup(QStringLiteral("Travel 2018"), {QStringLiteral("First")}));
+  std::unique_ptr<PresetGroup> spaced(
+      makeGroup(QStringLiteral(" Travel  2018 "), {QStringLiteral("Second")}));
+
+  EXPECT_FALSE(
+      saveUserPresetGroups({builtIn.get(), favorites.get(), travel.get(), spaced.get()}, presetsFolder()));
+  EXPECT_EQ(QDir(presetsFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Travel 2018.preset")});
+  const PresetFile file(presetFile(QStringLiteral("Travel 2018.preset")), 0, true);
+  ASSERT_EQ(file.groups().size(), 1);
+  EXPECT_EQ(presetNames(file.groups()[0]), QStringList{QStringLiteral("First")});
+  qDeleteAll(file.groups());
+
+  EXPECT_TRUE(saveUserPresetGroups({travel.get()}));
+}
+
+TEST_F(PresetGroupFilesTest, DeletingAReadOnlyGroupLeavesTheUserFileOfTheSameName) {
+  writeText(presetFile(QStringLiteral("Favorites.preset")),
+            groupDocument(QStringLiteral("Favorites"), {QStringLiteral("Mine")}));
+  std::unique_ptr<PresetGroup> readOnly(makeGroup(QStringLiteral("Favorites"), {}, true));
+  EXPECT_FALSE(deletePresetGroupFile(readOnly.get()));
+  EXPECT_TRUE(QFile::exists(presetFile(QStringLiteral("Favorites.preset"))));
+
+  std::unique_ptr<PresetGroup> user(makeGroup(QStringLiteral("Favorites")));
+  EXPECT_TRUE(deletePresetGroupFile(user.get()));
+  EXPECT_FALSE(QFile::exists(presetFile(QStringLiteral("Favorites.preset"))));
+  EXPECT_FALSE(deletePresetGroupFile(user.get()));
+}
+
+TEST_F(PresetGroupFilesTest, FolderLoaderReadsEveryFileButNoSubFolder) {
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")}));
+  writeText(presetFile(QStringLiteral("notes.txt")), "just notes");
+  writeText(presetFile(QStringLiteral("other-name.xml")), groupDocument(QStringLiteral("Other"), {}));
+  writeText(presetFile(QStringLiteral("sub/Deep.preset")), groupDocument(QStringLiteral("Deep"), {}));
+
+  PresetFolderLoader loader;
+  loader.load();
+  EXPECT_EQ(loader.files().size(), 3);
+  const QList<PresetGroup *> groups = loader.groups();
+  QStringList names = groupNames(groups);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Family"), QStringLiteral("Other")}));
+  for (const PresetGroup *group : groups)
+    EXPECT_FALSE(group->isBuiltIn());
+  qDeleteAll(groups);
+}
+
+} // namespace
