@@ -89,6 +89,8 @@ void PresetFileSystemSynchronizer::reload() {
 }
 
 void PresetFileSystemSynchronizer::checkFolder() {
+  if (!m_live)
+    return;
   // Files replaced by a rename drop out of the watch list; they are watched again here.
   watchFolderFiles();
   if (folderState() != m_knownState)

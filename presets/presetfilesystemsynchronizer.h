@@ -40,7 +40,7 @@ public:
 public slots:
   // Starts following the folder and loads at once.
   void reloadNow();
-  // Reloads when the folder's files differ from what was last read or written.
+  // Reloads when the folder's files differ from what was last read or written; nothing before reloadNow.
   void checkFolder();
 
 signals:
