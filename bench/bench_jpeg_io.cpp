@@ -125,6 +125,7 @@ void BM_Djpeg(benchmark::State &state) {
       return state.SkipWithError("djpeg failed");
 }
 
+// state.range(0): the output colour-space option (0 sRGB as the working image, 2 Adobe RGB converted).
 void BM_WriteWorkingImage(benchmark::State &state) {
   if (!fixture().ok)
     return state.SkipWithError("no fixture");
@@ -142,6 +143,7 @@ void BM_WriteWorkingImage(benchmark::State &state) {
   request.cropHeight = source.full8.height;
   request.softwareText = "bench";
   request.profileFolder = VTL_PLUGIN_DIR;
+  request.options.colorSpaceOption = static_cast<int>(state.range(0));
   for (auto _ : state)
     if (!writeImageFile(source.full8, request))
       return state.SkipWithError("write failed");
@@ -160,7 +162,7 @@ void BM_Cjpeg(benchmark::State &state) {
 
 BENCHMARK(BM_ReadWorkingImage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_WriteWorkingImage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_WriteWorkingImage)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 BENCHMARK_MAIN();

@@ -149,21 +149,12 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
       return fail(request, "cannot scale the image");
     output = PixelView::of(owned);
   }
-  if (colour.convert) {
-    ColourTransform transform;
-    if (!transform.create(ColourProfileRef::srgb(), colour.destination, image.bitsPerChannel, 3))
-      return fail(request, "cannot set up the output colour transform");
-    if (!owned.hasPixels()) {
-      if (!owned.allocateImage(cropWidth, cropHeight, image.bitsPerChannel, 3))
-        return fail(request, "out of memory");
-      for (int y = 0; y < cropHeight; ++y)
-        transform.applyPixels(crop.row(y), owned.row(y), cropWidth);
-    } else {
-      for (int y = 0; y < owned.height; ++y)
-        transform.applyPixels(owned.row(y), owned.row(y), owned.width);
-    }
-    output = PixelView::of(owned);
-  }
+  // Rows are converted on their way into the encoder: no converted copy of the full image is made.
+  ColourTransform transform;
+  if (colour.convert &&
+      !transform.create(ColourProfileRef::srgb(), colour.destination, image.bitsPerChannel, 3))
+    return fail(request, "cannot set up the output colour transform");
+  const ColourTransform *rowTransform = colour.convert ? &transform : nullptr;
   OutputTags tags;
   if (metadataFormat) {
     tags.orientation = request.keepOrientation ? 1 : request.sourceOrientation;
@@ -184,6 +175,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     JpegEncodeSettings settings;
     settings.quality = 85;
     settings.density = 0;
+    settings.transform = rowTransform;
     if (!resampleImage(output, thumbWidth, thumbHeight, thumbnail) ||
         !encodeJpegToMemory(PixelView::of(thumbnail), settings, tags.thumbnailJpeg))
       return fail(request, "cannot make the thumbnail");
@@ -203,11 +195,12 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     settings.quality = jpegQualityPercent(request.jpegQuality);
     settings.density = tags.resolutionDpi;
     settings.iccProfile = &colour.embedded;
+    settings.transform = rowTransform;
     encoded = writeJpegFile(temporary, output, settings, &error);
     break;
   }
   case OutputKind::Tiff:
-    encoded = writeTiffFile(temporary, output, tags.resolutionDpi, &colour.embedded, &error);
+    encoded = writeTiffFile(temporary, output, tags.resolutionDpi, &colour.embedded, rowTransform, &error);
     break;
   case OutputKind::Png:
     encoded = writePngFile(temporary, output, &error);

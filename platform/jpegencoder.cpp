@@ -8,6 +8,8 @@
 
 #include <jpeglib.h>
 
+#include "colourtransform.h"
+
 namespace {
 
 struct ErrorManager {
@@ -27,7 +29,7 @@ void onMessage(j_common_ptr, int) {}
 // Runs the compression with the destination already set; false with the library's message on error.
 // Kept free of C++ objects with destructors, so that the long jump skips nothing.
 bool compress(jpeg_compress_struct &info, ErrorManager &errors, const PixelView &image,
-              const JpegEncodeSettings &settings, std::uint8_t *rowBuffer) {
+              const JpegEncodeSettings &settings, std::uint8_t *rowBuffer, std::uint8_t *convertBuffer) {
   if (setjmp(errors.jump))
     return false;
   info.image_width = static_cast<JDIMENSION>(image.width);
@@ -49,13 +51,18 @@ bool compress(jpeg_compress_struct &info, ErrorManager &errors, const PixelView 
     jpeg_write_icc_profile(&info, settings.iccProfile->data.data(), settings.iccProfile->length());
   while (info.next_scanline < info.image_height) {
     const int y = static_cast<int>(info.next_scanline);
+    const std::uint8_t *in = image.row(y);
+    if (settings.transform != nullptr) {
+      settings.transform->applyPixels(in, convertBuffer, image.width);
+      in = convertBuffer;
+    }
     JSAMPROW row;
     if (image.bitsPerChannel == 8) {
-      row = const_cast<JSAMPROW>(image.row(y));
+      row = const_cast<JSAMPROW>(in);
     } else {
-      const std::uint16_t *in = reinterpret_cast<const std::uint16_t *>(image.row(y));
+      const std::uint16_t *deep = reinterpret_cast<const std::uint16_t *>(in);
       for (int i = 0; i < image.width * 3; ++i)
-        rowBuffer[i] = static_cast<std::uint8_t>((in[i] * 255u + 32767u) / 65535u);
+        rowBuffer[i] = static_cast<std::uint8_t>((deep[i] * 255u + 32767u) / 65535u);
       row = rowBuffer;
     }
     jpeg_write_scanlines(&info, &row, 1);
@@ -74,6 +81,8 @@ bool encode(const PixelView &image, const JpegEncodeSettings &settings, std::FIL
   }
   std::vector<std::uint8_t> rowBuffer(image.bitsPerChannel == 16 ? static_cast<std::size_t>(image.width) * 3
                                                                  : 0);
+  std::vector<std::uint8_t> convertBuffer(
+      settings.transform != nullptr ? static_cast<std::size_t>(image.width) * image.bytesPerPixel() : 0);
   jpeg_compress_struct info;
   ErrorManager errors;
   info.err = jpeg_std_error(&errors.base);
@@ -87,7 +96,7 @@ bool encode(const PixelView &image, const JpegEncodeSettings &settings, std::FIL
     jpeg_stdio_dest(&info, file);
   else
     jpeg_mem_dest(&info, &memoryBlock, &memorySize);
-  const bool ok = compress(info, errors, image, settings, rowBuffer.data());
+  const bool ok = compress(info, errors, image, settings, rowBuffer.data(), convertBuffer.data());
   jpeg_destroy_compress(&info);
   if (ok && memory != nullptr)
     memory->assign(memoryBlock, memoryBlock + memorySize);

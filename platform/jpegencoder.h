@@ -7,11 +7,15 @@
 #include "colourprofile.h"
 #include "pixelview.h"
 
+class ColourTransform;
+
 // How a JPEG is encoded.
 struct JpegEncodeSettings {
   int quality = 93;                         // libjpeg quality 1..100
   int density = 72;                         // JFIF density in dots per inch; 0 writes no JFIF header
   const ProfileBytes *iccProfile = nullptr; // embedded in APP2 segments when not empty
+  // Applied to each row on its way into the encoder, so that no converted copy of the image is needed.
+  const ColourTransform *transform = nullptr;
 };
 
 // Quality 0..1 of the save options turned into libjpeg's 1..100.

@@ -7,6 +7,8 @@
 
 #include <tiffio.h>
 
+#include "colourtransform.h"
+
 namespace {
 
 int keepMessage(TIFF *, void *userData, const char *, const char *format, va_list arguments) {
@@ -25,7 +27,7 @@ int dropMessage(TIFF *, void *, const char *, const char *, va_list) {
 } // namespace
 
 bool writeTiffFile(const std::string &path, const PixelView &image, int resolutionDpi,
-                   const ProfileBytes *iccProfile, std::string *error) {
+                   const ProfileBytes *iccProfile, const ColourTransform *transform, std::string *error) {
   if (image.isEmpty() || (image.bitsPerChannel != 8 && image.bitsPerChannel != 16)) {
     if (error)
       *error = "image cannot be stored as TIFF";
@@ -61,8 +63,13 @@ bool writeTiffFile(const std::string &path, const PixelView &image, int resoluti
 
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3 * (eightBit ? 1 : 2);
   std::vector<std::uint8_t> rowBuffer(rowBytes);
+  std::vector<std::uint8_t> convertBuffer(transform != nullptr ? rowBytes : 0);
   for (int y = 0; ok && y < image.height; ++y) {
     const std::uint8_t *in = image.row(y);
+    if (transform != nullptr) {
+      transform->applyPixels(in, convertBuffer.data(), image.width);
+      in = convertBuffer.data();
+    }
     if (eightBit) {
       std::uint8_t *out = rowBuffer.data();
       for (int x = 0; x < image.width; ++x, in += 3, out += 3) {

@@ -5,8 +5,11 @@
 #include "colourprofile.h"
 #include "pixelview.h"
 
+class ColourTransform;
+
 // Encodes a working image as an uncompressed RGB TIFF of its own depth (8 or 16 bits per channel), with
 // the resolution in dots per inch and the ICC profile (tag 34675) when one is given. False, with a
-// reason, when the file cannot be written.
+// reason, when the file cannot be written. A transform, when given, converts each row on its way out.
 bool writeTiffFile(const std::string &path, const PixelView &image, int resolutionDpi,
-                   const ProfileBytes *iccProfile, std::string *error = nullptr);
+                   const ProfileBytes *iccProfile, const ColourTransform *transform = nullptr,
+                   std::string *error = nullptr);
