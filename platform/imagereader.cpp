@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <vector>
@@ -15,6 +16,12 @@
 namespace {
 
 bool readFile(const std::string &path, std::vector<std::uint8_t> &bytes, std::string &error) {
+  std::error_code code;
+  // A folder or device opens as a stream too, with a meaningless size.
+  if (!std::filesystem::is_regular_file(path, code)) {
+    error = "not a readable file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     error = "cannot open the file";
