@@ -14,7 +14,9 @@
 #include "tempdir.h"
 
 // Outside any namespace, as the resource initialiser is declared there.
-static void initPresetResources() { Q_INIT_RESOURCE(presets); }
+static void initPresetResources() {
+  Q_INIT_RESOURCE(presets);
+}
 
 namespace {
 
