@@ -16,6 +16,14 @@ namespace {
 
 enum class OutputKind { Jpeg, Png, Tiff, Unknown };
 
+// The longest side the encoders take (JPEG's limit).
+constexpr int kMaxOutputSide = 65500;
+
+// True when the value truncates to a whole pixel in 0..limit-1 (false for NaN).
+bool inPixelRange(float value, int limit) {
+  return value > -1.0f && value < static_cast<float>(limit);
+}
+
 OutputKind outputKind(const std::string &mimeType) {
   if (mimeType == "image/jpeg")
     return OutputKind::Jpeg;
@@ -101,6 +109,9 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
   if (kind == OutputKind::Unknown)
     return fail(request, "unknown output type " + request.mimeType);
 
+  // Coordinates outside the image (or not numbers) are refused before they become pixel offsets.
+  if (!inPixelRange(request.cropX, image.width) || !inPixelRange(request.cropY, image.height))
+    return fail(request, "crop rectangle outside the image");
   const int cropX = static_cast<int>(request.cropX);
   const int cropY = static_cast<int>(request.cropY);
   if (cropX < 0 || cropY < 0 || cropX >= image.width || cropY >= image.height || request.cropWidth <= 0 ||
@@ -112,6 +123,9 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
   int outputWidth = cropWidth;
   int outputHeight = cropHeight;
   if (request.resize) {
+    if (!inPixelRange(request.targetWidth, kMaxOutputSide + 1) ||
+        !inPixelRange(request.targetHeight, kMaxOutputSide + 1))
+      return fail(request, "bad target size");
     outputWidth = static_cast<int>(request.targetWidth);
     outputHeight = static_cast<int>(request.targetHeight);
     if (outputWidth <= 0 || outputHeight <= 0)

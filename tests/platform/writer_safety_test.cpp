@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -138,6 +139,7 @@ TEST(WriterSafety, RefusesWhatItCannotWrite) {
       {"crop outside", dir.file("out.jpg"), "image/jpeg", 32.0f, 4},
       {"negative crop", dir.file("out.jpg"), "image/jpeg", -3.0f, 4},
       {"empty crop", dir.file("out.jpg"), "image/jpeg", 0.0f, 0},
+      {"crop not a number", dir.file("out.jpg"), "image/jpeg", std::nanf(""), 4},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
