@@ -54,7 +54,7 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
   plan.diffusionAmount = settings.lightDiffusionAmount * 0.5f;
   const float longSide = static_cast<float>(std::max(image.width, image.height));
   plan.sharpen = settings.sharpen && settings.sharpenScale > 0.0f;
-  plan.sharpenAmount = settings.sharpenScale * 1.5f;
+  plan.sharpenAmount = settings.sharpenScale * 1.0f;
   // Radii follow the picture: the same look on the preview and on the full-size photo.
   plan.sharpenSigma = std::max(0.8f, 0.8f * longSide / 1200.0f);
 

@@ -18,6 +18,14 @@ struct ProfileStats {
   std::array<float, 3> greyWorld{{1.0f, 1.0f, 1.0f}};   // mean linear colour of the mid-tones
   std::array<float, 3> whitePatch{{1.0f, 1.0f, 1.0f}};  // mean linear colour of the brightest unclipped
   bool whitePatchValid = false;
+  // Counts of the mid-tone colours by log-chromaticity (log red/green, log blue/green), each axis
+  // kChromaBins bins over -kChromaRange..kChromaRange: where the near-grey surfaces sit.
+  static constexpr int kChromaBins = 32;
+  static constexpr float kChromaRange = 1.0f;
+  std::array<std::uint32_t, kChromaBins * kChromaBins> chroma{};
+  // Mean log-chromaticity of the colours in each bin.
+  std::array<float, kChromaBins * kChromaBins> chromaU{};
+  std::array<float, kChromaBins * kChromaBins> chromaV{};
   float skinFraction = 0.0f;
   bool faceKeyValid = false;
   double faceLogKey = -3.0;  // mean log2 luminance inside the faces

@@ -17,6 +17,9 @@ constexpr int kRowsPerChunk = 16;
 constexpr float kClipLevel = 0.985f;
 
 struct ChunkSums {
+  std::array<std::uint32_t, ProfileStats::kChromaBins * ProfileStats::kChromaBins> chroma{};
+  std::array<double, ProfileStats::kChromaBins * ProfileStats::kChromaBins> chromaU{};
+  std::array<double, ProfileStats::kChromaBins * ProfileStats::kChromaBins> chromaV{};
   double logSum = 0.0;
   double logCount = 0.0;
   double grey[3] = {0.0, 0.0, 0.0};
@@ -114,10 +117,25 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
             sum.whiteCount += 1.0;
           }
           if (e > 0.08f && mx < kClipLevel) {
+            float lin[3];
             for (int k = 0; k < 3; ++k) {
-              sum.grey[k] += srgbToLinearFast(p[k]);
+              lin[k] = srgbToLinearFast(p[k]);
+              sum.grey[k] += lin[k];
             }
             sum.greyCount += 1.0;
+            if (e > 0.12f && e < 0.92f) {
+              const float u = std::log((lin[0] + 0.002f) / (lin[1] + 0.002f));
+              const float v = std::log((lin[2] + 0.002f) / (lin[1] + 0.002f));
+              constexpr int n = ProfileStats::kChromaBins;
+              const float scale = n / (2.0f * ProfileStats::kChromaRange);
+              const int iu = static_cast<int>((u + ProfileStats::kChromaRange) * scale);
+              const int iv = static_cast<int>((v + ProfileStats::kChromaRange) * scale);
+              if (iu >= 0 && iu < n && iv >= 0 && iv < n) {
+                ++sum.chroma[iv * n + iu];
+                sum.chromaU[iv * n + iu] += u;
+                sum.chromaV[iv * n + iu] += v;
+              }
+            }
           }
           sum.skin += skinWeight(p[0], p[1], p[2]);
         }
@@ -125,16 +143,30 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
     }
   });
   ChunkSums total;
+  std::vector<double> chromaU(s.chroma.size(), 0.0), chromaV(s.chroma.size(), 0.0);
   for (const ChunkSums &p : parts) {
+    for (std::size_t i = 0; i < p.chroma.size(); ++i) {
+      chromaU[i] += p.chromaU[i];
+      chromaV[i] += p.chromaV[i];
+    }
     total.logSum += p.logSum;
     total.logCount += p.logCount;
     total.greyCount += p.greyCount;
     total.whiteCount += p.whiteCount;
     total.skin += p.skin;
     total.clipped += p.clipped;
+    for (std::size_t i = 0; i < p.chroma.size(); ++i) {
+      s.chroma[i] += p.chroma[i];
+    }
     for (int k = 0; k < 3; ++k) {
       total.grey[k] += p.grey[k];
       total.white[k] += p.white[k];
+    }
+  }
+  for (std::size_t i = 0; i < s.chroma.size(); ++i) {
+    if (s.chroma[i] > 0) {
+      s.chromaU[i] = static_cast<float>(chromaU[i] / s.chroma[i]);
+      s.chromaV[i] = static_cast<float>(chromaV[i] / s.chroma[i]);
     }
   }
   const double pixels = static_cast<double>(w) * h;
@@ -162,6 +194,7 @@ std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *
   profile->header.width = image.width;
   profile->header.height = image.height;
   const RgbPlane small = makeSmallCopy(image, kAnalysisLongSide, singleThreaded);
+
   profile->header.measureWidth = small.width;
   profile->header.measureHeight = small.height;
   if (faces != nullptr) {

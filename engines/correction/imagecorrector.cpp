@@ -87,7 +87,12 @@ inline void fitGamut(float *p) {
   }
 }
 
-void correctStrip(const StripContext &c, int y0, int y1) {
+// Working rows of one strip, reused from strip to strip by the same worker.
+struct Scratch {
+  std::vector<float> rgb, lumaRows, horizontal, blurred;
+};
+
+void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
   const ImageView &image = c.image;
   const CorrectionPlan &plan = c.plan;
   const int w = image.width;
@@ -96,8 +101,10 @@ void correctStrip(const StripContext &c, int y0, int y1) {
   const int ry0 = std::max(0, y0 - radius);
   const int ry1 = std::min(h, y1 + radius);
   const std::size_t rows = static_cast<std::size_t>(ry1 - ry0);
-  std::vector<float> rgb(rows * w * 3);
-  std::vector<float> lumaRows(rows * w);
+  std::vector<float> &rgb = scratch.rgb;
+  std::vector<float> &lumaRows = scratch.lumaRows;
+  rgb.resize(rows * w * 3);
+  lumaRows.resize(rows * w);
   for (int y = ry0; y < ry1; ++y) {
     float *row = rgb.data() + static_cast<std::size_t>(y - ry0) * w * 3;
     float *l = lumaRows.data() + static_cast<std::size_t>(y - ry0) * w;
@@ -111,9 +118,10 @@ void correctStrip(const StripContext &c, int y0, int y1) {
     const float *band = c.boundaryLuma[boundary].data() + static_cast<std::size_t>(y - bandStart) * w;
     std::copy(band, band + w, l);
   }
-  std::vector<float> blurred;
+  std::vector<float> &blurred = scratch.blurred;
   if (plan.sharpen) {
-    std::vector<float> horizontal(rows * w);
+    std::vector<float> &horizontal = scratch.horizontal;
+    horizontal.resize(rows * w);
     const int r = radius;
     for (std::size_t j = 0; j < rows; ++j) {
       const float *in = lumaRows.data() + j * w;
@@ -126,9 +134,10 @@ void correctStrip(const StripContext &c, int y0, int y1) {
         out[x] = s;
       }
     }
-    blurred.assign(static_cast<std::size_t>(y1 - y0) * w, 0.0f);
+    blurred.resize(static_cast<std::size_t>(y1 - y0) * w);
     for (int y = y0; y < y1; ++y) {
       float *out = blurred.data() + static_cast<std::size_t>(y - y0) * w;
+      std::fill(out, out + w, 0.0f);
       for (int i = -r; i <= r; ++i) {
         const int sy = std::clamp(y + i, 0, h - 1) - ry0;
         const float k = c.kernel[i + r];
@@ -157,8 +166,8 @@ void correctStrip(const StripContext &c, int y0, int y1) {
           const float q = detail / 0.2f;
           t += plan.tone.localContrast * detail / (1.0f + q * q);
         }
-        t += plan.tone.shadowLift * 0.12f * bump(base, 0.22f, 0.22f) -
-             plan.tone.highlightRecovery * 0.08f * bump(base, 0.87f, 0.13f);
+        t += plan.tone.shadowLift * 0.06f * bump(base, 0.22f, 0.22f) -
+             plan.tone.highlightRecovery * 0.05f * bump(base, 0.87f, 0.13f);
       }
       if (!plan.tone.curve.empty()) {
         t = plan.tone.curve.map(t);
@@ -250,9 +259,10 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
     });
   }
   const StripContext context{image, plan, kernel, columnX, skinHue, stripRows, boundaryLuma};
-  parallelFor(strips, 1, singleThreaded, [&](int begin, int end) {
+  parallelFor(strips, 2, singleThreaded, [&](int begin, int end) {
+    Scratch scratch;
     for (int s = begin; s < end; ++s) {
-      correctStrip(context, s * stripRows, std::min(image.height, (s + 1) * stripRows));
+      correctStrip(context, s * stripRows, std::min(image.height, (s + 1) * stripRows), scratch);
     }
   });
 }

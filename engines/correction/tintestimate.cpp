@@ -48,21 +48,74 @@ float smoothstep(float a, float b, float x) {
 
 } // namespace
 
+// The chromaticity of the near-grey surfaces: a mean shift over the chroma histogram that
+// starts at neutral and settles on the nearest cluster; a cast moves every grey surface alike.
+bool greyPixels(const ProfileStats &stats, double *outU, double *outV, double *share) {
+  constexpr int n = ProfileStats::kChromaBins;
+  constexpr double sigma = 0.2;
+  double total = 0.0;
+  for (std::uint32_t c : stats.chroma) {
+    total += c;
+  }
+  if (total <= 0.0) {
+    return false;
+  }
+  double u = 0.0, v = 0.0;
+  double near = 0.0;
+  for (int iteration = 0; iteration < 8; ++iteration) {
+    double sw = 0.0, su = 0.0, sv = 0.0;
+    near = 0.0;
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t c = stats.chroma[j * n + i];
+        if (c == 0) {
+          continue;
+        }
+        const double bu = stats.chromaU[j * n + i];
+        const double bv = stats.chromaV[j * n + i];
+        const double d2 = (bu - u) * (bu - u) + (bv - v) * (bv - v);
+        const double w = c * std::exp(-d2 / (2.0 * sigma * sigma));
+        sw += w;
+        su += w * bu;
+        sv += w * bv;
+        if (d2 < 4.0 * sigma * sigma) {
+          near += c;
+        }
+      }
+    }
+    if (sw <= 0.0) {
+      return false;
+    }
+    u = su / sw;
+    v = sv / sw;
+  }
+  *outU = u;
+  *outV = v;
+  *share = near / total;
+  return true;
+}
+
 CastEstimate estimateCast(const ProfileStats &stats) {
   CastEstimate e;
   double gu, gv;
   logChroma(stats.greyWorld, &gu, &gv);
   double u = gu, v = gv;
-  double confidence = 0.5;
+  double confidence = 0.3;
+  double pu, pv, share;
+  if (greyPixels(stats, &pu, &pv, &share)) {
+    u = pu;
+    v = pv;
+    // Many surfaces in the grey cluster and the grey world on the same side make a cast likely.
+    const double agreement = std::clamp(1.0 - std::hypot(gu - pu, gv - pv) / (std::hypot(pu, pv) + 0.1), 0.0, 1.0);
+    confidence = std::clamp(0.5 * share + 0.5 * agreement, 0.0, 1.0);
+  }
   if (stats.whitePatchValid) {
     double wu, wv;
     logChroma(stats.whitePatch, &wu, &wv);
-    u = 0.5 * (gu + wu);
-    v = 0.5 * (gv + wv);
-    // Two independent estimates pointing the same way make a cast likely.
-    const double disagreement = std::hypot(gu - wu, gv - wv);
+    // The brightest surfaces confirm the estimate when they point the same way.
+    const double disagreement = std::hypot(u - wu, v - wv);
     const double size = std::max(1.0e-3, std::hypot(u, v));
-    confidence = std::clamp(1.0 - disagreement / (2.0 * size + 0.05), 0.0, 1.0);
+    confidence *= std::clamp(1.2 - disagreement / (2.0 * size + 0.1), 0.3, 1.0);
   }
   const double r = std::exp(u), g = 1.0, b = std::exp(v);
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;

@@ -70,38 +70,43 @@ float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
   const float level = settings.blackEnhancement / 25.0f;
   const float bp = stats.luma.percentile(0.001f + 0.011f * level);
   const float amount = std::min(1.0f, settings.blackEnhancement / 12.0f);
-  // A photo with true blacks keeps them; a veiled one loses its veil.
-  return amount * std::clamp(bp - 0.01f, 0.0f, 0.35f);
+  // A photo with true blacks keeps them; a veiled one loses its veil. A veil lifts the blacks and
+  // dims the whites together; a light picture with bright whites has no veil.
+  const float dimWhites = smoothstep(0.95f, 0.82f, stats.maxChannel.percentile(0.995f));
+  return amount * std::min(bp, 0.35f) * smoothstep(0.06f, 0.16f, bp) * dimWhites;
 }
 
 float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, float blackPoint) {
   const float key = keyAfterBlack(stats.luma, blackPoint);
   const float highlight = srgbToLinear(removeBlack(stats.maxChannel.percentile(0.995f), blackPoint));
+  // Headroom: how far the brightest colours stay below white. A well-exposed photo has none; an
+  // underexposed one has about as much as it lacks.
   const float headroom = std::log2(0.92f / std::max(highlight, 1.0e-3f));
   float ev = 0.0f;
-  if (key < kKeyLow + 0.25f) {
-    const float weight = smoothstep(kKeyLow + 0.25f, kKeyLow - 0.5f, key);
-    const float up = headroom > 0.0f ? std::min(headroom, kKeyHigh - key) : 0.0f;
-    ev = std::max(weight * up, 0.5f * (kKeyLow - key));
-  } else if (key > kKeyCentre) {
-    float down = key > kKeyHigh ? kKeyHigh - key : 0.0f;
-    const float clipEvidence = std::clamp((stats.clippedFraction - 0.01f) / 0.04f, 0.0f, 1.0f);
-    down = std::min(down, (kKeyCentre - key) * clipEvidence);
-    ev = down;
+  if (headroom > 0.1f) {
+    // Only a photo whose key is low as well is dark; a bright key with dim highlights is a
+    // low-contrast scene, not an exposure fault.
+    const float dark = smoothstep(kKeyHigh + 0.1f, kKeyLow + 0.1f, key);
+    ev = dark * std::min(headroom - 0.1f, kKeyHigh + 0.8f - key);
+  } else if (headroom < 0.0f) {
+    // Large clipped areas are the mark of overexposure.
+    const float evidence = smoothstep(0.04f, 0.12f, stats.clippedFraction);
+    ev = -evidence * std::min(0.9f, 0.3f + 2.0f * stats.clippedFraction);
   }
   if (settings.useFaces && stats.faceKeyValid && stats.faceCoverage > 0.003f) {
     const float faceKey =
         std::log2(srgbToLinear(removeBlack(linearToSrgb(std::exp2(static_cast<float>(stats.faceLogKey))),
                                            blackPoint)) + 1.0e-4f);
     const float target = kFaceKey + biasEv(settings.biasMode) * settings.biasScale;
+    // Faces well outside the natural band pull the exposure their way.
     float faceEv = 0.0f;
-    if (faceKey < target - 0.4f) {
-      faceEv = target - 0.4f - faceKey;
-    } else if (faceKey > target + 0.5f) {
-      faceEv = target + 0.5f - faceKey;
+    if (faceKey < target - 0.7f) {
+      faceEv = target - 0.7f - faceKey;
+    } else if (faceKey > target + 0.7f) {
+      faceEv = target + 0.7f - faceKey;
     }
-    const float weight = std::clamp(stats.faceCoverage * 8.0f, 0.3f, 0.7f);
-    ev = (1.0f - weight) * ev + weight * faceEv;
+    const float weight = std::clamp(stats.faceCoverage * 6.0f, 0.2f, 0.5f);
+    ev = (1.0f - weight) * ev + weight * std::max(ev, faceEv);
   } else if (settings.biasMode != 0) {
     ev += biasEv(settings.biasMode) * settings.biasScale * std::clamp(stats.skinFraction * 4.0f, 0.0f, 1.0f);
   }
@@ -176,8 +181,8 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     // Histogram-aware: a flat photo gets the curve, a contrasty one little of it.
     const float p5 = preCurve(stats.luma.percentile(0.05f));
     const float p95 = preCurve(stats.luma.percentile(0.95f));
-    const float flatness = std::clamp((0.62f - (p95 - p5)) / 0.25f, 0.0f, 1.0f);
-    plan.contrastAmount = settings.contrastAmount / 100.0f * 0.6f * flatness;
+    const float flatness = std::clamp((0.55f - (p95 - p5)) / 0.25f, 0.0f, 1.0f);
+    plan.contrastAmount = settings.contrastAmount / 100.0f * 0.4f * flatness;
     pivot = std::clamp(preCurve(stats.luma.percentile(0.5f)), 0.25f, 0.75f);
   }
   if (settings.contrast && settings.contrastMode == 1 && settings.contrastAmount > 0) {
@@ -186,8 +191,8 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
   if (settings.dynamicRange) {
     const float dark = 1.0f - stats.luma.fractionAbove(0.15f);
     const float bright = stats.luma.fractionAbove(0.9f);
-    plan.shadowLift = std::clamp((dark - 0.15f) / 0.35f, 0.0f, 1.0f);
-    plan.highlightRecovery = std::clamp((bright - 0.05f) / 0.25f, 0.0f, 1.0f);
+    plan.shadowLift = std::clamp((dark - 0.3f) / 0.4f, 0.0f, 1.0f);
+    plan.highlightRecovery = std::clamp((bright - 0.1f) / 0.3f, 0.0f, 1.0f);
   }
   if (plan.exposureEv != 0.0f || plan.contrastAmount > 0.0f) {
     const float a = plan.contrastAmount;
