@@ -22,7 +22,8 @@ void evaluateStretched(MaskRaster &shape, double rasterWidth, double rasterHeigh
   const int size = shape.width;
   const double sx = rasterWidth / size;
   const double sy = rasterHeight / shape.height;
-  for (int y = 0; y < shape.height; ++y) {
+  inRowBands(shape.height, static_cast<long long>(size) * shape.height * 8, [&](int firstRow, int endRow) {
+  for (int y = firstRow; y < endRow; ++y) {
     for (int x = 0; x < size; ++x) {
       double sum = 0.0;
       for (int j = 0; j < kSubSamples; ++j) {
@@ -35,6 +36,7 @@ void evaluateStretched(MaskRaster &shape, double rasterWidth, double rasterHeigh
       shape.at(x, y) = static_cast<std::uint8_t>(std::clamp(sum / (kSubSamples * kSubSamples) + 0.5, 0.0, 255.0));
     }
   }
+  });
 }
 
 double ramp(double t, double rho, double iota) {

@@ -27,24 +27,6 @@ double linear(double x) {
 
 std::uint8_t toByte(double value) { return static_cast<std::uint8_t>(std::clamp(value + 0.5, 0.0, 255.0)); }
 
-template <typename Job>
-void inBands(int rows, long long work, const Job &job) {
-  int bands = static_cast<int>(std::min<long long>(8, std::max<long long>(1, work / (128 * 1024))));
-  bands = std::min({bands, rows, std::max(1, static_cast<int>(std::thread::hardware_concurrency()))});
-  if (bands <= 1) {
-    job(0, rows);
-    return;
-  }
-  std::vector<std::thread> threads;
-  const int per = (rows + bands - 1) / bands;
-  for (int first = 0; first < rows; first += per) {
-    threads.emplace_back(job, first, std::min(rows, first + per));
-  }
-  for (std::thread &thread : threads) {
-    thread.join();
-  }
-}
-
 double sampleAt(const MaskRaster &source, double u, double v, int interpolation) {
   // u, v in pixel units with centres at half-integers.
   const double x = u - 0.5;
@@ -65,21 +47,34 @@ double sampleAt(const MaskRaster &source, double u, double v, int interpolation)
     return (pixel(ix, iy) * (1 - fx) + pixel(ix + 1, iy) * fx) * (1 - fy) +
            (pixel(ix, iy + 1) * (1 - fx) + pixel(ix + 1, iy + 1) * fx) * fy;
   }
-  double sum = 0.0;
-  for (int j = -1; j <= 2; ++j) {
-    const double wy = cubic(j - fy);
-    double row = 0.0;
-    for (int i = -1; i <= 2; ++i) {
-      row += pixel(ix + i, iy + j) * cubic(i - fx);
+  float wx[4], wy[4];
+  for (int i = 0; i < 4; ++i) {
+    wx[i] = static_cast<float>(cubic(i - 1 - fx));
+    wy[i] = static_cast<float>(cubic(i - 1 - fy));
+  }
+  float sum = 0.0f;
+  if (ix >= 1 && iy >= 1 && ix + 2 < source.width && iy + 2 < source.height) {
+    const std::uint8_t *row = source.pixels.data() + static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(source.width) +
+                              static_cast<std::size_t>(ix - 1);
+    for (int j = 0; j < 4; ++j, row += source.width) {
+      sum += (row[0] * wx[0] + row[1] * wx[1] + row[2] * wx[2] + row[3] * wx[3]) * wy[j];
     }
-    sum += row * wy;
+    return sum;
+  }
+  for (int j = 0; j < 4; ++j) {
+    float line = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+      line += static_cast<float>(pixel(ix + i - 1, iy + j - 1)) * wx[i];
+    }
+    sum += line * wy[j];
   }
   return sum;
 }
 
+// Source indices (already clamped to the source) and their weights for one target pixel.
 struct Weights {
-  int first = 0;
-  std::vector<double> values;
+  std::vector<int> indices;
+  std::vector<float> values;
 };
 
 // Resampling weights of each target pixel along one axis: the target span [offset, offset + length)
@@ -101,30 +96,48 @@ std::vector<Weights> axisWeights(int targetSize, int sourceSize, double offset, 
     Weights &w = weights[static_cast<std::size_t>(t - firstTarget)];
     const double centre = (t + 0.5 - offset) * ratio;
     if (interpolation <= MaskInterpolation::Nearest) {
-      w.first = std::clamp(static_cast<int>(std::floor(centre)), 0, sourceSize - 1);
-      w.values = {1.0};
+      w.indices = {std::clamp(static_cast<int>(std::floor(centre)), 0, sourceSize - 1)};
+      w.values = {1.0f};
       continue;
     }
     const int lo = static_cast<int>(std::floor(centre - 0.5 - support)) + 1;
     const int hi = static_cast<int>(std::floor(centre - 0.5 + support));
-    w.first = lo;
+    std::vector<double> values;
     double total = 0.0;
     for (int s = lo; s <= hi; ++s) {
       const double distance = (s + 0.5 - centre) / widen;
       const double value = interpolation >= MaskInterpolation::Bicubic ? cubic(distance) : linear(distance);
-      w.values.push_back(value);
+      w.indices.push_back(std::clamp(s, 0, sourceSize - 1));
+      values.push_back(value);
       total += value;
     }
-    if (total != 0.0) {
-      for (double &value : w.values) {
-        value /= total;
-      }
+    for (double value : values) {
+      w.values.push_back(static_cast<float>(total != 0.0 ? value / total : value));
     }
   }
   return weights;
 }
 
 } // namespace
+
+void inRowBands(int rows, long long work, const std::function<void(int, int)> &job) {
+  int bands = static_cast<int>(std::min<long long>(8, std::max<long long>(1, work / (128 * 1024))));
+  bands = std::min({bands, rows, std::max(1, static_cast<int>(std::thread::hardware_concurrency()))});
+  if (bands <= 1) {
+    if (rows > 0) {
+      job(0, rows);
+    }
+    return;
+  }
+  std::vector<std::thread> threads;
+  const int per = (rows + bands - 1) / bands;
+  for (int first = 0; first < rows; first += per) {
+    threads.emplace_back(job, first, std::min(rows, first + per));
+  }
+  for (std::thread &thread : threads) {
+    thread.join();
+  }
+}
 
 AffineMap AffineMap::then(const AffineMap &n) const {
   AffineMap r;
@@ -181,7 +194,7 @@ void drawRaster(MaskRaster &target, const MaskRaster &source, const AffineMap &t
     return;
   }
   const AffineMap back = toTarget.inverse();
-  inBands(target.height, static_cast<long long>(target.width) * target.height, [&](int first, int end) {
+  inRowBands(target.height, static_cast<long long>(target.width) * target.height, [&](int first, int end) {
     for (int y = first; y < end; ++y) {
       for (int x = 0; x < target.width; ++x) {
         const double px = x + 0.5;
@@ -209,35 +222,36 @@ void stretchRaster(MaskRaster &target, const MaskRaster &source, double x, doubl
   // Horizontal pass over every source row, then the vertical pass into the target.
   const int spanWidth = endColumn - firstColumn;
   std::vector<float> horizontal(static_cast<std::size_t>(spanWidth) * static_cast<std::size_t>(source.height));
-  inBands(source.height, static_cast<long long>(spanWidth) * source.height, [&](int first, int end) {
+  inRowBands(source.height, static_cast<long long>(spanWidth) * source.height, [&](int first, int end) {
     for (int sy = first; sy < end; ++sy) {
+      const std::uint8_t *from = source.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(source.width);
+      float *into = horizontal.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(spanWidth);
       for (int t = 0; t < spanWidth; ++t) {
         const Weights &wt = columns[static_cast<std::size_t>(t)];
-        double sum = 0.0;
+        float sum = 0.0f;
         for (std::size_t i = 0; i < wt.values.size(); ++i) {
-          const int sx = std::clamp(wt.first + static_cast<int>(i), 0, source.width - 1);
-          sum += source.at(sx, sy) * wt.values[i];
+          sum += static_cast<float>(from[wt.indices[i]]) * wt.values[i];
         }
-        horizontal[static_cast<std::size_t>(sy) * static_cast<std::size_t>(spanWidth) + static_cast<std::size_t>(t)] =
-            static_cast<float>(sum);
+        into[t] = sum;
       }
     }
   });
-  inBands(endRow - firstRow, static_cast<long long>(spanWidth) * (endRow - firstRow), [&](int first, int end) {
-    std::vector<double> line(static_cast<std::size_t>(spanWidth));
+  inRowBands(endRow - firstRow, static_cast<long long>(spanWidth) * (endRow - firstRow), [&](int first, int end) {
+    std::vector<float> line(static_cast<std::size_t>(spanWidth));
     for (int r = first; r < end; ++r) {
       const Weights &wt = rows[static_cast<std::size_t>(r)];
-      std::fill(line.begin(), line.end(), 0.0);
+      std::fill(line.begin(), line.end(), 0.0f);
       for (std::size_t i = 0; i < wt.values.size(); ++i) {
-        const int sy = std::clamp(wt.first + static_cast<int>(i), 0, source.height - 1);
-        const float *from = horizontal.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(spanWidth);
-        const double weight = wt.values[i];
+        const float *from = horizontal.data() + static_cast<std::size_t>(wt.indices[i]) * static_cast<std::size_t>(spanWidth);
+        const float weight = wt.values[i];
         for (int t = 0; t < spanWidth; ++t) {
           line[static_cast<std::size_t>(t)] += from[t] * weight;
         }
       }
+      std::uint8_t *into = target.pixels.data() + static_cast<std::size_t>(firstRow + r) * static_cast<std::size_t>(target.width) +
+                           static_cast<std::size_t>(firstColumn);
       for (int t = 0; t < spanWidth; ++t) {
-        target.at(firstColumn + t, firstRow + r) = toByte(line[static_cast<std::size_t>(t)]);
+        into[t] = static_cast<std::uint8_t>(std::clamp(line[static_cast<std::size_t>(t)] + 0.5f, 0.0f, 255.0f));
       }
     }
   });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // A one-byte-per-pixel picture used while rendering layer masks.
@@ -36,6 +37,9 @@ struct AffineMap {
   // Clockwise on the screen, y pointing down.
   static AffineMap rotate(double degrees);
 };
+
+// Runs job(firstRow, endRow) over row bands on up to eight threads, by the amount of work.
+void inRowBands(int rows, long long work, const std::function<void(int, int)> &job);
 
 // Draws source into target: source point (u, v) lands at toTarget(u, v). Target pixels that no source
 // pixel covers keep their value. Runs on up to eight threads.
