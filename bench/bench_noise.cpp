@@ -1,0 +1,242 @@
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imagereader.h"
+#include "noisebands.h"
+#include "noiseredeyeapi.h"
+
+// The noise library on reference photos: PSNR gained on added Gaussian noise of sigma 8 with the
+// default preset, PSNR lost on the clean photos, and the banded filter's time per megapixel.
+namespace {
+
+const char *const kPhotoDir = "/usr/lib/python3/dist-packages/skimage/data";
+const char *const kPhotos[] = {"astronaut.png", "coffee.png", "chelsea.png", "motorcycle_left.png", "rocket.jpg"};
+
+struct NoiseLibrary {
+  void *handle = nullptr;
+  PrefillParams_t prefill = nullptr;
+  NoiseDetect_t detect = nullptr;
+  ScaledownNoiseProfile_t scaledown = nullptr;
+  NoiseFilter_t filter = nullptr;
+
+  NoiseLibrary() {
+    handle = dlopen((std::string(VTL_PLUGIN_DIR) + "/" + VTL_NOISE_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) {
+      prefill = reinterpret_cast<PrefillParams_t>(dlsym(handle, "PrefillParams"));
+      detect = reinterpret_cast<NoiseDetect_t>(dlsym(handle, "NoiseDetect"));
+      scaledown = reinterpret_cast<ScaledownNoiseProfile_t>(dlsym(handle, "ScaledownNoiseProfile"));
+      filter = reinterpret_cast<NoiseFilter_t>(dlsym(handle, "NoiseFilter"));
+    }
+  }
+  ~NoiseLibrary() {
+    if (handle != nullptr) {
+      dlclose(handle);
+    }
+  }
+  bool ok() const { return prefill && detect && scaledown && filter; }
+};
+
+NoiseLibrary &library() {
+  static NoiseLibrary lib;
+  return lib;
+}
+
+struct Picture {
+  int width = 0, height = 0, stride = 0;
+  std::vector<std::uint8_t> bytes; // blue, green, red
+
+  NoiseBandPicture bands() {
+    NoiseBandPicture p;
+    p.pixels = bytes.data();
+    p.width = width;
+    p.height = height;
+    p.stride = stride;
+    return p;
+  }
+};
+
+bool readPhoto(const std::string &path, Picture *out) {
+  ImageReadRequest request;
+  request.wantPreview = false;
+  ImageReadResult result;
+  if (!readImageFile(path, request, result) || !result.full8.hasPixels()) {
+    return false;
+  }
+  out->width = result.full8.width;
+  out->height = result.full8.height;
+  out->stride = result.full8.stride;
+  out->bytes.assign(result.full8.pixels, result.full8.pixels + static_cast<std::size_t>(out->stride) * out->height);
+  return true;
+}
+
+Picture addNoise(const Picture &clean, double sigma, unsigned seed) {
+  Picture noisy = clean;
+  std::mt19937 random(seed);
+  std::normal_distribution<double> gauss(0.0, sigma);
+  for (int y = 0; y < clean.height; ++y) {
+    std::uint8_t *row = noisy.bytes.data() + static_cast<std::size_t>(y) * clean.stride;
+    for (int i = 0; i < clean.width * 3; ++i) {
+      row[i] = static_cast<std::uint8_t>(std::clamp(std::lround(row[i] + gauss(random)), 0L, 255L));
+    }
+  }
+  return noisy;
+}
+
+double psnr(const Picture &a, const Picture &b) {
+  double sum = 0;
+  for (int y = 0; y < a.height; ++y) {
+    const std::uint8_t *ra = a.bytes.data() + static_cast<std::size_t>(y) * a.stride;
+    const std::uint8_t *rb = b.bytes.data() + static_cast<std::size_t>(y) * b.stride;
+    for (int i = 0; i < a.width * 3; ++i) {
+      const double d = static_cast<double>(ra[i]) - rb[i];
+      sum += d * d;
+    }
+  }
+  const double mse = sum / (static_cast<double>(a.width) * a.height * 3);
+  return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct Prepared {
+  std::uint8_t block[kNoiseParamBlockSize] = {};
+  std::uint8_t profile[kNoiseProfileSize] = {};
+  bool found = false;
+};
+
+// The analysis and the step as the platform runs them: preset 0, no ISO, blue-first pixels.
+Prepared analyse(Picture &picture) {
+  NoiseLibrary &lib = library();
+  Prepared p;
+  lib.prefill(p.block, 0);
+  p.found = lib.detect(p.block, picture.bytes.data(), 0, picture.width, picture.height, picture.stride, 0, nullptr,
+                       p.profile) == 0;
+  return p;
+}
+
+void filterBanded(Picture &picture, Prepared &p) {
+  NoiseLibrary &lib = library();
+  filterInNoiseBands(picture.bands(), [&](std::uint8_t *rows, int count) {
+    return lib.filter(p.block, 0, rows, 0, picture.width, count, picture.stride, 0.0, 0, nullptr, p.profile);
+  });
+}
+
+void printQuality() {
+  std::printf("%-20s %9s %9s %8s %6s | %6s %11s %13s\n", "photo", "noisy dB", "denoised", "gain dB", "found",
+              "clean", "pipeline", "forced filter");
+  // PSNR of a clean photo against itself: 99 means untouched (the analysis declined).
+  std::printf("%-20s %9s %9s %8s %6s | %6s %11s %13s\n", "", "(sigma 8)", "", "", "", "found", "vs self dB",
+              "PSNR vs self");
+  double gainSum = 0;
+  int count = 0;
+  for (const char *name : kPhotos) {
+    Picture clean;
+    if (!readPhoto(std::string(kPhotoDir) + "/" + name, &clean)) {
+      std::printf("%-20s unreadable\n", name);
+      continue;
+    }
+    Picture noisy = addNoise(clean, 8.0, 1234);
+    Prepared noisyAnalysis = analyse(noisy);
+    Picture denoised = noisy;
+    if (noisyAnalysis.found) {
+      filterBanded(denoised, noisyAnalysis);
+    }
+    const double before = psnr(clean, noisy);
+    const double after = psnr(clean, denoised);
+
+    // The clean photo through the same path: filtered only when noise was found.
+    Prepared cleanAnalysis = analyse(clean);
+    Picture cleanResult = clean;
+    if (cleanAnalysis.found) {
+      filterBanded(cleanResult, cleanAnalysis);
+    }
+    const double pipelinePsnr = psnr(clean, cleanResult);
+    Picture forced = clean;
+    filterBanded(forced, cleanAnalysis);
+    std::printf("%-20s %9.2f %9.2f %8.2f %6s | %6s %11.2f %13.2f\n", name, before, after, after - before,
+                noisyAnalysis.found ? "yes" : "no", cleanAnalysis.found ? "yes" : "no", pipelinePsnr, psnr(clean, forced));
+    gainSum += after - before;
+    ++count;
+  }
+  if (count > 0) {
+    std::printf("mean gain %.2f dB over %d photos\n", gainSum / count, count);
+  }
+}
+
+// A 24-megapixel noisy picture filtered in bands as the pipeline does, all cores.
+void BM_NoiseFilter24MP(benchmark::State &state) {
+  NoiseLibrary &lib = library();
+  if (!lib.ok()) {
+    state.SkipWithError("noise library missing");
+    return;
+  }
+  Picture tile;
+  if (!readPhoto(std::string(kPhotoDir) + "/astronaut.png", &tile)) {
+    state.SkipWithError("no photo");
+    return;
+  }
+  Picture big;
+  big.width = 6000;
+  big.height = 4000;
+  big.stride = (big.width * 3 + 3) / 4 * 4;
+  big.bytes.resize(static_cast<std::size_t>(big.stride) * big.height);
+  for (int y = 0; y < big.height; ++y) {
+    for (int x = 0; x < big.width; ++x) {
+      const std::uint8_t *s = tile.bytes.data() + static_cast<std::size_t>(y % tile.height) * tile.stride + (x % tile.width) * 3;
+      std::memcpy(big.bytes.data() + static_cast<std::size_t>(y) * big.stride + x * 3, s, 3);
+    }
+  }
+  Picture noisy = addNoise(big, 8.0, 99);
+  Prepared p = analyse(noisy);
+  Picture work = noisy;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work.bytes = noisy.bytes;
+    state.ResumeTiming();
+    filterBanded(work, p);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ms_per_MP"] =
+      benchmark::Counter(24.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NoiseFilter24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_NoiseDetect24MP(benchmark::State &state) {
+  NoiseLibrary &lib = library();
+  if (!lib.ok()) {
+    state.SkipWithError("noise library missing");
+    return;
+  }
+  Picture clean;
+  clean.width = 6000;
+  clean.height = 4000;
+  clean.stride = (clean.width * 3 + 3) / 4 * 4;
+  clean.bytes.assign(static_cast<std::size_t>(clean.stride) * clean.height, 128);
+  Picture noisy = addNoise(clean, 8.0, 7);
+  for (auto _ : state) {
+    Prepared p = analyse(noisy);
+    benchmark::DoNotOptimize(p.found);
+  }
+}
+BENCHMARK(BM_NoiseDetect24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!library().ok()) {
+    std::fprintf(stderr, "cannot load %s from %s\n", VTL_NOISE_FILE, VTL_PLUGIN_DIR);
+    return 1;
+  }
+  printQuality();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "noiseprofile.h"
+#include "pixelaccess.h"
+
+namespace vtlnoise {
+
+struct FilterSettings {
+  int strength = 50;        // 0..100: how much smoothing
+  int detail = 5;           // 0..10: the share of removed texture that is given back
+  float chromaBoost = 1.0f; // chroma smoothing relative to luma
+};
+
+// Removes the noise the profile describes, in place: non-local means on luma, an edge-aware
+// wide smoothing of the colour differences. A pixel depends only on the pixels up to
+// kFilterReach rows away (and pixels beyond a picture edge row are never averaged in), so bands
+// cut with that much context below them agree with one call in all but the seam rows.
+// Alpha samples are not touched; strength 0 changes nothing.
+void filterNoise(const vtlengine::ImageView &image, const NoiseProfile &profile, const FilterSettings &settings);
+
+constexpr int kFilterReach = 5; // rows: chroma 4 from the taps and 1 from the smoothing
+
+} // namespace vtlnoise

@@ -1,0 +1,266 @@
+#include "noiseprofile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "parallelfor.h"
+
+namespace vtlnoise {
+
+namespace {
+
+using vtlengine::ImageView;
+
+constexpr int kBlock = 16;             // measured pixels per block side
+constexpr int kBorder = 2;             // extra pixels read around a block
+constexpr int kRead = kBlock + 2 * kBorder;
+constexpr int kMaxBlocks = 40000;      // a sample of large pictures is enough
+constexpr int kMinBandBlocks = 6;
+constexpr float kPercentile = 0.25f;
+// The flattest quarter of the blocks underestimates the level of pure noise by this factor.
+constexpr float kPercentileBias = 0.955f;
+// sqrt(pi / 2) / 6: mean absolute response of the 3x3 Laplacian mask to unit white noise, inverted.
+constexpr float kLaplacianScale = 0.20888f;
+
+// Levels (in 0..255 units) above which noise is worth removing: luma, chroma.
+constexpr float kStandardThreshold[2] = {2.0f, 3.2f};
+constexpr float kSensitiveThreshold[2] = {1.3f, 2.2f};
+
+struct BlockResult {
+  bool valid = false;
+  int band = 0;
+  float sigma[kChannels] = {0, 0, 0};
+  float halfSigma = 0;
+};
+
+// Mean absolute Laplacian response over the interior of an n x n plane, as a noise level.
+float laplacianLevel(const float *p, int n) {
+  double sum = 0;
+  int count = 0;
+  for (int y = 1; y < n - 1; ++y) {
+    for (int x = 1; x < n - 1; ++x) {
+      const float *c = p + y * n + x;
+      const float l = 4.0f * c[0] - 2.0f * (c[-1] + c[1] + c[-n] + c[n]) + c[-n - 1] + c[-n + 1] + c[n - 1] +
+                      c[n + 1];
+      sum += std::fabs(l);
+      ++count;
+    }
+  }
+  return count > 0 ? static_cast<float>(sum / count) * kLaplacianScale : 0.0f;
+}
+
+BlockResult measureBlock(const ImageView &image, int x0, int y0) {
+  BlockResult result;
+  float rgb[kRead * 3];
+  float planes[kChannels][kRead * kRead];
+  int clipped = 0;
+  double lumaSum = 0;
+  for (int y = 0; y < kRead; ++y) {
+    vtlengine::readRgb(image, y0 + y, x0, kRead, rgb);
+    for (int x = 0; x < kRead; ++x) {
+      const float r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
+      const float luma = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+      planes[0][y * kRead + x] = luma;
+      planes[1][y * kRead + x] = b - luma;
+      planes[2][y * kRead + x] = r - luma;
+      const bool inner = x >= kBorder && x < kBorder + kBlock && y >= kBorder && y < kBorder + kBlock;
+      if (inner) {
+        lumaSum += luma;
+        const float lo = std::min({r, g, b}), hi = std::max({r, g, b});
+        if (lo <= 0.5f / 255.0f || hi >= 254.5f / 255.0f) {
+          ++clipped;
+        }
+      }
+    }
+  }
+  // Clipped samples hide the noise.
+  if (clipped > kBlock * kBlock / 10) {
+    return result;
+  }
+  // The measured area with a one-pixel border: 18 x 18 starting one pixel into the read area.
+  constexpr int n = kBlock + 2;
+  float inner[n * n];
+  for (int c = 0; c < kChannels; ++c) {
+    for (int y = 0; y < n; ++y) {
+      std::memcpy(inner + y * n, planes[c] + (y + 1) * kRead + 1, sizeof(float) * n);
+    }
+    result.sigma[c] = laplacianLevel(inner, n);
+  }
+  // The same luma at half size (2 x 2 means of the whole read area).
+  constexpr int h = kRead / 2;
+  float half[h * h];
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < h; ++x) {
+      const float *p = planes[0] + 2 * y * kRead + 2 * x;
+      half[y * h + x] = 0.25f * (p[0] + p[1] + p[kRead] + p[kRead + 1]);
+    }
+  }
+  result.halfSigma = laplacianLevel(half, h);
+  const float mean = static_cast<float>(lumaSum / (kBlock * kBlock));
+  result.band = std::clamp(static_cast<int>(mean * kBands), 0, kBands - 1);
+  result.valid = true;
+  return result;
+}
+
+float lowPercentile(std::vector<float> &values) {
+  if (values.empty()) {
+    return 0.0f;
+  }
+  const std::size_t k = static_cast<std::size_t>(kPercentile * static_cast<float>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+  return values[k] / kPercentileBias;
+}
+
+} // namespace
+
+int formatFromFlags(int flags) {
+  const bool redFirst = (flags & 1) != 0;
+  const bool alpha = (flags & 2) != 0;
+  const bool is16 = (flags & 24) != 0;
+  if (is16) {
+    return alpha ? (redFirst ? vtlengine::FormatRgba16 : vtlengine::FormatBgra16)
+                 : (redFirst ? vtlengine::FormatRgb16 : vtlengine::FormatBgr16);
+  }
+  return alpha ? (redFirst ? vtlengine::FormatRgba8 : vtlengine::FormatBgra8)
+               : (redFirst ? vtlengine::FormatRgb8 : vtlengine::FormatBgr8);
+}
+
+void emptyProfile(NoiseProfile &profile, int width, int height, int mode) {
+  std::memset(&profile, 0, sizeof profile);
+  profile.magic = kProfileMagic;
+  profile.version = kProfileVersion;
+  profile.width = width;
+  profile.height = height;
+  profile.mode = mode;
+  profile.scale = 1.0f;
+  profile.scaleExponent = 1.0f;
+}
+
+bool isValidProfile(const NoiseProfile &profile) {
+  if (profile.magic != kProfileMagic || profile.version != kProfileVersion) {
+    return false;
+  }
+  for (int c = 0; c < kChannels; ++c) {
+    for (int b = 0; b < kBands; ++b) {
+      if (!std::isfinite(profile.sigma[c][b]) || profile.sigma[c][b] < 0.0f) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void measureNoise(const ImageView &image, int mode, NoiseProfile &profile) {
+  emptyProfile(profile, image.width, image.height, mode);
+  if (image.width < kRead || image.height < kRead) {
+    return;
+  }
+  // Block grid: evenly spread, at most kMaxBlocks blocks.
+  const int columns = (image.width - 2 * kBorder) / kBlock;
+  const int rows = (image.height - 2 * kBorder) / kBlock;
+  const double thin = std::sqrt(static_cast<double>(columns) * rows / kMaxBlocks);
+  const int keep = thin > 1.0 ? static_cast<int>(std::ceil(thin)) : 1;
+  const int usedColumns = (columns + keep - 1) / keep;
+  const int usedRows = (rows + keep - 1) / keep;
+  std::vector<BlockResult> results(static_cast<std::size_t>(usedColumns) * usedRows);
+  vtlengine::parallelFor(usedRows, 4, false, [&](int begin, int end) {
+    for (int j = begin; j < end; ++j) {
+      for (int i = 0; i < usedColumns; ++i) {
+        const int x0 = i * keep * kBlock;
+        const int y0 = j * keep * kBlock;
+        results[static_cast<std::size_t>(j) * usedColumns + i] = measureBlock(image, x0, y0);
+      }
+    }
+  });
+
+  std::vector<float> perBand[kChannels][kBands];
+  std::vector<float> all[kChannels];
+  std::vector<float> halves;
+  for (const BlockResult &r : results) {
+    if (!r.valid) {
+      continue;
+    }
+    for (int c = 0; c < kChannels; ++c) {
+      perBand[c][r.band].push_back(r.sigma[c]);
+      all[c].push_back(r.sigma[c]);
+    }
+    halves.push_back(r.halfSigma);
+    ++profile.bandBlocks[r.band];
+    ++profile.blocks;
+  }
+  if (profile.blocks == 0) {
+    return;
+  }
+  for (int c = 0; c < kChannels; ++c) {
+    profile.overall[c] = lowPercentile(all[c]);
+  }
+  // How the level falls at half size: 1 for uncorrelated noise, less for coarse grain.
+  const float half = lowPercentile(halves);
+  if (profile.overall[0] > 0.5f / 255.0f && half > 0.0f) {
+    const float ratio = std::clamp(half / profile.overall[0], 0.5f, 1.0f);
+    profile.scaleExponent = -std::log2(ratio);
+  }
+  for (int c = 0; c < kChannels; ++c) {
+    bool have[kBands];
+    for (int b = 0; b < kBands; ++b) {
+      have[b] = static_cast<int>(perBand[c][b].size()) >= kMinBandBlocks;
+      profile.sigma[c][b] = have[b] ? lowPercentile(perBand[c][b]) : 0.0f;
+    }
+    // Bands without enough blocks take the nearest measured band, else the pooled level.
+    for (int b = 0; b < kBands; ++b) {
+      if (have[b]) {
+        continue;
+      }
+      float value = profile.overall[c];
+      for (int d = 1; d < kBands; ++d) {
+        if (b - d >= 0 && have[b - d]) {
+          value = profile.sigma[c][b - d];
+          break;
+        }
+        if (b + d < kBands && have[b + d]) {
+          value = profile.sigma[c][b + d];
+          break;
+        }
+      }
+      profile.sigma[c][b] = value;
+    }
+  }
+  const float *threshold = mode == kModeSensitive ? kSensitiveThreshold : kStandardThreshold;
+  const float luma = profile.overall[0] * 255.0f;
+  const float chroma = std::max(profile.overall[1], profile.overall[2]) * 255.0f;
+  profile.worthRemoving = (luma >= threshold[0] || chroma >= threshold[1]) ? 1 : 0;
+}
+
+void scaleProfile(const NoiseProfile &in, double ratio, NoiseProfile &out) {
+  out = in;
+  if (!(ratio > 0.0 && ratio < 1.0)) {
+    return;
+  }
+  const float factor = static_cast<float>(std::pow(ratio, static_cast<double>(in.scaleExponent)));
+  for (int c = 0; c < kChannels; ++c) {
+    out.overall[c] = in.overall[c] * factor;
+    for (int b = 0; b < kBands; ++b) {
+      out.sigma[c][b] = in.sigma[c][b] * factor;
+    }
+  }
+  out.width = std::max(1, static_cast<int>(std::lround(in.width * ratio)));
+  out.height = std::max(1, static_cast<int>(std::lround(in.height * ratio)));
+  out.scale = static_cast<float>(in.scale * ratio);
+}
+
+float levelAt(const NoiseProfile &profile, int channel, float luma) {
+  const float pos = luma * kBands - 0.5f;
+  if (pos <= 0.0f) {
+    return profile.sigma[channel][0];
+  }
+  if (pos >= kBands - 1) {
+    return profile.sigma[channel][kBands - 1];
+  }
+  const int b = static_cast<int>(pos);
+  const float t = pos - static_cast<float>(b);
+  return profile.sigma[channel][b] + t * (profile.sigma[channel][b + 1] - profile.sigma[channel][b]);
+}
+
+} // namespace vtlnoise
