@@ -158,6 +158,50 @@ int SourceMetadata::outputResolutionDpi() const {
   return dpi < 1 ? 72 : dpi;
 }
 
+void SourceMetadata::adoptExifTags(const std::vector<exifTagRecord> &tags) {
+  *m_impl = Impl();
+  try {
+    for (const exifTagRecord &tag : tags) {
+      if (tag.skip || tag.tag <= 0 || tag.tag > 0xFFFF)
+        continue;
+      // Tags of the first image directory; the others belong to the EXIF directory.
+      static const int imageTags[] = {256, 257, 270, 271, 272, 274, 282, 283, 296, 305, 306, 33432};
+      bool image = false;
+      for (int t : imageTags)
+        image = image || t == tag.tag;
+      const Exiv2::ExifKey key(static_cast<std::uint16_t>(tag.tag), image ? "Image" : "Photo");
+      switch (tag.kind) {
+      case kExifTagText:
+        if (tag.text != nullptr)
+          m_impl->exif[key.key()] = std::string(tag.text);
+        break;
+      case kExifTagShort:
+        m_impl->exif[key.key()] = tag.shortValue;
+        break;
+      case kExifTagRational:
+        if (tag.rational.numerator >= 0 && tag.rational.denominator > 0)
+          m_impl->exif[key.key()] = Exiv2::URational(static_cast<std::uint32_t>(tag.rational.numerator),
+                                                     static_cast<std::uint32_t>(tag.rational.denominator));
+        break;
+      case kExifTagSignedRational:
+        if (tag.rational.denominator > 0)
+          m_impl->exif[key.key()] = Exiv2::Rational(static_cast<std::int32_t>(tag.rational.numerator),
+                                                    static_cast<std::int32_t>(tag.rational.denominator));
+        break;
+      default: {
+        Exiv2::DataValue value(Exiv2::undefined);
+        value.read(&tag.byteValue, 1);
+        m_impl->exif.add(key, &value);
+        break;
+      }
+      }
+    }
+  } catch (const std::exception &) {
+    // A tag Exiv2 refuses is left out; the rest stays.
+  }
+  m_impl->read = true;
+}
+
 bool SourceMetadata::writeTo(const std::string &pathUtf8, const OutputTags &tags, std::string *error) const {
   try {
     initialiseExiv2();

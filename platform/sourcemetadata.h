@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "exiftagrecord.h"
+
 // The colour space that written pixels are in, for the EXIF colour tags of the output.
 enum class OutputColourSpace { Srgb, AdobeRgb, Other };
 
@@ -33,6 +35,9 @@ public:
   // False, leaving the metadata empty, when the file cannot be opened or parsed.
   bool read(const std::string &pathUtf8, std::string *error = nullptr);
   bool isRead() const;
+  // Takes EXIF tags made elsewhere (a RAW file's items) in place of a file that cannot be read; tags
+  // marked to be skipped are left out. The metadata then counts as read.
+  void adoptExifTags(const std::vector<exifTagRecord> &tags);
   // The EXIF X resolution as whole dots per inch; 0 when absent or invalid.
   int exifResolutionDpi() const;
   // The JFIF X density of a JPEG source; 0 when there is none.
