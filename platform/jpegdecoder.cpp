@@ -25,8 +25,9 @@ struct ErrorManager {
 }
 
 void onMessage(j_common_ptr cinfo, int level) {
-  // A truncated file would otherwise be filled with grey and reported as read.
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+  // A file whose picture data ends early (cut off, or a marker in its midst) would otherwise be
+  // filled with grey and reported as read.
+  if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
     onError(cinfo);
 }
 

@@ -471,6 +471,15 @@ TEST(ReadImageFile, RefusesUnreadableFilesWithoutCrashing) {
     ASSERT_TRUE(writeFileBytes(truncated, bytes));
     paths.push_back(truncated);
   }
+  // Picture data cut short inside the scan but closed with an end-of-image marker.
+  const std::string textured = dir.file("textured.jpg");
+  ASSERT_TRUE(writeJpeg(textured, RgbImage::blocks(32, 24)));
+  std::vector<unsigned char> closed = readFileBytes(textured);
+  closed.resize(closed.size() * 2 / 3);
+  closed.push_back(0xFF);
+  closed.push_back(0xD9);
+  ASSERT_TRUE(writeFileBytes(add("closed-early.jpg"), closed));
+
   for (const std::string &path : paths) {
     ImageReadResult result;
     EXPECT_FALSE(read(path, result)) << path;

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   request.previewMax = 64;
   request.wantFull16 = (size & 1) != 0;
   // Small images keep each run quick; size checks are exercised all the same.
-  request.maxPixels = std::size_t(1) << 22;
+  request.maxPixels = std::size_t(1) << 20;
   ImageReadResult result;
   readImageData(data, size, request, result);
   return 0;
