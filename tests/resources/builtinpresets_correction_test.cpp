@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <QFile>
+#include <QMap>
 
 #include "correctionlibraries.h"
 #include "correctionpipeline.h"
@@ -36,62 +42,198 @@ const std::string kPhoto =
     (std::filesystem::path(VTL_TEST_DATA_DIR).parent_path().parent_path() / "engines/data/astronaut-384.jpg")
         .string();
 
-double meanDifference(const ImageBuffer &a, const ImageBuffer &b) {
-  double sum = 0.0;
-  std::size_t count = 0;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width * 3; ++x, ++count)
-      sum += std::abs(int(a.row(y)[x]) - int(b.row(y)[x]));
+// Simple measures of a blue-first 8-bit picture, computed here independently of the engine.
+struct Measures {
+  double luma = 0;   // mean Rec. 601 luma
+  double spread = 0; // standard deviation of the luma
+  double chroma = 0; // mean max - min of the three samples
+  double warmth = 0; // mean red - blue
+  double detail = 0; // mean absolute Laplacian of the luma
+};
+
+Measures measure(const ImageBuffer &image) {
+  const int w = image.width;
+  const int h = image.height;
+  std::vector<double> luma(static_cast<std::size_t>(w) * h);
+  Measures m;
+  double squares = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t *p = image.row(y) + x * 3;
+      const double b = p[0], g = p[1], r = p[2];
+      const double l = 0.299 * r + 0.587 * g + 0.114 * b;
+      luma[static_cast<std::size_t>(y) * w + x] = l;
+      m.luma += l;
+      squares += l * l;
+      m.chroma += std::max({r, g, b}) - std::min({r, g, b});
+      m.warmth += r - b;
+    }
   }
-  return count ? sum / double(count) : 0.0;
+  const double n = double(w) * h;
+  for (int y = 1; y + 1 < h; ++y) {
+    for (int x = 1; x + 1 < w; ++x) {
+      const auto at = [&](int dx, int dy) { return luma[static_cast<std::size_t>(y + dy) * w + x + dx]; };
+      m.detail += std::fabs(4 * at(0, 0) - at(-1, 0) - at(1, 0) - at(0, -1) - at(0, 1));
+    }
+  }
+  m.luma /= n;
+  m.spread = std::sqrt(std::max(0.0, squares / n - m.luma * m.luma));
+  m.chroma /= n;
+  m.warmth /= n;
+  m.detail /= double(w - 2) * (h - 2);
+  return m;
 }
 
-TEST(BuiltinPresetCorrection, EveryShippedPresetCorrectsThePhoto) {
-  initCorrectionResources();
-  CorrectionLibraries libraries;
-  libraries.load(VTL_PLUGIN_DIR);
-  ASSERT_TRUE(libraries.engineFeature()) << "no engine in " << VTL_PLUGIN_DIR;
-
-  ImageReadRequest request;
-  request.wantFull8 = false;
-  ImageReadResult photo;
-  ASSERT_TRUE(readImageFile(kPhoto, request, photo)) << photo.error;
-
-  EngineSession session(libraries);
-  AnalysisRequest analysis;
-  analysis.analysed = describeImage(photo.preview);
-  analysis.preview = describeImage(photo.preview);
-  analysis.engineOn = true;
-  ASSERT_TRUE(session.analyze(analysis));
-  LookRegistry looks(VTL_PLUGIN_DIR, std::string());
-
-  int corrected = 0;
-  for (const char *path : kBuiltinFiles) {
-    if (!QFile::exists(QString::fromLatin1(path)))
-      continue;
-    const PresetFile file(QString::fromLatin1(path), 1, true);
-    for (PresetGroup *group : file.groups()) {
-      for (const QSharedPointer<Preset> &preset : group->presets()) {
-        QVTLParams params(*preset->params());
-        EngineView view;
-        params.engineView(view);
-        EngineParamStack stack(params.count());
-        stack.assignFromView(view);
-
-        ImageBuffer image = photo.preview.clone();
-        ASSERT_TRUE(image.hasPixels());
-        LayerRun run;
-        run.libraries = &libraries;
-        run.looks = &looks;
-        run.session = &session;
-        EXPECT_TRUE(applyParameterStack(describeImage(image), stack, run)) << preset->name().toStdString();
-        EXPECT_GT(meanDifference(image, photo.preview), 0.5) << preset->name().toStdString();
-        ++corrected;
-      }
-    }
-    qDeleteAll(file.groups());
+double meanDifference(const ImageBuffer &a, const ImageBuffer &b) {
+  double sum = 0.0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width * 3; ++x)
+      sum += std::abs(int(a.row(y)[x]) - int(b.row(y)[x]));
   }
-  EXPECT_GE(corrected, 1);
+  return sum / (double(a.height) * a.width * 3);
+}
+
+class BuiltinPresetCorrection : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    initCorrectionResources();
+    s_libraries = new CorrectionLibraries;
+    s_libraries->load(VTL_PLUGIN_DIR);
+    // As a platform object does when it is set up.
+    s_looks = new LookRegistry(VTL_PLUGIN_DIR, std::string());
+    s_looks->scanLookFolders(true);
+  }
+  static void TearDownTestSuite() {
+    delete s_looks;
+    delete s_libraries;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(s_libraries->engineFeature()) << "no engine in " << VTL_PLUGIN_DIR;
+    ImageReadRequest request;
+    request.wantFull8 = false;
+    ImageReadResult photo;
+    ASSERT_TRUE(readImageFile(kPhoto, request, photo)) << photo.error;
+    m_photo = std::move(photo.preview);
+    // The same scene about one stop under: a photo the exposure presets are meant for.
+    m_dark = m_photo.clone();
+    for (int y = 0; y < m_dark.height; ++y) {
+      for (int x = 0; x < m_dark.width * 3; ++x)
+        m_dark.row(y)[x] = static_cast<std::uint8_t>(m_dark.row(y)[x] * 45 / 100);
+    }
+  }
+
+  // The photo as the engine corrects it with the parameters: analysed, then the whole stack applied.
+  static bool correct(const ImageBuffer &source, const QVTLParams &parameters, ImageBuffer &result) {
+    result = source.clone();
+    EngineSession session(*s_libraries);
+    AnalysisRequest analysis;
+    analysis.analysed = describeImage(result);
+    analysis.preview = analysis.analysed;
+    analysis.engineOn = true;
+    if (!session.analyze(analysis))
+      return false;
+    QVTLParams params(parameters);
+    EngineView view;
+    params.engineView(view);
+    EngineParamStack stack(params.count());
+    stack.assignFromView(view);
+    LayerRun run;
+    run.libraries = s_libraries;
+    run.looks = s_looks;
+    run.session = &session;
+    return applyParameterStack(describeImage(result), stack, run);
+  }
+
+  static QMap<QString, QSharedPointer<Preset>> shippedPresets() {
+    QMap<QString, QSharedPointer<Preset>> presets;
+    for (const char *path : kBuiltinFiles) {
+      const PresetFile file(QString::fromLatin1(path), 1, true);
+      for (PresetGroup *group : file.groups()) {
+        for (const QSharedPointer<Preset> &preset : group->presets())
+          presets.insert(preset->name(QStringLiteral("en")), preset);
+      }
+      qDeleteAll(file.groups());
+    }
+    return presets;
+  }
+
+  static CorrectionLibraries *s_libraries;
+  static LookRegistry *s_looks;
+  ImageBuffer m_photo;
+  ImageBuffer m_dark;
+};
+CorrectionLibraries *BuiltinPresetCorrection::s_libraries = nullptr;
+LookRegistry *BuiltinPresetCorrection::s_looks = nullptr;
+
+TEST_F(BuiltinPresetCorrection, EveryShippedPresetCorrectsThePhoto) {
+  const auto presets = shippedPresets();
+  ASSERT_FALSE(presets.isEmpty());
+  for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
+    ImageBuffer corrected;
+    EXPECT_TRUE(correct(m_photo, *it.value()->params(), corrected)) << it.key().toStdString();
+    EXPECT_GT(meanDifference(corrected, m_photo), 0.5) << it.key().toStdString();
+  }
+}
+
+TEST_F(BuiltinPresetCorrection, EachPresetDoesWhatItsNameSaysComparedWithTheAutomaticCorrection) {
+  using Check = std::function<void(const Measures &preset, const Measures &automatic)>;
+  const struct {
+    const char *name;
+    bool darkPhoto;
+    Check check;
+  } cases[] = {
+      {"Brighter", false, [](const Measures &p, const Measures &a) { EXPECT_GT(p.luma, a.luma + 8); }},
+      {"Darker", false, [](const Measures &p, const Measures &a) { EXPECT_LT(p.luma, a.luma - 8); }},
+      {"Rescue Dark Photo", true,
+       [](const Measures &p, const Measures &a) { EXPECT_GT(p.luma, a.luma + 10); }},
+      {"Vivid", false, [](const Measures &p, const Measures &a) { EXPECT_GT(p.chroma, a.chroma + 5); }},
+      {"Warm", false, [](const Measures &p, const Measures &a) { EXPECT_GT(p.warmth, a.warmth + 4); }},
+      {"Cool", false, [](const Measures &p, const Measures &a) { EXPECT_LT(p.warmth, a.warmth - 4); }},
+      {"Muted", false, [](const Measures &p, const Measures &a) { EXPECT_LT(p.chroma, a.chroma - 10); }},
+      {"Black & White", false, [](const Measures &p, const Measures &) { EXPECT_LT(p.chroma, 1.0); }},
+      {"Crisp", false, [](const Measures &p, const Measures &a) { EXPECT_GT(p.detail, a.detail * 1.2); }},
+      {"Soft", false, [](const Measures &p, const Measures &a) { EXPECT_LT(p.detail, a.detail * 0.9); }},
+      {"Bright & Airy", false,
+       [](const Measures &p, const Measures &a) {
+         EXPECT_GT(p.luma, a.luma + 5);
+         EXPECT_LT(p.spread, a.spread);
+         EXPECT_GT(p.warmth, a.warmth);
+       }},
+      {"Moody", false,
+       [](const Measures &p, const Measures &a) {
+         EXPECT_LT(p.luma, a.luma - 5);
+         EXPECT_GT(p.spread, a.spread);
+         EXPECT_LT(p.chroma, a.chroma - 5);
+       }},
+      {"Landscape", false,
+       [](const Measures &p, const Measures &a) {
+         EXPECT_GT(p.chroma, a.chroma + 3);
+         EXPECT_GT(p.detail, a.detail);
+       }},
+      {"Golden Hour", false,
+       [](const Measures &p, const Measures &a) {
+         EXPECT_GT(p.warmth, a.warmth + 6);
+         EXPECT_GT(p.chroma, a.chroma + 5);
+       }},
+  };
+
+  const auto presets = shippedPresets();
+  ImageBuffer automatic;
+  ASSERT_TRUE(correct(m_photo, QVTLParams(), automatic));
+  ImageBuffer automaticDark;
+  ASSERT_TRUE(correct(m_dark, QVTLParams(), automaticDark));
+  const Measures onPhoto = measure(automatic);
+  const Measures onDark = measure(automaticDark);
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QSharedPointer<Preset> preset = presets.value(QString::fromUtf8(c.name));
+    ASSERT_FALSE(preset.isNull());
+    ImageBuffer corrected;
+    ASSERT_TRUE(correct(c.darkPhoto ? m_dark : m_photo, *preset->params(), corrected));
+    c.check(measure(corrected), c.darkPhoto ? onDark : onPhoto);
+  }
 }
 
 } // namespace
