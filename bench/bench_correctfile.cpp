@@ -1,0 +1,148 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engineview.h"
+#include "imagebuffer.h"
+#include "ivtlplatform.h"
+#include "jpegencoder.h"
+#include "vtlparams.h"
+
+extern char **environ;
+
+// Saving a corrected 24-megapixel JPEG through the platform with the default parameters, beside
+// ImageMagick's automatic levels, gamma and unsharp mask on the same file.
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+struct Fixture {
+  std::filesystem::path folder;
+  std::string jpeg;
+  std::string output;
+  bool ok = false;
+
+  Fixture() {
+    char pattern[] = "/tmp/vtlbench-correct-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr)
+      return;
+    folder = pattern;
+    jpeg = (folder / "photo.jpg").string();
+    output = (folder / "corrected.jpg").string();
+    ImageBuffer image;
+    if (!image.allocateImage(kWidth, kHeight, 8, 3))
+      return;
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 3.0f);
+    // A dim, slightly cast photo-like picture, so the correction has work to do.
+    for (int y = 0; y < kHeight; ++y) {
+      std::uint8_t *row = image.row(y);
+      for (int x = 0; x < kWidth; ++x) {
+        const float u = static_cast<float>(x) / kWidth;
+        const float v = static_cast<float>(y) / kHeight;
+        const float blob = std::exp(-((u - 0.4f) * (u - 0.4f) + (v - 0.5f) * (v - 0.5f)) * 14.0f);
+        const float grain = noise(random);
+        const float rgb[3] = {40.0f + 70.0f * blob + 20.0f * std::sin(7.0f * u) + grain,
+                              35.0f + 50.0f * (1.0f - v) + 30.0f * blob + grain,
+                              30.0f + 60.0f * (1.0f - v) * (1.0f - blob) + grain};
+        for (int c = 0; c < 3; ++c)
+          row[x * 3 + 2 - c] = static_cast<std::uint8_t>(std::fmin(255.0f, std::fmax(0.0f, rgb[c])));
+      }
+    }
+    JpegEncodeSettings settings;
+    settings.quality = 93;
+    ok = writeJpegFile(jpeg, PixelView::of(image), settings);
+  }
+  ~Fixture() {
+    std::error_code error;
+    if (!folder.empty())
+      std::filesystem::remove_all(folder, error);
+  }
+};
+
+Fixture &fixture() {
+  static Fixture instance;
+  return instance;
+}
+
+bool run(std::vector<std::string> arguments) {
+  std::vector<char *> argv;
+  for (std::string &argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    return false;
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool haveProgram(const char *name) {
+  const char *path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = folders.find(':', start);
+    const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0)
+      return true;
+    if (end == std::string::npos)
+      break;
+    start = end + 1;
+  }
+  return false;
+}
+
+void BM_CorrectFileDefaults(benchmark::State &state) {
+  if (!fixture().ok)
+    return state.SkipWithError("no fixture");
+  IVTLPlatform *platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, "/tmp", "/nonexistent", false, false);
+  if (platform == nullptr)
+    return state.SkipWithError("no correction libraries");
+  VTLParams blocks[4];
+  setDefaultParams(blocks[0]);
+  for (int i = 1; i < 4; ++i)
+    resetLayerParams(blocks[i]);
+  LayerMask masks[4];
+  masks[0].type = 1;
+  CropFrame crop;
+  EngineView view;
+  view.count = 4;
+  view.blocks = blocks;
+  view.masks = masks;
+  view.cropFrame = &crop;
+  ExportOptions options;
+  for (auto _ : state) {
+    if (platform->correctFile(fixture().jpeg.c_str(), fixture().output.c_str(), &view, 1, &options, &crop, true,
+                              "bench", nullptr, nullptr, 0, 0, nullptr, nullptr) != 0) {
+      state.SkipWithError("correctFile failed");
+      break;
+    }
+  }
+  platform->release();
+}
+
+void BM_ImageMagickAutoLevelGammaUnsharp(benchmark::State &state) {
+  if (!fixture().ok)
+    return state.SkipWithError("no fixture");
+  if (!haveProgram("convert"))
+    return state.SkipWithError("ImageMagick's convert is not installed (scripts/install-bench-deps.sh)");
+  for (auto _ : state)
+    if (!run({"convert", fixture().jpeg, "-auto-level", "-auto-gamma", "-unsharp", "0x1", fixture().output}))
+      return state.SkipWithError("convert failed");
+}
+
+} // namespace
+
+BENCHMARK(BM_CorrectFileDefaults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ImageMagickAutoLevelGammaUnsharp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK_MAIN();

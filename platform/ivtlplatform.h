@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cropframe.h"
+#include "engineview.h"
+#include "exportoptions.h"
+#include "imagedescriptor.h"
+#include "vtldetector.h"
+#include "vtlface.h"
+#include "vtlrawparams.h"
+
+struct EngineFaceRecord;
+struct ImageBuffer;
+struct VTLParams;
+// The plug-in record of a host program; this system never hands one to the platform.
+struct HostFilterRecord;
+
+// Progress of an asynchronous correction: (current, total). A current count at or above the total is
+// the last report of a request: (total, total) when a new result is ready, (total + 1, total) when
+// nothing new was computed. Answering true asks the correction to stop.
+using VTLProgressCallback = bool (*)(unsigned current, unsigned total, void *context);
+
+// The imaging platform of one working image: loads, analyses and corrects it on worker threads of its
+// own, hands out its display images and facts, corrects files for saving and makes thumbnails and mask
+// overlays. Status codes: 0 success, -1 failure. Obtained only through VTLPlatform_Create or
+// VTLPlatform_CreateLowRes and ended with release().
+class IVTLPlatform {
+public:
+  virtual int loadImage(const char *pathUtf8, const EngineView *view, int previewMax, const float *reserved,
+                        void *rawLibrary, const VTLRAWParams *rawParams) = 0;
+  // Serves a plug-in interface this system never uses: always -1.
+  virtual int loadHostImage(HostFilterRecord *record, const EngineView *view, int previewMax, void *ignored1,
+                            void *ignored2, const char *fingerprint) = 0;
+  // Describes a display image: 32 bits per pixel, blue, green, red and a fourth byte of 255 (opaque,
+  // so hasAlpha stays false). The pixels stay owned by the platform until the next load or the release;
+  // a correction rewrites the corrected copies in place. copyImage gives a consistent copy instead.
+  virtual int getImage(ImageDescriptor *out, bool original, bool fullRes) = 0;
+  virtual int applyCorrections(const EngineView *view, VTLDetector *detector, bool fullRes) = 0;
+  // The newest request wins; every accepted request gets exactly one last progress report. A null view
+  // stops the running correction and starts nothing.
+  virtual int applyCorrectionsAsync(const EngineView *view, VTLProgressCallback callback, void *context) = 0;
+  virtual int commitResult(bool fullRes) = 0;
+  virtual int correctFile(const char *sourcePath, const char *targetPath, const EngineView *view, int ignored1,
+                          const ExportOptions *options, const CropFrame *crop, bool keepOrientation,
+                          const char *softwareTag, VTLProgressCallback callback, void *context, int ignored2,
+                          int ignored3, void *rawLibrary, const VTLRAWParams *rawParams) = 0;
+  // Serves a plug-in interface this system never uses: always -1.
+  virtual int correctImage(HostFilterRecord *record, const EngineView *view, bool flag, int value,
+                           const char *text) = 0;
+  virtual std::vector<std::string> &getCustomLutNames(std::vector<std::string> &out) = 0;
+  virtual int getBeautifyFaces(VTL_FACE **faces, int *count) = 0;
+  virtual int getFaeFaceRects(const EngineFaceRecord **records, int *count) = 0;
+  virtual int setBeautifyFace(const VTL_FACE *face) = 0;
+  virtual int addBeautifyFaces(const VTL_FACE *faces, int count) = 0;
+  virtual int redetectBeautifyFaces() = 0;
+  // Four arrays of 256 bin heights 0..255: red, green, blue, luminance of the preview.
+  virtual int getHistograms(std::uint8_t out[4][256], const CropFrame *crop, bool original, int reserved) = 0;
+  virtual int getSourceInfo(bool *isRaw, std::string *camera, std::string *lens, int *fullWidth,
+                            int *fullHeight) = 0;
+  // Hands out an image that the caller gives back with releaseImage.
+  virtual int loadThumbnail(const char *pathUtf8, int size, ImageDescriptor *out, int *orientation,
+                            void *rawLibrary) = 0;
+  virtual int getMaskOverlays(ImageDescriptor *outFirst, ImageDescriptor *outSecond, const EngineView *view,
+                              int layerA, int layerB, float aspect, int size, int flag) = 0;
+  virtual int releaseImage(ImageDescriptor *image) = 0;
+  virtual int getCurvePoints(std::uint8_t out[1024], const VTLParams *params, int a, int b, int c, int d) = 0;
+  virtual int getFingerprint(std::string *out) = 0;
+  virtual int enterLowResMode() = 0;
+  virtual int leaveLowResMode(void *rawLibrary, const VTLRAWParams *rawParams) = 0;
+  virtual void setSingleThreaded(bool singleThreaded) = 0;
+  // Stops and joins every worker, frees everything and deletes the object. The last call.
+  virtual void release() = 0;
+
+  // The ICC profile of the display that the display images are converted into; empty means sRGB.
+  // Takes effect for the display copies made after the call.
+  virtual void setDisplayProfile(const std::uint8_t *bytes, std::size_t size) = 0;
+  // Copies a display image under the image lock, so that a running correction or a reload cannot change
+  // or free it while it is read. 0, or -1 when there is no such image.
+  virtual int copyImage(bool original, bool fullRes, ImageBuffer &out) = 0;
+
+protected:
+  IVTLPlatform() = default;
+  virtual ~IVTLPlatform() = default;
+};
+
+// Creates a platform object; null when none of the outside libraries could be loaded. Strings are UTF-8.
+IVTLPlatform *VTLPlatform_Create(const char *appId, const char *pluginFolder, const char *tempFolder,
+                                 const char *looksFolder, bool lowResOnly, bool lowResPrecalc);
+// A new platform object over the source's loaded image, corrected independently of it. previewMax is not
+// used: the clone keeps the preview size 1200.
+IVTLPlatform *VTLPlatform_CreateLowRes(IVTLPlatform *source, int previewMax, bool lowResOnly, bool lowResPrecalc);
