@@ -93,6 +93,16 @@ TEST_F(SynchronizerTest, PresetSavedIntoANewGroupCreatesItsFileAndWritesOnlyChan
   EXPECT_EQ(presetNames(group(QStringLiteral("My: Presets?"))), QStringList{QStringLiteral("Evening")});
 }
 
+TEST_F(SynchronizerTest, NothingIsLoadedBeforeTheFirstReload) {
+  PresetFileSystemSynchronizer sync;
+  sync.setPresetManager(&m_manager);
+  QSignalSpy loaded(&sync, &PresetFileSystemSynchronizer::presetsLoaded);
+  writeText(presetFile(QStringLiteral("Family.preset")), groupDocument(QStringLiteral("Family"), {}));
+  sync.checkFolder();
+  EXPECT_EQ(loaded.count(), 0);
+  EXPECT_TRUE(m_manager.groups().isEmpty());
+}
+
 TEST_F(SynchronizerTest, OutsideEditIsLoaded) {
   writeText(presetFile(QStringLiteral("Family.preset")),
             groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")}));

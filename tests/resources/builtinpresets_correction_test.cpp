@@ -93,6 +93,17 @@ double meanDifference(const ImageBuffer &a, const ImageBuffer &b) {
   return sum / (double(a.height) * a.width * 3);
 }
 
+// Hands the loaded libraries to a layer run, whichever of its two forms the pipeline offers: a method
+// that takes the libraries over, or a pointer to them.
+template <typename Run>
+auto useLibraries(Run &run, const CorrectionLibraries &libraries, int)
+    -> decltype(run.useLibraries(libraries)) {
+  return run.useLibraries(libraries);
+}
+template <typename Run> void useLibraries(Run &run, const CorrectionLibraries &libraries, long) {
+  run.libraries = &libraries;
+}
+
 class BuiltinPresetCorrection : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -139,7 +150,7 @@ protected:
     EngineParamStack stack(params.count());
     stack.assignFromView(view);
     LayerRun run;
-    run.libraries = s_libraries;
+    useLibraries(run, *s_libraries, 0);
     run.looks = s_looks;
     run.session = &session;
     return applyParameterStack(describeImage(result), stack, run);
