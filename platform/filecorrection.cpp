@@ -15,6 +15,8 @@
 #include "imagewriter.h"
 #include "lookregistry.h"
 #include "orientation.h"
+#include "rawenginedecoder.h"
+#include "vtlrawengine.h"
 
 namespace {
 
@@ -82,7 +84,8 @@ void correctBufferInPlace(const FileCorrectionContext &context, ImageBuffer &ima
   const std::atomic<bool> neverStop{false};
   ProgressForward forward{callback, callbackContext};
   LayerRun run;
-  run.libraries = context.libraries;
+  if (context.libraries != nullptr)
+    run.useLibraries(*context.libraries);
   run.looks = context.looks;
   run.faces = context.faces;
   run.session = session;
@@ -111,7 +114,12 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   request.wantPreview = true;
   request.wantFull8 = true;
   request.wantFull16 = keep16;
-  // The RAW development binding hooks in here (request.raw) once it exists.
+  VTLRAWParams settings = task.rawParams != nullptr ? *task.rawParams : VTLRAWParams{};
+  std::unique_ptr<RawEngineDecoder> raw;
+  if (task.rawLibrary != nullptr && !isStandardImageExtension(task.sourcePath)) {
+    raw = std::make_unique<RawEngineDecoder>(task.rawLibrary, task.rawParams != nullptr ? &settings : nullptr);
+    request.raw = raw.get();
+  }
   ImageReadResult source;
   if (!readImageFile(task.sourcePath, request, source))
     return fail(task, "cannot read the source: " + source.error);
@@ -179,6 +187,8 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
     write.proPhotoProfile = *context.outputProfile1;
   if (context.outputProfile2 != nullptr)
     write.adobeProfile = *context.outputProfile2;
+  // A RAW source's EXIF items stand in for the metadata the writer cannot read from the file.
+  write.rawEngine = raw ? raw->engine() : nullptr;
   std::string writeError;
   write.error = &writeError;
   if (!writeImageFile(image, write))

@@ -38,6 +38,9 @@ struct FileCorrectionTask {
   std::string softwareTag;
   VTLProgressCallback callback = nullptr;
   void *context = nullptr;
+  // The process's RAW library and the image's RAW settings, or null.
+  void *rawLibrary = nullptr;
+  const VTLRAWParams *rawParams = nullptr;
   // Receives why the correction failed, when given.
   std::string *error = nullptr;
 };

@@ -17,6 +17,8 @@
 #include "imagereader.h"
 #include "lookregistry.h"
 #include "nofaceengineadapter.h"
+#include "rawenginedecoder.h"
+#include "vtlrawengine.h"
 #include "tonecurves.h"
 
 namespace {
@@ -116,6 +118,7 @@ void VTLPlatformWin::reset() {
   m_cameraName.clear();
   m_fullWidth = 0;
   m_fullHeight = 0;
+  m_rawEngine.reset();
 }
 
 void VTLPlatformWin::runAnalysis() {
@@ -184,12 +187,18 @@ int VTLPlatformWin::loadImage(const char *pathUtf8, const EngineView *view, int 
     request.wantFull8 = true;
     request.previewOnly = m_lowResOnly;
     request.precalc = m_lowResPrecalc;
-    // The RAW development binding hooks in here; until it exists other names are read as standard files.
-    (void)rawLibrary;
-    (void)rawParams;
-    request.raw = nullptr;
+    // Other names than the standard ones are offered to the RAW library first.
+    VTLRAWParams settings = rawParams != nullptr ? *rawParams : VTLRAWParams{};
+    std::unique_ptr<RawEngineDecoder> raw;
+    if (rawLibrary != nullptr && !isStandardImageExtension(pathUtf8)) {
+      raw = std::make_unique<RawEngineDecoder>(rawLibrary, rawParams != nullptr ? &settings : nullptr,
+                                               m_lowResOnly && m_lowResPrecalc);
+      request.raw = raw.get();
+    }
     ImageReadResult result;
     read = readImageFile(pathUtf8, request, result);
+    if (raw)
+      m_rawEngine = raw->takeEngine();
     m_loadedPath = pathUtf8;
     m_previewMax = request.previewMax;
     if (read) {
@@ -243,13 +252,27 @@ void VTLPlatformWin::setDisplayProfile(const std::uint8_t *bytes, std::size_t si
     m_displayProfile.data.assign(bytes, bytes + size);
 }
 
-int VTLPlatformWin::getSourceInfo(bool *isRaw, std::string *, std::string *, int *fullWidth, int *fullHeight) {
+int VTLPlatformWin::getSourceInfo(bool *isRaw, std::string *camera, std::string *lens, int *fullWidth,
+                                  int *fullHeight) {
   if (isRaw != nullptr)
     *isRaw = false;
-  // Camera and lens texts come from the RAW development binding, which standard files do not have.
   std::lock_guard<std::mutex> lock(m_imagesLock);
+  bool rawTexts = false;
+  if (m_rawEngine) {
+    std::string makeAndModel;
+    std::string lensName;
+    if (m_rawEngine->cameraAndLens(&makeAndModel, &lensName)) {
+      rawTexts = true;
+      if (camera != nullptr)
+        camera->append(makeAndModel);
+      if (lens != nullptr)
+        lens->append(lensName);
+      if (isRaw != nullptr)
+        *isRaw = true;
+    }
+  }
   if (m_fullWidth < 1)
-    return -1;
+    return rawTexts ? 0 : -1;
   if (fullWidth != nullptr)
     *fullWidth = m_fullWidth;
   if (fullHeight != nullptr)
@@ -377,7 +400,7 @@ void VTLPlatformWin::runCorrection(const EngineParamStack &requested, VTLDetecto
   const std::atomic<bool> neverStop{false};
   VTLDetector detection = stored;
   LayerRun run;
-  run.libraries = &m_libraries;
+  run.useLibraries(m_libraries);
   run.looks = m_looks.get();
   run.faces = m_faces.get();
   run.session = session.get();
@@ -589,7 +612,7 @@ IVTLPlatform *VTLPlatform_CreateLowRes(IVTLPlatform *source, int, bool lowResOnl
 int VTLPlatformWin::correctFile(const char *sourcePath, const char *targetPath, const EngineView *view, int,
                                 const ExportOptions *options, const CropFrame *crop, bool keepOrientation,
                                 const char *softwareTag, VTLProgressCallback callback, void *context, int, int,
-                                void *, const VTLRAWParams *) {
+                                void *rawLibrary, const VTLRAWParams *rawParams) {
   if (sourcePath == nullptr || targetPath == nullptr)
     return -1;
   FileCorrectionContext files;
@@ -610,6 +633,8 @@ int VTLPlatformWin::correctFile(const char *sourcePath, const char *targetPath, 
   task.softwareTag = softwareTag != nullptr ? softwareTag : "";
   task.callback = callback;
   task.context = context;
+  task.rawLibrary = rawLibrary;
+  task.rawParams = rawParams;
   return correctImageFile(files, task);
 }
 
@@ -617,10 +642,12 @@ int VTLPlatformWin::correctImage(HostFilterRecord *, const EngineView *, bool, i
 
 void VTLPlatformWin::handOut(ImageDescriptor *image) {
   std::lock_guard<std::mutex> lock(m_handedOutLock);
-  m_handedOut.push_back({image, image->channels[0]});
+  // The block starts at the lowest of the three channel pointers (red first or blue first).
+  m_handedOut.push_back({image, std::min({image->channels[0], image->channels[1], image->channels[2]})});
 }
 
-int VTLPlatformWin::loadThumbnail(const char *pathUtf8, int, ImageDescriptor *out, int *orientation, void *) {
+int VTLPlatformWin::loadThumbnail(const char *pathUtf8, int size, ImageDescriptor *out, int *orientation,
+                                  void *rawLibrary) {
   if (pathUtf8 == nullptr || out == nullptr)
     return -1;
   const std::string extension = imageFileExtension(pathUtf8);
@@ -656,8 +683,12 @@ int VTLPlatformWin::loadThumbnail(const char *pathUtf8, int, ImageDescriptor *ou
   bool made = false;
   if (extension == ".jpg" || extension == ".jpeg")
     made = readStandard();
-  // A RAW thumbnail developed through the RAW binding goes here once it exists; until then every other
-  // file is read as a standard image.
+  if (!made && rawLibrary != nullptr) {
+    int rawOrientation = 1;
+    made = loadRawThumbnail(pathUtf8, size, rawLibrary, *out, rawOrientation);
+    if (made && orientation != nullptr)
+      *orientation = rawOrientation;
+  }
   if (!made)
     made = readStandard();
   if (!made)

@@ -18,6 +18,7 @@
 class EngineSession;
 class FaceEngineAdapter;
 class LookRegistry;
+class VTLRawEngine;
 
 // The platform object of one working image. Working originals are immutable once loaded and shared with
 // the corrections that read them; a correction works on a private copy and swaps its result into the
@@ -128,6 +129,8 @@ private:
   ImageBuffer m_fullCorrected;
   ImageBuffer m_previewCorrected;
   ProfileBytes m_displayProfile;
+  // The RAW engine of the loaded file when it was developed from a RAW file.
+  std::unique_ptr<VTLRawEngine> m_rawEngine;
 
   // Each handed-out descriptor with the block the platform allocated for it; the block is freed from
   // this list, so a caller's record that is gone by the release is never read.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 #include <vector>
 
@@ -249,6 +251,48 @@ TEST_F(PlatformImage, DisplayProfileConvertsTheDisplayCopies) {
   adobe->getImage(&converted, true, false);
   EXPECT_GT(meanDifference(plain, converted), 1.0);
   EXPECT_TRUE(allFourthBytesOpaque(converted));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlatformImageLock, ReadersAlwaysCopyAWholePublishedPicture) {
+  TempDir folder;
+  const std::string photo = folder.file("photo.jpg");
+  ASSERT_TRUE(writePhotoJpeg(photo, 320, 240));
+  PlatformPtr platform = makePlatform(VTL_PLUGIN_DIR);
+  ASSERT_EQ(platform->loadImage(photo.c_str(), nullptr, 1200, nullptr, nullptr, nullptr), 0);
+  const auto snapshot = [&] {
+    ImageBuffer copy;
+    platform->copyImage(false, false, copy);
+    return std::vector<std::uint8_t>(copy.pixels, copy.pixels + copy.byteSize);
+  };
+  ParamSet a = ParamSet::exposure(40);
+  ParamSet b = ParamSet::exposure(140);
+  const std::vector<std::uint8_t> original = snapshot();
+  platform->applyCorrections(&a.view(), nullptr, false);
+  const std::vector<std::uint8_t> resultA = snapshot();
+  platform->applyCorrections(&b.view(), nullptr, false);
+  const std::vector<std::uint8_t> resultB = snapshot();
+  ASSERT_NE(resultA, resultB);
+
+  std::atomic<bool> done{false};
+  std::thread corrector([&] {
+    for (int i = 0; i < 20; ++i)
+      platform->applyCorrections(i % 2 == 0 ? &a.view() : &b.view(), nullptr, false);
+    done = true;
+  });
+  int torn = 0;
+  int reads = 0;
+  while (!done || reads < 10) {
+    const std::vector<std::uint8_t> copy = snapshot();
+    if (copy != resultA && copy != resultB && copy != original)
+      ++torn;
+    ++reads;
+  }
+  corrector.join();
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
 }
 
 } // namespace
