@@ -3,7 +3,7 @@
 # Neither the build nor the tests need them.
 set -euo pipefail
 
-packages=(python3-skimage imagemagick rawtherapee)
+packages=(python3-skimage imagemagick libraw-bin rawtherapee)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,6 +21,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   # rawtherapee is optional: the benchmark runs without it.
-  $SUDO apt-get install -y -qq --no-install-recommends python3-skimage imagemagick
+  $SUDO apt-get install -y -qq --no-install-recommends python3-skimage imagemagick libraw-bin
   $SUDO apt-get install -y -qq --no-install-recommends rawtherapee || true
 fi

@@ -74,14 +74,14 @@ bool setExactExposure(const std::string &path, std::uint32_t denominator) {
 
 } // namespace
 
-void neutralForLight(double x, double y, const double shotNeutral[3], double out[3]) {
+void neutralForLight(double x, double y, const double daylightNeutral[3], double out[3]) {
   // The fixture's camera is sRGB scaled by the as-shot neutral (so D65 gives that neutral).
   const double xyz[3] = {x / y, 1.0, (1.0 - x - y) / y};
   for (int c = 0; c < 3; ++c) {
     out[c] = 0;
     for (int k = 0; k < 3; ++k)
       out[c] += kXyzToSrgb[c][k] * xyz[k];
-    out[c] *= shotNeutral[c];
+    out[c] *= daylightNeutral[c];
   }
   const double green = out[1];
   for (int c = 0; c < 3; ++c)
@@ -116,7 +116,7 @@ bool writeDng(const std::string &path, const DngSpec &spec) {
   float matrix[9];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
-      matrix[r * 3 + c] = static_cast<float>(kXyzToSrgb[r][c] * spec.neutral[r]);
+      matrix[r * 3 + c] = static_cast<float>(kXyzToSrgb[r][c] * spec.daylightNeutral[r]);
   TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
   TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, 21); // D65
   const float neutral[3] = {static_cast<float>(spec.neutral[0]), static_cast<float>(spec.neutral[1]),
