@@ -19,6 +19,35 @@ bool staysInsideFolder(const QString &fileName) {
   return !parts.contains(QStringLiteral(".."));
 }
 
+// The relative name as the folder spells it: each component exactly, else the one entry that differs
+// only in letter case, as a catalogue written on a case-blind file system may name it. Null when missing.
+QString spellingOnDisk(const QString &folder, const QString &relativeName) {
+  QString resolved;
+  QDir dir(folder);
+  const QStringList parts = relativeName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  for (int i = 0; i < parts.size(); ++i) {
+    const bool last = i == parts.size() - 1;
+    QString part = parts.at(i);
+    const QFileInfo exact(dir.filePath(part));
+    if (!(last ? exact.isFile() : exact.isDir())) {
+      part.clear();
+      const QStringList entries = dir.entryList((last ? QDir::Files : QDir::Dirs) | QDir::NoDotAndDotDot);
+      for (const QString &entry : entries) {
+        if (entry.compare(parts.at(i), Qt::CaseInsensitive) == 0) {
+          part = entry;
+          break;
+        }
+      }
+      if (part.isEmpty())
+        return QString();
+    }
+    resolved += (resolved.isEmpty() ? QString() : QStringLiteral("/")) + part;
+    if (!last)
+      dir.setPath(dir.filePath(part));
+  }
+  return resolved;
+}
+
 } // namespace
 
 QString Look::makeId(const QString &relativePath) {
@@ -51,11 +80,14 @@ Look *Look::fromXml(QXmlStreamReader &reader, const QString &baseFolder, const Q
       look->m_fileName = reader.readElementText();
       if (reader.hasError() || baseFolder.isEmpty())
         continue;
-      const QString path = baseFolder + QLatin1Char('/') + folder + QLatin1Char('/') + look->m_fileName;
-      if (staysInsideFolder(look->m_fileName) && QFileInfo(path).isFile())
-        look->m_id = makeId(prefix + folder + QLatin1Char('/') + look->m_fileName);
+      const QString lookFolder = baseFolder + QLatin1Char('/') + folder;
+      // The id names the file as the imaging platform finds it when it lists the folder.
+      const QString onDisk =
+          staysInsideFolder(look->m_fileName) ? spellingOnDisk(lookFolder, look->m_fileName) : QString();
+      if (!onDisk.isEmpty())
+        look->m_id = makeId(prefix + folder + QLatin1Char('/') + onDisk);
       else
-        qDebug().noquote() << "Cube file not found" << path;
+        qDebug().noquote() << "Cube file not found" << lookFolder + QLatin1Char('/') + look->m_fileName;
     } else {
       reader.skipCurrentElement();
     }

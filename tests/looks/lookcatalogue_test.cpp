@@ -90,6 +90,17 @@ TEST_F(LookCatalogueTest, FileNamesLeavingTheCatalogueFolderGetNoId) {
   EXPECT_FALSE(groups[0]->looks()[2]->id().isEmpty());
 }
 
+TEST_F(LookCatalogueTest, FileNamedInAnotherLetterCaseIsFoundUnderItsSpellingOnDisk) {
+  touch(QStringLiteral("Looks/Output/Pack/Luts/Warm.cube"));
+  const QList<LookGroup *> groups =
+      read(QStringLiteral("<looks><group><look><filename>luts/WARM.cube</filename></look></group></looks>"));
+  ASSERT_EQ(groups.size(), 1);
+  ASSERT_EQ(groups[0]->looks().size(), 1);
+  EXPECT_EQ(groups[0]->looks()[0]->fileName(), QStringLiteral("luts/WARM.cube"));
+  EXPECT_EQ(groups[0]->looks()[0]->id(), Look::makeId(QStringLiteral("Output/Pack/Luts/Warm.cube")));
+  EXPECT_TRUE(g_debugLines.isEmpty());
+}
+
 TEST_F(LookCatalogueTest, MalformedDocumentKeepsWhatWasReadBeforeTheError) {
   const QList<LookGroup *> groups = read(QStringLiteral(
       R"(<looks><group><names><name lang="en">One</name></names></group>)"
