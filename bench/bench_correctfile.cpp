@@ -92,7 +92,8 @@ bool haveProgram(const char *name) {
   std::size_t start = 0;
   while (start <= folders.size()) {
     const std::size_t end = folders.find(':', start);
-    const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string folder =
+        folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0)
       return true;
     if (end == std::string::npos)
@@ -122,8 +123,8 @@ void BM_CorrectFileDefaults(benchmark::State &state) {
   view.cropFrame = &crop;
   ExportOptions options;
   for (auto _ : state) {
-    if (platform->correctFile(fixture().jpeg.c_str(), fixture().output.c_str(), &view, 1, &options, &crop, true,
-                              "bench", nullptr, nullptr, 0, 0, nullptr, nullptr) != 0) {
+    if (platform->correctFile(fixture().jpeg.c_str(), fixture().output.c_str(), &view, 1, &options, &crop,
+                              true, "bench", nullptr, nullptr, 0, 0, nullptr, nullptr) != 0) {
       state.SkipWithError("correctFile failed");
       break;
     }

@@ -5,7 +5,9 @@
 
 CorrectionWorker::CorrectionWorker(Procedure procedure) : m_procedure(std::move(procedure)) {}
 
-CorrectionWorker::~CorrectionWorker() { shutdown(); }
+CorrectionWorker::~CorrectionWorker() {
+  shutdown();
+}
 
 void CorrectionWorker::submit(std::unique_ptr<CorrectionRequest> request) {
   if (!request)

@@ -8,8 +8,8 @@
 namespace {
 
 bool sameGeometry(const ImageBuffer &a, const ImageBuffer &b) {
-  return a.hasPixels() && b.hasPixels() && a.width == b.width && a.height == b.height && a.stride == b.stride &&
-         a.channels == b.channels && a.bitsPerChannel == b.bitsPerChannel;
+  return a.hasPixels() && b.hasPixels() && a.width == b.width && a.height == b.height &&
+         a.stride == b.stride && a.channels == b.channels && a.bitsPerChannel == b.bitsPerChannel;
 }
 
 } // namespace
@@ -17,8 +17,8 @@ bool sameGeometry(const ImageBuffer &a, const ImageBuffer &b) {
 bool makeDisplayImage(const ImageBuffer &working, const ProfileBytes &displayProfile, ImageBuffer &display) {
   if (!working.hasPixels() || working.bitsPerChannel != 8 || working.channels < 3)
     return false;
-  const bool reuse = display.hasPixels() && display.width == working.width && display.height == working.height &&
-                     display.channels == 4 && display.bitsPerChannel == 8;
+  const bool reuse = display.hasPixels() && display.width == working.width &&
+                     display.height == working.height && display.channels == 4 && display.bitsPerChannel == 8;
   if (!reuse && !display.allocateImage(working.width, working.height, 8, 4))
     return false;
   const int step = working.channels;
@@ -51,7 +51,8 @@ bool copyDisplayImage(const ImageBuffer &from, ImageBuffer &to) {
     to = std::move(copy);
     return true;
   }
-  std::memcpy(to.pixels, from.pixels, static_cast<std::size_t>(from.stride) * static_cast<std::size_t>(from.height));
+  std::memcpy(to.pixels, from.pixels,
+              static_cast<std::size_t>(from.stride) * static_cast<std::size_t>(from.height));
   return true;
 }
 
@@ -108,8 +109,9 @@ void computeHistograms(const ImageDescriptor &image, const PixelRect &region, st
   for (int array = 0; array < 3; ++array)
     if (peak[array] > 0.0 && (colourPeak == 0.0 || peak[array] < colourPeak))
       colourPeak = peak[array];
-  const double scales[4] = {colourPeak > 0.0 ? 254.0 / colourPeak : 0.0, colourPeak > 0.0 ? 254.0 / colourPeak : 0.0,
-                            colourPeak > 0.0 ? 254.0 / colourPeak : 0.0, peak[3] > 0.0 ? 254.0 / peak[3] : 0.0};
+  const double scales[4] = {
+      colourPeak > 0.0 ? 254.0 / colourPeak : 0.0, colourPeak > 0.0 ? 254.0 / colourPeak : 0.0,
+      colourPeak > 0.0 ? 254.0 / colourPeak : 0.0, peak[3] > 0.0 ? 254.0 / peak[3] : 0.0};
   for (int array = 0; array < 4; ++array)
     for (int bin = 0; bin < 256; ++bin)
       out[array][bin] = static_cast<std::uint8_t>(std::min(255.0, scales[array] * counts[array][bin]));

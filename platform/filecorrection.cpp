@@ -117,7 +117,8 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   VTLRAWParams settings = task.rawParams != nullptr ? *task.rawParams : VTLRAWParams{};
   std::unique_ptr<RawEngineDecoder> raw;
   if (task.rawLibrary != nullptr && !isStandardImageExtension(task.sourcePath)) {
-    raw = std::make_unique<RawEngineDecoder>(task.rawLibrary, task.rawParams != nullptr ? &settings : nullptr);
+    raw =
+        std::make_unique<RawEngineDecoder>(task.rawLibrary, task.rawParams != nullptr ? &settings : nullptr);
     request.raw = raw.get();
   }
   ImageReadResult source;

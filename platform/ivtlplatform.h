@@ -44,10 +44,11 @@ public:
   // stops the running correction and starts nothing.
   virtual int applyCorrectionsAsync(const EngineView *view, VTLProgressCallback callback, void *context) = 0;
   virtual int commitResult(bool fullRes) = 0;
-  virtual int correctFile(const char *sourcePath, const char *targetPath, const EngineView *view, int ignored1,
-                          const ExportOptions *options, const CropFrame *crop, bool keepOrientation,
-                          const char *softwareTag, VTLProgressCallback callback, void *context, int ignored2,
-                          int ignored3, void *rawLibrary, const VTLRAWParams *rawParams) = 0;
+  virtual int correctFile(const char *sourcePath, const char *targetPath, const EngineView *view,
+                          int ignored1, const ExportOptions *options, const CropFrame *crop,
+                          bool keepOrientation, const char *softwareTag, VTLProgressCallback callback,
+                          void *context, int ignored2, int ignored3, void *rawLibrary,
+                          const VTLRAWParams *rawParams) = 0;
   // Serves a plug-in interface this system never uses: always -1.
   virtual int correctImage(HostFilterRecord *record, const EngineView *view, bool flag, int value,
                            const char *text) = 0;
@@ -92,4 +93,5 @@ IVTLPlatform *VTLPlatform_Create(const char *appId, const char *pluginFolder, co
                                  const char *looksFolder, bool lowResOnly, bool lowResPrecalc);
 // A new platform object over the source's loaded image, corrected independently of it. previewMax is not
 // used: the clone keeps the preview size 1200.
-IVTLPlatform *VTLPlatform_CreateLowRes(IVTLPlatform *source, int previewMax, bool lowResOnly, bool lowResPrecalc);
+IVTLPlatform *VTLPlatform_CreateLowRes(IVTLPlatform *source, int previewMax, bool lowResOnly,
+                                       bool lowResPrecalc);

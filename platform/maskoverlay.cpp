@@ -6,7 +6,9 @@
 #include "layermaskrenderer.h"
 #include "orientation.h"
 
-int clampOverlaySize(int size) { return std::clamp(size, 64, 1024); }
+int clampOverlaySize(int size) {
+  return std::clamp(size, 64, 1024);
+}
 
 float overlayMaskAspect(const CropFrame &frame, float aspect) {
   const CropFrame crop = sanitizedCrop(frame);

@@ -13,18 +13,20 @@
 #include "enginefacerecord.h"
 #include "enginesession.h"
 #include "filecorrection.h"
-#include "maskoverlay.h"
 #include "imagereader.h"
 #include "lookregistry.h"
+#include "maskoverlay.h"
 #include "nofaceengineadapter.h"
 #include "rawenginedecoder.h"
-#include "vtlrawengine.h"
 #include "tonecurves.h"
+#include "vtlrawengine.h"
 
 namespace {
 
 // The process's first thread has the process id as its thread id.
-bool onFirstThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+bool onFirstThread() {
+  return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+}
 
 std::unique_ptr<EngineParamStack> stackFromView(const EngineView *view) {
   auto stack = std::make_unique<EngineParamStack>(4);
@@ -40,8 +42,8 @@ VTLPlatformWin::VTLPlatformWin() = default;
 VTLPlatformWin::~VTLPlatformWin() = default;
 
 bool VTLPlatformWin::initialise(const std::string &appId, const std::string &pluginFolder,
-                                const std::string &tempFolder, const std::string &looksFolder, bool lowResOnly,
-                                bool lowResPrecalc) {
+                                const std::string &tempFolder, const std::string &looksFolder,
+                                bool lowResOnly, bool lowResPrecalc) {
   m_appId = appId;
   m_pluginFolder = pluginFolder;
   m_tempFolder = tempFolder;
@@ -55,9 +57,8 @@ bool VTLPlatformWin::initialise(const std::string &appId, const std::string &plu
   m_faces = std::make_unique<NoFaceEngineAdapter>();
   readWholeFile(profileFilePath(pluginFolder, ProPhotoProfileId), m_outputProfile1);
   readWholeFile(profileFilePath(pluginFolder, AdobeRgbProfileId), m_outputProfile2);
-  m_correctionWorker = std::make_unique<CorrectionWorker>([this](CorrectionRequest &request) {
-    runCorrection(request.stack(), nullptr, true, &request);
-  });
+  m_correctionWorker = std::make_unique<CorrectionWorker>(
+      [this](CorrectionRequest &request) { runCorrection(request.stack(), nullptr, true, &request); });
   m_looks = std::make_unique<LookRegistry>(pluginFolder, looksFolder);
   m_looks->scanLookFolders(false);
   m_looks->scanLookFolders(true);
@@ -219,6 +220,12 @@ int VTLPlatformWin::loadImage(const char *pathUtf8, const EngineView *view, int 
   return 0;
 }
 
+bool VTLPlatformWin::holdsFullSizeImages() {
+  m_analysisWorker.wait();
+  std::lock_guard<std::mutex> lock(m_imagesLock);
+  return m_fullSource != nullptr || m_fullOriginal.hasPixels() || m_fullCorrected.hasPixels();
+}
+
 int VTLPlatformWin::loadHostImage(HostFilterRecord *, const EngineView *, int, void *, void *, const char *) {
   return -1;
 }
@@ -305,7 +312,8 @@ int VTLPlatformWin::applyCorrections(const EngineView *view, VTLDetector *detect
   return 0;
 }
 
-int VTLPlatformWin::applyCorrectionsAsync(const EngineView *view, VTLProgressCallback callback, void *context) {
+int VTLPlatformWin::applyCorrectionsAsync(const EngineView *view, VTLProgressCallback callback,
+                                          void *context) {
   if (view == nullptr) {
     m_correctionWorker->stop();
     return 0;
@@ -314,7 +322,9 @@ int VTLPlatformWin::applyCorrectionsAsync(const EngineView *view, VTLProgressCal
   return 0;
 }
 
-int VTLPlatformWin::commitResult(bool) { return 0; }
+int VTLPlatformWin::commitResult(bool) {
+  return 0;
+}
 
 void VTLPlatformWin::runCorrection(const EngineParamStack &requested, VTLDetector *detector, bool fullRes,
                                    CorrectionRequest *request) {
@@ -584,8 +594,9 @@ void VTLPlatformWin::release() {
 IVTLPlatform *VTLPlatform_Create(const char *appId, const char *pluginFolder, const char *tempFolder,
                                  const char *looksFolder, bool lowResOnly, bool lowResPrecalc) {
   auto *platform = new VTLPlatformWin();
-  if (!platform->initialise(appId ? appId : "", pluginFolder ? pluginFolder : "", tempFolder ? tempFolder : "",
-                            looksFolder ? looksFolder : "", lowResOnly, lowResPrecalc)) {
+  if (!platform->initialise(appId ? appId : "", pluginFolder ? pluginFolder : "",
+                            tempFolder ? tempFolder : "", looksFolder ? looksFolder : "", lowResOnly,
+                            lowResPrecalc)) {
     platform->release();
     return nullptr;
   }
@@ -598,8 +609,8 @@ IVTLPlatform *VTLPlatform_CreateLowRes(IVTLPlatform *source, int, bool lowResOnl
     return nullptr;
   const bool previewOnly = from->isLowResOnly() || lowResOnly;
   auto *clone = new VTLPlatformWin();
-  if (!clone->initialise(from->appId(), from->pluginFolder(), from->tempFolder(), from->looksFolder(), previewOnly,
-                         previewOnly && lowResPrecalc)) {
+  if (!clone->initialise(from->appId(), from->pluginFolder(), from->tempFolder(), from->looksFolder(),
+                         previewOnly, previewOnly && lowResPrecalc)) {
     clone->release();
     return nullptr;
   }
@@ -611,8 +622,8 @@ IVTLPlatform *VTLPlatform_CreateLowRes(IVTLPlatform *source, int, bool lowResOnl
 
 int VTLPlatformWin::correctFile(const char *sourcePath, const char *targetPath, const EngineView *view, int,
                                 const ExportOptions *options, const CropFrame *crop, bool keepOrientation,
-                                const char *softwareTag, VTLProgressCallback callback, void *context, int, int,
-                                void *rawLibrary, const VTLRAWParams *rawParams) {
+                                const char *softwareTag, VTLProgressCallback callback, void *context, int,
+                                int, void *rawLibrary, const VTLRAWParams *rawParams) {
   if (sourcePath == nullptr || targetPath == nullptr)
     return -1;
   FileCorrectionContext files;
@@ -638,7 +649,9 @@ int VTLPlatformWin::correctFile(const char *sourcePath, const char *targetPath, 
   return correctImageFile(files, task);
 }
 
-int VTLPlatformWin::correctImage(HostFilterRecord *, const EngineView *, bool, int, const char *) { return -1; }
+int VTLPlatformWin::correctImage(HostFilterRecord *, const EngineView *, bool, int, const char *) {
+  return -1;
+}
 
 void VTLPlatformWin::handOut(ImageDescriptor *image) {
   std::lock_guard<std::mutex> lock(m_handedOutLock);
@@ -660,7 +673,8 @@ int VTLPlatformWin::loadThumbnail(const char *pathUtf8, int size, ImageDescripto
     if (!readImageFile(pathUtf8, request, result) || !result.preview.hasPixels())
       return false;
     const ImageBuffer &preview = result.preview;
-    const std::size_t bytes = static_cast<std::size_t>(preview.stride) * static_cast<std::size_t>(preview.height);
+    const std::size_t bytes =
+        static_cast<std::size_t>(preview.stride) * static_cast<std::size_t>(preview.height);
     std::uint8_t *block = new (std::nothrow) std::uint8_t[bytes];
     if (block == nullptr)
       return false;
@@ -697,8 +711,9 @@ int VTLPlatformWin::loadThumbnail(const char *pathUtf8, int size, ImageDescripto
   return 0;
 }
 
-int VTLPlatformWin::getMaskOverlays(ImageDescriptor *outFirst, ImageDescriptor *outSecond, const EngineView *view,
-                                    int layerA, int layerB, float aspect, int size, int flag) {
+int VTLPlatformWin::getMaskOverlays(ImageDescriptor *outFirst, ImageDescriptor *outSecond,
+                                    const EngineView *view, int layerA, int layerB, float aspect, int size,
+                                    int flag) {
   if (outFirst == nullptr || outSecond == nullptr || view == nullptr || view->masks == nullptr)
     return -1;
   const int count = view->count;

@@ -44,8 +44,8 @@ public:
   int commitResult(bool fullRes) override;
   int correctFile(const char *sourcePath, const char *targetPath, const EngineView *view, int ignored1,
                   const ExportOptions *options, const CropFrame *crop, bool keepOrientation,
-                  const char *softwareTag, VTLProgressCallback callback, void *context, int ignored2, int ignored3,
-                  void *rawLibrary, const VTLRAWParams *rawParams) override;
+                  const char *softwareTag, VTLProgressCallback callback, void *context, int ignored2,
+                  int ignored3, void *rawLibrary, const VTLRAWParams *rawParams) override;
   int correctImage(HostFilterRecord *record, const EngineView *view, bool flag, int value,
                    const char *text) override;
   std::vector<std::string> &getCustomLutNames(std::vector<std::string> &out) override;
@@ -55,11 +55,12 @@ public:
   int addBeautifyFaces(const VTL_FACE *faces, int count) override;
   int redetectBeautifyFaces() override;
   int getHistograms(std::uint8_t out[4][256], const CropFrame *crop, bool original, int reserved) override;
-  int getSourceInfo(bool *isRaw, std::string *camera, std::string *lens, int *fullWidth, int *fullHeight) override;
+  int getSourceInfo(bool *isRaw, std::string *camera, std::string *lens, int *fullWidth,
+                    int *fullHeight) override;
   int loadThumbnail(const char *pathUtf8, int size, ImageDescriptor *out, int *orientation,
                     void *rawLibrary) override;
-  int getMaskOverlays(ImageDescriptor *outFirst, ImageDescriptor *outSecond, const EngineView *view, int layerA,
-                      int layerB, float aspect, int size, int flag) override;
+  int getMaskOverlays(ImageDescriptor *outFirst, ImageDescriptor *outSecond, const EngineView *view,
+                      int layerA, int layerB, float aspect, int size, int flag) override;
   int releaseImage(ImageDescriptor *image) override;
   int getCurvePoints(std::uint8_t out[1024], const VTLParams *params, int a, int b, int c, int d) override;
   int getFingerprint(std::string *out) override;
@@ -75,6 +76,8 @@ public:
   const std::string &tempFolder() const { return m_tempFolder; }
   const std::string &looksFolder() const { return m_looksFolder; }
   bool isLowResOnly() const { return m_lowResOnly.load(); }
+  // Whether any full-size working or display image is held (none in preview-only mode after the analysis).
+  bool holdsFullSizeImages();
 
 private:
   ~VTLPlatformWin() override;

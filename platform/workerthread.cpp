@@ -3,7 +3,9 @@
 #include <system_error>
 #include <utility>
 
-WorkerThread::~WorkerThread() { join(); }
+WorkerThread::~WorkerThread() {
+  join();
+}
 
 bool WorkerThread::start(std::function<void()> procedure) {
   std::unique_lock<std::mutex> lock(m_lock);

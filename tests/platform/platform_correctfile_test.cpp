@@ -36,10 +36,10 @@ protected:
     m_platform = makePlatform(VTL_PLUGIN_DIR);
     ASSERT_NE(m_platform, nullptr);
   }
-  int correct(const std::string &source, const std::string &target, ParamSet &set, const ExportOptions *options,
-              const CropFrame *crop, bool keepOrientation = true) {
-    return m_platform->correctFile(source.c_str(), target.c_str(), &set.view(), 1, options, crop, keepOrientation,
-                                   "Test 1.0", nullptr, nullptr, 0, 0, nullptr, nullptr);
+  int correct(const std::string &source, const std::string &target, ParamSet &set,
+              const ExportOptions *options, const CropFrame *crop, bool keepOrientation = true) {
+    return m_platform->correctFile(source.c_str(), target.c_str(), &set.view(), 1, options, crop,
+                                   keepOrientation, "Test 1.0", nullptr, nullptr, 0, 0, nullptr, nullptr);
   }
   TempDir m_folder;
   PlatformPtr m_platform;
@@ -135,8 +135,11 @@ TEST_F(PlatformCorrectFile, WritesEachFormatWithTheFramesTurnFlipAndRectangle) {
     std::string target;
     int bits;
   };
-  const Case cases[] = {{jpeg, "out.jpg", 8}, {jpeg, "out.tif", 8}, {tiff16, "out16.TIFF", 16},
-                        {jpeg, "out.png", 8}, {tiff16, "out16.png", 8}};
+  const Case cases[] = {{jpeg, "out.jpg", 8},
+                        {jpeg, "out.tif", 8},
+                        {tiff16, "out16.TIFF", 16},
+                        {jpeg, "out.png", 8},
+                        {tiff16, "out16.png", 8}};
   CropFrame crop;
   crop.rotation = 90.0f;
   crop.flipH = true;
@@ -272,8 +275,8 @@ TEST_F(PlatformCorrectFile, CropPastTheEdgeIsClampedAndFailuresLeaveTheTargetAlo
   EXPECT_EQ(out.height, 200);
 
   const std::vector<unsigned char> old = readFileBytes(target);
-  EXPECT_EQ(m_platform->correctFile(source.c_str(), target.c_str(), nullptr, 1, nullptr, nullptr, true, "", nullptr,
-                                    nullptr, 0, 0, nullptr, nullptr),
+  EXPECT_EQ(m_platform->correctFile(source.c_str(), target.c_str(), nullptr, 1, nullptr, nullptr, true, "",
+                                    nullptr, nullptr, 0, 0, nullptr, nullptr),
             -1);
   const std::string missing = m_folder.file("missing.jpg");
   EXPECT_EQ(correct(missing, target, identity, nullptr, nullptr), -1);

@@ -7,8 +7,8 @@
 #include "reader_fixtures.h"
 
 PlatformPtr makePlatform(const std::string &pluginFolder, bool lowResOnly, bool lowResPrecalc) {
-  return PlatformPtr(VTLPlatform_Create("test", pluginFolder.c_str(), "/tmp", "/nonexistent-looks", lowResOnly,
-                                        lowResPrecalc));
+  return PlatformPtr(VTLPlatform_Create("test", pluginFolder.c_str(), "/tmp", "/nonexistent-looks",
+                                        lowResOnly, lowResPrecalc));
 }
 
 ParamSet::ParamSet() {

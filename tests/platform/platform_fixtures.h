@@ -23,7 +23,8 @@ struct PlatformRelease {
 };
 using PlatformPtr = std::unique_ptr<IVTLPlatform, PlatformRelease>;
 
-PlatformPtr makePlatform(const std::string &pluginFolder, bool lowResOnly = false, bool lowResPrecalc = false);
+PlatformPtr makePlatform(const std::string &pluginFolder, bool lowResOnly = false,
+                         bool lowResPrecalc = false);
 
 // A layered parameter set owned by the test, with the view the platform takes.
 struct ParamSet {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "imagebuffer.h"
@@ -11,6 +11,7 @@
 #include "platform_fixtures.h"
 #include "reader_fixtures.h"
 #include "tempdir.h"
+#include "vtlplatformwin.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +23,8 @@ double meanDifference(const ImageDescriptor &a, const ImageDescriptor &b) {
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x)
       for (int c = 0; c < 3; ++c)
-        sum += std::abs(a.channels[c][y * a.stride + x * a.pixelStep] - b.channels[c][y * b.stride + x * b.pixelStep]);
+        sum += std::abs(a.channels[c][y * a.stride + x * a.pixelStep] -
+                        b.channels[c][y * b.stride + x * b.pixelStep]);
   return sum / (3.0 * a.width * a.height);
 }
 
@@ -123,6 +125,8 @@ TEST_F(PlatformImage, PreviewOnlyModeHandsOutThePreviewForFullSizeRequests) {
   for (bool precalc : {false, true}) {
     PlatformPtr platform = makePlatform(VTL_PLUGIN_DIR, true, precalc);
     ASSERT_EQ(platform->loadImage(m_photo.c_str(), nullptr, 1200, nullptr, nullptr, nullptr), 0);
+    EXPECT_FALSE(static_cast<VTLPlatformWin *>(platform.get())->holdsFullSizeImages())
+        << "precalc " << precalc;
     ParamSet set = ParamSet::exposure(100);
     platform->applyCorrections(&set.view(), nullptr, true);
     ImageDescriptor full;
@@ -152,7 +156,9 @@ TEST_F(PlatformImage, EnterLowResModeDropsTheFullSizeImages) {
   PlatformPtr platform = makePlatform(VTL_PLUGIN_DIR);
   ASSERT_EQ(platform->loadImage(m_photo.c_str(), nullptr, 1200, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(platform->leaveLowResMode(nullptr, nullptr), 0);
+  EXPECT_TRUE(static_cast<VTLPlatformWin *>(platform.get())->holdsFullSizeImages());
   EXPECT_EQ(platform->enterLowResMode(), 0);
+  EXPECT_FALSE(static_cast<VTLPlatformWin *>(platform.get())->holdsFullSizeImages());
   ImageDescriptor full;
   platform->getImage(&full, true, true);
   EXPECT_EQ(full.width, 1200);

@@ -47,8 +47,8 @@ TEST_F(PlatformRaw, RawFileIsSavedAsJpegWithItsExifAndGivesAThumbnail) {
   ASSERT_TRUE(rawtest::writeDng(path, spec));
   ParamSet set = ParamSet::exposure(80);
   const std::string target = m_folder.file("shot.jpg");
-  ASSERT_EQ(m_platform->correctFile(path.c_str(), target.c_str(), &set.view(), 1, nullptr, nullptr, true, "Test",
-                                    nullptr, nullptr, 0, 0, m_raw, nullptr),
+  ASSERT_EQ(m_platform->correctFile(path.c_str(), target.c_str(), &set.view(), 1, nullptr, nullptr, true,
+                                    "Test", nullptr, nullptr, 0, 0, m_raw, nullptr),
             0);
   EXPECT_TRUE(writertest::decodeJpeg(target).ok);
   Exiv2::ExifData exif = writertest::readExif(target);

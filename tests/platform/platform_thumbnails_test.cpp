@@ -103,7 +103,8 @@ TEST_F(PlatformHandedOut, MaskOverlaysColourTheirLayersAndClampTheSize) {
   // Inverting the radial mask swaps inside and outside.
   set.masks[1].invert = true;
   Overlays inverted;
-  ASSERT_EQ(m_platform->getMaskOverlays(&inverted.first, &inverted.second, &set.view(), 1, 2, 1.0f, 64, 1), 0);
+  ASSERT_EQ(m_platform->getMaskOverlays(&inverted.first, &inverted.second, &set.view(), 1, 2, 1.0f, 64, 1),
+            0);
   EXPECT_EQ(pixelAt(inverted.first, 32, 32)[3], 0);
   EXPECT_EQ(pixelAt(inverted.first, 1, 1)[3], 127);
 }
@@ -124,8 +125,9 @@ TEST_F(PlatformHandedOut, TurnedCropKeepsTheOverlaysAspectAndBadLayersFail) {
   for (const auto &layers : {std::make_pair(1, 1), std::make_pair(-1, 2), std::make_pair(1, 4)}) {
     ImageDescriptor first;
     ImageDescriptor second;
-    EXPECT_EQ(m_platform->getMaskOverlays(&first, &second, &set.view(), layers.first, layers.second, 1.0f, 64, 1),
-              -1);
+    EXPECT_EQ(
+        m_platform->getMaskOverlays(&first, &second, &set.view(), layers.first, layers.second, 1.0f, 64, 1),
+        -1);
     EXPECT_EQ(first.channels[0], nullptr);
   }
 }

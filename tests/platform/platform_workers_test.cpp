@@ -48,7 +48,8 @@ struct Runs {
 
 std::unique_ptr<CorrectionRequest> request(ProgressLog &log, ProgressLog::Request *&made) {
   made = log.newRequest();
-  return std::make_unique<CorrectionRequest>(std::make_unique<EngineParamStack>(4), &ProgressLog::callback, made);
+  return std::make_unique<CorrectionRequest>(std::make_unique<EngineParamStack>(4), &ProgressLog::callback,
+                                             made);
 }
 
 CorrectionWorker::Procedure recording(Runs &runs) {
