@@ -221,6 +221,27 @@ TEST_F(PlatformAsync, ProgressRunsFromZeroToTotalAndAnUnchangedRequestReportsTot
   EXPECT_EQ(corrected(*m_platform), before);
 }
 
+TEST_F(PlatformAsync, LocalLayersCountTenStepsEachAndReportTheirTotalOnlyAtTheEnd) {
+  ProgressLog log;
+  ParamSet set = ParamSet::exposure(80);
+  for (int layer : {1, 3}) {
+    set.masks[layer].type = 1;
+    set.blocks[layer].bGroupFinishing = true;
+    set.blocks[layer].bFinishExposure = true;
+    set.blocks[layer].iFinishExposure = 20;
+  }
+  ProgressLog::Request *request = log.newRequest();
+  m_platform->applyCorrectionsAsync(&set.view(), &ProgressLog::callback, request);
+  log.waitFinal(request);
+  const auto reports = log.reports(request);
+  ASSERT_GE(reports.size(), 2u);
+  for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].second, 30u);
+    EXPECT_LT(reports[i].first, 30u);
+  }
+  EXPECT_EQ(reports.back(), std::make_pair(30u, 30u));
+}
+
 TEST_F(PlatformAsync, NullViewStopsAndStartsNothing) {
   ProgressLog log;
   ParamSet set = ParamSet::exposure(120);
