@@ -25,7 +25,6 @@ void CorrectionWorker::submit(std::unique_ptr<CorrectionRequest> request) {
         }
       }
       if (request) {
-        ++m_generation;
         replaced = std::move(m_pending);
         m_pending = std::move(request);
         if (m_running != nullptr)
@@ -84,11 +83,6 @@ void CorrectionWorker::shutdown() {
 bool CorrectionWorker::isCurrentThread() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return std::this_thread::get_id() == m_threadId;
-}
-
-std::uint64_t CorrectionWorker::generation() const {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return m_generation;
 }
 
 void CorrectionWorker::loop() {

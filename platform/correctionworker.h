@@ -1,7 +1,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,8 +30,6 @@ public:
   // stop(), then ends and joins the thread.
   void shutdown();
   bool isCurrentThread() const;
-  // Requests accepted so far; each new one counts one generation up.
-  std::uint64_t generation() const;
 
 private:
   void loop();
@@ -42,7 +39,6 @@ private:
   std::condition_variable m_changed;
   std::unique_ptr<CorrectionRequest> m_pending;
   CorrectionRequest *m_running = nullptr;
-  std::uint64_t m_generation = 0;
   bool m_shutdown = false;
   std::thread m_thread;
   std::thread::id m_threadId;
