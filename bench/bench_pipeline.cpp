@@ -105,7 +105,7 @@ struct Fixture {
     view.cropFrame = &crop;
     stack.assignFromView(view);
 
-    context.libraries = &libraries;
+    context.useLibraries(libraries);
     context.looks = &looks;
     context.faces = &faces;
     context.session = session.get();

@@ -104,16 +104,15 @@ private:
 void correctCore(const ImageDescriptor &image, const EngineParamRecord &record, LayerRun &run) {
   const bool automatic = record.exposureOn && record.ASSOn;
   int used = record.exposureOn && !record.ASSOn ? record.strength : 0;
-  const CorrectionLibraries *libraries = run.libraries;
-  if (run.session == nullptr || run.session->profile() == nullptr || libraries == nullptr ||
-      !libraries->engineFeature() || libraries->entries().apply == nullptr) {
+  if (run.session == nullptr || run.session->profile() == nullptr || run.entries == nullptr || !run.engineOn ||
+      run.entries->apply == nullptr) {
     return;
   }
   VTL_ENGINE_IMAGE descriptor{image.width, image.height, image.stride, engineFormat(image, run.blueFirst),
                               firstByte(image)};
   VTLCOREPARAM parameters = makeCoreParams(record);
-  const int result = libraries->entries().apply(&descriptor, libraries->engine(), run.session->profile(), &parameters,
-                                                nullptr, 100, nullptr);
+  const int result =
+      run.entries->apply(&descriptor, run.engine, run.session->profile(), &parameters, nullptr, 100, nullptr);
   if (result == 0 && automatic) {
     used = parameters.iStrength;
   }
@@ -124,9 +123,8 @@ void correctCore(const ImageDescriptor &image, const EngineParamRecord &record, 
 }
 
 void removeRedEyes(const ImageDescriptor &image, LayerRun &run) {
-  const CorrectionLibraries *libraries = run.libraries;
-  if (run.session == nullptr || !run.session->redEyeDone() || libraries == nullptr || !libraries->redEyeFeature() ||
-      libraries->entries().reCorrectRegions == nullptr) {
+  if (run.session == nullptr || !run.session->redEyeDone() || run.entries == nullptr || !run.redEyeOn ||
+      run.entries->reCorrectRegions == nullptr) {
     return;
   }
   RedEyeRegionList *regions = run.session->redEyeRegions(image.width);
@@ -140,7 +138,7 @@ void removeRedEyes(const ImageDescriptor &image, LayerRun &run) {
   record.stride = image.stride;
   record.pixels = firstByte(image);
   swapRedBlue16(image, run.blueFirst);
-  libraries->entries().reCorrectRegions(&record, regions, nullptr, nullptr, 0);
+  run.entries->reCorrectRegions(&record, regions, nullptr, nullptr, 0);
   swapRedBlue16(image, run.blueFirst);
 }
 
@@ -159,6 +157,22 @@ void addDeltas(const ImageDescriptor &image, const int deltas[3], int step, int 
 
 } // namespace
 
+void LayerRun::useLibraries(const CorrectionLibraries &libraries) {
+  entries = &libraries.entries();
+  engine = libraries.engine();
+  engineOn = libraries.engineFeature();
+  noiseOn = libraries.noiseFeature();
+  redEyeOn = libraries.redEyeFeature();
+}
+
+void CorrectionContext::useLibraries(const CorrectionLibraries &libraries) {
+  entries = &libraries.entries();
+  engine = libraries.engine();
+  engineOn = libraries.engineFeature();
+  noiseOn = libraries.noiseFeature();
+  redEyeOn = libraries.redEyeFeature();
+}
+
 void applyColourDeltas(const ImageDescriptor &image, int deltaR, int deltaG, int deltaB, bool blueFirst) {
   if ((deltaR == 0 && deltaG == 0 && deltaB == 0) || image.isEmpty()) {
     return;
@@ -166,7 +180,7 @@ void applyColourDeltas(const ImageDescriptor &image, int deltaR, int deltaG, int
   const bool sixteenBit = image.depth == 1;
   const int scale = sixteenBit ? 256 : 1;
   const int deltas[3] = {(blueFirst ? deltaB : deltaR) * scale, deltaG * scale, (blueFirst ? deltaR : deltaB) * scale};
-  const int step = imageHasAlpha(image.depth, image.width, image.stride) ? 4 : 3;
+  const int step = image.pixelStep / (sixteenBit ? 2 : 1) > 3 ? 4 : 3;
   if (sixteenBit) {
     addDeltas<std::uint16_t>(image, deltas, step, 65535);
   } else {
@@ -209,9 +223,9 @@ bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRu
   if (!check.stopped() && record.noiseRemovalOn && record.vtOpacity > 0) {
     record.iso = run.iso;
     record.setCameraModel(run.cameraModel);
-    if (run.session != nullptr && run.libraries != nullptr && run.libraries->noiseFeature()) {
+    if (run.session != nullptr && run.entries != nullptr && run.noiseOn) {
       const EngineParamRecord copy = record;
-      filterNoise(copy, *run.session, run.libraries->entries(), image, run.blueFirst);
+      filterNoise(copy, *run.session, *run.entries, image, run.blueFirst);
     }
   }
   check();
@@ -420,7 +434,9 @@ bool runCorrection(CorrectionContext &context, const EngineParamStack &requested
   image.width = copy.width;
   image.height = copy.height;
   image.stride = copy.stride;
-  image.pixelStep = copy.stride < 4 * copy.width ? 3 : 4;
+  // The copy's own pixel size: rows of 1 to 3 pixels are padded to four bytes a pixel or more, which
+  // the stride alone would take for a fourth sample.
+  image.pixelStep = copy.bytesPerPixel();
   image.hasAlpha = image.pixelStep == 4;
   image.swapRB = true;
   image.channels[0] = copy.pixels;
@@ -430,7 +446,11 @@ bool runCorrection(CorrectionContext &context, const EngineParamStack &requested
   // The stored detection record receives the automatic strength; it is kept only on success.
   VTLDetector detection = stored;
   LayerRun run;
-  run.libraries = context.libraries;
+  run.entries = context.entries;
+  run.engine = context.engine;
+  run.engineOn = context.engineOn;
+  run.noiseOn = context.noiseOn;
+  run.redEyeOn = context.redEyeOn;
   run.looks = context.looks;
   run.faces = context.faces;
   run.session = context.session;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "correctionentrypoints.h"
 #include "engineparamstack.h"
 #include "imagebuffer.h"
 #include "imagedescriptor.h"
@@ -20,8 +21,12 @@ using CorrectionProgress = bool (*)(unsigned current, unsigned total, void *cont
 
 // What the steps of one layer read besides the picture and the layer's record.
 struct LayerRun {
-  // The outside libraries with their feature switches; none switches every library step off.
-  const CorrectionLibraries *libraries = nullptr;
+  // The outside libraries' entry points and engine object, and the features that may run.
+  const CorrectionEntryPoints *entries = nullptr;
+  VTL_ENGINE engine = nullptr;
+  bool engineOn = false;
+  bool noiseOn = false;
+  bool redEyeOn = false;
   LookRegistry *looks = nullptr;
   FaceEngineAdapter *faces = nullptr;
   EngineSession *session = nullptr;
@@ -41,6 +46,9 @@ struct LayerRun {
   const std::atomic<bool> *stop = nullptr;
   // The first sample of a pixel is blue.
   bool blueFirst = true;
+
+  // Takes the entry points, engine and feature switches of loaded libraries.
+  void useLibraries(const CorrectionLibraries &libraries);
 };
 
 // The steps of one layer on the picture in place: pre-exposure, input looks, noise removal, core
@@ -54,12 +62,16 @@ bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRu
 bool applyParameterStack(const ImageDescriptor &image, EngineParamStack &stack, LayerRun &run);
 
 // Adds the deltas to every pixel (blue first: the first sample gets the blue delta), clamped; 16-bit
-// samples take 256 times the delta. Alpha is left alone.
+// samples take 256 times the delta. A pixel step of four samples leaves the fourth (alpha) alone.
 void applyColourDeltas(const ImageDescriptor &image, int deltaR, int deltaG, int deltaB, bool blueFirst);
 
 // What a correction of the working image reads from and writes into the platform object.
 struct CorrectionContext {
-  const CorrectionLibraries *libraries = nullptr;
+  const CorrectionEntryPoints *entries = nullptr;
+  VTL_ENGINE engine = nullptr;
+  bool engineOn = false;
+  bool noiseOn = false;
+  bool redEyeOn = false;
   LookRegistry *looks = nullptr;
   FaceEngineAdapter *faces = nullptr;
   EngineSession *session = nullptr;
@@ -84,6 +96,9 @@ struct CorrectionContext {
   std::function<bool()> onCorrectionWorker;
   // Turns the corrected working copy into the corrected display copy of the preview or full image.
   std::function<void(const ImageBuffer &corrected, bool fullRes)> publish;
+
+  // Takes the entry points, engine and feature switches of loaded libraries.
+  void useLibraries(const CorrectionLibraries &libraries);
 };
 
 // Corrects the preview or full-size working image with a copy of the stack; skips the work when the

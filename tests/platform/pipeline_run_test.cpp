@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "analysisrequest.h"
 #include "correctionentrypoints.h"
+#include "correctionlibraries.h"
 #include "correctionpipeline.h"
 #include "enginesession.h"
 #include "engineview.h"
@@ -365,6 +367,108 @@ TEST(PipelineLayer, FinishingLooksComeFromTheBuiltInFolder) {
       EXPECT_NEAR(pixels[0], pixels[1], 2);
       EXPECT_NEAR(pixels[1], pixels[2], 2);
       EXPECT_NEAR(pixels[3], pixels[5], 2);
+    }
+  }
+}
+
+TEST(PipelineRun, NarrowImagesKeepThreeSamplesAPixel) {
+  // Rows of two pixels are padded to eight bytes, as long as two pixels of four samples.
+  Platform platform(2, 3);
+  Layers layers;
+  layers.blocks[0].bGroupQuickCorrect = true;
+  layers.blocks[0].iDeltaR = 10;
+  runCorrection(platform.context, layers.stack(), nullptr, false);
+  ASSERT_EQ(platform.published, 1);
+  for (int y = 0; y < 3; ++y) {
+    const std::uint8_t *before = platform.source.row(y);
+    const std::uint8_t *after = platform.last.data() + y * platform.source.stride;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(after[i], before[i] + (i % 3 == 2 ? 10 : 0)) << y << ":" << i;
+    }
+  }
+}
+
+namespace {
+
+// Stand-ins for the outside libraries that record how the pipeline calls them.
+struct LibraryCalls {
+  int apply = 0;
+  int applyFormat = -1;
+  int strengthSent = -1;
+  int redEye = 0;
+  int redEyeFormat = -1;
+};
+LibraryCalls g_calls;
+VTL_PROFILE_HEADER g_profile{VTL_PROFILE_MAGIC, sizeof(VTL_PROFILE_HEADER), 0, 0, 0, 0, 0, {}, 0};
+
+VTL_PROFILE_HEADER *fakeCalc(const VTL_ENGINE_IMAGE *, const void *, VTL_ENGINE, int, int, void *, void *, void *, int) {
+  return &g_profile;
+}
+
+int fakeApply(const VTL_ENGINE_IMAGE *image, VTL_ENGINE, const VTL_PROFILE_HEADER *, VTLCOREPARAM *params, void *, int,
+              void *) {
+  ++g_calls.apply;
+  g_calls.applyFormat = image->format;
+  g_calls.strengthSent = params->iStrength;
+  params->iStrength = 77;
+  return 0;
+}
+
+int fakeDetect(void *, void *, int, int, int, int, void *regions) {
+  static_cast<RedEyeRegionList *>(regions)->count = 1;
+  return 0;
+}
+
+int fakeCorrect(void *image, void *, void *, void *, int) {
+  ++g_calls.redEye;
+  g_calls.redEyeFormat = static_cast<RedEyeImageRecord *>(image)->format;
+  return 0;
+}
+
+} // namespace
+
+TEST(PipelineLibraries, CoreCorrectionAndRedEyeCallTheLibraries) {
+  CorrectionEntryPoints entries;
+  entries.calc = fakeCalc;
+  entries.apply = fakeApply;
+  entries.reDetectAutoEx = fakeDetect;
+  entries.reCorrectRegions = fakeCorrect;
+  for (int opacity : {100, 0}) {
+    g_calls = LibraryCalls{};
+    Platform platform(40, 30);
+    EngineSession session(entries, nullptr);
+    AnalysisRequest request;
+    request.analysed = describeImage(platform.source);
+    request.preview = describeImage(platform.source);
+    request.engineOn = true;
+    request.redEyeOn = true;
+    ASSERT_TRUE(session.analyze(request));
+    platform.context.session = &session;
+    platform.context.entries = &entries;
+    platform.context.engineOn = true;
+    platform.context.redEyeOn = true;
+    Layers layers;
+    layers.blocks[0].bGroupTone = true;
+    layers.blocks[0].exposureOn = true;
+    layers.blocks[0].ASSOn = true;
+    layers.blocks[0].bGroupEyes = true;
+    layers.blocks[0].redeye = 1;
+    layers.blocks[0].vtOpacity = opacity;
+    VTLDetector detector;
+    runCorrection(platform.context, layers.stack(), &detector, false);
+    ASSERT_EQ(platform.published, 1);
+    EXPECT_EQ(g_calls.redEye, 1);
+    EXPECT_EQ(g_calls.redEyeFormat, 2) << "8-bit blue first";
+    if (opacity == 100) {
+      EXPECT_EQ(g_calls.apply, 1);
+      EXPECT_EQ(g_calls.applyFormat, 0) << "8-bit blue first";
+      EXPECT_EQ(g_calls.strengthSent, 0) << "automatic strength sends 0";
+      EXPECT_TRUE(detector.autoStrengthValid);
+      EXPECT_EQ(detector.autoStrength, 77);
+    } else {
+      // No core correction at opacity 0, and the fade brings back the original.
+      EXPECT_EQ(g_calls.apply, 0);
+      EXPECT_TRUE(std::equal(platform.last.begin(), platform.last.end(), platform.source.pixels));
     }
   }
 }
