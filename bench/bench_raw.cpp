@@ -1,5 +1,6 @@
 // Developing a 24-megapixel DNG to 16-bit RGB through the RAW engine, beside LibRaw's own dcraw_emu
-// with the same settings (camera white balance, AHD, sRGB, 16 bits, no rotation, clipped highlights).
+// with the same settings (camera white balance, AHD, sRGB, 16 bits, no rotation, clipped highlights);
+// dcraw_emu writes its PPM to a pipe into /dev/null, the engine delivers into memory.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -64,7 +65,7 @@ void BM_DcrawEmu16(benchmark::State &state) {
     state.SkipWithError("dcraw_emu is not installed (scripts/install-bench-deps.sh)");
     return;
   }
-  const std::string command = "dcraw_emu -w -6 -o 1 -q 3 -t 0 -H 0 -Z /dev/null '" + dngPath() + "' > /dev/null 2>&1";
+  const std::string command = "dcraw_emu -w -6 -o 1 -q 3 -t 0 -H 0 -Z - '" + dngPath() + "' > /dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("dcraw_emu failed");

@@ -8,8 +8,39 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <thread>
 
 #include "tonecurve.h"
+
+// LibRaw with its output curve reachable, so that the developed image can be copied out on several
+// threads (LibRaw's own copy is single-threaded).
+class RawDecoder : public LibRaw {
+public:
+  // The output curve of the development, with LibRaw's automatic brightness.
+  void prepareOutputCurve() {
+    libraw_internal_data_t *internal = get_internal_data_pointer();
+    int whitePoint = 0x2000;
+    if (internal->output_data.histogram != nullptr) {
+      const libraw_output_params_t &o = imgdata.params;
+      int perc = static_cast<int>(imgdata.sizes.width * imgdata.sizes.height * o.auto_bright_thr);
+      if (internal->internal_output_params.fuji_width)
+        perc /= 2;
+      if (!((o.highlight & ~2) || o.no_auto_bright)) {
+        whitePoint = 0;
+        for (int c = 0; c < imgdata.idata.colors; ++c) {
+          int val = 0x2000, total = 0;
+          while (--val > 32)
+            if ((total += internal->output_data.histogram[c][val]) > perc)
+              break;
+          if (whitePoint < val)
+            whitePoint = val;
+        }
+      }
+    }
+    gamma_curve(imgdata.params.gamm[0], imgdata.params.gamm[1], 2,
+                static_cast<int>((whitePoint << 3) / imgdata.params.bright));
+  }
+};
 
 namespace {
 
@@ -70,14 +101,14 @@ RawFile::RawFile() = default;
 RawFile::~RawFile() = default;
 
 bool RawFile::handles(const char *path) {
-  std::unique_ptr<LibRaw> raw = std::make_unique<LibRaw>();
+  std::unique_ptr<LibRaw> raw = std::make_unique<RawDecoder>();
   return raw->open_file(path) == LIBRAW_SUCCESS && raw->imgdata.sizes.width > 0 &&
          raw->imgdata.sizes.height > 0;
 }
 
 std::unique_ptr<RawFile> RawFile::open(const char *path) {
   std::unique_ptr<RawFile> file(new RawFile());
-  file->m_raw = std::make_unique<LibRaw>();
+  file->m_raw = std::make_unique<RawDecoder>();
   if (file->m_raw->open_file(path) != LIBRAW_SUCCESS || file->fullWidth() <= 0 || file->fullHeight() <= 0)
     return nullptr;
   file->m_exif = readRawFileExif(path);
@@ -169,9 +200,12 @@ bool RawFile::multipliers(double out[3], bool &valid) const {
 
 bool RawFile::develop(bool halfSize, bool fast) {
   const int kind = (halfSize ? 1 : 0) + (fast ? 2 : 0);
-  if (kind == m_preparedKind && m_settings == m_preparedSettings && !m_pixels.empty())
+  if (kind == m_preparedKind && m_settings == m_preparedSettings && (m_pixels || m_inLibRaw))
     return true;
   m_preparedKind = -1;
+  m_pixels.reset();
+  m_inLibRaw = false;
+  m_raw->free_image();
   libraw_output_params_t &p = m_raw->imgdata.params;
   p.output_bps = 16;
   p.user_flip = 0; // the reader turns the image upright
@@ -198,17 +232,9 @@ bool RawFile::develop(bool halfSize, bool fast) {
   m_raw->get_mem_image_format(&width, &height, &colours, &bps);
   if (width <= 0 || height <= 0 || bps != 16 || (colours != 3 && colours != 1))
     return false;
-  const std::size_t pixels = static_cast<std::size_t>(width) * height;
-  m_pixels.assign(pixels * 3, 0);
-  if (m_raw->copy_mem_image(m_pixels.data(), width * colours * 2, 0) != LIBRAW_SUCCESS)
-    return false;
-  if (colours == 1)
-    for (std::size_t i = pixels; i-- > 0;)
-      m_pixels[i * 3] = m_pixels[i * 3 + 1] = m_pixels[i * 3 + 2] = m_pixels[i];
   m_width = width;
   m_height = height;
-  // The developed image is no longer needed inside LibRaw; the RAW data stays for the next development.
-  m_raw->free_image();
+  m_inLibRaw = true;
   ToneSettings tone;
   tone.exposure = m_settings.exposure;
   tone.blacks = m_settings.blacks;
@@ -217,9 +243,14 @@ bool RawFile::develop(bool halfSize, bool fast) {
   tone.highlights = m_settings.highlights;
   tone.highlightRange = m_settings.highlightRange;
   tone.contrast = m_settings.contrast;
-  applyTone(tone, m_pixels.data(), pixels * 3);
-  if (!fast)
-    sharpenImage(m_pixels.data(), width, height, m_settings.sharpen);
+  const bool sharpen = !fast && sharpenChanges(m_settings.sharpen);
+  if (!toneIsIdentity(tone) || sharpen || colours != 3) {
+    if (!materialize())
+      return false;
+    applyTone(tone, m_pixels.get(), static_cast<std::size_t>(width) * height * 3);
+    if (sharpen)
+      sharpenImage(m_pixels.get(), width, height, m_settings.sharpen);
+  }
   m_preparedKind = kind;
   m_preparedSettings = m_settings;
   return true;
@@ -257,7 +288,10 @@ bool RawFile::prepareThumbnail(bool useEmbedded, int size) {
     } else {
       return false;
     }
-    m_pixels = std::move(pixels);
+    m_raw->free_image();
+    m_inLibRaw = false;
+    setPixels(pixels.size());
+    std::copy(pixels.begin(), pixels.end(), m_pixels.get());
     m_width = width;
     m_height = height;
   } else if (!develop(true, true)) {
@@ -268,15 +302,88 @@ bool RawFile::prepareThumbnail(bool useEmbedded, int size) {
   return true;
 }
 
+void RawFile::setPixels(std::size_t samples) {
+  // Left uninitialised: every sample is written before it is read.
+  m_pixels.reset(new std::uint16_t[samples]);
+}
+
+bool RawFile::copyDeveloped(std::uint8_t *out, std::size_t rowBytes, int bits) {
+  libraw_data_t &d = m_raw->imgdata;
+  int width = 0, height = 0, colours = 0, bps = 0;
+  m_raw->get_mem_image_format(&width, &height, &colours, &bps);
+  if (d.image == nullptr || colours != 3 || d.sizes.flip != 0 || width != d.sizes.iwidth || height != d.sizes.iheight) {
+    d.params.output_bps = bits;
+    const bool copied = m_raw->copy_mem_image(out, static_cast<int>(rowBytes), 0) == LIBRAW_SUCCESS;
+    d.params.output_bps = 16;
+    return copied;
+  }
+  static_cast<RawDecoder *>(m_raw.get())->prepareOutputCurve();
+  const std::uint16_t *curve = d.color.curve;
+  const std::uint16_t(*image)[4] = d.image;
+  auto band = [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const std::uint16_t(*in)[4] = image + static_cast<std::size_t>(y) * width;
+      std::uint8_t *row = out + static_cast<std::size_t>(y) * rowBytes;
+      if (bits == 16) {
+        std::uint16_t *samples = reinterpret_cast<std::uint16_t *>(row);
+        for (int x = 0; x < width; ++x)
+          for (int c = 0; c < 3; ++c)
+            samples[x * 3 + c] = curve[in[x][c]];
+      } else {
+        for (int x = 0; x < width; ++x)
+          for (int c = 0; c < 3; ++c)
+            row[x * 3 + c] = static_cast<std::uint8_t>(curve[in[x][c]] >> 8);
+      }
+    }
+  };
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const int rowsPerThread = (height + threads - 1) / threads;
+  std::vector<std::thread> workers;
+  try {
+    for (int t = 1; t < threads && t * rowsPerThread < height; ++t)
+      workers.emplace_back(band, t * rowsPerThread, std::min(height, (t + 1) * rowsPerThread));
+  } catch (const std::system_error &) {
+    // Fewer threads: the rest is done here.
+  }
+  const int done = static_cast<int>(workers.size() + 1) * rowsPerThread;
+  band(0, std::min(height, rowsPerThread));
+  if (done < height)
+    band(done, height);
+  for (std::thread &worker : workers)
+    worker.join();
+  return true;
+}
+
+bool RawFile::materialize() {
+  if (!m_inLibRaw)
+    return m_pixels != nullptr;
+  int width = 0, height = 0, colours = 0, bps = 0;
+  m_raw->get_mem_image_format(&width, &height, &colours, &bps);
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  setPixels(pixels * 3);
+  if (!copyDeveloped(reinterpret_cast<std::uint8_t *>(m_pixels.get()), static_cast<std::size_t>(width) * colours * 2, 16)) {
+    m_pixels.reset();
+    return false;
+  }
+  if (colours == 1)
+    for (std::size_t i = pixels; i-- > 0;)
+      m_pixels[i * 3] = m_pixels[i * 3 + 1] = m_pixels[i * 3 + 2] = m_pixels[i];
+  m_raw->free_image();
+  m_inLibRaw = false;
+  return true;
+}
+
 void RawFile::fitInto(int size) {
   if (m_width <= size && m_height <= size)
+    return;
+  if (!materialize())
     return;
   int width = size, height = size;
   if (m_width > m_height)
     height = std::max(1, static_cast<int>(static_cast<double>(size) / m_width * m_height));
   else if (m_height > m_width)
     width = std::max(1, static_cast<int>(static_cast<double>(size) / m_height * m_width));
-  std::vector<std::uint16_t> out(static_cast<std::size_t>(width) * height * 3);
+  std::unique_ptr<std::uint16_t[]> out(new std::uint16_t[static_cast<std::size_t>(width) * height * 3]);
   // Area average: each target pixel covers a block of source pixels.
   for (int y = 0; y < height; ++y) {
     const int y0 = static_cast<int>(static_cast<long long>(y) * m_height / height);
@@ -286,7 +393,7 @@ void RawFile::fitInto(int size) {
       const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * m_width / width));
       std::uint64_t sum[3] = {0, 0, 0};
       for (int sy = y0; sy < y1; ++sy) {
-        const std::uint16_t *row = m_pixels.data() + (static_cast<std::size_t>(sy) * m_width + x0) * 3;
+        const std::uint16_t *row = m_pixels.get() + (static_cast<std::size_t>(sy) * m_width + x0) * 3;
         for (int sx = x0; sx < x1; ++sx, row += 3)
           for (int c = 0; c < 3; ++c)
             sum[c] += row[c];
@@ -302,16 +409,23 @@ void RawFile::fitInto(int size) {
 }
 
 bool RawFile::deliver(std::uint8_t *red, std::uint8_t *green, std::uint8_t *blue, int pixelBytes, int rowBytes,
-                      int rows, int bits) const {
-  if (m_pixels.empty() || red == nullptr || green == nullptr || blue == nullptr || rows < m_height ||
+                      int rows, int bits) {
+  if ((!m_pixels && !m_inLibRaw) || red == nullptr || green == nullptr || blue == nullptr || rows < m_height ||
       (bits != 8 && bits != 16))
     return false;
   const int sampleBytes = bits / 8;
   if (pixelBytes < 3 * sampleBytes || rowBytes < m_width * pixelBytes)
     return false;
+  if (m_inLibRaw) {
+    // Interleaved red, green, blue: LibRaw writes the rows in place at the asked depth.
+    if (pixelBytes == 3 * sampleBytes && green == red + sampleBytes && blue == red + 2 * sampleBytes)
+      return copyDeveloped(red, static_cast<std::size_t>(rowBytes), bits);
+    if (!materialize())
+      return false;
+  }
   std::uint8_t *planes[3] = {red, green, blue};
   for (int y = 0; y < m_height; ++y) {
-    const std::uint16_t *in = m_pixels.data() + static_cast<std::size_t>(y) * m_width * 3;
+    const std::uint16_t *in = m_pixels.get() + static_cast<std::size_t>(y) * m_width * 3;
     const std::size_t rowOffset = static_cast<std::size_t>(y) * rowBytes;
     for (int c = 0; c < 3; ++c) {
       std::uint8_t *out = planes[c] + rowOffset;

@@ -70,7 +70,7 @@ public:
 
   // Copies the prepared image into three sample planes with the given steps; bits 8 or 16.
   bool deliver(std::uint8_t *red, std::uint8_t *green, std::uint8_t *blue, int pixelBytes, int rowBytes,
-               int rows, int bits) const;
+               int rows, int bits);
 
   // The white balance of the last preparation (or, before any, of the current settings).
   bool whiteBalance(int &mode, double &temperature, double &tint) const;
@@ -81,12 +81,20 @@ private:
   bool multipliers(double out[3], bool &valid) const;
   CameraMatrix cameraMatrix() const;
   void fitInto(int size);
+  // Moves a development still held by LibRaw into m_pixels.
+  bool materialize();
+  // Copies the development held by LibRaw through its output curve, rows rowBytes apart.
+  bool copyDeveloped(std::uint8_t *out, std::size_t rowBytes, int bits);
+  void setPixels(std::size_t samples);
 
   std::unique_ptr<LibRaw> m_raw;
   bool m_unpacked = false;
   RawFileExif m_exif;
   DevelopSettings m_settings;
-  std::vector<std::uint16_t> m_pixels;
+  // The prepared samples, unless a development without further steps is still held by LibRaw, which
+  // then copies it straight into the delivered block.
+  std::unique_ptr<std::uint16_t[]> m_pixels;
+  bool m_inLibRaw = false;
   int m_width = 0;
   int m_height = 0;
   double m_usedMultipliers[3] = {0, 0, 0};

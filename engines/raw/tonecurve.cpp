@@ -60,6 +60,10 @@ void applyTone(const ToneSettings &tone, std::uint16_t *samples, std::size_t cou
     samples[i] = curve[samples[i]];
 }
 
+bool sharpenChanges(int level) {
+  return std::clamp(level, 0, 10) != 3;
+}
+
 void sharpenImage(std::uint16_t *rgb, int width, int height, int level) {
   const int amount4 = std::clamp(level, 0, 10) - 3; // quarters of the detail
   if (amount4 == 0 || width < 3 || height < 3)

@@ -21,4 +21,6 @@ void buildToneCurve(const ToneSettings &tone, std::uint16_t *curve);
 void applyTone(const ToneSettings &tone, std::uint16_t *samples, std::size_t count);
 // Unsharp mask over a 3x3 neighbourhood of interleaved RGB: level 3 changes nothing, each step above
 // adds a quarter of the detail, each step below takes a quarter away. Levels are clamped to 0..10.
+// False for the level that leaves the image as it is.
+bool sharpenChanges(int level);
 void sharpenImage(std::uint16_t *rgb, int width, int height, int level);
