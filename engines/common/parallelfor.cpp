@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -53,9 +54,13 @@ void parallelFor(int count, int grain, bool singleThreaded, const std::function<
     }
   };
   std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(helpers));
-  for (int i = 0; i < helpers; ++i) {
-    threads.emplace_back(work);
+  try {
+    threads.reserve(static_cast<std::size_t>(helpers));
+    for (int i = 0; i < helpers; ++i) {
+      threads.emplace_back(work);
+    }
+  } catch (const std::exception &) {
+    // No thread to be had: the caller does the rest of the work.
   }
   work();
   for (std::thread &t : threads) {

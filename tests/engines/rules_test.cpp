@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -187,4 +189,26 @@ TEST(Robustness, OddPicturesAndExtremeValuesNeitherCrashNorHang) {
   const TestImage white = makeImage(50, 50, 0, [](int, int) { return Rgb{1, 1, 1}; });
   EXPECT_EQ(correct(engine, black, defaultBlock()).image.bytes, black.bytes);
   EXPECT_EQ(correct(engine, white, defaultBlock()).image.bytes, white.bytes);
+}
+
+TEST(Threads, EnginesCorrectingAtOnceDoNotDisturbEachOther) {
+  const TestImage dark = makeScene(640, 480, 0, -1.2f);
+  const TestImage bright = makeScene(480, 640, 5, 0.6f);
+  vtlengine::CorrectionEngine reference;
+  const Corrected expectedDark = correct(reference, dark, everythingOn());
+  const Corrected expectedBright = correct(reference, bright, everythingOn());
+  std::vector<Corrected> results(6);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 6; ++i) {
+    threads.emplace_back([&, i] {
+      vtlengine::CorrectionEngine own;
+      results[i] = correct(own, i % 2 ? bright : dark, everythingOn());
+    });
+  }
+  for (std::thread &t : threads) {
+    t.join();
+  }
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(results[i].image.bytes, (i % 2 ? expectedBright : expectedDark).image.bytes) << "engine " << i;
+  }
 }
