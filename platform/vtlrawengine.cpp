@@ -1,6 +1,7 @@
 #include "vtlrawengine.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,16 @@ std::string cut(const char *text) {
   if (text == nullptr)
     return std::string();
   return std::string(text, strnlen(text, kLensTextMax));
+}
+
+// A developed image is tens of megabytes written once from end to end: huge pages spare most of the
+// page faults of its first touch. Only advice; nothing depends on it.
+void adviseHugePages(std::uint8_t *block, std::size_t size) {
+  constexpr std::uintptr_t huge = 2u << 20;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + huge - 1) & ~(huge - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(huge - 1);
+  if (end > begin)
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 std::mutex &processLibraryLock() {
@@ -348,6 +359,7 @@ bool VTLRawEngine::develop(int kind, int thumbnailSize, ImageDescriptor &out, VT
     block = new (std::nothrow) std::uint8_t[size];
     if (block == nullptr)
       return false;
+    adviseHugePages(block, size);
   }
   out.depth = settings.outputDepth == 1 ? 1 : 0;
   out.width = width;
