@@ -306,8 +306,10 @@ void filterTile(const RowSource &src, const Levels &levels, const FilterSettings
                      &invC2 = work.invC2;
   for (std::size_t i = 0; i < outCount; ++i) {
     const float lumaSigma = std::sqrt(offset[i] * 0.5f);
-    const float g = chromaWidth * (lumaSigma / 3.0f + 1.0f / 255.0f);
-    const float c = chromaWidth * (chromaLevel[i] / 3.0f + 1.0f / 255.0f);
+    // Luma steps stop the colour smoothing more readily than colour steps: most colour edges
+    // are luma edges too, and colour noise is larger than luma noise.
+    const float g = 1.6f * chromaWidth * (lumaSigma / 3.0f + 1.0f / 255.0f);
+    const float c = 0.8f * chromaWidth * (chromaLevel[i] / 3.0f + 1.0f / 255.0f);
     invG2[i] = 1.0f / (g * g);
     invC2[i] = 1.0f / (c * c);
   }
