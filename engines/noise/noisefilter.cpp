@@ -164,8 +164,12 @@ void boxMean3(const std::vector<float> &p, int width, int height, std::vector<fl
   }
 }
 
+// The two inner loops are compiled for AVX2 as well and picked at load time by the processor;
+// each element's arithmetic is the same in both, only the vector width differs.
+#define VTL_NOISE_CLONES __attribute__((target_clones("avx2", "default")))
+
 // One row of one search offset: patch distance to weight, accumulated.
-void nlmRow(const float *__restrict h0, const float *__restrict h1, const float *__restrict h2,
+VTL_NOISE_CLONES void nlmRow(const float *__restrict h0, const float *__restrict h1, const float *__restrict h2,
             const float *__restrict q, const float *__restrict po, const float *__restrict pi, float *__restrict pa,
             float *__restrict ps, float *__restrict pm, int n) {
   for (int x = 0; x < n; ++x) {
@@ -178,7 +182,7 @@ void nlmRow(const float *__restrict h0, const float *__restrict h1, const float 
 }
 
 // One row of one chroma tap.
-void chromaRow(const float *__restrict g0, const float *__restrict g1, const float *__restrict b0,
+VTL_NOISE_CLONES void chromaRow(const float *__restrict g0, const float *__restrict g1, const float *__restrict b0,
                const float *__restrict b1, const float *__restrict r0, const float *__restrict r1,
                const float *__restrict vb, const float *__restrict vr, const float *__restrict ig,
                const float *__restrict ic, float ws, float *__restrict ab, float *__restrict ar,

@@ -37,7 +37,8 @@ constexpr std::uint32_t kProfileVersion = 1;
 void emptyProfile(NoiseProfile &profile, int width, int height, int mode);
 bool isValidProfile(const NoiseProfile &profile);
 
-// Measures the noise of the picture into the profile; true when it is worth removing for `mode`.
+// Measures the noise of the picture into the profile; its worthRemoving says whether the noise is
+// worth removing for `mode` (0 standard, 5 sensitive).
 void measureNoise(const vtlengine::ImageView &image, int mode, NoiseProfile &profile);
 
 // Adapts a profile to a picture `ratio` times the size of the one it describes (ratio < 1).
