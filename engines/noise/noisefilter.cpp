@@ -15,6 +15,7 @@ using vtlengine::ImageView;
 
 constexpr int kPad = 8;          // context around a tile (at least kFilterReach)
 constexpr int kTileRows = 32;
+constexpr int kChunkColumns = 1024;
 // Windows reach less far across rows than along them: the pipeline cuts pictures into bands of
 // rows, and the less a pixel depends on rows beyond a band's edge, the closer the bands' versions
 // agree in the cross-faded seams.
@@ -60,7 +61,7 @@ struct Workspace {
   std::vector<float> diff, hsum;
   std::vector<float> cbAcc, crAcc, cSum, invG2, invC2;
   std::vector<float> rgb;
-  std::vector<std::uint8_t> scratch;
+  std::vector<std::uint8_t> snapshot;
 };
 
 inline void sized(std::vector<float> &v, std::size_t n) {
@@ -86,53 +87,51 @@ struct RowSource {
   std::size_t rowBytes;
 };
 
-void readRow(const RowSource &src, int y, float *rgb, std::vector<std::uint8_t> &scratch) {
+// Copies the tile's rows (own and context, the picture's edge rows repeated beyond it) as they
+// were before any tile wrote: the column chunks of the tile then read only this copy.
+void snapshotTile(const RowSource &src, Workspace &ws) {
   const ImageView &image = *src.image;
-  y = std::clamp(y, 0, image.height - 1);
-  if (y >= src.own0 && y < src.own1) {
-    vtlengine::readRgb(image, y, 0, image.width, rgb);
-    return;
+  const int rows = (src.own1 - src.own0) + 2 * kPad;
+  ws.snapshot.resize(static_cast<std::size_t>(rows) * src.rowBytes);
+  for (int r = 0; r < rows; ++r) {
+    const int y = std::clamp(src.own0 - kPad + r, 0, image.height - 1);
+    const std::uint8_t *bytes = y >= src.own0 && y < src.own1 ? image.row(y)
+                                : y < src.own0                ? src.above->data() + (y - src.ctx0) * src.rowBytes
+                                                              : src.below->data() + (y - src.ctx1) * src.rowBytes;
+    std::memcpy(ws.snapshot.data() + static_cast<std::size_t>(r) * src.rowBytes, bytes, src.rowBytes);
   }
-  const std::uint8_t *bytes = y < src.own0 ? src.above->data() + (y - src.ctx0) * src.rowBytes
-                                           : src.below->data() + (y - src.ctx1) * src.rowBytes;
-  std::memcpy(scratch.data(), bytes, src.rowBytes);
-  ImageView one = image;
-  one.pixels = scratch.data();
-  one.height = 1;
-  vtlengine::readRgb(one, 0, 0, image.width, rgb);
 }
 
-void loadTile(const RowSource &src, Workspace &ws) {
+// Planes of columns [x0, x1) of the tile, with kPad columns of the neighbours (the picture's edge
+// columns repeated beyond it).
+void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
   Tile &t = ws.tile;
   const ImageView &image = *src.image;
-  const int w = image.width;
+  const int w = x1 - x0;
   t.width = w + 2 * kPad;
   t.height = (src.own1 - src.own0) + 2 * kPad;
   const std::size_t n = static_cast<std::size_t>(t.width) * t.height;
   sized(t.y, n);
   sized(t.cb, n);
   sized(t.cr, n);
-  sized(ws.rgb, static_cast<std::size_t>(w) * 3);
+  const int readFrom = std::max(0, x0 - kPad);
+  const int readTo = std::min(image.width, x1 + kPad);
+  sized(ws.rgb, static_cast<std::size_t>(t.width) * 3);
   std::vector<float> &rgb = ws.rgb;
-  if (ws.scratch.size() < src.rowBytes) {
-    ws.scratch.resize(src.rowBytes);
-  }
-  std::vector<std::uint8_t> &scratch = ws.scratch;
+  ImageView copy = image;
+  copy.pixels = ws.snapshot.data();
+  copy.height = t.height;
+  copy.stride = static_cast<std::ptrdiff_t>(src.rowBytes);
   for (int r = 0; r < t.height; ++r) {
-    readRow(src, src.own0 - kPad + r, rgb.data(), scratch);
+    vtlengine::readRgb(copy, r, readFrom, readTo - readFrom, rgb.data());
     float *py = t.row(t.y, r), *pb = t.row(t.cb, r), *pr = t.row(t.cr, r);
-    for (int x = 0; x < w; ++x) {
+    for (int c = 0; c < t.width; ++c) {
+      const int x = std::clamp(x0 - kPad + c, 0, image.width - 1) - readFrom;
       const float red = rgb[3 * x], green = rgb[3 * x + 1], blue = rgb[3 * x + 2];
       const float luma = 0.2126f * red + 0.7152f * green + 0.0722f * blue;
-      py[kPad + x] = luma;
-      pb[kPad + x] = blue - luma;
-      pr[kPad + x] = red - luma;
-    }
-    for (float *p : {py, pb, pr}) {
-      for (int x = 0; x < kPad; ++x) {
-        p[x] = p[kPad];
-        p[kPad + w + x] = p[kPad + w - 1];
-      }
+      py[c] = luma;
+      pb[c] = blue - luma;
+      pr[c] = red - luma;
     }
   }
 }
@@ -208,11 +207,11 @@ inline float bandLevel(const float *table, float luma) {
   return table[b] + t * (table[b + 1] - table[b]);
 }
 
-void filterTile(const RowSource &src, const Levels &levels, const FilterSettings &s, Workspace &work) {
+void filterChunk(const RowSource &src, const Levels &levels, const FilterSettings &s, Workspace &work, int x0, int x1) {
   const ImageView &image = *src.image;
-  loadTile(src, work);
+  loadChunk(src, work, x0, x1);
   Tile &t = work.tile;
-  const int w = image.width;
+  const int w = x1 - x0;
   const int own = src.own1 - src.own0;
   const int pw = t.width;
   // Whether the row `d` rows from output row 0 of the tile lies in the picture.
@@ -361,7 +360,7 @@ void filterTile(const RowSource &src, const Levels &levels, const FilterSettings
       rgb[3 * x + 1] = green;
       rgb[3 * x + 2] = blue;
     }
-    vtlengine::writeRgb(image, src.own0 + r, 0, w, rgb.data());
+    vtlengine::writeRgb(image, src.own0 + r, x0, w, rgb.data());
   }
 }
 
@@ -403,12 +402,17 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
     s.above = &a;
     s.below = &b;
   }
-  // A few tiles per chunk, so that each worker's scratch memory is reused.
+  // A few tiles per parallel chunk, so that each worker's scratch memory is reused.
   const int grain = std::max(1, tiles / (4 * (vtlengine::threadBudgetSize() + 1)));
   vtlengine::parallelFor(tiles, grain, false, [&](int begin, int end) {
     Workspace work;
     for (int k = begin; k < end; ++k) {
-      filterTile(sources[static_cast<std::size_t>(k)], levels, settings, work);
+      const RowSource &src = sources[static_cast<std::size_t>(k)];
+      snapshotTile(src, work);
+      // Column chunks keep the scratch planes small on wide pictures.
+      for (int x0 = 0; x0 < image.width; x0 += kChunkColumns) {
+        filterChunk(src, levels, settings, work, x0, std::min(image.width, x0 + kChunkColumns));
+      }
     }
   });
 }
