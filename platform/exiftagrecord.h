@@ -28,9 +28,9 @@ struct exifTagRecord {
   int tag = 0;
   const char *text = nullptr; // kind text; points into the item
   std::uint16_t shortValue = 0;
-  ExifRational rational;      // kinds rational and signed rational
+  ExifRational rational; // kinds rational and signed rational
   std::uint8_t byteValue = 0;
-  bool skip = true;           // the item is not written
+  bool skip = true; // the item is not written
 };
 
 // Best approximation with a denominator of at most 1000 (continued fractions, the convergent or the

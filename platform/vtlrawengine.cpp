@@ -73,7 +73,8 @@ extern "C" void VTLPlatform_UnloadRawLibrary(void *module) {
   dlclose(module);
 }
 
-bool VTLPlatform_GetRawCameraInfo(const char *pathUtf8, std::string &makeAndModel, std::string &lens, void *module) {
+bool VTLPlatform_GetRawCameraInfo(const char *pathUtf8, std::string &makeAndModel, std::string &lens,
+                                  void *module) {
   if (pathUtf8 == nullptr)
     return false;
   VTLRawEngine engine(module);
@@ -97,7 +98,8 @@ void *processRawLibrary(const std::string &pluginFolder, bool hostEdition) {
     const std::string library = (folder / VTL_RAW_LIBRARY_FILE).string();
     const std::string support = (folder / "supportfiles").string();
     const std::string engineFolder = (folder / "rawengine").string();
-    processLibraryHandle() = VTLPlatform_LoadRawLibrary(library.c_str(), support.c_str(), engineFolder.c_str(), nullptr);
+    processLibraryHandle() =
+        VTLPlatform_LoadRawLibrary(library.c_str(), support.c_str(), engineFolder.c_str(), nullptr);
   }
   return processLibraryHandle();
 }
@@ -333,7 +335,8 @@ bool VTLRawEngine::develop(int kind, int thumbnailSize, ImageDescriptor &out, VT
     prepared = prepare != nullptr && prepare(m_file);
   } else if (kind == kRawDevelopPreview) {
     auto prepare = entry<RavliskPreparePreviewImage>("ravliskPreparePreviewImage");
-    prepared = prepare != nullptr && (prepare(m_file, highQuality ? 1 : 0) || prepare(m_file, highQuality ? 0 : 1));
+    prepared =
+        prepare != nullptr && (prepare(m_file, highQuality ? 1 : 0) || prepare(m_file, highQuality ? 0 : 1));
   } else {
     auto prepare = entry<RavliskPrepareThumbnailImage>("ravliskPrepareThumbnailImage");
     prepared = prepare != nullptr && (prepare(m_file, 1, thumbnailSize) || prepare(m_file, 0, thumbnailSize));
@@ -349,9 +352,10 @@ bool VTLRawEngine::develop(int kind, int thumbnailSize, ImageDescriptor &out, VT
     return false;
   const std::size_t stride = static_cast<std::size_t>(width) * 3 * sampleBytes;
   const std::size_t size = stride * static_cast<std::size_t>(height);
-  const std::size_t existing = out.channels[0] != nullptr && out.stride > 0 && out.height > 0
-                                   ? static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height)
-                                   : 0;
+  const std::size_t existing =
+      out.channels[0] != nullptr && out.stride > 0 && out.height > 0
+          ? static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height)
+          : 0;
   std::uint8_t *block = out.channels[0];
   if (existing < size) {
     delete[] block;
@@ -408,7 +412,8 @@ void releaseRawImage(ImageDescriptor &image) {
   image = ImageDescriptor();
 }
 
-bool loadRawThumbnail(const std::string &pathUtf8, int size, void *module, ImageDescriptor &out, int &orientation) {
+bool loadRawThumbnail(const std::string &pathUtf8, int size, void *module, ImageDescriptor &out,
+                      int &orientation) {
   VTLRawEngine engine(module);
   if (!engine.initWithFile(pathUtf8))
     return false;

@@ -17,7 +17,8 @@ extern "C" void *VTLPlatform_LoadRawLibrary(const char *libraryPath, const char 
 extern "C" void VTLPlatform_UnloadRawLibrary(void *module);
 // Appends the camera's make and model and the lens name of a RAW file to the two strings; false when
 // the library does not take the file.
-bool VTLPlatform_GetRawCameraInfo(const char *pathUtf8, std::string &makeAndModel, std::string &lens, void *module);
+bool VTLPlatform_GetRawCameraInfo(const char *pathUtf8, std::string &makeAndModel, std::string &lens,
+                                  void *module);
 
 // The process's RAW library from the plug-in folder, loaded on first use and kept until
 // releaseProcessRawLibrary; the host-launched edition passes hostEdition and always gets null.
@@ -81,4 +82,5 @@ void releaseRawImage(ImageDescriptor &image);
 // A thumbnail of a RAW file: 8-bit red-green-blue, developed as a thumbnail up to size 500 and as a
 // preview above, with the default settings and no lens correction. orientation receives the EXIF
 // orientation still to apply. False when the library does not take or cannot develop the file.
-bool loadRawThumbnail(const std::string &pathUtf8, int size, void *module, ImageDescriptor &out, int &orientation);
+bool loadRawThumbnail(const std::string &pathUtf8, int size, void *module, ImageDescriptor &out,
+                      int &orientation);

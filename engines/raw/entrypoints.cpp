@@ -139,10 +139,10 @@ RAVLISK_EXPORT void ravliskDestroyLensInfo(rawLensInfo *info) {
   std::free(info);
 }
 
-#define RAVLISK_SETTER(name, type, field)                                                                   \
-  RAVLISK_EXPORT void name(RavliskFile handle, type value) {                                                \
-    if (handle)                                                                                             \
-      fileOf(handle)->settings().field = value;                                                             \
+#define RAVLISK_SETTER(name, type, field)                                                                    \
+  RAVLISK_EXPORT void name(RavliskFile handle, type value) {                                                 \
+    if (handle)                                                                                              \
+      fileOf(handle)->settings().field = value;                                                              \
   }
 
 RAVLISK_SETTER(ravliskSetLensCorrectionEnabled, int, lensCorrection)
@@ -188,20 +188,22 @@ RAVLISK_EXPORT int ravliskPrepareThumbnailImage(RavliskFile handle, int useEmbed
 RAVLISK_EXPORT int ravliskDeliverImage(RavliskFile handle, const rawDeliveryRecord *record) {
   if (!handle || record == nullptr)
     return 0;
-  return fileOf(handle)->deliver(record->red, record->green, record->blue, record->pixelBytes, record->rowBytes,
-                                 record->rows, record->bitsPerSample)
+  return fileOf(handle)->deliver(record->red, record->green, record->blue, record->pixelBytes,
+                                 record->rowBytes, record->rows, record->bitsPerSample)
              ? 1
              : 0;
 }
 
-RAVLISK_EXPORT void ravliskGetWB(RavliskFile handle, std::uint8_t *valid, int *mode, int *tint, int *temperature) {
+RAVLISK_EXPORT void ravliskGetWB(RavliskFile handle, std::uint8_t *valid, int *mode, int *tint,
+                                 int *temperature) {
   if (valid != nullptr)
     *valid = 0;
   if (!handle)
     return;
   int reportedMode = 0;
   double kelvin = 0, green = 0;
-  const bool known = guarded([&] { return fileOf(handle)->whiteBalance(reportedMode, kelvin, green); }, false);
+  const bool known =
+      guarded([&] { return fileOf(handle)->whiteBalance(reportedMode, kelvin, green); }, false);
   if (mode != nullptr)
     *mode = reportedMode;
   if (!known)

@@ -113,7 +113,8 @@ std::unique_ptr<RawFile> RawFile::open(const char *path) {
     return nullptr;
   file->m_exif = readRawFileExif(path);
   // What Exiv2 does not find, LibRaw's own parse supplies.
-  addIntegerIfMissing(file->m_exif, "TIFFTAG_ORIENTATION", orientationFromFlip(file->m_raw->imgdata.sizes.flip));
+  addIntegerIfMissing(file->m_exif, "TIFFTAG_ORIENTATION",
+                      orientationFromFlip(file->m_raw->imgdata.sizes.flip));
   const float iso = file->m_raw->imgdata.other.iso_speed;
   if (iso > 0)
     addIntegerIfMissing(file->m_exif, "TIFFTAG_ISO", static_cast<std::int32_t>(std::lround(iso)));
@@ -276,7 +277,8 @@ bool RawFile::prepareThumbnail(bool useEmbedded, int size) {
     std::vector<std::uint16_t> pixels;
     int width = 0, height = 0;
     if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG) {
-      if (!decodeJpeg(reinterpret_cast<const unsigned char *>(thumb.thumb), thumb.tlength, pixels, width, height))
+      if (!decodeJpeg(reinterpret_cast<const unsigned char *>(thumb.thumb), thumb.tlength, pixels, width,
+                      height))
         return false;
     } else if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP && thumb.tcolors == 3 &&
                thumb.tlength >= static_cast<unsigned>(thumb.twidth) * thumb.theight * 3) {
@@ -311,7 +313,8 @@ bool RawFile::copyDeveloped(std::uint8_t *out, std::size_t rowBytes, int bits) {
   libraw_data_t &d = m_raw->imgdata;
   int width = 0, height = 0, colours = 0, bps = 0;
   m_raw->get_mem_image_format(&width, &height, &colours, &bps);
-  if (d.image == nullptr || colours != 3 || d.sizes.flip != 0 || width != d.sizes.iwidth || height != d.sizes.iheight) {
+  if (d.image == nullptr || colours != 3 || d.sizes.flip != 0 || width != d.sizes.iwidth ||
+      height != d.sizes.iheight) {
     d.params.output_bps = bits;
     const bool copied = m_raw->copy_mem_image(out, static_cast<int>(rowBytes), 0) == LIBRAW_SUCCESS;
     d.params.output_bps = 16;
@@ -361,7 +364,8 @@ bool RawFile::materialize() {
   m_raw->get_mem_image_format(&width, &height, &colours, &bps);
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   setPixels(pixels * 3);
-  if (!copyDeveloped(reinterpret_cast<std::uint8_t *>(m_pixels.get()), static_cast<std::size_t>(width) * colours * 2, 16)) {
+  if (!copyDeveloped(reinterpret_cast<std::uint8_t *>(m_pixels.get()),
+                     static_cast<std::size_t>(width) * colours * 2, 16)) {
     m_pixels.reset();
     return false;
   }
@@ -400,7 +404,8 @@ void RawFile::fitInto(int size) {
       }
       const std::uint64_t count = static_cast<std::uint64_t>(y1 - y0) * (x1 - x0);
       for (int c = 0; c < 3; ++c)
-        out[(static_cast<std::size_t>(y) * width + x) * 3 + c] = static_cast<std::uint16_t>((sum[c] + count / 2) / count);
+        out[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
+            static_cast<std::uint16_t>((sum[c] + count / 2) / count);
     }
   }
   m_pixels = std::move(out);
@@ -408,10 +413,10 @@ void RawFile::fitInto(int size) {
   m_height = height;
 }
 
-bool RawFile::deliver(std::uint8_t *red, std::uint8_t *green, std::uint8_t *blue, int pixelBytes, int rowBytes,
-                      int rows, int bits) {
-  if ((!m_pixels && !m_inLibRaw) || red == nullptr || green == nullptr || blue == nullptr || rows < m_height ||
-      (bits != 8 && bits != 16))
+bool RawFile::deliver(std::uint8_t *red, std::uint8_t *green, std::uint8_t *blue, int pixelBytes,
+                      int rowBytes, int rows, int bits) {
+  if ((!m_pixels && !m_inLibRaw) || red == nullptr || green == nullptr || blue == nullptr ||
+      rows < m_height || (bits != 8 && bits != 16))
     return false;
   const int sampleBytes = bits / 8;
   if (pixelBytes < 3 * sampleBytes || rowBytes < m_width * pixelBytes)

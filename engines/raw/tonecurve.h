@@ -9,9 +9,9 @@ struct ToneSettings {
   double blacks = 0.0;    // percent of the range cut to black
   double fillLight = 0.0; // shadow gain at black, fading out at fillRange
   double fillRange = 0.25;
-  int highlights = 0;     // 0..100
+  int highlights = 0;      // 0..100
   int highlightRange = 25; // percent of the tones at the top that are compressed
-  int contrast = 0;       // -100..100
+  int contrast = 0;        // -100..100
 };
 
 bool toneIsIdentity(const ToneSettings &tone);

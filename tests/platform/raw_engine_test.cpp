@@ -22,7 +22,8 @@ double mean(const ImageDescriptor &image, int channel, int x0, int y0, int w, in
   double sum = 0;
   for (int y = y0; y < y0 + h; ++y)
     for (int x = x0; x < x0 + w; ++x) {
-      const std::uint8_t *p = image.channels[channel] + static_cast<std::size_t>(y) * image.stride + x * image.pixelStep;
+      const std::uint8_t *p =
+          image.channels[channel] + static_cast<std::size_t>(y) * image.stride + x * image.pixelStep;
       if (bytes == 2) {
         std::uint16_t v;
         std::memcpy(&v, p, 2);
@@ -62,7 +63,7 @@ TEST(RawRational, BestApproximationWithDenominatorsUpTo1000) {
   const struct {
     double value;
     std::int64_t numerator, denominator;
-  } cases[] = {{0.0025, 1, 400}, {0.3333, 1, 3},   {2.8, 14, 5}, {3.14159, 355, 113},
+  } cases[] = {{0.0025, 1, 400}, {0.3333, 1, 3},   {2.8, 14, 5},  {3.14159, 355, 113},
                {0.0, 0, 1},      {0.000125, 0, 1}, {-2.5, -5, 2}, {-3e9, 0, 1}};
   for (const auto &c : cases) {
     const ExifRational r = rationalFromFloat(c.value);
@@ -183,8 +184,8 @@ TEST_F(RawEngineTest, DevelopsEveryKindInBothDepths) {
   const struct {
     int kind, size, depth, width, height;
   } cases[] = {
-      {kRawDevelopFinal, 0, 0, 96, 64},     {kRawDevelopFinal, 0, 1, 96, 64},
-      {kRawDevelopPreview, 0, 0, 48, 32},   {kRawDevelopPreview, 0, 1, 48, 32},
+      {kRawDevelopFinal, 0, 0, 96, 64},      {kRawDevelopFinal, 0, 1, 96, 64},
+      {kRawDevelopPreview, 0, 0, 48, 32},    {kRawDevelopPreview, 0, 1, 48, 32},
       {kRawDevelopThumbnail, 24, 0, 24, 16}, {kRawDevelopThumbnail, 24, 1, 24, 16},
   };
   for (const auto &c : cases) {
@@ -284,4 +285,15 @@ TEST_F(RawEngineTest, SharpeningRaisesEdgeContrast) {
   };
   EXPECT_GT(edge(8), edge(3) * 1.1);
   EXPECT_LT(edge(0), edge(3) * 0.95);
+}
+
+TEST_F(RawEngineTest, LongLensTextIsCutTo999Characters) {
+  const std::string lens(1500, 'L');
+  spec.lens = lens.c_str();
+  ASSERT_TRUE(rawtest::writeDng(path, spec));
+  VTLRawEngine engine(rawLibrary());
+  ASSERT_TRUE(engine.initWithFile(path));
+  std::string camera, text;
+  ASSERT_TRUE(engine.cameraAndLens(&camera, &text));
+  EXPECT_EQ(text, std::string(999, 'L'));
 }

@@ -133,7 +133,9 @@ bool writeDng(const std::string &path, const DngSpec &spec) {
     for (int x = 0; x < spec.width; ++x) {
       const int channel = (y % 2 == 0) ? (x % 2 == 0 ? 0 : 1) : (x % 2 == 0 ? 1 : 2);
       const double value = scene(x, y, spec.width, spec.height, channel) * spec.neutral[channel] * 60000.0;
-      row[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(value < 0 ? 0 : value > 65535 ? 65535 : value);
+      row[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(value < 0       ? 0
+                                                                    : value > 65535 ? 65535
+                                                                                    : value);
     }
     ok = TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) == 1;
   }

@@ -45,7 +45,8 @@ void expectCameraExif(const std::string &jpeg) {
   }
 }
 
-ImageWriteRequest jpegRequest(const std::string &source, const std::string &output, const ImageBuffer &image) {
+ImageWriteRequest jpegRequest(const std::string &source, const std::string &output,
+                              const ImageBuffer &image) {
   ImageWriteRequest request;
   request.sourcePath = source;
   request.outputPath = output;
@@ -136,13 +137,12 @@ TEST_F(RawReaderTest, ThumbnailsUpTo500AreThumbnailsAndLargerOnesPreviews) {
   spec.width = 1200;
   spec.height = 800;
   ASSERT_TRUE(rawtest::writeDng(path, spec));
-  const struct {
-    int size, width, height;
-  } cases[] = {{500, 500, 333}, {501, 600, 400}, {120, 120, 80}};
+  const struct { int size, width, height; } cases[] = {{500, 500, 333}, {501, 600, 400}, {120, 120, 80}};
   for (const auto &c : cases) {
     ImageDescriptor out;
     int orientation = 0;
-    ASSERT_TRUE(loadRawThumbnail(path, c.size, processRawLibrary(VTL_PLUGIN_DIR), out, orientation)) << c.size;
+    ASSERT_TRUE(loadRawThumbnail(path, c.size, processRawLibrary(VTL_PLUGIN_DIR), out, orientation))
+        << c.size;
     EXPECT_EQ(out.width, c.width) << c.size;
     EXPECT_EQ(out.height, c.height) << c.size;
     EXPECT_EQ(out.depth, 0);
@@ -152,5 +152,6 @@ TEST_F(RawReaderTest, ThumbnailsUpTo500AreThumbnailsAndLargerOnesPreviews) {
   ImageDescriptor none;
   int orientation = 0;
   EXPECT_FALSE(loadRawThumbnail(path, 500, nullptr, none, orientation));
-  EXPECT_FALSE(loadRawThumbnail(dir.file("missing.dng"), 500, processRawLibrary(VTL_PLUGIN_DIR), none, orientation));
+  EXPECT_FALSE(
+      loadRawThumbnail(dir.file("missing.dng"), 500, processRawLibrary(VTL_PLUGIN_DIR), none, orientation));
 }

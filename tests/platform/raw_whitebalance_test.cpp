@@ -36,7 +36,8 @@ Result develop(const std::string &path, const VTLRAWParams &asked) {
     for (int y = 16; y < 48; ++y)
       for (int x = 60; x < 80; ++x, ++count) {
         std::uint16_t v;
-        std::memcpy(&v, image.channels[c] + static_cast<std::size_t>(y) * image.stride + x * image.pixelStep, 2);
+        std::memcpy(&v, image.channels[c] + static_cast<std::size_t>(y) * image.stride + x * image.pixelStep,
+                    2);
         sum += v / 65535.0;
       }
     result.rgb[c] = sum / count;
