@@ -371,9 +371,10 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
     return;
   }
   Levels levels;
+  // Levels beyond half the sample range mean nothing and would overflow the weights.
   for (int b = 0; b < kBands; ++b) {
-    levels.luma[b] = profile.sigma[0][b];
-    levels.chroma[b] = std::max(profile.sigma[1][b], profile.sigma[2][b]);
+    levels.luma[b] = std::min(profile.sigma[0][b], 0.5f);
+    levels.chroma[b] = std::min(std::max(profile.sigma[1][b], profile.sigma[2][b]), 0.5f);
   }
   const int tiles = (image.height + kTileRows - 1) / kTileRows;
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * image.format.bytesPerPixel;

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -304,6 +305,22 @@ TEST_F(NoiseLibrary, BadInputIsAnAnswerNotACrash) {
     detect(small, 0, &own);
     EXPECT_EQ(filter(small, p, 100, 0), 0) << size.first << "x" << size.second;
   }
+  // A profile whose levels are absurd still filters to valid pixels.
+  Profile absurd = p;
+  const float huge = 1e30f;
+  for (std::size_t offset = 48; offset < 48 + 3 * 16 * 4; offset += 4) {
+    std::memcpy(absurd.bytes + offset, &huge, 4);
+  }
+  TestImage extreme = noisy;
+  EXPECT_EQ(filter(extreme, absurd, 100, 0), 0);
+  float darkest = 1.0f;
+  for (int y = 0; y < extreme.height; ++y) {
+    for (int x = 0; x < extreme.width; ++x) {
+      const Rgb c = extreme.pixel(x, y);
+      darkest = std::min({darkest, c.r, c.g, c.b});
+    }
+  }
+  EXPECT_GT(darkest, 0.05f) << "smoothed, not blacked out";
   for (float level : {0.0f, 1.0f}) {
     TestImage flat = makeImage(50, 50, 3, [=](int, int) { return Rgb{level, level, level}; });
     const std::vector<std::uint8_t> flatBefore = flat.bytes;
