@@ -23,11 +23,17 @@ inline float bump(float x, float centre, float halfWidth) {
   return t * t < 1.0f ? 1.0f - t * t : 0.0f;
 }
 
+// Where each column of the image falls between two columns of a small layer.
+struct ColumnMap {
+  std::vector<int> x0, x1;
+  std::vector<float> t;
+};
+
 struct StripContext {
   const ImageView &image;
   const CorrectionPlan &plan;
   const std::vector<float> &kernel;
-  const std::vector<float> &columnX;  // small-copy x of every column
+  const ColumnMap &columns;
   float skinHue;
   int stripRows;
   // Luma of the rows around each strip boundary, taken before any strip writes: a strip reads its
@@ -89,8 +95,26 @@ inline void fitGamut(float *p) {
 
 // Working rows of one strip, reused from strip to strip by the same worker.
 struct Scratch {
-  std::vector<float> rgb, lumaRows, horizontal, blurred;
+  std::vector<float> rgb, lumaRows, horizontal, blurred, rowA, rowB, rowGlow;
 };
+
+// One row of a small layer at image row y: the vertical half of the bilinear upsampling.
+void layerRow(const FloatPlane &plane, float sy, std::vector<float> *out) {
+  out->resize(static_cast<std::size_t>(plane.width));
+  sy = std::clamp(sy, 0.0f, static_cast<float>(plane.height - 1));
+  const int y0 = static_cast<int>(sy);
+  const int y1 = std::min(y0 + 1, plane.height - 1);
+  const float ty = sy - static_cast<float>(y0);
+  for (int x = 0; x < plane.width; ++x) {
+    const float a = plane.at(x, y0);
+    (*out)[x] = a + ty * (plane.at(x, y1) - a);
+  }
+}
+
+inline float columnSample(const std::vector<float> &row, const ColumnMap &m, int x) {
+  const float a = row[m.x0[x]];
+  return a + m.t[x] * (row[m.x1[x]] - a);
+}
 
 void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
   const ImageView &image = c.image;
@@ -153,13 +177,19 @@ void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
     float *row = rgb.data() + static_cast<std::size_t>(y - ry0) * w * 3;
     const float *lrow = lumaRows.data() + static_cast<std::size_t>(y - ry0) * w;
     const float sy = (y + 0.5f) * plan.smallHeight / h - 0.5f;
+    if (plan.baseLayer) {
+      layerRow(plan.baseA, sy, &scratch.rowA);
+      layerRow(plan.baseB, sy, &scratch.rowB);
+    }
+    if (plan.diffusion) {
+      layerRow(plan.glow, sy, &scratch.rowGlow);
+    }
     for (int x = 0; x < w; ++x) {
       float *p = row + 3 * x;
       const float e = lrow[x];
       float t = e;
       if (plan.baseLayer) {
-        const float sx = c.columnX[x];
-        const float base = sampleBilinear(plan.baseA, sx, sy) * e + sampleBilinear(plan.baseB, sx, sy);
+        const float base = columnSample(scratch.rowA, c.columns, x) * e + columnSample(scratch.rowB, c.columns, x);
         const float detail = e - base;
         if (plan.tone.localContrast > 0.0f) {
           // Large steps are edges, not texture: their gain falls off, so no halos.
@@ -210,7 +240,7 @@ void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
         }
       }
       if (plan.diffusion) {
-        const float g = std::clamp(sampleBilinear(plan.glow, c.columnX[x], sy), 0.0f, 1.0f) * plan.diffusionAmount;
+        const float g = std::clamp(columnSample(scratch.rowGlow, c.columns, x), 0.0f, 1.0f) * plan.diffusionAmount;
         for (int k = 0; k < 3; ++k) {
           p[k] = 1.0f - (1.0f - p[k]) * (1.0f - g);
         }
@@ -234,9 +264,16 @@ void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
 
 void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singleThreaded) {
   const std::vector<float> kernel = plan.sharpen ? gaussianKernel(plan.sharpenSigma) : std::vector<float>{1.0f};
-  std::vector<float> columnX(static_cast<std::size_t>(image.width));
+  ColumnMap columns;
+  columns.x0.resize(static_cast<std::size_t>(image.width));
+  columns.x1.resize(static_cast<std::size_t>(image.width));
+  columns.t.resize(static_cast<std::size_t>(image.width));
   for (int x = 0; x < image.width; ++x) {
-    columnX[x] = (x + 0.5f) * plan.smallWidth / image.width - 0.5f;
+    const float sx = std::clamp((x + 0.5f) * plan.smallWidth / image.width - 0.5f, 0.0f,
+                                static_cast<float>(plan.smallWidth - 1));
+    columns.x0[x] = static_cast<int>(sx);
+    columns.x1[x] = std::min(columns.x0[x] + 1, plan.smallWidth - 1);
+    columns.t[x] = sx - static_cast<float>(columns.x0[x]);
   }
   const float skinHue = std::atan2(0.5f * kSkinR - 0.418688f * kSkinG - 0.081312f * kSkinB,
                                    -0.168736f * kSkinR - 0.331264f * kSkinG + 0.5f * kSkinB);
@@ -258,7 +295,7 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
       }
     });
   }
-  const StripContext context{image, plan, kernel, columnX, skinHue, stripRows, boundaryLuma};
+  const StripContext context{image, plan, kernel, columns, skinHue, stripRows, boundaryLuma};
   parallelFor(strips, 2, singleThreaded, [&](int begin, int end) {
     Scratch scratch;
     for (int s = begin; s < end; ++s) {

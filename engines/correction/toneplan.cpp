@@ -58,7 +58,7 @@ float strengthFraction(int strength) {
   const float s = std::clamp(static_cast<float>(strength), 0.0f, 150.0f) / 100.0f;
   if (s <= 1.0f) {
     const float rest = 1.0f - s;
-    return 1.0f - rest * rest * rest;
+    return 1.0f - rest * rest * rest * rest;
   }
   const float t = (s - 1.0f) / 0.5f;
   return 1.0f + 0.25f * t * t;
@@ -115,14 +115,14 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
 }
 
 int automaticStrength(const ProfileStats &stats, const CoreSettings &settings, float blackPoint) {
-  static constexpr float kShare[3] = {0.9f, 1.0f, 1.2f};
+  static constexpr float kShare[3] = {0.95f, 1.0f, 1.2f};
   const float ev = naturalExposure(stats, settings, blackPoint);
   const float need = smoothstep(0.05f, 0.3f, std::fabs(ev));
   const float share = kShare[std::clamp(settings.aggressiveness, 0, 2)] * need;
   // Invert strengthFraction.
   float strength;
   if (share <= 1.0f) {
-    strength = 100.0f * (1.0f - std::cbrt(std::max(0.0f, 1.0f - share)));
+    strength = 100.0f * (1.0f - std::sqrt(std::sqrt(std::max(0.0f, 1.0f - share))));
   } else {
     strength = 100.0f + 50.0f * std::sqrt((share - 1.0f) / 0.25f);
   }

@@ -8,7 +8,7 @@
 namespace vtlengine {
 
 // How much of the natural exposure correction a strength gives: perceptual, so that the first
-// half of the scale does most of the work (0 -> 0, 50 -> 0.875, 100 -> 1, 150 -> 1.25).
+// half of the scale does most of the work (0 -> 0, 50 -> 0.94, 100 -> 1, 150 -> 1.25).
 float strengthFraction(int strength);
 
 // The exposure change (EV) that would bring the photo's key to its natural target, from the
