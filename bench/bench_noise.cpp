@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,12 @@ double psnr(const Picture &a, const Picture &b) {
   return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
 struct Prepared {
   std::uint8_t block[kNoiseParamBlockSize] = {};
   std::uint8_t profile[kNoiseProfileSize] = {};
@@ -196,15 +203,23 @@ void BM_NoiseFilter24MP(benchmark::State &state) {
   Picture noisy = addNoise(big, 8.0, 99);
   Prepared p = analyse(noisy);
   Picture work = noisy;
+  double cpuSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     work.bytes = noisy.bytes;
+    const double cpuBefore = processCpuSeconds();
     state.ResumeTiming();
     filterBanded(work, p);
     benchmark::ClobberMemory();
+    state.PauseTiming();
+    cpuSeconds += processCpuSeconds() - cpuBefore;
+    state.ResumeTiming();
   }
-  state.counters["ms_per_MP"] =
+  // Wall time per megapixel with every core, and the processor time of all threads per megapixel
+  // (what the wall time would be on one core; less sensitive to other load on the machine).
+  state.counters["s_per_MP"] =
       benchmark::Counter(24.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["cpu_s_per_MP"] = cpuSeconds / (24.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_NoiseFilter24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
