@@ -7,6 +7,12 @@
 // Row stride of a working image: whole bytes per pixel times width, padded to a multiple of 4.
 int dibStride(int width, int bitsPerPixel);
 
+// Frees a pixel block: large blocks are mapped from the kernel, small ones come from the heap.
+struct ImageBlockDeleter {
+  std::size_t mappedSize = 0; // non-zero for blocks mapped from the kernel
+  void operator()(std::uint8_t *block) const;
+};
+
 // The platform's own image record. Pixels are interleaved; 8-bit images are stored blue, green,
 // red; 16-bit images red, green, blue. Rows are padded to a multiple of 4 bytes. The block is
 // zero-filled when allocated and owned by the record.
@@ -44,5 +50,5 @@ struct ImageBuffer {
   int stride = 0;
 
 private:
-  std::unique_ptr<std::uint8_t[]> m_block;
+  std::unique_ptr<std::uint8_t, ImageBlockDeleter> m_block;
 };

@@ -37,3 +37,19 @@ TEST(ImageBuffer, RefusesImpossibleSizes) {
   EXPECT_FALSE(image.allocateImage(1 << 30, 1, 16, 4));
   EXPECT_FALSE(image.hasPixels());
 }
+
+TEST(ImageBuffer, LargeBlocksAreZeroedAndSurviveMovesAndCopies) {
+  ImageBuffer image;
+  ASSERT_TRUE(image.allocateImage(2000, 1000, 8, 3));
+  ASSERT_GE(image.byteSize, std::size_t(4) << 20);
+  for (std::size_t i = 0; i < image.byteSize; i += 4093)
+    ASSERT_EQ(image.pixels[i], 0);
+  image.row(999)[5999] = 42;
+  ImageBuffer copy = image.clone();
+  ImageBuffer moved = std::move(image);
+  EXPECT_EQ(moved.row(999)[5999], 42);
+  EXPECT_EQ(copy.row(999)[5999], 42);
+  ASSERT_TRUE(moved.allocate(100));
+  EXPECT_EQ(moved.pixels[99], 0);
+  EXPECT_EQ(copy.row(999)[5999], 42);
+}
