@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 
 #include <QFileInfo>
 #include <QImage>
@@ -84,12 +85,12 @@ TEST_F(FacadePlatformTest, ImagesAreOpaqueCopiesThatSurviveTheNextCorrection) {
 
 TEST_F(FacadePlatformTest, ABmpTargetIsWrittenAsJpeg) {
   QVTLParams params = exposure(100);
-  const QString target = QString::fromStdString(m_dir.file("out.bmp"));
+  const QString target = QString::fromStdString(m_dir.file("photo.bmp"));
   ASSERT_EQ(m_facade->correctFile(QString::fromStdString(m_photo), target, &params, 1, nullptr, nullptr, true,
                                   QStringLiteral("Test 1.0"), 0, 0, nullptr, nullptr),
             0);
   EXPECT_FALSE(QFileInfo::exists(target));
-  const QImage written(QString::fromStdString(m_dir.file("out.jpg")), "JPG");
+  const QImage written(QString::fromStdString(m_dir.file("photo.jpg")), "JPG");
   EXPECT_EQ(written.size(), QSize(320, 240));
 }
 
@@ -114,4 +115,25 @@ TEST_F(FacadePlatformTest, ThumbnailsFitTheRequestedSize) {
   ASSERT_EQ(m_facade->loadThumbnail(&thumbnail, QString::fromStdString(m_photo), QSize(100, 100)), 0);
   EXPECT_EQ(thumbnail.width(), 100);
   EXPECT_EQ(thumbnail.height(), 75);
+}
+
+TEST_F(FacadePlatformTest, AddedFacesAreNumberedAfterThePlatformsFaces) {
+  ASSERT_EQ(m_facade->loadImage(QString::fromStdString(m_photo), 1200), 0);
+  VTL_FACE face;
+  face.id = 42;
+  face.leftEye = {100, 100};
+  face.rightEye = {150, 100};
+  VTL_FACE *faces = nullptr;
+  int count = 0;
+  // 1 while the platform's face list cannot be read, else one more than the largest of 1 and its ids.
+  std::uint32_t expected = 1;
+  if (m_facade->beautifyFaces(&faces, &count) == 0) {
+    std::uint32_t largest = 1;
+    for (int i = 0; i < count; ++i)
+      largest = std::max(largest, static_cast<std::uint32_t>(faces[i].id));
+    expected = largest + 1;
+  }
+  m_facade->addFace(&face, 1);
+  EXPECT_EQ(static_cast<std::uint32_t>(face.id), expected);
+  EXPECT_EQ(face.width, 110);
 }
