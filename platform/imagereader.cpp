@@ -122,7 +122,15 @@ bool tryRaw(const std::string &path, const ImageReadRequest &request, ImageReadR
       development.orientation >= 1 && development.orientation <= 8 ? development.orientation : 1;
   result.iso = development.iso;
   result.cameraText = development.cameraText;
-  return finish(eight, sixteen, request, result);
+  if (!finish(eight, sixteen, request, result))
+    return false;
+  // The file's full size is the RAW binding's final size, which a preview development may not reach.
+  if (development.fullWidth > 0 && development.fullHeight > 0) {
+    const bool exchanged = result.orientation >= 5;
+    result.fullWidth = exchanged ? development.fullHeight : development.fullWidth;
+    result.fullHeight = exchanged ? development.fullWidth : development.fullHeight;
+  }
+  return true;
 }
 
 } // namespace

@@ -527,6 +527,8 @@ public:
     development.orientation = 8;
     development.iso = 800;
     development.cameraText = "Raw Cam";
+    development.fullWidth = 40;
+    development.fullHeight = 20;
     return true;
   }
   bool accept = true;
@@ -551,6 +553,8 @@ TEST(ReadImageFile, OffersNonStandardFilesToTheRawDecoderFirst) {
   EXPECT_EQ(result.cameraText, "Raw Cam");
   EXPECT_EQ(result.full8.width, 2); // orientation 8 turns 4 x 2 upright
   EXPECT_EQ(result.full8.height, 4);
+  EXPECT_EQ(result.fullWidth, 20);
+  EXPECT_EQ(result.fullHeight, 40);
 
   ASSERT_TRUE(readImageFile(plainJpeg, request, result));
   EXPECT_FALSE(result.fromRaw);
