@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -328,5 +329,27 @@ TEST_F(NoiseLibrary, BadInputIsAnAnswerNotACrash) {
     EXPECT_FALSE(detect(flat, 5, &own));
     EXPECT_EQ(filter(flat, p, 100, 0), 0);
     EXPECT_EQ(flat.bytes, flatBefore) << "a flat picture stays flat";
+  }
+}
+
+TEST_F(NoiseLibrary, ConcurrentCallsGiveTheSameBytesAsOneCallAlone) {
+  // Calls at the same time share the process's thread budget, so each runs with a different number
+  // of helpers; the bytes must not depend on it.
+  TestImage noisy = cleanPicture(300, 260, 0);
+  addNoise(noisy, 8.0, 31u);
+  Profile p;
+  ASSERT_TRUE(detect(noisy, 0, &p));
+  TestImage alone = noisy;
+  filter(alone, p, 70, 3);
+  std::vector<TestImage> copies(8, noisy);
+  std::vector<std::thread> threads;
+  for (TestImage &copy : copies) {
+    threads.emplace_back([&copy, &p]() { filter(copy, p, 70, 3); });
+  }
+  for (std::thread &t : threads) {
+    t.join();
+  }
+  for (const TestImage &copy : copies) {
+    EXPECT_EQ(copy.bytes, alone.bytes);
   }
 }
