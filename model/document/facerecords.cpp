@@ -20,7 +20,8 @@ void updateBoxFromEyes(VTL_FACE &face) {
   if (angle < 0.0)
     angle += 360.0;
   face.roll = angle <= 180.0 ? static_cast<int>(-angle) : static_cast<int>(360.0 - angle);
-  const float side = static_cast<float>(2.2 * std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+  const float side =
+      static_cast<float>(2.2 * std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
   const float cx = static_cast<float>(x1 + (dx + dy) * 0.5);
   const float cy = static_cast<float>(y1 - (dy - dx) * 0.5);
   face.x = static_cast<int>(cx - side * 0.5f);

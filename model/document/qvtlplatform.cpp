@@ -7,8 +7,8 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QTransform>
 #include <QSysInfo>
+#include <QTransform>
 
 #include "environment.h"
 #include "facerecords.h"
@@ -61,8 +61,8 @@ QImage copyPixels(const std::uint8_t *pixels, int width, int height, int stride,
 QImage copyDescribed(const ImageDescriptor &image) {
   if (image.depth != 0)
     return QImage();
-  return copyPixels(image.channels[0], image.width, image.height, image.stride, image.pixelStep, image.hasAlpha,
-                    image.swapRB);
+  return copyPixels(image.channels[0], image.width, image.height, image.stride, image.pixelStep,
+                    image.hasAlpha, image.swapRB);
 }
 
 // The transform of an EXIF orientation code; anything but 2 to 8 leaves the picture as stored.
@@ -109,8 +109,9 @@ QVTLPlatform::QVTLPlatform(const char *appId, const QString &pluginFolder, const
   const QByteArray plugins = pluginFolder.toUtf8();
   const QByteArray temp = tempFolder.toUtf8();
   const QByteArray looks = looksFolder.toUtf8();
-  m_engine = VTLPlatform_Create(appId != nullptr ? appId : "", plugins.constData(), temp.constData(),
-                                looks.constData(), modes.testFlag(LOWRES_ONLY), modes.testFlag(LOWRES_PRECALC));
+  m_engine =
+      VTLPlatform_Create(appId != nullptr ? appId : "", plugins.constData(), temp.constData(),
+                         looks.constData(), modes.testFlag(LOWRES_ONLY), modes.testFlag(LOWRES_PRECALC));
   if (m_engine != nullptr && modes.testFlag(SINGLETHREADED_VTL))
     m_engine->setSingleThreaded(true);
 }
@@ -125,7 +126,8 @@ QVTLPlatform::~QVTLPlatform() {
 QVTLPlatform *QVTLPlatform::createLowResClone(Modes modes) const {
   IVTLPlatform *clone = nullptr;
   if (m_engine != nullptr)
-    clone = VTLPlatform_CreateLowRes(m_engine, 1200, modes.testFlag(LOWRES_ONLY), modes.testFlag(LOWRES_PRECALC));
+    clone =
+        VTLPlatform_CreateLowRes(m_engine, 1200, modes.testFlag(LOWRES_ONLY), modes.testFlag(LOWRES_PRECALC));
   return new QVTLPlatform(clone);
 }
 
@@ -186,10 +188,10 @@ QString QVTLPlatform::correctedTargetPath(const QString &targetPath) {
   return target.left(dot) + QStringLiteral(".jpg");
 }
 
-int QVTLPlatform::correctFile(const QString &sourcePath, const QString &targetPath, QVTLParams *params, int first,
-                              const ExportOptions *options, const CropFrame *crop, bool keepOrientation,
-                              const QString &software, int value1, int value2, void *rawLibrary,
-                              const VTLRAWParams *rawParams, const QList<VTL_FACE> &faces) {
+int QVTLPlatform::correctFile(const QString &sourcePath, const QString &targetPath, QVTLParams *params,
+                              int first, const ExportOptions *options, const CropFrame *crop,
+                              bool keepOrientation, const QString &software, int value1, int value2,
+                              void *rawLibrary, const VTLRAWParams *rawParams, const QList<VTL_FACE> &faces) {
   if (m_engine == nullptr || params == nullptr)
     return -1;
   const QByteArray source = sourcePath.toUtf8();
@@ -309,15 +311,16 @@ int QVTLPlatform::loadThumbnail(QImage *out, const QString &path, const QSize &s
   int orientation = 1;
   ImageDescriptor described;
   const QByteArray pathUtf8 = path.toUtf8();
-  const int result =
-      m_engine->loadThumbnail(pathUtf8.constData(), side, &described, &orientation, Environment::rawEngineHandle());
+  const int result = m_engine->loadThumbnail(pathUtf8.constData(), side, &described, &orientation,
+                                             Environment::rawEngineHandle());
   if (result != 0)
     return result;
   const QImage stored = copyDescribed(described);
   m_engine->releaseImage(&described);
   if (stored.isNull())
     return -1;
-  QImage upright = orientUpright(stored, orientation).scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation);
+  QImage upright =
+      orientUpright(stored, orientation).scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation);
   upright.setText(kOwnedKey, QStringLiteral("app"));
   *out = upright;
   return 0;
@@ -334,8 +337,8 @@ int QVTLPlatform::maskOverlays(QImage *first, QImage *second, int layerA, int la
   ImageDescriptor outFirst;
   ImageDescriptor outSecond;
   const double aspect = static_cast<double>(imageSize.width()) / static_cast<double>(imageSize.height());
-  const int result =
-      m_engine->getMaskOverlays(&outFirst, &outSecond, &view, layerA, layerB, static_cast<float>(aspect), 128, 1);
+  const int result = m_engine->getMaskOverlays(&outFirst, &outSecond, &view, layerA, layerB,
+                                               static_cast<float>(aspect), 128, 1);
   if (result != 0)
     return result;
   const auto overlay = [](const ImageDescriptor &described) {

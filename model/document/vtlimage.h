@@ -19,7 +19,6 @@
 #include "vtlimagetypes.h"
 
 class ImageModel;
-class Preset;
 class QUndoStack;
 class QVTLPlatform;
 class SFBFacesModel;

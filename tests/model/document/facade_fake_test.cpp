@@ -33,10 +33,14 @@ TEST(FacadeTargetPath, UnknownExtensionsBecomeJpg) {
     const char *target;
     const char *expected;
   } cases[] = {
-      {"photo.PNG", "photo.PNG"},           {"photo.bmp", "photo.jpg"},
-      {"photo", "photo.jpg"},               {"a.b/photo.gif", "a.b/photo.jpg"},
-      {"a.b/photo", "a.b/photo.jpg"},       {"/out/photo.TIFF", "/out/photo.TIFF"},
-      {"/out/photo.jpeg", "/out/photo.jpeg"}, {"photo.", "photo.jpg"},
+      {"photo.PNG", "photo.PNG"},
+      {"photo.bmp", "photo.jpg"},
+      {"photo", "photo.jpg"},
+      {"a.b/photo.gif", "a.b/photo.jpg"},
+      {"a.b/photo", "a.b/photo.jpg"},
+      {"/out/photo.TIFF", "/out/photo.TIFF"},
+      {"/out/photo.jpeg", "/out/photo.jpeg"},
+      {"photo.", "photo.jpg"},
       {"photo.tar.gz", "photo.tar.jpg"},
   };
   for (const auto &c : cases)
@@ -64,8 +68,9 @@ TEST(FacadeWithoutPlatform, AnswersFailureAndNoImage) {
   EXPECT_FALSE(detector.forceAnalysis);
   EXPECT_EQ(facade.applyCorrectionsAsync(&params), -1);
   EXPECT_EQ(facade.commitResult(false), -1);
-  EXPECT_EQ(facade.correctFile("a.jpg", "b.jpg", &params, 1, nullptr, nullptr, true, "x", 0, 0, nullptr, nullptr),
-            -1);
+  EXPECT_EQ(
+      facade.correctFile("a.jpg", "b.jpg", &params, 1, nullptr, nullptr, true, "x", 0, 0, nullptr, nullptr),
+      -1);
   EXPECT_EQ(facade.image(&out, true, false), -1);
   EXPECT_EQ(out, untouched);
   EXPECT_FALSE(facade.hasImage());
@@ -149,12 +154,8 @@ TEST(FacadeImages, CopiesArePrivateAndInTheRightChannels) {
     bool swap;
     const char *owned;
   } cases[] = {
-      {4, false, true, "app"},
-      {4, false, false, "platform"},
-      {3, false, true, "app"},
-      {3, false, false, "platform"},
-      {4, true, true, "app"},
-      {4, true, false, "platform"},
+      {4, false, true, "app"},       {4, false, false, "platform"}, {3, false, true, "app"},
+      {3, false, false, "platform"}, {4, true, true, "app"},        {4, true, false, "platform"},
   };
   for (const auto &c : cases) {
     auto *fake = new FakePlatform;
@@ -188,7 +189,9 @@ TEST(FacadeImages, SizesComeFromTheOriginal) {
 
 TEST(FacadeThumbnails, OrientationTurnsTheStoredPictureUpright) {
   // A 3 x 2 picture with a colour per pixel; the oracle maps each stored pixel to where it must land.
-  const auto colourAt = [](int x, int y) { return static_cast<std::uint32_t>((80 * x) << 16 | (120 * y) << 8); };
+  const auto colourAt = [](int x, int y) {
+    return static_cast<std::uint32_t>((80 * x) << 16 | (120 * y) << 8);
+  };
   const struct {
     int code;
     bool swapsSides;

@@ -18,8 +18,9 @@ QImage makePhoto(int width, int height) {
   QImage photo(width, height, QImage::Format_RGB888);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      photo.setPixel(x, y, qRgb(30 + 60 * x / width + (x * 7 + y * 3) % 11, 25 + 50 * y / height + (x * 5) % 9,
-                                20 + 30 * (x + y) / (width + height)));
+      photo.setPixel(x, y,
+                     qRgb(30 + 60 * x / width + (x * 7 + y * 3) % 11, 25 + 50 * y / height + (x * 5) % 9,
+                          20 + 30 * (x + y) / (width + height)));
   return photo;
 }
 
@@ -43,8 +44,8 @@ protected:
     m_photo = m_dir.file("photo.png");
     ASSERT_TRUE(makePhoto(320, 240).save(QString::fromStdString(m_photo)));
     m_facade = std::make_unique<QVTLPlatform>("test", QStringLiteral(VTL_PLUGIN_DIR),
-                                              QString::fromStdString(m_dir.path().string()), QStringLiteral("/nonexistent"),
-                                              QVTLPlatform::Modes());
+                                              QString::fromStdString(m_dir.path().string()),
+                                              QStringLiteral("/nonexistent"), QVTLPlatform::Modes());
     ASSERT_TRUE(m_facade->hasEngine());
   }
 

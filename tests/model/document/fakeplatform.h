@@ -62,8 +62,9 @@ public:
   int applyCorrections(const EngineView *, VTLDetector *, bool) override { return 0; }
   int applyCorrectionsAsync(const EngineView *, VTLProgressCallback callback, void *context) override;
   int commitResult(bool) override { return 0; }
-  int correctFile(const char *, const char *, const EngineView *, int, const ExportOptions *, const CropFrame *, bool,
-                  const char *, VTLProgressCallback, void *, int, int, void *, const VTLRAWParams *) override {
+  int correctFile(const char *, const char *, const EngineView *, int, const ExportOptions *,
+                  const CropFrame *, bool, const char *, VTLProgressCallback, void *, int, int, void *,
+                  const VTLRAWParams *) override {
     return 0;
   }
   int correctImage(HostFilterRecord *, const EngineView *, bool, int, const char *) override { return -1; }
@@ -94,8 +95,8 @@ public:
     *orientation = thumbnailOrientation;
     return 0;
   }
-  int getMaskOverlays(ImageDescriptor *first, ImageDescriptor *second, const EngineView *, int, int, float aspect,
-                      int size, int flag) override {
+  int getMaskOverlays(ImageDescriptor *first, ImageDescriptor *second, const EngineView *, int, int,
+                      float aspect, int size, int flag) override {
     maskAspect = aspect;
     maskSize = size;
     maskFlag = flag;
@@ -147,7 +148,8 @@ public:
 private:
   // A copy in a new[] block that releaseImage frees.
   static ImageDescriptor handOut(const ImageBuffer &buffer, bool alpha, bool swap) {
-    const std::size_t bytes = static_cast<std::size_t>(buffer.stride) * static_cast<std::size_t>(buffer.height);
+    const std::size_t bytes =
+        static_cast<std::size_t>(buffer.stride) * static_cast<std::size_t>(buffer.height);
     auto *block = new std::uint8_t[bytes];
     std::copy(buffer.pixels, buffer.pixels + bytes, block);
     ImageDescriptor out;

@@ -8,7 +8,8 @@
 
 namespace {
 
-CropSettings settings(bool enabled, double rotation, const QRectF &rect, bool flipH = false, bool flipV = false) {
+CropSettings settings(bool enabled, double rotation, const QRectF &rect, bool flipH = false,
+                      bool flipV = false) {
   CropSettings s;
   s.enabled = enabled;
   s.rotation = rotation;
@@ -26,14 +27,20 @@ TEST(CropSettingsFrame, RectangleTurnedBackAndKeptInsideTheImage) {
     CropSettings settings;
     CropFrame expected;
   } cases[] = {
-      {"disabled ignores everything", settings(false, 33.0, QRectF(0.1, 0.2, 0.3, 0.4), true, true),
+      {"disabled ignores everything",
+       settings(false, 33.0, QRectF(0.1, 0.2, 0.3, 0.4), true, true),
        {false, false, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f}},
-      {"whole image at 90", settings(true, 90.0, QRectF(0, 0, 1, 1)), {false, false, 90.0f, 0.5f, 0.5f, 1.0f, 1.0f}},
-      {"top half at 90 becomes the left half", settings(true, 90.0, QRectF(0, 0, 1, 0.5)),
+      {"whole image at 90",
+       settings(true, 90.0, QRectF(0, 0, 1, 1)),
+       {false, false, 90.0f, 0.5f, 0.5f, 1.0f, 1.0f}},
+      {"top half at 90 becomes the left half",
+       settings(true, 90.0, QRectF(0, 0, 1, 0.5)),
        {false, false, 90.0f, 0.25f, 0.5f, 0.5f, 1.0f}},
-      {"whole image at 45 is clipped", settings(true, 45.0, QRectF(0, 0, 1, 1)),
+      {"whole image at 45 is clipped",
+       settings(true, 45.0, QRectF(0, 0, 1, 1)),
        {false, false, 45.0f, 0.5f, 0.5f, 1.0f, 1.0f}},
-      {"flips do not move the rectangle", settings(true, 0.0, QRectF(0.1, 0.2, 0.4, 0.4), true, false),
+      {"flips do not move the rectangle",
+       settings(true, 0.0, QRectF(0.1, 0.2, 0.4, 0.4), true, false),
        {true, false, 0.0f, 0.3f, 0.4f, 0.4f, 0.4f}},
   };
   for (const auto &c : cases) {

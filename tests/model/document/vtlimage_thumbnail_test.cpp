@@ -32,7 +32,8 @@ struct ThumbnailFixture {
 
 QColor colourAt(const QPixmap &pixmap, double fx, double fy) {
   const QImage image = pixmap.toImage();
-  return image.pixelColor(static_cast<int>(fx * (image.width() - 1)), static_cast<int>(fy * (image.height() - 1)));
+  return image.pixelColor(static_cast<int>(fx * (image.width() - 1)),
+                          static_cast<int>(fy * (image.height() - 1)));
 }
 
 bool isGreen(const QColor &c) {
