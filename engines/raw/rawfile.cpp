@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "lenscorrection.h"
 #include "tonecurve.h"
 
 // LibRaw with its output curve reachable, so that the developed image can be copied out on several
@@ -245,9 +246,13 @@ bool RawFile::develop(bool halfSize, bool fast) {
   tone.highlightRange = m_settings.highlightRange;
   tone.contrast = m_settings.contrast;
   const bool sharpen = !fast && sharpenChanges(m_settings.sharpen);
-  if (!toneIsIdentity(tone) || sharpen || colours != 3) {
+  const LensShot shot = lensShot();
+  const bool lens = m_settings.lensCorrection && !fast && lensKnown(shot);
+  if (!toneIsIdentity(tone) || sharpen || lens || colours != 3) {
     if (!materialize())
       return false;
+    if (lens)
+      correctLens(m_pixels.get(), width, height, shot);
     applyTone(tone, m_pixels.get(), static_cast<std::size_t>(width) * height * 3);
     if (sharpen)
       sharpenImage(m_pixels.get(), width, height, m_settings.sharpen);
@@ -255,6 +260,22 @@ bool RawFile::develop(bool halfSize, bool fast) {
   m_preparedKind = kind;
   m_preparedSettings = m_settings;
   return true;
+}
+
+LensShot RawFile::lensShot() const {
+  LensShot shot;
+  shot.make = make();
+  shot.model = model();
+  shot.lens = lens();
+  for (const ExifEntry &entry : m_exif.entries) {
+    if (std::strcmp(entry.name, "TIFFTAG_FOCALLENGTH") == 0)
+      shot.focalLength = entry.realValue;
+    else if (std::strcmp(entry.name, "TIFFTAG_FNUMBER") == 0)
+      shot.aperture = entry.realValue;
+  }
+  if (!(shot.focalLength > 0))
+    shot.focalLength = m_raw->imgdata.other.focal_len;
+  return shot;
 }
 
 bool RawFile::prepareFinal() {

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "exifitems.h"
+#include "lenscorrection.h"
 #include "whitebalance.h"
 
 class LibRaw;
 
 // The development settings as the library's entry points receive them.
 struct DevelopSettings {
-  bool lensCorrection = true; // accepted, without effect: no lens profiles are used
+  bool lensCorrection = true; // distortion and lateral chromatic aberration from the lensfun database
   double blacks = 0.0;        // percent of the tone range that becomes black
   float exposure = 0.0f;      // EV, applied to the linear data
   int highlights = 0;         // 0..100: compression of the top highlightRange percent of the tones
@@ -80,6 +81,7 @@ private:
   bool develop(bool halfSize, bool fast);
   bool multipliers(double out[3], bool &valid) const;
   CameraMatrix cameraMatrix() const;
+  LensShot lensShot() const;
   void fitInto(int size);
   // Moves a development still held by LibRaw into m_pixels.
   bool materialize();

@@ -297,3 +297,38 @@ TEST_F(RawEngineTest, LongLensTextIsCutTo999Characters) {
   ASSERT_TRUE(engine.cameraAndLens(&camera, &text));
   EXPECT_EQ(text, std::string(999, 'L'));
 }
+
+TEST_F(RawEngineTest, LensCorrectionFollowsTheLensDatabase) {
+  spec.width = 600;
+  spec.height = 400;
+  spec.scene = [](int x, int y, int, int, int) { return (x / 8 + y / 8) % 2 ? 0.6 : 0.1; };
+  auto difference = [&](int x0, int y0, int w, int h) {
+    ImageDescriptor images[2];
+    for (int on = 0; on < 2; ++on) {
+      VTLRawEngine engine(rawLibrary());
+      EXPECT_TRUE(engine.initWithFile(path));
+      VTLRAWParams settings = custom();
+      settings.lensCorrection = on == 1;
+      EXPECT_TRUE(engine.develop(kRawDevelopFinal, 0, images[on], settings));
+    }
+    double sum = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x)
+        sum += std::abs(images[0].channels[1][y * images[0].stride + x * 3] -
+                        images[1].channels[1][y * images[1].stride + x * 3]);
+    releaseRawImage(images[0]);
+    releaseRawImage(images[1]);
+    return sum / (w * h);
+  };
+  // A camera and lens the database does not know: the switch changes nothing.
+  ASSERT_TRUE(rawtest::writeDng(path, spec));
+  EXPECT_EQ(difference(0, 0, 600, 400), 0.0);
+  // A known full-frame camera with a zoom at 24 mm: the checks move away from the centre only.
+  spec.make = "Canon";
+  spec.model = "Canon EOS 5D Mark II";
+  spec.lens = "Canon EF 24-105mm f/4L IS USM";
+  spec.focalLength = 24;
+  ASSERT_TRUE(rawtest::writeDng(path, spec));
+  EXPECT_GT(difference(20, 20, 100, 100), 20.0);
+  EXPECT_LT(difference(295, 195, 10, 10), 5.0);
+}

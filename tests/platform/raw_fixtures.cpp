@@ -149,7 +149,7 @@ bool writeDng(const std::string &path, const DngSpec &spec) {
     const std::uint16_t iso = static_cast<std::uint16_t>(spec.iso);
     TIFFSetField(tif, EXIFTAG_ISOSPEEDRATINGS, 1, &iso);
     TIFFSetField(tif, EXIFTAG_DATETIMEORIGINAL, "2024:05:06 07:08:09");
-    TIFFSetField(tif, EXIFTAG_FOCALLENGTH, 50.0);
+    TIFFSetField(tif, EXIFTAG_FOCALLENGTH, spec.focalLength);
     TIFFSetField(tif, EXIFTAG_LENSMODEL, spec.lens);
   }
   std::uint64_t exifOffset = 0;

@@ -15,6 +15,7 @@ struct DngSpec {
   const char *lens = "Test 50mm F1.8";
   int iso = 400;
   int exposureDenominator = 4000; // exposure time 1/n s
+  double focalLength = 50.0;      // mm
   // The camera's response to white under the shot's light, red green blue (green 1): the as-shot
   // neutral, and what the pixels of the scene are scaled by.
   double neutral[3] = {0.5, 1.0, 0.7};
