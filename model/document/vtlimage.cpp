@@ -86,7 +86,7 @@ void VtlImage::pushState(const SharedVtlImageState &state, const QString &text, 
 
   // Every change but a slider move makes the reinstated values the slider's new base, at the slider's
   // current position.
-  if (text != kUberText) {
+  if (text != kUberText && state->uberParams && state->preset) {
     state->uberParams->uberBias = state->uberParams->uberStrength - 100;
     static_cast<VTLParams &>(*state->uberParams) = state->preset->paramsBlock(0);
     QMutexLocker locker(&m_detectorMutex);

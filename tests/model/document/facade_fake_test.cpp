@@ -87,6 +87,8 @@ TEST(FacadeWithoutPlatform, AnswersFailureAndNoImage) {
   QImage second = untouched;
   EXPECT_EQ(facade.maskOverlays(&out, &second, 1, 2, QSize(10, 10), &params), -1);
   EXPECT_EQ(out, untouched);
+  // No RAW library is loaded in the tests.
+  EXPECT_FALSE(QVTLPlatform::rawCameraInfo(QStringLiteral("/tmp/x.dng"), nullptr, nullptr));
   QVTLPlatform *clone = facade.createLowResClone(QVTLPlatform::LOWRES_ONLY);
   EXPECT_FALSE(clone->hasEngine());
   delete clone;
