@@ -68,8 +68,9 @@ vtlengine::ImageView viewOf(Photo &p) {
   return view;
 }
 
-void applyBench(benchmark::State &state, int width, int height) {
+void applyBench(benchmark::State &state, int width, int height, bool singleThreaded = false) {
   vtlengine::CorrectionEngine engine;
+  engine.setSingleThreaded(singleThreaded);
   Photo source = makePhoto(width, height);
   vtlengine::ImageView view = viewOf(source);
   vtlengine::EngineProfile *profile = engine.analyse(&view);
@@ -88,6 +89,8 @@ void applyBench(benchmark::State &state, int width, int height) {
 
 void BM_ApplyPreview1200x800(benchmark::State &state) { applyBench(state, 1200, 800); }
 void BM_Apply24Mp(benchmark::State &state) { applyBench(state, 6000, 4000); }
+// One thread: the cost per core, steady when other work shares the machine.
+void BM_ApplyPreview1200x800OneThread(benchmark::State &state) { applyBench(state, 1200, 800, true); }
 
 void BM_Analyse24Mp(benchmark::State &state) {
   vtlengine::CorrectionEngine engine;
@@ -170,6 +173,7 @@ void BM_Jpeg24MpOpenCorrectSave(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_ApplyPreview1200x800)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplyPreview1200x800OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Apply24Mp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Analyse24Mp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Jpeg24MpOpenCorrectSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
