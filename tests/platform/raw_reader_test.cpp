@@ -155,3 +155,28 @@ TEST_F(RawReaderTest, ThumbnailsUpTo500AreThumbnailsAndLargerOnesPreviews) {
   EXPECT_FALSE(
       loadRawThumbnail(dir.file("missing.dng"), 500, processRawLibrary(VTL_PLUGIN_DIR), none, orientation));
 }
+
+TEST_F(RawReaderTest, BrokenRawFilesAreRefusedCleanly) {
+  std::vector<unsigned char> bytes = readFileBytes(path);
+  ASSERT_GT(bytes.size(), 4000u);
+  const std::vector<unsigned char> truncated(bytes.begin(),
+                                             bytes.begin() + static_cast<long>(bytes.size() / 3));
+  std::vector<unsigned char> garbage(5000);
+  for (std::size_t i = 0; i < garbage.size(); ++i)
+    garbage[i] = static_cast<unsigned char>(i * 7919 % 251);
+  const std::vector<unsigned char> headerOnly(bytes.begin(), bytes.begin() + 8);
+  for (const auto &content : {truncated, garbage, headerOnly, std::vector<unsigned char>()}) {
+    const std::string broken = dir.file("broken.nef");
+    ASSERT_TRUE(writeFileBytes(broken, content));
+    RawEngineDecoder decoder(processRawLibrary(VTL_PLUGIN_DIR), nullptr);
+    ImageReadRequest request;
+    request.raw = &decoder;
+    ImageReadResult result;
+    EXPECT_FALSE(readImageFile(broken, request, result)) << content.size();
+    EXPECT_FALSE(result.full8.hasPixels());
+    ImageDescriptor thumbnail;
+    int orientation = 0;
+    EXPECT_FALSE(loadRawThumbnail(broken, 200, processRawLibrary(VTL_PLUGIN_DIR), thumbnail, orientation));
+    EXPECT_EQ(thumbnail.channels[0], nullptr);
+  }
+}
