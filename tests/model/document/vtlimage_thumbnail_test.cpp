@@ -81,6 +81,22 @@ TEST(FilmStripThumbnail, FollowsTheTurnOfTheImageModel) {
   EXPECT_TRUE(isRed(colourAt(thumbnail, 0.5, 0.9)));
 }
 
+TEST(FilmStripThumbnail, ShowsOnlyTheCrop) {
+  QPixmapCache::clear();
+  ThumbnailFixture fixture;
+  fixture.image.setImages(VtlImage::LOWRES_CORRECTED);
+  CropSettings rightHalf;
+  rightHalf.enabled = true;
+  rightHalf.cropRect = QRectF(0.5, 0.0, 0.5, 1.0);
+  fixture.model.updateCrop(rightHalf);
+  QPixmap thumbnail;
+  ASSERT_TRUE(QPixmapCache::find(QStringLiteral("/photos/strip.jpg"), &thumbnail));
+  // The red right half alone is square.
+  EXPECT_EQ(thumbnail.size(), QSize(94, 94));
+  for (const double f : {0.05, 0.5, 0.95})
+    EXPECT_TRUE(isRed(colourAt(thumbnail, f, 0.5))) << f;
+}
+
 TEST(FilmStripThumbnail, NothingWithoutPreviewOrModel) {
   QPixmapCache::clear();
   VtlImage image(QStringLiteral("/photos/none.jpg"));
