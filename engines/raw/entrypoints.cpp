@@ -188,8 +188,12 @@ RAVLISK_EXPORT int ravliskPrepareThumbnailImage(RavliskFile handle, int useEmbed
 RAVLISK_EXPORT int ravliskDeliverImage(RavliskFile handle, const rawDeliveryRecord *record) {
   if (!handle || record == nullptr)
     return 0;
-  return fileOf(handle)->deliver(record->red, record->green, record->blue, record->pixelBytes,
-                                 record->rowBytes, record->rows, record->bitsPerSample)
+  return guarded(
+             [&] {
+               return fileOf(handle)->deliver(record->red, record->green, record->blue, record->pixelBytes,
+                                              record->rowBytes, record->rows, record->bitsPerSample);
+             },
+             false)
              ? 1
              : 0;
 }
