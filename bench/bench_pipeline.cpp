@@ -145,10 +145,18 @@ void run(benchmark::State &state, int width, int height, bool layers) {
   state.counters["engine"] = fixture.libraries.engineFeature() ? 1 : 0;
 }
 
-void BM_PreviewDefaults(benchmark::State &state) { run(state, 1200, 800, false); }
-void BM_PreviewTwoLayersAndOutputLook(benchmark::State &state) { run(state, 1200, 800, true); }
-void BM_FullDefaults(benchmark::State &state) { run(state, 6000, 4000, false); }
-void BM_FullTwoLayersAndOutputLook(benchmark::State &state) { run(state, 6000, 4000, true); }
+void BM_PreviewDefaults(benchmark::State &state) {
+  run(state, 1200, 800, false);
+}
+void BM_PreviewTwoLayersAndOutputLook(benchmark::State &state) {
+  run(state, 1200, 800, true);
+}
+void BM_FullDefaults(benchmark::State &state) {
+  run(state, 6000, 4000, false);
+}
+void BM_FullTwoLayersAndOutputLook(benchmark::State &state) {
+  run(state, 6000, 4000, true);
+}
 
 } // namespace
 

@@ -6,14 +6,18 @@
 
 namespace {
 
-float toLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+float toLinear(float v) {
+  return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
 
 float toEncoded(float v) {
   v = std::clamp(v, 0.0f, 1.0f);
   return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
 }
 
-float lumaLinear(const float c[3]) { return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; }
+float lumaLinear(const float c[3]) {
+  return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+}
 
 // Channel gains in linear light, then a common factor that keeps the luminance.
 void gainsKeepingLuminance(const float in[3], const float gains[3], float out[3]) {
@@ -134,7 +138,8 @@ float ramp(float value, float from, float to) {
 float skinWeight(const float c[3]) {
   float h = 0, s = 0, v = 0;
   toHsv(c, h, s, v);
-  return hueWindow(h, 25.0f, 12.0f, 30.0f) * ramp(s, 0.1f, 0.2f) * (1.0f - ramp(s, 0.6f, 0.75f)) * ramp(v, 0.2f, 0.35f);
+  return hueWindow(h, 25.0f, 12.0f, 30.0f) * ramp(s, 0.1f, 0.2f) * (1.0f - ramp(s, 0.6f, 0.75f)) *
+         ramp(v, 0.2f, 0.35f);
 }
 
 void vibrancy(const float in[3], float amount, float out[3]) {
@@ -271,8 +276,8 @@ std::string builtinCubeText(BuiltinLookKind kind, const std::string &title, int 
         const float in[3] = {static_cast<float>(r) * k, static_cast<float>(g) * k, static_cast<float>(b) * k};
         float out[3];
         builtinLookMap(kind, in, out);
-        std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", static_cast<double>(out[0]), static_cast<double>(out[1]),
-                      static_cast<double>(out[2]));
+        std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", static_cast<double>(out[0]),
+                      static_cast<double>(out[1]), static_cast<double>(out[2]));
         text += line;
       }
     }

@@ -41,8 +41,8 @@ struct LookStep {
 
 // Composes the looks of one stage into one table and applies it once; when a composition fails (sizes
 // differ), applies each look on its own at its strength.
-void applyLookStage(const std::vector<LookStep> &steps, const ImageDescriptor &image, bool sixteenBit, bool alpha,
-                    bool blueFirst) {
+void applyLookStage(const std::vector<LookStep> &steps, const ImageDescriptor &image, bool sixteenBit,
+                    bool alpha, bool blueFirst) {
   LutTable composite;
   bool composed = true;
   for (const LookStep &step : steps) {
@@ -104,8 +104,8 @@ private:
 void correctCore(const ImageDescriptor &image, const EngineParamRecord &record, LayerRun &run) {
   const bool automatic = record.exposureOn && record.ASSOn;
   int used = record.exposureOn && !record.ASSOn ? record.strength : 0;
-  if (run.session == nullptr || run.session->profile() == nullptr || run.entries == nullptr || !run.engineOn ||
-      run.entries->apply == nullptr) {
+  if (run.session == nullptr || run.session->profile() == nullptr || run.entries == nullptr ||
+      !run.engineOn || run.entries->apply == nullptr) {
     return;
   }
   VTL_ENGINE_IMAGE descriptor{image.width, image.height, image.stride, engineFormat(image, run.blueFirst),
@@ -179,7 +179,8 @@ void applyColourDeltas(const ImageDescriptor &image, int deltaR, int deltaG, int
   }
   const bool sixteenBit = image.depth == 1;
   const int scale = sixteenBit ? 256 : 1;
-  const int deltas[3] = {(blueFirst ? deltaB : deltaR) * scale, deltaG * scale, (blueFirst ? deltaR : deltaB) * scale};
+  const int deltas[3] = {(blueFirst ? deltaB : deltaR) * scale, deltaG * scale,
+                         (blueFirst ? deltaR : deltaB) * scale};
   const int step = image.pixelStep / (sixteenBit ? 2 : 1) > 3 ? 4 : 3;
   if (sixteenBit) {
     addDeltas<std::uint16_t>(image, deltas, step, 65535);
@@ -213,8 +214,10 @@ bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRu
       input.push_back({keyedLook(run.looks, record.guidBuiltinInlutSky, true), record.iBuiltinInLutSky});
     }
     if (record.bBuiltinInLutFoliage) {
-      input.push_back({keyedLook(run.looks, record.guidBuiltinInlutFoliageGreen, true), record.iBuiltinInLutFoliageGreen});
-      input.push_back({keyedLook(run.looks, record.guidBuiltinInlutFoliageBrown, true), record.iBuiltinInLutFoliageBrown});
+      input.push_back({keyedLook(run.looks, record.guidBuiltinInlutFoliageGreen, true),
+                       record.iBuiltinInLutFoliageGreen});
+      input.push_back({keyedLook(run.looks, record.guidBuiltinInlutFoliageBrown, true),
+                       record.iBuiltinInLutFoliageBrown});
     }
     applyLookStage(input, image, sixteenBit, alpha, run.blueFirst);
   }
@@ -274,10 +277,12 @@ bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRu
 
   std::vector<LookStep> finishing;
   if (record.bFinishSaturation) {
-    finishing.push_back(finishingLook(run.looks, record.iFinishSaturation, Id::SaturationLess, Id::SaturationMore));
+    finishing.push_back(
+        finishingLook(run.looks, record.iFinishSaturation, Id::SaturationLess, Id::SaturationMore));
   }
   if (record.bFinishTemp) {
-    finishing.push_back(finishingLook(run.looks, record.iFinishTemp, Id::TemperatureCool, Id::TemperatureWarm));
+    finishing.push_back(
+        finishingLook(run.looks, record.iFinishTemp, Id::TemperatureCool, Id::TemperatureWarm));
   }
   if (record.bFinishTint) {
     finishing.push_back(finishingLook(run.looks, record.iFinishTint, Id::TintGreen, Id::TintMagenta));
@@ -320,13 +325,15 @@ bool applyParameterStack(const ImageDescriptor &image, EngineParamStack &stack, 
     } else if (i >= 3) {
       std::memcpy(startA.data(), pixels, length);
     }
-    run.step = static_cast<unsigned>((done + 1) * static_cast<unsigned long long>(run.total) / static_cast<unsigned>(active));
+    run.step = static_cast<unsigned>((done + 1) * static_cast<unsigned long long>(run.total) /
+                                     static_cast<unsigned>(active));
     ++done;
     const ImageDescriptor layerImage = withPixels(image, startA.data());
     result = applyLayer(layerImage, stack.record(i), run);
 
     const CropFrame &crop = stack.cropFrame();
-    float aspect = crop.width / crop.height * static_cast<float>(image.width) / static_cast<float>(image.height);
+    float aspect =
+        crop.width / crop.height * static_cast<float>(image.width) / static_cast<float>(image.height);
     if (quarterTurns(crop.rotation) % 2 == 1) {
       aspect = 1.0f / aspect;
     }
@@ -337,7 +344,8 @@ bool applyParameterStack(const ImageDescriptor &image, EngineParamStack &stack, 
   return result;
 }
 
-bool runCorrection(CorrectionContext &context, const EngineParamStack &requested, VTLDetector *detector, bool fullRes) {
+bool runCorrection(CorrectionContext &context, const EngineParamStack &requested, VTLDetector *detector,
+                   bool fullRes) {
   const bool full = fullRes && !context.lowResOnly;
   EngineParamStack stack(requested.count());
   stack.copyFrom(requested);

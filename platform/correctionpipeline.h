@@ -104,4 +104,5 @@ struct CorrectionContext {
 // Corrects the preview or full-size working image with a copy of the stack; skips the work when the
 // stack equals the last applied one (unless beautification is on or the detector forces an analysis).
 // Always true.
-bool runCorrection(CorrectionContext &context, const EngineParamStack &stack, VTLDetector *detector, bool fullRes);
+bool runCorrection(CorrectionContext &context, const EngineParamStack &stack, VTLDetector *detector,
+                   bool fullRes);

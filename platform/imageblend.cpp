@@ -13,8 +13,8 @@ std::uint8_t *firstByte(const ImageDescriptor &image) {
 }
 
 template <typename Sample>
-void blendRows(const ImageDescriptor &source, const ImageDescriptor &target, int percent, const MaskRaster *mask,
-               bool inverted, int firstRow, int lastRow) {
+void blendRows(const ImageDescriptor &source, const ImageDescriptor &target, int percent,
+               const MaskRaster *mask, bool inverted, int firstRow, int lastRow) {
   const bool alpha = imageHasAlpha(target.depth, target.width, target.stride);
   const int step = alpha ? 4 : 3;
   const int fixedShare = 255 - percent * 255 / 100;
@@ -23,7 +23,9 @@ void blendRows(const ImageDescriptor &source, const ImageDescriptor &target, int
   for (int y = firstRow; y <= lastRow; ++y) {
     const auto *s = reinterpret_cast<const Sample *>(from + static_cast<std::ptrdiff_t>(y) * source.stride);
     auto *t = reinterpret_cast<Sample *>(to + static_cast<std::ptrdiff_t>(y) * target.stride);
-    const std::uint8_t *m = mask != nullptr ? mask->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(mask->width) : nullptr;
+    const std::uint8_t *m = mask != nullptr ? mask->pixels.data() + static_cast<std::size_t>(y) *
+                                                                        static_cast<std::size_t>(mask->width)
+                                            : nullptr;
     for (int x = 0; x < target.width; ++x, s += step, t += step) {
       int e = fixedShare;
       if (m != nullptr) {
@@ -52,13 +54,13 @@ std::vector<BlendBand> blendBands(int height) {
   return bands;
 }
 
-void blendImages(const ImageDescriptor &source, const ImageDescriptor &target, int percent, const MaskRaster *mask,
-                 bool inverted) {
+void blendImages(const ImageDescriptor &source, const ImageDescriptor &target, int percent,
+                 const MaskRaster *mask, bool inverted) {
   if (mask == nullptr && percent == 100) {
     return;
   }
-  if (source.isEmpty() || target.isEmpty() || source.width != target.width || source.height != target.height ||
-      source.depth != target.depth) {
+  if (source.isEmpty() || target.isEmpty() || source.width != target.width ||
+      source.height != target.height || source.depth != target.depth) {
     return;
   }
   if (mask != nullptr && (mask->width < target.width || mask->height < target.height)) {

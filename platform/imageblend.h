@@ -8,8 +8,8 @@
 // Mixes source into target in place, row band by row band on up to nine threads. Without a mask the
 // target keeps about percent of itself; with one, each mask byte (or 255 minus it when inverted) is
 // the share of the source. Both pictures have the same size and layout; alpha is left alone.
-void blendImages(const ImageDescriptor &source, const ImageDescriptor &target, int percent, const MaskRaster *mask,
-                 bool inverted);
+void blendImages(const ImageDescriptor &source, const ImageDescriptor &target, int percent,
+                 const MaskRaster *mask, bool inverted);
 
 // The bands the blend cuts a picture of this height into: first row and last row (inclusive).
 struct BlendBand {

@@ -9,9 +9,13 @@ constexpr float kMinExtent = 1.0f / 1024.0f;
 constexpr float kMaxExtent = 16.0f;
 constexpr float kMaxAspect = 16.0f;
 
-float finiteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+float finiteOr(float value, float fallback) {
+  return std::isfinite(value) ? value : fallback;
+}
 
-int truncated(double value) { return static_cast<int>(value); }
+int truncated(double value) {
+  return static_cast<int>(value);
+}
 
 // Sub-samples per shape pixel and axis: the stretched rasters of ellipses and rounded rectangles are
 // evaluated directly at the shape's size instead of being drawn large and shrunk.
@@ -23,19 +27,20 @@ void evaluateStretched(MaskRaster &shape, double rasterWidth, double rasterHeigh
   const double sx = rasterWidth / size;
   const double sy = rasterHeight / shape.height;
   inRowBands(shape.height, static_cast<long long>(size) * shape.height * 8, [&](int firstRow, int endRow) {
-  for (int y = firstRow; y < endRow; ++y) {
-    for (int x = 0; x < size; ++x) {
-      double sum = 0.0;
-      for (int j = 0; j < kSubSamples; ++j) {
-        const double ry = (y + (j + 0.5) / kSubSamples) * sy - 0.5;
-        for (int i = 0; i < kSubSamples; ++i) {
-          const double rx = (x + (i + 0.5) / kSubSamples) * sx - 0.5;
-          sum += value(rx, ry);
+    for (int y = firstRow; y < endRow; ++y) {
+      for (int x = 0; x < size; ++x) {
+        double sum = 0.0;
+        for (int j = 0; j < kSubSamples; ++j) {
+          const double ry = (y + (j + 0.5) / kSubSamples) * sy - 0.5;
+          for (int i = 0; i < kSubSamples; ++i) {
+            const double rx = (x + (i + 0.5) / kSubSamples) * sx - 0.5;
+            sum += value(rx, ry);
+          }
         }
+        shape.at(x, y) =
+            static_cast<std::uint8_t>(std::clamp(sum / (kSubSamples * kSubSamples) + 0.5, 0.0, 255.0));
       }
-      shape.at(x, y) = static_cast<std::uint8_t>(std::clamp(sum / (kSubSamples * kSubSamples) + 0.5, 0.0, 255.0));
     }
-  }
   });
 }
 
@@ -167,7 +172,9 @@ CropFrame sanitizedCrop(const CropFrame &crop) {
   return c;
 }
 
-bool maskBlendsInverted(const LayerMask &mask) { return mask.type == 2 ? !mask.invert : mask.invert; }
+bool maskBlendsInverted(const LayerMask &mask) {
+  return mask.type == 2 ? !mask.invert : mask.invert;
+}
 
 int quarterTurns(float degrees) {
   double a = std::isfinite(degrees) ? degrees : 0.0;
@@ -182,7 +189,8 @@ MaskShape renderMaskShape(const LayerMask &source, float aspect, int size) {
   const LayerMask mask = sanitizedMask(source);
   const float r = sanitizedAspect(aspect);
   LayerMask m = mask;
-  const float f = (mask.type == 2 || mask.type == 5) ? std::max(mask.width, mask.height) : (r > 1.0f ? r : 1.0f / r);
+  const float f =
+      (mask.type == 2 || mask.type == 5) ? std::max(mask.width, mask.height) : (r > 1.0f ? r : 1.0f / r);
   float q = static_cast<float>(f * 1.5);
   if (q > 1.0f) {
     m.width /= q;
@@ -223,8 +231,8 @@ MaskShape renderMaskShape(const LayerMask &source, float aspect, int size) {
   return shape;
 }
 
-MaskRaster placeMask(const LayerMask &source, const MaskShape &shape, float aspect, const CropFrame *crop, int size,
-                     int interpolation) {
+MaskRaster placeMask(const LayerMask &source, const MaskShape &shape, float aspect, const CropFrame *crop,
+                     int size, int interpolation) {
   const LayerMask mask = sanitizedMask(source);
   const float r = sanitizedAspect(aspect);
   const int w = r > 1.0f ? truncated(size * static_cast<double>(r)) : size;
@@ -235,13 +243,14 @@ MaskRaster placeMask(const LayerMask &source, const MaskShape &shape, float aspe
   const double rectWidth = graduated ? 4.0 * w : w;
   const double sx = rectWidth / shape.raster.width;
   const double sy = static_cast<double>(h) / shape.raster.height;
-  const AffineMap toCanvas = AffineMap::scale(sx, sy)
-                                 .then(AffineMap::translate(rectX, 0.0))
-                                 .then(AffineMap::translate(-w / 2.0, -h / 2.0))
-                                 .then(AffineMap::rotate(mask.angle))
-                                 .then(AffineMap::scale(shape.scale, shape.scale))
-                                 .then(AffineMap::translate(w / 2.0, h / 2.0))
-                                 .then(AffineMap::translate((mask.centerX - 0.5) * w, (0.5 - mask.centerY) * h));
+  const AffineMap toCanvas =
+      AffineMap::scale(sx, sy)
+          .then(AffineMap::translate(rectX, 0.0))
+          .then(AffineMap::translate(-w / 2.0, -h / 2.0))
+          .then(AffineMap::rotate(mask.angle))
+          .then(AffineMap::scale(shape.scale, shape.scale))
+          .then(AffineMap::translate(w / 2.0, h / 2.0))
+          .then(AffineMap::translate((mask.centerX - 0.5) * w, (0.5 - mask.centerY) * h));
   drawRaster(canvas, shape.raster, toCanvas, interpolation);
   if (crop == nullptr) {
     return canvas;
@@ -284,7 +293,8 @@ MaskRaster placeMask(const LayerMask &source, const MaskShape &shape, float aspe
   return turned;
 }
 
-MaskRaster fitMask(int width, int height, const CropFrame *crop, const LayerMask &mask, const MaskRaster &canvas) {
+MaskRaster fitMask(int width, int height, const CropFrame *crop, const LayerMask &mask,
+                   const MaskRaster &canvas) {
   MaskRaster result(width, height, 0);
   const int interpolation = mask.type == 1 ? MaskInterpolation::Nearest : MaskInterpolation::Bicubic;
   if (crop == nullptr) {
@@ -300,7 +310,8 @@ MaskRaster fitMask(int width, int height, const CropFrame *crop, const LayerMask
   return result;
 }
 
-MaskRaster renderLayerMask(const LayerMask &mask, float aspect, const CropFrame &crop, int width, int height) {
+MaskRaster renderLayerMask(const LayerMask &mask, float aspect, const CropFrame &crop, int width,
+                           int height) {
   if (width <= 0 || height <= 0) {
     return MaskRaster();
   }

@@ -31,9 +31,10 @@ int quarterTurns(float degrees);
 MaskShape renderMaskShape(const LayerMask &mask, float aspect, int size);
 // The shape placed, turned and scaled on a canvas of the picture's aspect; turned and mirrored again
 // for a crop frame with flips or quarter turns.
-MaskRaster placeMask(const LayerMask &mask, const MaskShape &shape, float aspect, const CropFrame *crop, int size,
-                     int interpolation);
+MaskRaster placeMask(const LayerMask &mask, const MaskShape &shape, float aspect, const CropFrame *crop,
+                     int size, int interpolation);
 // The canvas drawn into the crop rectangle of a width x height mask that is 0 elsewhere.
-MaskRaster fitMask(int width, int height, const CropFrame *crop, const LayerMask &mask, const MaskRaster &canvas);
+MaskRaster fitMask(int width, int height, const CropFrame *crop, const LayerMask &mask,
+                   const MaskRaster &canvas);
 // A width x height mask of one byte per pixel for a layer.
 MaskRaster renderLayerMask(const LayerMask &mask, float aspect, const CropFrame &crop, int width, int height);

@@ -46,7 +46,8 @@ std::vector<Entry> listFolder(const std::string &folder) {
     entries.push_back({name, isDirectory(folder + "/" + name)});
   }
   ::closedir(dir);
-  std::sort(entries.begin() + 2, entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+  std::sort(entries.begin() + 2, entries.end(),
+            [](const Entry &a, const Entry &b) { return a.name < b.name; });
   return entries;
 }
 

@@ -14,7 +14,9 @@ constexpr long kMaxFileBytes = 64L * 1024 * 1024;
 // The older layout reads lines into a 512-byte buffer; longer lines continue as further lines.
 constexpr std::size_t kLegacyLineBytes = 511;
 
-bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool isSpace(char c) {
+  return c == ' ' || (c >= 9 && c <= 13);
+}
 
 bool isBlank(std::string_view line) {
   for (char c : line) {

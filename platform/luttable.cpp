@@ -10,7 +10,8 @@ bool LutTable::resize(int n) {
     return false;
   }
   size = n;
-  grid.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 3, 0.0f);
+  grid.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 3,
+              0.0f);
   return true;
 }
 
@@ -191,7 +192,8 @@ bool composeLut(LutTable &composite, const LutTable *look, double strength) {
 
 void applyLut(const LutTable *table, std::uint8_t *pixels, int stride, int width, int height, bool sixteenBit,
               bool blueFirst, bool alpha, int /*kind*/, int strength) {
-  if (table == nullptr || strength <= 0 || table->isEmpty() || pixels == nullptr || width <= 0 || height <= 0) {
+  if (table == nullptr || strength <= 0 || table->isEmpty() || pixels == nullptr || width <= 0 ||
+      height <= 0) {
     return;
   }
   // The channel order belongs to this call, not to the table, so one table can serve images of either order.

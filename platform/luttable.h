@@ -21,12 +21,15 @@ struct LutTable {
 
   bool isEmpty() const { return size <= 0; }
   const float *entry(int r, int g, int b) const {
-    return grid.data() + ((static_cast<std::size_t>(r) * static_cast<std::size_t>(size) + static_cast<std::size_t>(g)) *
-                              static_cast<std::size_t>(size) +
-                          static_cast<std::size_t>(b)) *
-                             3;
+    return grid.data() +
+           ((static_cast<std::size_t>(r) * static_cast<std::size_t>(size) + static_cast<std::size_t>(g)) *
+                static_cast<std::size_t>(size) +
+            static_cast<std::size_t>(b)) *
+               3;
   }
-  float *entry(int r, int g, int b) { return const_cast<float *>(static_cast<const LutTable *>(this)->entry(r, g, b)); }
+  float *entry(int r, int g, int b) {
+    return const_cast<float *>(static_cast<const LutTable *>(this)->entry(r, g, b));
+  }
   // Sets the size and a zeroed grid; false for a size outside 2..kMaxSize.
   bool resize(int n);
 };

@@ -25,7 +25,9 @@ double linear(double x) {
   return x < 1.0 ? 1.0 - x : 0.0;
 }
 
-std::uint8_t toByte(double value) { return static_cast<std::uint8_t>(std::clamp(value + 0.5, 0.0, 255.0)); }
+std::uint8_t toByte(double value) {
+  return static_cast<std::uint8_t>(std::clamp(value + 0.5, 0.0, 255.0));
+}
 
 double sampleAt(const MaskRaster &source, double u, double v, int interpolation) {
   // u, v in pixel units with centres at half-integers.
@@ -54,7 +56,8 @@ double sampleAt(const MaskRaster &source, double u, double v, int interpolation)
   }
   float sum = 0.0f;
   if (ix >= 1 && iy >= 1 && ix + 2 < source.width && iy + 2 < source.height) {
-    const std::uint8_t *row = source.pixels.data() + static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(source.width) +
+    const std::uint8_t *row = source.pixels.data() +
+                              static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(source.width) +
                               static_cast<std::size_t>(ix - 1);
     for (int j = 0; j < 4; ++j, row += source.width) {
       sum += (row[0] * wx[0] + row[1] * wx[1] + row[2] * wx[2] + row[3] * wx[3]) * wy[j];
@@ -79,8 +82,8 @@ struct Weights {
 
 // Resampling weights of each target pixel along one axis: the target span [offset, offset + length)
 // shows the whole source of sourceSize pixels.
-std::vector<Weights> axisWeights(int targetSize, int sourceSize, double offset, double length, int interpolation,
-                                 int &firstTarget, int &endTarget) {
+std::vector<Weights> axisWeights(int targetSize, int sourceSize, double offset, double length,
+                                 int interpolation, int &firstTarget, int &endTarget) {
   firstTarget = std::max(0, static_cast<int>(std::ceil(offset - 0.5)));
   endTarget = std::min(targetSize, static_cast<int>(std::ceil(offset + length - 0.5)));
   std::vector<Weights> weights;
@@ -215,16 +218,19 @@ void stretchRaster(MaskRaster &target, const MaskRaster &source, double x, doubl
   int firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
   const std::vector<Weights> columns =
       axisWeights(target.width, source.width, x, w, interpolation, firstColumn, endColumn);
-  const std::vector<Weights> rows = axisWeights(target.height, source.height, y, h, interpolation, firstRow, endRow);
+  const std::vector<Weights> rows =
+      axisWeights(target.height, source.height, y, h, interpolation, firstRow, endRow);
   if (columns.empty() || rows.empty()) {
     return;
   }
   // Horizontal pass over every source row, then the vertical pass into the target.
   const int spanWidth = endColumn - firstColumn;
-  std::vector<float> horizontal(static_cast<std::size_t>(spanWidth) * static_cast<std::size_t>(source.height));
+  std::vector<float> horizontal(static_cast<std::size_t>(spanWidth) *
+                                static_cast<std::size_t>(source.height));
   inRowBands(source.height, static_cast<long long>(spanWidth) * source.height, [&](int first, int end) {
     for (int sy = first; sy < end; ++sy) {
-      const std::uint8_t *from = source.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(source.width);
+      const std::uint8_t *from =
+          source.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(source.width);
       float *into = horizontal.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(spanWidth);
       for (int t = 0; t < spanWidth; ++t) {
         const Weights &wt = columns[static_cast<std::size_t>(t)];
@@ -236,23 +242,28 @@ void stretchRaster(MaskRaster &target, const MaskRaster &source, double x, doubl
       }
     }
   });
-  inRowBands(endRow - firstRow, static_cast<long long>(spanWidth) * (endRow - firstRow), [&](int first, int end) {
-    std::vector<float> line(static_cast<std::size_t>(spanWidth));
-    for (int r = first; r < end; ++r) {
-      const Weights &wt = rows[static_cast<std::size_t>(r)];
-      std::fill(line.begin(), line.end(), 0.0f);
-      for (std::size_t i = 0; i < wt.values.size(); ++i) {
-        const float *from = horizontal.data() + static_cast<std::size_t>(wt.indices[i]) * static_cast<std::size_t>(spanWidth);
-        const float weight = wt.values[i];
-        for (int t = 0; t < spanWidth; ++t) {
-          line[static_cast<std::size_t>(t)] += from[t] * weight;
+  inRowBands(
+      endRow - firstRow, static_cast<long long>(spanWidth) * (endRow - firstRow), [&](int first, int end) {
+        std::vector<float> line(static_cast<std::size_t>(spanWidth));
+        for (int r = first; r < end; ++r) {
+          const Weights &wt = rows[static_cast<std::size_t>(r)];
+          std::fill(line.begin(), line.end(), 0.0f);
+          for (std::size_t i = 0; i < wt.values.size(); ++i) {
+            const float *from = horizontal.data() +
+                                static_cast<std::size_t>(wt.indices[i]) * static_cast<std::size_t>(spanWidth);
+            const float weight = wt.values[i];
+            for (int t = 0; t < spanWidth; ++t) {
+              line[static_cast<std::size_t>(t)] += from[t] * weight;
+            }
+          }
+          std::uint8_t *into =
+              target.pixels.data() +
+              static_cast<std::size_t>(firstRow + r) * static_cast<std::size_t>(target.width) +
+              static_cast<std::size_t>(firstColumn);
+          for (int t = 0; t < spanWidth; ++t) {
+            into[t] =
+                static_cast<std::uint8_t>(std::clamp(line[static_cast<std::size_t>(t)] + 0.5f, 0.0f, 255.0f));
+          }
         }
-      }
-      std::uint8_t *into = target.pixels.data() + static_cast<std::size_t>(firstRow + r) * static_cast<std::size_t>(target.width) +
-                           static_cast<std::size_t>(firstColumn);
-      for (int t = 0; t < spanWidth; ++t) {
-        into[t] = static_cast<std::uint8_t>(std::clamp(line[static_cast<std::size_t>(t)] + 0.5f, 0.0f, 255.0f));
-      }
-    }
-  });
+      });
 }

@@ -1,6 +1,8 @@
 #include "nofaceengineadapter.h"
 
-bool NoFaceEngineAdapter::faceEnginePresent() const { return false; }
+bool NoFaceEngineAdapter::faceEnginePresent() const {
+  return false;
+}
 
 bool NoFaceEngineAdapter::beautify(const EngineParamRecord &, const ImageDescriptor &, bool, bool, bool,
                                    EngineSession *) {

@@ -7,7 +7,9 @@ namespace {
 std::atomic<PlatformLogHandler> g_handler{nullptr};
 }
 
-void setPlatformLogHandler(PlatformLogHandler handler) { g_handler.store(handler); }
+void setPlatformLogHandler(PlatformLogHandler handler) {
+  g_handler.store(handler);
+}
 
 void platformWarning(const std::string &message) {
   const PlatformLogHandler handler = g_handler.load();

@@ -69,7 +69,9 @@ private:
   std::vector<std::uint8_t> m_lit;
 };
 
-CurvePoint point(double x, double y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+CurvePoint point(double x, double y) {
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
 
 void compose(ToneTable &into, const ToneTable &after) {
   for (std::uint8_t &value : into) {
@@ -209,7 +211,8 @@ ToneTable buildToneCurve(int kind, int level, int amount) {
   for (int i = 0; i < 256; ++i) {
     const int entry = table[static_cast<std::size_t>(i)];
     const double blended = static_cast<double>((entry - i) * weight) / 100.0 + i;
-    table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(blended), 0, 255));
+    table[static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(std::clamp(static_cast<int>(blended), 0, 255));
   }
   return table;
 }
@@ -247,13 +250,15 @@ std::vector<std::uint16_t> expandCurve16(const ToneTable &table) {
     const int base = 256 * table[static_cast<std::size_t>(i)];
     const int difference = table[static_cast<std::size_t>(i + 1)] - table[static_cast<std::size_t>(i)];
     for (int j = 0; j < 256; ++j) {
-      expanded[static_cast<std::size_t>(256 * i + j)] = static_cast<std::uint16_t>(std::clamp(base + j * difference, 0, 65535));
+      expanded[static_cast<std::size_t>(256 * i + j)] =
+          static_cast<std::uint16_t>(std::clamp(base + j * difference, 0, 65535));
     }
   }
   // The top segment runs from 256 x T[255] to 257 x T[255], so the identity stays the identity.
   const int top = table[255];
   for (int j = 0; j < 256; ++j) {
-    expanded[static_cast<std::size_t>(65280 + j)] = static_cast<std::uint16_t>(std::min(256 * top + j * top / 255, 65535));
+    expanded[static_cast<std::size_t>(65280 + j)] =
+        static_cast<std::uint16_t>(std::min(256 * top + j * top / 255, 65535));
   }
   return expanded;
 }
@@ -276,7 +281,8 @@ void applyToneCurve(const TonePicture &picture, const ToneTable &table) {
   }
   const std::vector<std::uint16_t> expanded = expandCurve16(table);
   for (int y = 0; y < picture.height; ++y) {
-    auto *pixel = reinterpret_cast<std::uint16_t *>(picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.stride);
+    auto *pixel =
+        reinterpret_cast<std::uint16_t *>(picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.stride);
     for (int x = 0; x < picture.width; ++x, pixel += step) {
       pixel[0] = expanded[pixel[0]];
       pixel[1] = expanded[pixel[1]];

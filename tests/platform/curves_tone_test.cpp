@@ -12,7 +12,8 @@ namespace {
 double bezierAt(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3, double x) {
   auto at = [&](double t, float CurvePoint::*axis) {
     const double u = 1 - t;
-    return u * u * u * (p0.*axis) + 3 * u * u * t * (p1.*axis) + 3 * u * t * t * (p2.*axis) + t * t * t * (p3.*axis);
+    return u * u * u * (p0.*axis) + 3 * u * u * t * (p1.*axis) + 3 * u * t * t * (p2.*axis) +
+           t * t * t * (p3.*axis);
   };
   double lo = 0, hi = 1;
   for (int i = 0; i < 60; ++i) {
@@ -38,7 +39,8 @@ TEST(ToneCurves, ExposureIsAPowerCurve) {
     const int o = level > 0 ? -level - 20 : 20 - level;
     const double p = std::abs(o) / 20.0;
     for (int i = 0; i < 256; ++i) {
-      const double want = o > 0 ? std::pow(i / 255.0, p) * 255.0 : 255.0 - std::pow((255 - i) / 255.0, p) * 255.0;
+      const double want =
+          o > 0 ? std::pow(i / 255.0, p) * 255.0 : 255.0 - std::pow((255 - i) / 255.0, p) * 255.0;
       EXPECT_NEAR(table[static_cast<std::size_t>(i)], want, 1.0) << level << " at " << i;
     }
   }
@@ -70,8 +72,11 @@ TEST(ToneCurves, EveryFinishingCurveIsMonotoneAndKeepsItsEnds) {
   const struct {
     int kind;
     int amount;
-  } curves[] = {{ToneCurveKind::Contrast, 0}, {ToneCurveKind::Shadows, 1}, {ToneCurveKind::Blacks, 10},
-                {ToneCurveKind::Whites, 100}, {ToneCurveKind::Highlights, 70}};
+  } curves[] = {{ToneCurveKind::Contrast, 0},
+                {ToneCurveKind::Shadows, 1},
+                {ToneCurveKind::Blacks, 10},
+                {ToneCurveKind::Whites, 100},
+                {ToneCurveKind::Highlights, 70}};
   for (const auto &curve : curves) {
     for (int level : {-100, -50, 50, 100}) {
       const ToneTable table = buildToneCurve(curve.kind, level, curve.amount);

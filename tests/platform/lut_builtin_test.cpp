@@ -21,9 +21,13 @@ Colour mapped(BuiltinLookKind kind, Colour c) {
   return {out[0], out[1], out[2]};
 }
 
-float chroma(Colour c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
+float chroma(Colour c) {
+  return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+}
 
-float luma(Colour c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float luma(Colour c) {
+  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 float difference(Colour a, Colour b) {
   return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
@@ -76,8 +80,9 @@ TEST(BuiltinLookDesign, SkyAndFoliageLooksKeepToTheirHues) {
     K kind;
     Colour target;
   };
-  const Case cases[] = {{K::SkyDeepBlue, kSky},         {K::SkyClear, kSky},           {K::FoliageGreenFresh, kLeaf},
-                        {K::FoliageGreenLush, kLeaf},   {K::FoliageGreenSpring, kLeaf}, {K::FoliageBrownAutumn, kBark},
+  const Case cases[] = {{K::SkyDeepBlue, kSky},         {K::SkyClear, kSky},
+                        {K::FoliageGreenFresh, kLeaf},  {K::FoliageGreenLush, kLeaf},
+                        {K::FoliageGreenSpring, kLeaf}, {K::FoliageBrownAutumn, kBark},
                         {K::FoliageBrownGolden, kBark}};
   for (const Case &c : cases) {
     const Colour after = mapped(c.kind, c.target);

@@ -51,17 +51,21 @@ std::uint32_t readPath(LutTable &table, const std::string &path) {
   return readLutFile(table, "cube");
 }
 
-int expected8(float value) { return static_cast<int>(std::min(std::max(value, 0.0f), 1.0f) * 255.0f); }
+int expected8(float value) {
+  return static_cast<int>(std::min(std::max(value, 0.0f), 1.0f) * 255.0f);
+}
 
 } // namespace
 
 TEST(LutCubeReader, ReadsStandardFilesOfCommonSizes) {
   TempDir dir;
   // A 17-point file whose data follow the size line directly, and a 33-point one with a title and domain.
-  const std::string plain = writeCube(dir, "a.cube", cubeText(17, affineMap, "# made by a grader\nLUT_3D_SIZE 17\n"));
-  const std::string titled = writeCube(
-      dir, "b.cube",
-      cubeText(33, affineMap, "TITLE \"Warm\"\n# comment\nLUT_3D_SIZE 33\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 1 1 1\n"));
+  const std::string plain =
+      writeCube(dir, "a.cube", cubeText(17, affineMap, "# made by a grader\nLUT_3D_SIZE 17\n"));
+  const std::string titled =
+      writeCube(dir, "b.cube",
+                cubeText(33, affineMap,
+                         "TITLE \"Warm\"\n# comment\nLUT_3D_SIZE 33\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 1 1 1\n"));
   for (const auto &[path, size] : {std::pair{plain, 17}, std::pair{titled, 33}}) {
     LutTable table;
     ASSERT_EQ(readPath(table, path), kLutReadOk) << path;
@@ -95,7 +99,8 @@ TEST(LutCubeReader, ResultCodes) {
       {"too many data lines", "LUT_3D_SIZE 2\n" + grid2 + "0 0 0\n", kLutReadMalformed, 0},
       {"data line with two numbers", "LUT_3D_SIZE 2\n0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n",
        kLutReadMalformed, 0},
-      {"bad domain keyword in the header", "LUT_3D_SIZE 2\nTITLE x\nDOMAIN_MID 0 0 0\n\n" + grid2, kLutReadMalformed, 0},
+      {"bad domain keyword in the header", "LUT_3D_SIZE 2\nTITLE x\nDOMAIN_MID 0 0 0\n\n" + grid2,
+       kLutReadMalformed, 0},
       {"bad domain line passed over", "LUT_3D_SIZE 2\nDOMAIN_MID 0 0 0\n# data\n" + grid2, kLutReadOk, 2},
       {"empty domain", "LUT_3D_SIZE 2\nDOMAIN_MIN 1 1 1\nDOMAIN_MAX 1 1 1\n" + grid2, kLutReadMalformed, 0},
       {"empty file", "", kLutReadMalformed, 0},
@@ -117,7 +122,8 @@ TEST(LutCubeReader, OlderLayoutReadsAsBefore) {
   // starts a new table over the first.
   const std::string grid2 = "0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
   const std::string inverted = "1 1 1\n0 1 1\n1 0 1\n0 0 1\n1 1 0\n0 1 0\n1 0 0\n0 0 0\n";
-  const std::string text = "LUT_3D_SIZE 2\nfirst\n0.5 0.5 0.5\n\n" + grid2 + "LUT_3D_SIZE 2\nx\n#\n" + inverted;
+  const std::string text =
+      "LUT_3D_SIZE 2\nfirst\n0.5 0.5 0.5\n\n" + grid2 + "LUT_3D_SIZE 2\nx\n#\n" + inverted;
   LutTable table;
   ASSERT_EQ(readCubeText(table, text), kLutReadOk);
   EXPECT_FLOAT_EQ(table.entry(0, 0, 0)[0], 1.0f);
@@ -141,7 +147,8 @@ TEST(LutCubeReader, DomainScalesTheInput) {
 TEST(LutApply, StrengthsZeroHundredAndTwoHundred) {
   TempDir dir;
   LutTable table;
-  ASSERT_EQ(readPath(table, writeCube(dir, "affine.cube", cubeText(17, affineMap, "LUT_3D_SIZE 17\n"))), kLutReadOk);
+  ASSERT_EQ(readPath(table, writeCube(dir, "affine.cube", cubeText(17, affineMap, "LUT_3D_SIZE 17\n"))),
+            kLutReadOk);
   // One RGB pixel per strength, red first.
   const std::uint8_t colour[3] = {200, 40, 120};
   for (int strength : {0, 50, 100, 200, 250}) {
@@ -199,12 +206,14 @@ TEST(LutApply, IdentityChangesASampleByAtMostOneStepAndOutputsClamp) {
     EXPECT_LE(std::abs(int(mapped[i]) - int(ramp[i])), 1) << i;
   }
   LutTable bright;
-  ASSERT_EQ(readCubeText(bright, cubeText(2, [](const float in[3], float out[3]) {
-                                   for (int c = 0; c < 3; ++c) {
-                                     out[c] = in[c] * 3.0f - 1.0f;
-                                   }
-                                 },
-                                 "LUT_3D_SIZE 2\n")),
+  ASSERT_EQ(readCubeText(bright, cubeText(
+                                     2,
+                                     [](const float in[3], float out[3]) {
+                                       for (int c = 0; c < 3; ++c) {
+                                         out[c] = in[c] * 3.0f - 1.0f;
+                                       }
+                                     },
+                                     "LUT_3D_SIZE 2\n")),
             kLutReadOk);
   std::uint8_t pixel[3] = {250, 10, 128};
   applyLut(&bright, pixel, 3, 1, 1, false, false, false, kLutTetrahedral, 100);
@@ -215,12 +224,14 @@ TEST(LutApply, IdentityChangesASampleByAtMostOneStepAndOutputsClamp) {
 TEST(LutCompose, CompositionPerformsTheLooksInOrder) {
   LutTable first, second;
   ASSERT_EQ(readCubeText(first, cubeText(17, affineMap, "LUT_3D_SIZE 17\n")), kLutReadOk);
-  ASSERT_EQ(readCubeText(second, cubeText(17, [](const float in[3], float out[3]) {
-                                   out[0] = in[1];
-                                   out[1] = in[2];
-                                   out[2] = in[0];
-                                 },
-                                 "LUT_3D_SIZE 17\n")),
+  ASSERT_EQ(readCubeText(second, cubeText(
+                                     17,
+                                     [](const float in[3], float out[3]) {
+                                       out[0] = in[1];
+                                       out[1] = in[2];
+                                       out[2] = in[0];
+                                     },
+                                     "LUT_3D_SIZE 17\n")),
             kLutReadOk);
   LutTable composite;
   ASSERT_TRUE(composeLut(composite, &first, 100));
@@ -252,8 +263,10 @@ TEST(LutApply, OneTableServesBothChannelOrdersAtOnce) {
     bgr[i * 3] = b, bgr[i * 3 + 1] = g, bgr[i * 3 + 2] = r;
     rgb[i * 3] = r, rgb[i * 3 + 1] = g, rgb[i * 3 + 2] = b;
   }
-  std::thread blueFirst([&] { applyLut(&table, bgr.data(), width * 3, width, height, false, true, false, 2, 100); });
-  std::thread redFirst([&] { applyLut(&table, rgb.data(), width * 3, width, height, false, false, false, 2, 100); });
+  std::thread blueFirst(
+      [&] { applyLut(&table, bgr.data(), width * 3, width, height, false, true, false, 2, 100); });
+  std::thread redFirst(
+      [&] { applyLut(&table, rgb.data(), width * 3, width, height, false, false, false, 2, 100); });
   blueFirst.join();
   redFirst.join();
   for (int i = 0; i < width * height; ++i) {

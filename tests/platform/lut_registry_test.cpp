@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kIdentity2 =
-    "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+const std::string kIdentity2 = "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
 
 void put(const fs::path &path, const std::string &text = kIdentity2) {
   fs::create_directories(path.parent_path());
@@ -27,7 +26,9 @@ void put(const fs::path &path, const std::string &text = kIdentity2) {
 }
 
 std::vector<std::string> g_warnings;
-void collectWarning(const char *message) { g_warnings.emplace_back(message); }
+void collectWarning(const char *message) {
+  g_warnings.emplace_back(message);
+}
 
 } // namespace
 
@@ -64,8 +65,9 @@ TEST(LookRegistryScan, RegistersOneLevelBelowEachFolder) {
   }
   std::sort(builtin.begin(), builtin.end());
   // A file directly in the foliage folder is listed through "." and, from the top level, the folder itself.
-  EXPECT_EQ(builtin, (std::vector<std::string>{"./top.cube", "foliage/../top.cube", "foliage/./direct.cube", "foliage/direct.cube",
-                                               "foliage/green/Leaf.cube", "sky/Blue.CUBE"}));
+  EXPECT_EQ(builtin,
+            (std::vector<std::string>{"./top.cube", "foliage/../top.cube", "foliage/./direct.cube",
+                                      "foliage/direct.cube", "foliage/green/Leaf.cube", "sky/Blue.CUBE"}));
   const auto custom = registry.customLooks();
   EXPECT_EQ(custom.at(md5Hex("Input/Warm/a.cube")), "Input/Warm/a.cube");
   EXPECT_EQ(custom.at(md5Hex("Input/./a.cube")), "Input/./a.cube");
@@ -103,7 +105,8 @@ TEST(LookRegistryLoad, CachesTablesAndSkipsUnreadableLooks) {
 
   fs::remove(looks.path() / "Input" / "Warm" / "gone.cube");
   EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/gone.cube"), false), nullptr);
-  EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/a.cube"), true), first) << "the cache serves either registry";
+  EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/a.cube"), true), first)
+      << "the cache serves either registry";
   EXPECT_EQ(registry.lookById(md5Hex("nothing.cube"), false), nullptr);
   EXPECT_EQ(registry.lookByKey(LutKey{}, false), nullptr);
 

@@ -27,7 +27,9 @@ LayerMask gradient(int type, float position, float feather) {
   return m;
 }
 
-float aspectOf(int width, int height) { return static_cast<float>(width) / static_cast<float>(height); }
+float aspectOf(int width, int height) {
+  return static_cast<float>(width) / static_cast<float>(height);
+}
 
 // The effect of the layer at a pixel after the pipeline's inversion rule, 0..255.
 int effect(const LayerMask &mask, const MaskRaster &raster, int x, int y) {
@@ -54,14 +56,15 @@ TEST(LayerMaskRender, HardEllipseHasItsGeometry) {
                         {300, 200, ellipse(0.3f, 0.6f, 0.4f, 0.6f)},
                         {200, 300, ellipse(0.6f, 0.5f, 0.8f, 0.3f)}};
   for (const Case &c : cases) {
-    const MaskRaster raster = renderLayerMask(c.mask, aspectOf(c.width, c.height), CropFrame{}, c.width, c.height);
+    const MaskRaster raster =
+        renderLayerMask(c.mask, aspectOf(c.width, c.height), CropFrame{}, c.width, c.height);
     ASSERT_EQ(raster.width, c.width);
     ASSERT_EQ(raster.height, c.height);
     int checked = 0;
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        const double d = ellipseDistance(x, y, c.width, c.height, c.mask.centerX, 1.0 - c.mask.centerY, c.mask.width,
-                                         c.mask.height);
+        const double d = ellipseDistance(x, y, c.width, c.height, c.mask.centerX, 1.0 - c.mask.centerY,
+                                         c.mask.width, c.mask.height);
         if (d < 0.9) {
           ASSERT_EQ(raster.at(x, y), 0) << x << "," << y;
           ++checked;
@@ -76,7 +79,8 @@ TEST(LayerMaskRender, HardEllipseHasItsGeometry) {
 
 TEST(LayerMaskRender, FeatherRampsAndAngleTurns) {
   const int size = 240;
-  const MaskRaster soft = renderLayerMask(ellipse(0.5f, 0.5f, 0.6f, 0.6f, 0.5f), 1.0f, CropFrame{}, size, size);
+  const MaskRaster soft =
+      renderLayerMask(ellipse(0.5f, 0.5f, 0.6f, 0.6f, 0.5f), 1.0f, CropFrame{}, size, size);
   int previous = -1;
   for (int x = size / 2; x < size; ++x) {
     EXPECT_GE(soft.at(x, size / 2) + 1, previous) << x;
@@ -127,7 +131,8 @@ TEST(LayerMaskRender, GradientsAndRoundedRectangle) {
 }
 
 TEST(LayerMaskRender, TransparencyWeakensTheEffectWhicheverWayItIsInverted) {
-  const LayerMask shapes[] = {ellipse(0.5f, 0.5f, 0.5f, 0.5f, 0.3f), gradient(3, 0.2f, 0.3f), gradient(4, 0.1f, 0.3f)};
+  const LayerMask shapes[] = {ellipse(0.5f, 0.5f, 0.5f, 0.5f, 0.3f), gradient(3, 0.2f, 0.3f),
+                              gradient(4, 0.1f, 0.3f)};
   for (LayerMask mask : shapes) {
     for (bool invert : {false, true}) {
       mask.invert = invert;
@@ -139,8 +144,10 @@ TEST(LayerMaskRender, TransparencyWeakensTheEffectWhicheverWayItIsInverted) {
       const MaskRaster half = renderLayerMask(mask, 1.0f, CropFrame{}, 100, 100);
       for (int y = 0; y < 100; y += 7) {
         for (int x = 0; x < 100; x += 7) {
-          ASSERT_EQ(effect(mask, clear, x, y), 0) << mask.type << " invert " << invert << " at " << x << "," << y;
-          ASSERT_NEAR(effect(mask, half, x, y), effect(mask, opaque, x, y) / 2, 2) << mask.type << " " << invert;
+          ASSERT_EQ(effect(mask, clear, x, y), 0)
+              << mask.type << " invert " << invert << " at " << x << "," << y;
+          ASSERT_NEAR(effect(mask, half, x, y), effect(mask, opaque, x, y) / 2, 2)
+              << mask.type << " " << invert;
         }
       }
     }
@@ -161,7 +168,8 @@ TEST(LayerMaskRender, CropFrameFlipsTurnsAndBounds) {
   CropFrame quarter;
   quarter.rotation = 90.0f;
   const MaskShape shape = renderMaskShape(left, 1.5f, kMaskShapeSize);
-  const MaskRaster canvas = placeMask(left, shape, 1.5f, &quarter, kMaskShapeSize, MaskInterpolation::Bicubic);
+  const MaskRaster canvas =
+      placeMask(left, shape, 1.5f, &quarter, kMaskShapeSize, MaskInterpolation::Bicubic);
   EXPECT_EQ(canvas.width, 1024);
   EXPECT_EQ(canvas.height, 1536);
   CropFrame full;

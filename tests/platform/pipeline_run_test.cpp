@@ -401,12 +401,13 @@ struct LibraryCalls {
 LibraryCalls g_calls;
 VTL_PROFILE_HEADER g_profile{VTL_PROFILE_MAGIC, sizeof(VTL_PROFILE_HEADER), 0, 0, 0, 0, 0, {}, 0};
 
-VTL_PROFILE_HEADER *fakeCalc(const VTL_ENGINE_IMAGE *, const void *, VTL_ENGINE, int, int, void *, void *, void *, int) {
+VTL_PROFILE_HEADER *fakeCalc(const VTL_ENGINE_IMAGE *, const void *, VTL_ENGINE, int, int, void *, void *,
+                             void *, int) {
   return &g_profile;
 }
 
-int fakeApply(const VTL_ENGINE_IMAGE *image, VTL_ENGINE, const VTL_PROFILE_HEADER *, VTLCOREPARAM *params, void *, int,
-              void *) {
+int fakeApply(const VTL_ENGINE_IMAGE *image, VTL_ENGINE, const VTL_PROFILE_HEADER *, VTLCOREPARAM *params,
+              void *, int, void *) {
   ++g_calls.apply;
   g_calls.applyFormat = image->format;
   g_calls.strengthSent = params->iStrength;
