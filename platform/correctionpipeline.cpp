@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "builtinlooks.h"
@@ -15,6 +16,7 @@
 #include "luttable.h"
 #include "noisestep.h"
 #include "pixelformat.h"
+#include "platformlog.h"
 #include "tonecurves.h"
 
 namespace {
@@ -307,38 +309,45 @@ bool applyParameterStack(const ImageDescriptor &image, EngineParamStack &stack, 
   if (active <= 1) {
     return result;
   }
-  // A: the starting pixels of each local layer; B: the layer-0 result, kept for layer 2.
-  std::vector<std::uint8_t> startA(pixels, pixels + length);
-  std::vector<std::uint8_t> startB;
-  if (active > 2) {
-    startB = startA;
-  }
-  int done = 0;
-  run.detection = nullptr;
-  for (int i = 1; i < stack.count(); ++i) {
-    const LayerMask &mask = stack.mask(i);
-    if (mask.type == 0) {
-      continue;
+  // Out of memory for the local layers' copies or masks: the correction reports a stop, so that no half
+  // result is published.
+  try {
+    // A: the starting pixels of each local layer; B: the layer-0 result, kept for layer 2.
+    std::vector<std::uint8_t> startA(pixels, pixels + length);
+    std::vector<std::uint8_t> startB;
+    if (active > 2) {
+      startB = startA;
     }
-    if (i == 2 && !startB.empty()) {
-      startA = startB;
-    } else if (i >= 3) {
-      std::memcpy(startA.data(), pixels, length);
-    }
-    run.step = static_cast<unsigned>((done + 1) * static_cast<unsigned long long>(run.total) /
-                                     static_cast<unsigned>(active));
-    ++done;
-    const ImageDescriptor layerImage = withPixels(image, startA.data());
-    result = applyLayer(layerImage, stack.record(i), run);
+    int done = 0;
+    run.detection = nullptr;
+    for (int i = 1; i < stack.count(); ++i) {
+      const LayerMask &mask = stack.mask(i);
+      if (mask.type == 0) {
+        continue;
+      }
+      if (i == 2 && !startB.empty()) {
+        startA = startB;
+      } else if (i >= 3) {
+        std::memcpy(startA.data(), pixels, length);
+      }
+      run.step = static_cast<unsigned>((done + 1) * static_cast<unsigned long long>(run.total) /
+                                       static_cast<unsigned>(active));
+      ++done;
+      const ImageDescriptor layerImage = withPixels(image, startA.data());
+      result = applyLayer(layerImage, stack.record(i), run);
 
-    const CropFrame &crop = stack.cropFrame();
-    float aspect =
-        crop.width / crop.height * static_cast<float>(image.width) / static_cast<float>(image.height);
-    if (quarterTurns(crop.rotation) % 2 == 1) {
-      aspect = 1.0f / aspect;
+      const CropFrame &crop = stack.cropFrame();
+      float aspect =
+          crop.width / crop.height * static_cast<float>(image.width) / static_cast<float>(image.height);
+      if (quarterTurns(crop.rotation) % 2 == 1) {
+        aspect = 1.0f / aspect;
+      }
+      const MaskRaster layerMask = renderLayerMask(mask, aspect, crop, image.width, image.height);
+      blendImages(layerImage, image, 100, &layerMask, maskBlendsInverted(mask));
     }
-    const MaskRaster layerMask = renderLayerMask(mask, aspect, crop, image.width, image.height);
-    blendImages(layerImage, image, 100, &layerMask, maskBlendsInverted(mask));
+  } catch (const std::bad_alloc &) {
+    platformWarning("not enough memory for the local layers of a correction");
+    result = false;
   }
   run.detection = detection;
   return result;

@@ -58,7 +58,8 @@ struct LayerRun {
 bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRun &run);
 
 // Layer 0 on the whole picture, then every active local layer corrected from its own starting pixels
-// and blended in through its mask. Returns the result of the last layer.
+// and blended in through its mask. Returns the result of the last layer; false too when there is no
+// memory for the local layers (then the picture holds a partial result, to be discarded).
 bool applyParameterStack(const ImageDescriptor &image, EngineParamStack &stack, LayerRun &run);
 
 // Adds the deltas to every pixel (blue first: the first sample gets the blue delta), clamped; 16-bit

@@ -1,6 +1,7 @@
 #include "imageblend.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -82,7 +83,12 @@ void blendImages(const ImageDescriptor &source, const ImageDescriptor &target, i
   std::vector<std::thread> threads;
   threads.reserve(bands.size());
   for (const BlendBand &band : bands) {
-    threads.emplace_back(run, band);
+    // A thread that cannot be started leaves its band to the calling thread.
+    try {
+      threads.emplace_back(run, band);
+    } catch (const std::system_error &) {
+      run(band);
+    }
   }
   for (std::thread &thread : threads) {
     thread.join();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -220,7 +221,13 @@ void applyLut(const LutTable *table, std::uint8_t *pixels, int stride, int width
   threads.reserve(static_cast<std::size_t>(bands));
   const int rowsPerBand = (height + bands - 1) / bands;
   for (int first = 0; first < height; first += rowsPerBand) {
-    threads.emplace_back(run, first, std::min(height, first + rowsPerBand));
+    const int end = std::min(height, first + rowsPerBand);
+    // A thread that cannot be started leaves its band to the calling thread.
+    try {
+      threads.emplace_back(run, first, end);
+    } catch (const std::system_error &) {
+      run(first, end);
+    }
   }
   for (std::thread &thread : threads) {
     thread.join();

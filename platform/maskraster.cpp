@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -135,7 +136,13 @@ void inRowBands(int rows, long long work, const std::function<void(int, int)> &j
   std::vector<std::thread> threads;
   const int per = (rows + bands - 1) / bands;
   for (int first = 0; first < rows; first += per) {
-    threads.emplace_back(job, first, std::min(rows, first + per));
+    const int end = std::min(rows, first + per);
+    // A thread that cannot be started leaves its band to the calling thread.
+    try {
+      threads.emplace_back(job, first, end);
+    } catch (const std::system_error &) {
+      job(first, end);
+    }
   }
   for (std::thread &thread : threads) {
     thread.join();
