@@ -11,6 +11,7 @@
 #include "correctionpipeline.h"
 #include "enginesession.h"
 #include "engineview.h"
+#include "faceengineadapter.h"
 #include "lookregistry.h"
 #include "vtlparams.h"
 
@@ -470,6 +471,50 @@ TEST(PipelineLibraries, CoreCorrectionAndRedEyeCallTheLibraries) {
       // No core correction at opacity 0, and the fade brings back the original.
       EXPECT_EQ(g_calls.apply, 0);
       EXPECT_TRUE(std::equal(platform.last.begin(), platform.last.end(), platform.source.pixels));
+    }
+  }
+}
+
+namespace {
+
+class CountingFaceEngine : public FaceEngineAdapter {
+public:
+  bool faceEnginePresent() const override { return true; }
+  bool beautify(const EngineParamRecord &record, const ImageDescriptor &, bool blueFirst,
+                bool useRecommendations, bool relative, EngineSession *) override {
+    ++calls;
+    smoothing = record.fbSmooth;
+    flags = blueFirst && useRecommendations && relative;
+    return true;
+  }
+  int calls = 0;
+  int smoothing = 0;
+  bool flags = false;
+};
+
+} // namespace
+
+TEST(PipelineLayer, BeautificationGoesThroughTheFaceEngineAdapter) {
+  for (bool stop : {false, true}) {
+    VTLParams p;
+    resetLayerParams(p);
+    p.bGroupSkin = true;
+    p.fbSmoothOn = true;
+    p.fbSmooth = 60;
+    EngineParamRecord r;
+    r.assignFrom(p);
+    std::vector<std::uint8_t> pixels(2 * 3, 90);
+    CountingFaceEngine faces;
+    std::atomic<bool> flag{stop};
+    LayerRun run;
+    run.faces = &faces;
+    run.report = true;
+    run.stop = &flag;
+    applyLayer(describe(pixels, 2, 1), r, run);
+    EXPECT_EQ(faces.calls, stop ? 0 : 1);
+    if (!stop) {
+      EXPECT_EQ(faces.smoothing, 60);
+      EXPECT_TRUE(faces.flags);
     }
   }
 }
