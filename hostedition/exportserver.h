@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QObject>
+#include <QSharedPointer>
+
+class MVApp;
+class PhotoCorrector;
+class Preset;
+#include <QLocalSocket>
+class UsageExporter;
+
+// The export server's message handler: every message is one photo path, corrected in place with the
+// start preset and quality, answered with the correction's result; "quit" ends the usage session,
+// exports it and ends the event loop with 0.
+class ExportServer : public QObject {
+  Q_OBJECT
+
+public:
+  ExportServer(MVApp *tracker, UsageExporter *exporter, std::unique_ptr<PhotoCorrector> corrector,
+               float quality, QSharedPointer<Preset> preset, QObject *parent = nullptr);
+  ~ExportServer() override;
+
+public slots:
+  void onMessage(quint32 instanceId, const QByteArray &message, QLocalSocket *socket);
+
+private:
+  MVApp *m_tracker;
+  UsageExporter *m_exporter;
+  std::unique_ptr<PhotoCorrector> m_corrector;
+  float m_quality;
+  QSharedPointer<Preset> m_preset;
+  bool m_quitting = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The list file a host hands over with -l: line 2 the preset name, line 4 the quality, lines 5 and on
+// one photo path each. UTF-8, or the Unicode encoding a byte-order mark names; LF or CR LF line ends.
+class FileListParser {
+public:
+  explicit FileListParser(const QString &path);
+
+  // False only when the file cannot be opened.
+  bool parse();
+
+  QStringList files() const { return m_files; }
+  QString presetName() const { return m_presetName; }
+  float quality() const { return m_quality; }
+
+private:
+  QString m_inputFilePath;
+  QStringList m_files;
+  QString m_presetName;
+  float m_quality = 1.0f;
+};

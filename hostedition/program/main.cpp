@@ -1,0 +1,5 @@
+#include "hosteditionmain.h"
+
+int main(int argc, char **argv) {
+  return hostEditionMain(argc, argv);
+}

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <exiv2/exiv2.hpp>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+
+#include "tempdir.h"
+
+namespace {
+
+const int kWaitMs = 120000;
+
+// The program run as a host would run it, with folders of its own.
+class HostProcessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_root = QString::fromStdString(m_dir.path().string());
+    for (const char *sub : {"data", "cache", "config", "tmp", "photos"})
+      QDir().mkpath(m_root + "/" + sub);
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert("XDG_DATA_HOME", m_root + "/data");
+    m_env.insert("XDG_CACHE_HOME", m_root + "/cache");
+    m_env.insert("XDG_CONFIG_HOME", m_root + "/config");
+    m_env.insert("TMPDIR", m_root + "/tmp");
+    m_env.insert("QT_QPA_PLATFORM", "offscreen");
+  }
+
+  void TearDown() override {
+    for (auto &process : m_processes) {
+      if (process->state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(process->processId()), SIGCONT);
+        process->kill();
+        process->waitForFinished(kWaitMs);
+      }
+    }
+  }
+
+  QProcess *start(const QStringList &arguments) {
+    m_processes.push_back(std::make_unique<QProcess>());
+    QProcess *process = m_processes.back().get();
+    process->setProcessEnvironment(m_env);
+    process->start(VTL_HOST_PROGRAM, arguments);
+    EXPECT_TRUE(process->waitForStarted(kWaitMs));
+    return process;
+  }
+
+  int run(const QStringList &arguments, QByteArray *errors = nullptr) {
+    QProcess *process = start(arguments);
+    EXPECT_TRUE(process->waitForFinished(kWaitMs));
+    if (errors != nullptr)
+      *errors = process->readAllStandardError();
+    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1000;
+  }
+
+  // The primary's local server shows up as a socket in the temporary folder.
+  bool serverListening() const {
+    const QFileInfoList entries = QDir(m_root + "/tmp").entryInfoList(QDir::System | QDir::Files);
+    for (const QFileInfo &entry : entries) {
+      if (entry.fileName().size() == 44 && !entry.isFile())
+        return true;
+    }
+    return false;
+  }
+
+  QProcess *startServer() {
+    QProcess *server = start({"-p", "Intelligent Auto", "-q", "0.9"});
+    // Listening, and past its start-up: the start-up lock is gone.
+    const QString startupLock = m_root + "/tmp/VanteloLightRoomPlugin.lock";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() {
+          return (serverListening() && !QFile::exists(startupLock)) || server->state() == QProcess::NotRunning;
+        },
+        kWaitMs));
+    EXPECT_EQ(server->state(), QProcess::Running);
+    return server;
+  }
+
+  bool logContains(const QByteArray &text) const {
+    QDirIterator it(m_root, {"*.log", "*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QFile file(it.next());
+      if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+        return true;
+    }
+    return false;
+  }
+
+  QString photo(const QString &name) const { return m_root + "/photos/" + name; }
+
+  TempDir m_dir;
+  QString m_root;
+  QProcessEnvironment m_env;
+  std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// A dull, low-contrast scene with a bright red block in its top-left corner, saved as JPEG with EXIF.
+void writePhoto(const QString &path, int orientation) {
+  QImage image(320, 200, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb(90 + x / 16, 95 + y / 16, 100));
+  QPainter(&image).fillRect(0, 0, 60, 40, QColor(230, 30, 30));
+  ASSERT_TRUE(image.save(path, "JPEG", 95));
+  auto file = Exiv2::ImageFactory::open(path.toStdString());
+  file->readMetadata();
+  file->exifData()["Exif.Image.Make"] = "TestCam";
+  file->exifData()["Exif.Image.Orientation"] = static_cast<uint16_t>(orientation);
+  file->writeMetadata();
+}
+
+std::string exifMake(const QString &path) {
+  auto file = Exiv2::ImageFactory::open(path.toStdString());
+  file->readMetadata();
+  const auto it = file->exifData().findKey(Exiv2::ExifKey("Exif.Image.Make"));
+  return it == file->exifData().end() ? std::string() : it->toString();
+}
+
+// The picture as a viewer shows it, its stored orientation applied.
+QImage shown(const QString &path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+double meanDifference(const QImage &a, const QImage &b) {
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (3.0 * a.width() * a.height());
+}
+
+// Where the red block is seen: the reddest corner, 0..3 clockwise from the top left.
+int reddestCorner(const QImage &image) {
+  const int w = image.width(), h = image.height();
+  const QPoint corners[] = {{5, 5}, {w - 6, 5}, {w - 6, h - 6}, {5, h - 6}};
+  int best = 0, bestScore = -1000;
+  for (int i = 0; i < 4; ++i) {
+    const QRgb p = image.pixel(corners[i]);
+    const int score = qRed(p) - qGreen(p);
+    if (score > bestScore) {
+      bestScore = score;
+      best = i;
+    }
+  }
+  return best;
+}
+
+int countOf(const QByteArray &haystack, const QByteArray &needle) {
+  int count = 0;
+  for (int at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.size()))
+    ++count;
+  return count;
+}
+
+} // namespace
+
+TEST_F(HostProcessTest, ConcurrentStartsEachGetTheirPhotoCorrectedAndQuitExportsTheSession) {
+  const int orientations[] = {1, 6, 3, 8};
+  QStringList paths;
+  std::vector<QImage> before;
+  for (int i = 0; i < 4; ++i) {
+    paths << photo(QString("p%1.jpg").arg(i));
+    writePhoto(paths.back(), orientations[i]);
+    before.push_back(shown(paths.back()));
+  }
+  QProcess *server = startServer();
+
+  std::vector<QProcess *> senders;
+  for (const QString &path : paths)
+    senders.push_back(start({path}));
+  for (QProcess *sender : senders) {
+    ASSERT_TRUE(sender->waitForFinished(kWaitMs));
+    EXPECT_EQ(sender->exitCode(), 0);
+  }
+  // A photo that does not exist: the server's failure code, which a host sees as 255.
+  EXPECT_EQ(run({photo("missing.jpg")}), 255);
+
+  for (int i = 0; i < 4; ++i) {
+    const QImage after = shown(paths[i]);
+    ASSERT_EQ(after.size(), before[static_cast<size_t>(i)].size()) << paths[i].toStdString();
+    EXPECT_GT(meanDifference(after, before[static_cast<size_t>(i)]), 2.0) << paths[i].toStdString();
+    EXPECT_EQ(reddestCorner(after), reddestCorner(before[static_cast<size_t>(i)])) << paths[i].toStdString();
+    EXPECT_EQ(exifMake(paths[i]), "TestCam");
+  }
+  // Nothing left behind beside the photos.
+  EXPECT_EQ(QDir(m_root + "/photos").entryList(QDir::Files).size(), 4);
+
+  EXPECT_EQ(run({"-s"}), 0);
+  ASSERT_TRUE(server->waitForFinished(kWaitMs));
+  EXPECT_EQ(server->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(server->exitCode(), 0);
+  const QStringList exports =
+      QDir(m_root + "/cache/Morvask/apptrack").entryList({"*.json"}, QDir::Files);
+  ASSERT_EQ(exports.size(), 1);
+  QFile exported(m_root + "/cache/Morvask/apptrack/" + exports.first());
+  ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+  const QByteArray json = exported.readAll();
+  // One correction per message: five messages, five of each event.
+  EXPECT_EQ(countOf(json, "image_opened"), 5);
+  EXPECT_EQ(countOf(json, "image_saved"), 5);
+}
+
+TEST_F(HostProcessTest, ABitmapIsWrittenBesideItButNeverOverAnotherPhoto) {
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(QColor(80, 90, 100));
+  ASSERT_TRUE(image.save(photo("scan.bmp"), "BMP"));
+  ASSERT_TRUE(image.save(photo("taken.bmp"), "BMP"));
+  writePhoto(photo("taken.jpg"), 1);
+  QFile original(photo("taken.jpg"));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray originalBytes = original.readAll();
+  original.close();
+  QProcess *server = startServer();
+
+  EXPECT_EQ(run({photo("scan.bmp")}), 0);
+  EXPECT_FALSE(shown(photo("scan.jpg")).isNull());
+  EXPECT_EQ(run({photo("taken.bmp")}), 255);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(original.readAll(), originalBytes);
+  EXPECT_EQ(run({"-s"}), 0);
+  ASSERT_TRUE(server->waitForFinished(kWaitMs));
+}
+
+TEST_F(HostProcessTest, BadStartsEndWithTheirCodes) {
+  QFile list(m_root + "/list.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("x\nNo Such Preset\ny\n0.9\n" + photo("a.jpg").toUtf8() + "\n");
+  list.close();
+  struct Case {
+    QStringList arguments;
+    int code;
+  };
+  const Case cases[] = {
+      {{"-p", "Intelligent Auto", "-q", "high"}, 2},
+      {{"-p", "No Such Preset", "-q", "0.9"}, 1},
+      {{"-l", m_root + "/no-such-list.txt"}, 1},
+      {{"-z"}, 1},
+      {{"-p"}, 1},
+      // Window starts are refused for now, with a word on standard error.
+      {{"-l", m_root + "/list.txt"}, 1},
+      {{}, 1},
+      // No server to tell: nothing to do.
+      {{"-s"}, 0},
+  };
+  for (const Case &c : cases) {
+    QByteArray errors;
+    EXPECT_EQ(run(c.arguments, &errors), c.code) << c.arguments.join(' ').toStdString();
+    if (c.arguments.isEmpty()) {
+      EXPECT_TRUE(errors.contains("window")) << errors.toStdString();
+    }
+  }
+  EXPECT_FALSE(serverListening());
+}
+
+TEST_F(HostProcessTest, AKilledServerBlocksNoLaterStartAndItsWaitingSendersFail) {
+  writePhoto(photo("a.jpg"), 1);
+  QProcess *server = startServer();
+  const pid_t serverPid = static_cast<pid_t>(server->processId());
+
+  // The server stops answering; a sender hands it a photo and waits, then the server dies.
+  ::kill(serverPid, SIGSTOP);
+  QProcess *sender = start({photo("a.jpg")});
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return logContains("sent, waiting for the reply"); }, kWaitMs));
+  ::kill(serverPid, SIGKILL);
+  ASSERT_TRUE(server->waitForFinished(kWaitMs));
+  ASSERT_TRUE(sender->waitForFinished(kWaitMs));
+  EXPECT_NE(sender->exitCode(), 0);
+  // Its socket is left behind; the next server replaces it, and the wait below is for the new one.
+  for (const QFileInfo &entry : QDir(m_root + "/tmp").entryInfoList(QDir::System | QDir::Files))
+    if (entry.fileName().size() == 44 && !entry.isFile())
+      QFile::remove(entry.filePath());
+
+  // The next server takes over the dead one's place and serves.
+  QProcess *next = startServer();
+  EXPECT_EQ(run({photo("a.jpg")}), 0);
+  EXPECT_EQ(run({"-s"}), 0);
+  ASSERT_TRUE(next->waitForFinished(kWaitMs));
+  EXPECT_EQ(next->exitCode(), 0);
+}
