@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "benchsupport.h"
 #include "engineview.h"
 #include "imagebuffer.h"
 #include "ivtlplatform.h"
 #include "jpegencoder.h"
 #include "vtlparams.h"
-
-extern char **environ;
 
 // Saving a corrected 24-megapixel JPEG through the platform with the default parameters, beside
 // ImageMagick's automatic levels, gamma and unsharp mask on the same file.
@@ -32,10 +27,9 @@ struct Fixture {
   bool ok = false;
 
   Fixture() {
-    char pattern[] = "/tmp/vtlbench-correct-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr)
+    folder = benchsupport::makePrivateFolder("vtlbench-correct");
+    if (folder.empty())
       return;
-    folder = pattern;
     jpeg = (folder / "photo.jpg").string();
     output = (folder / "corrected.jpg").string();
     ImageBuffer image;
@@ -62,45 +56,12 @@ struct Fixture {
     settings.quality = 93;
     ok = writeJpegFile(jpeg, PixelView::of(image), settings);
   }
-  ~Fixture() {
-    std::error_code error;
-    if (!folder.empty())
-      std::filesystem::remove_all(folder, error);
-  }
+  ~Fixture() { benchsupport::removeFolder(folder); }
 };
 
 Fixture &fixture() {
   static Fixture instance;
   return instance;
-}
-
-bool run(std::vector<std::string> arguments) {
-  std::vector<char *> argv;
-  for (std::string &argument : arguments)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-    return false;
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool haveProgram(const char *name) {
-  const char *path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "";
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    const std::size_t end = folders.find(':', start);
-    const std::string folder =
-        folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0)
-      return true;
-    if (end == std::string::npos)
-      break;
-    start = end + 1;
-  }
-  return false;
 }
 
 void BM_CorrectFileDefaults(benchmark::State &state) {
@@ -135,10 +96,11 @@ void BM_CorrectFileDefaults(benchmark::State &state) {
 void BM_ImageMagickAutoLevelGammaUnsharp(benchmark::State &state) {
   if (!fixture().ok)
     return state.SkipWithError("no fixture");
-  if (!haveProgram("convert"))
+  if (!benchsupport::haveProgram("convert"))
     return state.SkipWithError("ImageMagick's convert is not installed (scripts/install-bench-deps.sh)");
   for (auto _ : state)
-    if (!run({"convert", fixture().jpeg, "-auto-level", "-auto-gamma", "-unsharp", "0x1", fixture().output}))
+    if (!benchsupport::runProgram(
+            {"convert", fixture().jpeg, "-auto-level", "-auto-gamma", "-unsharp", "0x1", fixture().output}))
       return state.SkipWithError("convert failed");
 }
 

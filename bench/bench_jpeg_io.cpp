@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "benchsupport.h"
 #include "imagereader.h"
 #include "imagewriter.h"
 #include "jpegencoder.h"
-
-extern char **environ;
 
 // Reading a 24-megapixel JPEG into the working image and writing it back, beside libjpeg-turbo's own
 // djpeg and cjpeg on the same file and quality.
@@ -36,10 +31,9 @@ struct Fixture {
   bool ok = false;
 
   Fixture() {
-    char pattern[] = "/tmp/vtlbench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr)
+    folder = benchsupport::makePrivateFolder("vtlbench");
+    if (folder.empty())
       return;
-    folder = pattern;
     jpeg = (folder / "photo.jpg").string();
     ppm = (folder / "photo.ppm").string();
     output = (folder / "written.jpg").string();
@@ -80,28 +74,12 @@ struct Fixture {
     ok = std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
     ok = std::fclose(file) == 0 && ok;
   }
-  ~Fixture() {
-    std::error_code error;
-    if (!folder.empty())
-      std::filesystem::remove_all(folder, error);
-  }
+  ~Fixture() { benchsupport::removeFolder(folder); }
 };
 
 Fixture &fixture() {
   static Fixture instance;
   return instance;
-}
-
-bool run(std::vector<std::string> arguments) {
-  std::vector<char *> argv;
-  for (std::string &argument : arguments)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-    return false;
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_ReadWorkingImage(benchmark::State &state) {
@@ -121,7 +99,7 @@ void BM_Djpeg(benchmark::State &state) {
   if (!fixture().ok)
     return state.SkipWithError("no fixture");
   for (auto _ : state)
-    if (!run({"djpeg", "-outfile", "/dev/null", fixture().jpeg}))
+    if (!benchsupport::runProgram({"djpeg", "-outfile", "/dev/null", fixture().jpeg}))
       return state.SkipWithError("djpeg failed");
 }
 
@@ -154,7 +132,8 @@ void BM_Cjpeg(benchmark::State &state) {
     return state.SkipWithError("no fixture");
   const std::string quality = std::to_string(kQuality);
   for (auto _ : state)
-    if (!run({"cjpeg", "-quality", quality, "-outfile", fixture().output, fixture().ppm}))
+    if (!benchsupport::runProgram(
+            {"cjpeg", "-quality", quality, "-outfile", fixture().output, fixture().ppm}))
       return state.SkipWithError("cjpeg failed");
 }
 
