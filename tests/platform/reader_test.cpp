@@ -5,6 +5,7 @@
 
 #include "builtinprofiles.h"
 #include "imagereader.h"
+#include "orientation_oracle.h"
 #include "rawimagedecoder.h"
 #include "reader_fixtures.h"
 #include "tempdir.h"
@@ -26,41 +27,7 @@ void expectNear(const ImageBuffer &image, int x, int y, int r, int g, int b, int
 
 // Source block (column, row) of a 4 x 3 block grid shown at upright block (dx, dy).
 void sourceBlock(int code, int dx, int dy, int &sx, int &sy) {
-  const int w = 4, h = 3;
-  switch (code) {
-  case 2:
-    sx = w - 1 - dx;
-    sy = dy;
-    break;
-  case 3:
-    sx = w - 1 - dx;
-    sy = h - 1 - dy;
-    break;
-  case 4:
-    sx = dx;
-    sy = h - 1 - dy;
-    break;
-  case 5:
-    sx = dy;
-    sy = dx;
-    break;
-  case 6:
-    sx = dy;
-    sy = h - 1 - dx;
-    break;
-  case 7:
-    sx = w - 1 - dy;
-    sy = h - 1 - dx;
-    break;
-  case 8:
-    sx = w - 1 - dy;
-    sy = dx;
-    break;
-  default:
-    sx = dx;
-    sy = dy;
-    break;
-  }
+  uprightSource(code, 4, 3, dx, dy, sx, sy);
 }
 
 double srgbEncode(double linear) {
