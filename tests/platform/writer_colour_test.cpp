@@ -13,22 +13,11 @@ namespace {
 
 enum class Embedded { None, ProPhoto, Adobe, Source };
 
-ProfileBytes outputProfile(int id) {
-  ProfileBytes bytes;
-  readWholeFile(profileFilePath(VTL_PLUGIN_DIR, id), bytes);
-  return bytes;
-}
-
 std::vector<std::uint8_t> greyProfileBytes() {
   cmsToneCurve *curve = cmsBuildGamma(nullptr, 2.2);
   cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
   cmsFreeToneCurve(curve);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
+  return savedProfileBytes(profile);
 }
 
 struct ColourCase {

@@ -11,7 +11,29 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "colourprofile.h"
+
 namespace writertest {
+
+ProfileBytes outputProfile(int id) {
+  ProfileBytes bytes;
+  readWholeFile(profileFilePath(VTL_PLUGIN_DIR, id), bytes);
+  return bytes;
+}
+
+ImageWriteRequest writeRequest(const std::string &source, const std::string &output, const std::string &mime,
+                               const ImageBuffer &image) {
+  ImageWriteRequest request;
+  request.sourcePath = source;
+  request.outputPath = output;
+  request.mimeType = mime;
+  request.cropWidth = image.width;
+  request.cropHeight = image.height;
+  request.profileFolder = VTL_PLUGIN_DIR;
+  request.proPhotoProfile = outputProfile(ProPhotoProfileId);
+  request.adobeProfile = outputProfile(AdobeRgbProfileId);
+  return request;
+}
 
 namespace {
 
@@ -284,6 +306,15 @@ long exifLong(const Exiv2::ExifData &exif, const std::string &key) {
   return it == exif.end() ? -1 : it->toLong(0);
 }
 
+std::vector<std::uint8_t> savedProfileBytes(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
 std::vector<std::uint8_t> adobeRgbProfileBytes() {
   const cmsCIExyY white = {0.3127, 0.3290, 1.0};
   const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
@@ -291,12 +322,7 @@ std::vector<std::uint8_t> adobeRgbProfileBytes() {
   cmsToneCurve *curves[3] = {curve, curve, curve};
   cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
   cmsFreeToneCurve(curve);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
+  return savedProfileBytes(profile);
 }
 
 double meanColourDifference(const Decoded &decoded, const std::vector<std::uint8_t> &profile,

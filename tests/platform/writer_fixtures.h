@@ -6,8 +6,12 @@
 #include <vector>
 
 #include <exiv2/exiv2.hpp>
+#include <lcms2.h>
+
+#include "colourprofile.h"
 
 #include "imagebuffer.h"
+#include "imagewriter.h"
 
 // Fixtures and independent decoders for the image writer's tests.
 namespace writertest {
@@ -20,6 +24,13 @@ ImageBuffer coordinateImage(int width, int height);
 
 // The red, green, blue samples of a working-image pixel, scaled to 0..255.
 void workingRgb(const ImageBuffer &image, int x, int y, double rgb[3]);
+
+// An output profile of the build's plug-in folder by its id (empty when it cannot be read).
+ProfileBytes outputProfile(int id);
+// A request to write `image` whole from `source` to `output` as `mime`, with the output profiles read
+// from the build's plug-in folder.
+ImageWriteRequest writeRequest(const std::string &source, const std::string &output, const std::string &mime,
+                               const ImageBuffer &image);
 
 // A plain baseline JPEG written with libjpeg, optionally with an ICC profile and a JFIF density
 // (0: no density), then given metadata by `edit` through Exiv2.
@@ -52,6 +63,8 @@ Exiv2::XmpData readXmp(const std::string &path);
 bool hasKey(const Exiv2::ExifData &exif, const std::string &key);
 long exifLong(const Exiv2::ExifData &exif, const std::string &key);
 
+// The ICC bytes of a LittleCMS profile, which is closed.
+std::vector<std::uint8_t> savedProfileBytes(cmsHPROFILE profile);
 // ICC profiles made with LittleCMS for the tests: Adobe RGB (1998) compatible.
 std::vector<std::uint8_t> adobeRgbProfileBytes();
 

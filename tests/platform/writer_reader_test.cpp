@@ -10,20 +10,6 @@ using namespace writertest;
 
 namespace {
 
-ImageWriteRequest requestFor(const std::string &source, const std::string &output, const std::string &mime,
-                             const ImageBuffer &image) {
-  ImageWriteRequest request;
-  request.sourcePath = source;
-  request.outputPath = output;
-  request.mimeType = mime;
-  request.cropWidth = image.width;
-  request.cropHeight = image.height;
-  request.profileFolder = VTL_PLUGIN_DIR;
-  readWholeFile(profileFilePath(VTL_PLUGIN_DIR, ProPhotoProfileId), request.proPhotoProfile);
-  readWholeFile(profileFilePath(VTL_PLUGIN_DIR, AdobeRgbProfileId), request.adobeProfile);
-  return request;
-}
-
 void turnedCamera(Exiv2::Image &image) {
   image.exifData()["Exif.Image.Make"] = "Maker Co";
   image.exifData()["Exif.Image.Orientation"] = static_cast<std::uint16_t>(6);
@@ -52,7 +38,7 @@ TEST(WriterReadBack, TheReaderGetsTheWrittenPictureUprightInSrgb) {
     const std::string source = dir.file("camera.jpg");
     writeSourceJpeg(source, 40, 30, {}, 72, turnedCamera);
     const ImageBuffer image = smoothImage(64, 48, c.bits);
-    ImageWriteRequest request = requestFor(source, dir.file(c.name), c.mime, image);
+    ImageWriteRequest request = writeRequest(source, dir.file(c.name), c.mime, image);
     request.options.colorSpaceOption = c.option;
     ASSERT_TRUE(writeImageFile(image, request));
 
@@ -75,7 +61,7 @@ TEST(WriterReadBack, PixelsLeftInStoredOrientationAreTurnedUprightByTheReader) {
   writeSourceJpeg(source, 40, 30, {}, 72, turnedCamera);
   // Stored 30 wide and 40 high; orientation 6 shows it 40 wide and 30 high, turned clockwise.
   const ImageBuffer stored = coordinateImage(30, 40);
-  ImageWriteRequest request = requestFor(source, dir.file("out.tif"), "image/tiff", stored);
+  ImageWriteRequest request = writeRequest(source, dir.file("out.tif"), "image/tiff", stored);
   request.keepOrientation = false;
   request.sourceOrientation = 6;
   ASSERT_TRUE(writeImageFile(stored, request));

@@ -18,24 +18,11 @@ namespace {
 
 const char *const kSoftware = "Vantelo test build";
 
-ProfileBytes outputProfile(int id) {
-  ProfileBytes bytes;
-  readWholeFile(profileFilePath(VTL_PLUGIN_DIR, id), bytes);
-  return bytes;
-}
-
+// The shared request, signed with our software name.
 ImageWriteRequest requestFor(const std::string &source, const std::string &output, const std::string &mime,
                              const ImageBuffer &image) {
-  ImageWriteRequest request;
-  request.sourcePath = source;
-  request.outputPath = output;
-  request.mimeType = mime;
-  request.cropWidth = image.width;
-  request.cropHeight = image.height;
+  ImageWriteRequest request = writeRequest(source, output, mime, image);
   request.softwareText = kSoftware;
-  request.profileFolder = VTL_PLUGIN_DIR;
-  request.proPhotoProfile = outputProfile(ProPhotoProfileId);
-  request.adobeProfile = outputProfile(AdobeRgbProfileId);
   return request;
 }
 
