@@ -108,7 +108,8 @@ bool writeJpeg(const std::string &path, const RgbImage &image, const JpegOptions
 namespace {
 
 bool writePngRaw(const std::string &path, int width, int height, int depth, int colourType,
-                 const std::vector<std::uint8_t> &rows, const ProfileBytes &profile, bool palette) {
+                 const std::vector<std::uint8_t> &rows, const ProfileBytes &profile, bool palette,
+                 int interlace = PNG_INTERLACE_NONE) {
   std::FILE *file = std::fopen(path.c_str(), "wb");
   if (!file)
     return false;
@@ -121,7 +122,7 @@ bool writePngRaw(const std::string &path, int width, int height, int depth, int 
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
-               colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               colourType, interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (palette) {
     png_color colours[2] = {{0, 0, 0}, {255, 0, 0}};
     png_set_PLTE(png, info, colours, 2);
@@ -129,9 +130,13 @@ bool writePngRaw(const std::string &path, int width, int height, int depth, int 
   if (!profile.empty())
     png_set_iCCP(png, info, "icc", 0, profile.data.data(), profile.length());
   png_write_info(png, info);
+  // png_write_image runs every pass of an interlaced file.
   const std::size_t rowBytes = rows.size() / static_cast<std::size_t>(height);
+  std::vector<png_bytep> rowPointers(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y)
-    png_write_row(png, &rows[static_cast<std::size_t>(y) * rowBytes]);
+    rowPointers[static_cast<std::size_t>(y)] =
+        const_cast<png_bytep>(&rows[static_cast<std::size_t>(y) * rowBytes]);
+  png_write_image(png, rowPointers.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
@@ -251,29 +256,8 @@ bool writeTiffLayout(const std::string &path, const RgbImage &image, int depth, 
 }
 
 bool writeInterlacedPng(const std::string &path, const RgbImage &image) {
-  std::FILE *file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y)
-    rows[static_cast<std::size_t>(y)] =
-        const_cast<png_bytep>(&image.pixels[static_cast<std::size_t>(y) * image.width * 3]);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  return writePngRaw(path, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, image.pixels, {}, false,
+                     PNG_INTERLACE_ADAM7);
 }
 
 bool writeCmykTiff(const std::string &path) {
