@@ -6,6 +6,7 @@
 
 #include "builtinlookdesign.h"
 #include "builtinlooks.h"
+#include "replacefile.h"
 
 namespace {
 
@@ -28,18 +29,7 @@ bool makeFolders(const std::string &path) {
 
 // Written beside the target and renamed into place, so a reader never sees half a file.
 bool writeFile(const std::string &path, const std::string &text) {
-  const std::string temporary = path + ".tmp";
-  std::FILE *file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return replaceFileContents(path, text.data(), text.size());
 }
 
 } // namespace

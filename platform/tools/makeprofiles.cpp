@@ -4,23 +4,14 @@
 #include <string>
 
 #include "builtinprofiles.h"
+#include "replacefile.h"
 
 namespace {
 
 bool writeProfile(const std::string &path, const ProfileBytes &bytes) {
   if (bytes.empty())
     return false;
-  const std::string temporary = path + ".tmp";
-  std::FILE *file = std::fopen(temporary.c_str(), "wb");
-  if (!file)
-    return false;
-  const bool written = std::fwrite(bytes.data.data(), 1, bytes.data.size(), file) == bytes.data.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return replaceFileContents(path, bytes.data.data(), bytes.data.size());
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Writes the bytes to a temporary file beside `path` and renames it into place, so an interrupted
+// build never leaves a half-written file under the real name.
+inline bool replaceFileContents(const std::string &path, const void *data, std::size_t size) {
+  const std::string temporary = path + ".tmp";
+  std::FILE *file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr)
+    return false;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
