@@ -101,8 +101,7 @@ bool readCameraMetadata(const std::uint8_t *data, std::size_t size, CameraMetada
       return false;
     readExif(exif, metadata);
     return true;
-  } catch (const Exiv2::AnyError &) {
-  } catch (const std::exception &) {
+  } catch (const std::exception &) { // Exiv2's errors derive from it
   }
   // Unreadable metadata does not stop the pixels from being read.
   metadata = CameraMetadata();

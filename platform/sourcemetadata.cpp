@@ -122,10 +122,7 @@ bool SourceMetadata::read(const std::string &pathUtf8, std::string *error) {
       m_impl->jfifDensity = readJfifXDensity(pathUtf8);
     m_impl->read = true;
     return true;
-  } catch (const Exiv2::AnyError &e) {
-    if (error)
-      *error = std::string("cannot read the metadata of ") + pathUtf8 + ": " + e.what();
-  } catch (const std::exception &e) {
+  } catch (const std::exception &e) { // Exiv2's errors derive from it
     if (error)
       *error = std::string("cannot read the metadata of ") + pathUtf8 + ": " + e.what();
   }
@@ -242,10 +239,7 @@ bool SourceMetadata::writeTo(const std::string &pathUtf8, const OutputTags &tags
     image->setXmpData(xmp);
     image->writeMetadata();
     return true;
-  } catch (const Exiv2::AnyError &e) {
-    if (error)
-      *error = std::string("cannot write the metadata of ") + pathUtf8 + ": " + e.what();
-  } catch (const std::exception &e) {
+  } catch (const std::exception &e) { // Exiv2's errors derive from it
     if (error)
       *error = std::string("cannot write the metadata of ") + pathUtf8 + ": " + e.what();
   }
@@ -264,8 +258,7 @@ int storedOrientation(const std::string &pathUtf8) {
     if (it == exif.end() || it->count() < 1)
       return 0;
     return static_cast<int>(it->toLong(0));
-  } catch (const Exiv2::AnyError &) {
-  } catch (const std::exception &) {
+  } catch (const std::exception &) { // Exiv2's errors derive from it
   }
   return 0;
 }
