@@ -71,6 +71,15 @@ bool validDomain(const float minimum[3], const float maximum[3]) {
   return true;
 }
 
+// Sizes the grid and takes the input domain it covers.
+void startGrid(LutTable &table, int size, const float minimum[3], const float maximum[3]) {
+  table.resize(size);
+  for (int i = 0; i < 3; ++i) {
+    table.domainMin[i] = minimum[i];
+    table.domainMax[i] = maximum[i];
+  }
+}
+
 // Splits the text as a 512-byte line buffer would.
 std::vector<std::string_view> legacyLines(const std::string &text) {
   std::vector<std::string_view> lines;
@@ -170,11 +179,7 @@ std::uint32_t readLegacy(LutTable &table, const std::string &text) {
       return kLutReadMalformed;
     }
     const int size = static_cast<int>(n);
-    table.resize(size);
-    for (int i = 0; i < 3; ++i) {
-      table.domainMin[i] = minimum[i];
-      table.domainMax[i] = maximum[i];
-    }
+    startGrid(table, size, minimum, maximum);
     for (int b = 0; b < size; ++b) {
       for (int g = 0; g < size; ++g) {
         for (int r = 0; r < size; ++r) {
@@ -255,11 +260,7 @@ std::uint32_t readStandard(LutTable &table, const std::string &text) {
     return kLutReadMalformed;
   }
   const int size = static_cast<int>(n);
-  table.resize(size);
-  for (int i = 0; i < 3; ++i) {
-    table.domainMin[i] = minimum[i];
-    table.domainMax[i] = maximum[i];
-  }
+  startGrid(table, size, minimum, maximum);
   // Red varies fastest in the file; the grid keeps blue fastest.
   std::size_t index = 0;
   for (int b = 0; b < size; ++b) {
