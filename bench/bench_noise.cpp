@@ -55,6 +55,16 @@ struct Picture {
   int width = 0, height = 0, stride = 0;
   std::vector<std::uint8_t> bytes; // blue, green, red
 
+  // Rows padded to four bytes, as the working image lays them out.
+  static Picture filled(int width, int height, std::uint8_t value) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.stride = (width * 3 + 3) / 4 * 4;
+    p.bytes.assign(static_cast<std::size_t>(p.stride) * height, value);
+    return p;
+  }
+
   NoiseBandPicture bands() {
     NoiseBandPicture p;
     p.pixels = bytes.data();
@@ -189,11 +199,7 @@ void BM_NoiseFilter24MP(benchmark::State &state) {
     state.SkipWithError("no photo");
     return;
   }
-  Picture big;
-  big.width = 6000;
-  big.height = 4000;
-  big.stride = (big.width * 3 + 3) / 4 * 4;
-  big.bytes.resize(static_cast<std::size_t>(big.stride) * big.height);
+  Picture big = Picture::filled(6000, 4000, 0);
   for (int y = 0; y < big.height; ++y) {
     for (int x = 0; x < big.width; ++x) {
       const std::uint8_t *s = tile.bytes.data() + static_cast<std::size_t>(y % tile.height) * tile.stride + (x % tile.width) * 3;
@@ -229,11 +235,7 @@ void BM_NoiseDetect24MP(benchmark::State &state) {
     state.SkipWithError("noise library missing");
     return;
   }
-  Picture clean;
-  clean.width = 6000;
-  clean.height = 4000;
-  clean.stride = (clean.width * 3 + 3) / 4 * 4;
-  clean.bytes.assign(static_cast<std::size_t>(clean.stride) * clean.height, 128);
+  Picture clean = Picture::filled(6000, 4000, 128);
   Picture noisy = addNoise(clean, 8.0, 7);
   for (auto _ : state) {
     Prepared p = analyse(noisy);
