@@ -16,18 +16,14 @@
 #include "preset.h"
 #include "presetgroup.h"
 #include "tempdir.h"
+#include "usersandbox.h"
 
 // Moves the data and settings folders into a temporary folder, so the presets folder is a fresh one,
 // and chooses English as the interface language.
 class PresetsDiskFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_root.file("data")));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_root.file("config")));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString(m_root.file("config")));
-    QCoreApplication::setOrganizationName(QStringLiteral("Morvask"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vantelo Tessara v3"));
+    moveUserFoldersInto(m_root);
     QSettings launcher(QStringLiteral("Morvask"), QStringLiteral("Morvask Pellumo"));
     launcher.setValue(QStringLiteral("SelectedLocale"), QStringLiteral("en_US"));
     QDir().mkpath(presetsFolder());

@@ -12,6 +12,7 @@
 #include "presetmanager.h"
 #include "qvtlparams.h"
 #include "tempdir.h"
+#include "usersandbox.h"
 
 // Outside any namespace, as the resource initialiser is declared there.
 static void initPresetResources() {
@@ -33,14 +34,7 @@ class BuiltinPresetsTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { initPresetResources(); }
 
-  void SetUp() override {
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_root.file("data")));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_root.file("config")));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString(m_root.file("config")));
-    QCoreApplication::setOrganizationName(QStringLiteral("Morvask"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vantelo Tessara v3"));
-  }
+  void SetUp() override { moveUserFoldersInto(m_root); }
 
   TempDir m_root;
 };
