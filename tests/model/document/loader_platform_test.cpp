@@ -123,6 +123,32 @@ TEST_F(LoaderTest, FullPlatformMakesBothOriginalsAvailableAtOnce) {
   EXPECT_TRUE(platform.isNull());
 }
 
+TEST_F(LoaderTest, FullSizeJobRestartedDuringUnloadLeavesNothingBehind) {
+  ImageLoader loader(0);
+  const SharedVtlImage image = photo("restart.jpg");
+  image->setShouldComputeFullRes(true);
+  loadAndWait(loader, image);
+  ASSERT_TRUE(waitUntil([&] { return (image->availableImages() & VtlImage::FULLRES_CORRECTED) != 0; }));
+  settle();
+
+  // A full-size job starts; the parameters change again while it runs, then the photo is unloaded: the
+  // job's end starts it once more on the platform that the unload then releases.
+  image->setCorrectionParams(exposure(image, 60), QStringLiteral("exp"), NO_UNDO);
+  drainEvents();
+  image->setCorrectionParams(exposure(image, 130), QStringLiteral("exp"), NO_UNDO);
+  const QFuture<void> unloaded = loader.unload(image);
+  ASSERT_TRUE(waitForEnd(unloaded));
+  EXPECT_FALSE(unloaded.isCanceled());
+  EXPECT_EQ(image->loadStatus(), UNLOADED);
+  EXPECT_EQ(image->platform(), nullptr);
+  settle();
+
+  // Loaded again, full-size corrections still run.
+  loadAndWait(loader, image);
+  ASSERT_TRUE(waitUntil([&] { return (image->availableImages() & VtlImage::FULLRES_CORRECTED) != 0; }));
+  ASSERT_TRUE(waitForEnd(loader.unload(image)));
+}
+
 TEST_F(LoaderTest, FailedLoadEndsTheChainWithStatusFourAndNoPlatform) {
   ImageLoader loader(1);
   const SharedVtlImage image = makeSharedVtlImage(new VtlImage(QString::fromStdString(m_dir.file("none.jpg"))));
