@@ -159,15 +159,7 @@ void addDeltas(const ImageDescriptor &image, const int deltas[3], int step, int 
 
 } // namespace
 
-void LayerRun::useLibraries(const CorrectionLibraries &libraries) {
-  entries = &libraries.entries();
-  engine = libraries.engine();
-  engineOn = libraries.engineFeature();
-  noiseOn = libraries.noiseFeature();
-  redEyeOn = libraries.redEyeFeature();
-}
-
-void CorrectionContext::useLibraries(const CorrectionLibraries &libraries) {
+void CorrectionServices::useLibraries(const CorrectionLibraries &libraries) {
   entries = &libraries.entries();
   engine = libraries.engine();
   engineOn = libraries.engineFeature();
@@ -463,15 +455,7 @@ bool runCorrection(CorrectionContext &context, const EngineParamStack &requested
   // The stored detection record receives the automatic strength; it is kept only on success.
   VTLDetector detection = stored;
   LayerRun run;
-  run.entries = context.entries;
-  run.engine = context.engine;
-  run.engineOn = context.engineOn;
-  run.noiseOn = context.noiseOn;
-  run.redEyeOn = context.redEyeOn;
-  run.looks = context.looks;
-  run.faces = context.faces;
-  run.session = context.session;
-  run.iso = context.iso;
+  static_cast<CorrectionServices &>(run) = context;
   run.cameraModel = context.cameraName;
   run.detection = &detection;
   run.original = source->pixels;

@@ -19,8 +19,8 @@ class LookRegistry;
 // Progress of an asynchronous correction: (current, total, context); true asks the correction to stop.
 using CorrectionProgress = bool (*)(unsigned current, unsigned total, void *context);
 
-// What the steps of one layer read besides the picture and the layer's record.
-struct LayerRun {
+// The libraries, look and face services and photo facts that a correction and each of its layers use.
+struct CorrectionServices {
   // The outside libraries' entry points and engine object, and the features that may run.
   const CorrectionEntryPoints *entries = nullptr;
   VTL_ENGINE engine = nullptr;
@@ -30,8 +30,16 @@ struct LayerRun {
   LookRegistry *looks = nullptr;
   FaceEngineAdapter *faces = nullptr;
   EngineSession *session = nullptr;
-  // ISO speed (-1 when unknown) and camera make and model of the photo.
+  // ISO speed of the photo, -1 when unknown.
   int iso = -1;
+
+  // Takes the entry points, engine and feature switches of loaded libraries.
+  void useLibraries(const CorrectionLibraries &libraries);
+};
+
+// What the steps of one layer read besides the picture and the layer's record.
+struct LayerRun : CorrectionServices {
+  // Camera make and model of the photo.
   std::string cameraModel;
   // Receives the engine's automatic strength; none for the local layers.
   VTLDetector *detection = nullptr;
@@ -46,9 +54,6 @@ struct LayerRun {
   const std::atomic<bool> *stop = nullptr;
   // The first sample of a pixel is blue.
   bool blueFirst = true;
-
-  // Takes the entry points, engine and feature switches of loaded libraries.
-  void useLibraries(const CorrectionLibraries &libraries);
 };
 
 // The steps of one layer on the picture in place: pre-exposure, input looks, noise removal, core
@@ -67,16 +72,7 @@ bool applyParameterStack(const ImageDescriptor &image, EngineParamStack &stack, 
 void applyColourDeltas(const ImageDescriptor &image, int deltaR, int deltaG, int deltaB, bool blueFirst);
 
 // What a correction of the working image reads from and writes into the platform object.
-struct CorrectionContext {
-  const CorrectionEntryPoints *entries = nullptr;
-  VTL_ENGINE engine = nullptr;
-  bool engineOn = false;
-  bool noiseOn = false;
-  bool redEyeOn = false;
-  LookRegistry *looks = nullptr;
-  FaceEngineAdapter *faces = nullptr;
-  EngineSession *session = nullptr;
-  int iso = -1;
+struct CorrectionContext : CorrectionServices {
   std::string cameraName;
   // Preview-only mode: corrections always work on the preview and hold the image lock throughout.
   bool lowResOnly = false;
@@ -97,9 +93,6 @@ struct CorrectionContext {
   std::function<bool()> onCorrectionWorker;
   // Turns the corrected working copy into the corrected display copy of the preview or full image.
   std::function<void(const ImageBuffer &corrected, bool fullRes)> publish;
-
-  // Takes the entry points, engine and feature switches of loaded libraries.
-  void useLibraries(const CorrectionLibraries &libraries);
 };
 
 // Corrects the preview or full-size working image with a copy of the stack; skips the work when the
