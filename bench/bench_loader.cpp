@@ -59,7 +59,9 @@ void unloadAll(ImageLoader &loader, const SharedVtlImage &image) {
   }
 }
 
-bool has(const SharedVtlImage &image, int kind) { return (image->availableImages() & kind) != 0; }
+bool has(const SharedVtlImage &image, int kind) {
+  return (image->availableImages() & kind) != 0;
+}
 
 void BM_LoadToCorrectedPreview(benchmark::State &state) {
   ImageLoader loader(1);
@@ -111,8 +113,14 @@ void BM_FullPlatformLoadToCorrectedFullSize(benchmark::State &state) {
 }
 
 BENCHMARK(BM_LoadToCorrectedPreview)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_LoadThroughUpgradeToCorrectedFullSize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FullPlatformLoadToCorrectedFullSize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadThroughUpgradeToCorrectedFullSize)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_FullPlatformLoadToCorrectedFullSize)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace
 

@@ -76,7 +76,8 @@ int runLoad(QVTLPlatform *platform, const LoadInput &input) {
 
 } // namespace
 
-ImageLoader::ImageLoader(int previewFirst, QObject *parent) : QObject(parent), m_previewFirst(previewFirst != 0) {}
+ImageLoader::ImageLoader(int previewFirst, QObject *parent)
+    : QObject(parent), m_previewFirst(previewFirst != 0) {}
 
 ImageLoader::~ImageLoader() {
   for (const QMetaObject::Connection &connection : qAsConst(m_rawReloadConnections))
@@ -93,7 +94,8 @@ ImageLoader::~ImageLoader() {
 
 // ---- helpers ----
 
-void ImageLoader::keepUntilSettled(FutureTable *table, const SharedVtlImage &image, const QFuture<void> &chain) {
+void ImageLoader::keepUntilSettled(FutureTable *table, const SharedVtlImage &image,
+                                   const QFuture<void> &chain) {
   table->insert(image, chain);
   auto *watcher = new QFutureWatcher<void>(this);
   const QWeakPointer<VtlImage> weak = image.toWeakRef();
@@ -169,8 +171,8 @@ QFuture<void> ImageLoader::loadLow(const SharedVtlImage &image) {
   if (image->loadStatus() == LOADED || image->loadStatus() == CORRECTED)
     return Continuation::finished();
   if (image->platform() == nullptr) {
-    const QVTLPlatform::Modes modes = m_previewFirst ? QVTLPlatform::Modes(QVTLPlatform::LOWRES_ONLY)
-                                                     : QVTLPlatform::Modes();
+    const QVTLPlatform::Modes modes =
+        m_previewFirst ? QVTLPlatform::Modes(QVTLPlatform::LOWRES_ONLY) : QVTLPlatform::Modes();
     image->setPlatform(new QVTLPlatform(modes, image.data()));
   }
   if (image->detector() == nullptr)
@@ -178,7 +180,8 @@ QFuture<void> ImageLoader::loadLow(const SharedVtlImage &image) {
 
   QVTLPlatform *platform = image->platform();
   const LoadInput input = loadInput(image);
-  const QueuedTask task = runTask(image->loadPriority(), [platform, input]() { return runLoad(platform, input); });
+  const QueuedTask task =
+      runTask(image->loadPriority(), [platform, input]() { return runLoad(platform, input); });
   m_pendingLoads.insert(image, task.id);
 
   const QString id = task.id;
@@ -222,8 +225,9 @@ void ImageLoader::onPreviewLoaded(const SharedVtlImage &image, int code) {
   if (pending != m_pendingLoads.end())
     m_pendingLoads.erase(pending);
   if (code != 0) {
-    qWarning().noquote() << "vtlplatform can't load image from " + QDir::toNativeSeparators(image->filePath()) +
-                                " with ret code " + QString::number(code);
+    qWarning().noquote() << "vtlplatform can't load image from " +
+                                QDir::toNativeSeparators(image->filePath()) + " with ret code " +
+                                QString::number(code);
     releasePlatform(image);
     image->setLoadStatus(LOAD_FAILED);
     return;
@@ -237,8 +241,8 @@ void ImageLoader::onPreviewLoaded(const SharedVtlImage &image, int code) {
   platform->sourceInfo(&isRaw, &camera, &lens, &width, &height);
   image->setImageSizes(QSize(width, height), platform->lowResSize());
   image->setLoadStatus(LOADED);
-  const int kinds = m_previewFirst ? VtlImage::LOWRES_ORIGINAL
-                                   : (VtlImage::LOWRES_ORIGINAL | VtlImage::FULLRES_ORIGINAL);
+  const int kinds =
+      m_previewFirst ? VtlImage::LOWRES_ORIGINAL : (VtlImage::LOWRES_ORIGINAL | VtlImage::FULLRES_ORIGINAL);
   image->setAvailableImages(kinds);
   image->setImages(kinds);
 }
@@ -271,14 +275,14 @@ void ImageLoader::connectRawReload(const SharedVtlImage &image) {
   if (m_rawReloadConnections.contains(image))
     return;
   const QWeakPointer<VtlImage> weak = image.toWeakRef();
-  m_rawReloadConnections.insert(
-      image, connect(
-                 image.data(), &VtlImage::requestStateChange, this,
-                 [this, weak](const SharedVtlImageState &, int props) {
-                   if (const SharedVtlImage strong = weak.toStrongRef(); strong && (props & RAW) != 0)
-                     reload(strong);
-                 },
-                 Qt::QueuedConnection));
+  m_rawReloadConnections.insert(image, connect(
+                                           image.data(), &VtlImage::requestStateChange, this,
+                                           [this, weak](const SharedVtlImageState &, int props) {
+                                             if (const SharedVtlImage strong = weak.toStrongRef();
+                                                 strong && (props & RAW) != 0)
+                                               reload(strong);
+                                           },
+                                           Qt::QueuedConnection));
 }
 
 void ImageLoader::ensureImageModel(const SharedVtlImage &image) {
@@ -320,28 +324,27 @@ void ImageLoader::ensureSfbFacesModel(const SharedVtlImage &image) {
 QFuture<void> ImageLoader::activateCorrections(const SharedVtlImage &image) {
   const QWeakPointer<VtlImage> weak = image.toWeakRef();
   VtlImage *raw = image.data();
-  m_correctionConnections.insert(
-      image, connect(
-                 raw, &VtlImage::requestStateChange, this,
-                 [this, weak](const SharedVtlImageState &, int props) {
-                   const SharedVtlImage strong = weak.toStrongRef();
-                   if (!strong || (props & CORRECTIONS) == 0)
-                     return;
-                   applyLowResCorrections(strong);
-                   applyFullResCorrections(strong);
-                 },
-                 Qt::QueuedConnection));
-  m_correctionConnections.insert(
-      image, connect(
-                 raw, &VtlImage::requestSfbFacesChange, this,
-                 [this, weak](const QList<VTL_FACE> &) {
-                   const SharedVtlImage strong = weak.toStrongRef();
-                   if (!strong || !hasActiveFaceFeatures(currentParams(strong).block(0)))
-                     return;
-                   applyLowResCorrections(strong);
-                   applyFullResCorrections(strong);
-                 },
-                 Qt::QueuedConnection));
+  m_correctionConnections.insert(image, connect(
+                                            raw, &VtlImage::requestStateChange, this,
+                                            [this, weak](const SharedVtlImageState &, int props) {
+                                              const SharedVtlImage strong = weak.toStrongRef();
+                                              if (!strong || (props & CORRECTIONS) == 0)
+                                                return;
+                                              applyLowResCorrections(strong);
+                                              applyFullResCorrections(strong);
+                                            },
+                                            Qt::QueuedConnection));
+  m_correctionConnections.insert(image,
+                                 connect(
+                                     raw, &VtlImage::requestSfbFacesChange, this,
+                                     [this, weak](const QList<VTL_FACE> &) {
+                                       const SharedVtlImage strong = weak.toStrongRef();
+                                       if (!strong || !hasActiveFaceFeatures(currentParams(strong).block(0)))
+                                         return;
+                                       applyLowResCorrections(strong);
+                                       applyFullResCorrections(strong);
+                                     },
+                                     Qt::QueuedConnection));
   m_correctionConnections.insert(image, connect(
                                             raw, &VtlImage::requestShouldComputeFullResChange, this,
                                             [this, weak](bool shouldCompute) {
@@ -360,19 +363,22 @@ QFuture<void> ImageLoader::applyLowResCorrections(const SharedVtlImage &image) {
   CorrectionJob job;
   job.params = std::make_shared<QVTLParams>(currentParams(image));
   const std::shared_ptr<VTLDetector> record = jobRecord(image);
-  const int priority = image->visibilityStatus() == NOT_VISIBLE ? image->loadPriority() : kShownCorrectionPriority;
+  const int priority =
+      image->visibilityStatus() == NOT_VISIBLE ? image->loadPriority() : kShownCorrectionPriority;
   QVTLPlatform *platform = image->platform();
   const std::shared_ptr<const QVTLParams> snapshot = job.params;
   QFuture<void> ran = Executor::run(priority, [platform, snapshot, record]() {
     QVTLParams copy(*snapshot);
     platform->applyCorrections(&copy, record.get(), false);
   });
-  job.future = Continuation::afterIn(this, ran, [this, image, record]() { return onLowResCorrected(image, record); });
+  job.future =
+      Continuation::afterIn(this, ran, [this, image, record]() { return onLowResCorrected(image, record); });
   m_lowResJobs.insert(image, job);
   return job.future;
 }
 
-QFuture<void> ImageLoader::onLowResCorrected(const SharedVtlImage &image, const std::shared_ptr<VTLDetector> &record) {
+QFuture<void> ImageLoader::onLowResCorrected(const SharedVtlImage &image,
+                                             const std::shared_ptr<VTLDetector> &record) {
   const CorrectionJob job = m_lowResJobs.take(image);
   if (image->loadStatus() == UNLOADED) {
     qDebug() << "ImageLoader::applyLowResCorrections callback called with an unloaded image";
@@ -458,36 +464,37 @@ void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompu
   if (!shouldCompute || !m_previewFirst || (image->availableImages() & VtlImage::FULLRES_ORIGINAL) != 0 ||
       m_unloadChains.contains(image))
     return;
-  const QFuture<void> previous = whenAllSettled(
-      {m_loadChains.value(image), m_displayReloads.value(image), m_unloadChains.value(image)});
+  const QFuture<void> previous =
+      whenAllSettled({m_loadChains.value(image), m_displayReloads.value(image), m_unloadChains.value(image)});
 
   auto platformHolder = std::make_shared<QVTLPlatform *>(nullptr);
   auto record = std::make_shared<std::shared_ptr<VTLDetector>>();
-  QFuture<int> loaded = Continuation::afterIn(this, previous, [image, platformHolder, record]() -> QFuture<int> {
-    // Unloaded or failed meanwhile: there is no preview to upgrade.
-    if (image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) {
-      QSharedPointer<DeferredFuture<int>> skipped = DeferredFuture<int>::create();
-      skipped->finish(kUpgradeSkipped);
-      return skipped->future();
-    }
-    auto *platform = new QVTLPlatform(QVTLPlatform::Modes(), image.data());
-    *platformHolder = platform;
-    *record = jobRecord(image);
-    const LoadInput input = loadInput(image);
-    const std::shared_ptr<const QVTLParams> snapshot = std::make_shared<QVTLParams>(currentParams(image));
-    const std::shared_ptr<VTLDetector> jobDetector = *record;
-    return Executor::run<int>(0, std::function<int()>([platform, input, snapshot, jobDetector]() {
-                                qDebug().noquote() << "toFullRes=\"" + input.path + "\"";
-                                const int code = runLoad(platform, input);
-                                if (code == 0) {
-                                  QVTLParams preview(*snapshot);
-                                  platform->applyCorrections(&preview, jobDetector.get(), false);
-                                  QVTLParams full(*snapshot);
-                                  platform->applyCorrections(&full, jobDetector.get(), true);
-                                }
-                                return code;
-                              }));
-  });
+  QFuture<int> loaded =
+      Continuation::afterIn(this, previous, [image, platformHolder, record]() -> QFuture<int> {
+        // Unloaded or failed meanwhile: there is no preview to upgrade.
+        if (image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) {
+          QSharedPointer<DeferredFuture<int>> skipped = DeferredFuture<int>::create();
+          skipped->finish(kUpgradeSkipped);
+          return skipped->future();
+        }
+        auto *platform = new QVTLPlatform(QVTLPlatform::Modes(), image.data());
+        *platformHolder = platform;
+        *record = jobRecord(image);
+        const LoadInput input = loadInput(image);
+        const std::shared_ptr<const QVTLParams> snapshot = std::make_shared<QVTLParams>(currentParams(image));
+        const std::shared_ptr<VTLDetector> jobDetector = *record;
+        return Executor::run<int>(0, std::function<int()>([platform, input, snapshot, jobDetector]() {
+                                    qDebug().noquote() << "toFullRes=\"" + input.path + "\"";
+                                    const int code = runLoad(platform, input);
+                                    if (code == 0) {
+                                      QVTLParams preview(*snapshot);
+                                      platform->applyCorrections(&preview, jobDetector.get(), false);
+                                      QVTLParams full(*snapshot);
+                                      platform->applyCorrections(&full, jobDetector.get(), true);
+                                    }
+                                    return code;
+                                  }));
+      });
   QFuture<void> chain = Continuation::afterIn(this, loaded, [this, image, platformHolder, record](int code) {
     return onFullResLoaded(image, *platformHolder, *record, code);
   });
@@ -524,7 +531,8 @@ QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlat
         guarded->deleteLater();
     });
   }
-  image->setAvailableImages(image->availableImages() | VtlImage::FULLRES_ORIGINAL | VtlImage::FULLRES_CORRECTED);
+  image->setAvailableImages(image->availableImages() | VtlImage::FULLRES_ORIGINAL |
+                            VtlImage::FULLRES_CORRECTED);
   image->setImages(VtlImage::FULLRES_ORIGINAL | VtlImage::LOWRES_CORRECTED | VtlImage::FULLRES_CORRECTED);
   return Continuation::finished();
 }
@@ -582,7 +590,8 @@ QFuture<void> ImageLoader::unloadLevel(const SharedVtlImage &image, int level) {
     jobs.append(m_lowResJobs.value(image).future);
   if (m_fullResJobs.contains(image))
     jobs.append(m_fullResJobs.value(image).future);
-  return Continuation::afterIn(this, whenAllSettled(jobs), [this, image, level]() { onUnloaded(image, level); });
+  return Continuation::afterIn(this, whenAllSettled(jobs),
+                               [this, image, level]() { onUnloaded(image, level); });
 }
 
 void ImageLoader::onUnloaded(const SharedVtlImage &image, int level) {

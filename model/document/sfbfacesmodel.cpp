@@ -9,9 +9,13 @@
 
 namespace {
 
-bool isSet(const VTL_POINT &point) { return point.x != 0 || point.y != 0; }
+bool isSet(const VTL_POINT &point) {
+  return point.x != 0 || point.y != 0;
+}
 
-QRect boxOf(const VTL_FACE &face) { return QRect(face.x, face.y, face.width, face.height); }
+QRect boxOf(const VTL_FACE &face) {
+  return QRect(face.x, face.y, face.width, face.height);
+}
 
 // Shared area above zero; touching edges and empty boxes do not count.
 bool overlaps(const QRect &a, const QRect &b) {
@@ -30,7 +34,9 @@ bool holds(const VTL_FACE &face, const VTL_POINT &point) {
 
 } // namespace
 
-bool SFBFace::hasBothEyes() const { return isSet(face.leftEye) && isSet(face.rightEye); }
+bool SFBFace::hasBothEyes() const {
+  return isSet(face.leftEye) && isSet(face.rightEye);
+}
 
 SFBFacesModel::SFBFacesModel(const SharedVtlImage &image, QObject *parent) : QObject(parent), m_image(image) {
   qRegisterMetaType<SFBFace>("SFBFace");
@@ -38,9 +44,13 @@ SFBFacesModel::SFBFacesModel(const SharedVtlImage &image, QObject *parent) : QOb
   reloadFaces();
 }
 
-QVTLPlatform *SFBFacesModel::platform() const { return m_image ? m_image->platform() : nullptr; }
+QVTLPlatform *SFBFacesModel::platform() const {
+  return m_image ? m_image->platform() : nullptr;
+}
 
-SFBFace SFBFacesModel::face(int id) const { return m_faces.value(id, SFBFace()); }
+SFBFace SFBFacesModel::face(int id) const {
+  return m_faces.value(id, SFBFace());
+}
 
 QList<SFBFace> SFBFacesModel::facesInCropRegion() const {
   QList<SFBFace> shown;
@@ -110,7 +120,8 @@ void SFBFacesModel::setImageModel(ImageModel *model) {
   if (model == nullptr)
     return;
   m_destroyedConnection = connect(model, &QObject::destroyed, this, [this]() { m_imageModel = nullptr; });
-  m_cropConnection = connect(model, &ImageModel::requestCropChange, this, &SFBFacesModel::requestFacelistChange);
+  m_cropConnection =
+      connect(model, &ImageModel::requestCropChange, this, &SFBFacesModel::requestFacelistChange);
 }
 
 void SFBFacesModel::startFaceEdit(int faceId) {

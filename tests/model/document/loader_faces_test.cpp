@@ -12,7 +12,8 @@ using namespace loadertest;
 
 namespace {
 
-// A face list model over a photo whose platform stands in for a face engine, wired to the photo as the loader wires it.
+// A face list model over a photo whose platform stands in for a face engine, wired to the photo as the loader
+// wires it.
 class FacesModelTest : public ::testing::Test {
 protected:
   void SetUp() override {

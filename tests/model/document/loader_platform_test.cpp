@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QSignalSpy>
 
-#include "imagemodel.h"
-#include "paramoperations.h"
 #include "imageloader.h"
+#include "imagemodel.h"
 #include "loader_support.h"
+#include "paramoperations.h"
 #include "preset.h"
 #include "qvtlparams.h"
 #include "qvtlplatform.h"
@@ -151,7 +151,8 @@ TEST_F(LoaderTest, FullSizeJobRestartedDuringUnloadLeavesNothingBehind) {
 
 TEST_F(LoaderTest, FailedLoadEndsTheChainWithStatusFourAndNoPlatform) {
   ImageLoader loader(1);
-  const SharedVtlImage image = makeSharedVtlImage(new VtlImage(QString::fromStdString(m_dir.file("none.jpg"))));
+  const SharedVtlImage image =
+      makeSharedVtlImage(new VtlImage(QString::fromStdString(m_dir.file("none.jpg"))));
   const QFuture<void> chain = loader.loadFull(image);
   ASSERT_TRUE(waitForEnd(chain));
   EXPECT_FALSE(chain.isCanceled());
@@ -309,8 +310,8 @@ TEST_F(LoaderTest, RawChangeReloadsWhileThePictureStaysOnScreen) {
   QObject::connect(image.data(), &VtlImage::requestLoadStatusChange, [&](int status) {
     if (status == UNLOADED) {
       shownWhileUnloaded = !image->cachedImage(VtlImage::LOWRES_CORRECTED).isNull();
-      platformKept = image->platform() == platform && image->detector() != nullptr &&
-                     image->imageModel() != nullptr;
+      platformKept =
+          image->platform() == platform && image->detector() != nullptr && image->imageModel() != nullptr;
     }
   });
   QSharedPointer<VTLRAWParams> raw(new VTLRAWParams(*image->rawParams()));
