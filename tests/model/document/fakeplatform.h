@@ -131,18 +131,9 @@ public:
   }
 
   static ImageDescriptor describe(ImageBuffer &buffer, bool alpha, bool swap) {
-    ImageDescriptor out;
     if (!buffer.hasPixels())
-      return out;
-    out.width = buffer.width;
-    out.height = buffer.height;
-    out.stride = buffer.stride;
-    out.pixelStep = buffer.bytesPerPixel();
-    out.hasAlpha = alpha;
-    out.swapRB = swap;
-    for (int c = 0; c < 3; ++c)
-      out.channels[c] = buffer.pixels + c;
-    return out;
+      return ImageDescriptor();
+    return describePixels(buffer, buffer.pixels, alpha, swap);
   }
 
 private:
@@ -152,6 +143,12 @@ private:
         static_cast<std::size_t>(buffer.stride) * static_cast<std::size_t>(buffer.height);
     auto *block = new std::uint8_t[bytes];
     std::copy(buffer.pixels, buffer.pixels + bytes, block);
+    return describePixels(buffer, block, alpha, swap);
+  }
+
+  // The buffer's geometry over `pixels`, which hold its bytes.
+  static ImageDescriptor describePixels(const ImageBuffer &buffer, std::uint8_t *pixels, bool alpha,
+                                        bool swap) {
     ImageDescriptor out;
     out.width = buffer.width;
     out.height = buffer.height;
@@ -160,7 +157,7 @@ private:
     out.hasAlpha = alpha;
     out.swapRB = swap;
     for (int c = 0; c < 3; ++c)
-      out.channels[c] = block + c;
+      out.channels[c] = pixels + c;
     return out;
   }
 };
