@@ -157,6 +157,17 @@ void addDeltas(const ImageDescriptor &image, const int deltas[3], int step, int 
   }
 }
 
+// Hands the results of an analysis to the caller's detector, leaving its requests as they are.
+void reportDetection(VTLDetector &detector, const VTLDetector &found) {
+  detector.valid = true;
+  detector.noiseDetected = found.noiseDetected;
+  detector.tintDetected = found.tintDetected;
+  detector.autoStrengthValid = found.autoStrengthValid;
+  detector.autoStrength = found.autoStrength;
+  detector.backgroundValid = found.backgroundValid;
+  detector.backgroundRgb = found.backgroundRgb;
+}
+
 } // namespace
 
 void CorrectionServices::useLibraries(const CorrectionLibraries &libraries) {
@@ -402,13 +413,7 @@ bool runCorrection(CorrectionContext &context, const EngineParamStack &requested
     if (same) {
       if (detector != nullptr) {
         if (stored.valid) {
-          detector->valid = stored.valid;
-          detector->noiseDetected = stored.noiseDetected;
-          detector->tintDetected = stored.tintDetected;
-          detector->autoStrengthValid = stored.autoStrengthValid;
-          detector->autoStrength = stored.autoStrength;
-          detector->backgroundValid = stored.backgroundValid;
-          detector->backgroundRgb = stored.backgroundRgb;
+          reportDetection(*detector, stored);
         } else {
           *detector = VTLDetector{};
         }
@@ -485,13 +490,7 @@ bool runCorrection(CorrectionContext &context, const EngineParamStack &requested
     *context.detection = detection;
   }
   if (detector != nullptr) {
-    detector->valid = true;
-    detector->noiseDetected = detection.noiseDetected;
-    detector->tintDetected = detection.tintDetected;
-    detector->autoStrengthValid = detection.autoStrengthValid;
-    detector->autoStrength = detection.autoStrength;
-    detector->backgroundValid = detection.backgroundValid;
-    detector->backgroundRgb = detection.backgroundRgb;
+    reportDetection(*detector, detection);
   }
   if (onWorker && callback != nullptr) {
     callback(total, total, context.progressContext);
