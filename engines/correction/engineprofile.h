@@ -14,7 +14,7 @@ struct ProfileStats {
   Histogram luma;           // encoded luma
   Histogram maxChannel;     // encoded max(red, green, blue)
   double logKey = -3.0;     // mean log2 of linear luminance over the mid-tones
-  float clippedFraction = 0.0f;
+  float clippedFraction = 0.0f;  // share of the luminance in clipped channels
   std::array<float, 3> greyWorld{{1.0f, 1.0f, 1.0f}};   // mean linear colour of the mid-tones
   std::array<float, 3> whitePatch{{1.0f, 1.0f, 1.0f}};  // mean linear colour of the brightest unclipped
   bool whitePatchValid = false;

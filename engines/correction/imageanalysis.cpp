@@ -35,6 +35,13 @@ double log2Luminance(float r, float g, float b) {
   return std::log2(y + 1.0e-4);
 }
 
+// How much of a pixel's luminance sits in clipped channels: a colour cast that pushes one weak
+// channel (blue, red) past white is not overexposure of the whole pixel.
+double clippedWeight(const float *p) {
+  return (p[0] >= kClipLevel ? 0.2126 : 0.0) + (p[1] >= kClipLevel ? 0.7152 : 0.0) +
+         (p[2] >= kClipLevel ? 0.0722 : 0.0);
+}
+
 void measureFaces(const RgbPlane &small, EngineProfile *profile) {
   double sum = 0.0;
   double count = 0.0;
@@ -109,7 +116,7 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
             sum.logCount += 1.0;
           }
           if (mx >= kClipLevel) {
-            sum.clipped += 1.0;
+            sum.clipped += clippedWeight(p);
           } else if (mx >= whiteLow) {
             for (int k = 0; k < 3; ++k) {
               sum.white[k] += srgbToLinearFast(p[k]);

@@ -91,8 +91,8 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     ev = dark * std::min(headroom - 0.1f, kKeyHigh + 0.8f - key);
   } else if (headroom < 0.0f) {
     // Large clipped areas are the mark of overexposure.
-    const float evidence = smoothstep(0.04f, 0.12f, stats.clippedFraction);
-    ev = -evidence * std::min(0.9f, 0.3f + 2.0f * stats.clippedFraction);
+    const float evidence = smoothstep(0.02f, 0.06f, stats.clippedFraction);
+    ev = -evidence * std::min(0.9f, 0.45f + 3.0f * stats.clippedFraction);
   }
   if (settings.useFaces && stats.faceKeyValid && stats.faceCoverage > 0.003f) {
     const float faceKey =

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "correctionengine.h"
 #include "enginetestsupport.h"
 
@@ -14,7 +16,36 @@ VTLCOREPARAM exposureOnly(int strength) {
   return p;
 }
 
+double toLinear(double e) { return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4); }
+double toEncoded(double l) { return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; }
+
+// The picture under another illuminant: per-channel gains in linear light, clipped.
+TestImage withCast(const TestImage &in, double r, double g, double b) {
+  return makeImage(in.width, in.height, in.format, [&](int x, int y) {
+    const Rgb c = in.pixel(x, y);
+    auto gain = [](float e, double k) { return static_cast<float>(toEncoded(std::min(1.0, toLinear(e) * k))); };
+    return Rgb{gain(c.r, r), gain(c.g, g), gain(c.b, b)};
+  });
+}
+
 } // namespace
+
+TEST(Exposure, OneChannelClippedByACastIsNotTakenForOverexposure) {
+  vtlengine::CorrectionEngine engine;
+  VTLCOREPARAM p = neutralBlock();
+  p.bUseAutomaticStrengthSelection = 1;
+  p.eAggressiveness = 1;
+  p.iMaxStrength = 100;
+  // A cool cast clips the blue of the whole sky, four tenths of the picture.
+  const TestImage cool = withCast(makeScene(240, 160, 0, 0.0f), 0.75, 1.03, 1.6);
+  const Corrected coolOut = correct(engine, cool, p);
+  ASSERT_EQ(coolOut.result, 0);
+  EXPECT_GT(meanLuma(coolOut.image), meanLuma(cool) - 0.01) << "strength " << coolOut.block.iStrength;
+  // Overexposure clips every channel of the sky: that photo is darkened.
+  const TestImage bright = makeScene(240, 160, 0, 1.5f);
+  const Corrected brightOut = correct(engine, bright, p);
+  EXPECT_LT(meanLuma(brightOut.image), meanLuma(bright) - 0.03) << "strength " << brightOut.block.iStrength;
+}
 
 TEST(Exposure, UnderexposedPhotoBrightensWithStrength) {
   vtlengine::CorrectionEngine engine;
