@@ -22,6 +22,7 @@
 #include "cielab.h"
 #include "correctionengine.h"
 #include "srgb.h"
+#include "defaultcoreblock.h"
 #include "vtlcoreparam.h"
 
 namespace {
@@ -123,28 +124,6 @@ Picture noise(const Picture &in) {
   });
 }
 
-VTLCOREPARAM defaultParameters() {
-  // What a new parameter set sends: automatic strength (conservative, at most 50), depth 50,
-  // sharpening 0.5, black enhancement 12, dynamic range and face-aware exposure on.
-  VTLCOREPARAM p;
-  std::memset(&p, 0, sizeof p);
-  p.bEnabled = 1;
-  p.eTintMode = 1;
-  p.iBlackEnhancement = 12;
-  p.bContrast = 1;
-  p.iContrast = 50;
-  p.bSharpen = 1;
-  p.fSharpenScale = 0.5f;
-  p.bUseAutomaticStrengthSelection = 1;
-  p.bUseFAE = 1;
-  p.iMaxStrength = 50;
-  p.fInfrared = 1.0f;
-  p.fLightDiffusion = 0.5f;
-  p.bDynamicRange = 1;
-  p.fDCF = 0.5f;
-  return p;
-}
-
 Picture correctWithEngine(vtlengine::CorrectionEngine &engine, const Picture &in, VTLCOREPARAM params) {
   Picture out = in;
   vtlengine::ImageView view;
@@ -227,7 +206,7 @@ int main(int argc, char **argv) {
   std::map<std::string, std::map<std::string, std::vector<double>>> results;
 
   vtlengine::CorrectionEngine engine;
-  VTLCOREPARAM withTint = defaultParameters();
+  VTLCOREPARAM withTint = defaultCoreBlock();
   withTint.bAbnormalTintRemoval = 1;
   withTint.fTintScale = 1.0f;
   for (const char *name : names) {
@@ -248,7 +227,7 @@ int main(int argc, char **argv) {
     for (const Degradation &d : degradations) {
       const Picture copy = d.make(reference);
       results[d.name]["uncorrected"].push_back(meanDeltaE(reference, copy));
-      results[d.name]["engine"].push_back(meanDeltaE(reference, correctWithEngine(engine, copy, defaultParameters())));
+      results[d.name]["engine"].push_back(meanDeltaE(reference, correctWithEngine(engine, copy, defaultCoreBlock())));
       results[d.name]["engine+tint"].push_back(meanDeltaE(reference, correctWithEngine(engine, copy, withTint)));
       if (haveImageMagick) {
         const Picture out = correctWithTool(dir, copy, "imagemagick");
@@ -298,7 +277,7 @@ void printStages(const std::string &folder, const char *const *names, int count)
   };
   auto only = [](std::function<void(VTLCOREPARAM &)> f) {
     return [f](VTLCOREPARAM &p) {
-      const VTLCOREPARAM d = defaultParameters();
+      const VTLCOREPARAM d = defaultCoreBlock();
       std::memset(&p, 0, sizeof p);
       p.bEnabled = 1;
       p.eTintMode = 1;
@@ -309,7 +288,7 @@ void printStages(const std::string &folder, const char *const *names, int count)
     };
   };
   const Stage stages[] = {
-      {"defaults", [](VTLCOREPARAM &p) { p = defaultParameters(); }},
+      {"defaults", [](VTLCOREPARAM &p) { p = defaultCoreBlock(); }},
       {"exposure", only([](VTLCOREPARAM &p) { p.bUseAutomaticStrengthSelection = 1; p.bUseFAE = 1; })},
       {"expo+black", only([](VTLCOREPARAM &p) { p.bUseAutomaticStrengthSelection = 1; p.bUseFAE = 1; p.iBlackEnhancement = 12; })},
       {"contrast", only([](VTLCOREPARAM &p) { p.bContrast = 1; })},

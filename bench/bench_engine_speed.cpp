@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "correctionengine.h"
+#include "defaultcoreblock.h"
 #include "vtlcoreparam.h"
 
 namespace {
@@ -42,26 +43,6 @@ Photo makePhoto(int width, int height) {
   return p;
 }
 
-VTLCOREPARAM defaults() {
-  VTLCOREPARAM p;
-  std::memset(&p, 0, sizeof p);
-  p.bEnabled = 1;
-  p.eTintMode = 1;
-  p.iBlackEnhancement = 12;
-  p.bContrast = 1;
-  p.iContrast = 50;
-  p.bSharpen = 1;
-  p.fSharpenScale = 0.5f;
-  p.bUseAutomaticStrengthSelection = 1;
-  p.bUseFAE = 1;
-  p.iMaxStrength = 50;
-  p.fInfrared = 1.0f;
-  p.fLightDiffusion = 0.5f;
-  p.bDynamicRange = 1;
-  p.fDCF = 0.5f;
-  return p;
-}
-
 vtlengine::ImageView viewOf(Photo &p) {
   vtlengine::ImageView view;
   vtlengine::makeImageView(p.bgr.data(), p.width, p.height, p.width * 3, vtlengine::FormatBgr8, &view);
@@ -79,7 +60,7 @@ void applyBench(benchmark::State &state, int width, int height, bool singleThrea
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(work.bgr.data(), source.bgr.data(), source.bgr.size());
-    VTLCOREPARAM params = defaults();
+    VTLCOREPARAM params = defaultCoreBlock();
     state.ResumeTiming();
     engine.apply(workView, *profile, reinterpret_cast<std::uint8_t *>(&params));
     benchmark::DoNotOptimize(work.bgr.data());
@@ -159,7 +140,7 @@ void BM_Jpeg24MpOpenCorrectSave(benchmark::State &state) {
     Photo photo = decodeJpeg(file);
     vtlengine::ImageView view = viewOf(photo);
     vtlengine::EngineProfile *profile = engine.analyse(&view);
-    VTLCOREPARAM params = defaults();
+    VTLCOREPARAM params = defaultCoreBlock();
     engine.apply(view, *profile, reinterpret_cast<std::uint8_t *>(&params));
     delete profile;
     std::vector<std::uint8_t> saved = encodeJpeg(photo);

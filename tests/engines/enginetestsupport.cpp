@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "cielab.h"
+#include "defaultcoreblock.h"
 
 namespace enginetest {
 
@@ -147,25 +148,7 @@ bool readJpeg(const std::string &path, TestImage *out) {
   return true;
 }
 
-VTLCOREPARAM defaultBlock() {
-  VTLCOREPARAM p;
-  std::memset(&p, 0, sizeof p);
-  p.bEnabled = 1;
-  p.eTintMode = 1;
-  p.iBlackEnhancement = 12;
-  p.bContrast = 1;
-  p.iContrast = 50;
-  p.bSharpen = 1;
-  p.fSharpenScale = 0.5f;
-  p.bUseAutomaticStrengthSelection = 1;
-  p.bUseFAE = 1;
-  p.iMaxStrength = 50;
-  p.fInfrared = 1.0f;
-  p.fLightDiffusion = 0.5f;
-  p.bDynamicRange = 1;
-  p.fDCF = 0.5f;
-  return p;
-}
+VTLCOREPARAM defaultBlock() { return defaultCoreBlock(); }
 
 VTLCOREPARAM neutralBlock() {
   VTLCOREPARAM p;
