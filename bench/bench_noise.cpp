@@ -13,6 +13,7 @@
 
 #include "imagereader.h"
 #include "noisebands.h"
+#include "noiselibrary.h"
 #include "noiseredeyeapi.h"
 
 // The noise library on reference photos: PSNR gained on added Gaussian noise of sigma 8 with the
@@ -21,35 +22,6 @@ namespace {
 
 const char *const kPhotoDir = "/usr/lib/python3/dist-packages/skimage/data";
 const char *const kPhotos[] = {"astronaut.png", "coffee.png", "chelsea.png", "motorcycle_left.png", "rocket.jpg"};
-
-struct NoiseLibrary {
-  void *handle = nullptr;
-  PrefillParams_t prefill = nullptr;
-  NoiseDetect_t detect = nullptr;
-  ScaledownNoiseProfile_t scaledown = nullptr;
-  NoiseFilter_t filter = nullptr;
-
-  NoiseLibrary() {
-    handle = dlopen((std::string(VTL_PLUGIN_DIR) + "/" + VTL_NOISE_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle != nullptr) {
-      prefill = reinterpret_cast<PrefillParams_t>(dlsym(handle, "PrefillParams"));
-      detect = reinterpret_cast<NoiseDetect_t>(dlsym(handle, "NoiseDetect"));
-      scaledown = reinterpret_cast<ScaledownNoiseProfile_t>(dlsym(handle, "ScaledownNoiseProfile"));
-      filter = reinterpret_cast<NoiseFilter_t>(dlsym(handle, "NoiseFilter"));
-    }
-  }
-  ~NoiseLibrary() {
-    if (handle != nullptr) {
-      dlclose(handle);
-    }
-  }
-  bool ok() const { return prefill && detect && scaledown && filter; }
-};
-
-NoiseLibrary &library() {
-  static NoiseLibrary lib;
-  return lib;
-}
 
 struct Picture {
   int width = 0, height = 0, stride = 0;
@@ -130,7 +102,7 @@ struct Prepared {
 
 // The analysis and the step as the platform runs them: preset 0, no ISO, blue-first pixels.
 Prepared analyse(Picture &picture) {
-  NoiseLibrary &lib = library();
+  NoiseLibraryEntries &lib = noiseLibrary();
   Prepared p;
   lib.prefill(p.block, 0);
   p.found = lib.detect(p.block, picture.bytes.data(), 0, picture.width, picture.height, picture.stride, 0, nullptr,
@@ -139,7 +111,7 @@ Prepared analyse(Picture &picture) {
 }
 
 void filterBanded(Picture &picture, Prepared &p) {
-  NoiseLibrary &lib = library();
+  NoiseLibraryEntries &lib = noiseLibrary();
   filterInNoiseBands(picture.bands(), [&](std::uint8_t *rows, int count) {
     return lib.filter(p.block, 0, rows, 0, picture.width, count, picture.stride, 0.0, 0, nullptr, p.profile);
   });
@@ -189,7 +161,7 @@ void printQuality() {
 
 // A 24-megapixel noisy picture filtered in bands as the pipeline does, all cores.
 void BM_NoiseFilter24MP(benchmark::State &state) {
-  NoiseLibrary &lib = library();
+  NoiseLibraryEntries &lib = noiseLibrary();
   if (!lib.ok()) {
     state.SkipWithError("noise library missing");
     return;
@@ -230,7 +202,7 @@ void BM_NoiseFilter24MP(benchmark::State &state) {
 BENCHMARK(BM_NoiseFilter24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_NoiseDetect24MP(benchmark::State &state) {
-  NoiseLibrary &lib = library();
+  NoiseLibraryEntries &lib = noiseLibrary();
   if (!lib.ok()) {
     state.SkipWithError("noise library missing");
     return;
@@ -248,7 +220,7 @@ BENCHMARK(BM_NoiseDetect24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  if (!library().ok()) {
+  if (!noiseLibrary().ok()) {
     std::fprintf(stderr, "cannot load %s from %s\n", VTL_NOISE_FILE, VTL_PLUGIN_DIR);
     return 1;
   }

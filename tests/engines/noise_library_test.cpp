@@ -14,40 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "enginetestsupport.h"
+#include "noiselibrary.h"
 #include "noiseredeyeapi.h"
 
 using namespace enginetest;
 
 namespace {
-
-struct NoiseLib {
-  void *handle = nullptr;
-  PrefillParams_t prefill = nullptr;
-  NoiseDetect_t detect = nullptr;
-  ScaledownNoiseProfile_t scaledown = nullptr;
-  NoiseFilter_t filter = nullptr;
-
-  NoiseLib() {
-    handle = dlopen((std::string(VTL_PLUGIN_DIR) + "/" + VTL_NOISE_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle != nullptr) {
-      prefill = reinterpret_cast<PrefillParams_t>(dlsym(handle, "PrefillParams"));
-      detect = reinterpret_cast<NoiseDetect_t>(dlsym(handle, "NoiseDetect"));
-      scaledown = reinterpret_cast<ScaledownNoiseProfile_t>(dlsym(handle, "ScaledownNoiseProfile"));
-      filter = reinterpret_cast<NoiseFilter_t>(dlsym(handle, "NoiseFilter"));
-    }
-  }
-  ~NoiseLib() {
-    if (handle != nullptr) {
-      dlclose(handle);
-    }
-  }
-  bool ok() const { return prefill && detect && scaledown && filter; }
-};
-
-NoiseLib &lib() {
-  static NoiseLib instance;
-  return instance;
-}
 
 struct Block {
   alignas(8) std::uint8_t bytes[kNoiseParamBlockSize] = {};
@@ -105,18 +77,18 @@ TestImage cleanPicture(int width, int height, int format) {
 
 bool detect(TestImage &image, int mode, Profile *profile) {
   Block block;
-  lib().prefill(block.bytes, 0);
+  noiseLibrary().prefill(block.bytes, 0);
   block.set(kNoiseModeOffset, mode);
-  return lib().detect(block.bytes, image.bytes.data(), noiseFlags(image.format), image.width, image.height,
+  return noiseLibrary().detect(block.bytes, image.bytes.data(), noiseFlags(image.format), image.width, image.height,
                       image.stride, 0, nullptr, profile->bytes) == 0;
 }
 
 int filter(TestImage &image, const Profile &profile, int strength, int detail, int preset = 0) {
   Block block;
-  lib().prefill(block.bytes, preset);
+  noiseLibrary().prefill(block.bytes, preset);
   block.set(kNoiseStrengthOffset, strength);
   block.set(kNoiseDetailOffset, detail);
-  return lib().filter(block.bytes, preset, image.bytes.data(), noiseFlags(image.format), image.width,
+  return noiseLibrary().filter(block.bytes, preset, image.bytes.data(), noiseFlags(image.format), image.width,
                       image.height, image.stride, 0.0, 0, nullptr, profile.bytes);
 }
 
@@ -134,7 +106,7 @@ double rms(const TestImage &a, const TestImage &b) {
 
 class NoiseLibrary : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(lib().ok()) << "VTLNoise18.so with its four entries"; }
+  void SetUp() override { ASSERT_TRUE(noiseLibrary().ok()) << "VTLNoise18.so with its four entries"; }
 };
 
 } // namespace
@@ -148,9 +120,9 @@ TEST_F(NoiseLibrary, PresetsGiveTheirModesAndRangesAdjustedByIso) {
     high.set(kNoiseIsoOffset, 3200);
     const char *camera = "Maker Model";
     std::memcpy(high.bytes + kNoiseCameraOffset, &camera, sizeof camera);
-    EXPECT_EQ(lib().prefill(unknown.bytes, preset), 0);
-    lib().prefill(low.bytes, preset);
-    lib().prefill(high.bytes, preset);
+    EXPECT_EQ(noiseLibrary().prefill(unknown.bytes, preset), 0);
+    noiseLibrary().prefill(low.bytes, preset);
+    noiseLibrary().prefill(high.bytes, preset);
     for (const Block *b : {&unknown, &low, &high}) {
       EXPECT_EQ(b->get(kNoiseModeOffset), modes[preset]) << "preset " << preset;
       EXPECT_GE(b->get(kNoiseStrengthOffset), 0);
@@ -168,13 +140,13 @@ TEST_F(NoiseLibrary, PresetsGiveTheirModesAndRangesAdjustedByIso) {
     EXPECT_EQ(kept, camera);
   }
   Block first, strongest;
-  lib().prefill(first.bytes, 0);
-  lib().prefill(strongest.bytes, 4);
+  noiseLibrary().prefill(first.bytes, 0);
+  noiseLibrary().prefill(strongest.bytes, 4);
   EXPECT_GT(strongest.get(kNoiseStrengthOffset), first.get(kNoiseStrengthOffset));
   EXPECT_LT(strongest.get(kNoiseDetailOffset), first.get(kNoiseDetailOffset));
   // An unknown preset is an answer, filled like the default.
   Block odd;
-  EXPECT_NE(lib().prefill(odd.bytes, 7), 0);
+  EXPECT_NE(noiseLibrary().prefill(odd.bytes, 7), 0);
   EXPECT_EQ(odd.get(kNoiseModeOffset), 0);
   EXPECT_EQ(odd.get(kNoiseStrengthOffset), first.get(kNoiseStrengthOffset));
 }
@@ -266,7 +238,7 @@ TEST_F(NoiseLibrary, AProfileScaledForThePreviewFiltersItAsTheFullProfileFilters
   const TestImage expected = downscale(fullResult, w, h);
 
   Profile scaled;
-  ASSERT_EQ(lib().scaledown(scaled.bytes, fullProfile.bytes, 0.5), 0);
+  ASSERT_EQ(noiseLibrary().scaledown(scaled.bytes, fullProfile.bytes, 0.5), 0);
   TestImage withScaled = preview, withFull = preview;
   filter(withScaled, scaled, 50, 5);
   filter(withFull, fullProfile, 50, 5);
@@ -276,7 +248,7 @@ TEST_F(NoiseLibrary, AProfileScaledForThePreviewFiltersItAsTheFullProfileFilters
   EXPECT_LT(scaledError, rms(preview, expected)) << "the preview is filtered, not left as it was";
   // A ratio of 1 or more keeps the profile.
   Profile same;
-  ASSERT_EQ(lib().scaledown(same.bytes, fullProfile.bytes, 1.0), 0);
+  ASSERT_EQ(noiseLibrary().scaledown(same.bytes, fullProfile.bytes, 1.0), 0);
   EXPECT_EQ(std::memcmp(same.bytes, fullProfile.bytes, kNoiseProfileSize), 0);
 }
 
@@ -288,12 +260,12 @@ TEST_F(NoiseLibrary, BadInputIsAnAnswerNotACrash) {
   EXPECT_EQ(image.bytes, before);
   Profile made;
   Block block;
-  lib().prefill(block.bytes, 0);
-  EXPECT_NE(lib().detect(block.bytes, nullptr, 0, 10, 10, 30, 0, nullptr, made.bytes), 0);
-  EXPECT_NE(lib().detect(block.bytes, image.bytes.data(), 0, 16, 16, 10, 0, nullptr, made.bytes), 0)
+  noiseLibrary().prefill(block.bytes, 0);
+  EXPECT_NE(noiseLibrary().detect(block.bytes, nullptr, 0, 10, 10, 30, 0, nullptr, made.bytes), 0);
+  EXPECT_NE(noiseLibrary().detect(block.bytes, image.bytes.data(), 0, 16, 16, 10, 0, nullptr, made.bytes), 0)
       << "a stride shorter than a row";
-  EXPECT_NE(lib().scaledown(made.bytes, nullptr, 0.5), 0);
-  EXPECT_NE(lib().prefill(nullptr, 0), 0);
+  EXPECT_NE(noiseLibrary().scaledown(made.bytes, nullptr, 0.5), 0);
+  EXPECT_NE(noiseLibrary().prefill(nullptr, 0), 0);
 
   // Tiny and extreme pictures are filtered without harm.
   TestImage noisy = cleanPicture(64, 64, 0);
