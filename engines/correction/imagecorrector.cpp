@@ -234,7 +234,7 @@ void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
         }
       }
       if (plan.skinTone) {
-        const float weight = skinWeight(p[0], p[1], p[2]) * plan.skinToneAmount;
+        const float weight = offHueSkinWeight(p[0], p[1], p[2], c.skinHue) * plan.skinToneAmount;
         if (weight > 0.0f) {
           pullSkinHue(p, weight, c.skinHue);
         }

@@ -12,14 +12,19 @@ using namespace enginetest;
 
 namespace {
 
-double toLinear(double e) { return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4); }
-double toSrgb(double l) { return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; }
+double toLinear(double e) {
+  return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+}
+double toSrgb(double l) {
+  return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+}
 
 // A grey card (with a grey-scale step wedge around it) lit by an illuminant of the given
 // linear colour.
 TestImage greyCardUnder(float castR, float castB) {
   return makeImage(240, 160, 0, [=](int x, int y) {
-    const double grey = (x > 80 && x < 160 && y > 40 && y < 120) ? 0.46 : 0.15 + 0.7 * (x / 240.0) + 0.02 * (y % 7);
+    const double grey =
+        (x > 80 && x < 160 && y > 40 && y < 120) ? 0.46 : 0.15 + 0.7 * (x / 240.0) + 0.02 * (y % 7);
     const double l = toLinear(grey);
     return Rgb{static_cast<float>(toSrgb(std::min(1.0, l * castR))), static_cast<float>(toSrgb(l)),
                static_cast<float>(toSrgb(std::min(1.0, l * castB)))};
@@ -79,7 +84,7 @@ TEST(Tint, DetectionFollowsTheModeThresholds) {
   const TestImage strong = greyCardUnder(1.3f, 0.75f);
   struct Case {
     const TestImage *image;
-    bool expected[4];  // by mode 0 aggressive, 1 default, 2 conservative, 3 strongest
+    bool expected[4]; // by mode 0 aggressive, 1 default, 2 conservative, 3 strongest
   };
   const Case cases[] = {{&neutral, {false, false, false, false}},
                         {&slight, {true, false, false, true}},
@@ -98,7 +103,8 @@ TEST(Vibrancy, RaisesLowSaturationMoreThanHighAndSparesSkin) {
   vtlengine::CorrectionEngine engine;
   // Three patches: a dull blue-green, a saturated blue, and skin.
   const Rgb dull{0.45f, 0.52f, 0.55f}, vivid{0.15f, 0.25f, 0.85f}, skin{0.85f, 0.64f, 0.52f};
-  const TestImage image = makeImage(300, 100, 0, [&](int x, int) { return x < 100 ? dull : (x < 200 ? vivid : skin); });
+  const TestImage image =
+      makeImage(300, 100, 0, [&](int x, int) { return x < 100 ? dull : (x < 200 ? vivid : skin); });
   VTLCOREPARAM p = neutralBlock();
   p.bVibrancy = 1;
   p.iVibrancy = 150;
@@ -116,8 +122,11 @@ TEST(Vibrancy, RaisesLowSaturationMoreThanHighAndSparesSkin) {
 
 TEST(SkinTone, PullsSkinTowardsANaturalHueAndLeavesOtherColours) {
   vtlengine::CorrectionEngine engine;
-  const Rgb pinkSkin{0.86f, 0.6f, 0.6f}, leaf{0.2f, 0.5f, 0.2f};
-  const TestImage image = makeImage(200, 80, 0, [&](int x, int) { return x < 100 ? pinkSkin : leaf; });
+  // Pink, ruddy and sallow skin, and colours that are not skin: a leaf and a saturated red.
+  const Rgb pinkSkin{0.86f, 0.6f, 0.6f}, ruddySkin{0.85f, 0.55f, 0.6f}, sallowSkin{0.75f, 0.72f, 0.5f};
+  const Rgb leaf{0.2f, 0.5f, 0.2f}, red{0.8f, 0.1f, 0.1f};
+  const Rgb patches[] = {pinkSkin, leaf, sallowSkin, red, ruddySkin};
+  const TestImage image = makeImage(500, 80, 0, [&](int x, int) { return patches[x / 100]; });
   VTLCOREPARAM p = neutralBlock();
   p.bInfrared = 1;
   p.fInfrared = 1.0f;
@@ -127,7 +136,12 @@ TEST(SkinTone, PullsSkinTowardsANaturalHueAndLeavesOtherColours) {
     return std::atan2(lab.b, lab.a);
   };
   EXPECT_GT(hue(out.image.pixel(50, 40)), hue(pinkSkin) + 0.05) << "towards yellow-orange skin";
-  const Rgb leafAfter = out.image.pixel(150, 40);
-  EXPECT_NEAR(leafAfter.g, leaf.g, 1.0 / 255.0);
-  EXPECT_NEAR(leafAfter.r, leaf.r, 1.0 / 255.0);
+  EXPECT_GT(hue(out.image.pixel(450, 40)), hue(ruddySkin) + 0.05) << "towards yellow-orange skin";
+  EXPECT_LT(hue(out.image.pixel(250, 40)), hue(sallowSkin) - 0.05) << "towards orange skin";
+  for (const int x : {150, 350}) {
+    const Rgb before = image.pixel(x, 40), after = out.image.pixel(x, 40);
+    EXPECT_NEAR(after.r, before.r, 1.0 / 255.0) << x;
+    EXPECT_NEAR(after.g, before.g, 1.0 / 255.0) << x;
+    EXPECT_NEAR(after.b, before.b, 1.0 / 255.0) << x;
+  }
 }

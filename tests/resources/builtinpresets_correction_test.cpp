@@ -15,6 +15,7 @@
 
 #include "correctionlibraries.h"
 #include "correctionpipeline.h"
+#include "enginefacerecord.h"
 #include "enginesession.h"
 #include "engineview.h"
 #include "imagedescriptor.h"
@@ -135,7 +136,9 @@ protected:
   }
 
   // The photo as the engine corrects it with the parameters: analysed, then the whole stack applied.
-  static bool correct(const ImageBuffer &source, const QVTLParams &parameters, ImageBuffer &result) {
+  // `faces`, when given, receives the faces the analysis found.
+  static bool correct(const ImageBuffer &source, const QVTLParams &parameters, ImageBuffer &result,
+                      std::vector<EngineFaceRecord> *faces = nullptr) {
     result = source.clone();
     EngineSession session(*s_libraries);
     AnalysisRequest analysis;
@@ -144,6 +147,8 @@ protected:
     analysis.engineOn = true;
     if (!session.analyze(analysis))
       return false;
+    if (faces)
+      *faces = session.faeFaces();
     QVTLParams params(parameters);
     EngineView view;
     params.engineView(view);
@@ -245,6 +250,59 @@ TEST_F(BuiltinPresetCorrection, EachPresetDoesWhatItsNameSaysComparedWithTheAuto
     ASSERT_TRUE(correct(c.darkPhoto ? m_dark : m_photo, *preset->params(), corrected));
     c.check(measure(corrected), c.darkPhoto ? onDark : onPhoto);
   }
+}
+
+// Mean hue distance, in degrees, of the skin-coloured pixels of the middle of a face box from the
+// "light skin" patch of the colour checker chart. Skin is told by a common RGB rule for daylight
+// (not the engine's own model), with saturated colours left out.
+double faceSkinHueOffset(const ImageBuffer &image, const EngineFaceRecord &face) {
+  const auto angle = [](double r, double g, double b) {
+    return std::atan2(0.5 * r - 0.418688 * g - 0.081312 * b, -0.168736 * r - 0.331264 * g + 0.5 * b) * 180.0 /
+           3.14159265358979;
+  };
+  const double natural = angle(194, 150, 130);
+  double sum = 0.0;
+  int count = 0;
+  const int x0 = face.face[0] + face.face[2] / 5, x1 = face.face[0] + face.face[2] * 4 / 5;
+  const int y0 = face.face[1] + face.face[3] / 5, y1 = face.face[1] + face.face[3] * 4 / 5;
+  for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y) {
+    for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x) {
+      const std::uint8_t *p = image.row(y) + x * 3;
+      const double b = p[0], g = p[1], r = p[2];
+      const double spread = std::max({r, g, b}) - std::min({r, g, b});
+      if (r > 95 && g > 40 && b > 20 && spread > 15 && spread < 100 && r - g > 15 && r > b) {
+        sum += std::fabs(std::remainder(angle(r, g, b) - natural, 360.0));
+        ++count;
+      }
+    }
+  }
+  return count > 0 ? sum / count : 0.0;
+}
+
+TEST_F(BuiltinPresetCorrection, NaturalSkinToneBringsARuddyFaceTowardsANaturalSkinHue) {
+  ImageBuffer automatic;
+  std::vector<EngineFaceRecord> faces;
+  ASSERT_TRUE(correct(m_photo, QVTLParams(), automatic, &faces));
+  ASSERT_EQ(faces.size(), 1u);
+  const EngineFaceRecord face = faces.front();
+
+  // The same portrait with a ruddy, magenta-tinged face: green held back inside the face box only.
+  ImageBuffer ruddy = m_photo.clone();
+  for (int y = std::max(0, face.face[1]); y < std::min(ruddy.height, face.face[1] + face.face[3]); ++y) {
+    for (int x = std::max(0, face.face[0]); x < std::min(ruddy.width, face.face[0] + face.face[2]); ++x) {
+      std::uint8_t *green = ruddy.row(y) + x * 3 + 1;
+      *green = static_cast<std::uint8_t>(*green * 90 / 100);
+    }
+  }
+  ASSERT_TRUE(correct(ruddy, QVTLParams(), automatic));
+  const QSharedPointer<Preset> preset = shippedPresets().value(QStringLiteral("Natural Skin Tone"));
+  ASSERT_FALSE(preset.isNull());
+  ImageBuffer natural;
+  ASSERT_TRUE(correct(ruddy, *preset->params(), natural));
+
+  const double before = faceSkinHueOffset(automatic, face);
+  const double after = faceSkinHueOffset(natural, face);
+  EXPECT_LT(after, before * 0.6) << before;
 }
 
 } // namespace

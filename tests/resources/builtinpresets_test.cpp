@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
@@ -82,6 +84,80 @@ TEST_F(BuiltinPresetsTest, StartPresetIsTheAutomaticCorrectionOfTheFirstGroup) {
   EXPECT_TRUE(start->group()->isBuiltIn());
   // The engine's own automatic correction, as a new correction starts.
   EXPECT_TRUE(*start->params() == QVTLParams());
+}
+
+// The parameters with the eye and skin tools (the Eyes and Skin panels' fields) as a new correction has them.
+QVTLParams withDefaultEyeAndSkinTools(const QVTLParams &params) {
+  QVTLParams result(params);
+  const VTLParams defaults = QVTLParams().block(0);
+  VTLParams &l = result.block(0);
+  l.bGroupEyes = defaults.bGroupEyes;
+  l.redeye = defaults.redeye;
+  l.fbEyeEnhanceOn = defaults.fbEyeEnhanceOn;
+  l.fbEyeEnhance = defaults.fbEyeEnhance;
+  l.fbEyeEnlargeOn = defaults.fbEyeEnlargeOn;
+  l.fbEyeEnlarge = defaults.fbEyeEnlarge;
+  l.fbEyeCirclesOn = defaults.fbEyeCirclesOn;
+  l.fbEyeCircles = defaults.fbEyeCircles;
+  l.fbCatchlightOn = defaults.fbCatchlightOn;
+  l.fbCatchlight = defaults.fbCatchlight;
+  l.fbCatchlightMode = defaults.fbCatchlightMode;
+  l.bGroupSkin = defaults.bGroupSkin;
+  l.fbSmoothOn = defaults.fbSmoothOn;
+  l.fbSmooth = defaults.fbSmooth;
+  l.fbSmoothMode = defaults.fbSmoothMode;
+  l.fbSmoothType = defaults.fbSmoothType;
+  l.fbBlemishOn = defaults.fbBlemishOn;
+  l.fbBlemish = defaults.fbBlemish;
+  l.skinToneCorrectionOn = defaults.skinToneCorrectionOn;
+  l.skinToneScale = defaults.skinToneScale;
+  l.fbDeflashOn = defaults.fbDeflashOn;
+  l.fbDeflash = defaults.fbDeflash;
+  return result;
+}
+
+// The face tools act once the face engine retouches the faces; here each preset must switch on the
+// tools its name promises (a misspelt key would leave them off without a word), keep their group on,
+// and correct the rest of the photo as the start preset does.
+TEST_F(BuiltinPresetsTest, EyeAndSkinPresetsSwitchOnTheToolsTheirNamesPromise) {
+  using Check = std::function<bool(const VTLParams &)>;
+  const struct {
+    const char *file;
+    const char *name;
+    Check check;
+  } cases[] = {
+      {"quarvel_eyes", "Bright Eyes",
+       [](const VTLParams &l) { return l.fbEyeEnhanceOn && l.fbCatchlightOn; }},
+      {"quarvel_eyes", "Rested Eyes", [](const VTLParams &l) { return l.fbEyeCirclesOn; }},
+      {"quarvel_eyes", "Bigger Eyes", [](const VTLParams &l) { return l.fbEyeEnlargeOn; }},
+      // Mode 2 is the ring light.
+      {"quarvel_eyes", "Studio Catchlights",
+       [](const VTLParams &l) { return l.fbCatchlightOn && l.fbCatchlightMode == 2; }},
+      {"quarvel_skin", "Smooth Skin",
+       [](const VTLParams &l) { return l.fbSmoothOn && l.fbSmooth > 50 && l.fbBlemishOn; }},
+      // Type 2 is the strongest smoothing.
+      {"quarvel_skin", "Flawless Skin",
+       [](const VTLParams &l) { return l.fbSmoothType == 2 && l.fbBlemishOn && l.fbDeflashOn; }},
+      {"quarvel_skin", "Natural Skin Tone",
+       [](const VTLParams &l) { return l.skinToneCorrectionOn && l.skinToneScale > 0.0f; }},
+      {"quarvel_skin", "Shine-Free", [](const VTLParams &l) { return l.fbDeflashOn; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const PresetFile file(QStringLiteral(":/presets/%1.preset").arg(QString::fromLatin1(c.file)), 1, true);
+    ASSERT_EQ(file.groups().size(), 1);
+    QSharedPointer<Preset> preset;
+    for (const QSharedPointer<Preset> &candidate : file.groups().first()->presets()) {
+      if (candidate->name(QStringLiteral("en")) == QLatin1String(c.name))
+        preset = candidate;
+    }
+    ASSERT_FALSE(preset.isNull());
+    const VTLParams &layer = preset->params()->block(0);
+    EXPECT_TRUE(c.check(layer));
+    EXPECT_TRUE(layer.bGroupEyes && layer.bGroupSkin);
+    EXPECT_TRUE(withDefaultEyeAndSkinTools(*preset->params()) == QVTLParams());
+    qDeleteAll(file.groups());
+  }
 }
 
 } // namespace
