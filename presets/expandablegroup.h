@@ -12,12 +12,14 @@ public:
   ~ExpandableGroup() override;
 
   bool isExpanded() const { return m_expanded; }
-  void setExpanded(bool expanded);
-  void expand() { setExpanded(true); }
-  void collapse() { setExpanded(false); }
 
   // The display name of the group in a language.
   virtual QString localizedName(const QString &lang) const = 0;
+
+public slots:
+  void setExpanded(bool expanded);
+  void expand() { setExpanded(true); }
+  void collapse() { setExpanded(false); }
 
 signals:
   // Emitted only when the state really changes.

@@ -39,8 +39,12 @@ PresetFileSystemSynchronizer::PresetFileSystemSynchronizer(QObject *parent)
 PresetFileSystemSynchronizer::~PresetFileSystemSynchronizer() = default;
 
 void PresetFileSystemSynchronizer::setPresetManager(PresetManager *manager) {
-  if (m_manager)
+  if (m_manager) {
     disconnect(m_manager, nullptr, this, nullptr);
+    // The groups of later loads go to the new manager only: two owners would delete them twice.
+    disconnect(this, &PresetFileSystemSynchronizer::presetsLoaded, m_manager,
+               &PresetManager::setPresetGroups);
+  }
   m_manager = manager;
   if (!manager)
     return;

@@ -103,6 +103,19 @@ TEST_F(SynchronizerTest, NothingIsLoadedBeforeTheFirstReload) {
   EXPECT_TRUE(m_manager.groups().isEmpty());
 }
 
+TEST_F(SynchronizerTest, AnotherManagerTakesTheLaterLoadsAlone) {
+  writeText(presetFile(QStringLiteral("Family.preset")), groupDocument(QStringLiteral("Family"), {}));
+  start();
+  PresetManager other;
+  m_sync->setPresetManager(&other);
+  m_sync->reloadNow();
+  EXPECT_EQ(groupNames(other.groups()), (QStringList{QStringLiteral("Built Two"), QStringLiteral("Built One"),
+                                                     QStringLiteral("Family")}));
+  // The first manager keeps the groups of the first load; none is owned twice.
+  for (PresetGroup *group : m_manager.groups())
+    EXPECT_FALSE(other.groups().contains(group));
+}
+
 TEST_F(SynchronizerTest, OutsideEditIsLoaded) {
   writeText(presetFile(QStringLiteral("Family.preset")),
             groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")}));

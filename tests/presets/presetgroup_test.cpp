@@ -3,6 +3,8 @@
 
 #include <QBuffer>
 #include <QList>
+#include <QMetaObject>
+#include <QSignalSpy>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -278,6 +280,23 @@ TEST_F(PresetGroupTest, AFileWithGroupsAndLoosePresetsRoundTrips) {
   EXPECT_EQ(loosePresets.at(0)->paramsBlock(3).iFinishTemp, 35);
   // Written again, the file is the same text.
   EXPECT_EQ(writeFile({groups[0].get(), groups[1].get()}, loosePresets), text);
+}
+
+TEST_F(PresetGroupTest, ExpandedStateIsAnnouncedOnlyWhenItChangesAlsoThroughTheSlot) {
+  PresetGroup group(QStringLiteral("G"));
+  QSignalSpy status(&group, &ExpandableGroup::statusChanged);
+  EXPECT_FALSE(group.isExpanded());
+  group.setExpanded(false);
+  group.expand();
+  group.expand();
+  ASSERT_EQ(status.count(), 1);
+  EXPECT_TRUE(status.takeFirst().at(0).toBool());
+  // Views connect to the state by name.
+  ASSERT_TRUE(QMetaObject::invokeMethod(&group, "setExpanded", Q_ARG(bool, false)));
+  ASSERT_TRUE(QMetaObject::invokeMethod(&group, "collapse"));
+  ASSERT_EQ(status.count(), 1);
+  EXPECT_FALSE(status.takeFirst().at(0).toBool());
+  EXPECT_FALSE(group.isExpanded());
 }
 
 } // namespace

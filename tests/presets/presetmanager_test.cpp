@@ -136,4 +136,20 @@ TEST_F(PresetManagerTest, RefusesAUserGroupWhoseFileAnotherGroupUses) {
   EXPECT_TRUE(manager.appendGroup(makeGroup(QStringLiteral("Travel, 2018"), {}, true)));
 }
 
+TEST_F(PresetManagerTest, RemovingAUserGroupDeletesItsFileAndNoOtherGroupsFile) {
+  writeText(presetFile(QStringLiteral("Travel.preset")), groupDocument(QStringLiteral("Travel"), {}));
+  writeText(presetFile(QStringLiteral("Favorites.preset")), groupDocument(QStringLiteral("Favorites"), {}));
+  PresetManager manager;
+  PresetGroup *travel = makeGroup(QStringLiteral("Travel"));
+  PresetGroup *favorites = makeGroup(QStringLiteral("Favorites"), {}, true);
+  manager.setPresetGroups({travel, favorites});
+
+  manager.removeGroup(travel);
+  EXPECT_FALSE(QFile::exists(presetFile(QStringLiteral("Travel.preset"))));
+  // A group that lives in no file leaves the user's file of the same name alone.
+  manager.removeGroup(favorites);
+  EXPECT_TRUE(QFile::exists(presetFile(QStringLiteral("Favorites.preset"))));
+  EXPECT_TRUE(manager.groups().isEmpty());
+}
+
 } // namespace
