@@ -62,6 +62,47 @@ bool hasCubeExtension(const std::string &name) {
   return extension == ".cube";
 }
 
+bool isRealDirectory(const std::string &path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Every look file below `folder`, at any depth, under its path relative to the looks folder: the
+// ids the look browsers offer for the user's folders. Links are not followed, so a tree never
+// reaches outside itself or loops; the depth cap stops a pathological tree.
+void registerTree(const std::string &folder, const std::string &relative, int depth,
+                  std::map<std::string, std::string> &found) {
+  constexpr int kMaxDepth = 32;
+  if (depth > kMaxDepth) {
+    return;
+  }
+  DIR *dir = ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent *item = ::readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name != "." && name != "..") {
+      names.push_back(name);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string &name : names) {
+    const std::string path = folder + "/" + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      registerTree(path, relative + "/" + name, depth + 1, found);
+    } else if (S_ISREG(info.st_mode) && hasCubeExtension(name)) {
+      const std::string key = relative + "/" + name;
+      found[md5Hex(key)] = key;
+    }
+  }
+}
+
 } // namespace
 
 LookRegistry::LookRegistry(std::string pluginFolder, std::string looksFolder)
@@ -92,6 +133,9 @@ bool LookRegistry::scanLookFolders(bool builtin) {
             sub.empty() ? directory.name + "/" + file.name : sub + "/" + directory.name + "/" + file.name;
         found[md5Hex(relative)] = relative;
       }
+    }
+    if (!builtin && isRealDirectory(folder)) {
+      registerTree(folder, sub, 0, found);
     }
   }
   const bool any = !found.empty();

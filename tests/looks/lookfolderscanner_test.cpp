@@ -1,6 +1,7 @@
 #include <QSet>
 
 #include "lookfolderscanner.h"
+#include "lookregistry.h"
 #include "looksfixture.h"
 
 namespace {
@@ -104,6 +105,25 @@ TEST_F(LookFolderScannerTest, CubeFileTestIsCaseSensitiveAndIgnoresSubFolders) {
   EXPECT_FALSE(LookFolderScanner::hasCubeFile(path(QStringLiteral("B"))));
   EXPECT_TRUE(LookFolderScanner::hasCubeFile(path(QStringLiteral("C"))));
   EXPECT_FALSE(LookFolderScanner::hasCubeFile(path(QStringLiteral("Missing"))));
+}
+
+TEST_F(LookFolderScannerTest, EveryOfferedUserLookIsOneThePlatformCanApply) {
+  const QByteArray identity = "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+  touch(QStringLiteral("Looks/Input/Flat.cube"), identity);
+  touch(QStringLiteral("Looks/Input/Film/Warm.cube"), identity);
+  touch(QStringLiteral("Looks/Input/Film/Cold/Ice.cube"), identity);
+  touch(QStringLiteral("Looks/Output/localize.xml"),
+        catalogue(QStringLiteral("Pack"), QStringLiteral("Pack/deep/p.cube")));
+  touch(QStringLiteral("Looks/Output/Pack/deep/p.cube"), identity);
+
+  QList<LookGroup *> groups = scan(path(QStringLiteral("Looks/Input")));
+  groups += scan(path(QStringLiteral("Looks/Output")));
+  LookRegistry registry(std::string(), path(QStringLiteral("Looks")).toStdString());
+  ASSERT_TRUE(registry.scanLookFolders(false));
+  const QSet<QString> offered = ids(groups);
+  EXPECT_EQ(offered.size(), 4);
+  for (const QString &id : offered)
+    EXPECT_NE(registry.lookById(id.toStdString(), false), nullptr) << id.toStdString();
 }
 
 } // namespace

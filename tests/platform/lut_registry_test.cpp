@@ -41,7 +41,7 @@ TEST(LookIds, Md5OfRelativePaths) {
             "57edf4a22be3c955ac49da2e2107b67a");
 }
 
-TEST(LookRegistryScan, RegistersOneLevelBelowEachFolder) {
+TEST(LookRegistryScan, RegistersBuiltInsOneLevelBelowEachFolderAndUserLooksAtAnyDepth) {
   TempDir plugin, looks;
   const fs::path lut = plugin.path() / "lut";
   put(lut / "sky" / "Blue.CUBE");
@@ -54,6 +54,9 @@ TEST(LookRegistryScan, RegistersOneLevelBelowEachFolder) {
   put(looks.path() / "Input" / "a.cube");
   put(looks.path() / "Output" / "Film" / "b.cube");
   put(looks.path() / "Output" / "stray.cube");
+  put(looks.path() / "Output" / "Film" / "Warm" / "c.cube");
+  // A link back up the tree: followed, it would never end.
+  fs::create_directory_symlink(looks.path() / "Output", looks.path() / "Output" / "Film" / "Loop");
 
   LookRegistry registry(plugin.path().string(), looks.path().string());
   ASSERT_TRUE(registry.scanLookFolders(true));
@@ -68,15 +71,19 @@ TEST(LookRegistryScan, RegistersOneLevelBelowEachFolder) {
   EXPECT_EQ(builtin,
             (std::vector<std::string>{"./top.cube", "foliage/../top.cube", "foliage/./direct.cube",
                                       "foliage/direct.cube", "foliage/green/Leaf.cube", "sky/Blue.CUBE"}));
-  const auto custom = registry.customLooks();
-  EXPECT_EQ(custom.at(md5Hex("Input/Warm/a.cube")), "Input/Warm/a.cube");
-  EXPECT_EQ(custom.at(md5Hex("Input/./a.cube")), "Input/./a.cube");
-  EXPECT_EQ(custom.at(md5Hex("Output/Film/b.cube")), "Output/Film/b.cube");
-  EXPECT_EQ(custom.at(md5Hex("Output/./stray.cube")), "Output/./stray.cube");
-  // Input/../ and Output/../ reach the Looks folder itself, which holds no look files here.
-  EXPECT_EQ(custom.size(), 4u);
+  // The user's folders are registered at every depth, as the look browsers offer them, and also through
+  // "." as one level below.
+  std::vector<std::string> custom;
+  for (const auto &[id, path] : registry.customLooks()) {
+    EXPECT_EQ(id, md5Hex(path));
+    custom.push_back(path);
+  }
+  std::sort(custom.begin(), custom.end());
+  EXPECT_EQ(custom, (std::vector<std::string>{"Input/./a.cube", "Input/Warm/a.cube", "Input/a.cube",
+                                              "Output/./stray.cube", "Output/Film/Warm/c.cube",
+                                              "Output/Film/b.cube", "Output/stray.cube"}));
   const std::vector<std::string> names = registry.customLutNames();
-  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(names.size(), 7u);
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 
   TempDir empty;
