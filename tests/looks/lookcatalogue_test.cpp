@@ -125,4 +125,19 @@ TEST_F(LookCatalogueTest, UnopenableFileGivesNoGroups) {
   }
 }
 
+TEST_F(LookCatalogueTest, GroupsAreReadUnderTheLooksRootOrAtTheTopButNotUnderAnotherRoot) {
+  const QString group = QStringLiteral(R"(<group><names><name lang="en">G</name></names></group>)");
+  const struct {
+    const char *label;
+    QString xml;
+    int groups;
+  } cases[] = {
+      {"looks root", QStringLiteral("<looks>%1%1</looks>").arg(group), 2},
+      {"group as the root", group, 1},
+      {"another root", QStringLiteral("<pack>%1</pack>").arg(group), 0},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(read(c.xml).size(), c.groups) << c.label;
+}
+
 } // namespace
