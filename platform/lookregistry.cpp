@@ -62,14 +62,10 @@ bool hasCubeExtension(const std::string &name) {
   return extension == ".cube";
 }
 
-bool isRealDirectory(const std::string &path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Every look file below `folder`, at any depth, under its path relative to the looks folder: the
 // ids the look browsers offer for the user's folders. Links are not followed, so a tree never
-// reaches outside itself or loops; the depth cap stops a pathological tree.
+// reaches outside itself or loops (the folder itself may be one, as the browsers take it too); the depth
+// cap stops a pathological tree.
 void registerTree(const std::string &folder, const std::string &relative, int depth,
                   std::map<std::string, std::string> &found) {
   constexpr int kMaxDepth = 32;
@@ -134,7 +130,7 @@ bool LookRegistry::scanLookFolders(bool builtin) {
         found[md5Hex(relative)] = relative;
       }
     }
-    if (!builtin && isRealDirectory(folder)) {
+    if (!builtin) {
       registerTree(folder, sub, 0, found);
     }
   }
