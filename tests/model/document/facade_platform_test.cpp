@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <QFileInfo>
 #include <QImage>
-#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 
 #include "qvtlparams.h"
 #include "qvtlplatform.h"
@@ -97,15 +100,20 @@ TEST_F(FacadePlatformTest, ABmpTargetIsWrittenAsJpeg) {
 
 TEST_F(FacadePlatformTest, AsynchronousCorrectionsReportProgressToTheGuiThread) {
   ASSERT_EQ(m_facade->loadImage(QString::fromStdString(m_photo), 1200), 0);
-  QSignalSpy spy(m_facade.get(), &QVTLPlatform::progress);
+  // As a window listens: the signal comes from the platform's worker and is queued to the receiver.
+  QObject receiver;
+  std::vector<std::pair<int, int>> reports;
+  bool allInReceiverThread = true;
+  QObject::connect(m_facade.get(), &QVTLPlatform::progress, &receiver, [&](int current, int total) {
+    allInReceiverThread = allInReceiverThread && QThread::currentThread() == receiver.thread();
+    reports.emplace_back(current, total);
+  });
   QVTLParams params = exposure(120);
   ASSERT_EQ(m_facade->applyCorrectionsAsync(&params), 0);
   // The last report of a request has current at or above total.
-  const auto finished = [&spy] {
-    return !spy.isEmpty() && spy.last().at(0).toInt() >= spy.last().at(1).toInt();
-  };
-  while (!finished())
-    ASSERT_TRUE(spy.wait(30000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&reports] { return !reports.empty() && reports.back().first >= reports.back().second; }, 30000));
+  EXPECT_TRUE(allInReceiverThread);
   QImage corrected;
   ASSERT_EQ(m_facade->image(&corrected, false, false), 0);
   EXPECT_EQ(corrected.size(), QSize(320, 240));
