@@ -50,7 +50,8 @@ void lumaRow(const ImageView &image, const CorrectionPlan &plan, int y, float *r
   }
 }
 
-void pullSkinHue(float *p, float weight, float targetHue) {
+// Turns skin whose hue has gone off towards the natural skin hue, by `amount` (0..1).
+void pullSkinHue(float *p, float amount, float targetHue) {
   const float y = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
   const float cb = -0.168736f * p[0] - 0.331264f * p[1] + 0.5f * p[2];
   const float cr = 0.5f * p[0] - 0.418688f * p[1] - 0.081312f * p[2];
@@ -63,6 +64,10 @@ void pullSkinHue(float *p, float weight, float targetHue) {
   constexpr float kPi = 3.14159265f;
   if (delta > kPi) delta -= 2.0f * kPi;
   if (delta < -kPi) delta += 2.0f * kPi;
+  const float weight = offHueSkinWeight(y, radius, std::fabs(delta)) * amount;
+  if (!(weight > 0.0f)) {
+    return;
+  }
   delta = std::clamp(delta, -0.44f, 0.44f);
   hue += weight * 0.6f * delta;
   const float ncb = radius * std::cos(hue);
@@ -234,10 +239,7 @@ void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
         }
       }
       if (plan.skinTone) {
-        const float weight = offHueSkinWeight(p[0], p[1], p[2], c.skinHue) * plan.skinToneAmount;
-        if (weight > 0.0f) {
-          pullSkinHue(p, weight, c.skinHue);
-        }
+        pullSkinHue(p, plan.skinToneAmount, c.skinHue);
       }
       if (plan.diffusion) {
         const float g = std::clamp(columnSample(scratch.rowGlow, c.columns, x), 0.0f, 1.0f) * plan.diffusionAmount;

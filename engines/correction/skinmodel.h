@@ -24,32 +24,21 @@ inline float skinWeight(float r, float g, float b) {
   return w * w * (3.0f - 2.0f * w);
 }
 
-// Likelihood (0..1) that a colour is skin whose hue has gone off, as skin-tone correction needs it:
-// unlike skinWeight it takes in ruddy, pink and sallow skin, within about 45 degrees of the
-// natural skin hue `targetHue` (radians, the CbCr angle), at the moderate chroma of skin, so that
-// saturated reds and oranges and greys are left alone.
-inline float offHueSkinWeight(float r, float g, float b, float targetHue) {
-  const float y = 0.299f * r + 0.587f * g + 0.114f * b;
-  if (y < 0.12f || y > 0.97f) {
+// Likelihood (0..1) that a colour is skin whose hue has gone off, as skin-tone correction needs it,
+// from its luma, its CbCr chroma radius and the distance (radians, 0..pi) of its CbCr hue from the
+// natural skin hue: unlike skinWeight it takes in ruddy, pink and sallow skin, within about 45
+// degrees of that hue, at the moderate chroma of skin, so that saturated reds and oranges and greys
+// are left alone.
+inline float offHueSkinWeight(float luma, float chroma, float hueDistance) {
+  if (luma < 0.12f || luma > 0.97f) {
     return 0.0f;
   }
-  const float cb = -0.168736f * r - 0.331264f * g + 0.5f * b;
-  const float cr = 0.5f * r - 0.418688f * g - 0.081312f * b;
-  const float chroma = std::sqrt(cb * cb + cr * cr);
   const auto ramp = [](float x, float from, float to) {
     const float t = std::fmin(std::fmax((x - from) / (to - from), 0.0f), 1.0f);
     return t * t * (3.0f - 2.0f * t);
   };
   const float chromaWeight = ramp(chroma, 0.02f, 0.05f) * (1.0f - ramp(chroma, 0.22f, 0.30f));
-  if (chromaWeight <= 0.0f) {
-    return 0.0f;
-  }
-  constexpr float kPi = 3.14159265f;
-  float delta = std::fabs(std::atan2(cr, cb) - targetHue);
-  if (delta > kPi) {
-    delta = 2.0f * kPi - delta;
-  }
-  return chromaWeight * (1.0f - ramp(delta, 0.44f, 0.79f));
+  return chromaWeight * (1.0f - ramp(hueDistance, 0.44f, 0.79f));
 }
 
 } // namespace vtlengine
