@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "benchsupport.h"
-#include "engineview.h"
-#include "imagebuffer.h"
-#include "ivtlplatform.h"
-#include "jpegencoder.h"
-#include "vtlparams.h"
+#include "bench/benchsupport.h"
+#include "platform/engine/engineview.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/ivtlplatform.h"
+#include "platform/io/jpegencoder.h"
+#include "platform/params/vtlparams.h"
 
 // Saving a corrected 24-megapixel JPEG through the platform with the default parameters, beside
 // ImageMagick's automatic levels, gamma and unsharp mask on the same file.

@@ -19,11 +19,11 @@
 
 #include <png.h>
 
-#include "cielab.h"
-#include "correctionengine.h"
-#include "srgb.h"
-#include "defaultcoreblock.h"
-#include "vtlcoreparam.h"
+#include "engines/common/cielab.h"
+#include "engines/correction/correctionengine.h"
+#include "engines/common/srgb.h"
+#include "tests/engines/defaultcoreblock.h"
+#include "engines/api/vtlcoreparam.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
-#include "correctionengine.h"
-#include "defaultcoreblock.h"
-#include "vtlcoreparam.h"
+#include "engines/correction/correctionengine.h"
+#include "tests/engines/defaultcoreblock.h"
+#include "engines/api/vtlcoreparam.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "jpegencoder.h"
-#include "pixelview.h"
+#include "platform/io/jpegencoder.h"
+#include "platform/base/pixelview.h"
 
 extern char **environ;
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "imagebuffer.h"
+#include "platform/base/imagebuffer.h"
 
 // Allocating and copying a 24-megapixel working image: the floor under every full-size step.
 static void BM_CloneFullSizeImage(benchmark::State &state) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "benchsupport.h"
-#include "imagereader.h"
-#include "imagewriter.h"
-#include "jpegencoder.h"
+#include "bench/benchsupport.h"
+#include "platform/io/imagereader.h"
+#include "platform/io/imagewriter.h"
+#include "platform/io/jpegencoder.h"
 
 // Reading a 24-megapixel JPEG into the working image and writing it back, beside libjpeg-turbo's own
 // djpeg and cjpeg on the same file and quality.

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "imagereader.h"
-#include "noisebands.h"
-#include "noiselibrary.h"
-#include "noiseredeyeapi.h"
+#include "platform/io/imagereader.h"
+#include "platform/pipeline/noisebands.h"
+#include "tests/engines/noiselibrary.h"
+#include "engines/api/noiseredeyeapi.h"
 
 // The noise library on reference photos: PSNR gained on added Gaussian noise of sigma 8 with the
 // default preset, PSNR lost on the clean photos, and the banded filter's time per megapixel.

@@ -8,16 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "builtinlooks.h"
-#include "correctionlibraries.h"
-#include "correctionpipeline.h"
-#include "enginesession.h"
-#include "engineview.h"
-#include "imagedescriptor.h"
-#include "lookregistry.h"
-#include "md5.h"
-#include "nofaceengineadapter.h"
-#include "vtlparams.h"
+#include "platform/looks/builtinlooks.h"
+#include "platform/engine/correctionlibraries.h"
+#include "platform/pipeline/correctionpipeline.h"
+#include "platform/engine/enginesession.h"
+#include "platform/engine/engineview.h"
+#include "platform/base/imagedescriptor.h"
+#include "platform/looks/lookregistry.h"
+#include "platform/looks/md5.h"
+#include "platform/engine/nofaceengineadapter.h"
+#include "platform/params/vtlparams.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "exportserver.h"
+#include "hostedition/exportserver.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QString>
 
-#include "hostmessages.h"
-#include "mvapp.h"
-#include "photocorrector.h"
-#include "preset.h"
-#include "presetusagesummary.h"
-#include "singleapplication.h"
-#include "usageexporter.h"
+#include "hostedition/hostmessages.h"
+#include "app/usage/mvapp.h"
+#include "hostedition/photocorrector.h"
+#include "presets/preset.h"
+#include "presets/presetusagesummary.h"
+#include "app/singleinstance/singleapplication.h"
+#include "app/usage/usageexporter.h"
 
 ExportServer::ExportServer(MVApp *tracker, UsageExporter *exporter, std::unique_ptr<PhotoCorrector> corrector,
                            float quality, QSharedPointer<Preset> preset, QObject *parent)

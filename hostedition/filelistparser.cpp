@@ -1,4 +1,4 @@
-#include "filelistparser.h"
+#include "hostedition/filelistparser.h"
 
 #include <QDebug>
 #include <QFile>

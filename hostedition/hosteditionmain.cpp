@@ -1,4 +1,4 @@
-#include "hosteditionmain.h"
+#include "hostedition/hosteditionmain.h"
 
 #include <cstdio>
 #include <memory>
@@ -10,17 +10,17 @@
 #include <QLockFile>
 #include <QTranslator>
 
-#include "environment.h"
-#include "exportserver.h"
-#include "filelistparser.h"
-#include "hostmessages.h"
-#include "mvapp.h"
-#include "photocorrector.h"
-#include "preset.h"
-#include "presetlookup.h"
-#include "replywaiter.h"
-#include "usageexporter.h"
-#include "vtlapplication.h"
+#include "app/environment/environment.h"
+#include "hostedition/exportserver.h"
+#include "hostedition/filelistparser.h"
+#include "hostedition/hostmessages.h"
+#include "app/usage/mvapp.h"
+#include "hostedition/photocorrector.h"
+#include "presets/preset.h"
+#include "hostedition/presetlookup.h"
+#include "hostedition/replywaiter.h"
+#include "app/usage/usageexporter.h"
+#include "app/singleinstance/vtlapplication.h"
 
 namespace {
 

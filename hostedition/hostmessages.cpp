@@ -1,4 +1,4 @@
-#include "hostmessages.h"
+#include "hostedition/hostmessages.h"
 
 namespace HostMessages {
 

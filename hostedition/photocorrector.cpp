@@ -1,11 +1,11 @@
-#include "photocorrector.h"
+#include "hostedition/photocorrector.h"
 
 #include <QDebug>
 #include <QFileInfo>
 
-#include "cropframe.h"
-#include "exportoptions.h"
-#include "qvtlplatform.h"
+#include "platform/base/cropframe.h"
+#include "platform/params/exportoptions.h"
+#include "model/document/qvtlplatform.h"
 
 PhotoCorrector::PhotoCorrector() : m_platform(std::make_unique<QVTLPlatform>()) {
   if (!m_platform->hasEngine())

@@ -1,12 +1,12 @@
-#include "presetlookup.h"
+#include "hostedition/presetlookup.h"
 
 #include <QList>
 #include <QStringList>
 
-#include "preset.h"
-#include "presetfile.h"
-#include "presetfolderloader.h"
-#include "presetgroup.h"
+#include "presets/preset.h"
+#include "presets/presetfile.h"
+#include "presets/presetfolderloader.h"
+#include "presets/presetgroup.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "replywaiter.h"
+#include "hostedition/replywaiter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 
-#include "hostmessages.h"
+#include "hostedition/hostmessages.h"
 
 ReplyWaiter::ReplyWaiter(bool logReply, int waitMs, QObject *parent) : QObject(parent), m_logReply(logReply) {
   m_bound.setSingleShot(true);

@@ -1,4 +1,4 @@
-#include "look.h"
+#include "looks/look.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QXmlStreamReader>
 #include <QtDebug>
 
-#include "environment.h"
+#include "app/environment/environment.h"
 
 namespace {
 

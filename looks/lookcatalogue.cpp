@@ -1,11 +1,11 @@
-#include "lookcatalogue.h"
+#include "looks/lookcatalogue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-#include "lookgroup.h"
+#include "looks/lookgroup.h"
 
 std::unique_ptr<LookCatalogue> LookCatalogue::read(const QString &filePath, const QString &baseFolder,
                                                    const QString &prefix) {

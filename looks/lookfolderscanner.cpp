@@ -1,12 +1,12 @@
-#include "lookfolderscanner.h"
+#include "looks/lookfolderscanner.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
-#include "environment.h"
-#include "lookcatalogue.h"
-#include "lookgroup.h"
+#include "app/environment/environment.h"
+#include "looks/lookcatalogue.h"
+#include "looks/lookgroup.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "lookgroup.h"
+#include "looks/lookgroup.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-#include "look.h"
+#include "looks/look.h"
 
 LookGroup::LookGroup(const QString &name, QObject *parent) : ExpandableGroup(parent) {
   m_names.insert(QStringLiteral("user"), name);

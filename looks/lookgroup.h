@@ -6,7 +6,7 @@
 #include <QModelIndex>
 #include <QString>
 
-#include "expandablegroup.h"
+#include "model/expandablegroup.h"
 
 class Look;
 class QXmlStreamReader;

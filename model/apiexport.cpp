@@ -1,11 +1,11 @@
-#include "apiexport.h"
+#include "model/apiexport.h"
 
 #include <algorithm>
 
 #include <QSaveFile>
 #include <QStringList>
 
-#include "paramoperations.h"
+#include "platform/params/paramoperations.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "qvtlparams.h"
-#include "vtlparams.h"
+#include "model/qvtlparams.h"
+#include "platform/params/vtlparams.h"
 
 // Source text that sets the engine programming interface's parameters to the current correction.
 

@@ -1,4 +1,4 @@
-#include "appstatemanager.h"
+#include "model/appstatemanager.h"
 
 AppStateManager *AppStateManager::instance() {
   static AppStateManager manager;

@@ -1,4 +1,4 @@
-#include "combinedfuture.h"
+#include "model/combinedfuture.h"
 
 #include <memory>
 

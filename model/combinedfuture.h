@@ -3,7 +3,7 @@
 #include <QFuture>
 #include <QSharedPointer>
 
-#include "deferredfuture.h"
+#include "model/deferredfuture.h"
 
 // Ends when every added future has settled: finished when all finished, cancelled when any was cancelled.
 // Add at least one future before the combined future is observed: an empty combination only ends, cancelled,

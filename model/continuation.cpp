@@ -1,4 +1,4 @@
-#include "continuation.h"
+#include "model/continuation.h"
 
 QSharedPointer<CombinedFuture> Continuation::allSettled() {
   return CombinedFuture::create();

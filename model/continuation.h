@@ -14,8 +14,8 @@
 #include <QThread>
 #include <QtGlobal>
 
-#include "combinedfuture.h"
-#include "deferredfuture.h"
+#include "model/combinedfuture.h"
+#include "model/deferredfuture.h"
 
 // Reacting to the end of background work without blocking. The callback runs from an event loop, never
 // inside the call that sets it up (also for a source that has already ended): in the main thread, or in the

@@ -8,7 +8,7 @@
 #include <QFutureWatcher>
 #include <QSharedPointer>
 
-#include "deferredfuturebase.h"
+#include "model/deferredfuturebase.h"
 
 // A future that is finished or cancelled by hand, or ends as another future ends. It resolves once;
 // later finishes, cancellations and ends of followed futures are ignored.

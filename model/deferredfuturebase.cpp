@@ -1,4 +1,4 @@
-#include "deferredfuturebase.h"
+#include "model/deferredfuturebase.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "executor.h"
+#include "model/executor.h"
 
 QFuture<void> Executor::run(int priority, std::function<void()> job) {
   return run<void>(priority, newCancelFlag(), std::move(job));

@@ -7,7 +7,7 @@
 #include <QFuture>
 #include <QThreadPool>
 
-#include "executortask.h"
+#include "model/executortask.h"
 
 // The one way background work reaches the pool threads: a job at a priority, with a future for its result.
 // Higher priorities leave the pool's queue first.

@@ -8,7 +8,7 @@
 #include <QFuture>
 #include <QThreadPool>
 
-#include "executortaskbase.h"
+#include "model/executortaskbase.h"
 
 // One job of the executor; the pool deletes it after it has run, the future outlives it.
 template <typename T> class ExecutorTask : public ExecutorTaskBase<T> {

@@ -1,9 +1,9 @@
-#include "qvtlparams.h"
+#include "model/qvtlparams.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "paramoperations.h"
+#include "platform/params/paramoperations.h"
 
 QVTLParams::QVTLParams(int layerCount) {
   makeLayers(layerCount);

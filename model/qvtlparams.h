@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "cropframe.h"
-#include "engineview.h"
-#include "layermask.h"
-#include "vtlparams.h"
+#include "platform/base/cropframe.h"
+#include "platform/engine/engineview.h"
+#include "platform/params/layermask.h"
+#include "platform/params/vtlparams.h"
 
 // The whole correction of one image: a stack of parameter layers, one mask per layer saying where the
 // layer applies, and the crop frame that places the masks on the cropped image. The sets the system

@@ -1,4 +1,4 @@
-#include "uberparams.h"
+#include "model/uberparams.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "vtlparams.h"
+#include "platform/params/vtlparams.h"
 
 // What the floating strength slider works on: the layer-0 values it scales and its position. The base
 // values are reproduced where uberStrength equals 100 plus uberBias.

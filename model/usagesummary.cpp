@@ -1,10 +1,10 @@
-#include "usagesummary.h"
+#include "model/usagesummary.h"
 
 #include <QString>
 
-#include "lutkey.h"
-#include "qvtlparams.h"
-#include "uberparams.h"
+#include "platform/params/lutkey.h"
+#include "model/qvtlparams.h"
+#include "model/uberparams.h"
 
 namespace {
 

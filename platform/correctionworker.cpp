@@ -1,4 +1,4 @@
-#include "correctionworker.h"
+#include "platform/correctionworker.h"
 
 #include <system_error>
 #include <utility>

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "correctionrequest.h"
+#include "platform/pipeline/correctionrequest.h"
 
 // The asynchronous correction of a platform object: one thread that runs the newest pending request.
 // A new request stops the running one and replaces a pending one, so no request that arrives while

@@ -5,24 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "cropframe.h"
-#include "engineview.h"
-#include "exportoptions.h"
-#include "imagedescriptor.h"
-#include "vtldetector.h"
-#include "vtlface.h"
-#include "vtlrawparams.h"
+#include "platform/base/cropframe.h"
+#include "platform/engine/engineview.h"
+#include "platform/params/exportoptions.h"
+#include "platform/base/imagedescriptor.h"
+#include "platform/base/progresscallback.h"
+#include "platform/engine/vtldetector.h"
+#include "platform/engine/vtlface.h"
+#include "platform/params/vtlrawparams.h"
 
 struct EngineFaceRecord;
 struct ImageBuffer;
 struct VTLParams;
 // The plug-in record of a host program; this system never hands one to the platform.
 struct HostFilterRecord;
-
-// Progress of an asynchronous correction: (current, total). A current count at or above the total is
-// the last report of a request: (total, total) when a new result is ready, (total + 1, total) when
-// nothing new was computed. Answering true asks the correction to stop.
-using VTLProgressCallback = bool (*)(unsigned current, unsigned total, void *context);
 
 // The imaging platform of one working image: loads, analyses and corrects it on worker threads of its
 // own, hands out its display images and facts, corrects files for saving and makes thumbnails and mask

@@ -1,4 +1,4 @@
-#include "vtlplatformwin.h"
+#include "platform/vtlplatformwin.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -7,19 +7,19 @@
 #include <cstring>
 #include <utility>
 
-#include "analysisjob.h"
-#include "correctionpipeline.h"
-#include "displayimage.h"
-#include "enginefacerecord.h"
-#include "enginesession.h"
-#include "filecorrection.h"
-#include "imagereader.h"
-#include "lookregistry.h"
-#include "maskoverlay.h"
-#include "nofaceengineadapter.h"
-#include "rawenginedecoder.h"
-#include "tonecurves.h"
-#include "vtlrawengine.h"
+#include "platform/engine/analysisjob.h"
+#include "platform/pipeline/correctionpipeline.h"
+#include "platform/pipeline/displayimage.h"
+#include "platform/engine/enginefacerecord.h"
+#include "platform/engine/enginesession.h"
+#include "platform/pipeline/filecorrection.h"
+#include "platform/io/imagereader.h"
+#include "platform/looks/lookregistry.h"
+#include "platform/pipeline/maskoverlay.h"
+#include "platform/engine/nofaceengineadapter.h"
+#include "platform/raw/rawenginedecoder.h"
+#include "platform/pipeline/tonecurves.h"
+#include "platform/raw/vtlrawengine.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "colourprofile.h"
-#include "correctionlibraries.h"
-#include "correctionworker.h"
-#include "engineparamstack.h"
-#include "imagebuffer.h"
-#include "ivtlplatform.h"
-#include "vtldetector.h"
-#include "workerthread.h"
+#include "platform/colour/colourprofile.h"
+#include "platform/engine/correctionlibraries.h"
+#include "platform/correctionworker.h"
+#include "platform/engine/engineparamstack.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/ivtlplatform.h"
+#include "platform/engine/vtldetector.h"
+#include "platform/workerthread.h"
 
 class EngineSession;
 class FaceEngineAdapter;

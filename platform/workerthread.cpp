@@ -1,4 +1,4 @@
-#include "workerthread.h"
+#include "platform/workerthread.h"
 
 #include <system_error>
 #include <utility>

@@ -1,12 +1,12 @@
-#include "preset.h"
+#include "presets/preset.h"
 
 #include <QDir>
 
-#include "environment.h"
-#include "gradfilterpresets.h"
-#include "presetsvgicon.h"
-#include "presettexticon.h"
-#include "qvtlparams.h"
+#include "app/environment/environment.h"
+#include "presets/gradfilterpresets.h"
+#include "presets/presetsvgicon.h"
+#include "presets/presettexticon.h"
+#include "model/qvtlparams.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QSharedPointer>
 #include <QString>
 
-#include "preseticon.h"
+#include "presets/preseticon.h"
 
 class PresetGroup;
 class QVTLParams;

@@ -1,4 +1,4 @@
-#include "presetfield.h"
+#include "presets/presetfield.h"
 
 #include <algorithm>
 #include <climits>

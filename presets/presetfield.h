@@ -5,9 +5,9 @@
 #include <QList>
 #include <QString>
 
-#include "layermask.h"
-#include "lutkey.h"
-#include "vtlparams.h"
+#include "platform/params/layermask.h"
+#include "platform/params/lutkey.h"
+#include "platform/params/vtlparams.h"
 
 // How a value is spelled inside "correction" and the layer elements of a preset.
 enum class PresetXmlForm {

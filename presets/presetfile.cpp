@@ -1,4 +1,4 @@
-#include "presetfile.h"
+#include "presets/presetfile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -6,8 +6,8 @@
 #include <QXmlStreamWriter>
 #include <QtDebug>
 
-#include "preset.h"
-#include "presetgroup.h"
+#include "presets/preset.h"
+#include "presets/presetgroup.h"
 
 PresetFile::PresetFile(const QString &path, int builtIn, bool readIcons) {
   QFile file(path);

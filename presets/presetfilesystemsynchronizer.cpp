@@ -1,4 +1,4 @@
-#include "presetfilesystemsynchronizer.h"
+#include "presets/presetfilesystemsynchronizer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <QtDebug>
 
-#include "presetfile.h"
-#include "presetfolderloader.h"
-#include "presetgroup.h"
-#include "presetgroupfiles.h"
-#include "presetmanager.h"
+#include "presets/presetfile.h"
+#include "presets/presetfolderloader.h"
+#include "presets/presetgroup.h"
+#include "presets/presetgroupfiles.h"
+#include "presets/presetmanager.h"
 
 namespace {
 

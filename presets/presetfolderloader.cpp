@@ -1,9 +1,9 @@
-#include "presetfolderloader.h"
+#include "presets/presetfolderloader.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "presetgroupfiles.h"
+#include "presets/presetgroupfiles.h"
 
 PresetFolderLoader::PresetFolderLoader(const QString &folder) : m_folder(resolvePresetsFolder(folder)) {}
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "presetfile.h"
+#include "presets/presetfile.h"
 
 class PresetGroup;
 

@@ -1,11 +1,11 @@
-#include "presetgroup.h"
+#include "presets/presetgroup.h"
 
 #include <algorithm>
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include "presetfield.h"
+#include "presets/presetfield.h"
 
 PresetGroup::PresetGroup(const QString &name, QObject *parent) : ExpandableGroup(parent) {
   if (!name.isEmpty())

@@ -5,8 +5,8 @@
 #include <QSharedPointer>
 #include <QString>
 
-#include "expandablegroup.h"
-#include "preset.h"
+#include "model/expandablegroup.h"
+#include "presets/preset.h"
 
 class QXmlStreamReader;
 class QXmlStreamWriter;

@@ -1,4 +1,4 @@
-#include "presetgroupfiles.h"
+#include "presets/presetgroupfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -6,9 +6,9 @@
 #include <QSet>
 #include <QtDebug>
 
-#include "environment.h"
-#include "presetfile.h"
-#include "presetgroup.h"
+#include "app/environment/environment.h"
+#include "presets/presetfile.h"
+#include "presets/presetgroup.h"
 
 namespace {
 

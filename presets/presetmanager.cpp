@@ -1,11 +1,11 @@
-#include "presetmanager.h"
+#include "presets/presetmanager.h"
 
 #include <algorithm>
 
-#include "preset.h"
-#include "presetgroup.h"
-#include "presetgroupfiles.h"
-#include "qvtlparams.h"
+#include "presets/preset.h"
+#include "presets/presetgroup.h"
+#include "presets/presetgroupfiles.h"
+#include "model/qvtlparams.h"
 
 PresetManager::PresetManager(QObject *parent) : QObject(parent) {
   // The group signals also travel queued and through spies.

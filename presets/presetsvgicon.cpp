@@ -1,11 +1,11 @@
-#include "presetsvgicon.h"
+#include "presets/presetsvgicon.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 
-#include "presetaccent.h"
+#include "presets/presetaccent.h"
 
 PresetSvgIcon::PresetSvgIcon(const QByteArray &data, const QSize &size) : m_data(data), m_size(size) {}
 

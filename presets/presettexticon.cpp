@@ -1,4 +1,4 @@
-#include "presettexticon.h"
+#include "presets/presettexticon.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QStringList>
 
-#include "presetaccent.h"
+#include "presets/presetaccent.h"
 
 PresetTextIcon::PresetTextIcon(const QString &text, const QSize &size) : m_text(text), m_size(size) {}
 

@@ -1,7 +1,7 @@
-#include "presetusagesummary.h"
+#include "presets/presetusagesummary.h"
 
-#include "preset.h"
-#include "usagesummary.h"
+#include "presets/preset.h"
+#include "model/usagesummary.h"
 
 std::string presetUsageSummary(const QSharedPointer<Preset> &preset, bool cropped) {
   if (!preset)

@@ -1,4 +1,4 @@
-#include "environment.h"
+#include "app/environment/environment.h"
 
 #include <cstdio>
 #include <cstdlib>

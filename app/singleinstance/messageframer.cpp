@@ -1,4 +1,4 @@
-#include "messageframer.h"
+#include "app/singleinstance/messageframer.h"
 
 #include <QtEndian>
 

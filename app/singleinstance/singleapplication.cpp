@@ -1,8 +1,8 @@
-#include "singleapplication.h"
+#include "app/singleinstance/singleapplication.h"
 
 #include <cstdlib>
 
-#include "singleapplicationprivate.h"
+#include "app/singleinstance/singleapplicationprivate.h"
 
 SingleApplication::SingleApplication(int &argc, char **argv, bool allowSecondary, int options, int timeoutMs)
     : QApplication(argc, argv) {

@@ -1,4 +1,4 @@
-#include "singleapplicationprivate.h"
+#include "app/singleinstance/singleapplicationprivate.h"
 
 #include <pwd.h>
 #include <unistd.h>

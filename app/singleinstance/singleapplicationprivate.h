@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "messageframer.h"
+#include "app/singleinstance/messageframer.h"
 
 class QLocalServer;
 #include <QLocalSocket>

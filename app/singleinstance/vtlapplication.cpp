@@ -1,4 +1,4 @@
-#include "vtlapplication.h"
+#include "app/singleinstance/vtlapplication.h"
 
 #include <QFileOpenEvent>
 

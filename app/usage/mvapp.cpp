@@ -1,11 +1,11 @@
-#include "mvapp.h"
+#include "app/usage/mvapp.h"
 
 #include <QUuid>
 
 #include <json/json.h>
 
-#include "usageclock.h"
-#include "usagedebug.h"
+#include "app/usage/usageclock.h"
+#include "app/usage/usagedebug.h"
 
 MVApp::MVApp(const std::string &databasePath) : m_persister(databasePath) {
   UsageDebug::line("MVApp", "construct");

@@ -1,8 +1,8 @@
-#include "persister.h"
+#include "app/usage/persister.h"
 
 #include <sqlite3.h>
 
-#include "usagedebug.h"
+#include "app/usage/usagedebug.h"
 
 namespace {
 

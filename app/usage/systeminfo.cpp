@@ -1,4 +1,4 @@
-#include "systeminfo.h"
+#include "app/usage/systeminfo.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QSysInfo>
 
-#include "usageclock.h"
+#include "app/usage/usageclock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "usageclock.h"
+#include "app/usage/usageclock.h"
 
 #include <chrono>
 #include <ratio>

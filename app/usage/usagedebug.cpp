@@ -1,4 +1,4 @@
-#include "usagedebug.h"
+#include "app/usage/usagedebug.h"
 
 #include <iostream>
 

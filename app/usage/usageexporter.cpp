@@ -1,4 +1,4 @@
-#include "usageexporter.h"
+#include "app/usage/usageexporter.h"
 
 #include <cstdio>
 #include <memory>
@@ -8,8 +8,8 @@
 
 #include <json/json.h>
 
-#include "mvapp.h"
-#include "usagedebug.h"
+#include "app/usage/mvapp.h"
+#include "app/usage/usagedebug.h"
 
 namespace {
 

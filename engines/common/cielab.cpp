@@ -1,4 +1,4 @@
-#include "cielab.h"
+#include "engines/common/cielab.h"
 
 #include <cmath>
 

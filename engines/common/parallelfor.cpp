@@ -1,4 +1,4 @@
-#include "parallelfor.h"
+#include "engines/common/parallelfor.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "pixelaccess.h"
+#include "engines/common/pixelaccess.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "planefilter.h"
+#include "engines/common/planefilter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "smallcopy.h"
+#include "engines/common/smallcopy.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "parallelfor.h"
+#include "engines/common/parallelfor.h"
 
 namespace vtlengine {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "pixelaccess.h"
+#include "engines/common/pixelaccess.h"
 
 namespace vtlengine {
 

@@ -1,4 +1,4 @@
-#include "srgb.h"
+#include "engines/common/srgb.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "valuehistogram.h"
+#include "engines/common/valuehistogram.h"
 
 namespace vtlengine {
 

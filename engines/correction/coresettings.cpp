@@ -1,17 +1,16 @@
-#include "coresettings.h"
+#include "engines/correction/coresettings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#if __has_include("vtlcoreparam.h")
 #include <cstddef>
 
-#include "vtlcoreparam.h"
+#include "engines/api/vtlcoreparam.h"
+
 static_assert(sizeof(VTLCOREPARAM) == vtlengine::kCoreBlockSize, "apply block size");
 static_assert(offsetof(VTLCOREPARAM, iStrength) == vtlengine::kStrengthOffset, "strength offset");
 static_assert(offsetof(VTLCOREPARAM, fDCF) == 104, "last field offset");
-#endif
 
 namespace vtlengine {
 

@@ -1,11 +1,11 @@
-#include "correctionengine.h"
+#include "engines/correction/correctionengine.h"
 
 #include <new>
 
-#include "coresettings.h"
-#include "correctionplan.h"
-#include "imageanalysis.h"
-#include "imagecorrector.h"
+#include "engines/correction/coresettings.h"
+#include "engines/correction/correctionplan.h"
+#include "engines/correction/imageanalysis.h"
+#include "engines/correction/imagecorrector.h"
 
 namespace vtlengine {
 

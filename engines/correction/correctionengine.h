@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engineprofile.h"
-#include "facefinder.h"
-#include "pixelaccess.h"
+#include "engines/correction/engineprofile.h"
+#include "engines/correction/facefinder.h"
+#include "engines/common/pixelaccess.h"
 
 namespace vtlengine {
 

@@ -1,10 +1,10 @@
-#include "correctionplan.h"
+#include "engines/correction/correctionplan.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "smallcopy.h"
-#include "tintestimate.h"
+#include "engines/common/smallcopy.h"
+#include "engines/correction/tintestimate.h"
 
 namespace vtlengine {
 

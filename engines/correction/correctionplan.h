@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "coresettings.h"
-#include "engineprofile.h"
-#include "planefilter.h"
-#include "pixelaccess.h"
-#include "srgb.h"
-#include "toneplan.h"
+#include "engines/correction/coresettings.h"
+#include "engines/correction/engineprofile.h"
+#include "engines/common/planefilter.h"
+#include "engines/common/pixelaccess.h"
+#include "engines/common/srgb.h"
+#include "engines/correction/toneplan.h"
 
 namespace vtlengine {
 

@@ -1,4 +1,4 @@
-#include "engineprofile.h"
+#include "engines/correction/engineprofile.h"
 
 #include <cstddef>
 #include <type_traits>

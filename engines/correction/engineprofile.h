@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "valuehistogram.h"
-#include "vtlengineapi.h"
+#include "engines/common/valuehistogram.h"
+#include "engines/api/vtlengineapi.h"
 
 namespace vtlengine {
 

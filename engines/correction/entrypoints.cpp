@@ -4,9 +4,9 @@
 #include <new>
 #include <type_traits>
 
-#include "correctionengine.h"
-#include "tintestimate.h"
-#include "vtlengineapi.h"
+#include "engines/correction/correctionengine.h"
+#include "engines/correction/tintestimate.h"
+#include "engines/api/vtlengineapi.h"
 
 #define VTL_EXPORT extern "C" __attribute__((visibility("default")))
 

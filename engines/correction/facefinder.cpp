@@ -1,4 +1,4 @@
-#include "facefinder.h"
+#include "engines/correction/facefinder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "smallcopy.h"
-#include "vtlengineapi.h"
+#include "engines/common/smallcopy.h"
+#include "engines/api/vtlengineapi.h"
 
 namespace vtlengine {
 

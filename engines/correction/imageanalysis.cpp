@@ -1,13 +1,13 @@
-#include "imageanalysis.h"
+#include "engines/correction/imageanalysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "facefinder.h"
-#include "parallelfor.h"
-#include "skinmodel.h"
-#include "srgb.h"
+#include "engines/correction/facefinder.h"
+#include "engines/common/parallelfor.h"
+#include "engines/correction/skinmodel.h"
+#include "engines/common/srgb.h"
 
 namespace vtlengine {
 

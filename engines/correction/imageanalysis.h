@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engineprofile.h"
-#include "pixelaccess.h"
-#include "smallcopy.h"
+#include "engines/correction/engineprofile.h"
+#include "engines/common/pixelaccess.h"
+#include "engines/common/smallcopy.h"
 
 namespace vtlengine {
 

@@ -1,13 +1,13 @@
-#include "imagecorrector.h"
+#include "engines/correction/imagecorrector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "parallelfor.h"
-#include "planefilter.h"
-#include "skinmodel.h"
-#include "srgb.h"
+#include "engines/common/parallelfor.h"
+#include "engines/common/planefilter.h"
+#include "engines/correction/skinmodel.h"
+#include "engines/common/srgb.h"
 
 namespace vtlengine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "correctionplan.h"
-#include "pixelaccess.h"
+#include "engines/correction/correctionplan.h"
+#include "engines/common/pixelaccess.h"
 
 namespace vtlengine {
 

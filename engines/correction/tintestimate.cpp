@@ -1,4 +1,4 @@
-#include "tintestimate.h"
+#include "engines/correction/tintestimate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engineprofile.h"
+#include "engines/correction/engineprofile.h"
 
 namespace vtlengine {
 

@@ -1,9 +1,9 @@
-#include "toneplan.h"
+#include "engines/correction/toneplan.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "srgb.h"
+#include "engines/common/srgb.h"
 
 namespace vtlengine {
 

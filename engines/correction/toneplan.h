@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "coresettings.h"
-#include "engineprofile.h"
+#include "engines/correction/coresettings.h"
+#include "engines/correction/engineprofile.h"
 
 namespace vtlengine {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "noisefilter.h"
-#include "noiseparams.h"
-#include "noiseprofile.h"
-#include "noiseredeyeapi.h"
+#include "engines/noise/noisefilter.h"
+#include "engines/noise/noiseparams.h"
+#include "engines/noise/noiseprofile.h"
+#include "engines/api/noiseredeyeapi.h"
 
 using namespace vtlnoise;
 

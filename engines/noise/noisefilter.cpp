@@ -1,11 +1,11 @@
-#include "noisefilter.h"
+#include "engines/noise/noisefilter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "parallelfor.h"
+#include "engines/common/parallelfor.h"
 
 namespace vtlnoise {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "noiseprofile.h"
-#include "pixelaccess.h"
+#include "engines/noise/noiseprofile.h"
+#include "engines/common/pixelaccess.h"
 
 namespace vtlnoise {
 

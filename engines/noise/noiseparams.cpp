@@ -1,4 +1,4 @@
-#include "noiseparams.h"
+#include "engines/noise/noiseparams.h"
 
 #include <algorithm>
 #include <cstring>

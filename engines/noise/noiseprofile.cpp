@@ -1,11 +1,11 @@
-#include "noiseprofile.h"
+#include "engines/noise/noiseprofile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "parallelfor.h"
+#include "engines/common/parallelfor.h"
 
 namespace vtlnoise {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "noiseparams.h"
-#include "pixelaccess.h"
+#include "engines/noise/noiseparams.h"
+#include "engines/common/pixelaccess.h"
 
 namespace vtlnoise {
 

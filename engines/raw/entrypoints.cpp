@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "ravliskrecords.h"
-#include "rawfile.h"
+#include "engines/api/ravliskrecords.h"
+#include "engines/raw/rawfile.h"
 
 #define RAVLISK_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,4 +1,4 @@
-#include "exifitems.h"
+#include "engines/raw/exifitems.h"
 
 #include <exiv2/exiv2.hpp>
 

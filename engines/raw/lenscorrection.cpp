@@ -1,4 +1,4 @@
-#include "lenscorrection.h"
+#include "engines/raw/lenscorrection.h"
 
 #include <lensfun/lensfun.h>
 

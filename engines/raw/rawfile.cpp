@@ -1,4 +1,4 @@
-#include "rawfile.h"
+#include "engines/raw/rawfile.h"
 
 #include <libraw/libraw.h>
 
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <thread>
 
-#include "lenscorrection.h"
-#include "tonecurve.h"
+#include "engines/raw/lenscorrection.h"
+#include "engines/raw/tonecurve.h"
 
 // LibRaw with its output curve reachable, so that the developed image can be copied out on several
 // threads (LibRaw's own copy is single-threaded).

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "exifitems.h"
-#include "lenscorrection.h"
-#include "whitebalance.h"
+#include "engines/raw/exifitems.h"
+#include "engines/raw/lenscorrection.h"
+#include "engines/raw/whitebalance.h"
 
 class LibRaw;
 

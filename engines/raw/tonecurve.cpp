@@ -1,4 +1,4 @@
-#include "tonecurve.h"
+#include "engines/raw/tonecurve.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "whitebalance.h"
+#include "engines/raw/whitebalance.h"
 
 #include <cmath>
 

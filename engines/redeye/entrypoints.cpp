@@ -7,11 +7,11 @@
 #include <new>
 #include <type_traits>
 
-#include "noiseredeyeapi.h"
-#include "pixelaccess.h"
-#include "redeyecorrector.h"
-#include "redeyedetector.h"
-#include "regionset.h"
+#include "engines/api/noiseredeyeapi.h"
+#include "engines/common/pixelaccess.h"
+#include "engines/redeye/redeyecorrector.h"
+#include "engines/redeye/redeyedetector.h"
+#include "engines/redeye/regionset.h"
 
 using namespace vtlredeye;
 

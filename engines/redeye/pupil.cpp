@@ -1,4 +1,4 @@
-#include "pupil.h"
+#include "engines/redeye/pupil.h"
 
 namespace vtlredeye {
 

@@ -1,4 +1,4 @@
-#include "redeyecorrector.h"
+#include "engines/redeye/redeyecorrector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "pixelaccess.h"
-#include "pupil.h"
+#include "engines/common/pixelaccess.h"
+#include "engines/redeye/pupil.h"
 
 namespace vtlredeye {
 

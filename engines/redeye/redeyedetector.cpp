@@ -1,4 +1,4 @@
-#include "redeyedetector.h"
+#include "engines/redeye/redeyedetector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include "redeyecorrector.h"
-#include "smallcopy.h"
+#include "engines/redeye/redeyecorrector.h"
+#include "engines/common/smallcopy.h"
 
 namespace vtlredeye {
 

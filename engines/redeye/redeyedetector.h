@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "pixelaccess.h"
-#include "pupil.h"
+#include "engines/common/pixelaccess.h"
+#include "engines/redeye/pupil.h"
 
 namespace vtlredeye {
 

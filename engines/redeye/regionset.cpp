@@ -1,4 +1,4 @@
-#include "regionset.h"
+#include "engines/redeye/regionset.h"
 
 namespace vtlredeye {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pupil.h"
+#include "engines/redeye/pupil.h"
 
 namespace vtlredeye {
 

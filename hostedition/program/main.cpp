@@ -1,4 +1,4 @@
-#include "hosteditionmain.h"
+#include "hostedition/hosteditionmain.h"
 
 int main(int argc, char **argv) {
   return hostEditionMain(argc, argv);

@@ -1,4 +1,4 @@
-#include "cropsettings.h"
+#include "model/document/cropsettings.h"
 
 #include <QTransform>
 #include <QtGlobal>

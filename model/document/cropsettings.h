@@ -3,7 +3,7 @@
 #include <QMetaType>
 #include <QRectF>
 
-#include "cropframe.h"
+#include "platform/base/cropframe.h"
 
 // Crop, flips and rotation of one photo as the crop panel edits them. The crop rectangle is normalised
 // to the bounding box of the flipped and rotated image.

@@ -1,4 +1,4 @@
-#include "detectorrecords.h"
+#include "model/document/detectorrecords.h"
 
 VTLDetector *newDetector() {
   return new VTLDetector();

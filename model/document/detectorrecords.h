@@ -2,8 +2,8 @@
 
 #include <QSharedPointer>
 
-#include "vtldetector.h"
-#include "vtlrawparams.h"
+#include "platform/engine/vtldetector.h"
+#include "platform/params/vtlrawparams.h"
 
 // A zeroed analysis record; the caller owns it.
 VTLDetector *newDetector();

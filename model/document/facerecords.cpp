@@ -1,4 +1,4 @@
-#include "facerecords.h"
+#include "model/document/facerecords.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QMetaType>
 
-#include "vtlface.h"
+#include "platform/engine/vtlface.h"
 
 Q_DECLARE_METATYPE(VTL_FACE)
 

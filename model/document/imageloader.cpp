@@ -1,4 +1,4 @@
-#include "imageloader.h"
+#include "model/document/imageloader.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,16 +10,16 @@
 #include <QUuid>
 #include <QWeakPointer>
 
-#include "continuation.h"
-#include "detectorrecords.h"
-#include "environment.h"
-#include "executor.h"
-#include "imagemodel.h"
-#include "paramoperations.h"
-#include "preset.h"
-#include "qvtlparams.h"
-#include "qvtlplatform.h"
-#include "sfbfacesmodel.h"
+#include "model/continuation.h"
+#include "model/document/detectorrecords.h"
+#include "app/environment/environment.h"
+#include "model/executor.h"
+#include "model/document/imagemodel.h"
+#include "platform/params/paramoperations.h"
+#include "presets/preset.h"
+#include "model/qvtlparams.h"
+#include "model/document/qvtlplatform.h"
+#include "model/document/sfbfacesmodel.h"
 
 namespace {
 

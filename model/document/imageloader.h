@@ -13,8 +13,8 @@
 #include <QSharedPointer>
 #include <QString>
 
-#include "deferredfuture.h"
-#include "vtlimage.h"
+#include "model/deferredfuture.h"
+#include "model/document/vtlimage.h"
 
 class QVTLParams;
 struct VTLDetector;

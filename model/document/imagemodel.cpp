@@ -1,8 +1,8 @@
-#include "imagemodel.h"
+#include "model/document/imagemodel.h"
 
 #include <QRect>
 
-#include "imagetransform.h"
+#include "model/document/imagetransform.h"
 
 ImageModel::ImageModel(QObject *parent) : QObject(parent) {}
 

@@ -1,4 +1,4 @@
-#include "qvtlplatform.h"
+#include "model/document/qvtlplatform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,13 +10,13 @@
 #include <QSysInfo>
 #include <QTransform>
 
-#include "environment.h"
-#include "facerecords.h"
-#include "imagebuffer.h"
-#include "imagedescriptor.h"
-#include "ivtlplatform.h"
-#include "qvtlparams.h"
-#include "vtlrawengine.h"
+#include "app/environment/environment.h"
+#include "model/document/facerecords.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/base/imagedescriptor.h"
+#include "platform/ivtlplatform.h"
+#include "model/qvtlparams.h"
+#include "platform/raw/vtlrawengine.h"
 
 namespace {
 

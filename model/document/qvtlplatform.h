@@ -8,11 +8,11 @@
 #include <QSize>
 #include <QString>
 
-#include "cropframe.h"
-#include "exportoptions.h"
-#include "vtldetector.h"
-#include "vtlface.h"
-#include "vtlrawparams.h"
+#include "platform/base/cropframe.h"
+#include "platform/params/exportoptions.h"
+#include "platform/engine/vtldetector.h"
+#include "platform/engine/vtlface.h"
+#include "platform/params/vtlrawparams.h"
 
 class IVTLPlatform;
 class QVTLParams;

@@ -1,11 +1,11 @@
-#include "sfbfacesmodel.h"
+#include "model/document/sfbfacesmodel.h"
 
 #include <QPointF>
 #include <QRect>
 
-#include "facerecords.h"
-#include "imagemodel.h"
-#include "qvtlplatform.h"
+#include "model/document/facerecords.h"
+#include "model/document/imagemodel.h"
+#include "model/document/qvtlplatform.h"
 
 namespace {
 

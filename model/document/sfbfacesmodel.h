@@ -6,8 +6,8 @@
 #include <QMetaType>
 #include <QObject>
 
-#include "vtlface.h"
-#include "vtlimage.h"
+#include "platform/engine/vtlface.h"
+#include "model/document/vtlimage.h"
 
 class ImageModel;
 class QVTLPlatform;

@@ -1,8 +1,8 @@
-#include "stackmanager.h"
+#include "model/document/stackmanager.h"
 
 #include <QUndoStack>
 
-#include "undoable.h"
+#include "model/document/undoable.h"
 
 StackManager::StackManager(Undoable *document) : QObject(document), m_undoStack(new QUndoStack(document)) {
   m_undoStack->setUndoLimit(undoLimit);

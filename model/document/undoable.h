@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "vtlimagetypes.h"
+#include "model/document/vtlimagetypes.h"
 
 class QUndoCommand;
 

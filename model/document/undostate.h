@@ -3,7 +3,7 @@
 #include <QSharedPointer>
 #include <QString>
 
-#include "vtlimagetypes.h"
+#include "model/document/vtlimagetypes.h"
 
 // Where undo commands put a state back: the one way the current state of a document changes.
 template <typename State> class UndoState {

@@ -1,4 +1,4 @@
-#include "vtlimage.h"
+#include "model/document/vtlimage.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,14 +8,14 @@
 #include <QPixmapCache>
 #include <QUndoStack>
 
-#include "basecommand.h"
-#include "facerecords.h"
-#include "imagemodel.h"
-#include "paramoperations.h"
-#include "qvtlparams.h"
-#include "qvtlplatform.h"
-#include "stackmanager.h"
-#include "vtldetector.h"
+#include "model/document/basecommand.h"
+#include "model/document/facerecords.h"
+#include "model/document/imagemodel.h"
+#include "platform/params/paramoperations.h"
+#include "model/qvtlparams.h"
+#include "model/document/qvtlplatform.h"
+#include "model/document/stackmanager.h"
+#include "platform/engine/vtldetector.h"
 
 namespace {
 

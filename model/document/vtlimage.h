@@ -11,12 +11,12 @@
 #include <QSize>
 #include <QString>
 
-#include "cropsettings.h"
-#include "undoable.h"
-#include "undostate.h"
-#include "vtlface.h"
-#include "vtlimagestate.h"
-#include "vtlimagetypes.h"
+#include "model/document/cropsettings.h"
+#include "model/document/undoable.h"
+#include "model/document/undostate.h"
+#include "platform/engine/vtlface.h"
+#include "model/document/vtlimagestate.h"
+#include "model/document/vtlimagetypes.h"
 
 class ImageModel;
 class QUndoStack;

@@ -1,4 +1,4 @@
-#include "vtlimagestate.h"
+#include "model/document/vtlimagestate.h"
 
 VtlImageState::VtlImageState()
     : preset(new Preset()), uberParams(new UberParams()), rawParams(new VTLRAWParams()) {}

@@ -3,10 +3,10 @@
 #include <QMetaType>
 #include <QSharedPointer>
 
-#include "cropsettings.h"
-#include "preset.h"
-#include "uberparams.h"
-#include "vtlrawparams.h"
+#include "model/document/cropsettings.h"
+#include "presets/preset.h"
+#include "model/uberparams.h"
+#include "platform/params/vtlrawparams.h"
 
 // The editing state of one photo: preset, strength-slider values, RAW settings and crop. Replaced as a
 // whole on every change; a pushed state is not changed afterwards except by the strength rebase of

@@ -4,9 +4,9 @@
 
 #include <sys/stat.h>
 
-#include "builtinlookdesign.h"
-#include "builtinlooks.h"
-#include "replacefile.h"
+#include "platform/looks/builtinlookdesign.h"
+#include "platform/looks/builtinlooks.h"
+#include "platform/tools/replacefile.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "builtinprofiles.h"
-#include "replacefile.h"
+#include "platform/colour/builtinprofiles.h"
+#include "platform/tools/replacefile.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "cielab.h"
-#include "correctionengine.h"
-#include "enginetestsupport.h"
-#include "tintestimate.h"
-#include "vtlengineapi.h"
+#include "engines/common/cielab.h"
+#include "engines/correction/correctionengine.h"
+#include "tests/engines/enginetestsupport.h"
+#include "engines/correction/tintestimate.h"
+#include "engines/api/vtlengineapi.h"
 
 using namespace enginetest;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "vtlcoreparam.h"
+#include "engines/api/vtlcoreparam.h"
 
 // The engine block that a new parameter set sends: automatic strength (conservative, at most 50),
 // depth 50, sharpening 0.5, black enhancement 12, dynamic range and face-aware exposure on. Shared by

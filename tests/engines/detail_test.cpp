@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "correctionengine.h"
-#include "enginetestsupport.h"
+#include "engines/correction/correctionengine.h"
+#include "tests/engines/enginetestsupport.h"
 
 using namespace enginetest;
 

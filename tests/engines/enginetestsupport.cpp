@@ -1,4 +1,4 @@
-#include "enginetestsupport.h"
+#include "tests/engines/enginetestsupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 
 #include <jpeglib.h>
 
-#include "cielab.h"
-#include "defaultcoreblock.h"
+#include "engines/common/cielab.h"
+#include "tests/engines/defaultcoreblock.h"
 
 namespace enginetest {
 
@@ -201,7 +201,7 @@ TestImage downscale(const TestImage &image, int width, int height) {
 
 } // namespace enginetest
 
-#include "correctionengine.h"
+#include "engines/correction/correctionengine.h"
 
 namespace enginetest {
 

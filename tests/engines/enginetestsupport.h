@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "vtlcoreparam.h"
-#include "vtlengineapi.h"
+#include "engines/api/vtlcoreparam.h"
+#include "engines/api/vtlengineapi.h"
 
 namespace enginetest {
 

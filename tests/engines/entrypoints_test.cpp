@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "enginetestsupport.h"
-#include "vtlengineapi.h"
+#include "tests/engines/enginetestsupport.h"
+#include "engines/api/vtlengineapi.h"
 
 using namespace enginetest;
 

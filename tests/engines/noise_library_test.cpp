@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "enginetestsupport.h"
-#include "noiselibrary.h"
-#include "noiseredeyeapi.h"
+#include "tests/engines/enginetestsupport.h"
+#include "tests/engines/noiselibrary.h"
+#include "engines/api/noiseredeyeapi.h"
 
 using namespace enginetest;
 

@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 
-#include "noiseredeyeapi.h"
+#include "engines/api/noiseredeyeapi.h"
 
 // The built noise library opened straight from the plug-in folder, once per program, for the tests and
 // the noise benchmark that exercise its entry points without the platform.

@@ -2,8 +2,8 @@
 
 #include <QTextCodec>
 
-#include "filelistparser.h"
-#include "tempdir.h"
+#include "hostedition/filelistparser.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "environment.h"
-#include "preset.h"
-#include "presetfile.h"
-#include "presetgroup.h"
-#include "presetlookup.h"
-#include "tempdir.h"
+#include "app/environment/environment.h"
+#include "presets/preset.h"
+#include "presets/presetfile.h"
+#include "presets/presetgroup.h"
+#include "hostedition/presetlookup.h"
+#include "tests/support/tempdir.h"
 
 // The resource bundle's initialiser cannot be named inside a namespace.
 static void initPresets() {

@@ -3,7 +3,7 @@
 #include <QStandardItemModel>
 #include <QXmlStreamReader>
 
-#include "looksfixture.h"
+#include "tests/looks/looksfixture.h"
 
 namespace {
 

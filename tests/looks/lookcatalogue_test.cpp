@@ -1,7 +1,7 @@
 #include <QtGlobal>
 
-#include "lookcatalogue.h"
-#include "looksfixture.h"
+#include "looks/lookcatalogue.h"
+#include "tests/looks/looksfixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <QSet>
 
-#include "lookfolderscanner.h"
-#include "lookregistry.h"
-#include "looksfixture.h"
+#include "looks/lookfolderscanner.h"
+#include "platform/looks/lookregistry.h"
+#include "tests/looks/looksfixture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "look.h"
-#include "lookgroup.h"
-#include "tempdir.h"
+#include "looks/look.h"
+#include "looks/lookgroup.h"
+#include "tests/support/tempdir.h"
 
 // A temporary folder for look trees, and the settings store moved there so the interface language can be
 // chosen per test.

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "appstatemanager.h"
+#include "model/appstatemanager.h"
 
 TEST(AppStateManager, EverySetterAnnouncesAndStoresTheFlags) {
   AppStateManager *state = AppStateManager::instance();

@@ -9,10 +9,10 @@
 #include <QSemaphore>
 #include <QThread>
 
-#include "continuation.h"
-#include "deferredfuture.h"
-#include "executor.h"
-#include "futurewaiting.h"
+#include "model/continuation.h"
+#include "model/deferredfuture.h"
+#include "model/executor.h"
+#include "tests/model/futurewaiting.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QThread>
 
-#include "continuation.h"
-#include "deferredfuture.h"
-#include "futurewaiting.h"
+#include "model/continuation.h"
+#include "model/deferredfuture.h"
+#include "tests/model/futurewaiting.h"
 
 TEST(ContinuationAfterIn, ContextDestroyedBeforeDeliveryDropsTheCallback) {
   // Pending: the source ends after the context is gone. Ended: its end is posted but not yet delivered.

@@ -4,10 +4,10 @@
 #include <QFuture>
 #include <QPointer>
 
-#include "combinedfuture.h"
-#include "continuation.h"
-#include "deferredfuture.h"
-#include "futurewaiting.h"
+#include "model/combinedfuture.h"
+#include "model/continuation.h"
+#include "model/deferredfuture.h"
+#include "tests/model/futurewaiting.h"
 
 TEST(DeferredFuture, LastHolderLettingGoOfAnUnresolvedFutureCancelsIt) {
   for (bool finishFirst : {false, true}) {

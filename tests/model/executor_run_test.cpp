@@ -13,8 +13,8 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
-#include "executor.h"
-#include "futurewaiting.h"
+#include "model/executor.h"
+#include "tests/model/futurewaiting.h"
 
 namespace {
 

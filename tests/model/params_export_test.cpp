@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "apiexport.h"
-#include "qvtlparams.h"
-#include "tempdir.h"
+#include "model/apiexport.h"
+#include "model/qvtlparams.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "qvtlparams.h"
-#include "usagesummary.h"
+#include "model/qvtlparams.h"
+#include "model/usagesummary.h"
 
 namespace {
 

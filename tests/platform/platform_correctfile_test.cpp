@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "filecorrectionplan.h"
-#include "platform_fixtures.h"
-#include "reader_fixtures.h"
-#include "tempdir.h"
-#include "writer_fixtures.h"
+#include "platform/pipeline/filecorrectionplan.h"
+#include "tests/platform/fixtures/platform_fixtures.h"
+#include "tests/platform/fixtures/reader_fixtures.h"
+#include "tests/support/tempdir.h"
+#include "tests/platform/fixtures/writer_fixtures.h"
 
 namespace fs = std::filesystem;
 using writertest::Decoded;

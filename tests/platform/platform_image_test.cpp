@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "imagebuffer.h"
-#include "imagereader.h"
-#include "platform_fixtures.h"
-#include "reader_fixtures.h"
-#include "tempdir.h"
-#include "vtlplatformwin.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/io/imagereader.h"
+#include "tests/platform/fixtures/platform_fixtures.h"
+#include "tests/platform/fixtures/reader_fixtures.h"
+#include "tests/support/tempdir.h"
+#include "platform/vtlplatformwin.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "maskoverlay.h"
-#include "platform_fixtures.h"
-#include "reader_fixtures.h"
-#include "tempdir.h"
+#include "platform/pipeline/maskoverlay.h"
+#include "tests/platform/fixtures/platform_fixtures.h"
+#include "tests/platform/fixtures/reader_fixtures.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

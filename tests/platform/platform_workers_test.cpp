@@ -5,11 +5,11 @@
 #include <mutex>
 #include <vector>
 
-#include "correctionworker.h"
-#include "imagebuffer.h"
-#include "platform_fixtures.h"
-#include "tempdir.h"
-#include "workerthread.h"
+#include "platform/correctionworker.h"
+#include "platform/base/imagebuffer.h"
+#include "tests/platform/fixtures/platform_fixtures.h"
+#include "tests/support/tempdir.h"
+#include "platform/workerthread.h"
 
 namespace {
 

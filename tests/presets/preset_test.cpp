@@ -3,14 +3,14 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "gradfilterpresets.h"
-#include "layermask.h"
-#include "presetfixture.h"
-#include "presetgroup.h"
-#include "presetsvgicon.h"
-#include "presettexticon.h"
-#include "presetusagesummary.h"
-#include "qvtlparams.h"
+#include "presets/gradfilterpresets.h"
+#include "platform/params/layermask.h"
+#include "tests/presets/presetfixture.h"
+#include "presets/presetgroup.h"
+#include "presets/presetsvgicon.h"
+#include "presets/presettexticon.h"
+#include "presets/presetusagesummary.h"
+#include "model/qvtlparams.h"
 
 namespace {
 

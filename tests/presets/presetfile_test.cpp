@@ -1,7 +1,7 @@
 #include <memory>
 
-#include "presetfile.h"
-#include "presetsdiskfixture.h"
+#include "presets/presetfile.h"
+#include "tests/presets/presetsdiskfixture.h"
 
 namespace {
 

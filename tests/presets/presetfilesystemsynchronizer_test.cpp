@@ -7,10 +7,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "presetfile.h"
-#include "presetfilesystemsynchronizer.h"
-#include "presetmanager.h"
-#include "presetsdiskfixture.h"
+#include "presets/presetfile.h"
+#include "presets/presetfilesystemsynchronizer.h"
+#include "presets/presetmanager.h"
+#include "tests/presets/presetsdiskfixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include "preset.h"
-#include "tempdir.h"
+#include "presets/preset.h"
+#include "tests/support/tempdir.h"
 
 // Keeps the settings store in a temporary folder and lets a test choose the interface language.
 class PresetFixture : public ::testing::Test {

@@ -8,9 +8,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include "presetfixture.h"
-#include "presetgroup.h"
-#include "qvtlparams.h"
+#include "tests/presets/presetfixture.h"
+#include "presets/presetgroup.h"
+#include "model/qvtlparams.h"
 
 namespace {
 

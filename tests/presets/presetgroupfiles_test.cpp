@@ -1,9 +1,9 @@
 #include <memory>
 
-#include "presetfile.h"
-#include "presetfolderloader.h"
-#include "presetgroupfiles.h"
-#include "presetsdiskfixture.h"
+#include "presets/presetfile.h"
+#include "presets/presetfolderloader.h"
+#include "presets/presetgroupfiles.h"
+#include "tests/presets/presetsdiskfixture.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "environment.h"
-#include "preset.h"
-#include "presetgroup.h"
-#include "tempdir.h"
-#include "usersandbox.h"
+#include "app/environment/environment.h"
+#include "presets/preset.h"
+#include "presets/presetgroup.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/usersandbox.h"
 
 // Moves the data and settings folders into a temporary folder, so the presets folder is a fresh one,
 // and chooses English as the interface language.

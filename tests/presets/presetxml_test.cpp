@@ -1,7 +1,7 @@
-#include "layermask.h"
-#include "lutkey.h"
-#include "presetfixture.h"
-#include "qvtlparams.h"
+#include "platform/params/layermask.h"
+#include "platform/params/lutkey.h"
+#include "tests/presets/presetfixture.h"
+#include "model/qvtlparams.h"
 
 namespace {
 

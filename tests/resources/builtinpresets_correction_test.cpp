@@ -13,18 +13,18 @@
 #include <QFile>
 #include <QMap>
 
-#include "correctionlibraries.h"
-#include "correctionpipeline.h"
-#include "enginefacerecord.h"
-#include "enginesession.h"
-#include "engineview.h"
-#include "imagedescriptor.h"
-#include "imagereader.h"
-#include "lookregistry.h"
-#include "preset.h"
-#include "presetfile.h"
-#include "presetgroup.h"
-#include "qvtlparams.h"
+#include "platform/engine/correctionlibraries.h"
+#include "platform/pipeline/correctionpipeline.h"
+#include "platform/engine/enginefacerecord.h"
+#include "platform/engine/enginesession.h"
+#include "platform/engine/engineview.h"
+#include "platform/base/imagedescriptor.h"
+#include "platform/io/imagereader.h"
+#include "platform/looks/lookregistry.h"
+#include "presets/preset.h"
+#include "presets/presetfile.h"
+#include "presets/presetgroup.h"
+#include "model/qvtlparams.h"
 
 static void initCorrectionResources() {
   Q_INIT_RESOURCE(presets);

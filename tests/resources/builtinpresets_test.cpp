@@ -7,14 +7,14 @@
 #include <QSet>
 #include <QSettings>
 
-#include "preset.h"
-#include "presetfile.h"
-#include "presetfilesystemsynchronizer.h"
-#include "presetgroup.h"
-#include "presetmanager.h"
-#include "qvtlparams.h"
-#include "tempdir.h"
-#include "usersandbox.h"
+#include "presets/preset.h"
+#include "presets/presetfile.h"
+#include "presets/presetfilesystemsynchronizer.h"
+#include "presets/presetgroup.h"
+#include "presets/presetmanager.h"
+#include "model/qvtlparams.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/usersandbox.h"
 
 // Outside any namespace, as the resource initialiser is declared there.
 static void initPresetResources() {

@@ -5,7 +5,7 @@
 #include <QSettings>
 #include <QString>
 
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 // Points the user's data and configuration folders and the settings store into `root`, so no test touches
 // the real home folders, and gives the process the standalone program's identity.

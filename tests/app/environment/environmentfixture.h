@@ -6,8 +6,8 @@
 #include <QSettings>
 #include <QString>
 
-#include "tempdir.h"
-#include "usersandbox.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/usersandbox.h"
 
 // Moves every standard location and the settings store into a fresh temporary folder, so no test touches
 // the real home folders, and gives the process the standalone program's identity.

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "environment.h"
-#include "environmentfixture.h"
+#include "app/environment/environment.h"
+#include "tests/app/environment/environmentfixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "environment.h"
+#include "app/environment/environment.h"
 
 namespace {
 

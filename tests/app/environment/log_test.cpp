@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "environment.h"
-#include "environmentfixture.h"
+#include "app/environment/environment.h"
+#include "tests/app/environment/environmentfixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTranslator>
 
-#include "environment.h"
-#include "environmentfixture.h"
+#include "app/environment/environment.h"
+#include "tests/app/environment/environmentfixture.h"
 
 namespace {
 

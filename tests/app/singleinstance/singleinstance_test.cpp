@@ -13,8 +13,8 @@
 #include <QUuid>
 #include <QtEndian>
 
-#include "messageframer.h"
-#include "singleapplicationprivate.h"
+#include "app/singleinstance/messageframer.h"
+#include "app/singleinstance/singleapplicationprivate.h"
 
 namespace {
 

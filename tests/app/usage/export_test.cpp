@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <regex>
 
-#include "mvapp.h"
-#include "usageexporter.h"
-#include "usagefixture.h"
+#include "app/usage/mvapp.h"
+#include "app/usage/usageexporter.h"
+#include "tests/app/usage/usagefixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "systeminfo.h"
+#include "app/usage/systeminfo.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <regex>
 #include <set>
 
-#include "mvapp.h"
-#include "usagefixture.h"
+#include "app/usage/mvapp.h"
+#include "tests/app/usage/usagefixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <json/json.h>
 #include <sqlite3.h>
 
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 // A fresh database path per test, and direct access to the tables for setting up and checking rows.
 class UsageFixture : public ::testing::Test {

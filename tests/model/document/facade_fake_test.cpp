@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QSignalSpy>
 
-#include "fakeplatform.h"
-#include "qvtlparams.h"
-#include "qvtlplatform.h"
+#include "tests/model/document/fakeplatform.h"
+#include "model/qvtlparams.h"
+#include "model/document/qvtlplatform.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QThread>
 
-#include "qvtlparams.h"
-#include "qvtlplatform.h"
-#include "tempdir.h"
+#include "model/qvtlparams.h"
+#include "model/document/qvtlplatform.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

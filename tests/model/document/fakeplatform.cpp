@@ -1,4 +1,4 @@
-#include "fakeplatform.h"
+#include "tests/model/document/fakeplatform.h"
 
 #include <thread>
 

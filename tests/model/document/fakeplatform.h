@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "imagebuffer.h"
-#include "ivtlplatform.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/ivtlplatform.h"
 
 // A platform object that hands out what the test puts into it and records what it is given.
 class FakePlatform : public IVTLPlatform {

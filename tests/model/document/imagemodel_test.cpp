@@ -2,9 +2,9 @@
 
 #include <QSignalSpy>
 
-#include "cropsettings.h"
-#include "imagemodel.h"
-#include "imagetransform.h"
+#include "model/document/cropsettings.h"
+#include "model/document/imagemodel.h"
+#include "model/document/imagetransform.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <QSignalSpy>
 
-#include "fakeplatform.h"
-#include "imagemodel.h"
-#include "loader_support.h"
-#include "qvtlplatform.h"
-#include "sfbfacesmodel.h"
+#include "tests/model/document/fakeplatform.h"
+#include "model/document/imagemodel.h"
+#include "tests/model/document/loader_support.h"
+#include "model/document/qvtlplatform.h"
+#include "model/document/sfbfacesmodel.h"
 
 using namespace loadertest;
 

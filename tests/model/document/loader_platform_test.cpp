@@ -4,14 +4,14 @@
 #include <QPointer>
 #include <QSignalSpy>
 
-#include "imageloader.h"
-#include "imagemodel.h"
-#include "loader_support.h"
-#include "paramoperations.h"
-#include "preset.h"
-#include "qvtlparams.h"
-#include "qvtlplatform.h"
-#include "sfbfacesmodel.h"
+#include "model/document/imageloader.h"
+#include "model/document/imagemodel.h"
+#include "tests/model/document/loader_support.h"
+#include "platform/params/paramoperations.h"
+#include "presets/preset.h"
+#include "model/qvtlparams.h"
+#include "model/document/qvtlplatform.h"
+#include "model/document/sfbfacesmodel.h"
 
 using namespace loadertest;
 

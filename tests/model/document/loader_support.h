@@ -11,11 +11,11 @@
 #include <QImage>
 #include <QThreadPool>
 
-#include "../futurewaiting.h"
-#include "environment.h"
-#include "executor.h"
-#include "tempdir.h"
-#include "vtlimage.h"
+#include "tests/model/futurewaiting.h"
+#include "app/environment/environment.h"
+#include "model/executor.h"
+#include "tests/support/tempdir.h"
+#include "model/document/vtlimage.h"
 
 namespace loadertest {
 

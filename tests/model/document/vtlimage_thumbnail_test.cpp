@@ -5,10 +5,10 @@
 #include <QPixmapCache>
 #include <QSignalSpy>
 
-#include "fakeplatform.h"
-#include "imagemodel.h"
-#include "qvtlplatform.h"
-#include "vtlimage.h"
+#include "tests/model/document/fakeplatform.h"
+#include "model/document/imagemodel.h"
+#include "model/document/qvtlplatform.h"
+#include "model/document/vtlimage.h"
 
 namespace {
 

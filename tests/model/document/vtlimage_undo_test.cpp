@@ -3,12 +3,12 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 
-#include "paramoperations.h"
-#include "presetgroup.h"
-#include "qvtlparams.h"
-#include "uberparams.h"
-#include "vtldetector.h"
-#include "vtlimage.h"
+#include "platform/params/paramoperations.h"
+#include "presets/presetgroup.h"
+#include "model/qvtlparams.h"
+#include "model/uberparams.h"
+#include "platform/engine/vtldetector.h"
+#include "model/document/vtlimage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imagereader.h"
+#include "platform/io/imagereader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   ImageReadRequest request;

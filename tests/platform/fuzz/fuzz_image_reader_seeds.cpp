@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "builtinprofiles.h"
-#include "reader_fixtures.h"
+#include "platform/colour/builtinprofiles.h"
+#include "tests/platform/fixtures/reader_fixtures.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {

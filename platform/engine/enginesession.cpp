@@ -1,0 +1,273 @@
+#include "platform/engine/enginesession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/engine/correctionlibraries.h"
+#include "platform/io/imagefingerprint.h"
+#include "platform/base/pixelformat.h"
+
+namespace {
+
+// The engine's face-detection and measurement mode for VTL_Calc.
+const int kCalcFeatureMask = 1;
+// Search flags of the red-eye detection.
+const int kRedEyeSearchFlags = 0x7000000;
+const int kNoiseModeZero = 0;
+const int kNoiseModeFive = 5;
+
+// First byte of the first pixel, whatever order the channel pointers are in.
+std::uint8_t *firstByte(const ImageDescriptor &image) {
+  return std::min({image.channels[0], image.channels[1], image.channels[2]});
+}
+
+bool hasAlpha(const ImageDescriptor &image) {
+  return imageHasAlpha(image.depth, image.width, image.stride);
+}
+
+void writeInt(std::uint8_t *block, std::size_t offset, std::int32_t value) {
+  std::memcpy(block + offset, &value, sizeof value);
+}
+
+std::int32_t readInt(const std::uint8_t *block, std::size_t offset) {
+  std::int32_t value = 0;
+  std::memcpy(&value, block + offset, sizeof value);
+  return value;
+}
+
+std::int32_t scaled(std::int32_t value, double factor) {
+  const double result = std::trunc(static_cast<double>(value) * factor);
+  const double low = std::numeric_limits<std::int32_t>::min();
+  const double high = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::clamp(result, low, high));
+}
+
+void scaleRect(const std::int32_t *source, std::int32_t *target, double factor) {
+  for (int i = 0; i < 4; ++i) {
+    target[i] = scaled(source[i], factor);
+  }
+}
+
+RedEyeImageRecord redEyeRecord(const ImageDescriptor &image, bool blueFirst) {
+  RedEyeImageRecord record;
+  record.width = image.width;
+  record.height = image.height;
+  record.format = libraryFormat(image.depth, image.width, image.stride, blueFirst);
+  record.stride = image.stride;
+  record.pixels = firstByte(image);
+  return record;
+}
+
+void swapForRedEye(const ImageDescriptor &image, bool blueFirst) {
+  swapRedBlue16(firstByte(image), image.depth, image.width, image.height, image.stride, blueFirst);
+}
+
+} // namespace
+
+EngineSession::EngineSession(const CorrectionLibraries &libraries)
+    : EngineSession(libraries.entries(), libraries.engine()) {}
+
+EngineSession::EngineSession(const CorrectionEntryPoints &entries, VTL_ENGINE engine)
+    : m_entries(entries), m_engine(engine), m_fingerprint(kEmptyFingerprint) {}
+
+EngineSession::~EngineSession() {
+  releaseResults();
+}
+
+bool EngineSession::analyze(const AnalysisRequest &request) {
+  m_redEyeOn = request.redEyeOn;
+  m_noiseOn = request.noiseOn;
+  m_beautifyOn = request.beautifyOn;
+  m_iso = request.iso;
+  m_cameraName = request.cameraName;
+  m_noFlash = request.noFlash;
+  m_width = request.analysed.width;
+  m_height = request.analysed.height;
+  m_fingerprint = imageFingerprint(request.analysed);
+
+  // A session analysed twice keeps nothing of the first run.
+  releaseResults();
+  m_noiseFound = {false, false};
+  m_redEyeDone = false;
+
+  if (request.analysed.isEmpty()) {
+    return false;
+  }
+  if (request.engineOn && !analyzeEngine(request)) {
+    return false;
+  }
+  if (request.noiseOn) {
+    detectNoise(request);
+  }
+  if (request.redEyeOn && !request.noFlash) {
+    detectRedEyes(request);
+  }
+  if (request.beautifyOn) {
+    analyzeBeautifyFaces(request);
+  }
+  return true;
+}
+
+bool EngineSession::analyzeEngine(const AnalysisRequest &request) {
+  if (m_entries.calc == nullptr) {
+    return true;
+  }
+  const ImageDescriptor &image = request.analysed;
+  // 16-bit working images are always red first.
+  const bool blueFirst = image.depth == 1 ? false : request.blueFirst;
+  VTL_ENGINE_IMAGE descriptor;
+  descriptor.width = image.width;
+  descriptor.height = image.height;
+  descriptor.stride = image.stride;
+  descriptor.format = engineFormat(image.depth, image.width, image.stride, blueFirst);
+  descriptor.pixels = firstByte(image);
+  m_profile =
+      m_entries.calc(&descriptor, nullptr, m_engine, kCalcFeatureMask, -1, nullptr, nullptr, nullptr, 0);
+  if (m_profile == nullptr || (m_profile->status & VTL_PROFILE_FAILED) != 0) {
+    return false;
+  }
+  readEngineFaces(image.width);
+  return true;
+}
+
+void EngineSession::readEngineFaces(int analysedWidth) {
+  if (m_entries.faeFaceCount == nullptr || m_entries.enumFaeFaceRect == nullptr) {
+    return;
+  }
+  const int count = m_entries.faeFaceCount(m_profile);
+  if (count <= 0) {
+    return;
+  }
+  m_faeFaces.reserve(static_cast<std::size_t>(count));
+  const VTL_FAE_FACE *face = m_entries.enumFaeFaceRect(m_profile, nullptr);
+  while (face != nullptr && static_cast<int>(m_faeFaces.size()) < count) {
+    // A record without the width it was measured in cannot be placed on the analysed image.
+    if (face->measureWidth > 0) {
+      const double factor = static_cast<double>(analysedWidth) / face->measureWidth;
+      EngineFaceRecord record;
+      scaleRect(face->face, record.face, factor);
+      scaleRect(face->leftEye, record.leftEye, factor);
+      scaleRect(face->rightEye, record.rightEye, factor);
+      record.eyesFound = face->eyeScore > 50 ? 1 : 0;
+      record.faceFound = face->faceScore > 50 ? 1 : 0;
+      m_faeFaces.push_back(record);
+    }
+    face = m_entries.enumFaeFaceRect(m_profile, face);
+  }
+}
+
+void EngineSession::fillNoiseBlock(std::uint8_t *block, std::string &cameraCopy) const {
+  std::memset(block, 0, kNoiseParamBlockSize);
+  writeInt(block, kNoiseIsoOffset, m_iso);
+  char *camera = cameraCopy.empty() ? nullptr : cameraCopy.data();
+  std::memcpy(block + kNoiseCameraOffset, &camera, sizeof camera);
+}
+
+void EngineSession::detectNoise(const AnalysisRequest &request) {
+  if (m_entries.noiseDetect == nullptr) {
+    return;
+  }
+  alignas(16) std::uint8_t block[kNoiseParamBlockSize];
+  std::string cameraCopy = m_cameraName;
+  fillNoiseBlock(block, cameraCopy);
+  if (m_entries.prefillParams != nullptr) {
+    m_entries.prefillParams(block, kNoiseModeZero);
+  }
+  const ImageDescriptor &image = request.analysed;
+  const int flags = (image.depth == 1 ? kNoiseFlagSixteenBits : 0) + (hasAlpha(image) ? kNoiseFlagAlpha : 0) +
+                    (request.blueFirst ? 0 : kNoiseFlagRedFirst);
+  const int modes[2] = {kNoiseModeZero, kNoiseModeFive};
+  for (int i = 0; i < 2; ++i) {
+    writeInt(block, kNoiseModeOffset, modes[i]);
+    m_noiseFound[i] = m_entries.noiseDetect(block, firstByte(image), flags, image.width, image.height,
+                                            image.stride, 0, nullptr, m_noiseProfiles[i].data()) == 0;
+  }
+}
+
+void EngineSession::detectRedEyes(const AnalysisRequest &request) {
+  const ImageDescriptor &analysed = request.analysed;
+  const ImageDescriptor &preview = request.preview;
+  if (preview.isEmpty()) {
+    return;
+  }
+  RedEyeImageRecord analysedRecord = redEyeRecord(analysed, request.blueFirst);
+  RedEyeImageRecord previewRecord = redEyeRecord(preview, request.blueFirst);
+  m_redEyeRegions = {};
+  m_redEyeListsValid = true;
+  RedEyeDetectParams params;
+  params.analysed = &analysedRecord;
+  // When the preview is the analysed image itself, one exchange puts it into the library's order.
+  const bool samePixels = firstByte(analysed) == firstByte(preview);
+  swapForRedEye(analysed, request.blueFirst);
+  if (!samePixels) {
+    swapForRedEye(preview, request.blueFirst);
+  }
+  int result = -1;
+  if (m_entries.reDetectAutoEx != nullptr) {
+    m_entries.reDetectAutoEx(&previewRecord, &params, 0, 0, 0, kRedEyeSearchFlags, &m_redEyeRegions[0]);
+    result =
+        m_entries.reDetectAutoEx(&previewRecord, &params, 0, 0, 0, kRedEyeSearchFlags, &m_redEyeRegions[1]);
+  }
+  m_redEyeKeyWidth = preview.width;
+  swapForRedEye(analysed, request.blueFirst);
+  if (!samePixels) {
+    swapForRedEye(preview, request.blueFirst);
+  }
+  m_redEyeDone = result == 0;
+}
+
+void EngineSession::analyzeBeautifyFaces(const AnalysisRequest &) {
+  // Face detection and analysis by the face engine for beautification plug in here; until the face
+  // engine exists the session holds no beautification faces.
+}
+
+void EngineSession::releaseBeautifyFaces() {
+  // Releases the face engine's state of an earlier analysis once it exists.
+}
+
+int EngineSession::noiseModeForPreset(int preset) const {
+  if (m_entries.prefillParams == nullptr) {
+    return kNoiseModeZero;
+  }
+  alignas(16) std::uint8_t block[kNoiseParamBlockSize];
+  std::string cameraCopy = m_cameraName;
+  fillNoiseBlock(block, cameraCopy);
+  m_entries.prefillParams(block, preset);
+  return readInt(block, kNoiseModeOffset);
+}
+
+bool EngineSession::noiseFound(int mode) const {
+  return mode == kNoiseModeFive ? m_noiseFound[1] : m_noiseFound[0];
+}
+
+const std::uint8_t *EngineSession::noiseProfile(int mode) const {
+  return mode == kNoiseModeZero ? m_noiseProfiles[0].data() : m_noiseProfiles[1].data();
+}
+
+bool EngineSession::abnormalTint(int tintMode) const {
+  if (m_profile == nullptr || m_entries.abnormalTintDetected == nullptr) {
+    return false;
+  }
+  return m_entries.abnormalTintDetected(m_profile, tintMode);
+}
+
+RedEyeRegionList *EngineSession::redEyeRegions(int imageWidth) {
+  return imageWidth == m_redEyeKeyWidth ? &m_redEyeRegions[1] : &m_redEyeRegions[0];
+}
+
+void EngineSession::releaseResults() {
+  if (m_profile != nullptr && m_entries.releaseProfile != nullptr) {
+    m_entries.releaseProfile(m_profile);
+  }
+  m_profile = nullptr;
+  if (m_redEyeListsValid && m_entries.reListEmpty != nullptr) {
+    m_entries.reListEmpty(&m_redEyeRegions[0]);
+    m_entries.reListEmpty(&m_redEyeRegions[1]);
+  }
+  m_redEyeListsValid = false;
+  m_redEyeRegions = {};
+  releaseBeautifyFaces();
+  m_faeFaces.clear();
+}

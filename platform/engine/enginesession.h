@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/analysisrequest.h"
+#include "platform/engine/correctionentrypoints.h"
+#include "platform/engine/enginefacerecord.h"
+
+class CorrectionLibraries;
+
+// The analysis results of one image: the engine's profile and face list, the noise profiles, the
+// red-eye regions and the image's fingerprint. Written by one analysis, then only read. The
+// libraries it was made over must outlive it.
+class EngineSession {
+public:
+  explicit EngineSession(const CorrectionLibraries &libraries);
+  EngineSession(const CorrectionEntryPoints &entries, VTL_ENGINE engine);
+  ~EngineSession();
+  EngineSession(const EngineSession &) = delete;
+  EngineSession &operator=(const EngineSession &) = delete;
+
+  // Runs the analysis; false when there is no image or the engine's analysis failed (then the
+  // later steps did not run).
+  bool analyze(const AnalysisRequest &request);
+
+  // The noise detection mode the noise library gives a preset (0 when the library cannot say).
+  int noiseModeForPreset(int preset) const;
+  // Noise worth removing was found for a detection mode: mode 5 has its own result, every other
+  // mode shares that of mode 0.
+  bool noiseFound(int mode) const;
+  // The 960-byte noise profile of a detection mode: mode 0 the first, any other the second.
+  const std::uint8_t *noiseProfile(int mode) const;
+  // The engine's abnormal-tint answer for a tint mode; false without a profile.
+  bool abnormalTint(int tintMode) const;
+  // The red-eye regions for an image of the given width: the preview's list when the width is the
+  // preview's at detection time, else the analysed image's.
+  RedEyeRegionList *redEyeRegions(int imageWidth);
+  bool redEyeDone() const { return m_redEyeDone; }
+  bool beautifyOn() const { return m_beautifyOn; }
+  VTL_PROFILE_HEADER *profile() const { return m_profile; }
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  const std::vector<EngineFaceRecord> &faeFaces() const { return m_faeFaces; }
+  int faeFaceCount() const { return static_cast<int>(m_faeFaces.size()); }
+  const std::string &fingerprint() const { return m_fingerprint; }
+
+private:
+  void releaseResults();
+  bool analyzeEngine(const AnalysisRequest &request);
+  void readEngineFaces(int analysedWidth);
+  void detectNoise(const AnalysisRequest &request);
+  void detectRedEyes(const AnalysisRequest &request);
+  void analyzeBeautifyFaces(const AnalysisRequest &request);
+  void releaseBeautifyFaces();
+  void fillNoiseBlock(std::uint8_t *block, std::string &cameraCopy) const;
+
+  const CorrectionEntryPoints &m_entries;
+  VTL_ENGINE m_engine = nullptr;
+  bool m_redEyeOn = false;
+  bool m_noiseOn = false;
+  bool m_beautifyOn = false;
+  int m_iso = -1;
+  std::string m_cameraName;
+  bool m_noFlash = false;
+  int m_width = 0;
+  int m_height = 0;
+  VTL_PROFILE_HEADER *m_profile = nullptr;
+  std::vector<EngineFaceRecord> m_faeFaces;
+  std::array<std::array<std::uint8_t, kNoiseProfileSize>, 2> m_noiseProfiles{};
+  std::array<bool, 2> m_noiseFound{};
+  std::array<RedEyeRegionList, 2> m_redEyeRegions{};
+  bool m_redEyeListsValid = false;
+  bool m_redEyeDone = false;
+  int m_redEyeKeyWidth = 0;
+  std::string m_fingerprint;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/colour/colourprofile.h"
+#include "platform/base/imagebuffer.h"
+
+// Largest side and largest pixel count that the decoders accept. A 16-bit working image of the largest
+// count, sized for either orientation, stays below 2 GiB.
+constexpr int kMaxImageSide = 65535;
+constexpr std::size_t kMaxImagePixels = std::size_t(1) << 28;
+
+// A frame as a decoder hands it over: 8-bit sources in blue-green-red, 16-bit sources in red-green-blue,
+// always 3 channels (a fourth is dropped), rows padded to 4 bytes. The block is large enough for the
+// image in either orientation plus one row, so it can be turned upright in place.
+struct DecodedImage {
+  ImageBuffer image;
+  ImageContainer container = ImageContainer::Unknown;
+  ProfileBytes iccProfile;
+  // JFIF density: unit 0 (aspect only), 1 (dots per inch) or 2 (dots per cm); 0 when absent.
+  int densityUnit = 0;
+  int densityX = 0;
+  int densityY = 0;
+};
+
+// Sizes `image` as a working image of width x height at 8 or 16 bits per channel (3 channels) with a
+// block for either orientation plus one row. False beyond the limits or without memory.
+bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPerChannel,
+                          std::size_t maxPixels = kMaxImagePixels);
+
+// The decoders read frame 0 of an image held in memory. Each returns false, with `error` set, on
+// corrupt, truncated or refused input (grey, palette, CMYK, other depths) and never crashes.
+bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
+                std::string &error);
+bool decodePng(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
+               std::string &error);
+bool decodeTiff(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
+                std::string &error);
+bool decodeBmp(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
+               std::string &error);
+// Chooses the decoder by the data's signature; GIF and unknown formats are refused.
+bool decodeImage(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
+                 std::string &error);

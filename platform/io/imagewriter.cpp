@@ -1,0 +1,245 @@
+#include "platform/io/imagewriter.h"
+
+#include <algorithm>
+
+#include "platform/colour/colourtransform.h"
+#include "platform/io/embeddedprofile.h"
+#include "platform/base/cubicscaler.h"
+#include "platform/io/jpegencoder.h"
+#include "platform/base/pixelview.h"
+#include "platform/io/pngencoder.h"
+#include "platform/io/safefilereplacer.h"
+#include "platform/io/sourcemetadata.h"
+#include "platform/io/tiffencoder.h"
+
+namespace {
+
+enum class OutputKind { Jpeg, Png, Tiff, Unknown };
+
+// The longest side the encoders take (JPEG's limit).
+constexpr int kMaxOutputSide = 65500;
+
+// True when the value truncates to a whole pixel in 0..limit-1 (false for NaN).
+bool inPixelRange(float value, int limit) {
+  return value > -1.0f && value < static_cast<float>(limit);
+}
+
+OutputKind outputKind(const std::string &mimeType) {
+  if (mimeType == "image/jpeg")
+    return OutputKind::Jpeg;
+  if (mimeType == "image/png")
+    return OutputKind::Png;
+  if (mimeType == "image/tiff")
+    return OutputKind::Tiff;
+  return OutputKind::Unknown;
+}
+
+bool fail(const ImageWriteRequest &request, const std::string &reason) {
+  if (request.error != nullptr)
+    *request.error = reason;
+  return false;
+}
+
+bool interrupted(const ImageWriteRequest &request, WriteStep step) {
+  return request.failAt && request.failAt(step);
+}
+
+// The output colour space of a write and the profile bytes it embeds.
+struct ColourPlan {
+  bool convert = false;
+  ColourProfileRef destination;
+  ProfileBytes embedded;
+  OutputColourSpace space = OutputColourSpace::Srgb;
+};
+
+ColourPlan planColour(const ImageWriteRequest &request, OutputKind kind, ImageContainer sourceContainer,
+                      const ProfileBytes &sourceProfile, int bitsPerChannel) {
+  ColourPlan plan;
+  int option = request.options.colorSpaceOption;
+  // A source profile that cannot take the pixels falls back to the option's own colour space.
+  if (!sourceProfile.empty() && !isUsableProfile(sourceProfile, bitsPerChannel))
+    option = normalizeColorSpaceOption(option);
+  const bool keep = keepsSourceProfile(sourceContainer, sourceProfile, option);
+  const bool sameContainer = (kind == OutputKind::Jpeg && sourceContainer == ImageContainer::Jpeg) ||
+                             (kind == OutputKind::Tiff && sourceContainer == ImageContainer::Tiff);
+  if (keep && sameContainer && !sourceProfile.empty()) {
+    plan.embedded = sourceProfile;
+  } else {
+    plan.embedded = keep ? sourceProfile : ProfileBytes();
+    pickEmbeddedProfile(plan.embedded, request.proPhotoProfile, request.adobeProfile, option);
+  }
+  // The pixels go into the profile that describes them in the file: the kept source profile, else the
+  // embedded one, else the option's colour space.
+  if (keep && !sourceProfile.empty()) {
+    plan.destination = ColourProfileRef::fromBytes(sourceProfile);
+  } else if (!plan.embedded.empty()) {
+    plan.destination = ColourProfileRef::fromBytes(plan.embedded);
+  } else if (!attachColorProfile(option, request.profileFolder, plan.destination)) {
+    plan.destination = ColourProfileRef::srgb();
+  }
+  const ColourProfileRef &to = plan.destination;
+  plan.convert = to.kind == ColourProfileRef::Kind::AdobeRgb ||
+                 (to.kind == ColourProfileRef::Kind::Bytes && !matchesSystemSrgbProfile(to.bytes));
+  if (!plan.convert)
+    plan.space = OutputColourSpace::Srgb;
+  else if (to.kind == ColourProfileRef::Kind::AdobeRgb ||
+           (!request.adobeProfile.empty() && to.bytes.data == request.adobeProfile.data))
+    plan.space = OutputColourSpace::AdobeRgb;
+  else
+    plan.space = OutputColourSpace::Other;
+  return plan;
+}
+
+} // namespace
+
+void thumbnailSize(int cropWidth, int cropHeight, int &width, int &height) {
+  if (cropHeight > cropWidth) {
+    width = std::max(1, cropWidth * 256 / cropHeight);
+    height = 256;
+  } else {
+    width = 256;
+    height = std::max(1, cropWidth > 0 ? cropHeight * 256 / cropWidth : 1);
+  }
+}
+
+bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) {
+  if (!image.hasPixels() || image.channels != 3 || (image.bitsPerChannel != 8 && image.bitsPerChannel != 16))
+    return fail(request, "no image to write");
+  const OutputKind kind = outputKind(request.mimeType);
+  if (kind == OutputKind::Unknown)
+    return fail(request, "unknown output type " + request.mimeType);
+
+  // Coordinates outside the image (or not numbers) are refused before they become pixel offsets.
+  if (!inPixelRange(request.cropX, image.width) || !inPixelRange(request.cropY, image.height))
+    return fail(request, "crop rectangle outside the image");
+  const int cropX = static_cast<int>(request.cropX);
+  const int cropY = static_cast<int>(request.cropY);
+  if (cropX < 0 || cropY < 0 || cropX >= image.width || cropY >= image.height || request.cropWidth <= 0 ||
+      request.cropHeight <= 0)
+    return fail(request, "crop rectangle outside the image");
+  // A rectangle computed in floating point may reach one pixel past the edge.
+  const int cropWidth = std::min(request.cropWidth, image.width - cropX);
+  const int cropHeight = std::min(request.cropHeight, image.height - cropY);
+  int outputWidth = cropWidth;
+  int outputHeight = cropHeight;
+  if (request.resize) {
+    if (!inPixelRange(request.targetWidth, kMaxOutputSide + 1) ||
+        !inPixelRange(request.targetHeight, kMaxOutputSide + 1))
+      return fail(request, "bad target size");
+    outputWidth = static_cast<int>(request.targetWidth);
+    outputHeight = static_cast<int>(request.targetHeight);
+    if (outputWidth <= 0 || outputHeight <= 0)
+      return fail(request, "bad target size");
+  }
+  const bool metadataFormat = kind != OutputKind::Png;
+
+  // Everything taken from the source is read before anything is written, so writing over it is safe.
+  SourceMetadata source;
+  ProfileBytes sourceProfile;
+  ImageContainer sourceContainer = ImageContainer::Unknown;
+  if (metadataFormat && !request.sourcePath.empty()) {
+    source.read(request.sourcePath);
+    sourceContainer = detectImageContainer(request.sourcePath);
+    bool isJpeg = false;
+    bool isTiff = false;
+    extractIccProfile(request.sourcePath, sourceProfile, isJpeg, isTiff);
+    // A RAW source: the EXIF items of the engine that developed it stand in for what cannot be read.
+    if (!source.isRead() && !request.rawExifTags.empty())
+      source.adoptExifTags(request.rawExifTags);
+  }
+  if (interrupted(request, WriteStep::SourceRead))
+    return fail(request, "interrupted after reading the source");
+
+  ColourPlan colour;
+  if (metadataFormat)
+    colour = planColour(request, kind, sourceContainer, sourceProfile, image.bitsPerChannel);
+
+  // The pixels to encode: the crop, scaled when asked, in the output colour space.
+  const PixelView crop = PixelView::of(image).region(cropX, cropY, cropWidth, cropHeight);
+  PixelView output = crop;
+  ImageBuffer owned;
+  if (outputWidth != cropWidth || outputHeight != cropHeight) {
+    if (!resampleImage(crop, outputWidth, outputHeight, owned))
+      return fail(request, "cannot scale the image");
+    output = PixelView::of(owned);
+  }
+  // Rows are converted on their way into the encoder: no converted copy of the full image is made.
+  ColourTransform transform;
+  if (colour.convert &&
+      !transform.create(ColourProfileRef::srgb(), colour.destination, image.bitsPerChannel, 3))
+    return fail(request, "cannot set up the output colour transform");
+  const ColourTransform *rowTransform = colour.convert ? &transform : nullptr;
+  OutputTags tags;
+  if (metadataFormat) {
+    tags.orientation = request.keepOrientation ? 1 : request.sourceOrientation;
+    if (tags.orientation < 1 || tags.orientation > 8)
+      tags.orientation = 1;
+    tags.width = outputWidth;
+    tags.height = outputHeight;
+    tags.resolutionDpi = source.outputResolutionDpi();
+    tags.software = request.softwareText;
+    tags.colourSpace = colour.space;
+  }
+  // TIFF files carry no EXIF thumbnail; only a JPEG output gets one.
+  if (kind == OutputKind::Jpeg) {
+    int thumbWidth = 0;
+    int thumbHeight = 0;
+    thumbnailSize(cropWidth, cropHeight, thumbWidth, thumbHeight);
+    ImageBuffer thumbnail;
+    JpegEncodeSettings settings;
+    settings.quality = 85;
+    settings.density = 0;
+    settings.transform = rowTransform;
+    if (!resampleImage(output, thumbWidth, thumbHeight, thumbnail) ||
+        !encodeJpegToMemory(PixelView::of(thumbnail), settings, tags.thumbnailJpeg))
+      return fail(request, "cannot make the thumbnail");
+  }
+  if (interrupted(request, WriteStep::PixelsReady))
+    return fail(request, "interrupted before encoding");
+
+  SafeFileReplacer replacer;
+  std::string error;
+  if (!replacer.begin(request.outputPath, &error))
+    return fail(request, error);
+  const std::string &temporary = replacer.temporaryPath();
+  bool encoded = false;
+  switch (kind) {
+  case OutputKind::Jpeg: {
+    JpegEncodeSettings settings;
+    settings.quality = jpegQualityPercent(request.jpegQuality);
+    settings.density = tags.resolutionDpi;
+    settings.iccProfile = &colour.embedded;
+    settings.transform = rowTransform;
+    encoded = writeJpegFile(temporary, output, settings, &error);
+    break;
+  }
+  case OutputKind::Tiff:
+    encoded = writeTiffFile(temporary, output, tags.resolutionDpi, &colour.embedded, rowTransform, &error);
+    break;
+  case OutputKind::Png:
+    encoded = writePngFile(temporary, output, &error);
+    break;
+  case OutputKind::Unknown:
+    break;
+  }
+  if (!encoded)
+    return fail(request, error);
+  if (interrupted(request, WriteStep::Encoded))
+    return fail(request, "interrupted after encoding");
+
+  if (metadataFormat) {
+    if (!source.writeTo(temporary, tags, &error))
+      return fail(request, error);
+    if (interrupted(request, WriteStep::MetadataWritten))
+      return fail(request, "interrupted after the metadata");
+    // Upright pixels under a stale orientation tag would show turned: the tag must be the one asked for.
+    if (storedOrientation(temporary) != tags.orientation ||
+        interrupted(request, WriteStep::OrientationChecked))
+      return fail(request, "the orientation could not be written");
+  }
+  if (interrupted(request, WriteStep::BeforeReplace))
+    return fail(request, "interrupted before replacing the output");
+  if (!replacer.commit(&error))
+    return fail(request, error);
+  return true;
+}

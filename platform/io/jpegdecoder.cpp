@@ -1,0 +1,139 @@
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/io/decodedimage.h"
+#include "platform/io/embeddedprofile.h"
+
+namespace {
+
+// Progressive files with this many scans are refused: each scan re-decodes the whole image.
+constexpr int kMaxScans = 500;
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void onError(j_common_ptr cinfo) {
+  auto *manager = reinterpret_cast<ErrorManager *>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, manager->message);
+  std::longjmp(manager->jump, 1);
+}
+
+void onMessage(j_common_ptr cinfo, int level) {
+  // A file whose picture data ends early (cut off, or a marker in its midst) would otherwise be
+  // filled with grey and reported as read.
+  if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+    onError(cinfo);
+}
+
+void onProgress(j_common_ptr cinfo) {
+  auto *decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (decompress->progressive_mode && decompress->input_scan_number > kMaxScans) {
+    cinfo->err->msg_code = JERR_NOT_COMPILED;
+    auto *manager = reinterpret_cast<ErrorManager *>(cinfo->err);
+    std::snprintf(manager->message, sizeof manager->message, "too many progressive scans");
+    std::longjmp(manager->jump, 1);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Everything that outlives a long jump; the function holding setjmp keeps no object with a destructor.
+struct JpegJob {
+  const std::uint8_t *data = nullptr;
+  std::size_t size = 0;
+  std::size_t maxPixels = 0;
+  DecodedImage *out = nullptr;
+  std::vector<std::vector<std::uint8_t>> app2;
+  std::vector<JSAMPROW> rows;
+  const char *refusal = nullptr;
+  jpeg_progress_mgr *progress = nullptr;
+};
+
+bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manager) {
+  if (setjmp(manager.jump))
+    return false;
+  jpeg_create_decompress(&cinfo);
+  cinfo.progress = job.progress;
+  jpeg_mem_src(&cinfo, job.data, static_cast<unsigned long>(job.size));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+  jpeg_read_header(&cinfo, TRUE);
+  if (cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB) {
+    job.refusal = cinfo.jpeg_color_space == JCS_GRAYSCALE ? "grey-scale JPEG images are not read"
+                                                          : "CMYK and other JPEG colour spaces are not read";
+    return false;
+  }
+  DecodedImage &out = *job.out;
+  for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next)
+    if (marker->marker == JPEG_APP0 + 2)
+      job.app2.emplace_back(marker->data, marker->data + marker->data_length);
+  joinIccSegments(job.app2, out.iccProfile);
+  if (cinfo.saw_JFIF_marker) {
+    out.densityUnit = cinfo.density_unit;
+    out.densityX = cinfo.X_density;
+    out.densityY = cinfo.Y_density;
+  }
+  cinfo.out_color_space = JCS_EXT_BGR;
+  if (!allocateWorkingImage(out.image, static_cast<int>(cinfo.image_width),
+                            static_cast<int>(cinfo.image_height), 8, job.maxPixels)) {
+    job.refusal = "JPEG image too large";
+    return false;
+  }
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 3 || cinfo.output_width != static_cast<JDIMENSION>(out.image.width) ||
+      cinfo.output_height != static_cast<JDIMENSION>(out.image.height)) {
+    job.refusal = "unexpected JPEG output layout";
+    return false;
+  }
+  job.rows.resize(static_cast<std::size_t>(out.image.height));
+  for (int y = 0; y < out.image.height; ++y)
+    job.rows[static_cast<std::size_t>(y)] = out.image.row(y);
+  while (cinfo.output_scanline < cinfo.output_height)
+    jpeg_read_scanlines(&cinfo, job.rows.data() + cinfo.output_scanline,
+                        cinfo.output_height - cinfo.output_scanline);
+  jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+} // namespace
+
+bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
+                std::string &error) {
+  out = DecodedImage();
+  out.container = ImageContainer::Jpeg;
+  if (!data || size == 0) {
+    error = "empty JPEG data";
+    return false;
+  }
+  jpeg_decompress_struct cinfo;
+  ErrorManager manager;
+  jpeg_progress_mgr progress;
+  cinfo.err = jpeg_std_error(&manager.base);
+  manager.base.error_exit = onError;
+  manager.base.emit_message = onMessage;
+  manager.message[0] = '\0';
+  progress.progress_monitor = onProgress;
+  JpegJob job;
+  job.data = data;
+  job.size = size;
+  job.maxPixels = maxPixels;
+  job.out = &out;
+  job.progress = &progress;
+  const bool decoded = runDecode(job, cinfo, manager);
+  jpeg_destroy_decompress(&cinfo);
+  if (!decoded) {
+    error = job.refusal ? job.refusal : std::string("corrupt JPEG data: ") + manager.message;
+    out = DecodedImage();
+    out.container = ImageContainer::Jpeg;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/colour/colourprofile.h"
+#include "platform/base/pixelview.h"
+
+class ColourTransform;
+
+// How a JPEG is encoded.
+struct JpegEncodeSettings {
+  int quality = 93;                         // libjpeg quality 1..100
+  int density = 72;                         // JFIF density in dots per inch; 0 writes no JFIF header
+  const ProfileBytes *iccProfile = nullptr; // embedded in APP2 segments when not empty
+  // Applied to each row on its way into the encoder, so that no converted copy of the image is needed.
+  const ColourTransform *transform = nullptr;
+};
+
+// Quality 0..1 of the save options turned into libjpeg's 1..100.
+int jpegQualityPercent(float quality);
+
+// Encodes a working image (8-bit blue-green-red; 16-bit red-green-blue is reduced to 8 bits) as a
+// baseline JPEG file. False, with a reason, when the file cannot be written.
+bool writeJpegFile(const std::string &path, const PixelView &image, const JpegEncodeSettings &settings,
+                   std::string *error = nullptr);
+// The same into memory.
+bool encodeJpegToMemory(const PixelView &image, const JpegEncodeSettings &settings,
+                        std::vector<std::uint8_t> &out);

@@ -1,0 +1,118 @@
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include "platform/io/decodedimage.h"
+
+namespace {
+
+struct PngJob {
+  const std::uint8_t *data = nullptr;
+  std::size_t size = 0;
+  std::size_t offset = 0;
+  std::size_t maxPixels = 0;
+  DecodedImage *out = nullptr;
+  std::vector<png_bytep> rows;
+  const char *refusal = nullptr;
+  char message[200] = {};
+};
+
+void onError(png_structp png, png_const_charp message) {
+  auto *job = static_cast<PngJob *>(png_get_error_ptr(png));
+  std::strncpy(job->message, message ? message : "", sizeof job->message - 1);
+  png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+void readData(png_structp png, png_bytep target, png_size_t length) {
+  auto *job = static_cast<PngJob *>(png_get_io_ptr(png));
+  if (length > job->size - job->offset)
+    png_error(png, "truncated PNG data");
+  std::memcpy(target, job->data + job->offset, length);
+  job->offset += length;
+}
+
+bool runDecode(PngJob &job, png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+  png_set_read_fn(png, &job, readData);
+  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  // Ancillary chunks (text, profiles) may not grow without bound.
+  png_set_chunk_malloc_max(png, 64u << 20);
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colourType = 0, interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+    job.refusal = "indexed PNG images are not read";
+    return false;
+  }
+  if ((colourType & PNG_COLOR_MASK_COLOR) == 0) {
+    job.refusal = "grey-scale PNG images are not read";
+    return false;
+  }
+  if (depth != 8 && depth != 16) {
+    job.refusal = "PNG images of this depth are not read";
+    return false;
+  }
+  DecodedImage &out = *job.out;
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 profileLength = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile && profileLength > 0)
+    out.iccProfile.data.assign(profile, profile + profileLength);
+
+  if (!allocateWorkingImage(out.image, static_cast<int>(width), static_cast<int>(height), depth,
+                            job.maxPixels)) {
+    job.refusal = "PNG image too large";
+    return false;
+  }
+  if (colourType & PNG_COLOR_MASK_ALPHA)
+    png_set_strip_alpha(png);
+  if (depth == 8)
+    png_set_bgr(png);
+  else
+    png_set_swap(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 3 * (depth / 8)) {
+    job.refusal = "unexpected PNG row layout";
+    return false;
+  }
+  job.rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y)
+    job.rows[y] = out.image.row(static_cast<int>(y));
+  png_read_image(png, job.rows.data());
+  png_read_end(png, nullptr);
+  return true;
+}
+
+} // namespace
+
+bool decodePng(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
+               std::string &error) {
+  out = DecodedImage();
+  out.container = ImageContainer::Png;
+  PngJob job;
+  job.data = data;
+  job.size = data ? size : 0;
+  job.maxPixels = maxPixels;
+  job.out = &out;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool decoded = false;
+  if (png && info)
+    decoded = runDecode(job, png, info);
+  png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+  if (!decoded) {
+    error = job.refusal ? job.refusal : std::string("corrupt PNG data: ") + job.message;
+    out = DecodedImage();
+    out.container = ImageContainer::Png;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,264 @@
+#include "platform/io/sourcemetadata.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+void initialiseExiv2() {
+  // The XMP toolkit must be set up once before threads use it.
+  static std::once_flag once;
+  std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+}
+
+int readJfifXDensity(const std::string &path) {
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return 0;
+  unsigned char head[18];
+  const std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  // SOI, APP0 marker, length, "JFIF\0", version, units (1 per inch, 2 per centimetre), X density.
+  if (got < sizeof head || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF || head[3] != 0xE0 ||
+      std::string(reinterpret_cast<const char *>(head + 6), 5) != std::string("JFIF\0", 5))
+    return 0;
+  const int density = head[14] << 8 | head[15];
+  // Units 0 give an aspect ratio only, no density.
+  if (head[13] == 1)
+    return density;
+  if (head[13] == 2)
+    return static_cast<int>(density * 2.54 + 0.5);
+  return 0;
+}
+
+// Only these EXIF groups describe the photo itself; the rest (maker notes, the old thumbnail, further
+// image directories of the source) no longer applies to the written pixels.
+bool isCarriedGroup(const std::string &group) {
+  return group == "Image" || group == "Photo" || group == "Iop" || group == "GPSInfo";
+}
+
+// Tags of the source's own image structure and profile; the encoder writes the output's.
+bool isStructureTag(const std::string &key) {
+  static const char *const keys[] = {"Exif.Image.NewSubfileType",
+                                     "Exif.Image.SubfileType",
+                                     "Exif.Image.BitsPerSample",
+                                     "Exif.Image.Compression",
+                                     "Exif.Image.PhotometricInterpretation",
+                                     "Exif.Image.FillOrder",
+                                     "Exif.Image.StripOffsets",
+                                     "Exif.Image.SamplesPerPixel",
+                                     "Exif.Image.RowsPerStrip",
+                                     "Exif.Image.StripByteCounts",
+                                     "Exif.Image.PlanarConfiguration",
+                                     "Exif.Image.Predictor",
+                                     "Exif.Image.TileWidth",
+                                     "Exif.Image.TileLength",
+                                     "Exif.Image.TileOffsets",
+                                     "Exif.Image.TileByteCounts",
+                                     "Exif.Image.SubIFDs",
+                                     "Exif.Image.ExtraSamples",
+                                     "Exif.Image.SampleFormat",
+                                     "Exif.Image.JPEGInterchangeFormat",
+                                     "Exif.Image.JPEGInterchangeFormatLength",
+                                     "Exif.Image.YCbCrSubSampling",
+                                     "Exif.Image.InterColorProfile",
+                                     "Exif.Photo.MakerNote"};
+  for (const char *k : keys)
+    if (key == k)
+      return true;
+  return false;
+}
+
+void setColourTags(Exiv2::ExifData &exif, OutputColourSpace space) {
+  const Exiv2::ExifKey interopKey("Exif.Iop.InteroperabilityIndex");
+  auto interop = exif.findKey(interopKey);
+  switch (space) {
+  case OutputColourSpace::Srgb:
+    exif["Exif.Photo.ColorSpace"] = static_cast<std::uint16_t>(1);
+    if (interop != exif.end())
+      interop->setValue("R98");
+    break;
+  case OutputColourSpace::AdobeRgb:
+    exif["Exif.Photo.ColorSpace"] = static_cast<std::uint16_t>(0xFFFF);
+    if (interop != exif.end())
+      interop->setValue("R03");
+    break;
+  case OutputColourSpace::Other:
+    // Uncalibrated, and no index that would name sRGB or Adobe RGB: the embedded profile rules.
+    exif["Exif.Photo.ColorSpace"] = static_cast<std::uint16_t>(0xFFFF);
+    if (interop != exif.end())
+      exif.erase(interop);
+    break;
+  }
+}
+
+} // namespace
+
+struct SourceMetadata::Impl {
+  bool read = false;
+  Exiv2::ExifData exif;
+  Exiv2::IptcData iptc;
+  Exiv2::XmpData xmp;
+  int jfifDensity = 0;
+};
+
+SourceMetadata::SourceMetadata() : m_impl(std::make_unique<Impl>()) {}
+SourceMetadata::~SourceMetadata() = default;
+
+bool SourceMetadata::read(const std::string &pathUtf8, std::string *error) {
+  *m_impl = Impl();
+  try {
+    initialiseExiv2();
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(pathUtf8);
+    if (image.get() == nullptr)
+      return false;
+    image->readMetadata();
+    m_impl->exif = image->exifData();
+    m_impl->iptc = image->iptcData();
+    m_impl->xmp = image->xmpData();
+    if (image->imageType() == Exiv2::ImageType::jpeg)
+      m_impl->jfifDensity = readJfifXDensity(pathUtf8);
+    m_impl->read = true;
+    return true;
+  } catch (const std::exception &e) { // Exiv2's errors derive from it
+    if (error)
+      *error = std::string("cannot read the metadata of ") + pathUtf8 + ": " + e.what();
+  }
+  *m_impl = Impl();
+  return false;
+}
+
+bool SourceMetadata::isRead() const {
+  return m_impl->read;
+}
+
+int SourceMetadata::exifResolutionDpi() const {
+  const auto it = m_impl->exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution"));
+  if (it == m_impl->exif.end() || it->count() < 1)
+    return 0;
+  const Exiv2::Rational value = it->toRational(0);
+  if (value.second <= 0 || value.first < 0)
+    return 0;
+  return value.first / value.second;
+}
+
+int SourceMetadata::jfifDensity() const {
+  return m_impl->jfifDensity;
+}
+
+int SourceMetadata::outputResolutionDpi() const {
+  int dpi = exifResolutionDpi();
+  if (dpi < 1)
+    dpi = jfifDensity();
+  return dpi < 1 ? 72 : dpi;
+}
+
+void SourceMetadata::adoptExifTags(const std::vector<exifTagRecord> &tags) {
+  *m_impl = Impl();
+  try {
+    for (const exifTagRecord &tag : tags) {
+      if (tag.skip || tag.tag <= 0 || tag.tag > 0xFFFF)
+        continue;
+      // Tags of the first image directory; the others belong to the EXIF directory.
+      static const int imageTags[] = {256, 257, 270, 271, 272, 274, 282, 283, 296, 305, 306, 33432};
+      bool image = false;
+      for (int t : imageTags)
+        image = image || t == tag.tag;
+      const Exiv2::ExifKey key(static_cast<std::uint16_t>(tag.tag), image ? "Image" : "Photo");
+      switch (tag.kind) {
+      case kExifTagText:
+        if (tag.text != nullptr)
+          m_impl->exif[key.key()] = std::string(tag.text);
+        break;
+      case kExifTagShort:
+        m_impl->exif[key.key()] = tag.shortValue;
+        break;
+      case kExifTagRational:
+        if (tag.rational.numerator >= 0 && tag.rational.denominator > 0)
+          m_impl->exif[key.key()] = Exiv2::URational(static_cast<std::uint32_t>(tag.rational.numerator),
+                                                     static_cast<std::uint32_t>(tag.rational.denominator));
+        break;
+      case kExifTagSignedRational:
+        if (tag.rational.denominator > 0)
+          m_impl->exif[key.key()] = Exiv2::Rational(static_cast<std::int32_t>(tag.rational.numerator),
+                                                    static_cast<std::int32_t>(tag.rational.denominator));
+        break;
+      default: {
+        Exiv2::DataValue value(Exiv2::undefined);
+        value.read(&tag.byteValue, 1);
+        m_impl->exif.add(key, &value);
+        break;
+      }
+      }
+    }
+  } catch (const std::exception &) {
+    // A tag Exiv2 refuses is left out; the rest stays.
+  }
+  m_impl->read = true;
+}
+
+bool SourceMetadata::writeTo(const std::string &pathUtf8, const OutputTags &tags, std::string *error) const {
+  try {
+    initialiseExiv2();
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(pathUtf8);
+    if (image.get() == nullptr)
+      return false;
+    // Reading first keeps what the encoder wrote (the embedded profile, the TIFF structure).
+    image->readMetadata();
+
+    Exiv2::ExifData exif;
+    for (const Exiv2::Exifdatum &datum : m_impl->exif)
+      if (isCarriedGroup(datum.groupName()) && !isStructureTag(datum.key()))
+        exif.add(datum);
+    exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(tags.orientation);
+    exif["Exif.Image.ImageWidth"] = static_cast<std::uint32_t>(tags.width);
+    exif["Exif.Image.ImageLength"] = static_cast<std::uint32_t>(tags.height);
+    exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(tags.width);
+    exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(tags.height);
+    exif["Exif.Image.XResolution"] = Exiv2::URational(static_cast<std::uint32_t>(tags.resolutionDpi), 1);
+    exif["Exif.Image.YResolution"] = Exiv2::URational(static_cast<std::uint32_t>(tags.resolutionDpi), 1);
+    exif["Exif.Image.Software"] = tags.software;
+    setColourTags(exif, tags.colourSpace);
+    if (!tags.thumbnailJpeg.empty())
+      Exiv2::ExifThumb(exif).setJpegThumbnail(tags.thumbnailJpeg.data(),
+                                              static_cast<long>(tags.thumbnailJpeg.size()));
+
+    Exiv2::XmpData xmp;
+    for (const Exiv2::Xmpdatum &datum : m_impl->xmp)
+      if (datum.key().rfind("Xmp.crs.PaintBasedCorrections", 0) != 0)
+        xmp.add(datum);
+    // An XMP orientation left from the source would contradict the EXIF one.
+    const auto xmpOrientation = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+    if (xmpOrientation != xmp.end())
+      xmpOrientation->setValue(std::to_string(tags.orientation));
+
+    image->setExifData(exif);
+    image->setIptcData(m_impl->iptc);
+    image->setXmpData(xmp);
+    image->writeMetadata();
+    return true;
+  } catch (const std::exception &e) { // Exiv2's errors derive from it
+    if (error)
+      *error = std::string("cannot write the metadata of ") + pathUtf8 + ": " + e.what();
+  }
+  return false;
+}
+
+int storedOrientation(const std::string &pathUtf8) {
+  try {
+    initialiseExiv2();
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(pathUtf8);
+    if (image.get() == nullptr)
+      return 0;
+    image->readMetadata();
+    const Exiv2::ExifData &exif = image->exifData();
+    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (it == exif.end() || it->count() < 1)
+      return 0;
+    return static_cast<int>(it->toLong(0));
+  } catch (const std::exception &) { // Exiv2's errors derive from it
+  }
+  return 0;
+}

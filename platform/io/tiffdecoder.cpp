@@ -1,0 +1,220 @@
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "platform/io/decodedimage.h"
+#include "platform/io/tiffsilence.h"
+
+namespace {
+
+struct MemoryStream {
+  const std::uint8_t *data = nullptr;
+  toff_t size = 0;
+  toff_t position = 0;
+};
+
+tmsize_t readProc(thandle_t handle, void *buffer, tmsize_t length) {
+  auto *stream = static_cast<MemoryStream *>(handle);
+  if (length <= 0 || stream->position >= stream->size)
+    return 0;
+  const toff_t available = stream->size - stream->position;
+  const toff_t count = static_cast<toff_t>(length) < available ? static_cast<toff_t>(length) : available;
+  std::memcpy(buffer, stream->data + stream->position, static_cast<std::size_t>(count));
+  stream->position += count;
+  return static_cast<tmsize_t>(count);
+}
+
+tmsize_t writeProc(thandle_t, void *, tmsize_t) {
+  return 0;
+}
+
+toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
+  auto *stream = static_cast<MemoryStream *>(handle);
+  toff_t base = 0;
+  if (whence == SEEK_CUR)
+    base = stream->position;
+  else if (whence == SEEK_END)
+    base = stream->size;
+  // libtiff passes negative relative offsets as wrapped unsigned values.
+  const toff_t target = base + offset;
+  stream->position = target;
+  return target;
+}
+
+int closeProc(thandle_t) {
+  return 0;
+}
+toff_t sizeProc(thandle_t handle) {
+  return static_cast<MemoryStream *>(handle)->size;
+}
+int mapProc(thandle_t, void **, toff_t *) {
+  return 0;
+}
+void unmapProc(thandle_t, void *, toff_t) {}
+
+// Copies the first three samples of each pixel of a row in the source layout into the working layout:
+// 8-bit blue-green-red, 16-bit red-green-blue.
+void copyRow(const std::uint8_t *source, int samplesPerPixel, int depth, int width, std::uint8_t *target) {
+  if (depth == 8) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t *p = source + static_cast<std::size_t>(x) * samplesPerPixel;
+      target[3 * x] = p[2];
+      target[3 * x + 1] = p[1];
+      target[3 * x + 2] = p[0];
+    }
+  } else {
+    const auto *s = reinterpret_cast<const std::uint16_t *>(source);
+    auto *t = reinterpret_cast<std::uint16_t *>(target);
+    for (int x = 0; x < width; ++x)
+      std::memcpy(t + 3 * x, s + static_cast<std::size_t>(x) * samplesPerPixel, 6);
+  }
+}
+
+bool readStrips(TIFF *tiff, int samples, int depth, int planar, ImageBuffer &image) {
+  const tmsize_t lineSize = TIFFScanlineSize(tiff);
+  const std::size_t bytesPerSample = static_cast<std::size_t>(depth / 8);
+  const std::size_t expected =
+      static_cast<std::size_t>(image.width) * (planar == PLANARCONFIG_CONTIG ? samples : 1) * bytesPerSample;
+  if (lineSize <= 0 || static_cast<std::size_t>(lineSize) < expected)
+    return false;
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
+  if (planar == PLANARCONFIG_CONTIG) {
+    for (int y = 0; y < image.height; ++y) {
+      if (TIFFReadScanline(tiff, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
+        return false;
+      copyRow(line.data(), samples, depth, image.width, image.row(y));
+    }
+    return true;
+  }
+  // Separate planes: one pass per channel.
+  for (int plane = 0; plane < 3; ++plane) {
+    const int targetChannel = depth == 8 ? 2 - plane : plane;
+    for (int y = 0; y < image.height; ++y) {
+      if (TIFFReadScanline(tiff, line.data(), static_cast<std::uint32_t>(y),
+                           static_cast<std::uint16_t>(plane)) < 0)
+        return false;
+      std::uint8_t *row = image.row(y);
+      for (int x = 0; x < image.width; ++x)
+        std::memcpy(row + (static_cast<std::size_t>(x) * 3 + targetChannel) * bytesPerSample,
+                    line.data() + static_cast<std::size_t>(x) * bytesPerSample, bytesPerSample);
+    }
+  }
+  return true;
+}
+
+bool readTiles(TIFF *tiff, int samples, int depth, ImageBuffer &image) {
+  std::uint32_t tileWidth = 0, tileHeight = 0;
+  TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+  TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+  const tmsize_t tileSize = TIFFTileSize(tiff);
+  const std::size_t pixelBytes = static_cast<std::size_t>(samples) * (depth / 8);
+  // A tile may not be larger than the limit on whole images; its buffer is allocated before any data is read.
+  if (tileWidth == 0 || tileHeight == 0 || tileWidth > 65536 || tileHeight > 65536 || tileSize <= 0 ||
+      static_cast<std::size_t>(tileWidth) * tileHeight > kMaxImagePixels ||
+      static_cast<std::size_t>(tileSize) < static_cast<std::size_t>(tileWidth) * tileHeight * pixelBytes)
+    return false;
+  std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileSize));
+  const std::uint32_t width = static_cast<std::uint32_t>(image.width);
+  const std::uint32_t height = static_cast<std::uint32_t>(image.height);
+  for (std::uint32_t ty = 0; ty < height; ty += tileHeight)
+    for (std::uint32_t tx = 0; tx < width; tx += tileWidth) {
+      if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, 0) < 0)
+        return false;
+      const std::uint32_t columns = std::min(tileWidth, width - tx);
+      const std::uint32_t rows = std::min(tileHeight, height - ty);
+      for (std::uint32_t r = 0; r < rows; ++r)
+        copyRow(tile.data() + static_cast<std::size_t>(r) * tileWidth * pixelBytes, samples, depth,
+                static_cast<int>(columns),
+                image.row(static_cast<int>(ty + r)) + static_cast<std::size_t>(tx) * 3 * (depth / 8));
+    }
+  return true;
+}
+
+bool decodeDirectory(TIFF *tiff, std::size_t maxPixels, DecodedImage &out, std::string &error) {
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t samples = 0, depth = 0, photometric = 0, planar = PLANARCONFIG_CONTIG,
+                format = SAMPLEFORMAT_UINT;
+  if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) ||
+      !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) {
+    error = "TIFF without size or photometric interpretation";
+    return false;
+  }
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &depth);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG) {
+    // JPEG-compressed YCbCr data is handed out as RGB by the codec.
+    TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    photometric = PHOTOMETRIC_RGB;
+  }
+  if (photometric == PHOTOMETRIC_SEPARATED) {
+    error = "CMYK TIFF images are not read";
+    return false;
+  }
+  if (photometric != PHOTOMETRIC_RGB) {
+    error = "grey-scale, indexed and other TIFF colour models are not read";
+    return false;
+  }
+  if ((samples != 3 && samples != 4) || (depth != 8 && depth != 16) || format != SAMPLEFORMAT_UINT) {
+    error = "TIFF sample layout not read (3 or 4 unsigned samples of 8 or 16 bits)";
+    return false;
+  }
+  if (width > static_cast<std::uint32_t>(kMaxImageSide) ||
+      height > static_cast<std::uint32_t>(kMaxImageSide) ||
+      !allocateWorkingImage(out.image, static_cast<int>(width), static_cast<int>(height), depth, maxPixels)) {
+    error = "TIFF image too large";
+    return false;
+  }
+  std::uint32_t count = 0;
+  void *profile = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &count, &profile) == 1 && profile && count > 0) {
+    const auto *bytes = static_cast<const std::uint8_t *>(profile);
+    out.iccProfile.data.assign(bytes, bytes + count);
+  }
+  bool read = false;
+  if (TIFFIsTiled(tiff))
+    read = planar == PLANARCONFIG_CONTIG && readTiles(tiff, samples, depth, out.image);
+  else
+    read = readStrips(tiff, samples, depth, planar, out.image);
+  if (!read) {
+    error = "corrupt or truncated TIFF data";
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool decodeTiff(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
+                std::string &error) {
+  out = DecodedImage();
+  out.container = ImageContainer::Tiff;
+  silenceTiffWarnings();
+  MemoryStream stream;
+  stream.data = data;
+  stream.size = data ? size : 0;
+  // "m": no memory mapping; the data is already in memory.
+  TIFF *tiff = TIFFClientOpen("memory", "rm", &stream, readProc, writeProc, seekProc, closeProc, sizeProc,
+                              mapProc, unmapProc);
+  if (!tiff) {
+    error = "not a readable TIFF file";
+    return false;
+  }
+  bool decoded = false;
+  try {
+    decoded = decodeDirectory(tiff, maxPixels, out, error);
+  } catch (const std::bad_alloc &) {
+    error = "out of memory for the TIFF image";
+  }
+  TIFFClose(tiff);
+  if (!decoded) {
+    out = DecodedImage();
+    out.container = ImageContainer::Tiff;
+  }
+  return decoded;
+}

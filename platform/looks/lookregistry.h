@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/params/lutkey.h"
+#include "platform/looks/luttable.h"
+
+// The look files of one platform object: the built-in looks under the plug-in folder's "lut" tree and
+// the custom looks under the user's Looks folder, each mapping a look id (the MD5 of the file's
+// relative path) to that path, and a cache of the tables loaded so far. Safe to use from several
+// correcting threads; tables once loaded are never changed and stay cached for the registry's life.
+class LookRegistry {
+public:
+  LookRegistry(std::string pluginFolder, std::string looksFolder);
+
+  // Rebuilds one registry from its folders; true when at least one file was registered.
+  bool scanLookFolders(bool builtin);
+  // The loaded table of a look, read on first use; null when no registry holds the id, the file is
+  // gone or cannot be read (then a warning is logged). Built-in lookups also accept the fixed ids.
+  std::shared_ptr<const LutTable> lookById(const std::string &id, bool builtin);
+  // The key's id, then lookById; the all-zero key names no look.
+  std::shared_ptr<const LutTable> lookByKey(const LutKey &key, bool builtin);
+  // The custom look ids in id order; scans the custom folders first when that registry is empty.
+  std::vector<std::string> customLutNames();
+
+  std::map<std::string, std::string> builtinLooks() const;
+  std::map<std::string, std::string> customLooks() const;
+  std::size_t cachedCount() const;
+
+private:
+  std::string baseFolder(bool builtin) const;
+
+  const std::string m_pluginFolder;
+  const std::string m_looksFolder;
+  mutable std::mutex m_lock;
+  std::map<std::string, std::string> m_builtinLooks;
+  std::map<std::string, std::string> m_customLooks;
+  std::vector<std::pair<std::string, std::shared_ptr<const LutTable>>> m_lutCache;
+};

@@ -1,0 +1,235 @@
+#include "platform/looks/luttable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+bool LutTable::resize(int n) {
+  if (n < 2 || n > kMaxSize) {
+    return false;
+  }
+  size = n;
+  grid.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 3,
+              0.0f);
+  return true;
+}
+
+void setIdentityLut(LutTable &table, int n) {
+  if (!table.resize(n)) {
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    table.domainMin[i] = 0.0f;
+    table.domainMax[i] = 1.0f;
+  }
+  const float k = 1.0f / static_cast<float>(n - 1);
+  for (int r = 0; r < n; ++r) {
+    for (int g = 0; g < n; ++g) {
+      for (int b = 0; b < n; ++b) {
+        float *e = table.entry(r, g, b);
+        e[0] = static_cast<float>(r) * k;
+        e[1] = static_cast<float>(g) * k;
+        e[2] = static_cast<float>(b) * k;
+      }
+    }
+  }
+}
+
+void sampleLutTetrahedral(const LutTable &table, float x, float y, float z, float out[3]) {
+  const int n = table.size;
+  const float top = static_cast<float>(n - 1);
+  // NaN positions fall to 0 through the clamps below.
+  x = x > 0.0f ? std::min(x, top) : 0.0f;
+  y = y > 0.0f ? std::min(y, top) : 0.0f;
+  z = z > 0.0f ? std::min(z, top) : 0.0f;
+  const int i = static_cast<int>(x);
+  const int j = static_cast<int>(y);
+  const int k = static_cast<int>(z);
+  const int i1 = std::min(i + 1, n - 1);
+  const int j1 = std::min(j + 1, n - 1);
+  const int k1 = std::min(k + 1, n - 1);
+  const float fx = x - static_cast<float>(i);
+  const float fy = y - static_cast<float>(j);
+  const float fz = z - static_cast<float>(k);
+  const float *c000 = table.entry(i, j, k);
+  const float *c111 = table.entry(i1, j1, k1);
+  const float *a = nullptr;
+  const float *b = nullptr;
+  float w0 = 0, w1 = 0, w2 = 0, w3 = 0;
+  if (fx >= fy) {
+    if (fy >= fz) {
+      a = table.entry(i1, j, k);
+      b = table.entry(i1, j1, k);
+      w0 = 1 - fx, w1 = fx - fy, w2 = fy - fz, w3 = fz;
+    } else if (fx >= fz) {
+      a = table.entry(i1, j, k);
+      b = table.entry(i1, j, k1);
+      w0 = 1 - fx, w1 = fx - fz, w2 = fz - fy, w3 = fy;
+    } else {
+      a = table.entry(i, j, k1);
+      b = table.entry(i1, j, k1);
+      w0 = 1 - fz, w1 = fz - fx, w2 = fx - fy, w3 = fy;
+    }
+  } else {
+    if (fz >= fy) {
+      a = table.entry(i, j, k1);
+      b = table.entry(i, j1, k1);
+      w0 = 1 - fz, w1 = fz - fy, w2 = fy - fx, w3 = fx;
+    } else if (fz >= fx) {
+      a = table.entry(i, j1, k);
+      b = table.entry(i, j1, k1);
+      w0 = 1 - fy, w1 = fy - fz, w2 = fz - fx, w3 = fx;
+    } else {
+      a = table.entry(i, j1, k);
+      b = table.entry(i1, j1, k);
+      w0 = 1 - fy, w1 = fy - fx, w2 = fx - fz, w3 = fz;
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    out[c] = w0 * c000[c] + w1 * a[c] + w2 * b[c] + w3 * c111[c];
+  }
+}
+
+namespace {
+
+float gridPosition(const LutTable &table, int axis, float value) {
+  const float span = table.domainMax[axis] - table.domainMin[axis];
+  return (value - table.domainMin[axis]) / span * static_cast<float>(table.size - 1);
+}
+
+bool unitDomain(const LutTable &table) {
+  for (int i = 0; i < 3; ++i) {
+    if (table.domainMin[i] != 0.0f || table.domainMax[i] != 1.0f) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The strength rule: below 100 towards the table's output, 100 the output, above 100 towards a
+// second application of the table.
+void applyStrength(const LutTable &table, const float colour[3], double strength, float out[3]) {
+  float once[3];
+  sampleLutColour(table, colour, once);
+  if (strength == 100.0) {
+    out[0] = once[0], out[1] = once[1], out[2] = once[2];
+    return;
+  }
+  if (strength < 100.0) {
+    const double factor = strength / 100.0;
+    for (int c = 0; c < 3; ++c) {
+      out[c] = static_cast<float>(colour[c] + (once[c] - colour[c]) * factor);
+    }
+    return;
+  }
+  float twice[3];
+  sampleLutColour(table, once, twice);
+  const double factor = (strength - 100.0) / 100.0;
+  for (int c = 0; c < 3; ++c) {
+    out[c] = static_cast<float>(once[c] + (twice[c] - once[c]) * factor);
+  }
+}
+
+template <typename Sample>
+void applyRows(const LutTable &table, std::uint8_t *pixels, int stride, int width, int firstRow, int endRow,
+               int channelCount, const int offsets[3], double strength) {
+  constexpr float maximum = sizeof(Sample) == 1 ? 255.0f : 65535.0f;
+  const float scale = static_cast<float>(table.size - 1) / maximum;
+  const bool plain = unitDomain(table);
+  for (int y = firstRow; y < endRow; ++y) {
+    auto *row = reinterpret_cast<Sample *>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      Sample *pixel = row + static_cast<std::ptrdiff_t>(x) * channelCount;
+      const float samples[3] = {static_cast<float>(pixel[offsets[0]]), static_cast<float>(pixel[offsets[1]]),
+                                static_cast<float>(pixel[offsets[2]])};
+      float result[3];
+      if (strength == 100.0 && plain) {
+        sampleLutTetrahedral(table, samples[0] * scale, samples[1] * scale, samples[2] * scale, result);
+      } else {
+        const float colour[3] = {samples[0] / maximum, samples[1] / maximum, samples[2] / maximum};
+        applyStrength(table, colour, strength, result);
+      }
+      for (int c = 0; c < 3; ++c) {
+        const float value = result[c] * maximum;
+        pixel[offsets[c]] = value > 0.0f ? static_cast<Sample>(std::min(value, maximum)) : Sample(0);
+      }
+    }
+  }
+}
+
+} // namespace
+
+void sampleLutColour(const LutTable &table, const float colour[3], float out[3]) {
+  sampleLutTetrahedral(table, gridPosition(table, 0, colour[0]), gridPosition(table, 1, colour[1]),
+                       gridPosition(table, 2, colour[2]), out);
+}
+
+bool composeLut(LutTable &composite, const LutTable *look, double strength) {
+  if (look == nullptr || strength <= 0.0) {
+    return true;
+  }
+  if (look->size < 1) {
+    return false;
+  }
+  if (!composite.isEmpty() && composite.size != look->size) {
+    return false;
+  }
+  if (composite.isEmpty()) {
+    setIdentityLut(composite, look->size);
+    if (composite.isEmpty()) {
+      return false;
+    }
+  }
+  const std::size_t entries = composite.grid.size() / 3;
+  for (std::size_t i = 0; i < entries; ++i) {
+    float *e = composite.grid.data() + i * 3;
+    const float colour[3] = {e[0], e[1], e[2]};
+    applyStrength(*look, colour, strength, e);
+  }
+  return true;
+}
+
+void applyLut(const LutTable *table, std::uint8_t *pixels, int stride, int width, int height, bool sixteenBit,
+              bool blueFirst, bool alpha, int /*kind*/, int strength) {
+  if (table == nullptr || strength <= 0 || table->isEmpty() || pixels == nullptr || width <= 0 ||
+      height <= 0) {
+    return;
+  }
+  // The channel order belongs to this call, not to the table, so one table can serve images of either order.
+  const int offsets[3] = {blueFirst ? 2 : 0, 1, blueFirst ? 0 : 2};
+  const int channelCount = alpha ? 4 : 3;
+  const double capped = std::min(strength, 200);
+  // Rows are independent; large images are split into bands over a few threads.
+  const long long pixelsTotal = static_cast<long long>(width) * height;
+  int bands = static_cast<int>(std::min<long long>(8, std::max<long long>(1, pixelsTotal / (256 * 1024))));
+  bands = std::min(bands, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
+  bands = std::min(bands, height);
+  auto run = [&](int first, int end) {
+    if (sixteenBit) {
+      applyRows<std::uint16_t>(*table, pixels, stride, width, first, end, channelCount, offsets, capped);
+    } else {
+      applyRows<std::uint8_t>(*table, pixels, stride, width, first, end, channelCount, offsets, capped);
+    }
+  };
+  if (bands <= 1) {
+    run(0, height);
+    return;
+  }
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(bands));
+  const int rowsPerBand = (height + bands - 1) / bands;
+  for (int first = 0; first < height; first += rowsPerBand) {
+    const int end = std::min(height, first + rowsPerBand);
+    // A thread that cannot be started leaves its band to the calling thread.
+    try {
+      threads.emplace_back(run, first, end);
+    } catch (const std::system_error &) {
+      run(first, end);
+    }
+  }
+  for (std::thread &thread : threads) {
+    thread.join();
+  }
+}

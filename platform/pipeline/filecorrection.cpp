@@ -1,0 +1,199 @@
+#include "platform/pipeline/filecorrection.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/analysisjob.h"
+#include "platform/pipeline/correctionpipeline.h"
+#include "platform/engine/engineparamstack.h"
+#include "platform/engine/enginesession.h"
+#include "platform/pipeline/filecorrectionplan.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/io/imagereader.h"
+#include "platform/io/imagewriter.h"
+#include "platform/looks/lookregistry.h"
+#include "platform/base/orientation.h"
+#include "platform/raw/rawenginedecoder.h"
+#include "platform/raw/rawexif.h"
+#include "platform/raw/vtlrawengine.h"
+
+namespace {
+
+int fail(const FileCorrectionTask &task, const std::string &why) {
+  if (task.error != nullptr)
+    *task.error = why;
+  return -1;
+}
+
+bool lookKnown(LookRegistry *looks, const LutKey &key) {
+  return looks != nullptr && looks->lookByKey(key, false) != nullptr;
+}
+
+// Whether the stack changes the picture at all.
+bool hasWork(const EngineParamStack &stack, LookRegistry *looks) {
+  const EngineParamRecord &layer = stack.record(0);
+  if (needsCoreCorrection(layer) || needsBeautify(layer) || layer.noiseRemovalOn || layer.redeye)
+    return true;
+  if (layer.iInLUTstrength > 0 && lookKnown(looks, layer.inLUT))
+    return true;
+  if (layer.iOutLUTstrength > 0 && lookKnown(looks, layer.outLUT))
+    return true;
+  return hasBuiltinLooks(layer) || stack.activeLayerCount() > 1;
+}
+
+ImageDescriptor describeWorking(ImageBuffer &image) {
+  ImageDescriptor out;
+  const bool deep = image.bitsPerChannel == 16;
+  out.depth = deep ? 1 : 0;
+  out.width = image.width;
+  out.height = image.height;
+  out.stride = image.stride;
+  out.pixelStep = image.bytesPerPixel();
+  out.hasAlpha = image.channels > 3;
+  // 8-bit working images are blue first, 16-bit ones red first.
+  out.swapRB = !deep;
+  const int sample = deep ? 2 : 1;
+  for (int channel = 0; channel < 3; ++channel)
+    out.channels[channel] = image.pixels + channel * sample;
+  return out;
+}
+
+struct ProgressForward {
+  VTLProgressCallback callback;
+  void *context;
+  static bool call(unsigned current, unsigned total, void *self) {
+    auto *forward = static_cast<ProgressForward *>(self);
+    return forward->callback(current, total, forward->context);
+  }
+};
+
+} // namespace
+
+void correctBufferInPlace(const FileCorrectionContext &context, ImageBuffer &image, EngineParamStack &stack,
+                          EngineSession *session, int iso, const std::string &camera,
+                          VTLProgressCallback callback, void *callbackContext) {
+  if (!image.hasPixels() || !hasWork(stack, context.looks))
+    return;
+  const ImageDescriptor picture = describeWorking(image);
+  // The opacity fade needs the uncorrected pixels.
+  std::vector<std::uint8_t> original;
+  if (stack.record(0).vtOpacity <= 99)
+    original.assign(image.pixels, image.pixels + static_cast<std::size_t>(image.stride) * image.height);
+  // A file correction is never stopped: the save job waits for it.
+  const std::atomic<bool> neverStop{false};
+  ProgressForward forward{callback, callbackContext};
+  LayerRun run;
+  if (context.libraries != nullptr)
+    run.useLibraries(*context.libraries);
+  run.looks = context.looks;
+  run.faces = context.faces;
+  run.session = session;
+  run.iso = iso;
+  run.cameraModel = camera;
+  run.original = original.empty() ? nullptr : original.data();
+  run.report = callback != nullptr;
+  run.total = 10u * static_cast<unsigned>(stack.activeLayerCount());
+  run.callback = callback != nullptr ? &ProgressForward::call : nullptr;
+  run.context = &forward;
+  run.stop = &neverStop;
+  run.blueFirst = picture.swapRB;
+  applyParameterStack(picture, stack, run);
+}
+
+int correctImageFile(const FileCorrectionContext &context, const FileCorrectionTask &task) {
+  if (task.view == nullptr)
+    return fail(task, "no parameters");
+  EngineParamStack stack(4);
+  stack.assignFromView(*task.view);
+  const std::string mimeType = outputTypeForTarget(task.targetPath);
+  const bool keep16 = mimeType == "image/tiff";
+
+  ImageReadRequest request;
+  request.previewMax = 1200;
+  request.wantPreview = true;
+  request.wantFull8 = true;
+  request.wantFull16 = keep16;
+  VTLRAWParams settings = task.rawParams != nullptr ? *task.rawParams : VTLRAWParams{};
+  std::unique_ptr<RawEngineDecoder> raw;
+  if (task.rawLibrary != nullptr && !isStandardImageExtension(task.sourcePath)) {
+    raw =
+        std::make_unique<RawEngineDecoder>(task.rawLibrary, task.rawParams != nullptr ? &settings : nullptr);
+    request.raw = raw.get();
+  }
+  ImageReadResult source;
+  if (!readImageFile(task.sourcePath, request, source))
+    return fail(task, "cannot read the source: " + source.error);
+
+  std::unique_ptr<EngineSession> session;
+  if (context.libraries != nullptr) {
+    AnalysisSource analysis;
+    analysis.fullSource = &source.full8;
+    analysis.previewSource = &source.preview;
+    analysis.iso = source.iso;
+    analysis.cameraName = source.cameraText;
+    analysis.noFlash = source.noFlash;
+    if (!stack.faces().empty()) {
+      analysis.userFaces = stack.faces().data();
+      analysis.userFaceCount = static_cast<int>(stack.faces().size());
+    }
+    runAnalysisJob(*context.libraries, analysis, session);
+  }
+  source.preview.release();
+  ImageBuffer image;
+  if (source.full16.hasPixels()) {
+    image = std::move(source.full16);
+    source.full8.release();
+  } else {
+    image = std::move(source.full8);
+  }
+
+  correctBufferInPlace(context, image, stack, session.get(), source.iso, source.cameraText, task.callback,
+                       task.context);
+  session.reset();
+
+  const CropFrame crop = task.crop != nullptr ? *task.crop : CropFrame{};
+  const int turns = quarterTurns(crop) % 4;
+  if (task.crop != nullptr && !orientationMatrices(1, &crop, image, nullptr))
+    return fail(task, "cannot turn the image");
+  // The rectangle is computed on the size before the turn.
+  const int unturnedWidth = turns % 2 == 1 ? image.height : image.width;
+  const int unturnedHeight = turns % 2 == 1 ? image.width : image.height;
+  RectF rect = cropRectangle(crop, unturnedWidth, unturnedHeight);
+  if (!task.keepOrientation && source.orientation != 1 &&
+      !orientationMatrices(-source.orientation, nullptr, image, &rect))
+    return fail(task, "cannot restore the stored orientation");
+  clampCropRectangle(rect, image.width, image.height);
+
+  const OutputSize size = outputSize(task.options, rect.width, rect.height);
+  ImageWriteRequest write;
+  write.sourcePath = task.sourcePath;
+  write.outputPath = task.targetPath;
+  write.mimeType = mimeType;
+  write.jpegQuality = size.quality;
+  write.cropX = rect.x;
+  write.cropY = rect.y;
+  write.cropWidth = static_cast<int>(rect.width);
+  write.cropHeight = static_cast<int>(rect.height);
+  write.resize = size.resize;
+  write.targetWidth = size.width;
+  write.targetHeight = size.height;
+  write.keepOrientation = task.keepOrientation;
+  write.sourceOrientation = source.orientation;
+  write.softwareText = task.softwareTag;
+  if (task.options != nullptr)
+    write.options = *task.options;
+  write.profileFolder = context.pluginFolder;
+  if (context.outputProfile1 != nullptr)
+    write.proPhotoProfile = *context.outputProfile1;
+  if (context.outputProfile2 != nullptr)
+    write.adobeProfile = *context.outputProfile2;
+  // A RAW source's EXIF items stand in for the metadata the writer cannot read from the file.
+  write.rawExifTags = rawEngineExifTags(raw ? raw->engine() : nullptr);
+  std::string writeError;
+  write.error = &writeError;
+  if (!writeImageFile(image, write))
+    return fail(task, "cannot write the target: " + writeError);
+  return 0;
+}

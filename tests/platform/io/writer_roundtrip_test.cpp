@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include <exiv2/exiv2.hpp>
+
+#include "platform/colour/colourprofile.h"
+#include "platform/io/imagewriter.h"
+#include "tests/support/tempdir.h"
+#include "tests/platform/fixtures/writer_fixtures.h"
+
+using namespace writertest;
+
+namespace {
+
+const char *const kSoftware = "Vantelo test build";
+
+// The shared request, signed with our software name.
+ImageWriteRequest requestFor(const std::string &source, const std::string &output, const std::string &mime,
+                             const ImageBuffer &image) {
+  ImageWriteRequest request = writeRequest(source, output, mime, image);
+  request.softwareText = kSoftware;
+  return request;
+}
+
+// A camera photo: make and model, orientation 6, 300 dpi, a maker note, IPTC, and XMP with paint-based
+// corrections and an orientation.
+void cameraMetadata(Exiv2::Image &image) {
+  Exiv2::ExifData &exif = image.exifData();
+  exif["Exif.Image.Make"] = "Maker Co";
+  exif["Exif.Image.Model"] = "Model Z";
+  exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(6);
+  exif["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
+  exif["Exif.Image.YResolution"] = Exiv2::URational(300, 1);
+  exif["Exif.Image.ResolutionUnit"] = static_cast<std::uint16_t>(2);
+  exif["Exif.Photo.ISOSpeedRatings"] = static_cast<std::uint16_t>(400);
+  exif["Exif.Photo.ColorSpace"] = static_cast<std::uint16_t>(1);
+  exif["Exif.Iop.InteroperabilityIndex"] = "R98";
+  Exiv2::DataValue makerNote(Exiv2::undefined);
+  makerNote.read("77 77 77 77 1 2 3 4 5 6 7 8");
+  exif.add(Exiv2::ExifKey("Exif.Photo.MakerNote"), &makerNote);
+  image.iptcData()["Iptc.Application2.Caption"] = "harbour at dawn";
+  image.xmpData()["Xmp.crs.PaintBasedCorrections"] = "brush strokes";
+  image.xmpData()["Xmp.tiff.Orientation"] = "6";
+  image.xmpData()["Xmp.dc.creator"] = "A. Photographer";
+}
+
+std::string exifText(const Exiv2::ExifData &exif, const std::string &key) {
+  const auto it = exif.findKey(Exiv2::ExifKey(key));
+  return it == exif.end() ? std::string() : it->toString();
+}
+
+struct FormatCase {
+  const char *name;
+  const char *mime;
+  int bits;
+  double tolerance; // mean CIEDE2000
+};
+
+class WriterRoundTrip : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(WriterRoundTrip, WritesPixelsAndCarriesTheSourceMetadata) {
+  const FormatCase c = GetParam();
+  TempDir dir;
+  const std::string source = dir.file("camera.jpg");
+  writeSourceJpeg(source, 40, 30, {}, 72, cameraMetadata);
+  const ImageBuffer image = smoothImage(96, 64, c.bits);
+  const std::string output = dir.file(std::string("out.") + c.name);
+  std::string error;
+  ImageWriteRequest request = requestFor(source, output, c.mime, image);
+  request.error = &error;
+  ASSERT_TRUE(writeImageFile(image, request)) << error;
+
+  const std::string mime = c.mime;
+  const Decoded decoded = mime == "image/jpeg"
+                              ? decodeJpeg(output)
+                              : (mime == "image/png" ? decodePng(output) : decodeTiff(output));
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.width, 96);
+  EXPECT_EQ(decoded.height, 64);
+  EXPECT_TRUE(decoded.icc.empty());
+  EXPECT_LE(meanColourDifference(decoded, {}, image), c.tolerance);
+  if (mime == "image/tiff") {
+    EXPECT_EQ(decoded.bitsPerChannel, c.bits);
+    EXPECT_EQ(decoded.tiffCompression, 1);
+  }
+
+  const Exiv2::ExifData exif = readExif(output);
+  if (mime == "image/png") {
+    EXPECT_TRUE(exif.empty());
+    return;
+  }
+  EXPECT_EQ(exifLong(exif, "Exif.Image.Orientation"), 1);
+  EXPECT_EQ(exifText(exif, "Exif.Image.Make"), "Maker Co");
+  EXPECT_EQ(exifText(exif, "Exif.Image.Model"), "Model Z");
+  EXPECT_EQ(exifLong(exif, "Exif.Photo.ISOSpeedRatings"), 400);
+  EXPECT_EQ(exifText(exif, "Exif.Image.Software"), kSoftware);
+  EXPECT_EQ(exifLong(exif, "Exif.Photo.PixelXDimension"), 96);
+  EXPECT_EQ(exifLong(exif, "Exif.Photo.PixelYDimension"), 64);
+  EXPECT_EQ(exifLong(exif, "Exif.Image.ImageWidth"), 96);
+  EXPECT_EQ(exifLong(exif, "Exif.Image.ImageLength"), 64);
+  EXPECT_EQ(exifText(exif, "Exif.Image.XResolution"), "300/1");
+  EXPECT_EQ(exifText(exif, "Exif.Image.YResolution"), "300/1");
+  EXPECT_FALSE(hasKey(exif, "Exif.Photo.MakerNote"));
+  // Only JPEG takes a thumbnail; a TIFF write must not fail over it.
+  EXPECT_EQ(hasKey(exif, "Exif.Thumbnail.JPEGInterchangeFormat"), mime == "image/jpeg");
+
+  Exiv2::Image::AutoPtr written = Exiv2::ImageFactory::open(output);
+  written->readMetadata();
+  const auto caption = written->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Caption"));
+  ASSERT_NE(caption, written->iptcData().end());
+  EXPECT_EQ(caption->toString(), "harbour at dawn");
+  const Exiv2::XmpData &xmp = written->xmpData();
+  EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.crs.PaintBasedCorrections")), xmp.end());
+  ASSERT_NE(xmp.findKey(Exiv2::XmpKey("Xmp.dc.creator")), xmp.end());
+  EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"))->toString(), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WriterRoundTrip,
+                         ::testing::Values(FormatCase{"jpg", "image/jpeg", 8, 1.0},
+                                           FormatCase{"tif", "image/tiff", 8, 0.01},
+                                           FormatCase{"tiff", "image/tiff", 16, 0.01},
+                                           FormatCase{"png", "image/png", 8, 0.01}),
+                         [](const ::testing::TestParamInfo<FormatCase> &param) {
+                           return std::string(param.param.name) + std::to_string(param.param.bits);
+                         });
+
+TEST(WriterMetadata, PixelsLeftInStoredOrientationKeepTheSourceOrientation) {
+  TempDir dir;
+  const std::string source = dir.file("camera.jpg");
+  writeSourceJpeg(source, 40, 30, {}, 72, cameraMetadata);
+  const ImageBuffer image = smoothImage(30, 40, 8);
+  ImageWriteRequest request = requestFor(source, dir.file("out.jpg"), "image/jpeg", image);
+  request.keepOrientation = false;
+  request.sourceOrientation = 6;
+  ASSERT_TRUE(writeImageFile(image, request));
+  EXPECT_EQ(exifLong(readExif(dir.file("out.jpg")), "Exif.Image.Orientation"), 6);
+}
+
+TEST(WriterMetadata, ResolutionComesFromExifElseJfifDensityElse72) {
+  struct Case {
+    const char *name;
+    bool exifResolution;
+    int jfifDensity; // 0: JFIF without units
+    long expected;
+  };
+  const Case cases[] = {{"exif", true, 96, 300}, {"jfif", false, 150, 150}, {"none", false, 0, 72}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string source = dir.file("source.jpg");
+    writeSourceJpeg(source, 40, 30, {}, c.jfifDensity, [&](Exiv2::Image &image) {
+      image.exifData()["Exif.Image.Make"] = "Maker Co";
+      if (c.exifResolution) {
+        image.exifData()["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
+        image.exifData()["Exif.Image.YResolution"] = Exiv2::URational(300, 1);
+      }
+    });
+    // Resized to 48 x 32 from a 96 x 64 crop.
+    const ImageBuffer image = smoothImage(96, 64, 8);
+    ImageWriteRequest request = requestFor(source, dir.file("out.jpg"), "image/jpeg", image);
+    request.resize = true;
+    request.targetWidth = 48.9f;
+    request.targetHeight = 32.2f;
+    ASSERT_TRUE(writeImageFile(image, request));
+    const Exiv2::ExifData exif = readExif(dir.file("out.jpg"));
+    EXPECT_EQ(exifText(exif, "Exif.Image.XResolution"), std::to_string(c.expected) + "/1");
+    EXPECT_EQ(exifText(exif, "Exif.Image.YResolution"), std::to_string(c.expected) + "/1");
+    EXPECT_EQ(exifLong(exif, "Exif.Image.ImageWidth"), 48);
+    EXPECT_EQ(exifLong(exif, "Exif.Photo.PixelXDimension"), 48);
+    EXPECT_EQ(exifLong(exif, "Exif.Photo.PixelYDimension"), 32);
+    const Decoded decoded = decodeJpeg(dir.file("out.jpg"));
+    EXPECT_EQ(decoded.width, 48);
+    EXPECT_EQ(decoded.height, 32);
+    EXPECT_EQ(decoded.jfifDensity, c.expected);
+  }
+}
+
+TEST(WriterMetadata, ExifToolSeesTheCarriedTags) {
+  TempDir dir;
+  const std::string source = dir.file("camera.jpg");
+  writeSourceJpeg(source, 40, 30, {}, 72, cameraMetadata);
+  const ImageBuffer image = smoothImage(64, 48, 8);
+  ASSERT_TRUE(writeImageFile(image, requestFor(source, dir.file("out.jpg"), "image/jpeg", image)));
+  const std::string command =
+      "exiv2 -q -Pkv -K Exif.Image.Model -K Exif.Image.Orientation '" + dir.file("out.jpg") + "' 2>&1";
+  std::FILE *pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    text += buffer;
+  ASSERT_EQ(pclose(pipe), 0) << text;
+  // Lines are the key, blanks, then the value.
+  std::map<std::string, std::string> values;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto blank = line.find(' ');
+    if (blank == std::string::npos)
+      continue;
+    values[line.substr(0, blank)] = line.substr(line.find_first_not_of(' ', blank));
+  }
+  EXPECT_EQ(values["Exif.Image.Model"], "Model Z") << text;
+  EXPECT_EQ(values["Exif.Image.Orientation"], "1") << text;
+}
+
+} // namespace

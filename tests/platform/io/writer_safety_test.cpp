@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/io/imagewriter.h"
+#include "platform/io/safefilereplacer.h"
+#include "tests/support/tempdir.h"
+#include "tests/platform/fixtures/writer_fixtures.h"
+
+using namespace writertest;
+
+namespace {
+
+void makerMetadata(Exiv2::Image &image) {
+  image.exifData()["Exif.Image.Make"] = "Maker Co";
+  image.exifData()["Exif.Image.Orientation"] = static_cast<std::uint16_t>(6);
+}
+
+ImageWriteRequest overwriteRequest(const std::string &path, const std::string &mime,
+                                   const ImageBuffer &image) {
+  ImageWriteRequest request;
+  request.sourcePath = path;
+  request.outputPath = path;
+  request.mimeType = mime;
+  request.cropWidth = image.width;
+  request.cropHeight = image.height;
+  request.softwareText = "test";
+  request.profileFolder = VTL_PLUGIN_DIR;
+  return request;
+}
+
+TEST(WriterSafety, FailureAtAnyStepLeavesTheSourceByteIdentical) {
+  const WriteStep steps[] = {
+      WriteStep::SourceRead,      WriteStep::PixelsReady,        WriteStep::Encoded,
+      WriteStep::MetadataWritten, WriteStep::OrientationChecked, WriteStep::BeforeReplace};
+  const char *const mimes[] = {"image/jpeg", "image/tiff", "image/png"};
+  for (const char *mime : mimes)
+    for (const WriteStep step : steps) {
+      SCOPED_TRACE(std::string(mime) + " step " + std::to_string(static_cast<int>(step)));
+      TempDir dir;
+      const std::string source = dir.file("photo.jpg");
+      writeSourceJpeg(source, 48, 32, {}, 72, makerMetadata);
+      const std::vector<unsigned char> before = readFileBytes(source);
+      const ImageBuffer image = smoothImage(32, 48, 8);
+      ImageWriteRequest request = overwriteRequest(source, mime, image);
+      bool reached = false;
+      request.failAt = [&](WriteStep at) {
+        reached = reached || at == step;
+        return at == step;
+      };
+      const bool written = writeImageFile(image, request);
+      // PNG output has no metadata steps; it then runs through.
+      if (!reached) {
+        EXPECT_TRUE(written);
+        continue;
+      }
+      EXPECT_FALSE(written);
+      EXPECT_EQ(readFileBytes(source), before);
+      EXPECT_TRUE(otherFiles(dir.path().string(), {"photo.jpg"}).empty());
+    }
+}
+
+TEST(WriterSafety, WritingOverTheSourceReplacesItWithItsOwnMetadata) {
+  TempDir dir;
+  const std::string source = dir.file("photo.jpg");
+  writeSourceJpeg(source, 48, 32, {}, 72, makerMetadata);
+  ::chmod(source.c_str(), 0640);
+  const ImageBuffer image = smoothImage(32, 48, 8);
+  // The same file under another spelling, and through a link.
+  ::symlink(source.c_str(), dir.file("link.jpg").c_str());
+  const std::string alias = dir.path().string() + "/./photo.jpg";
+  EXPECT_TRUE(isSameFile(source, alias));
+
+  for (const std::string &path : {alias, dir.file("link.jpg")}) {
+    SCOPED_TRACE(path);
+    ImageWriteRequest request = overwriteRequest(source, "image/jpeg", image);
+    request.outputPath = path;
+    ASSERT_TRUE(writeImageFile(image, request));
+    const Decoded decoded = decodeJpeg(source);
+    EXPECT_EQ(decoded.width, 32);
+    EXPECT_EQ(decoded.height, 48);
+    const Exiv2::ExifData exif = readExif(source);
+    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(), "Maker Co");
+    EXPECT_EQ(exifLong(exif, "Exif.Image.Orientation"), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.jpg")));
+    EXPECT_EQ(std::filesystem::status(source).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_TRUE(otherFiles(dir.path().string(), {"photo.jpg", "link.jpg"}).empty());
+  }
+}
+
+TEST(WriterSafety, SameFileIsDecidedOnTheFileNotTheName) {
+  TempDir dir;
+  writeFileBytes(dir.file("a.jpg"), {1, 2, 3});
+  writeFileBytes(dir.file("b.jpg"), {1, 2, 3});
+  ::link(dir.file("a.jpg").c_str(), dir.file("hard.jpg").c_str());
+  EXPECT_TRUE(isSameFile(dir.file("a.jpg"), dir.file("hard.jpg")));
+  EXPECT_TRUE(isSameFile(dir.file("a.jpg"), dir.path().string() + "//a.jpg"));
+  EXPECT_FALSE(isSameFile(dir.file("a.jpg"), dir.file("b.jpg")));
+  EXPECT_FALSE(isSameFile(dir.file("a.jpg"), dir.file("missing.jpg")));
+}
+
+TEST(WriterSafety, WritesOfOneTargetUseTheirOwnTemporaryFiles) {
+  TempDir dir;
+  writeFileBytes(dir.file("out.jpg"), {9, 9, 9});
+  SafeFileReplacer first;
+  SafeFileReplacer second;
+  ASSERT_TRUE(first.begin(dir.file("out.jpg")));
+  ASSERT_TRUE(second.begin(dir.file("out.jpg")));
+  EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+  writeFileBytes(first.temporaryPath(), {1});
+  writeFileBytes(second.temporaryPath(), {2});
+  EXPECT_EQ(readFileBytes(dir.file("out.jpg")), std::vector<unsigned char>({9, 9, 9}));
+  ASSERT_TRUE(first.commit());
+  EXPECT_EQ(readFileBytes(dir.file("out.jpg")), std::vector<unsigned char>({1}));
+  EXPECT_EQ(readFileBytes(second.temporaryPath()), std::vector<unsigned char>({2}));
+  second.discard();
+  EXPECT_TRUE(otherFiles(dir.path().string(), {"out.jpg"}).empty());
+}
+
+TEST(WriterSafety, RefusesWhatItCannotWrite) {
+  TempDir dir;
+  const ImageBuffer image = smoothImage(32, 24, 8);
+  struct Case {
+    const char *name;
+    std::string output;
+    const char *mime;
+    float cropX;
+    int cropWidth;
+  };
+  const Case cases[] = {
+      {"missing folder", dir.file("no/such/folder/out.jpg"), "image/jpeg", 0.0f, 32},
+      {"unknown type", dir.file("out.gif"), "image/gif", 0.0f, 32},
+      {"crop outside", dir.file("out.jpg"), "image/jpeg", 32.0f, 4},
+      {"negative crop", dir.file("out.jpg"), "image/jpeg", -3.0f, 4},
+      {"empty crop", dir.file("out.jpg"), "image/jpeg", 0.0f, 0},
+      {"crop not a number", dir.file("out.jpg"), "image/jpeg", std::nanf(""), 4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageWriteRequest request;
+    request.outputPath = c.output;
+    request.mimeType = c.mime;
+    request.cropX = c.cropX;
+    request.cropWidth = c.cropWidth;
+    request.cropHeight = 24;
+    EXPECT_FALSE(writeImageFile(image, request));
+    EXPECT_TRUE(otherFiles(dir.path().string(), {}).empty());
+  }
+  ImageBuffer empty;
+  ImageWriteRequest request;
+  request.outputPath = dir.file("out.png");
+  request.mimeType = "image/png";
+  EXPECT_FALSE(writeImageFile(empty, request));
+}
+
+TEST(WriterSafety, UnreadableSourceStillWritesWithDefaultTags) {
+  TempDir dir;
+  writeFileBytes(dir.file("broken.jpg"), {0xFF, 0xD8, 0xFF, 0xE1, 0x00});
+  const ImageBuffer image = smoothImage(32, 24, 8);
+  ImageWriteRequest request = overwriteRequest(dir.file("broken.jpg"), "image/jpeg", image);
+  request.outputPath = dir.file("out.jpg");
+  ASSERT_TRUE(writeImageFile(image, request));
+  const Exiv2::ExifData exif = readExif(dir.file("out.jpg"));
+  EXPECT_EQ(exifLong(exif, "Exif.Image.Orientation"), 1);
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution"))->toString(), "72/1");
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// Look ids, the look registries and the table cache.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/looks/builtinlooks.h"
+#include "platform/looks/lookregistry.h"
+#include "platform/params/lutkey.h"
+#include "platform/looks/md5.h"
+#include "platform/base/platformlog.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kIdentity2 = "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+
+void put(const fs::path &path, const std::string &text = kIdentity2) {
+  fs::create_directories(path.parent_path());
+  writeFileBytes(path.string(), std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+std::vector<std::string> g_warnings;
+void collectWarning(const char *message) {
+  g_warnings.emplace_back(message);
+}
+
+} // namespace
+
+TEST(LookIds, Md5OfRelativePaths) {
+  // RFC 1321's test suite, and a text that needs two final blocks.
+  EXPECT_EQ(md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(md5Hex("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
+  EXPECT_EQ(md5Hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+            "57edf4a22be3c955ac49da2e2107b67a");
+}
+
+TEST(LookRegistryScan, RegistersBuiltInsOneLevelBelowEachFolderAndUserLooksAtAnyDepth) {
+  TempDir plugin, looks;
+  const fs::path lut = plugin.path() / "lut";
+  put(lut / "sky" / "Blue.CUBE");
+  put(lut / "top.cube");
+  put(lut / "foliage" / "green" / "Leaf.cube");
+  put(lut / "foliage" / "direct.cube");
+  put(lut / "sky" / "deeper" / "hidden.cube");
+  put(lut / "sky" / "other.3dl");
+  put(looks.path() / "Input" / "Warm" / "a.cube");
+  put(looks.path() / "Input" / "a.cube");
+  put(looks.path() / "Output" / "Film" / "b.cube");
+  put(looks.path() / "Output" / "stray.cube");
+  put(looks.path() / "Output" / "Film" / "Warm" / "c.cube");
+  // A link back up the tree: followed, it would never end.
+  fs::create_directory_symlink(looks.path() / "Output", looks.path() / "Output" / "Film" / "Loop");
+
+  LookRegistry registry(plugin.path().string(), looks.path().string());
+  ASSERT_TRUE(registry.scanLookFolders(true));
+  ASSERT_TRUE(registry.scanLookFolders(false));
+  std::vector<std::string> builtin;
+  for (const auto &[id, path] : registry.builtinLooks()) {
+    EXPECT_EQ(id, md5Hex(path));
+    builtin.push_back(path);
+  }
+  std::sort(builtin.begin(), builtin.end());
+  // A file directly in the foliage folder is listed through "." and, from the top level, the folder itself.
+  EXPECT_EQ(builtin,
+            (std::vector<std::string>{"./top.cube", "foliage/../top.cube", "foliage/./direct.cube",
+                                      "foliage/direct.cube", "foliage/green/Leaf.cube", "sky/Blue.CUBE"}));
+  // The user's folders are registered at every depth, as the look browsers offer them, and also through
+  // "." as one level below.
+  std::vector<std::string> custom;
+  for (const auto &[id, path] : registry.customLooks()) {
+    EXPECT_EQ(id, md5Hex(path));
+    custom.push_back(path);
+  }
+  std::sort(custom.begin(), custom.end());
+  EXPECT_EQ(custom, (std::vector<std::string>{"Input/./a.cube", "Input/Warm/a.cube", "Input/a.cube",
+                                              "Output/./stray.cube", "Output/Film/Warm/c.cube",
+                                              "Output/Film/b.cube", "Output/stray.cube"}));
+  const std::vector<std::string> names = registry.customLutNames();
+  EXPECT_EQ(names.size(), 7u);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+
+  TempDir empty;
+  LookRegistry none((empty.path() / "missing").string(), (empty.path() / "missing").string());
+  EXPECT_FALSE(none.scanLookFolders(true));
+  EXPECT_TRUE(none.customLutNames().empty());
+}
+
+TEST(LookRegistryLoad, CachesTablesAndSkipsUnreadableLooks) {
+  TempDir plugin, looks;
+  put(looks.path() / "Input" / "Warm" / "a.cube");
+  put(looks.path() / "Input" / "Warm" / "gone.cube");
+  put(looks.path() / "Input" / "Warm" / "broken.cube", "LUT_3D_SIZE 2\n0 0 0\n");
+  LookRegistry registry(plugin.path().string(), looks.path().string());
+  registry.scanLookFolders(false);
+
+  const std::string id = md5Hex("Input/Warm/a.cube");
+  const auto first = registry.lookById(id, false);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->size, 2);
+  // Served from the cache after the file is gone, and by its 16-byte key too.
+  fs::remove(looks.path() / "Input" / "Warm" / "a.cube");
+  EXPECT_EQ(registry.lookById(id, false), first);
+  EXPECT_EQ(registry.lookByKey(guidFromHex(id), false), first);
+  EXPECT_EQ(registry.cachedCount(), 1u);
+
+  fs::remove(looks.path() / "Input" / "Warm" / "gone.cube");
+  EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/gone.cube"), false), nullptr);
+  EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/a.cube"), true), first)
+      << "the cache serves either registry";
+  EXPECT_EQ(registry.lookById(md5Hex("nothing.cube"), false), nullptr);
+  EXPECT_EQ(registry.lookByKey(LutKey{}, false), nullptr);
+
+  g_warnings.clear();
+  setPlatformLogHandler(collectWarning);
+  EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/broken.cube"), false), nullptr);
+  setPlatformLogHandler(nullptr);
+  ASSERT_EQ(g_warnings.size(), 1u);
+  EXPECT_NE(g_warnings[0].find("broken.cube"), std::string::npos);
+  EXPECT_EQ(registry.cachedCount(), 1u);
+}
+
+TEST(LookRegistryLoad, ConcurrentRequestsReadALookOnce) {
+  TempDir plugin, looks;
+  for (int i = 0; i < 8; ++i) {
+    put(looks.path() / "Output" / "Set" / ("l" + std::to_string(i) + ".cube"));
+  }
+  LookRegistry registry(plugin.path().string(), looks.path().string());
+  registry.scanLookFolders(false);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 8; ++i) {
+          ASSERT_NE(registry.lookById(md5Hex("Output/Set/l" + std::to_string(i) + ".cube"), false), nullptr);
+        }
+      }
+    });
+  }
+  for (std::thread &thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(registry.cachedCount(), 8u);
+}
+
+TEST(BuiltinLooks, EveryFixedIdFindsItsGeneratedFile) {
+  LookRegistry registry(VTL_PLUGIN_DIR, "");
+  ASSERT_TRUE(registry.scanLookFolders(true));
+  for (const BuiltinLookFile &file : builtinLookFiles()) {
+    const auto byFixedId = registry.lookById(file.fixedId, true);
+    ASSERT_NE(byFixedId, nullptr) << file.relativePath;
+    EXPECT_EQ(byFixedId->size, 33);
+    EXPECT_EQ(registry.lookById(md5Hex(file.relativePath), true), byFixedId) << file.relativePath;
+    EXPECT_EQ(registry.lookByKey(guidFromHex(file.fixedId), true), byFixedId);
+  }
+}
