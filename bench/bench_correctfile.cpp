@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bench/benchsupport.h"
-#include "platform/engine/engineview.h"
 #include "platform/base/imagebuffer.h"
-#include "platform/ivtlplatform.h"
+#include "platform/engine/engineview.h"
 #include "platform/io/jpegencoder.h"
+#include "platform/ivtlplatform.h"
 #include "platform/params/vtlparams.h"
 
 // Saving a corrected 24-megapixel JPEG through the platform with the default parameters, beside

@@ -19,18 +19,18 @@
 
 #include <png.h>
 
-#include "engines/common/cielab.h"
-#include "engines/correction/correctionengine.h"
-#include "engines/common/srgb.h"
-#include "tests/engines/defaultcoreblock.h"
 #include "engines/api/vtlcoreparam.h"
+#include "engines/common/cielab.h"
+#include "engines/common/srgb.h"
+#include "engines/correction/correctionengine.h"
+#include "tests/engines/defaultcoreblock.h"
 
 namespace {
 
 struct Picture {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgb;  // red, green, blue, 8 bits
+  std::vector<std::uint8_t> rgb; // red, green, blue, 8 bits
 };
 
 bool readPng(const std::string &path, Picture *out) {
@@ -72,7 +72,9 @@ double meanDeltaE(const Picture &a, const Picture &b) {
   return sum / static_cast<double>(n);
 }
 
-std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+std::uint8_t toByte(double v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
 
 Picture mapPixels(const Picture &in, const std::function<void(double *)> &fn) {
   Picture out = in;
@@ -90,7 +92,8 @@ Picture exposure(const Picture &in, double ev) {
   const double gain = std::exp2(ev);
   return mapPixels(in, [=](double *c) {
     for (int k = 0; k < 3; ++k) {
-      c[k] = vtlengine::linearToSrgb(static_cast<float>(std::min(1.0, vtlengine::srgbToLinear(static_cast<float>(c[k])) * gain)));
+      c[k] = vtlengine::linearToSrgb(
+          static_cast<float>(std::min(1.0, vtlengine::srgbToLinear(static_cast<float>(c[k])) * gain)));
     }
   });
 }
@@ -101,7 +104,8 @@ Picture cast(const Picture &in, double r, double b) {
   const double gains[3] = {r * norm, norm, b * norm};
   return mapPixels(in, [&](double *c) {
     for (int k = 0; k < 3; ++k) {
-      c[k] = vtlengine::linearToSrgb(static_cast<float>(std::min(1.0, vtlengine::srgbToLinear(static_cast<float>(c[k])) * gains[k])));
+      c[k] = vtlengine::linearToSrgb(
+          static_cast<float>(std::min(1.0, vtlengine::srgbToLinear(static_cast<float>(c[k])) * gains[k])));
     }
   });
 }
@@ -127,14 +131,17 @@ Picture noise(const Picture &in) {
 Picture correctWithEngine(vtlengine::CorrectionEngine &engine, const Picture &in, VTLCOREPARAM params) {
   Picture out = in;
   vtlengine::ImageView view;
-  vtlengine::makeImageView(out.rgb.data(), out.width, out.height, out.width * 3, vtlengine::FormatRgb8, &view);
+  vtlengine::makeImageView(out.rgb.data(), out.width, out.height, out.width * 3, vtlengine::FormatRgb8,
+                           &view);
   vtlengine::EngineProfile *profile = engine.analyse(&view);
   engine.apply(view, *profile, reinterpret_cast<std::uint8_t *>(&params));
   delete profile;
   return out;
 }
 
-bool runTool(const std::string &command) { return std::system(command.c_str()) == 0; }
+bool runTool(const std::string &command) {
+  return std::system(command.c_str()) == 0;
+}
 
 Picture correctWithTool(const std::string &dir, const Picture &in, const std::string &tool) {
   const std::string input = dir + "/in.png";
@@ -165,13 +172,14 @@ void printStages(const std::string &folder, const char *const *names, int count)
 
 int main(int argc, char **argv) {
   if (argc > 1 && std::string(argv[1]) == "--stages") {
-    const char *stageNames[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png", "ihc.png"};
+    const char *stageNames[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png",
+                                "ihc.png"};
     printStages(argc > 2 ? argv[2] : "/usr/lib/python3/dist-packages/skimage/data", stageNames, 5);
     return 0;
   }
   const std::string folder = argc > 1 ? argv[1] : "/usr/lib/python3/dist-packages/skimage/data";
-  const char *names[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png", "ihc.png", "retina.jpg",
-                         "rocket.jpg"};
+  const char *names[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png",
+                         "ihc.png",       "retina.jpg",  "rocket.jpg"};
   char dirTemplate[] = "/tmp/vtl-quality-XXXXXX";
   const char *dir = mkdtemp(dirTemplate);
   if (dir == nullptr) {
@@ -227,8 +235,10 @@ int main(int argc, char **argv) {
     for (const Degradation &d : degradations) {
       const Picture copy = d.make(reference);
       results[d.name]["uncorrected"].push_back(meanDeltaE(reference, copy));
-      results[d.name]["engine"].push_back(meanDeltaE(reference, correctWithEngine(engine, copy, defaultCoreBlock())));
-      results[d.name]["engine+tint"].push_back(meanDeltaE(reference, correctWithEngine(engine, copy, withTint)));
+      results[d.name]["engine"].push_back(
+          meanDeltaE(reference, correctWithEngine(engine, copy, defaultCoreBlock())));
+      results[d.name]["engine+tint"].push_back(
+          meanDeltaE(reference, correctWithEngine(engine, copy, withTint)));
       if (haveImageMagick) {
         const Picture out = correctWithTool(dir, copy, "imagemagick");
         if (out.width > 0) {
@@ -289,12 +299,22 @@ void printStages(const std::string &folder, const char *const *names, int count)
   };
   const Stage stages[] = {
       {"defaults", [](VTLCOREPARAM &p) { p = defaultCoreBlock(); }},
-      {"exposure", only([](VTLCOREPARAM &p) { p.bUseAutomaticStrengthSelection = 1; p.bUseFAE = 1; })},
-      {"expo+black", only([](VTLCOREPARAM &p) { p.bUseAutomaticStrengthSelection = 1; p.bUseFAE = 1; p.iBlackEnhancement = 12; })},
+      {"exposure", only([](VTLCOREPARAM &p) {
+         p.bUseAutomaticStrengthSelection = 1;
+         p.bUseFAE = 1;
+       })},
+      {"expo+black", only([](VTLCOREPARAM &p) {
+         p.bUseAutomaticStrengthSelection = 1;
+         p.bUseFAE = 1;
+         p.iBlackEnhancement = 12;
+       })},
       {"contrast", only([](VTLCOREPARAM &p) { p.bContrast = 1; })},
       {"sharpen", only([](VTLCOREPARAM &p) { p.bSharpen = 1; })},
       {"dynrange", only([](VTLCOREPARAM &p) { p.bDynamicRange = 1; })},
-      {"tint", only([](VTLCOREPARAM &p) { p.bAbnormalTintRemoval = 1; p.fTintScale = 1.0f; })},
+      {"tint", only([](VTLCOREPARAM &p) {
+         p.bAbnormalTintRemoval = 1;
+         p.fTintScale = 1.0f;
+       })},
   };
   for (int i = 0; i < count; ++i) {
     Picture reference;
@@ -303,23 +323,31 @@ void printStages(const std::string &folder, const char *const *names, int count)
     }
     for (const char *deg : {"none", "-1.5", "-0.75", "+0.75", "warm", "cool", "haze"}) {
       Picture copy = reference;
-      if (std::string(deg) == "-1.5") copy = exposure(reference, -1.5);
-      if (std::string(deg) == "warm") copy = cast(reference, 1.3, 0.7);
-      if (std::string(deg) == "-0.75") copy = exposure(reference, -0.75);
-      if (std::string(deg) == "cool") copy = cast(reference, 0.75, 1.3);
-      if (std::string(deg) == "+0.75") copy = exposure(reference, 0.75);
-      if (std::string(deg) == "haze") copy = haze(reference);
+      if (std::string(deg) == "-1.5")
+        copy = exposure(reference, -1.5);
+      if (std::string(deg) == "warm")
+        copy = cast(reference, 1.3, 0.7);
+      if (std::string(deg) == "-0.75")
+        copy = exposure(reference, -0.75);
+      if (std::string(deg) == "cool")
+        copy = cast(reference, 0.75, 1.3);
+      if (std::string(deg) == "+0.75")
+        copy = exposure(reference, 0.75);
+      if (std::string(deg) == "haze")
+        copy = haze(reference);
       std::printf("%-20s %-5s unc %5.2f", names[i], deg, meanDeltaE(reference, copy));
       for (const Stage &s : stages) {
         VTLCOREPARAM p;
         s.set(p);
         Picture out = copy;
         vtlengine::ImageView view;
-        vtlengine::makeImageView(out.rgb.data(), out.width, out.height, out.width * 3, vtlengine::FormatRgb8, &view);
+        vtlengine::makeImageView(out.rgb.data(), out.width, out.height, out.width * 3, vtlengine::FormatRgb8,
+                                 &view);
         vtlengine::EngineProfile *profile = engine.analyse(&view);
         engine.apply(view, *profile, reinterpret_cast<std::uint8_t *>(&p));
         std::printf("  %s %5.2f", s.name, meanDeltaE(reference, out));
-        if (std::string(s.name) == "exposure") std::printf("(S%d)", p.iStrength);
+        if (std::string(s.name) == "exposure")
+          std::printf("(S%d)", p.iStrength);
         delete profile;
       }
       std::printf("\n");

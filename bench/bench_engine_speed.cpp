@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
+#include "engines/api/vtlcoreparam.h"
 #include "engines/correction/correctionengine.h"
 #include "tests/engines/defaultcoreblock.h"
-#include "engines/api/vtlcoreparam.h"
 
 namespace {
 
@@ -68,16 +68,22 @@ void applyBench(benchmark::State &state, int width, int height, bool singleThrea
   delete profile;
 }
 
-void BM_ApplyPreview1200x800(benchmark::State &state) { applyBench(state, 1200, 800); }
-void BM_Apply24Mp(benchmark::State &state) { applyBench(state, 6000, 4000); }
+void BM_ApplyPreview1200x800(benchmark::State &state) {
+  applyBench(state, 1200, 800);
+}
+void BM_Apply24Mp(benchmark::State &state) {
+  applyBench(state, 6000, 4000);
+}
 // One thread: the cost per core, steady when other work shares the machine.
-void BM_ApplyPreview1200x800OneThread(benchmark::State &state) { applyBench(state, 1200, 800, true); }
+void BM_ApplyPreview1200x800OneThread(benchmark::State &state) {
+  applyBench(state, 1200, 800, true);
+}
 
 void BM_Analyse24Mp(benchmark::State &state) {
   vtlengine::CorrectionEngine engine;
   Photo photo = makePhoto(6000, 4000);
   vtlengine::ImageView view = viewOf(photo);
-  delete engine.analyse(&view);  // the face cascades are read once per engine
+  delete engine.analyse(&view); // the face cascades are read once per engine
   for (auto _ : state) {
     vtlengine::EngineProfile *profile = engine.analyse(&view);
     benchmark::DoNotOptimize(profile);
@@ -101,7 +107,8 @@ std::vector<std::uint8_t> encodeJpeg(const Photo &p) {
   jpeg_set_quality(&info, 90, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<std::uint8_t *>(&p.bgr[static_cast<std::size_t>(info.next_scanline) * p.width * 3]);
+    JSAMPROW row =
+        const_cast<std::uint8_t *>(&p.bgr[static_cast<std::size_t>(info.next_scanline) * p.width * 3]);
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/jpegencoder.h"
 #include "platform/base/pixelview.h"
+#include "platform/io/jpegencoder.h"
 
 extern char **environ;
 
@@ -155,8 +155,8 @@ void BM_ExportServer(benchmark::State &state) {
   if (failures > 0)
     state.SkipWithError("a correction failed");
   state.SetItemsProcessed(state.iterations() * kPhotos);
-  state.counters["photos_per_min"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
+  state.counters["photos_per_min"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
 }
 
 void BM_ImageMagick(benchmark::State &state) {
@@ -171,14 +171,14 @@ void BM_ImageMagick(benchmark::State &state) {
     const std::vector<std::string> copies = freshCopies(s);
     state.ResumeTiming();
     for (const std::string &copy : copies)
-      failures += runToEnd({"convert", copy, "-auto-level", "-auto-gamma", "-unsharp", "0x1", "-quality", "90",
-                            copy}) != 0;
+      failures += runToEnd({"convert", copy, "-auto-level", "-auto-gamma", "-unsharp", "0x1", "-quality",
+                            "90", copy}) != 0;
   }
   if (failures > 0)
     state.SkipWithError("a conversion failed");
   state.SetItemsProcessed(state.iterations() * kPhotos);
-  state.counters["photos_per_min"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
+  state.counters["photos_per_min"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
 }
 
 } // namespace

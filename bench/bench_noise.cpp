@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "engines/api/noiseredeyeapi.h"
 #include "platform/io/imagereader.h"
 #include "platform/pipeline/noisebands.h"
 #include "tests/engines/noiselibrary.h"
-#include "engines/api/noiseredeyeapi.h"
 
 // The noise library on reference photos: PSNR gained on added Gaussian noise of sigma 8 with the
 // default preset, PSNR lost on the clean photos, and the banded filter's time per megapixel.
 namespace {
 
 const char *const kPhotoDir = "/usr/lib/python3/dist-packages/skimage/data";
-const char *const kPhotos[] = {"astronaut.png", "coffee.png", "chelsea.png", "motorcycle_left.png", "rocket.jpg"};
+const char *const kPhotos[] = {"astronaut.png", "coffee.png", "chelsea.png", "motorcycle_left.png",
+                               "rocket.jpg"};
 
 struct Picture {
   int width = 0, height = 0, stride = 0;
@@ -57,7 +58,8 @@ bool readPhoto(const std::string &path, Picture *out) {
   out->width = result.full8.width;
   out->height = result.full8.height;
   out->stride = result.full8.stride;
-  out->bytes.assign(result.full8.pixels, result.full8.pixels + static_cast<std::size_t>(out->stride) * out->height);
+  out->bytes.assign(result.full8.pixels,
+                    result.full8.pixels + static_cast<std::size_t>(out->stride) * out->height);
   return true;
 }
 
@@ -91,7 +93,8 @@ double psnr(const Picture &a, const Picture &b) {
 double processCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 struct Prepared {
@@ -105,8 +108,8 @@ Prepared analyse(Picture &picture) {
   NoiseLibraryEntries &lib = noiseLibrary();
   Prepared p;
   lib.prefill(p.block, 0);
-  p.found = lib.detect(p.block, picture.bytes.data(), 0, picture.width, picture.height, picture.stride, 0, nullptr,
-                       p.profile) == 0;
+  p.found = lib.detect(p.block, picture.bytes.data(), 0, picture.width, picture.height, picture.stride, 0,
+                       nullptr, p.profile) == 0;
   return p;
 }
 
@@ -150,7 +153,8 @@ void printQuality() {
     Picture forced = clean;
     filterBanded(forced, cleanAnalysis);
     std::printf("%-20s %9.2f %9.2f %8.2f %6s | %6s %11.2f %13.2f\n", name, before, after, after - before,
-                noisyAnalysis.found ? "yes" : "no", cleanAnalysis.found ? "yes" : "no", pipelinePsnr, psnr(clean, forced));
+                noisyAnalysis.found ? "yes" : "no", cleanAnalysis.found ? "yes" : "no", pipelinePsnr,
+                psnr(clean, forced));
     gainSum += after - before;
     ++count;
   }
@@ -174,7 +178,8 @@ void BM_NoiseFilter24MP(benchmark::State &state) {
   Picture big = Picture::filled(6000, 4000, 0);
   for (int y = 0; y < big.height; ++y) {
     for (int x = 0; x < big.width; ++x) {
-      const std::uint8_t *s = tile.bytes.data() + static_cast<std::size_t>(y % tile.height) * tile.stride + (x % tile.width) * 3;
+      const std::uint8_t *s =
+          tile.bytes.data() + static_cast<std::size_t>(y % tile.height) * tile.stride + (x % tile.width) * 3;
       std::memcpy(big.bytes.data() + static_cast<std::size_t>(y) * big.stride + x * 3, s, 3);
     }
   }

@@ -8,16 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/looks/builtinlooks.h"
+#include "platform/base/imagedescriptor.h"
 #include "platform/engine/correctionlibraries.h"
-#include "platform/pipeline/correctionpipeline.h"
 #include "platform/engine/enginesession.h"
 #include "platform/engine/engineview.h"
-#include "platform/base/imagedescriptor.h"
+#include "platform/engine/nofaceengineadapter.h"
+#include "platform/looks/builtinlooks.h"
 #include "platform/looks/lookregistry.h"
 #include "platform/looks/md5.h"
-#include "platform/engine/nofaceengineadapter.h"
 #include "platform/params/vtlparams.h"
+#include "platform/pipeline/correctionpipeline.h"
 
 namespace {
 

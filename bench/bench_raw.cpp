@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/platform/fixtures/raw_fixtures.h"
 #include "platform/raw/vtlrawengine.h"
+#include "tests/platform/fixtures/raw_fixtures.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <QTranslator>
 
 #include "app/environment/environment.h"
+#include "app/singleinstance/vtlapplication.h"
+#include "app/usage/mvapp.h"
+#include "app/usage/usageexporter.h"
 #include "hostedition/exportserver.h"
 #include "hostedition/filelistparser.h"
 #include "hostedition/hostmessages.h"
-#include "app/usage/mvapp.h"
 #include "hostedition/photocorrector.h"
-#include "presets/preset.h"
 #include "hostedition/presetlookup.h"
 #include "hostedition/replywaiter.h"
-#include "app/usage/usageexporter.h"
-#include "app/singleinstance/vtlapplication.h"
+#include "presets/preset.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ void sayOnStderr(const QString &text) {
   std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-int runExportServer(VTLApplication &app, QLockFile &lock, const QString &presetName, const QString &qualityText,
-                    int argc) {
+int runExportServer(VTLApplication &app, QLockFile &lock, const QString &presetName,
+                    const QString &qualityText, int argc) {
   if (app.isSecondary()) {
     // A second server would never be reached by any message.
     sayOnStderr(QStringLiteral("VanteloTessaraLR: an instance is already running; no second export server"));
@@ -52,7 +52,8 @@ int runExportServer(VTLApplication &app, QLockFile &lock, const QString &presetN
     lock.unlock();
     return 2;
   }
-  UsageExporter exporter(Environment::appTrackFolder().toStdString(), "Vantelo Tessara LR", kVersion, "alpha");
+  UsageExporter exporter(Environment::appTrackFolder().toStdString(), "Vantelo Tessara LR", kVersion,
+                         "alpha");
   MVApp tracker((Environment::appDataLocation() + QStringLiteral("/metrics.db")).toStdString());
   tracker.Start();
   ExportServer server(&tracker, &exporter, std::move(corrector), quality, preset);

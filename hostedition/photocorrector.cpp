@@ -3,9 +3,9 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include "model/document/qvtlplatform.h"
 #include "platform/base/cropframe.h"
 #include "platform/params/exportoptions.h"
-#include "model/document/qvtlplatform.h"
 
 PhotoCorrector::PhotoCorrector() : m_platform(std::make_unique<QVTLPlatform>()) {
   if (!m_platform->hasEngine())

@@ -11,10 +11,10 @@
 namespace {
 
 const char *const kBuiltInFiles[] = {
-    ":/presets/tessara.preset",           ":/presets/solvenne.preset",
-    ":/presets/quarvel_eyes.preset",      ":/presets/quarvel_skin.preset",
-    ":/presets/quarvel_detail.preset",    ":/presets/quarvel_color.preset",
-    ":/presets/quarvel_exposure.preset",  ":/presets/quarvel_lifestyle.preset",
+    ":/presets/tessara.preset",          ":/presets/solvenne.preset",
+    ":/presets/quarvel_eyes.preset",     ":/presets/quarvel_skin.preset",
+    ":/presets/quarvel_detail.preset",   ":/presets/quarvel_color.preset",
+    ":/presets/quarvel_exposure.preset", ":/presets/quarvel_lifestyle.preset",
     ":/presets/outdoors.preset",
 };
 

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "platform/params/lutkey.h"
 #include "model/qvtlparams.h"
 #include "model/uberparams.h"
+#include "platform/params/lutkey.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/base/cropframe.h"
-#include "platform/engine/engineview.h"
-#include "platform/params/exportoptions.h"
 #include "platform/base/imagedescriptor.h"
 #include "platform/base/progresscallback.h"
+#include "platform/engine/engineview.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/engine/vtlface.h"
+#include "platform/params/exportoptions.h"
 #include "platform/params/vtlrawparams.h"
 
 struct EngineFaceRecord;

@@ -8,17 +8,17 @@
 #include <utility>
 
 #include "platform/engine/analysisjob.h"
-#include "platform/pipeline/correctionpipeline.h"
-#include "platform/pipeline/displayimage.h"
 #include "platform/engine/enginefacerecord.h"
 #include "platform/engine/enginesession.h"
-#include "platform/pipeline/filecorrection.h"
+#include "platform/engine/nofaceengineadapter.h"
 #include "platform/io/imagereader.h"
 #include "platform/looks/lookregistry.h"
+#include "platform/pipeline/correctionpipeline.h"
+#include "platform/pipeline/displayimage.h"
+#include "platform/pipeline/filecorrection.h"
 #include "platform/pipeline/maskoverlay.h"
-#include "platform/engine/nofaceengineadapter.h"
-#include "platform/raw/rawenginedecoder.h"
 #include "platform/pipeline/tonecurves.h"
+#include "platform/raw/rawenginedecoder.h"
 #include "platform/raw/vtlrawengine.h"
 
 namespace {

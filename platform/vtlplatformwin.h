@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour/colourprofile.h"
-#include "platform/engine/correctionlibraries.h"
-#include "platform/correctionworker.h"
-#include "platform/engine/engineparamstack.h"
 #include "platform/base/imagebuffer.h"
-#include "platform/ivtlplatform.h"
+#include "platform/colour/colourprofile.h"
+#include "platform/correctionworker.h"
+#include "platform/engine/correctionlibraries.h"
+#include "platform/engine/engineparamstack.h"
 #include "platform/engine/vtldetector.h"
+#include "platform/ivtlplatform.h"
 #include "platform/workerthread.h"
 
 class EngineSession;

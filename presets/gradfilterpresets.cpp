@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 
+#include "model/qvtlparams.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/paramoperations.h"
-#include "model/qvtlparams.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QDir>
 
 #include "app/environment/environment.h"
+#include "model/qvtlparams.h"
 #include "presets/gradfilterpresets.h"
 #include "presets/presetsvgicon.h"
 #include "presets/presettexticon.h"
-#include "model/qvtlparams.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "model/qvtlparams.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "presets/presetgroupfiles.h"
-#include "model/qvtlparams.h"
 
 PresetManager::PresetManager(QObject *parent) : QObject(parent) {
   // The group signals also travel queued and through spies.

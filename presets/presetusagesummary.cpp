@@ -1,7 +1,7 @@
 #include "presets/presetusagesummary.h"
 
-#include "presets/preset.h"
 #include "model/usagesummary.h"
+#include "presets/preset.h"
 
 std::string presetUsageSummary(const QSharedPointer<Preset> &preset, bool cropped) {
   if (!preset)

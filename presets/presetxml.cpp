@@ -6,9 +6,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "model/qvtlparams.h"
 #include "presets/preset.h"
 #include "presets/presetfield.h"
-#include "model/qvtlparams.h"
 
 namespace {
 

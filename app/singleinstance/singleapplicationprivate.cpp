@@ -212,7 +212,8 @@ void SingleApplicationPrivate::slotConnectionEstablished() {
     QLocalSocket *socket = m_server->nextPendingConnection();
     m_peers.insert(socket, Peer());
     connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { slotDataAvailable(socket); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket]() { slotClientConnectionClosed(socket); });
+    connect(socket, &QLocalSocket::disconnected, this,
+            [this, socket]() { slotClientConnectionClosed(socket); });
     // A connection that does not introduce itself in time is dropped.
     QPointer<QLocalSocket> guarded(socket);
     QTimer::singleShot(m_timeoutMs, this, [this, guarded]() {
@@ -256,7 +257,8 @@ void SingleApplicationPrivate::handlePeerBytes(QLocalSocket *socket, const QByte
         return;
       const QByteArray intro = peer.pending.left(length);
       const char type = intro.at(nameLength);
-      const quint32 id = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(intro.constData()) + nameLength + 1);
+      const quint32 id =
+          qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(intro.constData()) + nameLength + 1);
       if (intro.left(nameLength) != m_serverName.toLatin1() || (type != 'N' && type != 'R' && type != 'S') ||
           intro.mid(nameLength + 5, 2) != checksumBytes(intro.mid(nameLength, 5))) {
         dropPeer(socket);

@@ -42,9 +42,8 @@ public:
   static bool writeReply(QLocalSocket *socket, const QByteArray &reply, int timeoutMs);
 
   // SHA-256 over the program's identity and the user, Base64 with "/" replaced by "_" (44 characters).
-  static QString serverNameFor(const QString &application, const QString &organisation,
-                               const QString &domain, const QString &version, const QString &programPath,
-                               const QString &user);
+  static QString serverNameFor(const QString &application, const QString &organisation, const QString &domain,
+                               const QString &version, const QString &programPath, const QString &user);
   static QString currentUserName();
   // The introduction a secondary sends before its first message; connection type 'N', 'R' or 'S'.
   static QByteArray introduction(const QString &serverName, char type, quint32 instanceId);

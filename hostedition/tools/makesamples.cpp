@@ -18,7 +18,8 @@ int main(int argc, char **argv) {
   struct Scene {
     const char *name;
     int r, g, b;
-  } const scenes[] = {{"sample-dim.jpg", 60, 62, 70}, {"sample-cast.jpg", 110, 95, 70}, {"sample-flat.jpg", 120, 125, 128}};
+  } const scenes[] = {
+      {"sample-dim.jpg", 60, 62, 70}, {"sample-cast.jpg", 110, 95, 70}, {"sample-flat.jpg", 120, 125, 128}};
   for (const Scene &scene : scenes) {
     QImage image(1600, 1067, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
@@ -26,8 +27,9 @@ int main(int argc, char **argv) {
         const double hill = 18.0 * std::sin(x * 0.006) + 14.0 * std::cos(y * 0.009);
         const bool sun = (x - 1200) * (x - 1200) + (y - 250) * (y - 250) < 120 * 120;
         const int lift = sun ? 40 : static_cast<int>(hill) - (y > 700 ? 15 : 0);
-        image.setPixel(x, y, qRgb(qBound(0, scene.r + lift, 255), qBound(0, scene.g + lift, 255),
-                                  qBound(0, scene.b + lift / 2, 255)));
+        image.setPixel(x, y,
+                       qRgb(qBound(0, scene.r + lift, 255), qBound(0, scene.g + lift, 255),
+                            qBound(0, scene.b + lift / 2, 255)));
       }
     }
     const QString path = folder + QLatin1Char('/') + QLatin1String(scene.name);

@@ -10,16 +10,16 @@
 #include <QUuid>
 #include <QWeakPointer>
 
+#include "app/environment/environment.h"
 #include "model/continuation.h"
 #include "model/document/detectorrecords.h"
-#include "app/environment/environment.h"
-#include "model/executor.h"
 #include "model/document/imagemodel.h"
-#include "platform/params/paramoperations.h"
-#include "presets/preset.h"
-#include "model/qvtlparams.h"
 #include "model/document/qvtlplatform.h"
 #include "model/document/sfbfacesmodel.h"
+#include "model/executor.h"
+#include "model/qvtlparams.h"
+#include "platform/params/paramoperations.h"
+#include "presets/preset.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "app/environment/environment.h"
 #include "model/document/facerecords.h"
+#include "model/qvtlparams.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"
 #include "platform/ivtlplatform.h"
-#include "model/qvtlparams.h"
 #include "platform/raw/vtlrawengine.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QString>
 
 #include "platform/base/cropframe.h"
-#include "platform/params/exportoptions.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/engine/vtlface.h"
+#include "platform/params/exportoptions.h"
 #include "platform/params/vtlrawparams.h"
 
 class IVTLPlatform;

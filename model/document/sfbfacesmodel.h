@@ -6,8 +6,8 @@
 #include <QMetaType>
 #include <QObject>
 
-#include "platform/engine/vtlface.h"
 #include "model/document/vtlimage.h"
+#include "platform/engine/vtlface.h"
 
 class ImageModel;
 class QVTLPlatform;

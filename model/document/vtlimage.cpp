@@ -11,11 +11,11 @@
 #include "model/document/basecommand.h"
 #include "model/document/facerecords.h"
 #include "model/document/imagemodel.h"
-#include "platform/params/paramoperations.h"
-#include "model/qvtlparams.h"
 #include "model/document/qvtlplatform.h"
 #include "model/document/stackmanager.h"
+#include "model/qvtlparams.h"
 #include "platform/engine/vtldetector.h"
+#include "platform/params/paramoperations.h"
 
 namespace {
 

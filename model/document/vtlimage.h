@@ -14,9 +14,9 @@
 #include "model/document/cropsettings.h"
 #include "model/document/undoable.h"
 #include "model/document/undostate.h"
-#include "platform/engine/vtlface.h"
 #include "model/document/vtlimagestate.h"
 #include "model/document/vtlimagetypes.h"
+#include "platform/engine/vtlface.h"
 
 class ImageModel;
 class QUndoStack;

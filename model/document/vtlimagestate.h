@@ -4,9 +4,9 @@
 #include <QSharedPointer>
 
 #include "model/document/cropsettings.h"
-#include "presets/preset.h"
 #include "model/uberparams.h"
 #include "platform/params/vtlrawparams.h"
+#include "presets/preset.h"
 
 // The editing state of one photo: preset, strength-slider values, RAW settings and crop. Replaced as a
 // whole on every change; a pushed state is not changed afterwards except by the strength rebase of

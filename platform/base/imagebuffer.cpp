@@ -42,7 +42,9 @@ int dibStride(int width, int bitsPerPixel) {
   return static_cast<int>((bytes + 3) & ~3LL);
 }
 
-ImageBuffer::ImageBuffer(ImageBuffer &&other) noexcept { *this = std::move(other); }
+ImageBuffer::ImageBuffer(ImageBuffer &&other) noexcept {
+  *this = std::move(other);
+}
 
 ImageBuffer &ImageBuffer::operator=(ImageBuffer &&other) noexcept {
   if (this != &other) {
@@ -69,7 +71,8 @@ bool ImageBuffer::allocate(std::size_t size) {
       return false;
     m_block = std::unique_ptr<std::uint8_t, ImageBlockDeleter>(block, ImageBlockDeleter{mappedSize});
   } else {
-    m_block = std::unique_ptr<std::uint8_t, ImageBlockDeleter>(new (std::nothrow) std::uint8_t[size](), ImageBlockDeleter{});
+    m_block = std::unique_ptr<std::uint8_t, ImageBlockDeleter>(new (std::nothrow) std::uint8_t[size](),
+                                                               ImageBlockDeleter{});
     if (!m_block)
       return false;
   }

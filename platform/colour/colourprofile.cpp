@@ -5,9 +5,9 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/base/imagebuffer.h"
 #include "platform/colour/builtinprofiles.h"
 #include "platform/colour/colourtransform.h"
-#include "platform/base/imagebuffer.h"
 
 namespace {
 
@@ -68,7 +68,6 @@ bool readWholeFile(const std::string &pathUtf8, ProfileBytes &bytes) {
   bytes.data = std::move(data);
   return true;
 }
-
 
 std::vector<ColorContext> frameColorContexts(const ColourFacts &facts) {
   std::vector<ColorContext> contexts;

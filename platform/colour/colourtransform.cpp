@@ -2,8 +2,8 @@
 
 #include <lcms2.h>
 
-#include "platform/colour/lcmsprofiles.h"
 #include "platform/base/imagebuffer.h"
+#include "platform/colour/lcmsprofiles.h"
 
 struct ColourTransform::Impl {
   cmsHTRANSFORM transform = nullptr;

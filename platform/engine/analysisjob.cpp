@@ -1,9 +1,9 @@
 #include "platform/engine/analysisjob.h"
 
-#include "platform/engine/correctionlibraries.h"
-#include "platform/engine/enginesession.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"
+#include "platform/engine/correctionlibraries.h"
+#include "platform/engine/enginesession.h"
 
 bool runAnalysisJob(const CorrectionLibraries &libraries, const AnalysisSource &source,
                     std::unique_ptr<EngineSession> &session) {

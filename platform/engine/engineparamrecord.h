@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/params/lutkey.h"
 #include "engines/api/vtlcoreparam.h"
+#include "platform/params/lutkey.h"
 #include "platform/params/vtlparams.h"
 
 // True in a freshly made record; any copy reads false. A record kept from the last correction is always

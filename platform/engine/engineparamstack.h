@@ -5,8 +5,8 @@
 #include "platform/base/cropframe.h"
 #include "platform/engine/engineparamrecord.h"
 #include "platform/engine/engineview.h"
-#include "platform/params/layermask.h"
 #include "platform/engine/vtlface.h"
+#include "platform/params/layermask.h"
 
 // The engine-side copy of one layered parameter set: one effective record and one mask per layer, the
 // crop frame and the user's faces. Owns all of them.

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/base/pixelformat.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/io/imagefingerprint.h"
-#include "platform/base/pixelformat.h"
 
 namespace {
 

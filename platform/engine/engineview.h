@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/base/cropframe.h"
-#include "platform/params/layermask.h"
 #include "platform/engine/vtlface.h"
+#include "platform/params/layermask.h"
 #include "platform/params/vtlparams.h"
 
 // What every platform operation that takes parameters receives: a view into one layered parameter set

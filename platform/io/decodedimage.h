@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/colour/colourprofile.h"
 #include "platform/base/imagebuffer.h"
+#include "platform/colour/colourprofile.h"
 
 // Largest side and largest pixel count that the decoders accept. A 16-bit working image of the largest
 // count, sized for either orientation, stays below 2 GiB.

@@ -7,11 +7,11 @@
 #include <new>
 #include <vector>
 
-#include "platform/io/camerametadata.h"
-#include "platform/colour/colourtransform.h"
-#include "platform/base/orientation.h"
-#include "platform/io/rawimagedecoder.h"
 #include "platform/base/areaaverage.h"
+#include "platform/base/orientation.h"
+#include "platform/colour/colourtransform.h"
+#include "platform/io/camerametadata.h"
+#include "platform/io/rawimagedecoder.h"
 
 namespace {
 

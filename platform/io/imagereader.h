@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/imagebuffer.h"
 #include "platform/colour/colourprofile.h"
 #include "platform/io/decodedimage.h"
-#include "platform/base/imagebuffer.h"
 
 class RawImageDecoder;
 

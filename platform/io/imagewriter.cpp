@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/base/cubicscaler.h"
+#include "platform/base/pixelview.h"
 #include "platform/colour/colourtransform.h"
 #include "platform/io/embeddedprofile.h"
-#include "platform/base/cubicscaler.h"
 #include "platform/io/jpegencoder.h"
-#include "platform/base/pixelview.h"
 #include "platform/io/pngencoder.h"
 #include "platform/io/safefilereplacer.h"
 #include "platform/io/sourcemetadata.h"

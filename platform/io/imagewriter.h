@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour/colourprofile.h"
-#include "platform/params/exportoptions.h"
-#include "platform/io/exiftagrecord.h"
 #include "platform/base/imagebuffer.h"
+#include "platform/colour/colourprofile.h"
+#include "platform/io/exiftagrecord.h"
+#include "platform/params/exportoptions.h"
 
 // Points of a write where a test may make it fail, to show that nothing is left half-done.
 enum class WriteStep { SourceRead, PixelsReady, Encoded, MetadataWritten, OrientationChecked, BeforeReplace };

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour/colourprofile.h"
 #include "platform/base/pixelview.h"
+#include "platform/colour/colourprofile.h"
 
 class ColourTransform;
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/colour/colourprofile.h"
 #include "platform/base/pixelview.h"
+#include "platform/colour/colourprofile.h"
 
 class ColourTransform;
 

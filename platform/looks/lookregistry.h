@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/params/lutkey.h"
 #include "platform/looks/luttable.h"
+#include "platform/params/lutkey.h"
 
 // The look files of one platform object: the built-in looks under the plug-in folder's "lut" tree and
 // the custom looks under the user's Looks folder, each mapping a look id (the MD5 of the file's

@@ -6,17 +6,17 @@
 #include <new>
 #include <vector>
 
-#include "platform/looks/builtinlooks.h"
+#include "platform/base/pixelformat.h"
+#include "platform/base/platformlog.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/enginesession.h"
 #include "platform/engine/faceengineadapter.h"
-#include "platform/pipeline/imageblend.h"
-#include "platform/pipeline/layermaskrenderer.h"
+#include "platform/looks/builtinlooks.h"
 #include "platform/looks/lookregistry.h"
 #include "platform/looks/luttable.h"
+#include "platform/pipeline/imageblend.h"
+#include "platform/pipeline/layermaskrenderer.h"
 #include "platform/pipeline/noisestep.h"
-#include "platform/base/pixelformat.h"
-#include "platform/base/platformlog.h"
 #include "platform/pipeline/tonecurves.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <mutex>
 #include <string>
 
-#include "platform/engine/correctionentrypoints.h"
-#include "platform/engine/engineparamstack.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"
+#include "platform/engine/correctionentrypoints.h"
+#include "platform/engine/engineparamstack.h"
 #include "platform/engine/vtldetector.h"
 
 class CorrectionLibraries;

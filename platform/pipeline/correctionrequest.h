@@ -3,8 +3,8 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/engine/engineparamstack.h"
 #include "platform/base/progresscallback.h"
+#include "platform/engine/engineparamstack.h"
 
 // One accepted asynchronous correction: its parameters, where its progress goes and its own stop flag.
 // It ends with exactly one last report (a current count at or above the total).

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "platform/colour/colourprofile.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"
 #include "platform/base/orientation.h"
+#include "platform/colour/colourprofile.h"
 
 // Makes the display copy of an 8-bit blue-green-red working image: 32 bits per pixel, blue, green, red
 // and a fourth byte of 255, converted from sRGB into the display profile (an empty profile, one equal to

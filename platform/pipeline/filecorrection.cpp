@@ -5,16 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/imagebuffer.h"
+#include "platform/base/orientation.h"
 #include "platform/engine/analysisjob.h"
-#include "platform/pipeline/correctionpipeline.h"
 #include "platform/engine/engineparamstack.h"
 #include "platform/engine/enginesession.h"
-#include "platform/pipeline/filecorrectionplan.h"
-#include "platform/base/imagebuffer.h"
 #include "platform/io/imagereader.h"
 #include "platform/io/imagewriter.h"
 #include "platform/looks/lookregistry.h"
-#include "platform/base/orientation.h"
+#include "platform/pipeline/correctionpipeline.h"
+#include "platform/pipeline/filecorrectionplan.h"
 #include "platform/raw/rawenginedecoder.h"
 #include "platform/raw/rawexif.h"
 #include "platform/raw/vtlrawengine.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/colour/colourprofile.h"
 #include "platform/base/cropframe.h"
+#include "platform/base/progresscallback.h"
+#include "platform/colour/colourprofile.h"
 #include "platform/engine/engineview.h"
 #include "platform/params/exportoptions.h"
 #include "platform/params/vtlrawparams.h"
-#include "platform/base/progresscallback.h"
 
 class CorrectionLibraries;
 class EngineParamStack;

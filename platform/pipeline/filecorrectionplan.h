@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/base/cropframe.h"
-#include "platform/params/exportoptions.h"
 #include "platform/base/orientation.h"
+#include "platform/params/exportoptions.h"
 
 // The output type of a target path by its extension: "image/tiff" for .tif and .tiff, "image/png" for
 // .png, "image/jpeg" for every other name.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/pipeline/layermaskrenderer.h"
 #include "platform/base/orientation.h"
+#include "platform/pipeline/layermaskrenderer.h"
 
 int clampOverlaySize(int size) {
   return std::clamp(size, 64, 1024);

@@ -23,7 +23,9 @@ struct BandJob {
 };
 
 // Seam row k of 16: the next band's weight out of 255.
-inline unsigned seamWeight(int k) { return static_cast<unsigned>(255 * k / kNoiseSeamRows); }
+inline unsigned seamWeight(int k) {
+  return static_cast<unsigned>(255 * k / kNoiseSeamRows);
+}
 
 void crossFadeRow(std::uint8_t *target, const std::uint8_t *a, const std::uint8_t *b, int width, int samples,
                   bool is16, unsigned w) {
@@ -85,7 +87,8 @@ bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &ca
     return call(picture.pixels, picture.height) == 0;
   }
   const std::size_t stride = static_cast<std::size_t>(picture.stride);
-  const std::size_t bufferRows = static_cast<std::size_t>(picture.height) + kNoiseSeamRows * (bands.size() - 1);
+  const std::size_t bufferRows =
+      static_cast<std::size_t>(picture.height) + kNoiseSeamRows * (bands.size() - 1);
   std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bufferRows * stride]);
   if (!buffer) {
     return call(picture.pixels, picture.height) == 0;
@@ -96,7 +99,8 @@ bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &ca
   for (std::size_t i = 0; i < bands.size(); ++i) {
     const NoiseBand &band = bands[i];
     const int rows = band.ownRows + band.contextRows;
-    std::memcpy(buffer.get() + offset * stride, picture.pixels + static_cast<std::size_t>(band.firstRow) * stride,
+    std::memcpy(buffer.get() + offset * stride,
+                picture.pixels + static_cast<std::size_t>(band.firstRow) * stride,
                 static_cast<std::size_t>(rows) * stride);
     jobs[i].number = static_cast<int>(i) + 1;
     jobs[i].rows = buffer.get() + offset * stride;
@@ -123,8 +127,8 @@ bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &ca
     const NoiseBand &band = bands[i];
     // The first 16 rows of every band but the first were written by the seam before it.
     const int skip = i == 0 ? 0 : kNoiseSeamRows;
-    std::memcpy(picture.pixels + static_cast<std::size_t>(band.firstRow + skip) * stride, jobs[i].rows + skip * stride,
-                static_cast<std::size_t>(band.ownRows - skip) * stride);
+    std::memcpy(picture.pixels + static_cast<std::size_t>(band.firstRow + skip) * stride,
+                jobs[i].rows + skip * stride, static_cast<std::size_t>(band.ownRows - skip) * stride);
     if (band.contextRows == 0 || i + 1 == bands.size()) {
       continue;
     }

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "platform/base/pixelformat.h"
 #include "platform/engine/engineparamrecord.h"
 #include "platform/engine/enginesession.h"
 #include "platform/pipeline/noisebands.h"
-#include "platform/base/pixelformat.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ void writeInt(std::uint8_t *block, std::size_t offset, std::int32_t value) {
 
 } // namespace
 
-bool filterNoise(const EngineParamRecord &record, const EngineSession &session, const CorrectionEntryPoints &entries,
-                 const ImageDescriptor &picture, bool blueFirst) {
+bool filterNoise(const EngineParamRecord &record, const EngineSession &session,
+                 const CorrectionEntryPoints &entries, const ImageDescriptor &picture, bool blueFirst) {
   if (entries.prefillParams == nullptr || entries.noiseFilter == nullptr || picture.isEmpty()) {
     return false;
   }
@@ -48,7 +48,8 @@ bool filterNoise(const EngineParamRecord &record, const EngineSession &session, 
 
   writeInt(block, kNoiseStrengthOffset,
            std::clamp(readInt(block, kNoiseStrengthOffset) + record.noiseStrength, 0, 100));
-  writeInt(block, kNoiseDetailOffset, std::clamp(readInt(block, kNoiseDetailOffset) + record.noiseDetail, 0, 10));
+  writeInt(block, kNoiseDetailOffset,
+           std::clamp(readInt(block, kNoiseDetailOffset) + record.noiseDetail, 0, 10));
 
   const bool is16 = picture.depth == 1;
   const bool alpha = imageHasAlpha(picture.depth, picture.width, picture.stride);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/correctionentrypoints.h"
 #include "platform/base/imagedescriptor.h"
+#include "platform/engine/correctionentrypoints.h"
 
 struct EngineParamRecord;
 class EngineSession;
@@ -11,5 +11,5 @@ class EngineSession;
 // to the picture, the layer's strength and detail offsets, and the filter run over the picture in
 // bands. False when noise removal is off, the analysis found no noise for that mode, or the
 // library is missing; the picture is then unchanged.
-bool filterNoise(const EngineParamRecord &record, const EngineSession &session, const CorrectionEntryPoints &entries,
-                 const ImageDescriptor &picture, bool blueFirst);
+bool filterNoise(const EngineParamRecord &record, const EngineSession &session,
+                 const CorrectionEntryPoints &entries, const ImageDescriptor &picture, bool blueFirst);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/exiftagrecord.h"
-#include "platform/base/imagedescriptor.h"
 #include "engines/api/ravliskrecords.h"
+#include "platform/base/imagedescriptor.h"
+#include "platform/io/exiftagrecord.h"
 #include "platform/params/vtlrawparams.h"
 
 // Loads the RAW library once at start-up: its path, the support folder and the RAW engine folder, all

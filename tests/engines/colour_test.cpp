@@ -2,24 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/api/vtlengineapi.h"
 #include "engines/common/cielab.h"
 #include "engines/correction/correctionengine.h"
-#include "tests/engines/enginetestsupport.h"
 #include "engines/correction/tintestimate.h"
-#include "engines/api/vtlengineapi.h"
+#include "tests/engines/enginetestsupport.h"
 
 using namespace enginetest;
 
 namespace {
 
-double toLinear(double e) { return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4); }
-double toSrgb(double l) { return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; }
+double toLinear(double e) {
+  return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+}
+double toSrgb(double l) {
+  return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+}
 
 // A grey card (with a grey-scale step wedge around it) lit by an illuminant of the given
 // linear colour.
 TestImage greyCardUnder(float castR, float castB) {
   return makeImage(240, 160, 0, [=](int x, int y) {
-    const double grey = (x > 80 && x < 160 && y > 40 && y < 120) ? 0.46 : 0.15 + 0.7 * (x / 240.0) + 0.02 * (y % 7);
+    const double grey =
+        (x > 80 && x < 160 && y > 40 && y < 120) ? 0.46 : 0.15 + 0.7 * (x / 240.0) + 0.02 * (y % 7);
     const double l = toLinear(grey);
     return Rgb{static_cast<float>(toSrgb(std::min(1.0, l * castR))), static_cast<float>(toSrgb(l)),
                static_cast<float>(toSrgb(std::min(1.0, l * castB)))};
@@ -79,7 +84,7 @@ TEST(Tint, DetectionFollowsTheModeThresholds) {
   const TestImage strong = greyCardUnder(1.3f, 0.75f);
   struct Case {
     const TestImage *image;
-    bool expected[4];  // by mode 0 aggressive, 1 default, 2 conservative, 3 strongest
+    bool expected[4]; // by mode 0 aggressive, 1 default, 2 conservative, 3 strongest
   };
   const Case cases[] = {{&neutral, {false, false, false, false}},
                         {&slight, {true, false, false, true}},
@@ -98,7 +103,8 @@ TEST(Vibrancy, RaisesLowSaturationMoreThanHighAndSparesSkin) {
   vtlengine::CorrectionEngine engine;
   // Three patches: a dull blue-green, a saturated blue, and skin.
   const Rgb dull{0.45f, 0.52f, 0.55f}, vivid{0.15f, 0.25f, 0.85f}, skin{0.85f, 0.64f, 0.52f};
-  const TestImage image = makeImage(300, 100, 0, [&](int x, int) { return x < 100 ? dull : (x < 200 ? vivid : skin); });
+  const TestImage image =
+      makeImage(300, 100, 0, [&](int x, int) { return x < 100 ? dull : (x < 200 ? vivid : skin); });
   VTLCOREPARAM p = neutralBlock();
   p.bVibrancy = 1;
   p.iVibrancy = 150;

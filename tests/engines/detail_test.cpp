@@ -19,7 +19,9 @@ TestImage softEdge() {
 }
 
 // Edge contrast: the step between the pixels on either side of the edge.
-double edgeContrast(const TestImage &image) { return image.pixel(101, 30).g - image.pixel(99, 30).g; }
+double edgeContrast(const TestImage &image) {
+  return image.pixel(101, 30).g - image.pixel(99, 30).g;
+}
 
 } // namespace
 

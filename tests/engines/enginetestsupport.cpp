@@ -12,16 +12,28 @@
 
 namespace enginetest {
 
-bool is16(int format) { return format == 3 || format == 4 || format == 6 || format == 7; }
-bool hasAlpha(int format) { return format == 2 || format == 4 || format == 5 || format == 7; }
+bool is16(int format) {
+  return format == 3 || format == 4 || format == 6 || format == 7;
+}
+bool hasAlpha(int format) {
+  return format == 2 || format == 4 || format == 5 || format == 7;
+}
 
 namespace {
 
-bool blueFirst(int format) { return format == 0 || format == 3 || format == 4 || format == 5; }
-int samples(int format) { return hasAlpha(format) ? 4 : 3; }
+bool blueFirst(int format) {
+  return format == 0 || format == 3 || format == 4 || format == 5;
+}
+int samples(int format) {
+  return hasAlpha(format) ? 4 : 3;
+}
 
-double srgbToLinear(double e) { return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4); }
-double linearToSrgb(double l) { return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; }
+double srgbToLinear(double e) {
+  return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+}
+double linearToSrgb(double l) {
+  return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+}
 
 } // namespace
 
@@ -59,12 +71,13 @@ void TestImage::setPixel(int x, int y, Rgb c, int alphaValue) {
   }
   for (int k = 0; k < n; ++k) {
     if (is16(format)) {
-      const std::uint16_t s =
-          k == 3 ? static_cast<std::uint16_t>(alphaValue) : static_cast<std::uint16_t>(std::lround(v[k] * 65535.0f));
+      const std::uint16_t s = k == 3 ? static_cast<std::uint16_t>(alphaValue)
+                                     : static_cast<std::uint16_t>(std::lround(v[k] * 65535.0f));
       std::memcpy(bytes.data() + static_cast<std::size_t>(y) * stride + (x * n + k) * 2, &s, 2);
     } else {
       bytes[static_cast<std::size_t>(y) * stride + x * n + k] =
-          k == 3 ? static_cast<std::uint8_t>(alphaValue) : static_cast<std::uint8_t>(std::lround(v[k] * 255.0f));
+          k == 3 ? static_cast<std::uint8_t>(alphaValue)
+                 : static_cast<std::uint8_t>(std::lround(v[k] * 255.0f));
     }
   }
 }
@@ -75,7 +88,7 @@ TestImage makeImage(int width, int height, int format, const std::function<Rgb(i
   image.height = height;
   image.format = format;
   const int bpp = samples(format) * (is16(format) ? 2 : 1);
-  image.stride = (width * bpp + 3) / 4 * 4 + 4;  // padded, and a little more than needed
+  image.stride = (width * bpp + 3) / 4 * 4 + 4; // padded, and a little more than needed
   image.bytes.assign(static_cast<std::size_t>(image.stride) * height, 0xA5);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -92,23 +105,24 @@ TestImage makeScene(int width, int height, int format, float evOffset) {
     const double u = (x + 0.5) / width;
     const double v = (y + 0.5) / height;
     double r, g, b;
-    if (v < 0.4) {  // sky
+    if (v < 0.4) { // sky
       r = 0.45 + 0.3 * v;
       g = 0.6 + 0.2 * v;
       b = 0.85;
-    } else {  // ground with texture
-      const double t = 0.5 + 0.25 * std::sin(u * 90.0) * std::sin(v * 70.0) + 0.1 * std::sin(u * 400.0 + v * 13.0);
+    } else { // ground with texture
+      const double t =
+          0.5 + 0.25 * std::sin(u * 90.0) * std::sin(v * 70.0) + 0.1 * std::sin(u * 400.0 + v * 13.0);
       r = 0.35 * t + 0.1;
       g = 0.42 * t + 0.08;
       b = 0.22 * t + 0.05;
     }
     const double dx = u - 0.65, dy = v - 0.55;
-    if (dx * dx + dy * dy < 0.02) {  // a warm object
+    if (dx * dx + dy * dy < 0.02) { // a warm object
       r = 0.8;
       g = 0.45;
       b = 0.3;
     }
-    if (u > 0.1 && u < 0.2 && v > 0.5 && v < 0.9) {  // a white post
+    if (u > 0.1 && u < 0.2 && v > 0.5 && v < 0.9) { // a white post
       r = g = b = 0.93;
     }
     auto expose = [&](double e) {
@@ -148,7 +162,9 @@ bool readJpeg(const std::string &path, TestImage *out) {
   return true;
 }
 
-VTLCOREPARAM defaultBlock() { return defaultCoreBlock(); }
+VTLCOREPARAM defaultBlock() {
+  return defaultCoreBlock();
+}
 
 VTLCOREPARAM neutralBlock() {
   VTLCOREPARAM p;
@@ -210,7 +226,8 @@ Corrected correctWithProfileOf(vtlengine::CorrectionEngine &engine, const TestIm
   Corrected out;
   TestImage source = analysed;
   vtlengine::ImageView view;
-  vtlengine::makeImageView(source.bytes.data(), source.width, source.height, source.stride, source.format, &view);
+  vtlengine::makeImageView(source.bytes.data(), source.width, source.height, source.stride, source.format,
+                           &view);
   vtlengine::EngineProfile *profile = engine.analyse(&view);
   out.image = input;
   vtlengine::ImageView target;

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engines/enginetestsupport.h"
 #include "engines/api/vtlengineapi.h"
+#include "tests/engines/enginetestsupport.h"
 
 using namespace enginetest;
 
@@ -15,7 +15,9 @@ namespace {
 
 struct Library {
   void *handle = nullptr;
-  explicit Library(const std::string &file) { handle = dlopen((std::string(VTL_PLUGIN_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL); }
+  explicit Library(const std::string &file) {
+    handle = dlopen((std::string(VTL_PLUGIN_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
   ~Library() {
     if (handle != nullptr) {
       dlclose(handle);
@@ -41,8 +43,8 @@ TEST_P(EntryPoints, AnalyseApplyAndRelease) {
   auto single = lib.entry<VTL_SetSingleThreadedEngine_t>("VTL_SetSingleThreadedEngine");
   auto releaseProfile = lib.entry<VTL_ReleaseProfile_t>("VTL_ReleaseProfile");
   auto destroy = lib.entry<VTL_DestroyEngine_t>("VTL_DestroyEngine");
-  ASSERT_TRUE(create && setRecord && calc && faceCount && enumFaces && tint && apply && single && releaseProfile &&
-              destroy);
+  ASSERT_TRUE(create && setRecord && calc && faceCount && enumFaces && tint && apply && single &&
+              releaseProfile && destroy);
   // Only the entry points are visible; the engine's own code is not.
   EXPECT_EQ(dlsym(lib.handle, "_ZN9vtlengine16CorrectionEngine7analyseEPKNS_9ImageViewE"), nullptr);
 
@@ -96,7 +98,8 @@ TEST_P(EntryPoints, AnalyseApplyAndRelease) {
   destroy(engine);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, EntryPoints, ::testing::Values("VanteloPro64.so", "VanteloPro64_AVX.so"));
+INSTANTIATE_TEST_SUITE_P(BothBuilds, EntryPoints,
+                         ::testing::Values("VanteloPro64.so", "VanteloPro64_AVX.so"));
 
 TEST(FaceLibrary, LoadsFromThePluginFolder) {
   Library lib("Face.so");

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/api/noiseredeyeapi.h"
 #include "tests/engines/enginetestsupport.h"
 #include "tests/engines/noiselibrary.h"
-#include "engines/api/noiseredeyeapi.h"
 
 using namespace enginetest;
 
@@ -79,8 +79,8 @@ bool detect(TestImage &image, int mode, Profile *profile) {
   Block block;
   noiseLibrary().prefill(block.bytes, 0);
   block.set(kNoiseModeOffset, mode);
-  return noiseLibrary().detect(block.bytes, image.bytes.data(), noiseFlags(image.format), image.width, image.height,
-                      image.stride, 0, nullptr, profile->bytes) == 0;
+  return noiseLibrary().detect(block.bytes, image.bytes.data(), noiseFlags(image.format), image.width,
+                               image.height, image.stride, 0, nullptr, profile->bytes) == 0;
 }
 
 int filter(TestImage &image, const Profile &profile, int strength, int detail, int preset = 0) {
@@ -89,7 +89,7 @@ int filter(TestImage &image, const Profile &profile, int strength, int detail, i
   block.set(kNoiseStrengthOffset, strength);
   block.set(kNoiseDetailOffset, detail);
   return noiseLibrary().filter(block.bytes, preset, image.bytes.data(), noiseFlags(image.format), image.width,
-                      image.height, image.stride, 0.0, 0, nullptr, profile.bytes);
+                               image.height, image.stride, 0.0, 0, nullptr, profile.bytes);
 }
 
 // Root-mean-square difference in levels of 255 over the colour samples.

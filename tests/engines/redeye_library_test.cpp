@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/api/noiseredeyeapi.h"
 #include "engines/correction/correctionengine.h"
 #include "tests/engines/enginetestsupport.h"
-#include "engines/api/noiseredeyeapi.h"
 
 using namespace enginetest;
 

@@ -60,8 +60,10 @@ const Switch kSwitches[] = {
 TestImage busyScene(int format) {
   return makeImage(320, 200, format, [](int x, int y) {
     const float u = x / 320.0f, v = y / 200.0f;
-    if (v < 0.3f) return Rgb{0.9f, 0.92f, 0.95f};
-    if (u > 0.6f && u < 0.8f && v > 0.4f && v < 0.7f) return Rgb{0.86f, 0.62f, 0.52f};
+    if (v < 0.3f)
+      return Rgb{0.9f, 0.92f, 0.95f};
+    if (u > 0.6f && u < 0.8f && v > 0.4f && v < 0.7f)
+      return Rgb{0.86f, 0.62f, 0.52f};
     const float t = 0.1f + 0.3f * v + 0.05f * std::sin(x * 0.9f) * std::cos(y * 0.6f);
     return Rgb{t * 1.15f, t, t * 0.8f};
   });
@@ -80,7 +82,8 @@ TEST(Switches, EachSwitchOffLeavesItsStageOutExactly) {
     s.otherAmount(b);
     const Corrected outA = correct(engine, scene, a);
     const Corrected outB = correct(engine, scene, b);
-    EXPECT_EQ(outA.image.bytes, outB.image.bytes) << s.name << ": an amount of a stage that is off must not count";
+    EXPECT_EQ(outA.image.bytes, outB.image.bytes)
+        << s.name << ": an amount of a stage that is off must not count";
     EXPECT_NE(outA.image.bytes, allOn.image.bytes) << s.name << ": the stage has an effect when on";
   }
 }
@@ -90,7 +93,7 @@ TEST(Switches, EverythingOffIsTheIdentityInEveryFormat) {
   for (int format = 0; format < 8; ++format) {
     const TestImage scene = busyScene(format);
     VTLCOREPARAM p = neutralBlock();
-    p.iBlackEnhancement = 25;  // belongs to the exposure, which is off
+    p.iBlackEnhancement = 25; // belongs to the exposure, which is off
     p.iContrast = 100;
     p.fSharpenScale = 2.0f;
     const Corrected out = correct(engine, scene, p);
@@ -108,7 +111,8 @@ TEST(Formats, AllEightFormatsGiveTheSameCorrectionAndKeepAlpha) {
   const Corrected reference = correct(engine, scene8, everythingOn());
   for (int format = 0; format < 8; ++format) {
     // The same 8-bit values in every layout (16-bit as v * 257).
-    const TestImage scene = makeImage(scene8.width, scene8.height, format, [&](int x, int y) { return scene8.pixel(x, y); });
+    const TestImage scene =
+        makeImage(scene8.width, scene8.height, format, [&](int x, int y) { return scene8.pixel(x, y); });
     const Corrected out = correct(engine, scene, everythingOn());
     ASSERT_EQ(out.result, 0) << "format " << format;
     EXPECT_EQ(out.block.iStrength, reference.block.iStrength);
@@ -118,7 +122,8 @@ TEST(Formats, AllEightFormatsGiveTheSameCorrectionAndKeepAlpha) {
     for (int y = 0; y < scene.height; ++y) {
       for (int x = 0; x < scene.width; ++x) {
         const Rgb a = reference.image.pixel(x, y), b = out.image.pixel(x, y);
-        worst = std::max({worst, double(std::fabs(a.r - b.r)), double(std::fabs(a.g - b.g)), double(std::fabs(a.b - b.b))});
+        worst = std::max({worst, double(std::fabs(a.r - b.r)), double(std::fabs(a.g - b.g)),
+                          double(std::fabs(a.b - b.b))});
         if (hasAlpha(format) && out.image.alpha(x, y) != scene.alpha(x, y)) {
           alphaKept = false;
         }
@@ -154,7 +159,8 @@ TEST(Robustness, OddPicturesAndExtremeValuesNeitherCrashNorHang) {
     int width, height;
     float value;
   };
-  const Case cases[] = {{1, 1, 0.5f}, {1, 20000, 0.3f}, {20000, 1, 0.3f}, {64, 64, 0.0f}, {64, 64, 1.0f}, {3, 2, 0.9f}};
+  const Case cases[] = {{1, 1, 0.5f},   {1, 20000, 0.3f}, {20000, 1, 0.3f},
+                        {64, 64, 0.0f}, {64, 64, 1.0f},   {3, 2, 0.9f}};
   VTLCOREPARAM extreme = everythingOn();
   extreme.iStrength = 150;
   extreme.iContrast = 100;
@@ -174,8 +180,9 @@ TEST(Robustness, OddPicturesAndExtremeValuesNeitherCrashNorHang) {
   std::memcpy(&outOfRange.fLightDiffusion, &nan, sizeof nan);
   for (const Case &c : cases) {
     for (int format : {0, 7}) {
-      const TestImage image =
-          makeImage(c.width, c.height, format, [&](int x, int) { return Rgb{c.value, c.value, x % 2 ? c.value : 0.2f}; });
+      const TestImage image = makeImage(c.width, c.height, format, [&](int x, int) {
+        return Rgb{c.value, c.value, x % 2 ? c.value : 0.2f};
+      });
       for (const VTLCOREPARAM &p : {extreme, outOfRange, defaultBlock()}) {
         const Corrected out = correct(engine, image, p);
         EXPECT_EQ(out.result, 0) << c.width << "x" << c.height;

@@ -79,7 +79,8 @@ protected:
     const QString startupLock = m_root + "/tmp/VanteloLightRoomPlugin.lock";
     EXPECT_TRUE(QTest::qWaitFor(
         [&]() {
-          return (serverListening() && !QFile::exists(startupLock)) || server->state() == QProcess::NotRunning;
+          return (serverListening() && !QFile::exists(startupLock)) ||
+                 server->state() == QProcess::NotRunning;
         },
         kWaitMs));
     EXPECT_EQ(server->state(), QProcess::Running);
@@ -203,8 +204,7 @@ TEST_F(HostProcessTest, ConcurrentStartsEachGetTheirPhotoCorrectedAndQuitExports
   ASSERT_TRUE(server->waitForFinished(kWaitMs));
   EXPECT_EQ(server->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(server->exitCode(), 0);
-  const QStringList exports =
-      QDir(m_root + "/cache/Morvask/apptrack").entryList({"*.json"}, QDir::Files);
+  const QStringList exports = QDir(m_root + "/cache/Morvask/apptrack").entryList({"*.json"}, QDir::Files);
   ASSERT_EQ(exports.size(), 1);
   QFile exported(m_root + "/cache/Morvask/apptrack/" + exports.first());
   ASSERT_TRUE(exported.open(QIODevice::ReadOnly));

@@ -4,10 +4,10 @@
 #include <QDir>
 
 #include "app/environment/environment.h"
+#include "hostedition/presetlookup.h"
 #include "presets/preset.h"
 #include "presets/presetfile.h"
 #include "presets/presetgroup.h"
-#include "hostedition/presetlookup.h"
 #include "tests/support/tempdir.h"
 
 // The resource bundle's initialiser cannot be named inside a namespace.

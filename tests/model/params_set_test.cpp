@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/qvtlparams.h"
 #include "platform/engine/engineparamstack.h"
 #include "platform/params/paramoperations.h"
-#include "model/qvtlparams.h"
 
 namespace {
 

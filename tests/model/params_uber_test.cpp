@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/params/paramoperations.h"
 #include "model/uberparams.h"
+#include "platform/params/paramoperations.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "platform/pipeline/filecorrectionplan.h"
 #include "tests/platform/fixtures/platform_fixtures.h"
 #include "tests/platform/fixtures/reader_fixtures.h"
-#include "tests/support/tempdir.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
+#include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
 using writertest::Decoded;

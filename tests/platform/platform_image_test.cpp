@@ -8,10 +8,10 @@
 
 #include "platform/base/imagebuffer.h"
 #include "platform/io/imagereader.h"
+#include "platform/vtlplatformwin.h"
 #include "tests/platform/fixtures/platform_fixtures.h"
 #include "tests/platform/fixtures/reader_fixtures.h"
 #include "tests/support/tempdir.h"
-#include "platform/vtlplatformwin.h"
 
 namespace fs = std::filesystem;
 

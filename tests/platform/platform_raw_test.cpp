@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/raw/vtlrawengine.h"
 #include "tests/platform/fixtures/platform_fixtures.h"
 #include "tests/platform/fixtures/raw_fixtures.h"
-#include "tests/support/tempdir.h"
-#include "platform/raw/vtlrawengine.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/correctionworker.h"
 #include "platform/base/imagebuffer.h"
+#include "platform/correctionworker.h"
+#include "platform/workerthread.h"
 #include "tests/platform/fixtures/platform_fixtures.h"
 #include "tests/support/tempdir.h"
-#include "platform/workerthread.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "presets/gradfilterpresets.h"
 #include "model/qvtlparams.h"
+#include "presets/gradfilterpresets.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ TEST(GradFilterPresets, TwelveEntriesInOrderWithTheirShapes) {
   for (int i = 0; i < list.size(); ++i) {
     EXPECT_EQ(list.at(i).sourceCaption, kCaptions.at(i));
     // This program runs under a translation of one caption; the others have none and stay as they are.
-    EXPECT_EQ(list.at(i).caption, QCoreApplication::translate("QObject", kCaptions.at(i).toUtf8().constData()));
+    EXPECT_EQ(list.at(i).caption,
+              QCoreApplication::translate("QObject", kCaptions.at(i).toUtf8().constData()));
     EXPECT_EQ(list.at(i).maskShape(), i < 6 ? 1 : 2) << i;
   }
 }

@@ -3,14 +3,14 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "presets/gradfilterpresets.h"
+#include "model/qvtlparams.h"
 #include "platform/params/layermask.h"
-#include "tests/presets/presetfixture.h"
+#include "presets/gradfilterpresets.h"
 #include "presets/presetgroup.h"
 #include "presets/presetsvgicon.h"
 #include "presets/presettexticon.h"
 #include "presets/presetusagesummary.h"
-#include "model/qvtlparams.h"
+#include "tests/presets/presetfixture.h"
 
 namespace {
 

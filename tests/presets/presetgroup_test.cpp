@@ -8,9 +8,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include "tests/presets/presetfixture.h"
-#include "presets/presetgroup.h"
 #include "model/qvtlparams.h"
+#include "presets/presetgroup.h"
+#include "tests/presets/presetfixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include "model/qvtlparams.h"
 #include "presets/presetmanager.h"
 #include "tests/presets/presetsdiskfixture.h"
-#include "model/qvtlparams.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include "model/qvtlparams.h"
 #include "platform/params/layermask.h"
 #include "platform/params/lutkey.h"
 #include "tests/presets/presetfixture.h"
-#include "model/qvtlparams.h"
 
 namespace {
 

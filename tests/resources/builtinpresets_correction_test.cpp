@@ -13,18 +13,18 @@
 #include <QFile>
 #include <QMap>
 
+#include "model/qvtlparams.h"
+#include "platform/base/imagedescriptor.h"
 #include "platform/engine/correctionlibraries.h"
-#include "platform/pipeline/correctionpipeline.h"
 #include "platform/engine/enginefacerecord.h"
 #include "platform/engine/enginesession.h"
 #include "platform/engine/engineview.h"
-#include "platform/base/imagedescriptor.h"
 #include "platform/io/imagereader.h"
 #include "platform/looks/lookregistry.h"
+#include "platform/pipeline/correctionpipeline.h"
 #include "presets/preset.h"
 #include "presets/presetfile.h"
 #include "presets/presetgroup.h"
-#include "model/qvtlparams.h"
 
 static void initCorrectionResources() {
   Q_INIT_RESOURCE(presets);

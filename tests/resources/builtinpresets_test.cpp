@@ -7,12 +7,12 @@
 #include <QSet>
 #include <QSettings>
 
+#include "model/qvtlparams.h"
 #include "presets/preset.h"
 #include "presets/presetfile.h"
 #include "presets/presetfilesystemsynchronizer.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
-#include "model/qvtlparams.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
 

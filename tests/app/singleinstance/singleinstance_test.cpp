@@ -3,8 +3,8 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -125,7 +125,8 @@ TEST(SingleInstance, SecondariesAreNumberedAndTheirMessagesAndRepliesArrive) {
 
   ASSERT_TRUE(second.sendMessage("from two", 1000));
   ASSERT_TRUE(first.sendMessage("from one", 1000));
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return atFirst.items.size() == 1 && atSecond.items.size() == 1; }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&]() { return atFirst.items.size() == 1 && atSecond.items.size() == 1; }, 10000));
   ASSERT_EQ(atPrimary.items.size(), 2u);
   for (const Received &item : atPrimary.items)
     EXPECT_EQ(item.id == 1 ? QByteArray("from one") : QByteArray("from two"), item.message);
@@ -142,7 +143,8 @@ TEST(SingleInstance, OnlyWholeFramesAfterAValidIntroductionAreActedOn) {
 
   // Introduction and message in three pieces: one emission, once the frame is whole.
   auto split = rawClient(name);
-  const QByteArray bytes = SingleApplicationPrivate::introduction(name, 'R', 7) + MessageFramer::frame("/a/b.jpg");
+  const QByteArray bytes =
+      SingleApplicationPrivate::introduction(name, 'R', 7) + MessageFramer::frame("/a/b.jpg");
   writeNow(*split, bytes.left(10));
   QTest::qWait(20);
   writeNow(*split, bytes.mid(10, bytes.size() - 13));
@@ -155,7 +157,8 @@ TEST(SingleInstance, OnlyWholeFramesAfterAValidIntroductionAreActedOn) {
 
   // A frame cut off by the closing connection is dropped.
   auto cut = rawClient(name);
-  writeNow(*cut, SingleApplicationPrivate::introduction(name, 'R', 8) + MessageFramer::frame("/c.jpg").left(7));
+  writeNow(*cut,
+           SingleApplicationPrivate::introduction(name, 'R', 8) + MessageFramer::frame("/c.jpg").left(7));
   cut->disconnectFromServer();
   cut.reset();
 

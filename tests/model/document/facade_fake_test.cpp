@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QSignalSpy>
 
-#include "tests/model/document/fakeplatform.h"
-#include "model/qvtlparams.h"
 #include "model/document/qvtlplatform.h"
+#include "model/qvtlparams.h"
+#include "tests/model/document/fakeplatform.h"
 
 namespace {
 

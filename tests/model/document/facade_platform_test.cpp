@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QThread>
 
-#include "model/qvtlparams.h"
 #include "model/document/qvtlplatform.h"
+#include "model/qvtlparams.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <QSignalSpy>
 
-#include "tests/model/document/fakeplatform.h"
 #include "model/document/imagemodel.h"
-#include "tests/model/document/loader_support.h"
 #include "model/document/qvtlplatform.h"
 #include "model/document/sfbfacesmodel.h"
+#include "tests/model/document/fakeplatform.h"
+#include "tests/model/document/loader_support.h"
 
 using namespace loadertest;
 

@@ -6,12 +6,12 @@
 
 #include "model/document/imageloader.h"
 #include "model/document/imagemodel.h"
-#include "tests/model/document/loader_support.h"
-#include "platform/params/paramoperations.h"
-#include "presets/preset.h"
-#include "model/qvtlparams.h"
 #include "model/document/qvtlplatform.h"
 #include "model/document/sfbfacesmodel.h"
+#include "model/qvtlparams.h"
+#include "platform/params/paramoperations.h"
+#include "presets/preset.h"
+#include "tests/model/document/loader_support.h"
 
 using namespace loadertest;
 

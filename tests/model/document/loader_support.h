@@ -11,11 +11,11 @@
 #include <QImage>
 #include <QThreadPool>
 
-#include "tests/model/futurewaiting.h"
 #include "app/environment/environment.h"
-#include "model/executor.h"
-#include "tests/support/tempdir.h"
 #include "model/document/vtlimage.h"
+#include "model/executor.h"
+#include "tests/model/futurewaiting.h"
+#include "tests/support/tempdir.h"
 
 namespace loadertest {
 

@@ -3,12 +3,12 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 
-#include "platform/params/paramoperations.h"
-#include "presets/presetgroup.h"
+#include "model/document/vtlimage.h"
 #include "model/qvtlparams.h"
 #include "model/uberparams.h"
 #include "platform/engine/vtldetector.h"
-#include "model/document/vtlimage.h"
+#include "platform/params/paramoperations.h"
+#include "presets/presetgroup.h"
 
 namespace {
 

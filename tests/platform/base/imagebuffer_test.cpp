@@ -8,7 +8,8 @@ TEST(DibStride, PadsRowsToFourBytes) {
     int bits;
     int stride;
   };
-  const Case cases[] = {{1, 24, 4}, {2, 24, 8}, {3, 24, 12}, {5, 24, 16}, {1, 48, 8}, {3, 48, 20}, {7, 32, 28}, {0, 24, 0}};
+  const Case cases[] = {{1, 24, 4}, {2, 24, 8},  {3, 24, 12}, {5, 24, 16},
+                        {1, 48, 8}, {3, 48, 20}, {7, 32, 28}, {0, 24, 0}};
   for (const Case &c : cases)
     EXPECT_EQ(dibStride(c.width, c.bits), c.stride) << c.width << "x" << c.bits;
 }

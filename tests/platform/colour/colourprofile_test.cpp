@@ -5,11 +5,11 @@
 
 #include <lcms2.h>
 
+#include "platform/base/imagebuffer.h"
 #include "platform/colour/builtinprofiles.h"
 #include "platform/colour/colourprofile.h"
 #include "platform/colour/colourtransform.h"
 #include "platform/io/embeddedprofile.h"
-#include "platform/base/imagebuffer.h"
 #include "tests/platform/fixtures/reader_fixtures.h"
 #include "tests/support/tempdir.h"
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/avxsupport.h"
-#include "platform/engine/correctionlibraries.h"
-#include "platform/engine/enginesession.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"
+#include "platform/engine/correctionlibraries.h"
+#include "platform/engine/enginesession.h"
 #include "tests/support/tempdir.h"
 
 namespace {

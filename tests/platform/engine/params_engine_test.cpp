@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/api/vtlcoreparam.h"
+#include "platform/base/pixelformat.h"
 #include "platform/engine/engineparamrecord.h"
 #include "platform/engine/engineparamstack.h"
 #include "platform/engine/engineview.h"
 #include "platform/params/paramoperations.h"
-#include "platform/base/pixelformat.h"
-#include "engines/api/vtlcoreparam.h"
 #include "platform/params/vtlparams.h"
 
 namespace {

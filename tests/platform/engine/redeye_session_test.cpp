@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/correctionlibraries.h"
-#include "platform/engine/enginesession.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"
 #include "platform/base/pixelformat.h"
+#include "platform/engine/correctionlibraries.h"
+#include "platform/engine/enginesession.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ ImageBuffer eyesPicture(int scale) {
 
 bool pupilIsDark(const ImageBuffer &image, int scale) {
   for (const Eye &e : kEyes) {
-    const std::uint8_t *p = image.row(static_cast<int>((e.y + 3) * scale)) + static_cast<int>((e.x + 2) * scale) * 3;
+    const std::uint8_t *p =
+        image.row(static_cast<int>((e.y + 3) * scale)) + static_cast<int>((e.x + 2) * scale) * 3;
     if (p[2] > 90 || p[2] > p[1] + 30) {
       return false;
     }

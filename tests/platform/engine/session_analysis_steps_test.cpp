@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/enginesession.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"
+#include "platform/engine/enginesession.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/imagebuffer.h"
+#include "platform/base/imagedescriptor.h"
 #include "platform/engine/analysisjob.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/enginesession.h"
-#include "platform/base/imagebuffer.h"
-#include "platform/base/imagedescriptor.h"
 #include "platform/io/imagefingerprint.h"
 #include "platform/io/imagereader.h"
 

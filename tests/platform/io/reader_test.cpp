@@ -5,8 +5,8 @@
 
 #include "platform/colour/builtinprofiles.h"
 #include "platform/io/imagereader.h"
-#include "tests/platform/fixtures/orientation_oracle.h"
 #include "platform/io/rawimagedecoder.h"
+#include "tests/platform/fixtures/orientation_oracle.h"
 #include "tests/platform/fixtures/reader_fixtures.h"
 #include "tests/support/tempdir.h"
 

@@ -4,8 +4,8 @@
 
 #include "platform/base/cubicscaler.h"
 #include "platform/io/imagewriter.h"
-#include "tests/support/tempdir.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
+#include "tests/support/tempdir.h"
 
 using namespace writertest;
 

@@ -3,8 +3,8 @@
 #include "platform/colour/colourprofile.h"
 #include "platform/io/imagereader.h"
 #include "platform/io/imagewriter.h"
-#include "tests/support/tempdir.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
+#include "tests/support/tempdir.h"
 
 using namespace writertest;
 

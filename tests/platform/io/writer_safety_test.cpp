@@ -8,8 +8,8 @@
 
 #include "platform/io/imagewriter.h"
 #include "platform/io/safefilereplacer.h"
-#include "tests/support/tempdir.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
+#include "tests/support/tempdir.h"
 
 using namespace writertest;
 

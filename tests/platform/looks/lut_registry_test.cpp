@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/platformlog.h"
 #include "platform/looks/builtinlooks.h"
 #include "platform/looks/lookregistry.h"
-#include "platform/params/lutkey.h"
 #include "platform/looks/md5.h"
-#include "platform/base/platformlog.h"
+#include "platform/params/lutkey.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
 // Cutting a picture into noise bands and sewing them back with the 16-row cross-fade, with a
 // stand-in filter whose output is known.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -23,7 +23,8 @@ bool sameBands(const std::vector<NoiseBand> &a, const std::vector<NoiseBand> &b)
     return false;
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].firstRow != b[i].firstRow || a[i].ownRows != b[i].ownRows || a[i].contextRows != b[i].contextRows) {
+    if (a[i].firstRow != b[i].firstRow || a[i].ownRows != b[i].ownRows ||
+        a[i].contextRows != b[i].contextRows) {
       return false;
     }
   }
@@ -38,7 +39,8 @@ struct Picture {
       : width(w), height(h), samples(alpha ? 4 : 3), bytesPerSample(is16 ? 2 : 1),
         stride((w * samples * bytesPerSample + 3) / 4 * 4), bytes(static_cast<std::size_t>(stride) * h) {}
   unsigned get(int x, int y, int c) const {
-    const std::size_t i = static_cast<std::size_t>(y) * stride + (static_cast<std::size_t>(x) * samples + c) * bytesPerSample;
+    const std::size_t i =
+        static_cast<std::size_t>(y) * stride + (static_cast<std::size_t>(x) * samples + c) * bytesPerSample;
     if (bytesPerSample == 2) {
       std::uint16_t v;
       std::memcpy(&v, bytes.data() + i, 2);
@@ -47,7 +49,8 @@ struct Picture {
     return bytes[i];
   }
   void set(int x, int y, int c, unsigned v) {
-    const std::size_t i = static_cast<std::size_t>(y) * stride + (static_cast<std::size_t>(x) * samples + c) * bytesPerSample;
+    const std::size_t i =
+        static_cast<std::size_t>(y) * stride + (static_cast<std::size_t>(x) * samples + c) * bytesPerSample;
     if (bytesPerSample == 2) {
       const std::uint16_t s = static_cast<std::uint16_t>(v);
       std::memcpy(bytes.data() + i, &s, 2);
@@ -76,8 +79,15 @@ TEST(NoiseBands, CutsAsManyBandsAsTheHeightAllows) {
       {256, {{0, 224, 16}, {224, 32, 0}}},
       {600, {{0, 192, 16}, {192, 192, 16}, {384, 192, 16}, {576, 24, 0}}},
       {1041,
-       {{0, 128, 16}, {128, 128, 16}, {256, 128, 16}, {384, 128, 16}, {512, 128, 16}, {640, 128, 16},
-        {768, 128, 16}, {896, 128, 16}, {1024, 17, 0}}},
+       {{0, 128, 16},
+        {128, 128, 16},
+        {256, 128, 16},
+        {384, 128, 16},
+        {512, 128, 16},
+        {640, 128, 16},
+        {768, 128, 16},
+        {896, 128, 16},
+        {1024, 17, 0}}},
   };
   for (const Expected &c : cases) {
     EXPECT_TRUE(sameBands(noiseBands(c.height), c.bands)) << "height " << c.height;
@@ -147,7 +157,8 @@ TEST(NoiseBands, SeamsCrossFadeTheTwoBandsVersionsAndLeaveAlpha) {
       for (int r = 0; r < count; ++r) {
         for (int x = 0; x < 3; ++x) {
           for (int k = 0; k < 3; ++k) {
-            const std::size_t i = static_cast<std::size_t>(r) * p.stride + (static_cast<std::size_t>(x) * samples + k) * bps;
+            const std::size_t i =
+                static_cast<std::size_t>(r) * p.stride + (static_cast<std::size_t>(x) * samples + k) * bps;
             if (bps == 2) {
               const std::uint16_t s = static_cast<std::uint16_t>(level);
               std::memcpy(rows + i, &s, 2);

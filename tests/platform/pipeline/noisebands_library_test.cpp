@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/imagebuffer.h"
+#include "platform/base/imagedescriptor.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/engineparamrecord.h"
 #include "platform/engine/enginesession.h"
-#include "platform/base/imagebuffer.h"
-#include "platform/base/imagedescriptor.h"
 #include "platform/pipeline/noisebands.h"
 #include "platform/pipeline/noisestep.h"
 
@@ -81,12 +81,12 @@ TEST_F(NoiseStep, BandedFilteringDiffersFromOneCallByAtMostOneLevel) {
     alignas(8) std::uint8_t block[kNoiseParamBlockSize] = {};
     entries().prefillParams(block, 0);
     std::uint8_t profile[kNoiseProfileSize];
-    ASSERT_EQ(entries().noiseDetect(block, noisy.pixels, flags, noisy.width, noisy.height, noisy.stride, 0, nullptr,
-                                    profile),
+    ASSERT_EQ(entries().noiseDetect(block, noisy.pixels, flags, noisy.width, noisy.height, noisy.stride, 0,
+                                    nullptr, profile),
               0);
     ImageBuffer whole = noisy.clone();
-    ASSERT_EQ(entries().noiseFilter(block, 0, whole.pixels, flags, whole.width, whole.height, whole.stride, 0.0, 0,
-                                    nullptr, profile),
+    ASSERT_EQ(entries().noiseFilter(block, 0, whole.pixels, flags, whole.width, whole.height, whole.stride,
+                                    0.0, 0, nullptr, profile),
               0);
     ImageBuffer banded = noisy.clone();
     NoiseBandPicture picture{banded.pixels, banded.width, banded.height, banded.stride, is16, false};
@@ -132,7 +132,8 @@ TEST_F(NoiseStep, FiltersByTheSessionsProfileOnlyWhenNoiseWasFoundAndRemovalIsOn
     record.iso = 400;
     for (ImageBuffer *picture : {&full, &preview}) {
       ImageBuffer before = picture->clone();
-      EXPECT_EQ(filterNoise(record, session, entries(), describeImage(*picture), true), c.expectFiltered) << c.name;
+      EXPECT_EQ(filterNoise(record, session, entries(), describeImage(*picture), true), c.expectFiltered)
+          << c.name;
       const int changed = maxDifference(*picture, before, false);
       if (c.expectFiltered) {
         EXPECT_GT(changed, 0) << c.name;

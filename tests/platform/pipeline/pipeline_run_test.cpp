@@ -8,12 +8,12 @@
 #include "platform/engine/analysisrequest.h"
 #include "platform/engine/correctionentrypoints.h"
 #include "platform/engine/correctionlibraries.h"
-#include "platform/pipeline/correctionpipeline.h"
 #include "platform/engine/enginesession.h"
 #include "platform/engine/engineview.h"
 #include "platform/engine/faceengineadapter.h"
 #include "platform/looks/lookregistry.h"
 #include "platform/params/vtlparams.h"
+#include "platform/pipeline/correctionpipeline.h"
 
 namespace {
 

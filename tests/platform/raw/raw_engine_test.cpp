@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/raw/rawexiftag.h"
 #include "engines/api/ravliskrecords.h"
+#include "platform/raw/rawexiftag.h"
+#include "platform/raw/vtlrawengine.h"
 #include "tests/platform/fixtures/raw_fixtures.h"
 #include "tests/support/tempdir.h"
-#include "platform/raw/vtlrawengine.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include "platform/io/imagereader.h"
 #include "platform/io/imagewriter.h"
-#include "tests/platform/fixtures/raw_fixtures.h"
 #include "platform/raw/rawenginedecoder.h"
 #include "platform/raw/rawexif.h"
-#include "tests/support/tempdir.h"
 #include "platform/raw/vtlrawengine.h"
+#include "tests/platform/fixtures/raw_fixtures.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

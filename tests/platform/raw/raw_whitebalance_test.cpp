@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/raw/vtlrawengine.h"
 #include "tests/platform/fixtures/raw_fixtures.h"
 #include "tests/support/tempdir.h"
-#include "platform/raw/vtlrawengine.h"
 
 namespace {
 
