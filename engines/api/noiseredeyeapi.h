@@ -85,3 +85,4 @@ static_assert(offsetof(RedEyeImageRecord, format) == 12, "format at byte 12");
 static_assert(offsetof(RedEyeImageRecord, stride) == 16, "stride at byte 16");
 static_assert(offsetof(RedEyeImageRecord, pixels) == 24, "pixel pointer at byte 24");
 static_assert(sizeof(RedEyeDetectParams) == 16, "red-eye parameter block is 16 bytes");
+static_assert(sizeof(RedEyeRegionList) == 24 && offsetof(RedEyeRegionList, count) == 8, "red-eye region list layout");

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The 252-byte apply block (platform/vtlcoreparam.h); only passed by pointer here.
+// The 252-byte apply block (engines/api/vtlcoreparam.h); only passed by pointer here.
 struct VTLCOREPARAM;
 
 extern "C" {
@@ -54,6 +54,16 @@ struct VTL_FAE_FACE {
   std::int32_t reserved3[4];   // ints 27..30
   std::int32_t measureWidth;   // int 31
 };
+
+static_assert(offsetof(VTL_ENGINE_IMAGE, format) == 12 && offsetof(VTL_ENGINE_IMAGE, pixels) == 16 &&
+                  sizeof(VTL_ENGINE_IMAGE) == 24,
+              "engine image descriptor layout");
+static_assert(offsetof(VTL_PROFILE_HEADER, faceCount) == 24 && offsetof(VTL_PROFILE_HEADER, status) == 56 &&
+                  sizeof(VTL_PROFILE_HEADER) == 60,
+              "profile header layout");
+static_assert(offsetof(VTL_FAE_FACE, eyeScore) == 21 * 4 && offsetof(VTL_FAE_FACE, faceScore) == 26 * 4 &&
+                  offsetof(VTL_FAE_FACE, measureWidth) == 31 * 4 && sizeof(VTL_FAE_FACE) == 32 * 4,
+              "engine face record layout");
 
 typedef void *VTL_ENGINE;
 
