@@ -35,6 +35,7 @@ private:
   void loop();
 
   Procedure m_procedure;
+  // Guards the pending and running requests, the shutdown flag and the thread; m_changed signals them.
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
   std::unique_ptr<CorrectionRequest> m_pending;

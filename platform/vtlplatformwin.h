@@ -1,28 +1,24 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/base/imagebuffer.h"
-#include "platform/colour/colourprofile.h"
-#include "platform/correctionworker.h"
+#include "platform/analysisrunner.h"
 #include "platform/engine/correctionlibraries.h"
-#include "platform/engine/engineparamstack.h"
-#include "platform/engine/vtldetector.h"
+#include "platform/handedoutimages.h"
 #include "platform/ivtlplatform.h"
-#include "platform/workerthread.h"
+#include "platform/workingimages.h"
 
-class EngineSession;
+class CorrectionRunner;
 class FaceEngineAdapter;
+class FileCorrector;
 class LookRegistry;
-class VTLRawEngine;
 
-// The platform object of one working image. Working originals are immutable once loaded and shared with
-// the corrections that read them; a correction works on a private copy and swaps its result into the
-// display copy under m_imagesLock, where readers copy it too.
+// The platform object of one working image: binds the libraries and owns the parts that do the work,
+// the loaded image under its lock, the analysis and correction runners with their worker threads, the
+// file corrections and the images lent to the caller. Its own calls pass to them and keep the order in
+// which workers are stopped and joined.
 class VTLPlatformWin final : public IVTLPlatform {
 public:
   VTLPlatformWin();
@@ -75,7 +71,7 @@ public:
   const std::string &pluginFolder() const { return m_pluginFolder; }
   const std::string &tempFolder() const { return m_tempFolder; }
   const std::string &looksFolder() const { return m_looksFolder; }
-  bool isLowResOnly() const { return m_lowResOnly.load(); }
+  bool isLowResOnly() const { return m_images.isPreviewOnly(); }
   // Whether any full-size working or display image is held (none in preview-only mode after the analysis).
   bool holdsFullSizeImages();
 
@@ -86,70 +82,22 @@ private:
   void stopWorkers();
   // Step 2 of the release: stops the workers and clears the image, the session and the stacks.
   void reset();
-  // Runs the analysis on the calling thread; in preview-only mode then drops the full-size images.
-  void runAnalysis();
-  // Synchronously on any thread but the process's first one, else on the analysis worker.
-  void startAnalysis();
-  // One correction of the preview or full-size image; request is set on the correction worker.
-  void runCorrection(const EngineParamStack &requested, VTLDetector *detector, bool fullRes,
-                     CorrectionRequest *request);
-  // Makes the four display copies from the working originals; caller holds m_imagesLock.
-  void makeDisplayCopiesLocked();
-  void handOut(ImageDescriptor *image);
 
   std::string m_appId;
   std::string m_pluginFolder;
   std::string m_tempFolder;
   std::string m_looksFolder;
-  std::string m_loadedPath;
 
   CorrectionLibraries m_libraries;
   std::unique_ptr<LookRegistry> m_looks;
   std::unique_ptr<FaceEngineAdapter> m_faces;
-  // Shared with the corrections that read it, so a reload cannot free it under them.
-  std::shared_ptr<EngineSession> m_session;
+  WorkingImages m_images;
+  // The runners and services hold on to the members above, so they come after them and go first.
+  AnalysisRunner m_analysis;
+  std::unique_ptr<CorrectionRunner> m_corrections;
+  std::unique_ptr<FileCorrector> m_files;
+  HandedOutImages m_handedOut;
 
-  WorkerThread m_analysisWorker;
-  // The correction and restart workers of the design are one thread with a pending slot.
-  std::unique_ptr<CorrectionWorker> m_correctionWorker;
-
-  std::unique_ptr<EngineParamStack> m_loadParams;
-  std::unique_ptr<EngineParamStack> m_previewApplied;
-  std::unique_ptr<EngineParamStack> m_fullApplied;
-  VTLDetector m_detection;
-
-  int m_iso = -1;
-  bool m_noFlash = false;
-  std::string m_cameraName;
-  int m_fullWidth = 0;
-  int m_fullHeight = 0;
-  int m_previewMax = 1200;
-
-  std::shared_ptr<ImageBuffer> m_fullSource;
-  std::shared_ptr<ImageBuffer> m_previewSource;
-  ImageBuffer m_fullOriginal;
-  ImageBuffer m_previewOriginal;
-  ImageBuffer m_fullCorrected;
-  ImageBuffer m_previewCorrected;
-  ProfileBytes m_displayProfile;
-  // The RAW engine of the loaded file when it was developed from a RAW file.
-  std::unique_ptr<VTLRawEngine> m_rawEngine;
-
-  // Each handed-out descriptor with the block the platform allocated for it; the block is freed from
-  // this list, so a caller's record that is gone by the release is never read.
-  struct HandedOut {
-    ImageDescriptor *descriptor;
-    std::uint8_t *block;
-  };
-  std::vector<HandedOut> m_handedOut;
-  std::mutex m_handedOutLock;
-  std::mutex m_imagesLock;
-
-  ProfileBytes m_outputProfile1;
-  ProfileBytes m_outputProfile2;
-
-  std::atomic<bool> m_lowResOnly{false};
-  std::atomic<bool> m_lowResPrecalc{false};
   bool m_singleThreaded = false;
   bool m_released = false;
 };

@@ -25,6 +25,7 @@ public:
   void join();
 
 private:
+  // Guards the running flag, the thread and its id; m_ended signals the end of a run.
   mutable std::mutex m_lock;
   std::condition_variable m_ended;
   bool m_running = false;

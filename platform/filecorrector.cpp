@@ -1,0 +1,36 @@
+#include "platform/filecorrector.h"
+
+FileCorrector::FileCorrector(const CorrectionLibraries &libraries, LookRegistry *looks,
+                             FaceEngineAdapter *faces, const std::string &pluginFolder,
+                             const std::string &tempFolder) {
+  readWholeFile(profileFilePath(pluginFolder, ProPhotoProfileId), m_outputProfile1);
+  readWholeFile(profileFilePath(pluginFolder, AdobeRgbProfileId), m_outputProfile2);
+  m_context.libraries = &libraries;
+  m_context.looks = looks;
+  m_context.faces = faces;
+  m_context.pluginFolder = pluginFolder;
+  m_context.tempFolder = tempFolder;
+  m_context.outputProfile1 = &m_outputProfile1;
+  m_context.outputProfile2 = &m_outputProfile2;
+}
+
+int FileCorrector::correct(const char *sourcePath, const char *targetPath, const EngineView *view,
+                           const ExportOptions *options, const CropFrame *crop, bool keepOrientation,
+                           const char *softwareTag, VTLProgressCallback callback, void *context,
+                           void *rawLibrary, const VTLRAWParams *rawParams) {
+  if (sourcePath == nullptr || targetPath == nullptr)
+    return -1;
+  FileCorrectionTask task;
+  task.sourcePath = sourcePath;
+  task.targetPath = targetPath;
+  task.view = view;
+  task.options = options;
+  task.crop = crop;
+  task.keepOrientation = keepOrientation;
+  task.softwareTag = softwareTag != nullptr ? softwareTag : "";
+  task.callback = callback;
+  task.context = context;
+  task.rawLibrary = rawLibrary;
+  task.rawParams = rawParams;
+  return correctImageFile(m_context, task);
+}
