@@ -25,18 +25,13 @@
 #include "presets/preset.h"
 #include "presets/presetfile.h"
 #include "presets/presetgroup.h"
+#include "tests/resources/shippedpresets.h"
 
 static void initCorrectionResources() {
   Q_INIT_RESOURCE(presets);
 }
 
 namespace {
-
-const char *const kBuiltinFiles[] = {
-    ":/presets/tessara.preset",           ":/presets/quarvel_exposure.preset",
-    ":/presets/quarvel_color.preset",     ":/presets/quarvel_detail.preset",
-    ":/presets/quarvel_eyes.preset",      ":/presets/quarvel_skin.preset",
-    ":/presets/quarvel_lifestyle.preset", ":/presets/outdoors.preset"};
 
 // The portrait the engine tests also use.
 const std::string kPhoto =
@@ -163,8 +158,8 @@ protected:
 
   static QMap<QString, QSharedPointer<Preset>> shippedPresets() {
     QMap<QString, QSharedPointer<Preset>> presets;
-    for (const char *path : kBuiltinFiles) {
-      const PresetFile file(QString::fromLatin1(path), 1, true);
+    for (const QString &path : shippedPresetFiles()) {
+      const PresetFile file(path, 1, true);
       for (PresetGroup *group : file.groups()) {
         for (const QSharedPointer<Preset> &preset : group->presets())
           presets.insert(preset->name(QStringLiteral("en")), preset);

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 #include <QSettings>
@@ -13,6 +15,7 @@
 #include "presets/presetfilesystemsynchronizer.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
+#include "tests/resources/shippedpresets.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
 
@@ -22,12 +25,6 @@ static void initPresetResources() {
 }
 
 namespace {
-
-const QStringList kBuiltinFiles = {
-    QStringLiteral(":/presets/tessara.preset"),           QStringLiteral(":/presets/quarvel_exposure.preset"),
-    QStringLiteral(":/presets/quarvel_color.preset"),     QStringLiteral(":/presets/quarvel_detail.preset"),
-    QStringLiteral(":/presets/quarvel_eyes.preset"),      QStringLiteral(":/presets/quarvel_skin.preset"),
-    QStringLiteral(":/presets/quarvel_lifestyle.preset"), QStringLiteral(":/presets/outdoors.preset")};
 
 const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("es"),
                                 QStringLiteral("de")};
@@ -41,22 +38,42 @@ protected:
   TempDir m_root;
 };
 
+// Every entry of the embedded bundle, in name order.
+QStringList bundledPresetFiles() {
+  QStringList paths;
+  QDirIterator it(QStringLiteral(":/presets"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    paths << it.next();
+  paths.sort();
+  return paths;
+}
+
+TEST_F(BuiltinPresetsTest, TheBundleHoldsExactlyTheFilesOfThePresetsFolder) {
+  const QStringList shipped = shippedPresetFiles();
+  ASSERT_FALSE(shipped.isEmpty()) << "no preset files in " VTL_PRESET_SOURCE_DIR;
+  const QStringList bundled = bundledPresetFiles();
+  for (const QString &path : shipped)
+    EXPECT_TRUE(bundled.contains(path)) << path.toStdString() << " is not in resources/presets.qrc";
+  for (const QString &path : bundled)
+    EXPECT_TRUE(shipped.contains(path)) << path.toStdString() << " has no file in " VTL_PRESET_SOURCE_DIR;
+}
+
 TEST_F(BuiltinPresetsTest, EveryShippedFileHoldsOneReadOnlyGroupOfTranslatedPresetsWithUniqueUids) {
+  const QStringList shipped = shippedPresetFiles();
+  ASSERT_FALSE(shipped.isEmpty()) << "no preset files in " VTL_PRESET_SOURCE_DIR;
   QSet<int> uids;
-  int files = 0;
-  for (const QString &path : kBuiltinFiles) {
-    if (!QFile::exists(path))
-      continue;
-    ++files;
+  for (const QString &path : shipped) {
+    SCOPED_TRACE(path.toStdString());
+    ASSERT_TRUE(QFile::exists(path)) << "not in the presets bundle";
     const PresetFile file(path, 1, true);
-    ASSERT_EQ(file.groups().size(), 1) << path.toStdString();
+    ASSERT_EQ(file.groups().size(), 1);
     EXPECT_TRUE(file.presets().isEmpty());
     PresetGroup *group = file.groups().first();
     EXPECT_TRUE(group->isReadOnly());
     EXPECT_TRUE(group->isBuiltIn());
     EXPECT_FALSE(group->presets().isEmpty());
     for (const QString &lang : kLanguages)
-      EXPECT_TRUE(group->names().contains(lang)) << path.toStdString() << " " << lang.toStdString();
+      EXPECT_TRUE(group->names().contains(lang)) << lang.toStdString();
     for (const QSharedPointer<Preset> &preset : group->presets()) {
       EXPECT_TRUE(preset->isReadOnly());
       EXPECT_FALSE(uids.contains(preset->uid())) << preset->uid();
@@ -68,13 +85,17 @@ TEST_F(BuiltinPresetsTest, EveryShippedFileHoldsOneReadOnlyGroupOfTranslatedPres
     }
     qDeleteAll(file.groups());
   }
-  EXPECT_GE(files, 1);
 }
 
 TEST_F(BuiltinPresetsTest, StartPresetIsTheAutomaticCorrectionOfTheFirstGroup) {
+  // Every shipped file, the product's own group first.
+  QStringList files = shippedPresetFiles();
+  const QString own = QStringLiteral(":/presets/tessara.preset");
+  ASSERT_TRUE(files.contains(own));
+  files.move(files.indexOf(own), 0);
   PresetManager manager;
   PresetFileSystemSynchronizer synchronizer;
-  synchronizer.setBuiltinPresetFiles(kBuiltinFiles);
+  synchronizer.setBuiltinPresetFiles(files);
   synchronizer.setPresetManager(&manager);
   synchronizer.reloadNow();
 
