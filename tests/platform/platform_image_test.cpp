@@ -218,8 +218,7 @@ TEST_F(PlatformImage, MissingLibrariesLeaveOnlyTheirFeaturesOff) {
 
   // Only the red-eye or face-detection library: an object without engine work.
   for (const char *only : {"redeye.so", "Face.so"}) {
-    if (!fs::exists(fs::path(VTL_PLUGIN_DIR) / only))
-      continue;
+    ASSERT_TRUE(fs::exists(fs::path(VTL_PLUGIN_DIR) / only)) << only << " is not built";
     TempDir folder;
     fs::copy_file(fs::path(VTL_PLUGIN_DIR) / only, folder.path() / only);
     PlatformPtr platform = makePlatform(folder.path().string());

@@ -12,8 +12,7 @@ class PlatformRaw : public ::testing::Test {
 protected:
   void SetUp() override {
     m_raw = processRawLibrary(VTL_PLUGIN_DIR);
-    if (m_raw == nullptr)
-      GTEST_SKIP() << "the RAW library is not built";
+    ASSERT_NE(m_raw, nullptr) << "ravlisksdk.so in " << VTL_PLUGIN_DIR;
     m_platform = makePlatform(VTL_PLUGIN_DIR);
     ASSERT_NE(m_platform, nullptr);
   }

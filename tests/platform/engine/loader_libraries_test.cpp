@@ -2,7 +2,6 @@
 // built libraries.
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,11 +21,22 @@ const char *const kEngine = "VanteloPro64.so";
 const char *const kEngineAvx = "VanteloPro64_AVX.so";
 const char *const kFace = "Face.so";
 const char *const kRedEye = "redeye.so";
+// The build makes every one of them.
+const char *const kBuilt[] = {kNoise, kEngine, kEngineAvx, kFace, kRedEye};
+
+// Copies every built library into the folder but the one left out.
+void copyBuiltLibraries(const fs::path &folder, const char *except = "") {
+  for (const char *name : kBuilt) {
+    if (std::string(name) != except) {
+      fs::copy_file(fs::path(VTL_PLUGIN_DIR) / name, folder / name);
+    }
+  }
+}
 
 class Loader : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const char *name : {kEngine, kEngineAvx, kFace}) {
+    for (const char *name : kBuilt) {
       ASSERT_TRUE(fs::exists(fs::path(VTL_PLUGIN_DIR) / name)) << name << " is not built";
     }
   }
@@ -36,18 +46,6 @@ protected:
   void copy(const char *built, const char *as = nullptr) {
     fs::copy_file(fs::path(VTL_PLUGIN_DIR) / built, m_folder.path() / (as ? as : built),
                   fs::copy_options::overwrite_existing);
-  }
-  // Copies every built library, the optional ones when they are there.
-  void copyAll(const std::vector<const char *> &except = {}) {
-    for (const char *name : {kNoise, kEngine, kEngineAvx, kFace, kRedEye}) {
-      bool skipped = false;
-      for (const char *e : except) {
-        skipped = skipped || std::string(e) == name;
-      }
-      if (!skipped && fs::exists(fs::path(VTL_PLUGIN_DIR) / name)) {
-        copy(name);
-      }
-    }
   }
   std::string folder() const { return m_folder.path().string(); }
 
@@ -70,7 +68,7 @@ void expectEngineEntries(const CorrectionLibraries &libraries) {
 }
 
 TEST_F(Loader, EveryLibraryLoadsWithItsEntriesAndTheAvxBuildWhereSupported) {
-  copyAll();
+  copyBuiltLibraries(m_folder.path());
   CorrectionLibraries libraries;
   ASSERT_TRUE(libraries.load(folder()));
   EXPECT_TRUE(libraries.engineLoaded());
@@ -79,8 +77,8 @@ TEST_F(Loader, EveryLibraryLoadsWithItsEntriesAndTheAvxBuildWhereSupported) {
   EXPECT_TRUE(libraries.beautifyFeature());
   EXPECT_EQ(libraries.engineFile(), processorSupportsAvx() ? kEngineAvx : kEngine);
   expectEngineEntries(libraries);
-  EXPECT_EQ(libraries.noiseFeature(), fs::exists(fs::path(VTL_PLUGIN_DIR) / kNoise));
-  EXPECT_EQ(libraries.redEyeFeature(), fs::exists(fs::path(VTL_PLUGIN_DIR) / kRedEye));
+  EXPECT_TRUE(libraries.noiseFeature());
+  EXPECT_TRUE(libraries.redEyeFeature());
   libraries.setSingleThreaded(true);
 
   libraries.release();
@@ -92,7 +90,7 @@ TEST_F(Loader, EveryLibraryLoadsWithItsEntriesAndTheAvxBuildWhereSupported) {
 }
 
 TEST_F(Loader, WithoutAvxThePlainBuildIsTaken) {
-  copyAll();
+  copyBuiltLibraries(m_folder.path());
   forceNoAvx(true);
   CorrectionLibraries libraries;
   ASSERT_TRUE(libraries.load(folder()));
@@ -117,11 +115,7 @@ TEST_F(Loader, EachMissingLibrarySwitchesOnlyItsOwnFeatureOff) {
   };
   for (const Case &c : cases) {
     TempDir folder;
-    for (const char *name : {kNoise, kEngine, kEngineAvx, kFace, kRedEye}) {
-      if (std::string(name) != c.missing && fs::exists(fs::path(VTL_PLUGIN_DIR) / name)) {
-        fs::copy_file(fs::path(VTL_PLUGIN_DIR) / name, folder.path() / name);
-      }
-    }
+    copyBuiltLibraries(folder.path(), c.missing);
     forceNoAvx(c.forceNoAvx);
     CorrectionLibraries libraries;
     EXPECT_TRUE(libraries.load(folder.path().string())) << c.missing;
