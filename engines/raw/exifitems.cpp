@@ -3,6 +3,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -77,8 +78,9 @@ RawFileExif readRawFileExif(const char *path) {
   RawFileExif result;
   try {
     initialiseOnce();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
-    if (image.get() == nullptr)
+    // Held by unique_ptr: the library's own holder type is deprecated.
+    std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path).release());
+    if (!image)
       return result;
     image->readMetadata();
     const Exiv2::ExifData &exif = image->exifData();

@@ -1,6 +1,7 @@
 #include "platform/io/sourcemetadata.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include <exiv2/exiv2.hpp>
@@ -11,6 +12,12 @@ void initialiseExiv2() {
   // The XMP toolkit must be set up once before threads use it.
   static std::once_flag once;
   std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+}
+
+// Held by unique_ptr: the library's own holder type is deprecated.
+std::unique_ptr<Exiv2::Image> openImage(const std::string &pathUtf8) {
+  initialiseExiv2();
+  return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(pathUtf8).release());
 }
 
 int readJfifXDensity(const std::string &path) {
@@ -110,9 +117,8 @@ SourceMetadata::~SourceMetadata() = default;
 bool SourceMetadata::read(const std::string &pathUtf8, std::string *error) {
   *m_impl = Impl();
   try {
-    initialiseExiv2();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(pathUtf8);
-    if (image.get() == nullptr)
+    const std::unique_ptr<Exiv2::Image> image = openImage(pathUtf8);
+    if (!image)
       return false;
     image->readMetadata();
     m_impl->exif = image->exifData();
@@ -201,9 +207,8 @@ void SourceMetadata::adoptExifTags(const std::vector<exifTagRecord> &tags) {
 
 bool SourceMetadata::writeTo(const std::string &pathUtf8, const OutputTags &tags, std::string *error) const {
   try {
-    initialiseExiv2();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(pathUtf8);
-    if (image.get() == nullptr)
+    const std::unique_ptr<Exiv2::Image> image = openImage(pathUtf8);
+    if (!image)
       return false;
     // Reading first keeps what the encoder wrote (the embedded profile, the TIFF structure).
     image->readMetadata();
@@ -248,9 +253,8 @@ bool SourceMetadata::writeTo(const std::string &pathUtf8, const OutputTags &tags
 
 int storedOrientation(const std::string &pathUtf8) {
   try {
-    initialiseExiv2();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(pathUtf8);
-    if (image.get() == nullptr)
+    const std::unique_ptr<Exiv2::Image> image = openImage(pathUtf8);
+    if (!image)
       return 0;
     image->readMetadata();
     const Exiv2::ExifData &exif = image->exifData();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include <exiv2/exiv2.hpp>
@@ -108,8 +109,7 @@ TEST_P(WriterRoundTrip, WritesPixelsAndCarriesTheSourceMetadata) {
   // Only JPEG takes a thumbnail; a TIFF write must not fail over it.
   EXPECT_EQ(hasKey(exif, "Exif.Thumbnail.JPEGInterchangeFormat"), mime == "image/jpeg");
 
-  Exiv2::Image::AutoPtr written = Exiv2::ImageFactory::open(output);
-  written->readMetadata();
+  const std::unique_ptr<Exiv2::Image> written = openWithMetadata(output);
   const auto caption = written->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Caption"));
   ASSERT_NE(caption, written->iptcData().end());
   EXPECT_EQ(caption->toString(), "harbour at dawn");
