@@ -2,27 +2,15 @@
 
 #include <algorithm>
 
-float parameterMaximum(const QString &name) {
-  if (name == QLatin1String("iStrength"))
-    return 150.0f;
-  if (name == QLatin1String("iTCC"))
-    return 200.0f;
-  if (name == QLatin1String("fTintScale"))
-    return 1.5f;
-  if (name == QLatin1String("iNoiseSensitivity"))
-    return 6.0f;
-  if (name == QLatin1String("fSkinToneScale"))
-    return 1.0f;
-  if (name == QLatin1String("fContrast"))
-    return 1.0f;
-  if (name == QLatin1String("shrp_scal_1"))
-    return 2.0f;
-  if (name == QLatin1String("iBlackEnhance"))
-    return 25.0f;
-  return 100.0f;
-}
+#include "platform/params/paramfield.h"
 
 namespace {
+
+using P = VTLParams;
+
+float maximumOf(const ParamMember &member) {
+  return static_cast<float>(paramField(member).maximum);
+}
 
 // From v toward the maximum for k > 0, toward 0 for k <= 0, in single precision.
 float scaled(float v, float maximum, int k) {
@@ -31,23 +19,47 @@ float scaled(float v, float maximum, int k) {
   return v * static_cast<float>(std::max(k, -100) + 100) / 100.0f;
 }
 
-// Between low and high: toward high for k > 0, toward low for k <= 0.
-float scaledInRange(float v, float low, float high, int k) {
+// Between the field's bounds: toward its maximum for k > 0, toward its minimum for k <= 0.
+int scaledInRange(int v, const ParamField &field, int k) {
+  const auto low = static_cast<float>(field.minimum);
+  const auto high = static_cast<float>(field.maximum);
+  const auto value = static_cast<float>(v);
   if (k > 0)
-    return v + (high - v) * static_cast<float>(std::min(k, 100)) / 100.0f;
-  return low + (v - low) * static_cast<float>(std::max(k, -100) + 100) / 100.0f;
+    return static_cast<int>(value + (high - value) * static_cast<float>(std::min(k, 100)) / 100.0f);
+  return static_cast<int>(low + (value - low) * static_cast<float>(std::max(k, -100) + 100) / 100.0f);
 }
 
-void scaleInt(int &field, const char *maximumName, int k) {
-  field =
-      static_cast<int>(scaled(static_cast<float>(field), parameterMaximum(QLatin1String(maximumName)), k));
-}
-
-void scaleFloat(float &field, const char *maximumName, int k) {
-  field = scaled(field, parameterMaximum(QLatin1String(maximumName)), k);
-}
+// The strength-like values: each moves toward the maximum of its range above the bias point.
+float P::*const kScaledReals[] = {&P::tintScale, &P::contrast, &P::shrp_scal_1, &P::skinToneScale};
+int P::*const kScaledLevels[] = {
+    &P::TCC,          &P::strength,     &P::skinDepth,       &P::fbSmooth,
+    &P::fbTeeth,      &P::fbFaceSlim,   &P::fbEyeEnhance,    &P::fbEyeEnlarge,
+    &P::fbEyeCircles, &P::fbCatchlight, &P::fbBlemish,       &P::fbDeflash,
+    &P::fbSkinToning, &P::fbBlush,      &P::fbLipSharp,      &P::iBlackEnhance,
+    &P::iMascara,     &P::iEyeshadow,   &P::iEyeliner,       &P::iLipstick,
+    &P::iLipliner,    &P::iFidelity,    &P::iLightDiffusion, &P::iBuiltinOutLutVibrancy};
 
 } // namespace
+
+float parameterMaximum(const QString &name) {
+  // The names the usage summary asks by.
+  const struct {
+    const char *name;
+    ParamMember member;
+  } named[] = {
+      {"iStrength", &P::strength},           {"iTCC", &P::TCC},           {"fTintScale", &P::tintScale},
+      {"fSkinToneScale", &P::skinToneScale}, {"fContrast", &P::contrast}, {"shrp_scal_1", &P::shrp_scal_1},
+      {"iBlackEnhance", &P::iBlackEnhance},
+  };
+  for (const auto &entry : named) {
+    if (name == QLatin1String(entry.name))
+      return maximumOf(entry.member);
+  }
+  // The usage summary bands the sensitivity plus 1, so that its lowest value, -1, reads as 0.
+  if (name == QLatin1String("iNoiseSensitivity"))
+    return maximumOf(&P::iNoiseSensitivity) + 1.0f;
+  return 100.0f;
+}
 
 VTLParams scaleByUberStrength(const UberParams &params) {
   const int s = params.uberStrength;
@@ -68,36 +80,12 @@ VTLParams scaleByUberStrength(const UberParams &params) {
   if (r.bGroupTone && r.exposureOn && k != 0)
     r.ASSOn = false;
 
-  scaleFloat(r.tintScale, "fTintScale", k);
-  scaleInt(r.TCC, "iTCC", k);
-  scaleInt(r.strength, "iStrength", k);
-  scaleFloat(r.contrast, "fContrast", k);
-  scaleFloat(r.shrp_scal_1, "shrp_scal_1", k);
-  scaleFloat(r.skinToneScale, "fSkinToneScale", k);
-  r.noiseStrength = static_cast<int>(scaledInRange(static_cast<float>(r.noiseStrength), -30.0f, 30.0f, k));
+  for (float P::*member : kScaledReals)
+    r.*member = scaled(r.*member, maximumOf(member), k);
+  for (int P::*member : kScaledLevels)
+    r.*member = static_cast<int>(scaled(static_cast<float>(r.*member), maximumOf(member), k));
+  r.noiseStrength = scaledInRange(r.noiseStrength, paramField(&P::noiseStrength), k);
   // Less kept detail as the strength rises.
-  r.noiseDetail = static_cast<int>(scaledInRange(static_cast<float>(r.noiseDetail), -5.0f, 5.0f, -k));
-  scaleInt(r.skinDepth, "iSkinDepth", k);
-  scaleInt(r.fbSmooth, "iVantelysmooth", k);
-  scaleInt(r.fbTeeth, "iTeeth", k);
-  scaleInt(r.fbFaceSlim, "iFaceslim", k);
-  scaleInt(r.fbEyeEnhance, "iEyeenh", k);
-  scaleInt(r.fbEyeEnlarge, "iEyeenl", k);
-  scaleInt(r.fbEyeCircles, "iEyecirc", k);
-  scaleInt(r.fbCatchlight, "iCatchlight", k);
-  scaleInt(r.fbBlemish, "iBlemish", k);
-  scaleInt(r.fbDeflash, "iDeflash", k);
-  scaleInt(r.fbSkinToning, "iSkinToning", k);
-  scaleInt(r.fbBlush, "iBlush", k);
-  scaleInt(r.fbLipSharp, "iLipSharpen", k);
-  scaleInt(r.iBlackEnhance, "iBlackEnhance", k);
-  scaleInt(r.iMascara, "iMascara", k);
-  scaleInt(r.iEyeshadow, "iEyeshadow", k);
-  scaleInt(r.iEyeliner, "iEyeliner", k);
-  scaleInt(r.iLipstick, "iLipstick", k);
-  scaleInt(r.iLipliner, "iLipliner", k);
-  scaleInt(r.iFidelity, "iFidelity", k);
-  scaleInt(r.iLightDiffusion, "iLightDiffusion", k);
-  scaleInt(r.iBuiltinOutLutVibrancy, "iBuiltinOutLutVibrancy", k);
+  r.noiseDetail = scaledInRange(r.noiseDetail, paramField(&P::noiseDetail), -k);
   return r;
 }

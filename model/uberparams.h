@@ -16,7 +16,8 @@ struct UberParams : VTLParams {
   int uberBias = 0;
 };
 
-// The maximum a scaled parameter moves toward, by its name; 100 for any name without its own.
+// The maximum a scaled parameter moves toward (the top of its range in the parameter table), by the name
+// the usage summary knows it by; 100 for any name without its own.
 float parameterMaximum(const QString &name);
 
 // The base record scaled by the slider: every strength-like value moves toward its maximum above the

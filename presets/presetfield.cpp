@@ -3,247 +3,192 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <variant>
 
 namespace {
 
-PresetField boolKey(const char *key, bool VTLParams::*member) {
-  PresetField field;
-  field.key = key;
-  field.form = PresetXmlForm::Bool;
-  field.boolMember = member;
-  return field;
+using P = VTLParams;
+using M = LayerMask;
+
+PresetField param(const ParamMember &member) {
+  return PresetField::of(paramField(member));
 }
 
-PresetField intKey(const char *key, int VTLParams::*member, double minimum, double maximum) {
+// A key of the element that is no field of the record: a mask field or the graduated-filter switch.
+PresetField elementKey(const char *key, PresetXmlForm form, double minimum, double maximum) {
   PresetField field;
   field.key = key;
-  field.form = PresetXmlForm::Int;
-  field.intMember = member;
+  field.form = form;
   field.minimum = minimum;
   field.maximum = maximum;
   return field;
 }
 
-PresetField modeKey(const char *key, int VTLParams::*member, double minimum, double maximum) {
-  PresetField field = intKey(key, member, minimum, maximum);
-  field.form = PresetXmlForm::Mode;
-  return field;
-}
-
-PresetField percentKey(const char *key, float VTLParams::*member, double minimum, double maximum) {
-  PresetField field;
-  field.key = key;
-  field.form = PresetXmlForm::Percent;
-  field.floatMember = member;
-  field.minimum = minimum;
-  field.maximum = maximum;
-  return field;
-}
-
-PresetField realKey(const char *key, float VTLParams::*member, double minimum, double maximum) {
-  PresetField field = percentKey(key, member, minimum, maximum);
-  field.form = PresetXmlForm::Real;
-  return field;
-}
-
-PresetField colourKey(const char *key, std::uint32_t VTLParams::*member) {
-  PresetField field;
-  field.key = key;
-  field.form = PresetXmlForm::Colour;
-  field.colourMember = member;
-  return field;
-}
-
-PresetField lookKey(const char *key, LutKey VTLParams::*member) {
-  PresetField field;
-  field.key = key;
-  field.form = PresetXmlForm::LutKey;
-  field.keyMember = member;
-  return field;
-}
-
-PresetField maskIntKey(const char *key, int LayerMask::*member, double minimum, double maximum) {
-  PresetField field;
-  field.key = key;
-  field.form = PresetXmlForm::Int;
+PresetField maskIntKey(const char *key, int M::*member, double minimum, double maximum) {
+  PresetField field = elementKey(key, PresetXmlForm::Int, minimum, maximum);
   field.maskIntMember = member;
-  field.minimum = minimum;
-  field.maximum = maximum;
   return field;
 }
 
-PresetField maskBoolKey(const char *key, bool LayerMask::*member) {
-  PresetField field;
-  field.key = key;
-  field.form = PresetXmlForm::Bool;
+PresetField maskBoolKey(const char *key, bool M::*member) {
+  PresetField field = elementKey(key, PresetXmlForm::Bool, 0.0, 0.0);
   field.maskBoolMember = member;
   return field;
 }
 
-PresetField maskRealKey(const char *key, float LayerMask::*member, double minimum, double maximum) {
-  PresetField field;
-  field.key = key;
-  field.form = PresetXmlForm::Real;
+PresetField maskRealKey(const char *key, float M::*member, double minimum, double maximum) {
+  PresetField field = elementKey(key, PresetXmlForm::Real, minimum, maximum);
   field.maskFloatMember = member;
-  field.minimum = minimum;
-  field.maximum = maximum;
   return field;
 }
 
 PresetField gradFilterKey() {
-  PresetField field;
-  field.key = "bGroupGradfilter";
-  field.form = PresetXmlForm::Bool;
+  PresetField field = elementKey("bGroupGradfilter", PresetXmlForm::Bool, 0.0, 0.0);
   field.gradFilterSwitch = true;
   return field;
 }
 
-// Ranges of the tool panels' controls; the face levels are relative to the engine's recommendation.
-constexpr double kLevel = 100.0;
-constexpr double kLookStrength = 200.0;
-constexpr double kFinish = 100.0;
-// Colour deltas are added to 8-bit samples (and 256 times to 16-bit ones).
-constexpr double kDelta = 255.0;
-
+// The keys in the order the files have always been written in; the parameter table gives the key, text
+// form and range of each field of the record.
 QList<PresetField> buildCorrectionFields() {
-  using P = VTLParams;
   return {
-      boolKey("tintOn", &P::tintOn),
-      percentKey("tintScale", &P::tintScale, 0.0, 1.5),
-      boolKey("TCCOn", &P::TCCOn),
-      intKey("TCC", &P::TCC, 0, 200),
-      boolKey("exposureOn", &P::exposureOn),
-      boolKey("ASSOn", &P::ASSOn),
-      intKey("aggressive", &P::aggressive, 0, 2),
-      intKey("governor", &P::governor, 0, 150),
-      boolKey("contrastOn", &P::contrastOn),
-      intKey("strength", &P::strength, 0, 150),
-      percentKey("contrast", &P::contrast, 0.0, 1.0),
-      boolKey("sharpenOn", &P::sharpenOn),
-      realKey("shrp_scal_1", &P::shrp_scal_1, 0.0, 2.0),
-      boolKey("skinToneCorrectionOn", &P::skinToneCorrectionOn),
-      realKey("skinToneScale", &P::skinToneScale, 0.0, 1.0),
-      boolKey("DCFOn", &P::DCFOn),
-      intKey("DCF", &P::DCF, 0, 1),
-      boolKey("noiseRemovalOn", &P::noiseRemovalOn),
-      intKey("presetNumber", &P::presetNumber, 0, 4),
-      intKey("noiseStrength", &P::noiseStrength, -30, 30),
-      intKey("noiseDetail", &P::noiseDetail, -5, 5),
-      intKey("tintMethod", &P::tintMethod, 0, 3),
-      intKey("contrastMode", &P::contrastMode, 0, 1),
-      boolKey("skinDepthOn", &P::skinDepthOn),
-      intKey("skinDepth", &P::skinDepth, 0, 100),
-      intKey("skinDepthBias", &P::skinDepthBias, 0, 3),
-      boolKey("fbSmoothOn", &P::fbSmoothOn),
-      intKey("fbSmooth", &P::fbSmooth, 0, kLevel),
-      modeKey("fbSmoothMode", &P::fbSmoothMode, 0, 1),
-      boolKey("fbEyeEnlargeOn", &P::fbEyeEnlargeOn),
-      intKey("fbEyeEnlarge", &P::fbEyeEnlarge, 0, kLevel),
-      boolKey("fbEyeEnhanceOn", &P::fbEyeEnhanceOn),
-      intKey("fbEyeEnhance", &P::fbEyeEnhance, 0, kLevel),
-      boolKey("fbTeethOn", &P::fbTeethOn),
-      intKey("fbTeeth", &P::fbTeeth, 0, kLevel),
-      boolKey("bComplexionAdjustment", &P::bComplexionAdjustment),
-      intKey("vtOpacity", &P::vtOpacity, 0, 100),
-      boolKey("fbEyeCirclesOn", &P::fbEyeCirclesOn),
-      intKey("fbEyeCircles", &P::fbEyeCircles, 0, kLevel),
-      boolKey("fbCatchlightOn", &P::fbCatchlightOn),
-      intKey("fbCatchlight", &P::fbCatchlight, 0, kLevel),
-      boolKey("fbFaceSlimOn", &P::fbFaceSlimOn),
-      intKey("fbFaceSlim", &P::fbFaceSlim, 0, kLevel),
-      boolKey("fbBlemishOn", &P::fbBlemishOn),
-      intKey("fbBlemish", &P::fbBlemish, 0, kLevel),
-      boolKey("fbDeflashOn", &P::fbDeflashOn),
-      intKey("fbDeflash", &P::fbDeflash, 0, kLevel),
-      intKey("fbCatchlightMode", &P::fbCatchlightMode, 1, 5),
-      intKey("iDynamicRangeMode", &P::iDynamicRangeMode, 0, 2),
-      boolKey("fbSkinToningOn", &P::fbSkinToningOn),
-      intKey("fbSkinToning", &P::fbSkinToning, 0, kLevel),
-      modeKey("fbSkinToningMode", &P::fbSkinToningMode, 0, 1),
-      modeKey("fbSkinToningType", &P::fbSkinToningType, 0, 4),
-      modeKey("fbSmoothType", &P::fbSmoothType, 0, 2),
-      boolKey("fbLipSharpOn", &P::fbLipSharpOn),
-      intKey("fbLipSharp", &P::fbLipSharp, 0, kLevel),
-      modeKey("fbLipSharpType", &P::fbLipSharpType, 0, 2),
-      boolKey("fbBlushOn", &P::fbBlushOn),
-      intKey("fbBlush", &P::fbBlush, 0, kLevel),
-      boolKey("lightDiffusionOn", &P::lightDiffusionOn),
-      colourKey("colorSkinToning", &P::colorSkinToning),
-      colourKey("colorBlush", &P::colorBlush),
-      intKey("iBlackEnhance", &P::iBlackEnhance, 0, 25),
-      lookKey("inLUT", &P::inLUT),
-      boolKey("binLUT", &P::binLUT),
-      lookKey("outLUT", &P::outLUT),
-      boolKey("boutLUT", &P::boutLUT),
-      intKey("iOutLUTstrength", &P::iOutLUTstrength, 0, kLookStrength),
-      intKey("iInLUTstrength", &P::iInLUTstrength, 0, kLookStrength),
-      boolKey("bFAE", &P::bFAE),
-      boolKey("bPreprocessEV", &P::bPreprocessEV),
-      intKey("iPreprocessEV", &P::iPreprocessEV, -100, 100),
-      boolKey("bNeutralDensity", &P::bNeutralDensity),
-      intKey("iNeutralDensity", &P::iNeutralDensity, 0, 200),
-      boolKey("bBuiltinOutLutVibrancy", &P::bBuiltinOutLutVibrancy),
-      intKey("iBuiltinOutLutVibrancy", &P::iBuiltinOutLutVibrancy, 0, 100),
-      boolKey("bBuiltinInLutSky", &P::bBuiltinInLutSky),
-      lookKey("guidBuiltinInlutSky", &P::guidBuiltinInlutSky),
-      intKey("iBuiltinInLutSky", &P::iBuiltinInLutSky, 0, kLookStrength),
-      boolKey("bBuiltinInLutFoliage", &P::bBuiltinInLutFoliage),
-      lookKey("guidBuiltinInlutFoliageGreen", &P::guidBuiltinInlutFoliageGreen),
-      intKey("iBuiltinInLutFoliageGreen", &P::iBuiltinInLutFoliageGreen, 0, kLookStrength),
-      lookKey("guidBuiltinInlutFoliageBrown", &P::guidBuiltinInlutFoliageBrown),
-      intKey("iBuiltinInLutFoliageBrown", &P::iBuiltinInLutFoliageBrown, 0, kLookStrength),
-      intKey("iLightDiffusion", &P::iLightDiffusion, 0, 100),
-      intKey("iFidelity", &P::iFidelity, 0, 100),
-      intKey("iDeltaR", &P::iDeltaR, -kDelta, kDelta),
-      intKey("iDeltaG", &P::iDeltaG, -kDelta, kDelta),
-      intKey("iDeltaB", &P::iDeltaB, -kDelta, kDelta),
-      boolKey("bGroupTone", &P::bGroupTone),
-      boolKey("bGroupColor", &P::bGroupColor),
-      boolKey("bGroupDetails", &P::bGroupDetails),
-      boolKey("bGroupFace", &P::bGroupFace),
-      boolKey("bGroupEyes", &P::bGroupEyes),
-      boolKey("bGroupSkin", &P::bGroupSkin),
-      boolKey("bGroupMakeup", &P::bGroupMakeup),
-      boolKey("bGroupLooks", &P::bGroupLooks),
-      boolKey("bGroupPreprocess", &P::bGroupPreprocess),
+      param(&P::tintOn),
+      param(&P::tintScale),
+      param(&P::TCCOn),
+      param(&P::TCC),
+      param(&P::exposureOn),
+      param(&P::ASSOn),
+      param(&P::aggressive),
+      param(&P::governor),
+      param(&P::contrastOn),
+      param(&P::strength),
+      param(&P::contrast),
+      param(&P::sharpenOn),
+      param(&P::shrp_scal_1),
+      param(&P::skinToneCorrectionOn),
+      param(&P::skinToneScale),
+      param(&P::DCFOn),
+      param(&P::DCF),
+      param(&P::noiseRemovalOn),
+      param(&P::presetNumber),
+      param(&P::noiseStrength),
+      param(&P::noiseDetail),
+      param(&P::tintMethod),
+      param(&P::contrastMode),
+      param(&P::skinDepthOn),
+      param(&P::skinDepth),
+      param(&P::skinDepthBias),
+      param(&P::fbSmoothOn),
+      param(&P::fbSmooth),
+      param(&P::fbSmoothMode),
+      param(&P::fbEyeEnlargeOn),
+      param(&P::fbEyeEnlarge),
+      param(&P::fbEyeEnhanceOn),
+      param(&P::fbEyeEnhance),
+      param(&P::fbTeethOn),
+      param(&P::fbTeeth),
+      param(&P::bComplexionAdjustment),
+      param(&P::vtOpacity),
+      param(&P::fbEyeCirclesOn),
+      param(&P::fbEyeCircles),
+      param(&P::fbCatchlightOn),
+      param(&P::fbCatchlight),
+      param(&P::fbFaceSlimOn),
+      param(&P::fbFaceSlim),
+      param(&P::fbBlemishOn),
+      param(&P::fbBlemish),
+      param(&P::fbDeflashOn),
+      param(&P::fbDeflash),
+      param(&P::fbCatchlightMode),
+      param(&P::iDynamicRangeMode),
+      param(&P::fbSkinToningOn),
+      param(&P::fbSkinToning),
+      param(&P::fbSkinToningMode),
+      param(&P::fbSkinToningType),
+      param(&P::fbSmoothType),
+      param(&P::fbLipSharpOn),
+      param(&P::fbLipSharp),
+      param(&P::fbLipSharpType),
+      param(&P::fbBlushOn),
+      param(&P::fbBlush),
+      param(&P::lightDiffusionOn),
+      param(&P::colorSkinToning),
+      param(&P::colorBlush),
+      param(&P::iBlackEnhance),
+      param(&P::inLUT),
+      param(&P::binLUT),
+      param(&P::outLUT),
+      param(&P::boutLUT),
+      param(&P::iOutLUTstrength),
+      param(&P::iInLUTstrength),
+      param(&P::bFAE),
+      param(&P::bPreprocessEV),
+      param(&P::iPreprocessEV),
+      param(&P::bNeutralDensity),
+      param(&P::iNeutralDensity),
+      param(&P::bBuiltinOutLutVibrancy),
+      param(&P::iBuiltinOutLutVibrancy),
+      param(&P::bBuiltinInLutSky),
+      param(&P::guidBuiltinInlutSky),
+      param(&P::iBuiltinInLutSky),
+      param(&P::bBuiltinInLutFoliage),
+      param(&P::guidBuiltinInlutFoliageGreen),
+      param(&P::iBuiltinInLutFoliageGreen),
+      param(&P::guidBuiltinInlutFoliageBrown),
+      param(&P::iBuiltinInLutFoliageBrown),
+      param(&P::iLightDiffusion),
+      param(&P::iFidelity),
+      param(&P::iDeltaR),
+      param(&P::iDeltaG),
+      param(&P::iDeltaB),
+      param(&P::bGroupTone),
+      param(&P::bGroupColor),
+      param(&P::bGroupDetails),
+      param(&P::bGroupFace),
+      param(&P::bGroupEyes),
+      param(&P::bGroupSkin),
+      param(&P::bGroupMakeup),
+      param(&P::bGroupLooks),
+      param(&P::bGroupPreprocess),
       gradFilterKey(),
-      boolKey("bGroupQuickCorrect", &P::bGroupQuickCorrect),
+      param(&P::bGroupQuickCorrect),
   };
 }
 
+// A layer element holds the finishing adjustments, the layer's sky and foliage looks, its mask and its
+// own on switch.
 QList<PresetField> buildLayerFields() {
-  using P = VTLParams;
-  using M = LayerMask;
   return {
-      boolKey("bFinishTemp", &P::bFinishTemp),
-      intKey("iFinishTemp", &P::iFinishTemp, -kFinish, kFinish),
-      boolKey("bFinishTint", &P::bFinishTint),
-      intKey("iFinishTint", &P::iFinishTint, -kFinish, kFinish),
-      boolKey("bFinishExposure", &P::bFinishExposure),
-      intKey("iFinishExposure", &P::iFinishExposure, -kFinish, kFinish),
-      boolKey("bFinishBlacks", &P::bFinishBlacks),
-      intKey("iFinishBlacks", &P::iFinishBlacks, -kFinish, kFinish),
-      boolKey("bFinishShadows", &P::bFinishShadows),
-      intKey("iFinishShadows", &P::iFinishShadows, -kFinish, kFinish),
-      boolKey("bFinishHighlights", &P::bFinishHighlights),
-      intKey("iFinishHighlights", &P::iFinishHighlights, -kFinish, kFinish),
-      boolKey("bFinishWhites", &P::bFinishWhites),
-      intKey("iFinishWhites", &P::iFinishWhites, -kFinish, kFinish),
-      boolKey("bFinishSaturation", &P::bFinishSaturation),
-      intKey("iFinishSaturation", &P::iFinishSaturation, -kFinish, kFinish),
-      boolKey("bFinishVibrancy", &P::bFinishVibrancy),
-      intKey("iFinishVibrancy", &P::iFinishVibrancy, -kFinish, kFinish),
-      boolKey("bFinishContrast", &P::bFinishContrast),
-      intKey("iFinishContrast", &P::iFinishContrast, -kFinish, kFinish),
-      boolKey("bBuiltinInLutSky", &P::bBuiltinInLutSky),
-      intKey("iBuiltinInLutSky", &P::iBuiltinInLutSky, 0, kLookStrength),
-      lookKey("guidBuiltinInlutSky", &P::guidBuiltinInlutSky),
-      boolKey("bBuiltinInLutFoliage", &P::bBuiltinInLutFoliage),
-      intKey("iBuiltinInLutFoliageGreen", &P::iBuiltinInLutFoliageGreen, 0, kLookStrength),
-      lookKey("guidBuiltinInlutFoliageGreen", &P::guidBuiltinInlutFoliageGreen),
-      intKey("iBuiltinInLutFoliageBrown", &P::iBuiltinInLutFoliageBrown, 0, kLookStrength),
-      lookKey("guidBuiltinInlutFoliageBrown", &P::guidBuiltinInlutFoliageBrown),
+      param(&P::bFinishTemp),
+      param(&P::iFinishTemp),
+      param(&P::bFinishTint),
+      param(&P::iFinishTint),
+      param(&P::bFinishExposure),
+      param(&P::iFinishExposure),
+      param(&P::bFinishBlacks),
+      param(&P::iFinishBlacks),
+      param(&P::bFinishShadows),
+      param(&P::iFinishShadows),
+      param(&P::bFinishHighlights),
+      param(&P::iFinishHighlights),
+      param(&P::bFinishWhites),
+      param(&P::iFinishWhites),
+      param(&P::bFinishSaturation),
+      param(&P::iFinishSaturation),
+      param(&P::bFinishVibrancy),
+      param(&P::iFinishVibrancy),
+      param(&P::bFinishContrast),
+      param(&P::iFinishContrast),
+      param(&P::bBuiltinInLutSky),
+      param(&P::iBuiltinInLutSky),
+      param(&P::guidBuiltinInlutSky),
+      param(&P::bBuiltinInLutFoliage),
+      param(&P::iBuiltinInLutFoliageGreen),
+      param(&P::guidBuiltinInlutFoliageGreen),
+      param(&P::iBuiltinInLutFoliageBrown),
+      param(&P::guidBuiltinInlutFoliageBrown),
       maskIntKey("mask.type", &M::type, 0, 5),
       maskBoolKey("mask.invert", &M::invert),
       maskRealKey("mask.centerX", &M::centerX, 0.0, 1.0),
@@ -254,8 +199,17 @@ QList<PresetField> buildLayerFields() {
       maskRealKey("mask.feather", &M::feather, 0.0, 1.0),
       maskRealKey("mask.angle", &M::angle, -90.0, 90.0),
       maskRealKey("mask.transparency", &M::transparency, 0.0, 1.0),
-      boolKey("bGroupFinishing", &P::bGroupFinishing),
+      param(&P::bGroupFinishing),
   };
+}
+
+// The record's field that the key stands for, of the type its form reads and writes.
+template <typename T> T &recordField(const PresetField &field, VTLParams &block) {
+  return block.*std::get<T VTLParams::*>(field.param->member);
+}
+
+template <typename T> const T &recordField(const PresetField &field, const VTLParams &block) {
+  return block.*std::get<T VTLParams::*>(field.param->member);
 }
 
 // Integers that do not parse read as 0; the smoothing level alone falls back to 1.
@@ -325,8 +279,24 @@ void limitRadialMaskSize(LayerMask &mask) {
     mask.width = mask.height / kMaximumAspect;
 }
 
+PresetField PresetField::of(const ParamField &param) {
+  PresetField field;
+  field.key = param.name;
+  field.form = param.form;
+  field.param = &param;
+  field.minimum = param.minimum;
+  field.maximum = param.maximum;
+  return field;
+}
+
+bool PresetField::isGroupSwitch() const {
+  return gradFilterSwitch || (param && param->role == ParamRole::Group);
+}
+
 void PresetField::read(const QString &text, VTLParams &block, LayerMask &mask, bool &gradFilter) const {
   switch (form) {
+  case PresetXmlForm::NotStored:
+    break;
   case PresetXmlForm::Bool: {
     const bool value = text.toLower() == QLatin1String("true");
     if (gradFilterSwitch)
@@ -334,7 +304,7 @@ void PresetField::read(const QString &text, VTLParams &block, LayerMask &mask, b
     else if (maskBoolMember)
       mask.*maskBoolMember = value;
     else
-      block.*boolMember = value;
+      recordField<bool>(*this, block) = value;
     break;
   }
   case PresetXmlForm::Int: {
@@ -342,56 +312,58 @@ void PresetField::read(const QString &text, VTLParams &block, LayerMask &mask, b
     if (maskIntMember)
       mask.*maskIntMember = value;
     else
-      block.*intMember = value;
+      recordField<int>(*this, block) = value;
     break;
   }
   case PresetXmlForm::Mode: {
     bool ok = false;
     const long long parsed = text.toLongLong(&ok);
-    block.*intMember = clampToRange(ok ? parsed - 1 : -1, minimum, maximum);
+    recordField<int>(*this, block) = clampToRange(ok ? parsed - 1 : -1, minimum, maximum);
     break;
   }
   case PresetXmlForm::Colour: {
     bool ok = false;
     const uint value = text.toUInt(&ok);
-    block.*colourMember = ok ? value : 0u;
+    recordField<std::uint32_t>(*this, block) = ok ? value : 0u;
     break;
   }
   case PresetXmlForm::Percent:
-    block.*floatMember = clampToRange(parseReal(text) / 100.0f, minimum, maximum);
+    recordField<float>(*this, block) = clampToRange(parseReal(text) / 100.0f, minimum, maximum);
     break;
   case PresetXmlForm::Real: {
     const float value = clampToRange(parseReal(text), minimum, maximum);
     if (maskFloatMember)
       mask.*maskFloatMember = value;
     else
-      block.*floatMember = value;
+      recordField<float>(*this, block) = value;
     break;
   }
   case PresetXmlForm::LutKey:
-    block.*keyMember = guidFromHex(text.toStdString());
+    recordField<LutKey>(*this, block) = guidFromHex(text.toStdString());
     break;
   }
 }
 
 QString PresetField::write(const VTLParams &block, const LayerMask &mask, bool gradFilter) const {
   switch (form) {
+  case PresetXmlForm::NotStored:
+    break;
   case PresetXmlForm::Bool:
     if (gradFilterSwitch)
       return presetXmlBool(gradFilter);
-    return presetXmlBool(maskBoolMember ? mask.*maskBoolMember : block.*boolMember);
+    return presetXmlBool(maskBoolMember ? mask.*maskBoolMember : recordField<bool>(*this, block));
   case PresetXmlForm::Int:
-    return QString::number(maskIntMember ? mask.*maskIntMember : block.*intMember);
+    return QString::number(maskIntMember ? mask.*maskIntMember : recordField<int>(*this, block));
   case PresetXmlForm::Mode:
-    return QString::number(static_cast<long long>(block.*intMember) + 1);
+    return QString::number(static_cast<long long>(recordField<int>(*this, block)) + 1);
   case PresetXmlForm::Colour:
-    return QString::number(block.*colourMember);
+    return QString::number(recordField<std::uint32_t>(*this, block));
   case PresetXmlForm::Percent:
-    return presetXmlPercent(block.*floatMember);
+    return presetXmlPercent(recordField<float>(*this, block));
   case PresetXmlForm::Real:
-    return presetXmlReal(maskFloatMember ? mask.*maskFloatMember : block.*floatMember);
+    return presetXmlReal(maskFloatMember ? mask.*maskFloatMember : recordField<float>(*this, block));
   case PresetXmlForm::LutKey:
-    return QString::fromStdString(guidToHex(block.*keyMember));
+    return QString::fromStdString(guidToHex(recordField<LutKey>(*this, block)));
   }
   return QString();
 }

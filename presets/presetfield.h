@@ -1,43 +1,31 @@
 #pragma once
 
-#include <cstdint>
-
 #include <QList>
 #include <QString>
 
 #include "platform/params/layermask.h"
-#include "platform/params/lutkey.h"
+#include "platform/params/paramfield.h"
 #include "platform/params/vtlparams.h"
 
-// How a value is spelled inside "correction" and the layer elements of a preset.
-enum class PresetXmlForm {
-  Bool,    // "true" / "false"
-  Int,     // signed decimal
-  Colour,  // unsigned decimal, a 32-bit colour
-  Percent, // a real stored as value x 100, truncated
-  Real,    // a real with six significant digits, more where six would not read back
-  Mode,    // a mode number stored as value + 1
-  LutKey,  // 32 hexadecimal digits
-};
-
-// One key of "correction" or of a layer element: its text form, the field it carries, and the range the
-// value is held to when it is read from a file.
+// One key of "correction" or of a layer element: a field of the layer's record, whose key, text form and
+// range are the parameter table's; a field of the layer's mask; or the set-wide graduated-filter switch.
 struct PresetField {
   const char *key = nullptr;
   PresetXmlForm form = PresetXmlForm::Int;
-  bool VTLParams::*boolMember = nullptr;
-  int VTLParams::*intMember = nullptr;
-  float VTLParams::*floatMember = nullptr;
-  std::uint32_t VTLParams::*colourMember = nullptr;
-  LutKey VTLParams::*keyMember = nullptr;
+  // The field of the layer's record; none for a mask field and the graduated-filter switch.
+  const ParamField *param = nullptr;
   bool LayerMask::*maskBoolMember = nullptr;
   int LayerMask::*maskIntMember = nullptr;
   float LayerMask::*maskFloatMember = nullptr;
-  // The set-wide graduated-filter switch rather than a field of the layer.
   bool gradFilterSwitch = false;
   double minimum = 0.0;
   double maximum = 0.0;
 
+  // The key of a field of the layer's record.
+  static PresetField of(const ParamField &param);
+
+  // A group switch, the graduated-filter switch among them: a "correction" that stores one derives none.
+  bool isGroupSwitch() const;
   // Converts the text by the key's form, holds it to the key's range and stores it in the layer's
   // record, its mask or the set's graduated-filter switch.
   void read(const QString &text, VTLParams &block, LayerMask &mask, bool &gradFilter) const;

@@ -1,12 +1,15 @@
 // The "profile" element of preset files: reading, and the writers of layouts 3 and 2.
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <QHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include "model/qvtlparams.h"
+#include "platform/params/paramfield.h"
+#include "platform/params/paramoperations.h"
 #include "presets/preset.h"
 #include "presets/presetfield.h"
 
@@ -25,35 +28,6 @@ int parseInt(const QString &text) {
   bool ok = false;
   const int value = text.toInt(&ok);
   return ok ? value : 0;
-}
-
-// The tool groups whose switches a "correction" without any group switch derives from its features.
-struct DerivedGroup {
-  const char *group;
-  bool VTLParams::*member;
-};
-
-const DerivedGroup kDerivedGroups[] = {
-    {"Tone", &VTLParams::bGroupTone},
-    {"Color", &VTLParams::bGroupColor},
-    {"Details", &VTLParams::bGroupDetails},
-    {"Face", &VTLParams::bGroupFace},
-    {"Eyes", &VTLParams::bGroupEyes},
-    {"Skin", &VTLParams::bGroupSkin},
-    {"Makeup", &VTLParams::bGroupMakeup},
-    {"Looks", &VTLParams::bGroupLooks},
-    {"Preprocess", &VTLParams::bGroupPreprocess},
-    {"QuickCorrect", &VTLParams::bGroupQuickCorrect},
-};
-
-bool isGroupSwitchKey(const QString &key) {
-  static const QStringList keys = {QStringLiteral("bGroupTone"),        QStringLiteral("bGroupColor"),
-                                   QStringLiteral("bGroupDetails"),     QStringLiteral("bGroupFace"),
-                                   QStringLiteral("bGroupEyes"),        QStringLiteral("bGroupSkin"),
-                                   QStringLiteral("bGroupMakeup"),      QStringLiteral("bGroupLooks"),
-                                   QStringLiteral("bGroupPreprocess"),  QStringLiteral("bGroupGradfilter"),
-                                   QStringLiteral("bGroupQuickCorrect")};
-  return keys.contains(key);
 }
 
 } // namespace
@@ -76,7 +50,9 @@ QSharedPointer<Preset> Preset::fromXml(QXmlStreamReader &reader, bool builtIn, b
     } else if (name == QLatin1String("current")) {
       preset->m_current = reader.readElementText() == QLatin1String("true");
     } else if (name == QLatin1String("redeye")) {
-      preset->paramsBlock(0).redeye = std::clamp(parseInt(reader.readElementText()), 0, 1);
+      const ParamField &redeye = paramField(&VTLParams::redeye);
+      preset->paramsBlock(0).redeye = clampToRange(static_cast<long long>(parseInt(reader.readElementText())),
+                                                   redeye.minimum, redeye.maximum);
     } else if (name == QLatin1String("readonly")) {
       preset->m_readOnly = reader.readElementText() == QLatin1String("true");
     } else if (name == QLatin1String("VTVersion")) {
@@ -159,7 +135,7 @@ void Preset::readCorrection(QXmlStreamReader &reader) {
       reader.skipCurrentElement();
       continue;
     }
-    if (isGroupSwitchKey(key))
+    if (field->isGroupSwitch())
       sawGroupSwitch = true;
     const QString text = reader.readElementText();
     if (reader.hasError())
@@ -170,8 +146,7 @@ void Preset::readCorrection(QXmlStreamReader &reader) {
   }
   if (sawGroupSwitch || reader.hasError())
     return;
-  for (const DerivedGroup &derived : kDerivedGroups)
-    block.*derived.member = isGroupActive(derived.group, block);
+  deriveGroupSwitches(block);
 }
 
 void Preset::readCorrectionLayer(QXmlStreamReader &reader, int layer) {
@@ -278,90 +253,78 @@ void Preset::writeXmlV2(QXmlStreamWriter &writer) const {
 }
 
 void Preset::writeCorrectionV2(QXmlStreamWriter &writer) const {
+  using P = VTLParams;
   const VTLParams &p = paramsBlock(0);
+  // The older layout has no group switches: each feature is written on only under its group.
+  VTLParams gated;
+  groupMaskedCopy(gated, p);
   const auto text = [&writer](const char *key, const QString &value) {
     writer.writeTextElement(QString::fromLatin1(key), value);
   };
-  const auto b = [&](const char *key, bool value) { text(key, presetXmlBool(value)); };
-  const auto i = [&](const char *key, int value) { text(key, QString::number(value)); };
-  const auto m = [&](const char *key, int value) {
-    text(key, QString::number(static_cast<long long>(value) + 1));
+  const auto fields = [&](std::initializer_list<ParamMember> members) {
+    for (const ParamMember &member : members) {
+      const PresetField field = PresetField::of(paramField(member));
+      text(field.key, field.write(gated, m_params->mask(0), false));
+    }
   };
-  const auto g = [&](const char *key, float value) { text(key, presetXmlReal(value)); };
-  const auto pc = [&](const char *key, float value) { text(key, presetXmlPercent(value)); };
-  const bool tone = p.bGroupTone;
-  const bool color = p.bGroupColor;
-  const bool details = p.bGroupDetails;
-  const bool face = p.bGroupFace;
-  const bool eyes = p.bGroupEyes;
-  const bool skin = p.bGroupSkin;
-  const bool makeup = p.bGroupMakeup;
+  const auto percentLevel = [&](const char *key, int value) {
+    text(key, presetXmlReal(static_cast<float>(value) / 100.0f));
+  };
 
-  // The older layout has no group switches: each feature is written on only under its group.
   writer.writeStartElement(QStringLiteral("correction"));
-  b("tintOn", p.tintOn && color);
-  pc("tintScale", std::min(p.tintScale, 1.0f));
-  b("TCCOn", p.TCCOn && color);
-  i("TCC", p.TCC);
-  b("exposureOn", p.exposureOn && tone);
-  b("ASSOn", p.ASSOn);
-  i("aggressive", p.aggressive);
-  i("governor", p.governor);
-  b("contrastOn", p.contrastOn && tone);
-  i("strength", p.strength);
-  pc("contrast", p.contrast);
-  b("sharpenOn", p.sharpenOn && details);
-  g("shrp_scal_1", p.shrp_scal_1);
-  b("skinToneCorrectionOn", p.skinToneCorrectionOn && skin);
-  g("skinToneScale", p.skinToneScale);
-  b("DCFOn", p.DCFOn && color);
-  i("DCF", p.DCF);
-  g("DCFLevel", static_cast<float>(p.iFidelity) / 100.0f);
-  b("noiseRemovalOn", p.noiseRemovalOn && details);
-  i("presetNumber", p.presetNumber);
-  i("noiseStrength", p.noiseStrength);
-  i("noiseDetail", p.noiseDetail);
-  i("tintMethod", p.tintMethod);
-  i("contrastMode", p.contrastMode);
-  b("skinDepthOn", p.skinDepthOn && tone);
-  i("skinDepth", p.skinDepth);
-  i("skinDepthBias", p.skinDepthBias);
-  b("fbSmoothOn", p.fbSmoothOn && skin);
-  i("fbSmooth", p.fbSmooth);
-  m("fbSmoothMode", p.fbSmoothMode);
-  b("fbEyeEnlargeOn", p.fbEyeEnlargeOn && eyes);
-  i("fbEyeEnlarge", p.fbEyeEnlarge);
-  b("fbEyeEnhanceOn", p.fbEyeEnhanceOn && eyes);
-  i("fbEyeEnhance", p.fbEyeEnhance);
-  b("fbTeethOn", p.fbTeethOn && face);
-  i("fbTeeth", p.fbTeeth);
-  b("bComplexionAdjustment", p.bComplexionAdjustment);
-  i("vtOpacity", p.vtOpacity);
-  b("fbEyeCirclesOn", p.fbEyeCirclesOn && eyes);
-  i("fbEyeCircles", p.fbEyeCircles);
-  b("fbCatchlightOn", p.fbCatchlightOn && eyes);
-  i("fbCatchlight", p.fbCatchlight);
-  i("fbCatchlightMode", p.fbCatchlightMode);
-  b("fbFaceSlimOn", p.fbFaceSlimOn && face);
-  i("fbFaceSlim", p.fbFaceSlim);
-  b("fbBlemishOn", p.fbBlemishOn && skin);
-  i("fbBlemish", p.fbBlemish);
-  b("fbDeflashOn", p.fbDeflashOn && skin);
-  i("fbDeflash", p.fbDeflash);
-  i("iDynamicRangeMode", p.iDynamicRangeMode);
-  b("fbSkinToningOn", p.fbSkinToningOn && makeup);
-  i("fbSkinToning", p.fbSkinToning);
-  m("fbSkinToningMode", p.fbSkinToningMode);
-  m("fbSkinToningType", p.fbSkinToningType);
-  m("fbSmoothType", p.fbSmoothType);
-  b("fbLipSharpOn", p.fbLipSharpOn && face);
-  i("fbLipSharp", p.fbLipSharp);
-  m("fbLipSharpType", p.fbLipSharpType);
-  b("fbBlushOn", p.fbBlushOn && makeup);
-  i("fbBlush", p.fbBlush);
-  b("lightDiffusionOn", p.lightDiffusionOn && tone);
-  g("lightDiffusionLevel", static_cast<float>(p.iLightDiffusion) / 100.0f);
-  i("blackEnhance", p.iBlackEnhance);
-  b("FAEOn", p.bFAE);
+  fields({&P::tintOn});
+  // Readers of this layout take a tint amount of at most 1.
+  text("tintScale", presetXmlPercent(std::min(p.tintScale, 1.0f)));
+  fields({&P::TCCOn, &P::TCC, &P::exposureOn, &P::ASSOn, &P::aggressive, &P::governor, &P::contrastOn,
+          &P::strength, &P::contrast, &P::sharpenOn, &P::shrp_scal_1, &P::skinToneCorrectionOn,
+          &P::skinToneScale, &P::DCFOn, &P::DCF});
+  percentLevel("DCFLevel", p.iFidelity);
+  fields({&P::noiseRemovalOn,
+          &P::presetNumber,
+          &P::noiseStrength,
+          &P::noiseDetail,
+          &P::tintMethod,
+          &P::contrastMode,
+          &P::skinDepthOn,
+          &P::skinDepth,
+          &P::skinDepthBias,
+          &P::fbSmoothOn,
+          &P::fbSmooth,
+          &P::fbSmoothMode,
+          &P::fbEyeEnlargeOn,
+          &P::fbEyeEnlarge,
+          &P::fbEyeEnhanceOn,
+          &P::fbEyeEnhance,
+          &P::fbTeethOn,
+          &P::fbTeeth,
+          &P::bComplexionAdjustment,
+          &P::vtOpacity,
+          &P::fbEyeCirclesOn,
+          &P::fbEyeCircles,
+          &P::fbCatchlightOn,
+          &P::fbCatchlight,
+          &P::fbCatchlightMode,
+          &P::fbFaceSlimOn,
+          &P::fbFaceSlim,
+          &P::fbBlemishOn,
+          &P::fbBlemish,
+          &P::fbDeflashOn,
+          &P::fbDeflash,
+          &P::iDynamicRangeMode,
+          &P::fbSkinToningOn,
+          &P::fbSkinToning,
+          &P::fbSkinToningMode,
+          &P::fbSkinToningType,
+          &P::fbSmoothType,
+          &P::fbLipSharpOn,
+          &P::fbLipSharp,
+          &P::fbLipSharpType,
+          &P::fbBlushOn,
+          &P::fbBlush,
+          &P::lightDiffusionOn});
+  percentLevel("lightDiffusionLevel", p.iLightDiffusion);
+  // Two keys of this layout that the current one names otherwise.
+  text("blackEnhance", QString::number(p.iBlackEnhance));
+  text("FAEOn", presetXmlBool(p.bFAE));
   writer.writeEndElement();
 }

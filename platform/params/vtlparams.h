@@ -162,13 +162,17 @@ struct VTLParams {
 // The record keeps the field layout that presets and the engine side were laid out against.
 static_assert(sizeof(VTLParams) == 556, "VTLParams layout changed");
 
-// Writes every default of a new correction, derives ten group switches from them, and leaves the
-// finishing adjustments, the background and the quick-correct deltas off.
+// Writes every default of a new correction, as the parameter table (paramfield.h) gives them: the ten
+// derived group switches are on where a feature of theirs is on by default, and the finishing
+// adjustments, the background and the quick-correct deltas are off.
 void setDefaultParams(VTLParams &params);
 // Every field zero, false or no key, then vtOpacity 100: the start of a finishing or graduated layer.
 void resetLayerParams(VTLParams &params);
 // Whether any feature of the named group ("Tone", "Color", "Details", "Face", "Eyes", "Skin",
-// "Makeup", "Looks", "Preprocess", "QuickCorrect") is on; false for any other name.
+// "Makeup", "Looks", "Preprocess", "QuickCorrect") is on; false for any other name. A feature is a
+// switch of the group, or for the quick-correct group a delta other than 0.
 bool isGroupActive(const std::string &group, const VTLParams &params);
+// Sets those ten group switches to whether their group is active.
+void deriveGroupSwitches(VTLParams &params);
 // A process-wide record holding the defaults, made on first use.
 const VTLParams &defaultParams();
