@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchsupport.h"
+#include "bench/support/benchsupport.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/engine/engineview.h"
 #include "platform/io/jpegencoder.h"
@@ -96,11 +96,11 @@ void BM_CorrectFileDefaults(benchmark::State &state) {
 void BM_ImageMagickAutoLevelGammaUnsharp(benchmark::State &state) {
   if (!fixture().ok)
     return state.SkipWithError("no fixture");
-  if (!benchsupport::haveProgram("convert"))
+  if (!benchsupport::haveProgram(benchsupport::kImageMagick))
     return state.SkipWithError("ImageMagick's convert is not installed (scripts/install-bench-deps.sh)");
   for (auto _ : state)
-    if (!benchsupport::runProgram(
-            {"convert", fixture().jpeg, "-auto-level", "-auto-gamma", "-unsharp", "0x1", fixture().output}))
+    if (!benchsupport::runProgram({benchsupport::kImageMagick, fixture().jpeg, "-auto-level", "-auto-gamma",
+                                   "-unsharp", "0x1", fixture().output}))
       return state.SkipWithError("convert failed");
 }
 

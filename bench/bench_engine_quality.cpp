@@ -4,13 +4,11 @@
 // installed, RawTherapee's automatic exposure. Run with the reference folder as argument
 // (default: python3-skimage's data folder).
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -19,11 +17,12 @@
 
 #include <png.h>
 
+#include "bench/support/benchsupport.h"
+#include "bench/support/defaultengineblock.h"
 #include "engines/api/vtlcoreparam.h"
 #include "engines/common/cielab.h"
 #include "engines/common/srgb.h"
 #include "engines/correction/correctionengine.h"
-#include "tests/engines/defaultcoreblock.h"
 
 namespace {
 
@@ -139,10 +138,6 @@ Picture correctWithEngine(vtlengine::CorrectionEngine &engine, const Picture &in
   return out;
 }
 
-bool runTool(const std::string &command) {
-  return std::system(command.c_str()) == 0;
-}
-
 Picture correctWithTool(const std::string &dir, const Picture &in, const std::string &tool) {
   const std::string input = dir + "/in.png";
   const std::string output = dir + "/out.png";
@@ -151,50 +146,59 @@ Picture correctWithTool(const std::string &dir, const Picture &in, const std::st
   if (!writePng(input, in)) {
     return out;
   }
-  std::string command;
+  std::vector<std::string> command;
   if (tool == "imagemagick") {
-    command = "/usr/bin/convert '" + input + "' -auto-level -auto-gamma '" + output + "' 2>/dev/null";
+    command = {benchsupport::kImageMagick, input, "-auto-level", "-auto-gamma", output};
   } else {
-    command = "rawtherapee-cli -q -Y -a -o '" + output + "' -n -p '" + dir + "/auto.pp3' -c '" + input +
-              "' >/dev/null 2>&1";
+    command = {"rawtherapee-cli", "-q", "-Y", "-a", "-o", output, "-n", "-p", dir + "/auto.pp3", "-c", input};
   }
-  if (runTool(command)) {
+  if (benchsupport::runProgram(command, true)) {
     readPng(output, &out);
   }
   return out;
 }
 
+const char *const kDefaultFolder = "/usr/lib/python3/dist-packages/skimage/data";
+
+// Says why there is nothing to show.
+int noReferences(const std::string &folder) {
+  std::fprintf(stderr,
+               "no reference photo could be read from %s (python3-skimage: scripts/install-bench-deps.sh)\n",
+               folder.c_str());
+  return 1;
+}
+
 } // namespace
 
 // With --stages: the difference each stage alone makes to every undegraded and degraded
-// reference, to see where a correction helps or harms.
-void printStages(const std::string &folder, const char *const *names, int count);
+// reference, to see where a correction helps or harms. Returns how many references were read.
+int printStages(const std::string &folder, const char *const *names, int count);
 
 int main(int argc, char **argv) {
   if (argc > 1 && std::string(argv[1]) == "--stages") {
     const char *stageNames[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png",
                                 "ihc.png"};
-    printStages(argc > 2 ? argv[2] : "/usr/lib/python3/dist-packages/skimage/data", stageNames, 5);
-    return 0;
+    const std::string folder = argc > 2 ? argv[2] : kDefaultFolder;
+    return printStages(folder, stageNames, 5) > 0 ? 0 : noReferences(folder);
   }
-  const std::string folder = argc > 1 ? argv[1] : "/usr/lib/python3/dist-packages/skimage/data";
+  const std::string folder = argc > 1 ? argv[1] : kDefaultFolder;
   const char *names[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png",
                          "ihc.png",       "retina.jpg",  "rocket.jpg"};
-  char dirTemplate[] = "/tmp/vtl-quality-XXXXXX";
-  const char *dir = mkdtemp(dirTemplate);
-  if (dir == nullptr) {
+  const std::filesystem::path privateFolder = benchsupport::makePrivateFolder("vtl-quality");
+  if (privateFolder.empty()) {
     std::fprintf(stderr, "no temporary folder\n");
     return 1;
   }
+  const std::string dir = privateFolder.string();
   {
-    FILE *profile = std::fopen((std::string(dir) + "/auto.pp3").c_str(), "w");
+    FILE *profile = std::fopen((dir + "/auto.pp3").c_str(), "w");
     if (profile != nullptr) {
       std::fputs("[Version]\nAppVersion=5.9\nVersion=349\n\n[Exposure]\nAuto=true\nClip=0.02\n", profile);
       std::fclose(profile);
     }
   }
-  const bool haveImageMagick = access("/usr/bin/convert", X_OK) == 0;
-  const bool haveRawTherapee = runTool("command -v rawtherapee-cli >/dev/null 2>&1");
+  const bool haveImageMagick = benchsupport::haveProgram(benchsupport::kImageMagick);
+  const bool haveRawTherapee = benchsupport::haveProgram("rawtherapee-cli");
 
   struct Degradation {
     const char *name;
@@ -212,9 +216,10 @@ int main(int argc, char **argv) {
   };
   const char *columns[] = {"uncorrected", "engine", "engine+tint", "imagemagick", "rawtherapee"};
   std::map<std::string, std::map<std::string, std::vector<double>>> results;
+  int measured = 0;
 
   vtlengine::CorrectionEngine engine;
-  VTLCOREPARAM withTint = defaultCoreBlock();
+  VTLCOREPARAM withTint = defaultEngineBlock();
   withTint.bAbnormalTintRemoval = 1;
   withTint.fTintScale = 1.0f;
   for (const char *name : names) {
@@ -225,8 +230,9 @@ int main(int argc, char **argv) {
       ok = readPng(path, &reference);
     } else {
       // JPEG references go through ImageMagick into PNG first.
-      ok = haveImageMagick && runTool("/usr/bin/convert '" + path + "' '" + std::string(dir) + "/ref.png'") &&
-           readPng(std::string(dir) + "/ref.png", &reference);
+      ok = haveImageMagick &&
+           benchsupport::runProgram({benchsupport::kImageMagick, path, dir + "/ref.png"}, true) &&
+           readPng(dir + "/ref.png", &reference);
     }
     if (!ok) {
       std::fprintf(stderr, "skipping %s\n", name);
@@ -236,7 +242,7 @@ int main(int argc, char **argv) {
       const Picture copy = d.make(reference);
       results[d.name]["uncorrected"].push_back(meanDeltaE(reference, copy));
       results[d.name]["engine"].push_back(
-          meanDeltaE(reference, correctWithEngine(engine, copy, defaultCoreBlock())));
+          meanDeltaE(reference, correctWithEngine(engine, copy, defaultEngineBlock())));
       results[d.name]["engine+tint"].push_back(
           meanDeltaE(reference, correctWithEngine(engine, copy, withTint)));
       if (haveImageMagick) {
@@ -253,6 +259,11 @@ int main(int argc, char **argv) {
       }
     }
     std::fprintf(stderr, "measured %s\n", name);
+    ++measured;
+  }
+  if (measured == 0) {
+    benchsupport::removeFolder(privateFolder);
+    return noReferences(folder);
   }
   std::printf("%-10s", "mean dE00");
   for (const char *c : columns) {
@@ -275,11 +286,12 @@ int main(int argc, char **argv) {
     }
     std::printf("\n");
   }
-  runTool("rm -rf '" + std::string(dir) + "'");
+  benchsupport::removeFolder(privateFolder);
   return 0;
 }
 
-void printStages(const std::string &folder, const char *const *names, int count) {
+int printStages(const std::string &folder, const char *const *names, int count) {
+  int readCount = 0;
   vtlengine::CorrectionEngine engine;
   struct Stage {
     const char *name;
@@ -287,7 +299,7 @@ void printStages(const std::string &folder, const char *const *names, int count)
   };
   auto only = [](std::function<void(VTLCOREPARAM &)> f) {
     return [f](VTLCOREPARAM &p) {
-      const VTLCOREPARAM d = defaultCoreBlock();
+      const VTLCOREPARAM d = defaultEngineBlock();
       std::memset(&p, 0, sizeof p);
       p.bEnabled = 1;
       p.eTintMode = 1;
@@ -298,7 +310,7 @@ void printStages(const std::string &folder, const char *const *names, int count)
     };
   };
   const Stage stages[] = {
-      {"defaults", [](VTLCOREPARAM &p) { p = defaultCoreBlock(); }},
+      {"defaults", [](VTLCOREPARAM &p) { p = defaultEngineBlock(); }},
       {"exposure", only([](VTLCOREPARAM &p) {
          p.bUseAutomaticStrengthSelection = 1;
          p.bUseFAE = 1;
@@ -319,8 +331,10 @@ void printStages(const std::string &folder, const char *const *names, int count)
   for (int i = 0; i < count; ++i) {
     Picture reference;
     if (!readPng(folder + "/" + names[i], &reference)) {
+      std::fprintf(stderr, "skipping %s\n", names[i]);
       continue;
     }
+    ++readCount;
     for (const char *deg : {"none", "-1.5", "-0.75", "+0.75", "warm", "cool", "haze"}) {
       Picture copy = reference;
       if (std::string(deg) == "-1.5")
@@ -353,4 +367,5 @@ void printStages(const std::string &folder, const char *const *names, int count)
       std::printf("\n");
     }
   }
+  return readCount;
 }

@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
+#include "bench/support/defaultengineblock.h"
 #include "engines/api/vtlcoreparam.h"
 #include "engines/correction/correctionengine.h"
-#include "tests/engines/defaultcoreblock.h"
 
 namespace {
 
@@ -57,10 +57,12 @@ void applyBench(benchmark::State &state, int width, int height, bool singleThrea
   vtlengine::EngineProfile *profile = engine.analyse(&view);
   Photo work = source;
   vtlengine::ImageView workView = viewOf(work);
+  const VTLCOREPARAM defaults = defaultEngineBlock();
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(work.bgr.data(), source.bgr.data(), source.bgr.size());
-    VTLCOREPARAM params = defaultCoreBlock();
+    // The engine writes the strength it used into the block.
+    VTLCOREPARAM params = defaults;
     state.ResumeTiming();
     engine.apply(workView, *profile, reinterpret_cast<std::uint8_t *>(&params));
     benchmark::DoNotOptimize(work.bgr.data());
@@ -143,11 +145,12 @@ Photo decodeJpeg(const std::vector<std::uint8_t> &bytes) {
 void BM_Jpeg24MpOpenCorrectSave(benchmark::State &state) {
   const std::vector<std::uint8_t> file = encodeJpeg(makePhoto(6000, 4000));
   vtlengine::CorrectionEngine engine;
+  const VTLCOREPARAM defaults = defaultEngineBlock();
   for (auto _ : state) {
     Photo photo = decodeJpeg(file);
     vtlengine::ImageView view = viewOf(photo);
     vtlengine::EngineProfile *profile = engine.analyse(&view);
-    VTLCOREPARAM params = defaultCoreBlock();
+    VTLCOREPARAM params = defaults;
     engine.apply(view, *profile, reinterpret_cast<std::uint8_t *>(&params));
     delete profile;
     std::vector<std::uint8_t> saved = encodeJpeg(photo);

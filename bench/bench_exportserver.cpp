@@ -3,10 +3,6 @@
 // -auto-level -auto-gamma -unsharp 0x1. The peer is skipped when "convert" is absent.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,10 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/benchsupport.h"
 #include "platform/base/pixelview.h"
 #include "platform/io/jpegencoder.h"
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -32,13 +27,6 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
 const std::string kProgram = std::string(VTL_PLUGIN_DIR) + "/../VanteloTessaraLR";
-
-struct Setup {
-  fs::path root;
-  std::vector<std::string> originals;
-  pid_t server = -1;
-  bool ready = false;
-};
 
 // A dim, low-contrast 24-MP scene with texture, so that both correctors have work to do.
 bool writeScene(const std::string &path, unsigned seed) {
@@ -62,33 +50,6 @@ bool writeScene(const std::string &path, unsigned seed) {
   return writeJpegFile(path, view, settings, &error);
 }
 
-pid_t spawn(const std::vector<std::string> &arguments, bool quiet) {
-  std::vector<char *> argv;
-  for (const std::string &argument : arguments)
-    argv.push_back(const_cast<char *>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (quiet) {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-    pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-int runToEnd(const std::vector<std::string> &arguments) {
-  const pid_t pid = spawn(arguments, true);
-  if (pid < 0)
-    return -1000;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-}
-
 bool socketPresent(const fs::path &folder) {
   std::error_code error;
   for (const auto &entry : fs::directory_iterator(folder, error))
@@ -97,29 +58,36 @@ bool socketPresent(const fs::path &folder) {
   return false;
 }
 
-Setup &setup() {
-  static Setup s = []() {
-    Setup made;
-    char pattern[] = "/tmp/vtl-exportbench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-      return made;
-    made.root = pattern;
+// The photos and the folders of the program under test, in a private folder that goes with the run.
+struct Setup {
+  fs::path root;
+  std::vector<std::string> originals;
+  bool ready = false;
+
+  Setup() {
+    root = benchsupport::makePrivateFolder("vtl-exportbench");
+    if (root.empty())
+      return;
     for (const char *sub : {"data", "cache", "config", "tmp", "work"})
-      fs::create_directories(made.root / sub);
-    setenv("XDG_DATA_HOME", (made.root / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (made.root / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (made.root / "config").c_str(), 1);
-    setenv("TMPDIR", (made.root / "tmp").c_str(), 1);
+      fs::create_directories(root / sub);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("TMPDIR", (root / "tmp").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     for (int i = 0; i < kPhotos; ++i) {
-      const std::string path = (made.root / ("original" + std::to_string(i) + ".jpg")).string();
+      const std::string path = (root / ("original" + std::to_string(i) + ".jpg")).string();
       if (!writeScene(path, static_cast<unsigned>(i + 1)))
-        return made;
-      made.originals.push_back(path);
+        return;
+      originals.push_back(path);
     }
-    made.ready = true;
-    return made;
-  }();
+    ready = true;
+  }
+  ~Setup() { benchsupport::removeFolder(root); }
+};
+
+Setup &setup() {
+  static Setup s;
   return s;
 }
 
@@ -139,7 +107,7 @@ void BM_ExportServer(benchmark::State &state) {
     state.SkipWithError("no photos or no VanteloTessaraLR program");
     return;
   }
-  const pid_t server = spawn({kProgram, "-p", "Intelligent Auto", "-q", "0.9"}, true);
+  const pid_t server = benchsupport::startProgram({kProgram, "-p", "Intelligent Auto", "-q", "0.9"}, true);
   while (server > 0 && !socketPresent(s.root / "tmp") && waitpid(server, nullptr, WNOHANG) == 0)
     usleep(20000);
   int failures = 0;
@@ -148,10 +116,10 @@ void BM_ExportServer(benchmark::State &state) {
     const std::vector<std::string> copies = freshCopies(s);
     state.ResumeTiming();
     for (const std::string &copy : copies)
-      failures += runToEnd({kProgram, copy}) != 0;
+      failures += !benchsupport::runProgram({kProgram, copy}, true);
   }
-  runToEnd({kProgram, "-s"});
-  waitpid(server, nullptr, 0);
+  benchsupport::runProgram({kProgram, "-s"}, true);
+  benchsupport::waitForProgram(server);
   if (failures > 0)
     state.SkipWithError("a correction failed");
   state.SetItemsProcessed(state.iterations() * kPhotos);
@@ -161,8 +129,8 @@ void BM_ExportServer(benchmark::State &state) {
 
 void BM_ImageMagick(benchmark::State &state) {
   Setup &s = setup();
-  if (!s.ready || runToEnd({"sh", "-c", "command -v convert"}) != 0) {
-    state.SkipWithError("ImageMagick convert is not installed");
+  if (!s.ready || !benchsupport::haveProgram(benchsupport::kImageMagick)) {
+    state.SkipWithError("ImageMagick convert is not installed (scripts/install-bench-deps.sh)");
     return;
   }
   int failures = 0;
@@ -171,8 +139,9 @@ void BM_ImageMagick(benchmark::State &state) {
     const std::vector<std::string> copies = freshCopies(s);
     state.ResumeTiming();
     for (const std::string &copy : copies)
-      failures += runToEnd({"convert", copy, "-auto-level", "-auto-gamma", "-unsharp", "0x1", "-quality",
-                            "90", copy}) != 0;
+      failures += !benchsupport::runProgram({benchsupport::kImageMagick, copy, "-auto-level", "-auto-gamma",
+                                             "-unsharp", "0x1", "-quality", "90", copy},
+                                            true);
   }
   if (failures > 0)
     state.SkipWithError("a conversion failed");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchsupport.h"
+#include "bench/support/benchsupport.h"
 #include "platform/io/imagereader.h"
 #include "platform/io/imagewriter.h"
 #include "platform/io/jpegencoder.h"

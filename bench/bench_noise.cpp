@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -12,15 +11,16 @@
 #include <vector>
 
 #include "engines/api/noiseredeyeapi.h"
+#include "platform/engine/correctionlibraries.h"
 #include "platform/io/imagereader.h"
 #include "platform/pipeline/noisebands.h"
-#include "tests/engines/noiselibrary.h"
 
 // The noise library on reference photos: PSNR gained on added Gaussian noise of sigma 8 with the
 // default preset, PSNR lost on the clean photos, and the banded filter's time per megapixel.
 namespace {
 
 const char *const kPhotoDir = "/usr/lib/python3/dist-packages/skimage/data";
+const char *const kNoPhoto = "no reference photo (python3-skimage: scripts/install-bench-deps.sh)";
 const char *const kPhotos[] = {"astronaut.png", "coffee.png", "chelsea.png", "motorcycle_left.png",
                                "rocket.jpg"};
 
@@ -97,6 +97,20 @@ double processCpuSeconds() {
          1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
+// The plug-in folder's libraries as the platform loads them, once per program; the benchmarks call the
+// noise library's entries directly.
+const CorrectionEntryPoints &noiseLibrary() {
+  static CorrectionLibraries libraries;
+  if (!libraries.anyLoaded())
+    libraries.load(VTL_PLUGIN_DIR);
+  return libraries.entries();
+}
+
+bool noiseLibraryComplete() {
+  const CorrectionEntryPoints &entries = noiseLibrary();
+  return entries.prefillParams && entries.noiseDetect && entries.scaledownNoiseProfile && entries.noiseFilter;
+}
+
 struct Prepared {
   std::uint8_t block[kNoiseParamBlockSize] = {};
   std::uint8_t profile[kNoiseProfileSize] = {};
@@ -105,18 +119,19 @@ struct Prepared {
 
 // The analysis and the step as the platform runs them: preset 0, no ISO, blue-first pixels.
 Prepared analyse(Picture &picture) {
-  NoiseLibraryEntries &lib = noiseLibrary();
+  const CorrectionEntryPoints &lib = noiseLibrary();
   Prepared p;
-  lib.prefill(p.block, 0);
-  p.found = lib.detect(p.block, picture.bytes.data(), 0, picture.width, picture.height, picture.stride, 0,
-                       nullptr, p.profile) == 0;
+  lib.prefillParams(p.block, 0);
+  p.found = lib.noiseDetect(p.block, picture.bytes.data(), 0, picture.width, picture.height, picture.stride,
+                            0, nullptr, p.profile) == 0;
   return p;
 }
 
 void filterBanded(Picture &picture, Prepared &p) {
-  NoiseLibraryEntries &lib = noiseLibrary();
+  const CorrectionEntryPoints &lib = noiseLibrary();
   filterInNoiseBands(picture.bands(), [&](std::uint8_t *rows, int count) {
-    return lib.filter(p.block, 0, rows, 0, picture.width, count, picture.stride, 0.0, 0, nullptr, p.profile);
+    return lib.noiseFilter(p.block, 0, rows, 0, picture.width, count, picture.stride, 0.0, 0, nullptr,
+                           p.profile);
   });
 }
 
@@ -131,7 +146,7 @@ void printQuality() {
   for (const char *name : kPhotos) {
     Picture clean;
     if (!readPhoto(std::string(kPhotoDir) + "/" + name, &clean)) {
-      std::printf("%-20s unreadable\n", name);
+      std::printf("%-20s unreadable: %s\n", name, kNoPhoto);
       continue;
     }
     Picture noisy = addNoise(clean, 8.0, 1234);
@@ -165,14 +180,13 @@ void printQuality() {
 
 // A 24-megapixel noisy picture filtered in bands as the pipeline does, all cores.
 void BM_NoiseFilter24MP(benchmark::State &state) {
-  NoiseLibraryEntries &lib = noiseLibrary();
-  if (!lib.ok()) {
+  if (!noiseLibraryComplete()) {
     state.SkipWithError("noise library missing");
     return;
   }
   Picture tile;
   if (!readPhoto(std::string(kPhotoDir) + "/astronaut.png", &tile)) {
-    state.SkipWithError("no photo");
+    state.SkipWithError(kNoPhoto);
     return;
   }
   Picture big = Picture::filled(6000, 4000, 0);
@@ -207,8 +221,7 @@ void BM_NoiseFilter24MP(benchmark::State &state) {
 BENCHMARK(BM_NoiseFilter24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_NoiseDetect24MP(benchmark::State &state) {
-  NoiseLibraryEntries &lib = noiseLibrary();
-  if (!lib.ok()) {
+  if (!noiseLibraryComplete()) {
     state.SkipWithError("noise library missing");
     return;
   }
@@ -225,7 +238,7 @@ BENCHMARK(BM_NoiseDetect24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  if (!noiseLibrary().ok()) {
+  if (!noiseLibraryComplete()) {
     std::fprintf(stderr, "cannot load %s from %s\n", VTL_NOISE_FILE, VTL_PLUGIN_DIR);
     return 1;
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "platform/base/imagedescriptor.h"
 #include "platform/engine/correctionlibraries.h"
@@ -41,14 +42,16 @@ ImageBuffer scene(int width, int height) {
   return image;
 }
 
+// The user's look folder, with the warm finishing look copied in as an output look; empty when the
+// look could not be copied.
 std::string looksFolder() {
   static const std::string folder = [] {
     const fs::path base = fs::temp_directory_path() / "vtl_bench_pipeline_looks";
-    fs::create_directories(base / "Output" / "Bench");
-    // The warm finishing look, copied in as the user's output look.
+    std::error_code error;
+    fs::create_directories(base / "Output" / "Bench", error);
     fs::copy_file(fs::path(VTL_PLUGIN_DIR) / "lut" / "finishing" / "temperature-warm.cube",
-                  base / "Output" / "Bench" / "warm.cube", fs::copy_options::overwrite_existing);
-    return base.string();
+                  base / "Output" / "Bench" / "warm.cube", fs::copy_options::overwrite_existing, error);
+    return error ? std::string() : base.string();
   }();
   return folder;
 }
@@ -133,6 +136,8 @@ struct Fixture {
 };
 
 void run(benchmark::State &state, int width, int height, bool layers) {
+  if (layers && looksFolder().empty())
+    return state.SkipWithError("the output look could not be copied from the plug-in folder");
   Fixture fixture(width, height, layers);
   for (auto _ : state) {
     // A forced analysis makes every iteration correct in full.

@@ -1,77 +1,82 @@
 // Developing a 24-megapixel DNG to 16-bit RGB through the RAW engine, beside LibRaw's own dcraw_emu
 // with the same settings (camera white balance, AHD, sRGB, 16 bits, no rotation, clipped highlights);
-// dcraw_emu writes its PPM to a pipe into /dev/null, the engine delivers into memory.
+// dcraw_emu writes its PPM to standard output into /dev/null, the engine delivers into memory.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/support/bayerdng.h"
+#include "bench/support/benchsupport.h"
 #include "platform/raw/vtlrawengine.h"
-#include "tests/platform/fixtures/raw_fixtures.h"
 
 namespace {
 
-double texture(int x, int y, int width, int height, int channel) {
-  const double base = 0.05 + 0.6 * x / width * (0.5 + 0.5 * y / height);
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+double texture(int x, int y, int channel) {
+  const double base = 0.05 + 0.6 * x / kWidth * (0.5 + 0.5 * y / kHeight);
   const double detail = 0.08 * std::sin(x * 0.37 + channel) * std::cos(y * 0.23);
   return base + detail;
 }
 
-const std::string &dngPath() {
-  static const std::string path = [] {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vtl_bench_raw";
-    std::filesystem::create_directories(folder);
-    const std::string file = (folder / "24mp.dng").string();
-    rawtest::DngSpec spec;
-    spec.width = 6000;
-    spec.height = 4000;
+// The DNG, written once per run into a private folder that goes with the program.
+struct Fixture {
+  std::filesystem::path folder;
+  std::string dng;
+
+  Fixture() {
+    folder = benchsupport::makePrivateFolder("vtlbench-raw");
+    if (folder.empty())
+      return;
+    BayerDng spec;
+    spec.width = kWidth;
+    spec.height = kHeight;
     spec.scene = texture;
-    if (!std::filesystem::exists(file) && !rawtest::writeDng(file, spec))
-      return std::string();
-    return file;
-  }();
-  return path;
+    const std::string path = (folder / "24mp.dng").string();
+    if (writeBayerDng(path, spec))
+      dng = path;
+  }
+  ~Fixture() { benchsupport::removeFolder(folder); }
+};
+
+const std::string &dngPath() {
+  static Fixture instance;
+  return instance.dng;
 }
 
 void BM_EngineDevelop16(benchmark::State &state) {
   void *library = processRawLibrary(VTL_PLUGIN_DIR);
-  if (library == nullptr || dngPath().empty()) {
-    state.SkipWithError("no RAW library or no DNG");
-    return;
-  }
+  if (library == nullptr)
+    return state.SkipWithError("no RAW library in the plug-in folder");
+  if (dngPath().empty())
+    return state.SkipWithError("the DNG could not be written");
   for (auto _ : state) {
     VTLRawEngine engine(library);
-    if (!engine.initWithFile(dngPath())) {
-      state.SkipWithError("not opened");
-      return;
-    }
+    if (!engine.initWithFile(dngPath()))
+      return state.SkipWithError("not opened");
     VTLRAWParams settings;
     settings.outputDepth = 1;
     ImageDescriptor image;
-    if (!engine.develop(kRawDevelopFinal, 0, image, settings)) {
-      state.SkipWithError("not developed");
-      return;
-    }
+    if (!engine.develop(kRawDevelopFinal, 0, image, settings))
+      return state.SkipWithError("not developed");
     benchmark::DoNotOptimize(image.channels[0][0]);
     releaseRawImage(image);
   }
 }
 
 void BM_DcrawEmu16(benchmark::State &state) {
-  if (dngPath().empty() || std::system("command -v dcraw_emu > /dev/null 2>&1") != 0) {
-    state.SkipWithError("dcraw_emu is not installed (scripts/install-bench-deps.sh)");
-    return;
-  }
-  const std::string command = "dcraw_emu -w -6 -o 1 -q 3 -t 0 -H 0 -Z - '" + dngPath() + "' > /dev/null 2>&1";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("dcraw_emu failed");
-      return;
-    }
-  }
+  if (!benchsupport::haveProgram("dcraw_emu"))
+    return state.SkipWithError("dcraw_emu is not installed (scripts/install-bench-deps.sh)");
+  if (dngPath().empty())
+    return state.SkipWithError("the DNG could not be written");
+  for (auto _ : state)
+    if (!benchsupport::runProgram(
+            {"dcraw_emu", "-w", "-6", "-o", "1", "-q", "3", "-t", "0", "-H", "0", "-Z", "-", dngPath()},
+            true))
+      return state.SkipWithError("dcraw_emu failed");
 }
 
 } // namespace

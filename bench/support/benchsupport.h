@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Private folders and outside programs for the benchmark programs that time outside tools beside our
+// own code.
+namespace benchsupport {
+
+// A fresh private folder below /tmp named from prefix; empty when none can be made.
+std::filesystem::path makePrivateFolder(const std::string &prefix);
+// Removes the folder and all below it; nothing happens for an empty path or a folder that is gone.
+void removeFolder(const std::filesystem::path &folder);
+
+// Starts a program found on PATH without waiting for it; -1 when it cannot be started. A quiet
+// program writes its standard output and errors to /dev/null.
+pid_t startProgram(const std::vector<std::string> &arguments, bool quiet = false);
+// Waits for a started program; true when it exited with status 0.
+bool waitForProgram(pid_t program);
+// Runs a program found on PATH and waits for it; true when it exits with status 0.
+bool runProgram(const std::vector<std::string> &arguments, bool quiet = false);
+
+// Whether an executable of that name is in one of PATH's folders; a name with a slash is a path.
+bool haveProgram(const char *name);
+
+// Debian's ImageMagick, by its full path so that no other program of that name on PATH stands in for it.
+constexpr const char *kImageMagick = "/usr/bin/convert";
+
+} // namespace benchsupport
