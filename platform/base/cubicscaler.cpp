@@ -186,7 +186,7 @@ bool resampleTyped(const PixelView &source, int targetWidth, int targetHeight, I
 
 } // namespace
 
-bool resampleImage(const PixelView &source, int targetWidth, int targetHeight, ImageBuffer &result) {
+bool scaleCubic(const PixelView &source, int targetWidth, int targetHeight, ImageBuffer &result) {
   if (source.isEmpty() || targetWidth <= 0 || targetHeight <= 0)
     return false;
   try {

@@ -7,4 +7,4 @@
 // when reducing, so that downscaled images do not alias. Large reductions are first averaged over whole
 // pixel blocks, which keeps thumbnails of big photos cheap. The result has the source's depth and channel
 // order. False on bad sizes or when memory runs out.
-bool resampleImage(const PixelView &source, int targetWidth, int targetHeight, ImageBuffer &result);
+bool scaleCubic(const PixelView &source, int targetWidth, int targetHeight, ImageBuffer &result);

@@ -159,7 +159,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
   PixelView output = crop;
   ImageBuffer owned;
   if (outputWidth != cropWidth || outputHeight != cropHeight) {
-    if (!resampleImage(crop, outputWidth, outputHeight, owned))
+    if (!scaleCubic(crop, outputWidth, outputHeight, owned))
       return fail(request, "cannot scale the image");
     output = PixelView::of(owned);
   }
@@ -190,7 +190,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     settings.quality = 85;
     settings.density = 0;
     settings.transform = rowTransform;
-    if (!resampleImage(output, thumbWidth, thumbHeight, thumbnail) ||
+    if (!scaleCubic(output, thumbWidth, thumbHeight, thumbnail) ||
         !encodeJpegToMemory(PixelView::of(thumbnail), settings, tags.thumbnailJpeg))
       return fail(request, "cannot make the thumbnail");
   }

@@ -100,8 +100,8 @@ TEST(Resampler, KeepsFlatAreasAndRampsAndDoesNotAlias) {
       SCOPED_TRACE(std::to_string(bits) + " bits " + std::to_string(s.width) + " -> " +
                    std::to_string(s.targetWidth));
       ImageBuffer out;
-      ASSERT_TRUE(resampleImage(PixelView::of(filled(s.width, s.height, bits, [](int, int) { return 173; })),
-                                s.targetWidth, s.targetHeight, out));
+      ASSERT_TRUE(scaleCubic(PixelView::of(filled(s.width, s.height, bits, [](int, int) { return 173; })),
+                             s.targetWidth, s.targetHeight, out));
       ASSERT_EQ(out.width, s.targetWidth);
       ASSERT_EQ(out.height, s.targetHeight);
       ASSERT_EQ(out.bitsPerChannel, bits);
@@ -112,7 +112,7 @@ TEST(Resampler, KeepsFlatAreasAndRampsAndDoesNotAlias) {
       // A horizontal ramp stays the ramp at the target's sample centres (away from the edges).
       const ImageBuffer ramp =
           filled(s.width, s.height, bits, [&](int x, int) { return x * 250 / (s.width - 1); });
-      ASSERT_TRUE(resampleImage(PixelView::of(ramp), s.targetWidth, s.targetHeight, out));
+      ASSERT_TRUE(scaleCubic(PixelView::of(ramp), s.targetWidth, s.targetHeight, out));
       for (int x = 2; x < out.width - 2; ++x) {
         const double sourceX = (x + 0.5) * s.width / s.targetWidth - 0.5;
         EXPECT_NEAR(sampleAt(out, x, out.height / 2), sourceX * 250.0 / (s.width - 1), 1.5) << x;
@@ -121,11 +121,11 @@ TEST(Resampler, KeepsFlatAreasAndRampsAndDoesNotAlias) {
   // A one-pixel checkerboard reduced eight times is mid grey, not a pattern of black and white.
   const ImageBuffer checker = filled(256, 256, 8, [](int x, int y) { return (x + y) % 2 ? 255 : 0; });
   ImageBuffer out;
-  ASSERT_TRUE(resampleImage(PixelView::of(checker), 32, 32, out));
+  ASSERT_TRUE(scaleCubic(PixelView::of(checker), 32, 32, out));
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
       ASSERT_NEAR(sampleAt(out, x, y), 127.5, 3.0) << x << "," << y;
-  EXPECT_FALSE(resampleImage(PixelView::of(checker), 0, 5, out));
+  EXPECT_FALSE(scaleCubic(PixelView::of(checker), 0, 5, out));
 }
 
 } // namespace
