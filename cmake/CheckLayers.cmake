@@ -1,6 +1,6 @@
 # Fails when a source includes a layer above its own (house-style.md draws the layers):
-#   cmake -DSOURCE_DIR=<tree> [-DSTAMP=<file written on success>] [-DQT_WIDGETS_DIR=<QtWidgets headers>]
-#         -P CheckLayers.cmake
+#   cmake -DSOURCE_DIR=<tree> -DQT_WIDGETS_DIR=<folder of Qt's QtWidgets headers>
+#         [-DSTAMP=<file written on success>] -P CheckLayers.cmake
 # Includes are read as they are written, with their path from the top of the tree.
 
 cmake_minimum_required(VERSION 3.22)
@@ -49,19 +49,10 @@ function(vtl_layer_rank path out)
 endfunction()
 
 # The headers of Qt's widget module, which the model below the windows must not include.
-if(NOT QT_WIDGETS_DIR)
-  foreach(candidate /usr/include/x86_64-linux-gnu/qt5/QtWidgets /usr/include/aarch64-linux-gnu/qt5/QtWidgets
-                    /usr/include/qt5/QtWidgets)
-    if(IS_DIRECTORY "${candidate}")
-      set(QT_WIDGETS_DIR "${candidate}")
-      break()
-    endif()
-  endforeach()
+if(NOT IS_DIRECTORY "${QT_WIDGETS_DIR}")
+  message(FATAL_ERROR "CheckLayers: QT_WIDGETS_DIR is not the folder of Qt's widget headers")
 endif()
-set(widget_headers "")
-if(QT_WIDGETS_DIR)
-  file(GLOB widget_headers RELATIVE "${QT_WIDGETS_DIR}" "${QT_WIDGETS_DIR}/Q*")
-endif()
+file(GLOB widget_headers RELATIVE "${QT_WIDGETS_DIR}" "${QT_WIDGETS_DIR}/Q*")
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
      "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.hpp" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.c")

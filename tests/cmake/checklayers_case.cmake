@@ -9,7 +9,7 @@ else()
   message(FATAL_ERROR "bad include ${CASE_INCLUDE}")
 endif()
 file(WRITE "${WORK}/${CASE_FILE}" "#pragma once\n\n${line}\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK} -P "${CHECK}"
+execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK} -DQT_WIDGETS_DIR=${QT_WIDGETS_DIR} -P "${CHECK}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(EXPECT STREQUAL "pass" AND NOT result EQUAL 0)
   message(FATAL_ERROR "${CASE_FILE} with ${line} was refused:\n${output}")
