@@ -1,0 +1,11 @@
+# Joins the rule files of PARTS_DIR, in name order, into OUT.
+file(GLOB parts "${PARTS_DIR}/*.css")
+list(SORT parts)
+set(sheet "")
+foreach(part IN LISTS parts)
+  get_filename_component(name "${part}" NAME)
+  file(READ "${part}" text)
+  string(APPEND sheet "/* ${name} */\n${text}\n")
+endforeach()
+file(WRITE "${OUT}.part" "${sheet}")
+file(RENAME "${OUT}.part" "${OUT}")
