@@ -112,6 +112,9 @@ TEST(BeautyImageTest, EveryAllocationFailureLeavesNothing) {
     expectEveryAllocationFailure([&](FaceAllocator *a) { return Beauty_ImageAlloc(a, &image, 5, 3, format); },
                                  [&](FaceAllocator *a) { Beauty_ImageFree(a, &image); });
   }
+  BeautyImage grey = {};
+  expectEveryAllocationFailure([&](FaceAllocator *a) { return Beauty_ImageAllocGray(a, &grey, 1001, 3); },
+                               [&](FaceAllocator *a) { Beauty_ImageFree(a, &grey); });
 }
 
 TEST(BeautyImageTest, AlignRectToChroma) {

@@ -196,8 +196,11 @@ TEST(ScaleToMaxSideTest, LongestSideLimits) {
   EXPECT_EQ(target.height, 2u);
   Beauty_ImageFree(allocator.get(), &target);
   EXPECT_EQ(Beauty_ImageScaleToMaxSide(allocator.get(), &odd, 0, &target), FaceStatus_BadArgument);
-  freeImage(&odd);
 
+  for (std::uint32_t maxSide : {3u, 5u})
+    expectEveryAllocationFailure(
+        [&](FaceAllocator *a) { return Beauty_ImageScaleToMaxSide(a, &odd, maxSide, &target); },
+        [&](FaceAllocator *a) { Beauty_ImageFree(a, &target); });
   // A very thin image keeps one pixel across.
   BeautyImage thin = makePatternImage(1, 100, BeautyFormat_Gray);
   ASSERT_EQ(Beauty_ImageScaleToMaxSide(allocator.get(), &thin, 50, &target), FaceStatus_Ok);
@@ -205,6 +208,7 @@ TEST(ScaleToMaxSideTest, LongestSideLimits) {
   EXPECT_EQ(target.height, 50u);
   Beauty_ImageFree(allocator.get(), &target);
   freeImage(&thin);
+  freeImage(&odd);
   EXPECT_EQ(allocator.live(), 0);
 }
 
@@ -246,6 +250,32 @@ TEST(ImageCropCopyTest, CropsAlignToTheChromaGrid) {
     }
     Beauty_ImageFree(allocator.get(), &target);
     EXPECT_EQ(allocator.live(), 0);
+    freeImage(&source);
+  }
+}
+
+TEST(ImageCropCopyTest, OddSourcesCropInsideTheirPlanes) {
+  struct Case {
+    BeautyPixelFormat format;
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {{0x30200001, 5, 3}, {0x30200001, 1001, 3}, {0x30100001, 5, 3}, {0x20200001, 1001, 2},
+                        {0x20000002, 5, 3}, {0x10000001, 1, 1},    {0x40000001, 1, 1}, {0x10200001, 1001, 1}};
+  for (const Case &c : cases) {
+    BeautyImage source = makePatternImage(c.width, c.height, c.format);
+    const BeautyRect rects[] = {
+        {0, 0, std::int32_t(c.width), std::int32_t(c.height)},
+        {std::int32_t(c.width) - 1, std::int32_t(c.height) - 1, 1, 1},
+        {std::int32_t(c.width / 2), 0, std::int32_t(c.width - c.width / 2), std::int32_t(c.height)}};
+    for (const BeautyRect &r : rects) {
+      CountingAllocator allocator;
+      BeautyImage target = {};
+      FaceEngineStatus status = Beauty_ImageCropCopy(allocator.get(), &r, &source, &target);
+      // A rectangle aligned to nothing by the chroma grid is refused; any other is copied.
+      EXPECT_TRUE(status == FaceStatus_Ok || status == FaceStatus_BadArgument) << std::hex << c.format;
+      Beauty_ImageFree(allocator.get(), &target);
+      EXPECT_EQ(allocator.live(), 0);
+    }
     freeImage(&source);
   }
 }
