@@ -140,6 +140,27 @@ TEST(BoxFilterTest, MatchesTheBruteForceMeanOnEveryArea) {
   }
 }
 
+TEST(BoxFilterTest, RandomAreasMatchTheBruteForceMean) {
+  std::mt19937 random(21);
+  for (int trial = 0; trial < 80; ++trial) {
+    std::uint32_t w = 1 + random() % 48;
+    std::uint32_t h = 1 + random() % 32;
+    int t = int(random() % 30);
+    BeautyRect area;
+    area.x = std::int32_t(random() % w);
+    area.y = std::int32_t(random() % h);
+    area.width = 1 + std::int32_t(random() % (w - std::uint32_t(area.x)));
+    area.height = 1 + std::int32_t(random() % (h - std::uint32_t(area.y)));
+    Plane plane = randomPlane(w, h, std::uint32_t(trial));
+    std::vector<std::uint8_t> expected = t < 2 ? plane.pixels : bruteForce(plane, area, t);
+    CountingAllocator allocator;
+    ASSERT_EQ(Beauty_BoxFilter(allocator.get(), &plane.image, &area, t), FaceStatus_Ok);
+    ASSERT_EQ(plane.pixels, expected) << "trial " << trial << ": " << w << "x" << h << " t " << t << " area "
+                                      << area.x << "," << area.y << " " << area.width << "x" << area.height;
+    EXPECT_EQ(allocator.live(), 0);
+  }
+}
+
 TEST(BoxFilterTest, EvenSizeWidensByOneAndCornerIsThePlainMean) {
   Plane a = randomPlane(16, 12, 3);
   Plane b = a;

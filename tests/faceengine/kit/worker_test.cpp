@@ -121,6 +121,30 @@ TEST(BeautyWorkerTest, DestroyWaitsForTheRunningJobAndLeavesNoThread) {
   EXPECT_EQ(threadCount(), before);
 }
 
+TEST(BeautyWorkerTest, KillMarksAPostedJobThatNeverRan) {
+  struct Marked {
+    std::int32_t result = 0;
+    std::atomic<int> runs{0};
+    static void run(void *argument) {
+      auto *marked = static_cast<Marked *>(argument);
+      marked->runs.fetch_add(1);
+      marked->result = 1;
+    }
+  };
+  int before = threadCount();
+  for (int round = 0; round < 50; ++round) {
+    BeautyWorker *worker = nullptr;
+    ASSERT_EQ(Beauty_WorkerCreate(&worker), FaceStatus_Ok);
+    Marked job;
+    ASSERT_EQ(Beauty_WorkerPost(worker, Marked::run, &job), FaceStatus_Ok);
+    ASSERT_EQ(Beauty_WorkerKill(worker), FaceStatus_Ok);
+    // Either the thread picked the job up and it ran to its end, or it never ran and says so.
+    EXPECT_TRUE((job.runs.load() == 1 && job.result == 1) || (job.runs.load() == 0 && job.result == -1))
+        << "runs " << job.runs.load() << " result " << job.result;
+  }
+  EXPECT_EQ(threadCount(), before);
+}
+
 TEST(BeautyWorkerTest, NullArguments) {
   Counter counter;
   EXPECT_EQ(Beauty_WorkerCreate(nullptr), FaceStatus_BadArgument);
