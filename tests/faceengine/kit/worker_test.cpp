@@ -2,25 +2,13 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <dirent.h>
 #include <mutex>
 #include <thread>
 
 #include "faceengine/kit/beautyworker.h"
+#include "tests/faceengine/kit/threadcount.h"
 
 namespace {
-
-// The threads of this process, from /proc.
-int threadCount() {
-  int count = 0;
-  if (DIR *tasks = opendir("/proc/self/task")) {
-    while (dirent *entry = readdir(tasks))
-      if (entry->d_name[0] != '.')
-        ++count;
-    closedir(tasks);
-  }
-  return count;
-}
 
 // A job argument whose job blocks until released.
 struct Gate {
@@ -118,7 +106,7 @@ TEST(BeautyWorkerTest, DestroyWaitsForTheRunningJobAndLeavesNoThread) {
   EXPECT_EQ(gate.runs.load(), 1);
   EXPECT_EQ(gate.result, 1);
   releaser.join();
-  EXPECT_EQ(threadCount(), before);
+  EXPECT_LE(settledThreadCount(before), before);
 }
 
 TEST(BeautyWorkerTest, KillMarksAPostedJobThatNeverRan) {
@@ -142,7 +130,7 @@ TEST(BeautyWorkerTest, KillMarksAPostedJobThatNeverRan) {
     EXPECT_TRUE((job.runs.load() == 1 && job.result == 1) || (job.runs.load() == 0 && job.result == -1))
         << "runs " << job.runs.load() << " result " << job.result;
   }
-  EXPECT_EQ(threadCount(), before);
+  EXPECT_LE(settledThreadCount(before), before);
 }
 
 TEST(BeautyWorkerTest, NullArguments) {

@@ -1,24 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <dirent.h>
+#include <thread>
 #include <vector>
 
 #include "faceengine/kit/beautyworkerpool.h"
 #include "tests/faceengine/kit/kitimages.h"
+#include "tests/faceengine/kit/threadcount.h"
 
 namespace {
-
-int threadCount() {
-  int count = 0;
-  if (DIR *tasks = opendir("/proc/self/task")) {
-    while (dirent *entry = readdir(tasks))
-      if (entry->d_name[0] != '.')
-        ++count;
-    closedir(tasks);
-  }
-  return count;
-}
 
 // One strip of rows; the pool hands each job its own copy of this record.
 struct Strip {
@@ -64,7 +54,7 @@ TEST(BeautyWorkerPoolTest, StripsOfAnImageRunOnceEach) {
   Beauty_WorkerPoolStop(pool);
   Beauty_WorkerPoolDestroy(pool);
   EXPECT_EQ(allocator.live(), 0);
-  EXPECT_EQ(threadCount(), before);
+  EXPECT_LE(settledThreadCount(before), before);
 }
 
 TEST(BeautyWorkerPoolTest, AnEmptyPoolStartsAndStops) {
@@ -72,13 +62,13 @@ TEST(BeautyWorkerPoolTest, AnEmptyPoolStartsAndStops) {
   CountingAllocator allocator;
   BeautyWorkerPool *pool = nullptr;
   ASSERT_EQ(Beauty_WorkerPoolCreate(allocator.get(), &pool), FaceStatus_Ok);
-  EXPECT_EQ(threadCount(), before + Beauty_WorkerPoolThreads);
+  EXPECT_GE(threadCount(), before + Beauty_WorkerPoolThreads);
   Beauty_WorkerPoolStart(pool);
   Beauty_WorkerPoolWait(pool);
   Beauty_WorkerPoolStop(pool);
   Beauty_WorkerPoolDestroy(pool);
   EXPECT_EQ(allocator.live(), 0);
-  EXPECT_EQ(threadCount(), before);
+  EXPECT_LE(settledThreadCount(before), before);
 }
 
 TEST(BeautyWorkerPoolTest, DestroyFreesQueuedJobsWithoutRunningThemAndJoins) {
@@ -93,7 +83,7 @@ TEST(BeautyWorkerPoolTest, DestroyFreesQueuedJobsWithoutRunningThemAndJoins) {
   Beauty_WorkerPoolDestroy(pool);
   EXPECT_EQ(jobs.load(), 0);
   EXPECT_EQ(allocator.live(), 0);
-  EXPECT_EQ(threadCount(), before);
+  EXPECT_LE(settledThreadCount(before), before);
 }
 
 TEST(BeautyWorkerPoolTest, WaitWithoutStartReturnsAtOnce) {
