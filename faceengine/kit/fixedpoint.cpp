@@ -84,6 +84,18 @@ int Beauty_HighestSetBit(std::uint32_t x) {
 }
 
 std::int64_t Beauty_FixedHypot(std::int64_t a, std::int64_t b, unsigned n) {
+  std::int64_t absA = a < 0 ? -a : a;
+  std::int64_t absB = b < 0 ? -b : b;
+  std::int64_t larger = absA > absB ? absA : absB;
+  // Beyond 62 fractional bits no square fits; 0 bits have no remainder to split off.
+  if (n > 62)
+    return a == 0 && b == 0 ? 1 : larger;
+  if (n == 0) {
+    std::uint64_t sum = std::uint64_t(a) * std::uint64_t(a) + std::uint64_t(b) * std::uint64_t(b);
+    auto m = static_cast<std::int64_t>(sum);
+    std::int64_t r = m > 0 ? static_cast<std::int64_t>(Beauty_IntSqrt64(sum)) : 0;
+    return r != 0 ? r : (a == 0 && b == 0 ? 1 : larger);
+  }
   std::int64_t e = Beauty_RoundShift(a, n);
   std::int64_t f = a - e * (std::int64_t(1) << n);
   std::int64_t g = Beauty_RoundShift(b, n);
@@ -99,11 +111,7 @@ std::int64_t Beauty_FixedHypot(std::int64_t a, std::int64_t b, unsigned n) {
     if (r != 0)
       return r;
   }
-  if (a == 0 && b == 0)
-    return 1;
-  std::int64_t absA = a < 0 ? -a : a;
-  std::int64_t absB = b < 0 ? -b : b;
-  return absA > absB ? absA : absB;
+  return a == 0 && b == 0 ? 1 : larger;
 }
 
 int Beauty_FiveDegreeIndex(std::int32_t angle) {

@@ -91,6 +91,8 @@ TEST(FixedPointTest, FixedHypot) {
   EXPECT_EQ(Beauty_FixedHypot(0, 0, 16), 1);
   EXPECT_EQ(Beauty_FixedHypot(-7, 0, 16), 7);
   EXPECT_EQ(Beauty_FixedHypot(-3 * 1024, 4 * 1024, 10), 5 * 1024);
+  EXPECT_EQ(Beauty_FixedHypot(3, -4, 0), 5);
+  EXPECT_EQ(Beauty_FixedHypot(3, -4, 63), 4);
   // A sum of squares beyond 64 bits falls back to the larger magnitude.
   EXPECT_EQ(Beauty_FixedHypot(std::int64_t(1) << 40, 5, 16), std::int64_t(1) << 40);
   // Near the true length; dropping the low bits of the remainder squares costs up to about
