@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "faceengine/kit/boxfilter.h"
@@ -99,6 +100,32 @@ TEST(ScaleRegionTest, OddRectanglesOfOddPartsStayInside) {
         Beauty_ImageFree(allocator.get(), &target);
       }
     }
+    freeImage(&source);
+  }
+}
+
+TEST(ScaleRegionTest, RandomPartsRectanglesAndTargetsStayInside) {
+  // Parts with odd origins and sizes, scaled down and up; AddressSanitizer watches every read.
+  const BeautyPixelFormat formats[] = {0x30200001, 0x30100001, 0x30100002, 0x20200001, 0x20000001,
+                                       0x20000002, 0x10200001, 0x10000001, 0x40000001};
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 300; ++trial) {
+    BeautyPixelFormat format = formats[random() % 9];
+    std::uint32_t w = 1 + random() % 23;
+    std::uint32_t h = 1 + random() % 17;
+    BeautyImage source = makePatternImage(w, h, format);
+    BeautyRegionImage part = partOf(source, std::int32_t(random() % 7), std::int32_t(random() % 7));
+    BeautyRect rect;
+    rect.x = part.originX + std::int32_t(random() % w);
+    rect.y = part.originY + std::int32_t(random() % h);
+    rect.width = 1 + std::int32_t(random() % (w - std::uint32_t(rect.x - part.originX)));
+    rect.height = 1 + std::int32_t(random() % (h - std::uint32_t(rect.y - part.originY)));
+    CountingAllocator allocator;
+    BeautyImage target = {};
+    ASSERT_EQ(Beauty_ImageAlloc(allocator.get(), &target, 1 + random() % 40, 1 + random() % 40, format),
+              FaceStatus_Ok);
+    EXPECT_EQ(Beauty_ScaleRegionToImage(&part, &rect, &target), FaceStatus_Ok) << "trial " << trial;
+    Beauty_ImageFree(allocator.get(), &target);
     freeImage(&source);
   }
 }
