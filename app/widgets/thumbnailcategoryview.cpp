@@ -1,0 +1,225 @@
+#include "app/widgets/thumbnailcategoryview.h"
+
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "app/widgets/thumbnailgroup.h"
+#include "app/widgets/thumbnailwidget.h"
+#include "model/expandablegroup.h"
+
+namespace {
+
+constexpr int groupObjectRole = Qt::UserRole + 1;
+
+} // namespace
+
+ThumbnailCategoryView::ThumbnailCategoryView(QWidget *parent)
+    : QScrollArea(parent), m_content(new QWidget), m_layout(new QVBoxLayout(m_content)) {
+  setObjectName(QStringLiteral("thumbnailCategoryView"));
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::StrongFocus);
+  m_content->setObjectName(QStringLiteral("thumbnailCategoryContent"));
+  m_layout->setContentsMargins(0, 0, 0, 0);
+  m_layout->setSpacing(1);
+  m_layout->addStretch(1);
+  setWidget(m_content);
+}
+
+ThumbnailCategoryView::~ThumbnailCategoryView() = default;
+
+void ThumbnailCategoryView::setModel(QAbstractItemModel *model) {
+  if (m_model)
+    disconnect(m_model, nullptr, this, nullptr);
+  clearWidgets();
+  m_model = model;
+  QItemSelectionModel *old = m_selectionModel;
+  m_selectionModel = model ? new QItemSelectionModel(model, this) : nullptr;
+  delete old;
+  if (!model)
+    return;
+  connect(model, &QAbstractItemModel::dataChanged, this, &ThumbnailCategoryView::onDataChanged);
+  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &ThumbnailCategoryView::clearWidgets);
+  connect(model, &QAbstractItemModel::modelReset, this, &ThumbnailCategoryView::rebuild);
+  connect(model, &QAbstractItemModel::rowsInserted, this, &ThumbnailCategoryView::onRowsInserted);
+  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          &ThumbnailCategoryView::onRowsAboutToBeRemoved);
+  rebuild();
+  connectSelectionModel();
+}
+
+void ThumbnailCategoryView::clearWidgets() {
+  qDeleteAll(m_thumbnails);
+  m_thumbnails.clear();
+  qDeleteAll(m_groups);
+  m_groups.clear();
+}
+
+void ThumbnailCategoryView::rebuild() {
+  clearWidgets();
+  if (!m_model)
+    return;
+  const int groups = m_model->rowCount();
+  if (groups > 0)
+    onRowsInserted(QModelIndex(), 0, groups - 1);
+}
+
+void ThumbnailCategoryView::onRowsInserted(const QModelIndex &parent, int first, int last) {
+  if (!parent.isValid()) {
+    for (int row = first; row <= last; ++row) {
+      const QModelIndex group = m_model->index(row, 0);
+      createGroupWidget(group);
+      const int children = m_model->rowCount(group);
+      for (int child = 0; child < children; ++child)
+        createThumbnailWidget(m_model->index(child, 0, group));
+    }
+    placeGroups();
+  } else if (!parent.parent().isValid()) {
+    for (int row = first; row <= last; ++row)
+      createThumbnailWidget(m_model->index(row, 0, parent));
+  }
+  // Sections and tiles follow the row order of the model whatever order they were made in.
+  for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
+    if (it.key().isValid() && (!parent.isValid() || it.key() == parent)) {
+      const int children = m_model->rowCount(it.key());
+      for (int child = 0; child < children; ++child) {
+        if (ThumbnailWidget *tile = m_thumbnails.value(m_model->index(child, 0, it.key())))
+          it.value()->placeThumbnail(tile, child);
+      }
+    }
+  }
+}
+
+void ThumbnailCategoryView::placeGroups() {
+  const int groups = m_model->rowCount();
+  for (int row = 0; row < groups; ++row) {
+    if (ThumbnailGroup *section = m_groups.value(m_model->index(row, 0))) {
+      m_layout->removeWidget(section);
+      m_layout->insertWidget(row, section);
+    }
+  }
+}
+
+void ThumbnailCategoryView::onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex index = m_model->index(row, 0, parent);
+    const int children = m_model->rowCount(index);
+    for (int child = 0; child < children; ++child) {
+      const QModelIndex tileIndex = m_model->index(child, 0, index);
+      delete m_thumbnails.take(tileIndex);
+    }
+    if (ThumbnailWidget *tile = m_thumbnails.take(index)) {
+      if (ThumbnailGroup *section = m_groups.value(parent))
+        section->removeThumbnail(tile);
+      delete tile;
+    }
+    delete m_groups.take(index);
+  }
+}
+
+void ThumbnailCategoryView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+  for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+    updateThumbnailWidget(topLeft.sibling(row, 0));
+}
+
+void ThumbnailCategoryView::createGroupWidget(const QModelIndex &index) {
+  if (!index.isValid() || m_groups.contains(index))
+    return;
+  auto *section = new ThumbnailGroup(index.data(Qt::DisplayRole).toString(), m_content);
+  m_groups.insert(index, section);
+  if (auto *group = qvariant_cast<ExpandableGroup *>(index.data(groupObjectRole))) {
+    section->setTitle(group->localizedName(QString()));
+    section->setExpanded(group->isExpanded());
+    connect(section, &ThumbnailGroup::expandedChanged, group, &ExpandableGroup::setExpanded);
+    connect(group, &ExpandableGroup::statusChanged, section, &ThumbnailGroup::setExpanded);
+  }
+}
+
+void ThumbnailCategoryView::createThumbnailWidget(const QModelIndex &) {}
+
+void ThumbnailCategoryView::updateThumbnailWidget(const QModelIndex &) {}
+
+void ThumbnailCategoryView::connectSelectionModel() {
+  if (!m_selectionModel)
+    return;
+  connect(m_selectionModel, &QItemSelectionModel::selectionChanged, this,
+          &ThumbnailCategoryView::onSelectionChanged);
+  connect(m_selectionModel, &QItemSelectionModel::currentChanged, this,
+          &ThumbnailCategoryView::onCurrentChanged);
+}
+
+void ThumbnailCategoryView::onSelectionChanged(const QItemSelection &selected,
+                                               const QItemSelection &deselected) {
+  for (const QModelIndex &index : deselected.indexes()) {
+    if (ThumbnailWidget *tile = m_thumbnails.value(index))
+      tile->setSelected(false);
+    if (ThumbnailGroup *section = m_groups.value(index.parent()))
+      section->setSelected(false);
+  }
+  for (const QModelIndex &index : selected.indexes()) {
+    if (ThumbnailWidget *tile = m_thumbnails.value(index))
+      tile->setSelected(true);
+    if (ThumbnailGroup *section = m_groups.value(index.parent())) {
+      section->setSelected(true);
+      ensureWidgetVisible(section, 0, 0);
+    }
+  }
+}
+
+void ThumbnailCategoryView::onCurrentChanged(const QModelIndex &current) {
+  if (ThumbnailWidget *tile = m_thumbnails.value(current)) {
+    if (tile->isVisible())
+      ensureWidgetVisible(tile);
+  }
+}
+
+QList<QModelIndex> ThumbnailCategoryView::tileOrder() const {
+  QList<QModelIndex> order;
+  if (!m_model)
+    return order;
+  for (int row = 0; row < m_model->rowCount(); ++row) {
+    const QModelIndex group = m_model->index(row, 0);
+    const ThumbnailGroup *section = m_groups.value(group);
+    if (section && !section->isExpanded())
+      continue;
+    for (int child = 0; child < m_model->rowCount(group); ++child)
+      order << m_model->index(child, 0, group);
+  }
+  return order;
+}
+
+void ThumbnailCategoryView::keyPressEvent(QKeyEvent *event) {
+  int step = 0;
+  switch (event->key()) {
+  case Qt::Key_Left:
+    step = -1;
+    break;
+  case Qt::Key_Right:
+    step = 1;
+    break;
+  case Qt::Key_Up:
+    step = -2;
+    break;
+  case Qt::Key_Down:
+    step = 2;
+    break;
+  default:
+    QScrollArea::keyPressEvent(event);
+    return;
+  }
+  const QList<QModelIndex> order = tileOrder();
+  if (order.isEmpty() || !m_selectionModel)
+    return;
+  const int at = order.indexOf(m_selectionModel->currentIndex());
+  const int next = at < 0 ? 0 : qBound(0, at + step, int(order.size()) - 1);
+  if (next != at)
+    m_selectionModel->setCurrentIndex(order.at(next), QItemSelectionModel::ClearAndSelect);
+  event->accept();
+}
+
+void ThumbnailCategoryView::showEvent(QShowEvent *event) {
+  QScrollArea::showEvent(event);
+  emit shown();
+}

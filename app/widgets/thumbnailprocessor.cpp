@@ -1,0 +1,163 @@
+#include "app/widgets/thumbnailprocessor.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QRunnable>
+#include <QThreadPool>
+
+#include "model/document/qvtlplatform.h"
+#include "model/qvtlparams.h"
+#include "platform/engine/vtldetector.h"
+
+namespace {
+
+// Below the photos being shown and their neighbours.
+constexpr int thumbnailPriority = 220;
+constexpr int previewSize = 400;
+
+QImage fitted(const QImage &image) {
+  if (image.isNull() || (image.width() <= ThumbnailProcessor::thumbnailSize &&
+                         image.height() <= ThumbnailProcessor::thumbnailSize))
+    return image;
+  return image.scaled(ThumbnailProcessor::thumbnailSize, ThumbnailProcessor::thumbnailSize,
+                      Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QSharedPointer<ThumbnailProcessor> ThumbnailProcessor::createShared(QVTLPlatform *platform) {
+  qRegisterMetaType<ThumbnailInfo>();
+  return QSharedPointer<ThumbnailProcessor>(new ThumbnailProcessor(platform), &QObject::deleteLater);
+}
+
+ThumbnailProcessor::ThumbnailProcessor(QVTLPlatform *platform) : m_sourcePlatform(platform) {}
+
+ThumbnailProcessor::~ThumbnailProcessor() {
+  stop(true);
+  delete m_engine;
+}
+
+QString ThumbnailProcessor::imagePath() const {
+  QMutexLocker lock(&m_mutex);
+  return m_path;
+}
+
+QImage ThumbnailProcessor::sourceImage() const {
+  QMutexLocker lock(&m_mutex);
+  return m_source;
+}
+
+int ThumbnailProcessor::pendingRequestCount() const {
+  QMutexLocker lock(&m_mutex);
+  return m_queue.size();
+}
+
+void ThumbnailProcessor::setImagePath(const QString &path) {
+  QMutexLocker lock(&m_mutex);
+  m_queue.clear();
+  m_path = path;
+  m_source = QImage();
+  m_loaded = false;
+  m_stopped = false;
+  const int generation = ++m_generation;
+  if (path.isEmpty())
+    return;
+  ++m_running;
+  QThreadPool::globalInstance()->start(
+      QRunnable::create([this, path, generation]() { runLoad(path, generation); }), thumbnailPriority);
+}
+
+void ThumbnailProcessor::runLoad(QString path, int generation) {
+  // Only this renderer's jobs touch its engine, one at a time: a load never runs beside a render of the
+  // same generation, and a new generation waits for the old jobs through m_running.
+  QMutexLocker lock(&m_mutex);
+  while (m_workerRunning && !m_stopped)
+    m_idle.wait(&m_mutex);
+  if (generation != m_generation || m_stopped) {
+    lock.unlock();
+    finishWork();
+    return;
+  }
+  m_workerRunning = true;
+  if (!m_engine) {
+    m_engine = m_sourcePlatform ? m_sourcePlatform->createLowResClone(QVTLPlatform::LOWRES_ONLY)
+                                : new QVTLPlatform(QVTLPlatform::LOWRES_ONLY | QVTLPlatform::LOWRES_PRECALC);
+  }
+  QVTLPlatform *engine = m_engine;
+  lock.unlock();
+
+  QImage source;
+  const bool ok = engine->loadImage(path, previewSize) == 0 && engine->image(&source, true, false) == 0;
+
+  lock.relock();
+  m_workerRunning = false;
+  if (ok && generation == m_generation && !m_stopped) {
+    m_source = fitted(source);
+    m_loaded = true;
+    // The slot's answer is read in the renderer's own thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation]() {
+          if (generation != m_generation)
+            return;
+          processThumbnails(emit imageLoaded());
+        },
+        Qt::QueuedConnection);
+  }
+  lock.unlock();
+  finishWork();
+}
+
+void ThumbnailProcessor::processThumbnails(const QList<ThumbnailInfo> &requests) {
+  QMutexLocker lock(&m_mutex);
+  m_queue += requests;
+  if (m_loaded && !m_workerRunning && !m_queue.isEmpty() && !m_stopped)
+    startWorker();
+}
+
+void ThumbnailProcessor::startWorker() {
+  m_workerRunning = true;
+  ++m_running;
+  const int generation = m_generation;
+  QThreadPool::globalInstance()->start(QRunnable::create([this, generation]() { runRequests(generation); }),
+                                       thumbnailPriority);
+}
+
+void ThumbnailProcessor::runRequests(int generation) {
+  QMutexLocker lock(&m_mutex);
+  while (!m_queue.isEmpty() && generation == m_generation && !m_stopped) {
+    const ThumbnailInfo request = m_queue.takeFirst();
+    const QString path = m_path;
+    QVTLPlatform *engine = m_engine;
+    lock.unlock();
+    QImage thumbnail;
+    if (request.params) {
+      VTLDetector detector;
+      QVTLParams params(*request.params);
+      if (engine->applyCorrections(&params, &detector, false) == 0)
+        engine->image(&thumbnail, false, false);
+    }
+    emit setThumbnailAsync(request.uid, fitted(thumbnail), path, false);
+    lock.relock();
+  }
+  m_workerRunning = false;
+  m_idle.wakeAll();
+  lock.unlock();
+  finishWork();
+}
+
+void ThumbnailProcessor::finishWork() {
+  QMutexLocker lock(&m_mutex);
+  --m_running;
+  m_idle.wakeAll();
+}
+
+void ThumbnailProcessor::stop(bool wait) {
+  QMutexLocker lock(&m_mutex);
+  m_queue.clear();
+  m_stopped = true;
+  ++m_generation;
+  m_idle.wakeAll();
+  while (wait && m_running > 0)
+    m_idle.wait(&m_mutex);
+}
