@@ -42,12 +42,12 @@ void PresetThumbnailCategoryView::createThumbnailWidget(const QModelIndex &index
   section->addThumbnail(tile);
   const QPersistentModelIndex row(index);
   m_thumbnails.insert(row, tile);
-  connect(tile, &ThumbnailWidget::selected, this, [this, row, preset]() {
-    if (!selectionModel() || selectionModel()->currentIndex() == row)
-      return;
-    selectionModel()->setCurrentIndex(row,
-                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
-    emit presetSelected(preset);
+  // Making the row current announces the preset (connectSelectionModel), once per click; the current
+  // tile's click announces nothing.
+  connect(tile, &ThumbnailWidget::selected, this, [this, row]() {
+    if (selectionModel() && selectionModel()->currentIndex() != row)
+      selectionModel()->setCurrentIndex(row,
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
   });
   connect(tile, &ThumbnailWidget::favorite, this,
           [this, preset](bool starred) { emit presetFavorited(preset, starred); });
