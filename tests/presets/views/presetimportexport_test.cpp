@@ -1,9 +1,15 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include "presets/presetfile.h"
 #include "presets/views/dropnamecollisiondialog.h"
 #include "tests/presets/views/presetwidgetfixture.h"
+
+// Outside any namespace, as the resource initialiser requires.
+static void initTranslations() {
+  Q_INIT_RESOURCE(translations);
+}
 
 namespace {
 
@@ -229,6 +235,37 @@ TEST_F(PresetImportExportTest, CancellingAClashAbandonsTheRest) {
             QStringLiteral("imported"));
   EXPECT_TRUE(m_manager->findPreset(QStringLiteral("Fresh")).isNull());
   EXPECT_EQ(events.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresetImportExportTest, TheEditedSuffixIsInTheInterfaceLanguage) {
+  initTranslations();
+  const struct {
+    const char *language;
+    QString suffix;
+  } cases[] = {{"en", QStringLiteral(" - edited")},
+               {"fr", QStringLiteral(" - modifié")},
+               {"es", QStringLiteral(" - editado")},
+               {"de", QStringLiteral(" - bearbeitet")}};
+  auto edited = QSharedPointer<Preset>::create();
+  edited->setNames({{QStringLiteral("user"), QStringLiteral("Mine")}});
+  m_widget->setCurrentPreset(edited);
+  for (const auto &c : cases) {
+    QTranslator translator;
+    ASSERT_TRUE(
+        translator.load(QStringLiteral(":/translations/language_%1.qm").arg(QLatin1String(c.language))))
+        << c.language;
+    QCoreApplication::installTranslator(&translator);
+    answerSave(tempPath(QStringLiteral("edited-%1.preset").arg(QLatin1String(c.language))));
+    m_widget->exportPreset();
+    QCoreApplication::removeTranslator(&translator);
+    PresetFile read(tempPath(QStringLiteral("edited-%1.preset").arg(QLatin1String(c.language))), 0, true);
+    ASSERT_EQ(read.presets().size(), 1) << c.language;
+    EXPECT_EQ(read.presets().first()->name(), QStringLiteral("Mine") + c.suffix) << c.language;
+  }
 }
 
 } // namespace
