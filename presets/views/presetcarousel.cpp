@@ -26,7 +26,10 @@ const char *const buttonToolTipStyle = "QToolTip { width: 300px; color: rgba(0,0
 PresetCarousel::PresetCarousel(QWidget *parent) : QWidget(parent), m_ui(new Ui::PresetCarousel) {
   initPresetViewResources();
   m_ui->setupUi(this);
-  m_ui->presetButtonsWidget->setStyleSheet(QStringLiteral("background:transparent"));
+  // With a selector, so that the row alone is transparent and the application style sheet still draws the
+  // buttons' normal, hover and checked states.
+  m_ui->presetButtonsWidget->setStyleSheet(
+      QStringLiteral("QWidget#presetButtonsWidget { background: transparent; }"));
 
   connect(m_ui->groupComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
           [this](int index) { setCurrentPresetGroup(index >= 0 ? m_groups.value(index) : nullptr, true); });
@@ -80,7 +83,9 @@ QToolButton *PresetCarousel::makeButton(const QSharedPointer<Preset> &preset) {
   const QString name = preset->name();
   const QString description = preset->description();
   const QFontMetrics metrics(button->font());
-  button->setText(metrics.elidedText(name, Qt::ElideRight, buttonWidth));
+  // "&" would be taken for a shortcut mark.
+  button->setText(
+      metrics.elidedText(name, Qt::ElideRight, buttonWidth).replace(QLatin1Char('&'), QStringLiteral("&&")));
   button->setIcon(preset->icon());
   QString toolTip;
   if (!description.isEmpty()) {

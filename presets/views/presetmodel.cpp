@@ -31,6 +31,12 @@ bool decodePayload(const QByteArray &bytes, int *groupRow, int *presetRow, int *
   return ok1 && ok2 && ok3;
 }
 
+// Every layer of the preset: a preset such as "Brighter" does its work in the finishing layer, and a
+// thumbnail of the first layer alone would look like the automatic correction.
+QSharedPointer<QVTLParams> thumbnailParams(const QSharedPointer<Preset> &preset) {
+  return QSharedPointer<QVTLParams>::create(*preset->params());
+}
+
 } // namespace
 
 PresetModel::PresetModel(QObject *parent) : QAbstractItemModel(parent), m_rootItem(new PresetRootItem) {
@@ -433,8 +439,7 @@ void PresetModel::requestPresetThumbnail(const QSharedPointer<Preset> &preset) {
   if (m_requestedNames.contains(name))
     return;
   m_requestedNames.insert(name);
-  m_thumbnailProcessor->processThumbnails(
-      {ThumbnailInfo{name, QSharedPointer<QVTLParams>::create(preset->paramsBlock(0))}});
+  m_thumbnailProcessor->processThumbnails({ThumbnailInfo{name, thumbnailParams(preset)}});
 }
 
 QList<ThumbnailInfo> PresetModel::thumbnailRequests(const QList<PresetGroup *> &groups) {
@@ -447,8 +452,7 @@ QList<ThumbnailInfo> PresetModel::thumbnailRequests(const QList<PresetGroup *> &
       if (m_requestedNames.contains(name))
         continue;
       m_requestedNames.insert(name);
-      // The whole-image correction alone: graduated, radial and finishing layers are left out.
-      requests << ThumbnailInfo{name, QSharedPointer<QVTLParams>::create(preset->paramsBlock(0))};
+      requests << ThumbnailInfo{name, thumbnailParams(preset)};
     }
   }
   return requests;
