@@ -157,8 +157,8 @@ private:
 TEST(FavoritesManagerTest, EitherRowOfAPairRemovesTheCopyAndGivesTheOwnRow) {
   QStandardItemModel model;
   auto *group = new QStandardItem(QStringLiteral("Group"));
-  group->appendRow({new QStandardItem(QStringLiteral("A"))});
-  group->appendRow({new QStandardItem(QStringLiteral("B"))});
+  group->appendRow(new QStandardItem(QStringLiteral("A")));
+  group->appendRow(new QStandardItem(QStringLiteral("B")));
   model.appendRow(group);
   model.appendRow(new QStandardItem(QStringLiteral("Favorites")));
   CopyingManager manager(&model);
