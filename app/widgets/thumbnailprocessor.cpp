@@ -62,14 +62,18 @@ void ThumbnailProcessor::setImagePath(const QString &path) {
   const int generation = ++m_generation;
   if (path.isEmpty())
     return;
+  // Made here, so that the facade belongs to the renderer's thread like the renderer itself.
+  if (!m_engine) {
+    m_engine = m_sourcePlatform ? m_sourcePlatform->createLowResClone(QVTLPlatform::LOWRES_ONLY)
+                                : new QVTLPlatform(QVTLPlatform::LOWRES_ONLY | QVTLPlatform::LOWRES_PRECALC);
+  }
   ++m_running;
   QThreadPool::globalInstance()->start(
       QRunnable::create([this, path, generation]() { runLoad(path, generation); }), thumbnailPriority);
 }
 
 void ThumbnailProcessor::runLoad(QString path, int generation) {
-  // Only this renderer's jobs touch its engine, one at a time: a load never runs beside a render of the
-  // same generation, and a new generation waits for the old jobs through m_running.
+  // One job at a time uses the engine: a load waits until a running render has stopped.
   QMutexLocker lock(&m_mutex);
   while (m_workerRunning && !m_stopped)
     m_idle.wait(&m_mutex);
@@ -79,10 +83,6 @@ void ThumbnailProcessor::runLoad(QString path, int generation) {
     return;
   }
   m_workerRunning = true;
-  if (!m_engine) {
-    m_engine = m_sourcePlatform ? m_sourcePlatform->createLowResClone(QVTLPlatform::LOWRES_ONLY)
-                                : new QVTLPlatform(QVTLPlatform::LOWRES_ONLY | QVTLPlatform::LOWRES_PRECALC);
-  }
   QVTLPlatform *engine = m_engine;
   lock.unlock();
 

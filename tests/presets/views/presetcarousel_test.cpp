@@ -184,3 +184,20 @@ TEST_F(PresetCarouselTest, AReloadShowsTheCurrentPresetFromTheNewGroups) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PresetCarouselTest, WhenFavouritesWereChosenLastAnInsertionShowsThem) {
+  QSettings().setValue(QStringLiteral("FavoritesGroupSelected"), true);
+  m_carousel->setCurrentPresetGroup(group(QStringLiteral("Pair")));
+  auto *favorites = new PresetGroup(QStringLiteral("Favorites"));
+  favorites->setReadOnly(true);
+  ASSERT_TRUE(m_manager->insertGroup(favorites, 0));
+  EXPECT_EQ(m_carousel->currentGroup(), favorites);
+  EXPECT_EQ(combo()->currentText(), QStringLiteral("Favorites"));
+  // Removing the shown favourites group leaves it for the first remaining group.
+  m_manager->removeGroup(favorites);
+  EXPECT_EQ(m_carousel->currentGroup(), m_manager->groups().first());
+}
+
+} // namespace

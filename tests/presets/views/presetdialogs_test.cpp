@@ -187,6 +187,10 @@ TEST_F(DropNameCollisionDialogTest, ProposesAFreeNameAndLetsOnlyAFreeOneThrough)
   dialog.show();
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_EQ(dialog.result(), 0);
+  // Enter is the default button's: Change name.
+  dialog.show();
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), 2);
 }
 
 TEST_F(DropNameCollisionDialogTest, OnImportTheFileNamesAreChecked) {

@@ -190,3 +190,17 @@ TEST_F(PresetWidgetTest, AReloadLooksTheCurrentPresetUpByName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PresetWidgetTest, TilesCarryTheirPresetsToolTip) {
+  preset(QStringLiteral("Travel"), QStringLiteral("Beach"))
+      ->setDescriptions({{QStringLiteral("user"), QStringLiteral("Warm sand")}});
+  makeWidget()->show();
+  EXPECT_EQ(thumbnails()->thumbnailWidget(row(QStringLiteral("Travel"), QStringLiteral("Beach")))->toolTip(),
+            QStringLiteral("<p><b>Beach</b></p><p>Warm sand</p>"));
+  EXPECT_EQ(thumbnails()->thumbnailWidget(row(QStringLiteral("Travel"), QStringLiteral("City")))->toolTip(),
+            QStringLiteral("<p>City</p>"));
+}
+
+} // namespace
