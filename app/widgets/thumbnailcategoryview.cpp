@@ -13,6 +13,15 @@ namespace {
 
 constexpr int groupObjectRole = Qt::UserRole + 1;
 
+// A tile may go while its own star or click is still being handled (a favourite copy unstarred from its
+// tile): it is hidden at once and deleted once the event has been handled.
+void discard(QWidget *widget) {
+  if (widget) {
+    widget->hide();
+    widget->deleteLater();
+  }
+}
+
 } // namespace
 
 ThumbnailCategoryView::ThumbnailCategoryView(QWidget *parent)
@@ -51,9 +60,13 @@ void ThumbnailCategoryView::setModel(QAbstractItemModel *model) {
 }
 
 void ThumbnailCategoryView::clearWidgets() {
-  qDeleteAll(m_thumbnails);
+  for (ThumbnailWidget *tile : qAsConst(m_thumbnails))
+    discard(tile);
   m_thumbnails.clear();
-  qDeleteAll(m_groups);
+  for (ThumbnailGroup *section : qAsConst(m_groups)) {
+    m_layout->removeWidget(section);
+    discard(section);
+  }
   m_groups.clear();
 }
 
@@ -106,16 +119,17 @@ void ThumbnailCategoryView::onRowsAboutToBeRemoved(const QModelIndex &parent, in
   for (int row = first; row <= last; ++row) {
     const QModelIndex index = m_model->index(row, 0, parent);
     const int children = m_model->rowCount(index);
-    for (int child = 0; child < children; ++child) {
-      const QModelIndex tileIndex = m_model->index(child, 0, index);
-      delete m_thumbnails.take(tileIndex);
-    }
+    for (int child = 0; child < children; ++child)
+      discard(m_thumbnails.take(m_model->index(child, 0, index)));
     if (ThumbnailWidget *tile = m_thumbnails.take(index)) {
       if (ThumbnailGroup *section = m_groups.value(parent))
         section->removeThumbnail(tile);
-      delete tile;
+      discard(tile);
     }
-    delete m_groups.take(index);
+    if (ThumbnailGroup *section = m_groups.take(index)) {
+      m_layout->removeWidget(section);
+      discard(section);
+    }
   }
 }
 

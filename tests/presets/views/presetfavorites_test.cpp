@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "presets/views/presetcatalogitem.h"
 #include "presets/views/presetnames.h"
@@ -134,6 +135,31 @@ TEST_F(PresetFavoritesTest, StoredFavouritesOfAnEarlierVersionAreRead) {
   makeWidget()->restoreFavorites();
   ASSERT_NE(favorites(), nullptr);
   EXPECT_EQ(presetNames(favorites()), QStringList{QStringLiteral("City")});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresetFavoritesTest, TheStarsOfTheTilesAddAndRemove) {
+  makeWidget()->show();
+  group(QStringLiteral("Travel"))->expand();
+  const QSharedPointer<Preset> beach = preset(QStringLiteral("Travel"), QStringLiteral("Beach"));
+  auto star = [this](const QSharedPointer<Preset> &p) {
+    return thumbnails()
+        ->thumbnailWidget(m_widget->model()->indexOfPreset(p))
+        ->findChild<QToolButton *>(QStringLiteral("favoriteButton"));
+  };
+  QTest::mouseClick(star(beach), Qt::LeftButton);
+  ASSERT_NE(favorites(), nullptr);
+  favorites()->expand();
+  const QSharedPointer<Preset> copy = copyOf(QStringLiteral("Travel"), QStringLiteral("Beach"));
+  ASSERT_TRUE(star(copy)->isChecked());
+  // The copy's own tile goes while its star's click is handled.
+  QTest::mouseClick(star(copy), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(favorites(), nullptr);
+  EXPECT_FALSE(star(beach)->isChecked());
 }
 
 } // namespace
