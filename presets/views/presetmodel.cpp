@@ -376,10 +376,10 @@ void PresetModel::setPresetThumbnail(const QSharedPointer<Preset> &preset, const
   emit dataChanged(index, index, {});
 }
 
-void PresetModel::clearThumbnails() {
+void PresetModel::clearThumbnails(bool loading) {
   for (const PresetGroup *group : qAsConst(m_groups)) {
     for (const QSharedPointer<Preset> &preset : group->presets())
-      setPresetThumbnail(preset, QImage(), true);
+      setPresetThumbnail(preset, QImage(), loading);
   }
 }
 
@@ -393,7 +393,8 @@ void PresetModel::resetThumbnailProcessor(QVTLPlatform *platform) {
 }
 
 void PresetModel::setThumbnailImage(const QString &path, QVTLPlatform *platform) {
-  clearThumbnails();
+  // Without a photo nothing is coming: no tile may wait for it.
+  clearThumbnails(!path.isEmpty());
   m_requestedGroups.clear();
   m_requestedNames.clear();
   m_renderedThumbnails.clear();

@@ -78,7 +78,7 @@ private:
   void connectGroup(PresetGroup *group);
   PresetCatalogItem *makeGroupItem(PresetGroup *group) const;
   void setPresetThumbnail(const QSharedPointer<Preset> &preset, const QImage &image, bool loading);
-  void clearThumbnails();
+  void clearThumbnails(bool loading);
   QList<ThumbnailInfo> thumbnailRequests(const QList<PresetGroup *> &groups);
   void requestPresetThumbnail(const QSharedPointer<Preset> &preset);
   void resetThumbnailProcessor(QVTLPlatform *platform);

@@ -270,6 +270,14 @@ TEST_F(PresetModelTest, ThumbnailsComeLazilyOncePerNameForTheCurrentPhoto) {
   group(QStringLiteral("Travel"))->collapse();
   group(QStringLiteral("Travel"))->expand();
   EXPECT_EQ(m_model.thumbnailProcessor()->pendingRequestCount(), 2);
+  EXPECT_TRUE(item(copy)->loadingIndicator());
+
+  // No photo: nothing is asked for and nothing waits.
+  m_model.setThumbnailImage(QString(), nullptr);
+  EXPECT_FALSE(item(copy)->loadingIndicator());
+  group(QStringLiteral("Travel"))->collapse();
+  group(QStringLiteral("Travel"))->expand();
+  EXPECT_EQ(m_model.thumbnailProcessor()->pendingRequestCount(), 0);
 }
 
 } // namespace
