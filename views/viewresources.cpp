@@ -1,0 +1,15 @@
+#include "views/viewresources.h"
+
+#include <QtGlobal>
+
+static void registerViewResources() {
+  Q_INIT_RESOURCE(views);
+}
+
+void ensureViewResources() {
+  static const bool registered = [] {
+    registerViewResources();
+    return true;
+  }();
+  Q_UNUSED(registered)
+}
