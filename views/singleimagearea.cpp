@@ -633,7 +633,7 @@ void SingleImageArea::showImageMask() {
     m_maskFuture = Continuation::finished();
     return;
   }
-  if (!m_maskFuture.isFinished()) {
+  if (m_maskJobRunning) {
     m_maskPending = true;
     return;
   }
@@ -642,6 +642,7 @@ void SingleImageArea::showImageMask() {
 
 void SingleImageArea::startMaskJob() {
   const quint64 generation = ++m_maskGeneration;
+  m_maskJobRunning = true;
   // Submitted from the event loop; what the job reads is copied there, on this thread.
   m_maskFuture = Continuation::afterIn(this, Continuation::finished(), [this, generation]() -> QFuture<void> {
     if (generation != m_maskGeneration)
@@ -654,8 +655,9 @@ void SingleImageArea::startMaskJob() {
 }
 
 void SingleImageArea::maskJobDone(quint64 generation, const QVector<QImage> &overlays) {
-  if (generation != m_maskGeneration || m_maskFuture.isCanceled() || m_maskFuture.isFinished())
+  if (generation != m_maskGeneration || m_maskFuture.isCanceled())
     return;
+  m_maskJobRunning = false;
   const QList<QImage> images = overlays.toList();
   m_correctedItem->setMaskOverlays(images);
   m_originalItem->setMaskOverlays(images);
@@ -668,7 +670,9 @@ void SingleImageArea::maskJobDone(quint64 generation, const QVector<QImage> &ove
 void SingleImageArea::hideImageMask() {
   QTimer::singleShot(0, this, [this] {
     m_maskFuture.cancel();
+    // A running job is disowned: its result will not match.
     ++m_maskGeneration;
+    m_maskJobRunning = false;
     m_maskPending = false;
     m_correctedItem->setMaskOverlays(QList<QImage>());
     m_originalItem->setMaskOverlays(QList<QImage>());

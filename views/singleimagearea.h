@@ -153,6 +153,8 @@ private:
   QMetaObject::Connection m_splitConnection;
   QFuture<void> m_maskFuture;
   bool m_maskPending = false;
+  // Set from a job's start to its result; the future's own end arrives later through the event loop.
+  bool m_maskJobRunning = false;
   // Each started job and each hide take a new number; a result of another number is stale.
   quint64 m_maskGeneration = 0;
 };

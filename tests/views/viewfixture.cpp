@@ -44,12 +44,14 @@ int FakeViewPlatform::copyImage(bool original, bool fullRes, ImageBuffer &out) {
 
 int FakeViewPlatform::getMaskOverlays(ImageDescriptor *first, ImageDescriptor *second, const EngineView *,
                                       int, int, float aspect, int size, int) {
-  if (maskGate != nullptr)
-    maskGate->acquire();
+  // The colour is taken when the job starts, before it waits.
+  const int red = maskRed;
+  QSemaphore *gate = maskGates[std::min(maskStarted++, 1)];
+  if (gate != nullptr)
+    gate->acquire();
   ++maskCalls;
   const int width = size;
   const int height = std::max(1, static_cast<int>(size / aspect));
-  const int red = maskRed;
   for (ImageDescriptor *out : {first, second}) {
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     auto *block = new std::uint8_t[bytes];

@@ -20,7 +20,9 @@ public:
 
   // 0 preview original, 1 full original, 2 preview corrected, 3 full corrected.
   ImageBuffer images[4];
-  QSemaphore *maskGate = nullptr;
+  // The first started render waits on the first gate, every later one on the second.
+  QSemaphore *maskGates[2] = {nullptr, nullptr};
+  std::atomic<int> maskStarted{0};
   std::atomic<int> maskCalls{0};
   std::atomic<int> maskRed{255};
 
