@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOption>
 
 #include "model/appstatemanager.h"
 #include "model/qvtlparams.h"
@@ -362,12 +364,15 @@ void PageGridView::setupFaceLayers() {
     m_currentCell->imageArea()->showFdFacesLayer();
 }
 
-void PageGridView::paintEvent(QPaintEvent *event) {
-  QWidget::paintEvent(event);
+void PageGridView::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  // The style sheet's background, which a plain widget subclass does not draw by itself.
+  QStyleOption option;
+  option.initFrom(this);
+  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
   if (m_currentCell == nullptr || m_cells.size() < 2)
     return;
   ImageArea *area = m_currentCell->imageArea();
-  QPainter painter(this);
   QPen pen(kCurrentFrame, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
