@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPinchGesture>
+#include <QRegion>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -42,6 +43,8 @@ SingleImageArea::SingleImageArea(QWidget *parent)
       m_clipper(new ItemClipper()), m_originalItem(new ImageItem()), m_correctedItem(new ImageItem()) {
   qRegisterMetaType<AbstractImageArea::ZoomMode>("AbstractImageArea::ZoomMode");
   qRegisterMetaType<SharedVtlImage>("SharedVtlImage");
+  // A handful of items: no index to keep, and a moving split repaints only the strip it crosses.
+  m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
   setScene(m_scene);
   setAcceptDrops(false);
   setBackgroundBrush(QColor(27, 27, 27));
@@ -55,6 +58,10 @@ SingleImageArea::SingleImageArea(QWidget *parent)
   setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
   // Only the photo changes between frames; redraw just what moved.
   setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+  // The view paints every pixel itself (background around the photo, the photo over the rest), so the
+  // viewport is not cleared first.
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
   rebuildScene();
 }
 
@@ -609,6 +616,30 @@ void SingleImageArea::wheelEvent(QWheelEvent *event) {
     m_wheelRemainder += kWheelStep;
     target->zoomOut(anchor);
   }
+}
+
+bool SingleImageArea::photoCoversShownRegion() const {
+  const auto opaque = [](const ImageItem *item) {
+    return item->isVisible() && !item->image().isNull() && !item->image().hasAlphaChannel();
+  };
+  if (m_imageModel.isNull() || !m_imageModel->transform().isAffine() ||
+      m_imageModel->transform().type() > QTransform::TxScale)
+    return false;
+  if (m_displayMode == DISPLAY_SPLIT)
+    return opaque(m_originalItem) && opaque(m_correctedItem);
+  return opaque(m_displayMode == DISPLAY_ORIGINAL ? m_originalItem : m_correctedItem);
+}
+
+void SingleImageArea::drawBackground(QPainter *painter, const QRectF &rect) {
+  // Under an opaque photo the background would only be painted over: fill around it.
+  if (!photoCoversShownRegion() || !m_shownSceneRegion.isValid()) {
+    QGraphicsView::drawBackground(painter, rect);
+    return;
+  }
+  const QRectF photo = m_shownSceneRegion.adjusted(1.0, 1.0, -1.0, -1.0);
+  QRegion around = QRegion(rect.toAlignedRect()) - QRegion(photo.toRect());
+  for (const QRect &part : around)
+    painter->fillRect(part, backgroundBrush());
 }
 
 bool SingleImageArea::event(QEvent *event) {

@@ -103,6 +103,7 @@ protected:
   void mouseReleaseEvent(QMouseEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
+  void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
   bool hasCrop() const;
@@ -120,6 +121,7 @@ private:
   void startMaskJob();
   void maskJobDone(quint64 generation, const QVector<QImage> &overlays);
   bool pressHidesSplit(const QPoint &pos) const;
+  bool photoCoversShownRegion() const;
 
   QPointer<ImageModel> m_imageModel;
   QRectF m_shownSceneRegion;

@@ -167,7 +167,7 @@ TEST(ImageItem, KeepsTheImageOfTheSameCacheKey) {
   item.setImage(first);
   const QImage copy = first;
   item.setImage(copy);
-  EXPECT_EQ(item.image().cacheKey(), first.cacheKey());
+  EXPECT_EQ(item.sourceKey(), first.cacheKey());
   item.setImage(filled(QSize(2, 2), 0xFF101010u));
-  EXPECT_NE(item.image().cacheKey(), first.cacheKey());
+  EXPECT_NE(item.sourceKey(), first.cacheKey());
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGraphicsLineItem>
 #include <QPropertyAnimation>
+#include <QScreen>
 
 #include "tests/views/viewevents.h"
 #include "tests/views/viewfixture.h"
@@ -147,4 +148,38 @@ TEST_F(SplitTest, PressingOnThePhotoShowsTheWholeOriginalUntilRelease) {
   releaseAt(view->viewport(), onPhoto);
   EXPECT_TRUE(model->hasSplit());
   EXPECT_LT(colourDistance(sample(0.75), kCorrected), 12);
+}
+
+TEST(SplitFrames, AMovingSplitRepaintsWhatItCrosses) {
+  // Frames painted by the event loop only redraw the strip the line crossed; what is on the screen
+  // must still equal a full fresh paint.
+  SingleImageArea view;
+  view.resize(640, 480);
+  view.show();
+  QApplication::processEvents();
+  ViewImageSpec spec;
+  spec.original = [](int x, int y) { return qRgb(x % 256, y % 256, 60); };
+  spec.corrected = [](int x, int y) { return qRgb(200, (x + y) % 256, 40); };
+  SharedVtlImage image = makeViewImage(spec);
+  view.setVtlImage(image);
+  QApplication::processEvents();
+  QScreen *screen = view.screen();
+  const QRectF region = view.shownSceneRegion();
+  for (double x = region.left(); x < region.right(); x += region.width() / 37.0) {
+    view.setSliderPosition(x);
+    QApplication::processEvents();
+  }
+  view.setSliderPosition(region.left() + region.width() * 0.3);
+  QApplication::processEvents();
+  const QImage onScreen = screen->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage fresh = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(onScreen.size(), fresh.size());
+  // The photo's own edge pixels are rounded differently by a fresh paint into a pixmap.
+  const QRect inside = view.mapFromScene(region).boundingRect().adjusted(3, 3, -3, -3);
+  int differing = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if (colourDistance(onScreen.pixel(x, y), fresh.pixel(x, y)) > 6)
+        ++differing;
+  EXPECT_EQ(differing, 0);
 }
