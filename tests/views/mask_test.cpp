@@ -81,6 +81,8 @@ TEST_F(MaskTest, AHideDropsALateResult) {
   emit image->showMask();
   emit image->showMask();
   settle();
+  // Pending when the hide comes: dropped with it.
+  emit image->showMask();
   emit image->hideMask();
   settle();
   EXPECT_TRUE(shown().isEmpty());
@@ -98,6 +100,10 @@ TEST_F(MaskTest, AHideDropsALateResult) {
   emit image->showMask();
   gate.release(1);
   ASSERT_TRUE(waitUntil([&] { return shown().size() == 2; }));
+  gate.release(1);
+  QThreadPool::globalInstance()->waitForDone();
+  settle();
+  EXPECT_EQ(platform->maskCalls, 2);
 }
 
 TEST_F(MaskTest, AnOlderJobFinishingAfterANewerOneStartedIsNotShown) {
