@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPinchGesture>
-#include <QRegion>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -636,10 +635,25 @@ void SingleImageArea::drawBackground(QPainter *painter, const QRectF &rect) {
     QGraphicsView::drawBackground(painter, rect);
     return;
   }
-  const QRectF photo = m_shownSceneRegion.adjusted(1.0, 1.0, -1.0, -1.0);
-  QRegion around = QRegion(rect.toAlignedRect()) - QRegion(photo.toRect());
-  for (const QRect &part : around)
-    painter->fillRect(part, backgroundBrush());
+  // Two view pixels inside the photo's edge, so that the rounded edge of the photo is never left
+  // unpainted. The bands share their edges exactly and are filled without antialiasing, so no pixel
+  // between them is missed.
+  const double inset = 2.0 / std::max(0.0001, static_cast<double>(m_zoom));
+  const QRectF photo = m_shownSceneRegion.adjusted(inset, inset, -inset, -inset);
+  const QRectF bands[] = {
+      QRectF(QPointF(rect.left(), rect.top()), QPointF(rect.right(), photo.top())),
+      QRectF(QPointF(rect.left(), photo.bottom()), QPointF(rect.right(), rect.bottom())),
+      QRectF(QPointF(rect.left(), photo.top()), QPointF(photo.left(), photo.bottom())),
+      QRectF(QPointF(photo.right(), photo.top()), QPointF(rect.right(), photo.bottom())),
+  };
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  for (const QRectF &band : bands) {
+    const QRectF part = band.intersected(rect);
+    if (part.width() > 0.0 && part.height() > 0.0)
+      painter->fillRect(part, backgroundBrush());
+  }
+  painter->restore();
 }
 
 bool SingleImageArea::event(QEvent *event) {

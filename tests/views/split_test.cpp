@@ -174,8 +174,7 @@ TEST(SplitFrames, AMovingSplitRepaintsWhatItCrosses) {
   const QImage onScreen = screen->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
   const QImage fresh = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(onScreen.size(), fresh.size());
-  // The photo's own edge pixels are rounded differently by a fresh paint into a pixmap.
-  const QRect inside = view.mapFromScene(region).boundingRect().adjusted(3, 3, -3, -3);
+  const QRect inside = fresh.rect();
   int differing = 0;
   for (int y = inside.top(); y <= inside.bottom(); ++y)
     for (int x = inside.left(); x <= inside.right(); ++x)
