@@ -57,6 +57,7 @@ void PageGridView::setGridSize(int columns, int rows, ImageArea::ViewMode viewMo
     for (const QMetaObject::Connection &connection : m_hostedViewConnections.value(cell))
       disconnect(connection);
     disconnect(cell, nullptr, this, nullptr);
+    disconnect(cell->imageArea(), nullptr, this, nullptr);
     cell->deleteLater();
   }
   m_hostedViewConnections.clear();
