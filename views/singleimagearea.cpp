@@ -62,6 +62,7 @@ SingleImageArea::SingleImageArea(QWidget *parent)
   viewport()->setAutoFillBackground(false);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
   rebuildScene();
+  updateItemsVisibility();
 }
 
 SingleImageArea::~SingleImageArea() {
@@ -371,10 +372,7 @@ void SingleImageArea::setImageModel(ImageModel *model) {
     disconnect(connection);
   m_modelConnections.clear();
   m_imageModel = model;
-  const bool shown = model != nullptr;
-  m_originalItem->setVisible(shown);
-  m_correctedItem->setVisible(shown);
-  m_splitView->setVisible(shown);
+  updateItemsVisibility();
   if (model == nullptr)
     return;
   m_modelConnections << connect(model, &QObject::destroyed, this, [this] { setImageModel(nullptr); });
@@ -387,7 +385,16 @@ void SingleImageArea::setImageModel(ImageModel *model) {
   imageTransformChange();
 }
 
+void SingleImageArea::updateItemsVisibility() {
+  // Nothing is drawn, not even the split handle, until there is a crop with a size to show.
+  const bool shown = hasCrop();
+  m_originalItem->setVisible(shown);
+  m_correctedItem->setVisible(shown);
+  m_splitView->setVisible(shown);
+}
+
 void SingleImageArea::cropChange() {
+  updateItemsVisibility();
   updateFitZoom();
   applyZoom();
   updateShownRegion();

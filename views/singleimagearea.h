@@ -109,6 +109,7 @@ private:
   bool hasCrop() const;
   QRectF cropRect() const;
   void rebuildScene();
+  void updateItemsVisibility();
   void updateFitZoom();
   void applyZoom();
   void updateZoomDependents();

@@ -9,6 +9,7 @@
 #include "tests/views/viewfixture.h"
 #include "views/imageitem.h"
 #include "views/singleimagearea.h"
+#include "views/splitview.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void exercise(SingleImageArea &view) {
 TEST(ViewBadInput, ANullImageShowsNothing) {
   SingleImageArea view;
   view.show();
+  // A fresh view draws no split handle over nothing.
+  EXPECT_FALSE(view.splitView()->isVisible());
   view.setVtlImage(SharedVtlImage());
   exercise(view);
   EXPECT_TRUE(view.originalItem()->image().isNull());
@@ -64,6 +67,8 @@ TEST(ViewBadInput, AnEmptyCropShowsNothingAndKeepsTheZoom) {
   image->setImageModel(model);
   view.setVtlImage(image);
   ASSERT_TRUE(model->fullResCropRect().isEmpty());
+  EXPECT_FALSE(view.splitView()->isVisible());
+  EXPECT_FALSE(view.correctedItem()->isVisible());
   exercise(view);
   EXPECT_TRUE(std::isfinite(view.zoom()));
   EXPECT_TRUE(std::isfinite(view.fitZoom()));
@@ -78,4 +83,6 @@ TEST(ViewBadInput, AnEmptyCropShowsNothingAndKeepsTheZoom) {
   model->setSize(QSize(1200, 900), QSize(4000, 3000));
   EXPECT_NEAR(view.zoom(), 495.0f / 4000.0f, 1e-4);
   EXPECT_FALSE(view.shownSceneRegion().isEmpty());
+  EXPECT_TRUE(view.splitView()->isVisible());
+  EXPECT_TRUE(view.correctedItem()->isVisible());
 }
