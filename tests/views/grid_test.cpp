@@ -244,3 +244,30 @@ TEST_F(GridTest, TheCellFormCarriesItsNames) {
   EXPECT_EQ(cell.button(QuickCorrectAction::Red)->text(), QStringLiteral("R: 12"));
   EXPECT_EQ(cell.button(QuickCorrectAction::Strength)->text(), QStringLiteral("S: 100"));
 }
+
+TEST_F(GridTest, AReplacedHostedViewIsConnectedAgainAtOnce) {
+  show(2, 1, 2);
+  ImageArea *second = grid->cells().at(1)->imageArea();
+  second->setViewMode(ImageArea::SIDE_BY_SIDE);
+  second->setViewMode(ImageArea::SINGLE_VIEW);
+  QApplication::processEvents();
+  QSignalSpy requests(grid.get(), &PageGridView::requestCurrentImageChange);
+  SingleImageArea *view = singleView(grid->cells().at(1));
+  ASSERT_NE(view, nullptr);
+  pressAt(view->viewport(), QPoint(40, 40));
+  releaseAt(view->viewport(), QPoint(40, 40));
+  ASSERT_EQ(requests.count(), 1);
+  EXPECT_EQ(requests.at(0).at(0).toInt(), 1);
+
+  // The current cell's new view drives the split copy at once too.
+  grid->setSynchronizeViews(true);
+  ImageArea *first = grid->cells().at(0)->imageArea();
+  ASSERT_EQ(grid->currentCell(), grid->cells().at(0));
+  first->setViewMode(ImageArea::SIDE_BY_SIDE);
+  first->setViewMode(ImageArea::SINGLE_VIEW);
+  QApplication::processEvents();
+  const QRectF region = singleView(grid->cells().at(0))->shownSceneRegion();
+  first->setSliderPosition(region.left() + 0.5 * region.width());
+  const QRectF otherRegion = view->shownSceneRegion();
+  EXPECT_NEAR(view->sliderPosition(), otherRegion.left() + 0.5 * otherRegion.width(), 1.0);
+}
