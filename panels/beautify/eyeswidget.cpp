@@ -1,0 +1,3 @@
+#include "panels/beautify/eyeswidget.h"
+
+EyesWidget::EyesWidget(QWidget *parent) : GenericToolWidget(tr("EYES"), parent) {}

@@ -1,0 +1,3 @@
+#include "panels/beautify/skinwidget.h"
+
+SkinWidget::SkinWidget(QWidget *parent) : GenericToolWidget(tr("SKIN"), parent) {}

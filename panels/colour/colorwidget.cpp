@@ -1,0 +1,3 @@
+#include "panels/colour/colorwidget.h"
+
+ColorWidget::ColorWidget(QWidget *parent) : GenericToolWidget(tr("COLOR"), parent) {}

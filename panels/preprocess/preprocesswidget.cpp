@@ -1,0 +1,3 @@
+#include "panels/preprocess/preprocesswidget.h"
+
+PreprocessWidget::PreprocessWidget(QWidget *parent) : GenericToolWidget(tr("PRE-PROCESSING"), parent) {}

@@ -1,0 +1,3 @@
+#include "panels/tone/tonewidget.h"
+
+ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(tr("TONE"), parent) {}

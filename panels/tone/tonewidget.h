@@ -1,0 +1,13 @@
+#pragma once
+
+#include "panels/base/generictoolwidget.h"
+
+class ToneWidget : public GenericToolWidget {
+  Q_OBJECT
+
+public:
+  explicit ToneWidget(QWidget *parent = nullptr);
+
+signals:
+  void changed(bool moving);
+};

@@ -1,0 +1,5 @@
+#include "save/vtlsavefilestask.h"
+
+VtlSaveFilesTask::VtlSaveFilesTask(const QList<SharedVtlImage> &images, const SaveDialogOptions &options,
+                                   bool, bool)
+    : SaveFilesTask(images), m_options(options) {}
