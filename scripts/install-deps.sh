@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev libjsoncpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libopencv-dev opencv-data
+  fonts-open-sans fonts-liberation2 qttranslations5-l10n xvfb xauth
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and starts the application with the given photos.
-# Until the window program exists, it corrects copies of sample photos (or of the given photos)
-# through the host edition's export server instead and says where they are.
+# Without the window program it corrects copies of sample photos (or of the given photos) through the
+# host edition's export server instead and says where they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,6 +9,10 @@ build_dir=${VTL_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" --parallel "$(nproc)"
 if [ -x "$build_dir/bin/Vantelo" ]; then
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "Vantelo needs a display: run this in a desktop session, set QT_QPA_PLATFORM (e.g. offscreen), or use xvfb-run." >&2
+    exit 1
+  fi
   exec "$build_dir/bin/Vantelo" "$@"
 fi
 host="$build_dir/bin/VanteloTessaraLR"

@@ -27,9 +27,12 @@ FilmStripWidget::FilmStripWidget(QWidget *parent) : QWidget(parent) {
   m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(m_toggle);
   layout->addWidget(m_list);
+  // The strip keeps its own height; the page view above it takes the rest.
+  setMaximumHeight(m_toggle->height() + m_list->height());
   connect(m_toggle, &QToolButton::toggled, this, [this](bool shown) {
     m_list->setVisible(shown);
     m_toggle->setArrowType(shown ? Qt::DownArrow : Qt::UpArrow);
+    setMaximumHeight(shown ? m_toggle->height() + m_list->height() : m_toggle->height());
   });
 }
 

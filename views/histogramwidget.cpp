@@ -10,10 +10,12 @@ HistogramWidget::HistogramWidget(QWidget *parent) : QWidget(parent), m_bins(256,
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 96, 12, 6);
   auto *row = new QHBoxLayout;
-  m_blacks = new QCheckBox(tr("Shadows clipping"), this);
+  m_blacks = new QCheckBox(tr("Shadows"), this);
   m_blacks->setObjectName(QStringLiteral("blacksClippingCheckBox"));
-  m_whites = new QCheckBox(tr("Highlights clipping"), this);
+  m_whites = new QCheckBox(tr("Highlights"), this);
   m_whites->setObjectName(QStringLiteral("whitesClippingCheckBox"));
+  m_blacks->setToolTip(tr("Show the shadows that are clipped"));
+  m_whites->setToolTip(tr("Show the highlights that are clipped"));
   row->addWidget(m_blacks);
   row->addStretch(1);
   row->addWidget(m_whites);

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <string>
+
+#include <QList>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QSet>
+#include <QSharedPointer>
+#include <QStringList>
+
+#include "model/document/vtlimage.h"
+#include "panels/base/globaloperationsmanager.h"
+#include "panels/raw/rawadjustmentswidget.h"
+
+class FloatingWidget;
+class ImageArea;
+class ImageLoader;
+class MVApp;
+class OpenFileManager;
+class Preset;
+class PresetFileSystemSynchronizer;
+class PresetGroup;
+class PresetManager;
+class QAction;
+class QGraphicsPixmapItem;
+class QUndoGroup;
+class QVTLParams;
+class UsageExporter;
+class WaitingSpinnerWidget;
+class Ui_MainWindow;
+struct StartupOptions;
+
+// The hub of the application: owns the open photos, the loader, the presets, the usage store and, through
+// its form, every panel, view and browser.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+public:
+  // Takes ownership of the options, which must not be null.
+  MainWindow(StartupOptions *startupOptions, QWidget *parent = nullptr);
+  ~MainWindow() override;
+
+  // The start verdict: false when the window must not be shown.
+  bool canStart() const { return m_canStart; }
+  void openFiles(QStringList files, bool select);
+  void unloadAllImages();
+  void showUnsupportedFormatMessage(const QString &text);
+
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+  void applyActivated();
+  void cancelActivated();
+  void requestSaveFiles(QList<SharedVtlImage> images, bool forceDialog = false);
+  void pageSizeChanged(int newPageSize);
+  void pageLoaded(QList<SharedVtlImage> imagesOnPage);
+
+public slots:
+  void appEventTriggered(std::string category, std::string name);
+  void appNumEventTriggered(std::string category, std::string name, double value);
+  void appTxtEventTriggered(std::string category, std::string name, std::string text);
+  void appTxtEventTriggeredImageSaved(QSharedPointer<Preset> preset, bool cropOn);
+  void onExportToAPI(QWidget *parent);
+  void showPage(QList<SharedVtlImage> images);
+  void activeImageAreaChanged(int idxOnPage, ImageArea *newArea, ImageArea *oldArea);
+  void updatePreloadCache(QList<SharedVtlImage> images, bool preloadOnlyPassedImages);
+
+private slots:
+  void createPreset(PresetGroup *group = nullptr, QString defaultName = QString());
+  void deletePreset(QSharedPointer<Preset> preset);
+  void deleteGroup(PresetGroup *group);
+  void on_settingsChanged(bool moving = false);
+  void on_settingsChanged_raw();
+  void on_uberChanged(int value, bool moving);
+  void on_applyProgress(int current, int total);
+  void updateProgressIndicator(int iCur, int iTotal);
+  void on_leftToolBarToggled(bool shown);
+  void on_rightToolBarToggled(bool shown);
+  void on_histogramClippingChanged(bool bShowWhitesClipping, bool bShowBlacksClipping);
+  void on_activeImageArea_zoomChanged(float zoom);
+  void mainCancelClicked();
+  void mainApplyClicked();
+  void doLowResPostApply(SharedVtlImage image);
+  void on_learnButton_clicked();
+  void on_aboutButton_clicked();
+  void on_actionAbout_triggered();
+  void on_actionUserManual_triggered();
+  void on_actionGetSupport_triggered();
+  void on_plxButtonMainwindow_clicked();
+  void on_actionOpen_triggered();
+  void on_actionClose_triggered();
+  void on_actionCloseAll_triggered();
+  void on_actionCopySettings_triggered();
+  void on_actionPasteSettings_triggered();
+  void on_actionPrint_triggered();
+  void on_actionSave_triggered();
+  void on_actionSaveAs_triggered();
+  void on_actionSaveAll_triggered();
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+  Ui_MainWindow *ui() const { return m_ui; }
+  OpenFileManager *openFileManager() const { return m_openFileManager; }
+  StartupOptions *startupOptions() const { return m_startupOptions; }
+
+private:
+  void hideQuickCorrectWorkflowControls();
+  void updateQuickCorrectButtons();
+  void setupHomeScreen();
+  void setHomeScreenVisible(bool visible, bool showDropImage, bool showSpinner);
+  void enableImageControls(bool enabled);
+  void setStrengthControls(int value);
+  void restoreToolBars();
+  void restoreSettings();
+  void createShortcutActions();
+  void scanLookFolders();
+  void chooseStartPreset();
+  void openStartupFiles();
+  void updateControlStates();
+  void updateThumbnailPhotos();
+  void showOpenDialog();
+  void nudgeStrength(int step);
+  void setZoomActionsEnabled(bool enabled);
+  void placeFloatingWidget();
+  void toggleAllPanels();
+  void cycleToolBars();
+  void toggleFullScreen();
+  ImageArea *currentArea() const;
+  QAction *addShortcutAction(const QList<QKeySequence> &keys, QWidget *attachTo,
+                             Qt::ShortcutContext context = Qt::WindowShortcut);
+
+  OpenFileManager *m_openFileManager = nullptr;
+  StartupOptions *m_startupOptions = nullptr;
+  Ui_MainWindow *m_ui = nullptr;
+  UsageExporter *m_usageExporter = nullptr;
+  MVApp *m_usageStore = nullptr;
+  PresetManager *m_presetManager = nullptr;
+  double m_devicePixelRatio = 1.0;
+  bool m_canStart = true;
+  QSharedPointer<Preset> m_latestPersistentPreset;
+  QVTLParams *m_copiedParams = nullptr;
+  FloatingWidget *m_floatingWidget = nullptr;
+  QUndoGroup *m_undoGroup = nullptr;
+  QList<QAction *> m_zoomActions;
+  GlobalOperationsManager *m_globalOperations = nullptr;
+  GlobalOperationsManager::Handler *m_operationsHandler = nullptr;
+  SharedVtlImage m_currentImage;
+  QList<QMetaObject::Connection> m_currentImageConnections;
+  QSet<SharedVtlImage> m_shownPageImages;
+  bool m_pageLoading = false;
+  ImageLoader *m_imageLoader = nullptr;
+  PresetFileSystemSynchronizer *m_presetSynchronizer = nullptr;
+  WaitingSpinnerWidget *m_homeSpinner = nullptr;
+  QGraphicsPixmapItem *m_dropImageItem = nullptr;
+};

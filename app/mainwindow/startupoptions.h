@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What start-up hands the main window; filled by the program once and owned by the window after.
+struct StartupOptions {
+  QStringList files;
+  QString startPresetName;
+  int preloadSizeRatio = 3;
+  bool preloadNeighbours = false;
+  bool standaloneUi = false;
+  bool presetFromOptions = false;
+  bool hideRawAdjustments = false;
+  // Workflows that neither program offers; they keep these values.
+  bool quickCorrectWorkflow = false;
+  bool sixUpView = false;
+  bool removeJobPostprocessing = true;
+  int maxPreloadedImages = 50;
+  int maxPreloadedFullImages = 2;
+};

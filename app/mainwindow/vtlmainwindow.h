@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QStringList>
+
+#include "app/mainwindow/mainwindow.h"
+#include "save/savedialogoptions.h"
+
+class QProgressDialog;
+class VtlSaveFilesTask;
+
+// The standalone program's window: drops, files handed over by the desktop, and the save flow.
+class VTLMainWindow : public MainWindow {
+  Q_OBJECT
+
+public:
+  VTLMainWindow(StartupOptions *startupOptions, QWidget *parent = nullptr);
+  ~VTLMainWindow() override;
+
+public slots:
+  void openFile(const QString &fileName);
+  void slotApplyActivated();
+  void slotCancelActivated();
+  void saveFiles(QList<SharedVtlImage> images, bool forceDialog);
+  void saveFiles(QList<SharedVtlImage> images);
+  void showProgress(int filesCount);
+  void updateProgress();
+  void onPresetGenerated(QSharedPointer<Preset> preset, bool cropOn);
+  void closeProgress(QList<SharedVtlImage> savedImages, QList<QString> savedPaths, int failedCount);
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+  // The task that saves; a test puts its own in place.
+  virtual QSharedPointer<VtlSaveFilesTask> createSaveTask(const QList<SharedVtlImage> &images,
+                                                          const SaveDialogOptions &options);
+
+private:
+  void startSaveTask(const SaveDialogOptions &options, const QList<SharedVtlImage> &images);
+  void showSaveResult(const QList<SharedVtlImage> &savedImages, int failedCount);
+
+  QProgressDialog *m_progressDialog = nullptr;
+  QSharedPointer<VtlSaveFilesTask> m_saveTask;
+  QStringList m_pendingFiles;
+  bool m_openScheduled = false;
+  // The photos of the running save, so that a cancelled save can say how many it skipped.
+  int m_saveCount = 0;
+};
