@@ -87,6 +87,9 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   m_presetSynchronizer = new PresetFileSystemSynchronizer(this);
 
   m_ui->setupUi(this);
+  // The form gives the right bar a minimum above its maximum; the bar is meant to be exactly as wide as
+  // its maximum, which Qt does not enforce by itself.
+  m_ui->right_toolbar->setMinimumWidth(m_ui->right_toolbar->maximumWidth());
 
   m_ui->filmStripWidget->setOpenFileManager(m_openFileManager);
   connect(m_ui->openFileBrowser, &OpenFileBrowserWidget::filenameComboBoxChanged, m_ui->filmStripWidget,

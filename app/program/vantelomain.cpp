@@ -158,6 +158,7 @@ int vanteloMain(int argc, char **argv) {
       qWarning() << "Refused a forwarded message of" << message.size() << "bytes";
       return;
     }
+    qDebug() << "Opening" << paths.size() << "forwarded paths";
     ready->openFiles(paths, true);
   };
   QObject::connect(
@@ -179,6 +180,7 @@ int vanteloMain(int argc, char **argv) {
     if (qEnvironmentVariableIsSet("VANTELO_QUIT_AFTER_FIRST_PAINT"))
       window->installEventFilter(&quitter);
     window->show();
+    qDebug() << "The main window is shown";
     ready = window.get();
     for (const QByteArray &message : early)
       openForwarded(message);

@@ -1,6 +1,6 @@
 #include "panels/crop/cropwidget.h"
 
-CropWidget::CropWidget(QWidget *parent) : GenericToolWidget(tr("CROP & ROTATE"), parent) {}
+CropWidget::CropWidget(QWidget *parent) : GenericToolWidget(tr("CROP && ROTATE"), parent) {}
 
 void CropWidget::imageChanged(const QSize &fullResSize, const CropSettings &settings) {
   m_fullResSize = fullResSize;
