@@ -232,6 +232,10 @@
         <translation>Über v:</translation>
     </message>
     <message>
+        <source>100%</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
         <source>Files are in unsupported format, the application will close</source>
         <translation>Die Dateien haben ein nicht unterstütztes Format, die Anwendung wird beendet</translation>
     </message>

@@ -232,6 +232,10 @@
         <translation>Acerca de v:</translation>
     </message>
     <message>
+        <source>100%</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
         <source>Files are in unsupported format, the application will close</source>
         <translation>Los archivos tienen un formato no compatible, la aplicación se cerrará</translation>
     </message>

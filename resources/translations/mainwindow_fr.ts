@@ -232,6 +232,10 @@
         <translation>À propos v:</translation>
     </message>
     <message>
+        <source>100%</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
         <source>Files are in unsupported format, the application will close</source>
         <translation>Les fichiers sont dans un format non pris en charge, l'application va se fermer</translation>
     </message>

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTranslator>
+#include <QUndoGroup>
+#include <QUndoStack>
 #include <QUrl>
 
 #include "tests/app/mainwindow/windowfixture.h"
@@ -277,6 +279,28 @@ TEST_F(WindowTest, DestructionStoresStateAndExportsUsage) {
   EXPECT_FALSE(settings.value("WindowState").toByteArray().isEmpty());
   const QStringList exported = QDir(Environment::appTrackFolder()).entryList({"*.json"}, QDir::Files);
   EXPECT_EQ(exported.size(), 1);
+  // The export folder is the only usage folder made in the cache.
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(m_root.file("cache")) + "/morvask"));
+}
+
+TEST_F(WindowTest, HomeScreenClickOpensTheOpenDialog) {
+  TestWindow *window = showWindow();
+  const QString seen = closeNextModal([&] {
+    QTest::mouseClick(window->ui()->homeScreen->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  });
+  EXPECT_EQ(seen, QStringLiteral("QFileDialog"));
+  // Cancelled: the remembered folder stays as it was.
+  EXPECT_FALSE(QSettings().contains("LastOpenPath"));
+}
+
+TEST_F(WindowTest, UndoGroupHoldsTheOpenPhotosStacks) {
+  TestWindow *window = showWindow({photo("a.jpg"), photo("b.jpg")});
+  auto *group = window->findChild<QUndoGroup *>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->stacks().size(), 2);
+  window->ui()->actionClose->trigger();
+  EXPECT_EQ(group->stacks().size(), 1);
+  EXPECT_EQ(group->stacks().first(), window->openFileManager()->currentImage()->undoStack());
 }
 
 TEST_F(WindowTest, StoredGeometryIsRestoredElseMaximized) {
