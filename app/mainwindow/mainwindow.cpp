@@ -46,6 +46,7 @@
 #include "views/imagearea.h"
 #include "views/openfilemanager.h"
 #include "views/pageitemwidget.h"
+#include "views/quickcorrectaction.h"
 #include "views/waitingspinnerwidget.h"
 
 namespace {
@@ -300,7 +301,7 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   });
   connect(m_ui->singleViewButton, &QToolButton::clicked, this, [this] {
     emit pageSizeChanged(1);
-    m_ui->pageGridView->setCurrentViewMode(ImageArea::Single);
+    m_ui->pageGridView->setCurrentViewMode(ImageArea::ViewMode(0));
     if (ImageArea *current = currentArea())
       current->centerPreviewSlider();
     QTimer::singleShot(0, this, [this] {
@@ -311,7 +312,7 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   });
   connect(m_ui->doubleViewButton, &QToolButton::clicked, this, [this] {
     emit pageSizeChanged(1);
-    m_ui->pageGridView->setCurrentViewMode(ImageArea::SideBySide);
+    m_ui->pageGridView->setCurrentViewMode(ImageArea::ViewMode(1));
     if (ImageArea *current = currentArea())
       m_ui->pageGridView->setZoomMode(current->zoomMode());
     QSettings().setValue(QStringLiteral("ViewMode"), 1);
@@ -319,7 +320,7 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   connect(m_ui->viewResetButton, &QPushButton::clicked, this, [this] {
     m_ui->singleViewButton->setChecked(true);
     emit pageSizeChanged(1);
-    m_ui->pageGridView->setCurrentViewMode(ImageArea::Single);
+    m_ui->pageGridView->setCurrentViewMode(ImageArea::ViewMode(0));
     QTimer::singleShot(100, this, [this] {
       if (ImageArea *current = currentArea())
         current->resetPreviewSlider();
@@ -397,11 +398,11 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   qApp->installEventFilter(spaceBarFilter);
   connect(spaceBarFilter, &SpaceBarFilter::spacePressed, this, [this] {
     if (ImageArea *current = currentArea())
-      current->setDisplayMode(AbstractImageArea::Original);
+      current->setDisplayMode(AbstractImageArea::DisplayMode(0));
   });
   connect(spaceBarFilter, &SpaceBarFilter::spaceReleased, this, [this] {
     if (ImageArea *current = currentArea())
-      current->setDisplayMode(AbstractImageArea::Split);
+      current->setDisplayMode(AbstractImageArea::DisplayMode(2));
   });
 
   if (QSettings().value(QStringLiteral("ViewMode"), 0).toInt() == 1)
@@ -537,7 +538,7 @@ void MainWindow::setStrengthControls(int value) {
   m_ui->strengthWidget->setValue(value);
   m_floatingWidget->setUberStrength(value);
   m_ui->quickCorrectWidget->setQuickCorrectValue(0, value);
-  m_ui->pageGridView->setCurrentQuickCorrectValue(0, value);
+  m_ui->pageGridView->setCurrentQuickCorrectValue(QuickCorrectAction::Strength, value);
 }
 
 void MainWindow::restoreToolBars() {

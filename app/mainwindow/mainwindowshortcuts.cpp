@@ -28,14 +28,14 @@ void MainWindow::createShortcutActions() {
   };
   QAction *fitOrActual = addShortcutAction({QKeySequence(Qt::Key_Z)}, this);
   connect(fitOrActual, &QAction::triggered, fitOrActual, onArea([this](ImageArea *area) {
-            if (area->zoomMode() == AbstractImageArea::Fit)
+            if (area->zoomMode() == AbstractImageArea::ZoomMode(1))
               area->setZoom(float(1.0 / m_devicePixelRatio));
             else
-              area->setZoomMode(AbstractImageArea::Fit);
+              area->setZoomMode(AbstractImageArea::ZoomMode(1));
           }));
   QAction *fit = addShortcutAction({QKeySequence(Qt::CTRL + Qt::Key_0)}, this);
   connect(fit, &QAction::triggered, fit,
-          onArea([](ImageArea *area) { area->setZoomMode(AbstractImageArea::Fit); }));
+          onArea([](ImageArea *area) { area->setZoomMode(AbstractImageArea::ZoomMode(1)); }));
   QAction *actual = addShortcutAction({QKeySequence(Qt::CTRL + Qt::Key_1)}, this);
   connect(actual, &QAction::triggered, actual,
           onArea([this](ImageArea *area) { area->setZoom(float(1.0 / m_devicePixelRatio)); }));

@@ -62,17 +62,17 @@ const KeyRow kKeys[] = {
     {"CtrlShiftLeft", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, false,
      [](TestWindow *w) { atIndex(w, 2); }, [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 0); }},
     {"ZFromFitGivesActualPixels", Qt::Key_Z, Qt::NoModifier, false,
-     [](TestWindow *w) { currentArea(w)->setZoomMode(AbstractImageArea::Fit); },
+     [](TestWindow *w) { currentArea(w)->setZoomMode(AbstractImageArea::ZoomMode(1)); },
      [](TestWindow *w) {
-       EXPECT_EQ(currentArea(w)->zoomMode(), AbstractImageArea::Manual);
+       EXPECT_EQ(currentArea(w)->zoomMode(), AbstractImageArea::ZoomMode(0));
        EXPECT_FLOAT_EQ(currentArea(w)->zoom(), float(1.0 / w->devicePixelRatioF()));
      }},
     {"ZFromManualFits", Qt::Key_Z, Qt::NoModifier, false,
      [](TestWindow *w) { currentArea(w)->setZoom(2.0f); },
-     [](TestWindow *w) { EXPECT_EQ(currentArea(w)->zoomMode(), AbstractImageArea::Fit); }},
+     [](TestWindow *w) { EXPECT_EQ(currentArea(w)->zoomMode(), AbstractImageArea::ZoomMode(1)); }},
     {"CtrlZeroFits", Qt::Key_0, Qt::ControlModifier, false,
      [](TestWindow *w) { currentArea(w)->setZoom(2.0f); },
-     [](TestWindow *w) { EXPECT_EQ(currentArea(w)->zoomMode(), AbstractImageArea::Fit); }},
+     [](TestWindow *w) { EXPECT_EQ(currentArea(w)->zoomMode(), AbstractImageArea::ZoomMode(1)); }},
     {"CtrlOneActualPixels", Qt::Key_1, Qt::ControlModifier, false, nullptr,
      [](TestWindow *w) { EXPECT_FLOAT_EQ(currentArea(w)->zoom(), float(1.0 / w->devicePixelRatioF())); }},
     {"CtrlEqualZoomsIn", Qt::Key_Equal, Qt::ControlModifier, false,
