@@ -11,7 +11,7 @@ SaveFileDialog::SaveFileDialog(const QList<SharedVtlImage> &images, QWidget *par
   setObjectName(QStringLiteral("SaveFileDialog"));
   setWindowTitle(tr("Save"));
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(tr("Save %n photo(s)", nullptr, images.size()), this));
+  layout->addWidget(new QLabel(tr("Photos to save: %1").arg(images.size()), this));
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &SaveFileDialog::save);
