@@ -1,0 +1,49 @@
+#include "faceengine/detector/cascademodel.h"
+
+namespace {
+
+const CascadeModelTables kBuiltin = {};
+
+} // namespace
+
+const CascadeModelTables *FaceDetector_BuiltinModels() {
+  return &kBuiltin;
+}
+
+std::int32_t FaceDetector_EvaluateCascade(const WindowContext *context, const CascadeModel *model) {
+  const EvaluatorSet *set = context->evaluatorSet;
+  const std::int32_t t = context->tolerance;
+  std::int32_t strict = 0;
+  std::int32_t misses = 0;
+  if (t > 0) {
+    strict = (model->strictSpan * 128 + 512) >> 10;
+    misses = (t * strict) >> 7;
+    const std::int32_t a = context->angle;
+    const bool upright = a == 0 || a == 90 || a == 180 || a == -90;
+    if (!(upright && context->baseSize > 21))
+      misses = (misses + 1) >> 1;
+  }
+  std::int32_t sum = 0;
+  std::int32_t previous = 0;
+  std::int32_t index = 0;
+  for (std::int32_t stage = 0; stage < model->stageCount; ++stage) {
+    const CascadeStage &s = model->stages[stage];
+    const auto *bytes = static_cast<const std::uint8_t *>(s.records);
+    for (std::int32_t i = 0; i < s.recordCount; ++i, ++index) {
+      const auto *record = reinterpret_cast<const WeakClassifier *>(bytes + std::ptrdiff_t(i) * s.recordSize);
+      const std::int32_t response = set->evaluate[record->kind](context, record);
+      if (sum + response < record->threshold) {
+        if (t <= 0 || index < strict || misses == 0)
+          return -1;
+        --misses;
+        // The miss is replaced by the gap to the previous threshold, which keeps the sum on course.
+        sum += record->threshold - previous;
+      } else {
+        sum += response;
+      }
+      previous = record->threshold;
+    }
+  }
+  return std::int32_t(
+      ((std::uint32_t(sum) - std::uint32_t(model->finalThreshold)) * std::uint32_t(model->scoreScale)) >> 16);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "faceengine/detector/featureevaluators.h"
+
+struct CascadeStage {
+  const void *records;
+  std::int32_t recordCount;
+  std::int32_t recordSize;
+};
+
+// A trained cascade: thresholds never decrease along it and the last one is finalThreshold.
+struct CascadeModel {
+  const CascadeStage *stages;
+  std::int32_t stageCount;
+  std::int32_t unused;
+  std::int32_t finalThreshold;
+  std::int32_t scoreScale;
+  // (strictSpan x 128 + 512) >> 10 leading classifiers always reject at once.
+  std::int32_t strictSpan;
+  std::uint8_t unused2[3];
+  std::uint8_t modelNumber;
+  const void *firstTable;
+  std::uint8_t zero[24];
+};
+
+static_assert(sizeof(CascadeModel) == 64 && offsetof(CascadeModel, finalThreshold) == 16 &&
+                  offsetof(CascadeModel, modelNumber) == 31,
+              "models keep their compiled-in layout");
+static_assert(sizeof(CascadeStage) == 16, "stage descriptors are 16 bytes");
+
+// Everything an evaluator reads of one window.
+struct WindowContext {
+  // The integral element just above and left of the window's top-left pixel.
+  const std::uint32_t *integralOrigin;
+  std::int32_t stride;
+  std::int32_t scale;
+  std::int32_t angle;
+  std::int32_t unitScale;
+  std::int32_t rowStep;
+  std::int32_t baseSize;
+  std::int32_t contrastNormaliser;
+  std::int32_t areaNormaliser;
+  std::int32_t tolerance;
+  const EvaluatorSet *evaluatorSet;
+};
+
+// Score >= 0, or -1 when the window is rejected.
+std::int32_t FaceDetector_EvaluateCascade(const WindowContext *context, const CascadeModel *model);
+
+enum : int { CascadePoseTableCount = 5, CascadeSlotCount = 96 };
+
+// The pose tables in this order: 0, +90, -90, +45, -45.
+enum CascadePoseTable {
+  CascadePoseFrontal,
+  CascadePoseProfile,
+  CascadePoseProfileMirrored,
+  CascadePoseHalf,
+  CascadePoseHalfMirrored
+};
+
+// Slot of orientation index o: 4 o + variant + 2 (base window 22).
+struct CascadeModelTables {
+  const CascadeModel *slots[CascadePoseTableCount][CascadeSlotCount];
+  const CascadeModel *eye;
+};
+
+inline int FaceDetector_CascadeSlot(int orientation, int variant, int baseSize) {
+  return 4 * orientation + variant + (baseSize == 22 ? 2 : 0);
+}
+
+// The compiled-in models; every slot stays empty until trained models are linked in.
+const CascadeModelTables *FaceDetector_BuiltinModels();

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <cstdint>
+
+#include "faceengine/detector/cascademodel.h"
+#include "faceengine/detector/detectorimage.h"
+#include "faceengine/detector/detectorparams.h"
+#include "faceengine/detector/facenode.h"
+
+struct FaceAllocator;
+struct FaceDetector;
+
+// (user value, phase, amount): phase 0 announces the work, 1 reports work done, 2 ends a pass. A
+// non-zero answer to phases 0 and 1 stops the detection.
+typedef std::int32_t (*FaceDetectorProgress)(void *data, std::int32_t phase, std::int32_t amount);
+
+// The picture statistics that adapt a pass to the photo.
+struct FaceDetectorSkinStats {
+  // Q16 share of skin a window needs in the current skin mode (0 in mode 0).
+  std::int32_t activeThreshold;
+  std::int32_t threshold1;
+  std::int32_t threshold2;
+  // 0 normal, 1 very dark, 2 dark, 4 the second pass.
+  std::int32_t lightingMode;
+  std::uint8_t skinMode;
+  // Window check limit, 14..19, larger for flatter photos.
+  std::int32_t contrastShift;
+  std::int32_t lumaLow, lumaMedian, lumaHigh;
+  std::int32_t crLow, crHigh;
+  std::int32_t cbLow, cbHigh;
+  std::int32_t colourfulness;
+  // 1 while the skin map is built and used in this pass.
+  std::int32_t skinEnabled;
+  std::uint32_t skinRatio, skinRatioHalf, skinRatioFull;
+  std::int32_t darkFraction;
+};
+
+// The parameters as the caller configured them, normalised.
+struct FaceDetectorConfig {
+  std::uint32_t options;
+  std::int32_t minFaceSize;
+  std::int32_t maxFaceSize;
+  std::int32_t regionWidthPercent;
+  std::int32_t regionHeightPercent;
+  std::int32_t maxFaces;
+  std::uint32_t framesPerScan;
+  std::uint32_t smoothing;
+  std::int32_t tolerance;
+  std::int32_t faceListLimit;
+  std::int32_t effort;
+  std::int32_t refineMinWidth;
+  std::int32_t refineMaxWidth;
+  std::int32_t keepFrames;
+  std::int32_t holdFrames;
+  std::uint32_t minFramesPerScan;
+};
+
+struct FaceDetectorOperations {
+  std::int32_t (*destroy)(FaceDetector *detector);
+  std::int32_t (*detect)(FaceDetector *detector, const FaceDetectorImage *image,
+                         FaceDetectorProgress progress, void *data);
+  FaceNode *(*nextFace)(FaceDetector *detector, FaceNode *face);
+  std::uint32_t (*getSupportedOptions)(FaceDetector *detector);
+  std::int32_t (*unsupported)(FaceDetector *detector, void *ignored, std::int32_t *out);
+  std::int32_t (*clearFaces)(FaceDetector *detector);
+  std::int32_t (*detectEx)(FaceDetector *detector, const FaceDetectorImage *image,
+                           FaceDetectorProgress progress, void *data, const void *timing);
+  std::int32_t (*setMode)(FaceDetector *detector, std::uint32_t mode);
+  FaceNode *(*findCurrentFace)(FaceDetector *detector);
+  std::int32_t (*setParameters)(FaceDetector *detector, const FaceDetectorParams *params);
+};
+
+enum : int { FaceDetectorMaxScales = 100 };
+
+struct FaceDetector {
+  const FaceDetectorOperations *operations;
+  FaceAllocator *allocator;
+  std::int32_t ownsAllocator;
+
+  FaceDetectorConfig config;
+  // The values a detection uses, made current from config.
+  std::uint32_t options;
+  std::int32_t minFaceSize;
+  std::int32_t maxFaceSize;
+  std::int32_t regionWidthPercent;
+  std::int32_t regionHeightPercent;
+  std::uint32_t framesPerScan;
+  std::uint32_t smoothing;
+  std::int32_t tolerance;
+  std::int32_t cycleShareDefault;
+
+  // Search entries: one roll and pose per search.
+  std::int16_t *entryRolls;
+  std::int16_t *entryPoses;
+  std::int32_t entryCount;
+  std::int32_t distinctRolls;
+  std::int32_t rollHint;
+  const void *extra;
+
+  std::int32_t imageWidth;
+  std::int32_t imageHeight;
+  std::int32_t coarseStep;
+  std::int32_t fineStep;
+  std::int32_t currentStep;
+  std::int32_t stepBound;
+  DetectorRegion scanRegion;
+  DetectorRegion skinRegion;
+  std::int32_t scanScale;
+  std::int32_t scanAngle;
+  std::int32_t orientationIndex;
+  std::int32_t scanPose;
+  std::int32_t baseSize;
+  std::int32_t areaNormaliser;
+  std::int32_t squareShift;
+  std::int32_t varianceShiftA;
+  std::int32_t varianceShiftB;
+  std::int32_t rollRefinement;
+  std::int32_t lastNormaliser;
+  std::int32_t candidateThreshold;
+  // Colour parameter of the skin classifier, 0..25.
+  std::int32_t skinStrictness;
+  std::int32_t scales[FaceDetectorMaxScales];
+  std::int32_t scaleCount22;
+  std::int32_t scaleCount;
+  std::int32_t pairWork[FaceDetectorMaxScales / 2];
+
+  FaceDetectorProgress progress;
+  void *progressData;
+  std::int32_t facesAdded;
+  std::int32_t detectionCount;
+
+  FaceDetectorSkinStats imageStats;
+  FaceDetectorSkinStats previousStats;
+
+  DetectorPlane workingImage;
+  DetectorPlane integral;
+  DetectorPlane squaredIntegral;
+  DetectorPlane skinMap;
+  DetectorPlane skinIntegral;
+
+  FaceNodeList faces;
+
+  std::int32_t selectionMode;
+  std::int32_t modeChanged;
+  std::int32_t currentFaceId;
+  std::int32_t switchCountdown;
+  std::int32_t previousFaceCount;
+
+  const CascadeModelTables *models;
+};
+
+// The static information record.
+struct FaceDetectorInfo {
+  std::uint32_t size;
+  std::uint32_t major;
+  std::uint32_t minor;
+  std::uint32_t zero1;
+  std::uint32_t build;
+  std::uint32_t zero2;
+  std::uint32_t supportedOptions;
+  std::uint32_t two;
+  const char *buildDate;
+  const char *empty;
+};
+
+const FaceDetectorInfo *FaceDetector_GetInfo();
+
+// 0 (1 with options bit 8) and a detector in out; -4, -1, -3, -6 or the parameter check's code.
+std::int32_t FaceDetector_Create(FaceAllocator *allocator, const FaceDetectorParams *params,
+                                 FaceDetector **out, void *reserved);
+std::int32_t FaceDetector_Destroy(FaceDetector *detector);
+std::int32_t FaceDetector_Detect(FaceDetector *detector, const FaceDetectorImage *image,
+                                 FaceDetectorProgress progress, void *data);
+std::int32_t FaceDetector_DetectEx(FaceDetector *detector, const FaceDetectorImage *image,
+                                   FaceDetectorProgress progress, void *data, const void *timing);
+FaceNode *FaceDetector_NextFace(FaceDetector *detector, FaceNode *face);
+std::uint32_t FaceDetector_GetSupportedOptions(FaceDetector *detector);
+std::int32_t FaceDetector_Unsupported(FaceDetector *detector, void *ignored, std::int32_t *out);
+std::int32_t FaceDetector_SetMode(FaceDetector *detector, std::uint32_t mode);
+FaceNode *FaceDetector_FindCurrentFace(FaceDetector *detector);
+std::int32_t FaceDetector_SetParameters(FaceDetector *detector, const FaceDetectorParams *params);
+
+std::uint32_t FaceDetector_ISqrt(std::uint32_t v);
+// The cascade tolerance a configured value gives: positive values grow by 1311 / 1024.
+std::int32_t FaceDetector_ScaledTolerance(std::int32_t tolerance);
+void FaceDetector_ReleasePlanes(FaceDetector *detector);
+std::int32_t FaceDetector_NoProgress(void *data, std::int32_t phase, std::int32_t amount);
+void FaceDetector_SelectCurrentFace(FaceDetector *detector);
+
+// Eye boxes come with the eye models; until then the faces keep empty ones.
+std::int32_t FaceDetector_LocateEyes(FaceDetector *detector);
+
+// Replaces the cascade models the detector evaluates (the built-in ones by default).
+void FaceDetector_SetModels(FaceDetector *detector, const CascadeModelTables *models);
+
+// The face count of the list.
+std::int32_t FaceDetector_FaceCount(FaceDetector *detector);
