@@ -75,7 +75,8 @@ bool FaceDetector_MeasureImageColour(FaceDetector *detector) {
     const std::uint32_t low = (f * 10) >> 10;
     const std::uint32_t high = (f * 1014) >> 10;
     stats.lumaLow = FaceDetector_Percentile(luma, 0, low);
-    stats.lumaMedian = FaceDetector_Percentile(luma, 1, (f - luma[0]) / 2);
+    // A picture without any lit sample has median 0.
+    stats.lumaMedian = f > luma[0] ? FaceDetector_Percentile(luma, 1, (f - luma[0]) / 2) : 0;
     stats.lumaHigh = FaceDetector_Percentile(luma, 0, high);
     std::uint32_t dark = 0;
     for (int v = 0; v <= 4; ++v)

@@ -18,7 +18,9 @@ FaceDetectorParams block(std::uint32_t size) {
 
 struct Detector {
   FaceDetector *d = nullptr;
-  explicit Detector(const FaceDetectorParams *p = nullptr) { EXPECT_GE(FaceDetector_Create(FaceAllocator_Builtin(), p, &d, nullptr), 0); }
+  explicit Detector(const FaceDetectorParams *p = nullptr) {
+    EXPECT_GE(FaceDetector_Create(FaceAllocator_Builtin(), p, &d, nullptr), 0);
+  }
   ~Detector() { FaceDetector_Destroy(d); }
 };
 
@@ -70,14 +72,15 @@ TEST(DetectorParameters, DefaultListAndCreationResults) {
   badAngle.angles = twenty;
   tracking.options = 1;
   unsupported.options = 0x200;
-  const Case cases[] = {{"size 0", block(0), -4},         {"size 8192", block(8192), -4},
-                        {"empty angle list", emptyList, -4}, {"angle 20", badAngle, -6},
-                        {"tracking", tracking, -6},         {"option bit 9", unsupported, -6}};
+  const Case cases[] = {
+      {"size 0", block(0), -4},   {"size 8192", block(8192), -4}, {"empty angle list", emptyList, -4},
+      {"angle 20", badAngle, -6}, {"tracking", tracking, -6},     {"option bit 9", unsupported, -6}};
   FaceTestAllocator counting;
   FaceTestAllocator_Init(&counting, 0);
   for (const Case &c : cases) {
     FaceDetector *out = reinterpret_cast<FaceDetector *>(1);
-    EXPECT_EQ(FaceDetector_Create(FaceTestAllocator_Base(&counting), &c.params, &out, nullptr), c.expected) << c.name;
+    EXPECT_EQ(FaceDetector_Create(FaceTestAllocator_Base(&counting), &c.params, &out, nullptr), c.expected)
+        << c.name;
     EXPECT_EQ(out, c.expected == -4 && c.params.size != 40 ? reinterpret_cast<FaceDetector *>(1) : nullptr)
         << c.name;
   }
@@ -184,8 +187,8 @@ TEST(DetectorObject, ConstantOperationsModeAndSquareRoot) {
   EXPECT_EQ(FaceDetector_ClearFaces(d), 0);
   EXPECT_EQ(FaceDetector_GetInfo()->size, 48u);
   EXPECT_EQ(FaceDetector_GetInfo()->supportedOptions, 0x1001Eu);
-  const std::uint32_t roots[][2] = {{0, 0}, {15, 3}, {16, 4}, {4294967295u, 65535}, {4294836225u, 65535},
-                                    {4294836224u, 65534}};
+  const std::uint32_t roots[][2] = {
+      {0, 0}, {15, 3}, {16, 4}, {4294967295u, 65535}, {4294836225u, 65535}, {4294836224u, 65534}};
   for (const auto &r : roots)
     EXPECT_EQ(FaceDetector_ISqrt(r[0]), r[1]) << r[0];
   for (std::uint32_t v = 0; v < 70000; v += 7) {
