@@ -8,9 +8,13 @@
 
 namespace {
 
-std::int32_t scale22(std::int32_t size) { return (size * 47663 + 512) >> 10; }
+std::int32_t scale22(std::int32_t size) {
+  return (size * 47663 + 512) >> 10;
+}
 
-std::vector<std::int32_t> listOf(const FaceDetector *d) { return {d->scales, d->scales + d->scaleCount}; }
+std::vector<std::int32_t> listOf(const FaceDetector *d) {
+  return {d->scales, d->scales + d->scaleCount};
+}
 
 TEST(ScaleList, EngineCopyGivesThirtyEntries) {
   TestDetector det;
@@ -19,7 +23,7 @@ TEST(ScaleList, EngineCopyGivesThirtyEntries) {
   ASSERT_EQ(det.d->scaleCount, 30);
   ASSERT_EQ(det.d->scaleCount22, 26);
   const std::int32_t sizes[] = {211, 192, 175, 159, 145, 132, 120, 109, 99, 90, 82, 75, 68,
-                                62,  56,  51,  46,  42,  38,  35,  32,  29,  26, 24, 22};
+                                62,  56,  51,  46,  42,  38,  35,  32,  29, 26, 24, 22};
   for (int i = 0; i < 25; ++i)
     EXPECT_EQ(det.d->scales[i], scale22(sizes[i])) << i;
   EXPECT_EQ(det.d->scales[25], (22 * 43330 + 512) >> 10);
@@ -31,8 +35,9 @@ TEST(ScaleList, SmallPictureLeavesTheLargestSizeOut) {
   TestDetector det;
   FaceDetector_BuildScaleList(det.d, 60, 40);
   EXPECT_EQ(det.d->maxFaceSize, 36);
-  const std::vector<std::int32_t> expected = {scale22(32), scale22(29), scale22(26), scale22(24), scale22(22),
-                                              (22 * 43330 + 512) >> 10, 1317, 1170, 1024, 951};
+  const std::vector<std::int32_t> expected = {
+      scale22(32), scale22(29), scale22(26), scale22(24), scale22(22), (22 * 43330 + 512) >> 10,
+      1317,        1170,        1024,        951};
   EXPECT_EQ(listOf(det.d), expected);
   EXPECT_EQ(det.d->scaleCount22, 6);
 }
