@@ -54,3 +54,61 @@ FaceDetectorImage GreyPicture::input() const {
   img.data = pixels.data();
   return img;
 }
+
+TestCascade::TestCascade() {
+  tables.reserve(512);
+}
+
+void TestCascade::addConstant(std::int16_t response, std::int32_t threshold) {
+  tables.emplace_back();
+  tables.back().fill(response);
+  PatternClassifier record{};
+  record.threshold = threshold;
+  record.kind = PatternNoCentre;
+  record.x = 5;
+  record.y = 5;
+  record.responses = tables.back().data();
+  patterns.push_back(record);
+}
+
+void TestCascade::addBox(const BoxClassifier &record, const std::array<std::int16_t, 256> &table) {
+  tables.push_back(table);
+  boxes.push_back(record);
+  boxes.back().responses = tables.back().data();
+}
+
+const CascadeModel *TestCascade::finish(std::int32_t scoreScale, std::int32_t strictSpan) {
+  int count = 0;
+  if (!boxes.empty())
+    stages[count++] = CascadeStage{boxes.data(), std::int32_t(boxes.size()), sizeof(BoxClassifier)};
+  if (!patterns.empty())
+    stages[count++] = CascadeStage{patterns.data(), std::int32_t(patterns.size()), sizeof(PatternClassifier)};
+  model.stages = stages;
+  model.stageCount = count;
+  model.finalThreshold = !patterns.empty() ? patterns.back().threshold : boxes.back().threshold;
+  model.scoreScale = scoreScale;
+  model.strictSpan = strictSpan;
+  return &model;
+}
+
+PlantedCascade::PlantedCascade() {
+  BoxClassifier centre{};
+  centre.threshold = 500;
+  centre.kind = BoxCentreSurround;
+  // Blocks of 6 x 6 units from (2, 2): the middle block covers 8..13 of the 22-unit window.
+  centre.x = 8;
+  centre.y = 8;
+  centre.w = 6;
+  centre.h = 6;
+  centre.shift = 10;
+  std::array<std::int16_t, 256> table{};
+  for (int i = 48; i < 64; ++i)
+    table[i] = 1000;
+  cascade.addBox(centre, table);
+  cascade.finish();
+}
+
+void TestModels::put(int poseTable, int orientation, int baseSize, const CascadeModel *model) {
+  for (int variant = 0; variant < 2; ++variant)
+    tables.slots[poseTable][FaceDetector_CascadeSlot(orientation, variant, baseSize)] = model;
+}

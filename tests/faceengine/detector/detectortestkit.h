@@ -33,3 +33,33 @@ struct GreyPicture {
   std::uint8_t &at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
   FaceDetectorImage input() const;
 };
+
+#include <array>
+
+// A hand-made cascade: binary-pattern classifiers whose tables answer one response whatever the code,
+// and box classifiers with a table of their own.
+struct TestCascade {
+  std::vector<std::array<std::int16_t, 256>> tables;
+  std::vector<PatternClassifier> patterns;
+  std::vector<BoxClassifier> boxes;
+  CascadeStage stages[2]{};
+  CascadeModel model{};
+  TestCascade();
+  void addConstant(std::int16_t response, std::int32_t threshold);
+  void addBox(const BoxClassifier &record, const std::array<std::int16_t, 256> &table);
+  // Lays the stages out (boxes first) with the given score scale and strict span.
+  const CascadeModel *finish(std::int32_t scoreScale = 65536, std::int32_t strictSpan = 160);
+};
+
+// A cascade that fires on a dark square in the middle third of a bright window: one centre-surround box
+// over the whole window, answering 1000 for a strong contrast and 0 otherwise, threshold 500.
+struct PlantedCascade {
+  TestCascade cascade;
+  PlantedCascade();
+};
+
+// Model tables holding one model in the given slots of a pose table for both variants.
+struct TestModels {
+  CascadeModelTables tables{};
+  void put(int poseTable, int orientation, int baseSize, const CascadeModel *model);
+};
