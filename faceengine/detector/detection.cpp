@@ -185,7 +185,8 @@ std::int32_t detectStill(FaceDetector *d, bool *aborted) {
     *aborted = true;
     return FaceStatus_DetectorFailed;
   }
-  FaceDetector_MeasureImageColour(d);
+  if (!FaceDetector_MeasureImageColour(d))
+    return FaceStatus_OutOfMemory;
   FaceDetectorSkinStats &stats = d->imageStats;
   d->skinRegion = DetectorRegion{0, 0, W, H};
   if (stats.skinEnabled)

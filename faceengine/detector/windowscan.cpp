@@ -152,9 +152,7 @@ struct Scan {
     probe(cx - dB, cy, mainMode, WB);
     probe(cx + dB, cy, mainMode, WB);
     probe(cx, cy + dB, mainMode, WB);
-    if (largestSide <= 119)
-      N = std::int32_t((std::int64_t(N) * (1024 + largestSide * 1024 / 120) + 512) >> 10);
-    *sum = N;
+    *sum = FaceDetector_SmallImageBoost(N, largestSide);
     return Scored;
   }
 
@@ -272,6 +270,20 @@ struct Scan {
 
 } // namespace
 
+std::int32_t FaceDetector_ScanThreshold(std::int32_t side, bool tracking) {
+  if (side > 21)
+    return 350;
+  const std::int32_t l = ((66 - (side > 12 ? side : 12)) * 512) / 27;
+  return tracking ? ((1024 - (((l + 1) * 512) >> 10)) * 350 + 512) >> 10
+                  : ((1024 - ((l * 205 + 512) >> 10)) * 350 + 512) >> 10;
+}
+
+std::int32_t FaceDetector_SmallImageBoost(std::int32_t sum, std::int32_t largestSide) {
+  if (largestSide > 119)
+    return sum;
+  return std::int32_t((std::int64_t(sum) * (1024 + largestSide * 1024 / 120) + 512) >> 10);
+}
+
 std::int32_t FaceDetector_NearestAllowedAngle(std::int32_t angle) {
   std::int32_t a = angle % 360;
   if (a > 180)
@@ -305,12 +317,7 @@ std::int32_t FaceDetector_ScanScale(FaceDetector *d, std::int32_t scaleA, std::i
   scan.WB = (scaleB * base) >> 10;
   const std::int32_t margin = (scan.W * 49 + 512) >> 10;
   scan.g = margin > 2 ? margin : 2;
-  scan.threshold = 350;
-  if (scan.W <= 21) {
-    const std::int32_t l = ((66 - (scan.W > 12 ? scan.W : 12)) * 512) / 27;
-    scan.threshold = tracking ? ((1024 - (((l + 1) * 512) >> 10)) * 350 + 512) >> 10
-                              : ((1024 - ((l * 205 + 512) >> 10)) * 350 + 512) >> 10;
-  }
+  scan.threshold = FaceDetector_ScanThreshold(scan.W, tracking);
 
   const FaceDetectorSkinStats &stats = d->imageStats;
   const bool guided = stats.skinEnabled && (stats.skinMode == 1 || stats.skinMode == 2);
