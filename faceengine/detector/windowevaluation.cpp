@@ -146,6 +146,9 @@ void refinePoseAndRoll(FaceDetector *d, const Window &w, std::int32_t side) {
 }
 
 const EvaluatorSet *setFor(std::int32_t orientation, std::int32_t pose) {
+  // Angles of 353 degrees and more round past the last orientation; no model serves them.
+  if (orientation >= 24)
+    return nullptr;
   const int index = pose == 0 ? kFrontalSets[orientation] : poseSet(orientation, pose < 0);
   return index == None ? nullptr : &FaceDetector_EvaluatorSets[index];
 }
@@ -199,7 +202,8 @@ std::int32_t FaceDetector_EvaluateWindow(FaceDetector *d, std::int32_t x, std::i
                     : pose == -45 ? CascadePoseHalfMirrored
                                   : CascadePoseFrontal;
   const CascadeModel *model =
-      d->models->slots[table][FaceDetector_CascadeSlot(o, flags & WindowMainModel, d->baseSize)];
+      set ? d->models->slots[table][FaceDetector_CascadeSlot(o, flags & WindowMainModel, d->baseSize)]
+          : nullptr;
   if (!model || !set)
     return WindowOutside;
   const std::int32_t unit = d->scanScale >> 10;

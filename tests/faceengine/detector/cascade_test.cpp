@@ -180,6 +180,24 @@ TEST_F(WindowFixture, PoseSideChecksAndKeptPose) {
   EXPECT_EQ(FaceDetector_EvaluateWindow(d, 38, 20, 2 | 0x10), 10);
 }
 
+TEST_F(WindowFixture, EyeWindowsUseTheEyeModelStrictly) {
+  FaceDetector *d = det.d;
+  d->baseSize = 14;
+  EXPECT_EQ(FaceDetector_EvaluateEyeWindow(d, 38, 20), -101);
+  TestCascade eye;
+  eye.addConstant(10, 0);
+  models.tables.eye = eye.finish();
+  EXPECT_EQ(FaceDetector_EvaluateEyeWindow(d, 38, 20), 10);
+  EXPECT_EQ(FaceDetector_EvaluateEyeWindow(d, 2, 2), -103);
+  EXPECT_EQ(FaceDetector_EvaluateEyeWindow(d, 0, 20), -101);
+  // The normaliser of an eye window is not kept for later windows.
+  d->lastNormaliser = -1;
+  EXPECT_EQ(FaceDetector_EvaluateEyeWindow(d, 38, 20), 10);
+  EXPECT_EQ(d->lastNormaliser, -1);
+  d->scanAngle = 356;
+  EXPECT_EQ(FaceDetector_EvaluateWindow(d, 38, 20, 3), -101);
+}
+
 TEST(WindowOrientation, IndexOfEveryAngle) {
   const std::int32_t angles[][2] = {{0, 0},    {15, 1},    {30, 2},   {90, 6},   {180, 12}, {-90, 18},
                                     {-30, 22}, {-150, 14}, {240, 16}, {270, 18}, {330, 22}, {315, 21}};

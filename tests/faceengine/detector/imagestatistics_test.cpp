@@ -144,6 +144,51 @@ TEST(SkinMap, SkinCountNeedsTheFacesLevelAndShare) {
   EXPECT_EQ(FaceDetector_CountSkinPixels(det.d, &node, 140, 20, 40, 40, 512), 1);
   EXPECT_EQ(FaceDetector_CountSkinPixels(det.d, &node, 140, 20, 40, 40, 615), 0);
   EXPECT_EQ(FaceDetector_CountSkinPixels(det.d, &node, 140, 20, 0, 40, 1024), 1);
+  // A face that was more than 85 % strong skin counts only strong skin: the skin tone here is level 2.
+  node.skinLevelCounts[1] = 10;
+  node.skinLevelCounts[2] = 90;
+  EXPECT_EQ(FaceDetector_CountSkinPixels(det.d, &node, 140, 20, 40, 40, 512), 1);
+  // Without the map the luma bounds decide.
+  det.d->imageStats.skinEnabled = 0;
+  node.lumaLow = 190;
+  EXPECT_EQ(FaceDetector_CountSkinPixels(det.d, &node, 140, 20, 40, 40, 512), 1);
+  node.lumaLow = 202;
+  EXPECT_EQ(FaceDetector_CountSkinPixels(det.d, &node, 140, 20, 40, 40, 1), 0);
+}
+
+TEST(SkinMap, TrackedFaceChecksShapeSizeAndSkin) {
+  TestDetector det(0);
+  GreyPicture grey(200, 200, 120);
+  const FaceDetectorImage in = grey.input();
+  FaceDetector_Detect(det.d, &in, nullptr, nullptr);
+  det.d->minFaceSize = 20;
+  det.d->maxFaceSize = 100;
+  FaceNode node{};
+  node.lumaLow = 0;
+  node.lumaHigh = 255;
+  node.lumaMean = 120;
+  struct Case {
+    const char *name;
+    DetectorRegion rect;
+    std::int32_t startArea, missed, expected;
+  } cases[] = {
+      {"plausible", {50, 50, 40, 40}, 1600, 0, 1},      {"aspect 2.4", {50, 50, 24, 10}, 240, 0, 1},
+      {"aspect 2.5", {50, 50, 25, 10}, 250, 0, 0},      {"too small", {50, 50, 9, 9}, 81, 0, 0},
+      {"too large", {10, 10, 151, 151}, 22801, 0, 0},   {"grew fourfold", {50, 50, 40, 40}, 400, 0, 0},
+      {"lost too long", {50, 50, 40, 40}, 1600, 21, 0},
+  };
+  for (const Case &c : cases) {
+    node.trackRect = node.lastRawRect = c.rect;
+    node.startArea = c.startArea;
+    node.missedFrames = c.missed;
+    EXPECT_EQ(FaceDetector_CheckTrackedFace(det.d, &node), c.expected) << c.name;
+  }
+  // No skin of the face's colour: the skin count rejects it.
+  node.trackRect = node.lastRawRect = DetectorRegion{50, 50, 40, 40};
+  node.startArea = 1600;
+  node.missedFrames = 0;
+  node.lumaLow = 200;
+  EXPECT_EQ(FaceDetector_CheckTrackedFace(det.d, &node), 0);
 }
 
 TEST(Integrals, MatchADirectSumForEveryShiftAndCurve) {
