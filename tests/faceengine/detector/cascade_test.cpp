@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "faceengine/detector/lightingcurves.h"
 #include "faceengine/detector/windowevaluation.h"
 #include "tests/faceengine/detector/detectortestkit.h"
 
@@ -207,6 +208,12 @@ TEST(WindowOrientation, IndexOfEveryAngle) {
   FaceDetector_VarianceShifts(22, 0, &first, &second);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 18);
+  const std::int32_t sines[][2] = {{0, 0},        {30, 32768},   {90, 65536}, {150, 32768},
+                                   {210, -32768}, {-90, -65536}, {390, 32768}};
+  for (const auto &s : sines)
+    EXPECT_EQ(FaceDetector_SineQ16(s[0]), s[1]) << s[0];
+  EXPECT_EQ(FaceDetector_CosineQ16(90), 0);
+  EXPECT_EQ(FaceDetector_CosineQ16(180), -65536);
   FaceDetector_VarianceShifts(211, 1, &first, &second);
   EXPECT_EQ(first, 14);
   EXPECT_EQ(second, 3);
