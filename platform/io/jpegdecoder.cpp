@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <vector>
 
-#include <jerror.h>
+// jerror.h picks its message codes by the library version that jpeglib.h defines.
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 #include "platform/io/decodedimage.h"
 #include "platform/io/embeddedprofile.h"
@@ -25,10 +27,29 @@ struct ErrorManager {
   std::longjmp(manager->jump, 1);
 }
 
+// Warnings that mean the picture data itself is damaged: libjpeg-turbo fills what it cannot decode
+// with guesses and carries on, so the pixels would be garbage reported as read. Other warnings (an
+// unknown JFIF revision, an odd Adobe transform code, a non-sequential SOS in a baseline file) leave the
+// pixels as the file holds them.
+bool damagesPixels(int code) {
+  switch (code) {
+#if JPEG_LIB_VERSION >= 70 || defined(D_ARITH_CODING_SUPPORTED)
+  case JWRN_ARITH_BAD_CODE:
+#endif
+  case JWRN_BOGUS_PROGRESSION:
+  case JWRN_EXTRANEOUS_DATA:
+  case JWRN_HIT_MARKER:
+  case JWRN_HUFF_BAD_CODE:
+  case JWRN_JPEG_EOF:
+  case JWRN_MUST_RESYNC:
+    return true;
+  default:
+    return false;
+  }
+}
+
 void onMessage(j_common_ptr cinfo, int level) {
-  // A file whose picture data ends early (cut off, or a marker in its midst) would otherwise be
-  // filled with grey and reported as read.
-  if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+  if (level < 0 && damagesPixels(cinfo->err->msg_code))
     onError(cinfo);
 }
 

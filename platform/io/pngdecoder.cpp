@@ -25,7 +25,13 @@ void onError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+// libpng reports damage in the compressed picture stream (a wrong checksum, data after the image's
+// end) as a warning on the IDAT chunk and keeps whatever it inflated; such a file is refused. Warnings
+// on ancillary chunks (a text or profile chunk it drops) leave the pixels as the file holds them.
+void onWarning(png_structp png, png_const_charp message) {
+  if (message && std::strncmp(message, "IDAT", 4) == 0)
+    png_error(png, message);
+}
 
 void readData(png_structp png, png_bytep target, png_size_t length) {
   auto *job = static_cast<PngJob *>(png_get_io_ptr(png));

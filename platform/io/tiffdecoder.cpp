@@ -1,3 +1,5 @@
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -49,6 +51,36 @@ int closeProc(thandle_t) {
 toff_t sizeProc(thandle_t handle) {
   return static_cast<MemoryStream *>(handle)->size;
 }
+// What libtiff reports while one file is read. A warning while the pixels are decoded (a PackBits run
+// cut to fit, an LZW strip without its end code, damaged JPEG data inside the TIFF) means the codec
+// guessed at the picture, so the file is refused; warnings about tags while the directory is read are not.
+struct TiffDiagnostics {
+  bool decodingPixels = false;
+  bool pixelsDamaged = false;
+  char message[200] = {};
+};
+
+int onTiffMessage(TIFF *, void *userData, const char *module, const char *format, va_list arguments,
+                  bool warning) {
+  auto *diagnostics = static_cast<TiffDiagnostics *>(userData);
+  if (warning && !diagnostics->decodingPixels)
+    return 1;
+  if (warning)
+    diagnostics->pixelsDamaged = true;
+  char text[160];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  std::snprintf(diagnostics->message, sizeof diagnostics->message, "%s: %s", module ? module : "TIFF", text);
+  return 1;
+}
+
+int onTiffError(TIFF *tiff, void *userData, const char *module, const char *format, va_list arguments) {
+  return onTiffMessage(tiff, userData, module, format, arguments, false);
+}
+
+int onTiffWarning(TIFF *tiff, void *userData, const char *module, const char *format, va_list arguments) {
+  return onTiffMessage(tiff, userData, module, format, arguments, true);
+}
+
 int mapProc(thandle_t, void **, toff_t *) {
   return 0;
 }
@@ -132,7 +164,8 @@ bool readTiles(TIFF *tiff, int samples, int depth, ImageBuffer &image) {
   return true;
 }
 
-bool decodeDirectory(TIFF *tiff, std::size_t maxPixels, DecodedImage &out, std::string &error) {
+bool decodeDirectory(TIFF *tiff, std::size_t maxPixels, DecodedImage &out, TiffDiagnostics &diagnostics,
+                     std::string &error) {
   std::uint32_t width = 0, height = 0;
   std::uint16_t samples = 0, depth = 0, photometric = 0, planar = PLANARCONFIG_CONTIG,
                 format = SAMPLEFORMAT_UINT;
@@ -177,12 +210,16 @@ bool decodeDirectory(TIFF *tiff, std::size_t maxPixels, DecodedImage &out, std::
     out.iccProfile.data.assign(bytes, bytes + count);
   }
   bool read = false;
+  diagnostics.decodingPixels = true;
   if (TIFFIsTiled(tiff))
     read = planar == PLANARCONFIG_CONTIG && readTiles(tiff, samples, depth, out.image);
   else
     read = readStrips(tiff, samples, depth, planar, out.image);
-  if (!read) {
+  diagnostics.decodingPixels = false;
+  if (!read || diagnostics.pixelsDamaged) {
     error = "corrupt or truncated TIFF data";
+    if (diagnostics.message[0] != '\0')
+      error += std::string(": ") + diagnostics.message;
     return false;
   }
   return true;
@@ -198,16 +235,21 @@ bool decodeTiff(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   MemoryStream stream;
   stream.data = data;
   stream.size = data ? size : 0;
+  TiffDiagnostics diagnostics;
+  TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &diagnostics);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, &diagnostics);
   // "m": no memory mapping; the data is already in memory.
-  TIFF *tiff = TIFFClientOpen("memory", "rm", &stream, readProc, writeProc, seekProc, closeProc, sizeProc,
-                              mapProc, unmapProc);
+  TIFF *tiff = TIFFClientOpenExt("memory", "rm", &stream, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                 mapProc, unmapProc, options);
+  TIFFOpenOptionsFree(options);
   if (!tiff) {
     error = "not a readable TIFF file";
     return false;
   }
   bool decoded = false;
   try {
-    decoded = decodeDirectory(tiff, maxPixels, out, error);
+    decoded = decodeDirectory(tiff, maxPixels, out, diagnostics, error);
   } catch (const std::bad_alloc &) {
     error = "out of memory for the TIFF image";
   }
