@@ -1,6 +1,7 @@
 #include "platform/io/imagewriter.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/base/cubicscaler.h"
 #include "platform/base/pixelview.h"
@@ -90,6 +91,15 @@ ColourPlan planColour(const ImageWriteRequest &request, OutputKind kind, ImageCo
   return plan;
 }
 
+// The same path after making it absolute and removing "." and ".." steps (the file need not exist).
+bool sameSpelledPath(const std::string &first, const std::string &second) {
+  namespace fs = std::filesystem;
+  std::error_code code;
+  const fs::path a = fs::absolute(first, code).lexically_normal();
+  const fs::path b = fs::absolute(second, code).lexically_normal();
+  return !code && a == b;
+}
+
 } // namespace
 
 void thumbnailSize(int cropWidth, int cropHeight, int &width, int &height) {
@@ -132,6 +142,18 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
       return fail(request, "bad target size");
   }
   const bool metadataFormat = kind != OutputKind::Png;
+  if (!isReplaceable(request.outputPath))
+    return fail(request, request.outputPath + " is not writable");
+  // Writing over the source: the file that was read must be the one replaced, else a photo removed or
+  // replaced while it was corrected would come back as this output.
+  const FileIdentity sourceFile =
+      request.sourceIdentity.exists ? request.sourceIdentity : fileIdentity(request.sourcePath);
+  const FileIdentity outputFile = fileIdentity(request.outputPath);
+  const bool overSource =
+      !request.sourcePath.empty() && sourceFile.exists &&
+      (outputFile == sourceFile || sameSpelledPath(request.sourcePath, request.outputPath));
+  if (overSource && outputFile != sourceFile)
+    return fail(request, request.outputPath + " was removed or replaced while it was being corrected");
 
   // Everything taken from the source is read before anything is written, so writing over it is safe.
   SourceMetadata source;
@@ -201,6 +223,8 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
   std::string error;
   if (!replacer.begin(request.outputPath, &error))
     return fail(request, error);
+  if (overSource)
+    replacer.expectTarget(sourceFile);
   const std::string &temporary = replacer.temporaryPath();
   bool encoded = false;
   switch (kind) {

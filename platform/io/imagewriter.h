@@ -7,6 +7,7 @@
 #include "platform/base/imagebuffer.h"
 #include "platform/colour/colourprofile.h"
 #include "platform/io/exiftagrecord.h"
+#include "platform/io/safefilereplacer.h"
 #include "platform/params/exportoptions.h"
 
 // Points of a write where a test may make it fail, to show that nothing is left half-done.
@@ -17,7 +18,10 @@ enum class WriteStep { SourceRead, PixelsReady, Encoded, MetadataWritten, Orient
 struct ImageWriteRequest {
   std::string sourcePath; // UTF-8; may name the output file itself
   std::string outputPath; // UTF-8
-  std::string mimeType;   // "image/jpeg", "image/png" or "image/tiff"
+  // The source as it was when its pixels were read. When the output is that file, it must still be it
+  // when the write is committed; without it, the source as the write finds it.
+  FileIdentity sourceIdentity;
+  std::string mimeType; // "image/jpeg", "image/png" or "image/tiff"
   float jpegQuality = 0.93f;
   // The crop rectangle: origin (truncated to whole pixels) and size in pixels.
   float cropX = 0.0f;
@@ -55,5 +59,7 @@ void thumbnailSize(int cropWidth, int cropHeight, int &width, int &height);
 // IPTC and XMP with the tags of the written image, and get their pixels and embedded profile in the
 // output colour space of the options; PNG output gets the pixels alone. The file is written under a
 // unique temporary name in the output's folder and renamed over the output only once complete, so on
-// failure the old output (also when it is the source) stays as it was. True when the file was written.
+// failure the old output (also when it is the source) stays as it was. An existing output that its owner
+// made read-only is refused, and a source written over is not brought back when it was removed or
+// replaced meanwhile. True when the file was written.
 bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request);

@@ -35,12 +35,33 @@ bool isSameFile(const std::string &first, const std::string &second) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+FileIdentity fileIdentity(const std::string &path) {
+  FileIdentity identity;
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0) {
+    identity.exists = true;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.changeSeconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
+    identity.changeNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
+  }
+  return identity;
+}
+
+bool isReplaceable(const std::string &path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0)
+    return true;
+  return (status.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
 SafeFileReplacer::~SafeFileReplacer() {
   discard();
 }
 
 bool SafeFileReplacer::begin(const std::string &targetPath, std::string *error) {
   discard();
+  m_checkTarget = false;
   namespace fs = std::filesystem;
   std::error_code code;
   fs::path target(targetPath);
@@ -99,6 +120,14 @@ bool SafeFileReplacer::commit(std::string *error) {
   if (!syncPath(m_temporaryPath, O_RDONLY)) {
     if (error)
       *error = systemError("cannot flush " + m_temporaryPath);
+    discard();
+    return false;
+  }
+  // The window between this check and the rename is as short as the file system allows.
+  if (m_checkTarget && fileIdentity(m_targetPath) != m_expected) {
+    if (error)
+      *error = m_expected.exists ? m_targetPath + " was removed or replaced while it was being written"
+                                 : m_targetPath + " appeared while it was being written";
     discard();
     return false;
   }

@@ -1,6 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// Which file a path names at one moment: device and inode, or nothing when the path names no file.
+// The status change time tells a file from a later one that was given the freed inode number.
+struct FileIdentity {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t changeSeconds = 0;
+  std::int64_t changeNanoseconds = 0;
+  bool operator==(const FileIdentity &other) const {
+    return exists == other.exists && device == other.device && inode == other.inode &&
+           changeSeconds == other.changeSeconds && changeNanoseconds == other.changeNanoseconds;
+  }
+  bool operator!=(const FileIdentity &other) const { return !(*this == other); }
+};
+
+FileIdentity fileIdentity(const std::string &path);
+
+// False when the file exists but may not be replaced: its owner's write bit is clear (honoured also for
+// root, who could write it anyway) or the calling user has no write access.
+bool isReplaceable(const std::string &path);
 
 // True when both paths name the same existing file (same device and inode), whatever their spelling.
 bool isSameFile(const std::string &first, const std::string &second);
@@ -19,6 +41,12 @@ public:
   bool begin(const std::string &targetPath, std::string *error = nullptr);
   const std::string &temporaryPath() const { return m_temporaryPath; }
   const std::string &targetPath() const { return m_targetPath; }
+  // The target must still be this file when committing (a file removed or replaced meanwhile is not
+  // written back).
+  void expectTarget(const FileIdentity &identity) {
+    m_expected = identity;
+    m_checkTarget = true;
+  }
   // Flushes the temporary file to disk, gives it the replaced file's permissions and renames it over the
   // target. False (temporary file removed) on any failure.
   bool commit(std::string *error = nullptr);
@@ -28,4 +56,6 @@ public:
 private:
   std::string m_targetPath;
   std::string m_temporaryPath;
+  FileIdentity m_expected;
+  bool m_checkTarget = false;
 };

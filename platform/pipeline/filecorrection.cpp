@@ -12,6 +12,7 @@
 #include "platform/engine/enginesession.h"
 #include "platform/io/imagereader.h"
 #include "platform/io/imagewriter.h"
+#include "platform/io/safefilereplacer.h"
 #include "platform/looks/lookregistry.h"
 #include "platform/pipeline/correctionpipeline.h"
 #include "platform/pipeline/filecorrectionplan.h"
@@ -122,6 +123,10 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
         std::make_unique<RawEngineDecoder>(task.rawLibrary, task.rawParams != nullptr ? &settings : nullptr);
     request.raw = raw.get();
   }
+  // A photo made read-only is left alone before any work is done on it.
+  if (!isReplaceable(task.targetPath))
+    return fail(task, task.targetPath + " is not writable");
+  const FileIdentity readFile = fileIdentity(task.sourcePath);
   ImageReadResult source;
   if (!readImageFile(task.sourcePath, request, source))
     return fail(task, "cannot read the source: " + source.error);
@@ -170,6 +175,7 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   ImageWriteRequest write;
   write.sourcePath = task.sourcePath;
   write.outputPath = task.targetPath;
+  write.sourceIdentity = readFile;
   write.mimeType = mimeType;
   write.jpegQuality = size.quality;
   write.cropX = rect.x;

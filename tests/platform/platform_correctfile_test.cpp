@@ -283,4 +283,33 @@ TEST_F(PlatformCorrectFile, CropPastTheEdgeIsClampedAndFailuresLeaveTheTargetAlo
   EXPECT_EQ(readFileBytes(target), old);
 }
 
+TEST_F(PlatformCorrectFile, ReadOnlyOrRemovedPhotosAreNotWrittenOver) {
+  const std::string source = m_folder.file("photo.jpg");
+  ASSERT_TRUE(writePhotoJpeg(source, 300, 200));
+  const std::vector<unsigned char> before = readFileBytes(source);
+  ParamSet set = ParamSet::exposure(100);
+  fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(correct(source, source, set, nullptr, nullptr), -1);
+  EXPECT_EQ(readFileBytes(source), before);
+  fs::permissions(source, fs::perms::owner_write, fs::perm_options::add);
+
+  // Removed while it is being corrected: the corrected photo is dropped, not put back in its place.
+  struct Removal {
+    std::string path;
+    bool done = false;
+  } removal{source};
+  const VTLProgressCallback removeOnce = [](unsigned, unsigned, void *context) {
+    auto *r = static_cast<Removal *>(context);
+    if (!r->done)
+      r->done = fs::remove(r->path);
+    return false;
+  };
+  EXPECT_EQ(m_platform->correctFile(source.c_str(), source.c_str(), &set.view(), 1, nullptr, nullptr, true,
+                                    "Test 1.0", removeOnce, &removal, 0, 0, nullptr, nullptr),
+            -1);
+  EXPECT_TRUE(removal.done);
+  EXPECT_FALSE(fs::exists(source));
+  EXPECT_TRUE(writertest::otherFiles(m_folder.path().string(), {}).empty());
+}
+
 } // namespace

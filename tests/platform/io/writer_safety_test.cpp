@@ -159,6 +159,59 @@ TEST(WriterSafety, RefusesWhatItCannotWrite) {
   EXPECT_FALSE(writeImageFile(empty, request));
 }
 
+TEST(WriterSafety, LeavesAReadOnlyPhotoAlone) {
+  TempDir dir;
+  const std::string source = dir.file("photo.jpg");
+  writeSourceJpeg(source, 48, 32, {}, 72, makerMetadata);
+  const std::vector<unsigned char> before = readFileBytes(source);
+  // The owner's write bit decides, also for root, whom the permission would not stop.
+  std::filesystem::permissions(source, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  const ImageBuffer image = smoothImage(32, 48, 8);
+  std::string error;
+  ImageWriteRequest request = overwriteRequest(source, "image/jpeg", image);
+  request.error = &error;
+  EXPECT_FALSE(writeImageFile(image, request));
+  EXPECT_NE(error.find("not writable"), std::string::npos) << error;
+  EXPECT_EQ(readFileBytes(source), before);
+  EXPECT_TRUE(otherFiles(dir.path().string(), {"photo.jpg"}).empty());
+}
+
+TEST(WriterSafety, APhotoRemovedOrReplacedDuringTheWriteIsNotWrittenBack) {
+  enum class Change { Removed, Replaced };
+  for (const Change change : {Change::Removed, Change::Replaced}) {
+    SCOPED_TRACE(change == Change::Removed ? "removed" : "replaced");
+    TempDir dir;
+    const std::string source = dir.file("photo.jpg");
+    writeSourceJpeg(source, 48, 32, {}, 72, makerMetadata);
+    const FileIdentity read = fileIdentity(source);
+    const ImageBuffer image = smoothImage(32, 48, 8);
+    ImageWriteRequest request = overwriteRequest(source, "image/jpeg", image);
+    request.sourceIdentity = read;
+    request.failAt = [&](WriteStep at) {
+      if (at == WriteStep::BeforeReplace) {
+        std::filesystem::remove(source);
+        if (change == Change::Replaced)
+          writeFileBytes(source, {1, 2, 3});
+      }
+      return false;
+    };
+    EXPECT_FALSE(writeImageFile(image, request));
+    if (change == Change::Removed)
+      EXPECT_FALSE(std::filesystem::exists(source));
+    else
+      EXPECT_EQ(readFileBytes(source), std::vector<unsigned char>({1, 2, 3}));
+    EXPECT_TRUE(otherFiles(dir.path().string(), {"photo.jpg"}).empty());
+
+    // Removed between the read and the write: nothing is made under its name.
+    std::filesystem::remove(source);
+    request.failAt = nullptr;
+    EXPECT_FALSE(writeImageFile(image, request));
+    EXPECT_FALSE(std::filesystem::exists(source));
+  }
+}
+
 TEST(WriterSafety, UnreadableSourceStillWritesWithDefaultTags) {
   TempDir dir;
   writeFileBytes(dir.file("broken.jpg"), {0xFF, 0xD8, 0xFF, 0xE1, 0x00});
