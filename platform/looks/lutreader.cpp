@@ -57,6 +57,18 @@ bool readFloats(std::string_view text, int count, float *out) {
   return true;
 }
 
+// A data line's three output values. Infinities and NaN are refused: through the interpolation they
+// would turn whole colour ranges black.
+bool readEntry(std::string_view text, float *out) {
+  float entry[3];
+  if (!readFloats(text, 3, entry) || !std::isfinite(entry[0]) || !std::isfinite(entry[1]) ||
+      !std::isfinite(entry[2])) {
+    return false;
+  }
+  std::memcpy(out, entry, sizeof entry);
+  return true;
+}
+
 long readInteger(std::string_view text) {
   std::string copy(text);
   return std::strtol(copy.c_str(), nullptr, 0);
@@ -186,7 +198,7 @@ std::uint32_t readLegacy(LutTable &table, const std::string &text) {
           while (at < count && (isBlank(lines[at]) || isComment(lines[at]))) {
             ++at;
           }
-          if (at >= count || !readFloats(lines[at], 3, table.entry(r, g, b))) {
+          if (at >= count || !readEntry(lines[at], table.entry(r, g, b))) {
             return kLutReadMalformed;
           }
           ++at;
@@ -219,8 +231,7 @@ std::uint32_t readStandard(LutTable &table, const std::string &text) {
         return kLutReadMalformed;
       }
       float entry[3];
-      if (!readFloats(line, 3, entry) || !std::isfinite(entry[0]) || !std::isfinite(entry[1]) ||
-          !std::isfinite(entry[2])) {
+      if (!readEntry(line, entry)) {
         return kLutReadMalformed;
       }
       values.insert(values.end(), entry, entry + 3);

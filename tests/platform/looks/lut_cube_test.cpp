@@ -104,6 +104,14 @@ TEST(LutCubeReader, ResultCodes) {
       {"bad domain line passed over", "LUT_3D_SIZE 2\nDOMAIN_MID 0 0 0\n# data\n" + grid2, kLutReadOk, 2},
       {"empty domain", "LUT_3D_SIZE 2\nDOMAIN_MIN 1 1 1\nDOMAIN_MAX 1 1 1\n" + grid2, kLutReadMalformed, 0},
       {"empty file", "", kLutReadMalformed, 0},
+      {"infinity, older layout", "LUT_3D_SIZE 2\nx\n\n0 0 0\ninf 0 0\n" + grid2.substr(12), kLutReadMalformed,
+       0},
+      {"NaN, older layout", "LUT_3D_SIZE 2\nx\n\n" + grid2.substr(0, 36) + "1 nan 1\n1 1 1\n",
+       kLutReadMalformed, 0},
+      {"minus infinity, standard layout", "LUT_3D_SIZE 2\n-inf 0 0\n" + grid2.substr(6), kLutReadMalformed,
+       0},
+      {"overflowing number, standard layout", "LUT_3D_SIZE 2\n1e99 0 0\n" + grid2.substr(6),
+       kLutReadMalformed, 0},
   };
   TempDir dir;
   for (const Case &c : cases) {
