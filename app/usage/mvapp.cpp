@@ -1,5 +1,7 @@
 #include "app/usage/mvapp.h"
 
+#include <exception>
+
 #include <QUuid>
 
 #include <json/json.h>
@@ -11,7 +13,10 @@ MVApp::MVApp(const std::string &databasePath) : m_persister(databasePath) {
   UsageDebug::line("MVApp", "construct");
   m_sessionID = newIdentifier();
   m_clientID = m_persister.getClientId();
-  if (m_clientID.empty()) {
+  // A stored identifier of any other form (a damaged or edited database) is replaced, never used.
+  if (!isIdentifier(m_clientID)) {
+    if (!m_clientID.empty())
+      UsageDebug::line("MVApp", "Malformed client id replaced");
     m_clientID = newIdentifier();
     m_persister.setClientId(m_clientID);
   }
@@ -24,6 +29,18 @@ MVApp::~MVApp() {
 
 std::string MVApp::newIdentifier() {
   return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+bool MVApp::isIdentifier(const std::string &id) {
+  if (id.size() != 36)
+    return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const char c = id[i];
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+      return false;
+  }
+  return true;
 }
 
 void MVApp::store(int eventType, const std::string &category, const std::string &name, const double *value,
@@ -52,8 +69,13 @@ void MVApp::store(int eventType, const std::string &category, const std::string 
     UsageDebug::line("EventTrack", "ts", ts);
     UsageDebug::line("EventTrack", "persist json");
   }
-  const Json::StreamWriterBuilder writer;
-  m_persister.storeEvent(Json::writeString(writer, record), m_sessionID);
+  // A usage event is never worth stopping the program for.
+  try {
+    const Json::StreamWriterBuilder writer;
+    m_persister.storeEvent(Json::writeString(writer, record), m_sessionID);
+  } catch (const std::exception &error) {
+    UsageDebug::line("EventTrack", "Event not stored", error.what());
+  }
 }
 
 void MVApp::EventTrack(const std::string &category, const std::string &name) {

@@ -27,6 +27,8 @@ public:
 
   // A new random identifier: 32 lower-case hexadecimal digits grouped 8-4-4-4-12, without braces.
   static std::string newIdentifier();
+  // True for exactly that form; the client identifier becomes part of a file name.
+  static bool isIdentifier(const std::string &id);
 
   enum EventType { PlainEvent = 1, NumberEvent = 2, TextEvent = 3 };
 

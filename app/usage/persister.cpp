@@ -15,6 +15,7 @@ const char *const kInsertEvent = "INSERT INTO metrics (session_id, eventdata) VA
 const char *const kCountEvents = "SELECT COUNT(*) FROM metrics;";
 const char *const kAllEvents = "SELECT eventdata FROM metrics;";
 const char *const kDeleteSession = "DELETE FROM metrics WHERE session_id=(?);";
+const char *const kDeleteEventData = "DELETE FROM metrics WHERE eventdata=(?);";
 const char *const kOldestSession = "SELECT session_id FROM metrics ORDER BY ROWID ASC LIMIT 1;";
 const char *const kGetClientId = "SELECT client_id FROM config LIMIT 1;";
 const char *const kSetClientId = "INSERT OR REPLACE INTO config (id, client_id) VALUES (1,?);";
@@ -153,6 +154,17 @@ void Persister::removeSession(const std::string &sessionId) {
   const int result = step(statement);
   if (result != SQLITE_DONE)
     UsageDebug::line("removeSession", "DELETE failed", result);
+  sqlite3_finalize(statement);
+  refreshCount();
+}
+
+void Persister::removeEventData(const std::string &eventdata) {
+  UsageDebug::line("removeEventData", "Remove unreadable event");
+  sqlite3_stmt *statement = prepare(m_database, kDeleteEventData, "removeEventData");
+  bindText(statement, 1, eventdata);
+  const int result = step(statement);
+  if (result != SQLITE_DONE)
+    UsageDebug::line("removeEventData", "DELETE failed", result);
   sqlite3_finalize(statement);
   refreshCount();
 }

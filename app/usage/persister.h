@@ -22,6 +22,8 @@ public:
   int storeEvent(const std::string &eventdata, const std::string &sessionId);
   std::vector<std::string> allEventData();
   void removeSession(const std::string &sessionId);
+  // Deletes every row whose event text is exactly this one (rows that name no readable session).
+  void removeEventData(const std::string &eventdata);
   void removeOldestSession();
   // Compacts the file and closes it; later calls do nothing.
   void close();

@@ -1,7 +1,9 @@
 #include "app/usage/usageexporter.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include <unistd.h>
@@ -56,6 +58,24 @@ bool writeWholeFile(const std::string &path, const std::string &text) {
   return ok;
 }
 
+// Event records are flat objects; a row nested deeper than this is not one of ours, and jsoncpp would
+// throw on a row nested beyond its own limit.
+constexpr int kMaxEventDepth = 16;
+
+// The event record of one stored row, or null when the text is no readable JSON.
+Json::Value parseEvent(Json::CharReader &reader, const std::string &text) {
+  Json::Value event;
+  std::string errors;
+  try {
+    if (reader.parse(text.data(), text.data() + text.size(), &event, &errors))
+      return event;
+  } catch (const std::exception &error) {
+    errors = error.what();
+  }
+  UsageDebug::line("exportToFile", "Unreadable event", errors);
+  return Json::Value();
+}
+
 } // namespace
 
 UsageExporter::UsageExporter(std::string folder, std::string appName, std::string appVersion,
@@ -67,20 +87,36 @@ bool UsageExporter::exportToFile(MVApp *tracker, bool removeExported) {
   m_exportedSessions.clear();
   if (!tracker)
     return false;
+  // Shut-down runs this: nothing may escape from it.
+  try {
+    return exportEvents(*tracker, removeExported);
+  } catch (const std::exception &error) {
+    UsageDebug::line("exportToFile", "Export failed", error.what());
+    return false;
+  }
+}
 
-  SystemInfo &info = tracker->systemInfo();
+bool UsageExporter::exportEvents(MVApp &tracker, bool removeExported) {
+  // The client identifier names the file; one of any other form could point outside the folder.
+  if (!MVApp::isIdentifier(tracker.clientId())) {
+    UsageDebug::line("exportToFile", "Malformed client id", tracker.clientId());
+    return false;
+  }
+
+  SystemInfo &info = tracker.systemInfo();
   info.gather();
   Json::Value document(Json::objectValue);
-  document["SysInfo"] = systemInfoJson(info, tracker->clientId(), m_appName, m_appVersion, m_appBuild);
+  document["SysInfo"] = systemInfoJson(info, tracker.clientId(), m_appName, m_appVersion, m_appBuild);
 
   Json::Value events(Json::arrayValue);
-  const Json::CharReaderBuilder readerBuilder;
+  Json::CharReaderBuilder readerBuilder;
+  readerBuilder["stackLimit"] = kMaxEventDepth;
   const std::unique_ptr<Json::CharReader> reader(readerBuilder.newCharReader());
-  for (const std::string &text : tracker->persister().allEventData()) {
-    Json::Value event;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &event, &errors))
-      event = Json::Value();
+  std::set<std::string> unreadable;
+  for (const std::string &text : tracker.persister().allEventData()) {
+    const Json::Value event = parseEvent(*reader, text);
+    if (event.isNull())
+      unreadable.insert(text);
     std::string session;
     if (event.isObject()) {
       const Json::Value id = event.get("sessionID", Json::Value());
@@ -92,7 +128,7 @@ bool UsageExporter::exportToFile(MVApp *tracker, bool removeExported) {
   }
   document["Events"] = events;
 
-  std::string name = tracker->clientId() + "_" + std::to_string(info.ts) + ".json";
+  std::string name = tracker.clientId() + "_" + std::to_string(info.ts) + ".json";
   if (!m_folder.empty())
     name = m_folder + (m_folder.back() == '/' ? "" : "/") + name;
   const std::string temporary = name + ".tmp";
@@ -112,7 +148,10 @@ bool UsageExporter::exportToFile(MVApp *tracker, bool removeExported) {
 
   if (removeExported) {
     for (const std::string &session : m_exportedSessions)
-      tracker->persister().removeSession(session);
+      tracker.persister().removeSession(session);
+    // Rows that name no readable session would otherwise go out again with every export.
+    for (const std::string &row : unreadable)
+      tracker.persister().removeEventData(row);
   }
   return true;
 }

@@ -12,11 +12,14 @@ public:
   UsageExporter(std::string folder, std::string appName, std::string appVersion, std::string appBuild);
 
   // True when the file is in place. On any failure the events stay in the store for the next export.
+  // Rows that are no readable event go out as null and, with removeExported, leave the store too.
   bool exportToFile(MVApp *tracker, bool removeExported);
 
   const std::set<std::string> &exportedSessions() const { return m_exportedSessions; }
 
 private:
+  bool exportEvents(MVApp &tracker, bool removeExported);
+
   std::string m_folder;
   std::string m_appName;
   std::string m_appVersion;

@@ -121,8 +121,72 @@ TEST_F(ExportTest, AnUnreadableEventGoesOutAsNull) {
   EXPECT_EQ(events[0]["sessionID"].asString(), "old");
   EXPECT_TRUE(events[1].isNull());
   EXPECT_EQ(events[2]["name"].asString(), "session_stop");
-  // Only the sessions named inside readable events are removed.
-  EXPECT_EQ(storedSessions(), std::vector<std::string>{"bad"});
+  // The unreadable row goes too: it would otherwise go out as null with every later export.
+  EXPECT_TRUE(storedSessions().empty());
+}
+
+TEST_F(ExportTest, ADeeplyNestedRowIsExportedAsNullAndRemoved) {
+  prefill({{"old", 1}});
+  {
+    sqlite3 *database = nullptr;
+    ASSERT_EQ(sqlite3_open(databasePath().c_str(), &database), SQLITE_OK);
+    sqlite3_stmt *insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(database, "INSERT INTO metrics (session_id, eventdata) VALUES ('deep', ?);",
+                                 -1, &insert, nullptr),
+              SQLITE_OK);
+    const std::string nested = std::string(1001, '[') + std::string(1001, ']');
+    sqlite3_bind_text(insert, 1, nested.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_finalize(insert);
+    sqlite3_close(database);
+  }
+  MVApp tracker(databasePath());
+  tracker.Stop();
+  UsageExporter exporter(folder(), "Vantelo Tessara", "3.7.0.1609", "v3");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(exporter.exportToFile(&tracker, true));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unreadable event"), std::string::npos);
+  const Json::Value events = exportedDocument()["Events"];
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_TRUE(events[1].isNull());
+  EXPECT_TRUE(storedSessions().empty());
+}
+
+TEST_F(ExportTest, AStoredClientIdThatIsNoIdentifierIsReplacedAndNamesNoPath) {
+  // The export folder sits two levels down, so "../../x" would land beside the test's own folder.
+  const std::string nested = folder() + "/a/b";
+  std::filesystem::create_directories(nested);
+  for (const char *stored : {"../../x", "", "0123456789ABCDEF0123456789ABCDEF0123"}) {
+    SCOPED_TRACE(stored);
+    prefill({});
+    sqlite3 *database = nullptr;
+    ASSERT_EQ(sqlite3_open(databasePath().c_str(), &database), SQLITE_OK);
+    sqlite3_stmt *set = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO config (id, client_id) VALUES (1,?);", -1,
+                                 &set, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(set, 1, stored, -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(set), SQLITE_DONE);
+    sqlite3_finalize(set);
+    sqlite3_close(database);
+
+    std::string client;
+    {
+      MVApp tracker(databasePath());
+      client = tracker.clientId();
+      EXPECT_TRUE(MVApp::isIdentifier(client)) << client;
+      tracker.Stop();
+      UsageExporter exporter(nested, "Vantelo Tessara", "3.7.0.1609", "v3");
+      ASSERT_TRUE(exporter.exportToFile(&tracker, true));
+    }
+    MVApp again(databasePath());
+    EXPECT_EQ(again.clientId(), client) << "the fresh identifier is stored";
+  }
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(m_root.path())) {
+    if (entry.is_regular_file() && entry.path().extension() == ".json") {
+      EXPECT_EQ(entry.path().parent_path(), std::filesystem::path(nested)) << entry.path();
+    }
+  }
 }
 
 TEST_F(ExportTest, AnUnwritableFolderLeavesTheRowsAndSaysSo) {
