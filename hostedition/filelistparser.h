@@ -5,6 +5,8 @@
 
 // The list file a host hands over with -l: line 2 the preset name, line 4 the quality, lines 5 and on
 // one photo path each. UTF-8, or the Unicode encoding a byte-order mark names; LF or CR LF line ends.
+// A quality that is not a number reads as 0, one outside 0.1 .. 1.0 as the default quality; a path
+// holding a NUL or another control character is left out with a warning.
 class FileListParser {
 public:
   explicit FileListParser(const QString &path);

@@ -17,6 +17,7 @@
 #include "hostedition/exportserver.h"
 #include "hostedition/filelistparser.h"
 #include "hostedition/hostmessages.h"
+#include "hostedition/outputquality.h"
 #include "hostedition/photocorrector.h"
 #include "hostedition/presetlookup.h"
 #include "hostedition/replywaiter.h"
@@ -47,7 +48,8 @@ int runExportServer(VTLApplication &app, QLockFile &lock, const QString &presetN
   }
   bool ok = false;
   const float quality = qualityText.toFloat(&ok);
-  if (!ok) {
+  // "nan", "inf" and numbers outside the range parse too; a server must not start on them.
+  if (!ok || !isOutputQuality(quality)) {
     qWarning() << "4" << argc;
     lock.unlock();
     return 2;

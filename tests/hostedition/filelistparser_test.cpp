@@ -37,6 +37,16 @@ TEST(FileListParser, ReadsPresetQualityAndPathsWhateverTheLineEndsAndEncoding) {
       {"blanks kept in the name", "x\n  P \ny\nabc\n", "  P ", 0.0f, {}},
       {"four lines only", "x\nP\ny\n0.7\n", "P", 0.7f, {}},
       {"empty file", "", "", 0.0f, {}},
+      {"quality out of range", "x\nP\ny\n9090\n", "P", 0.93f, {}},
+      {"negative quality", "x\nP\ny\n-5\n", "P", 0.93f, {}},
+      {"infinite quality", "x\nP\ny\ninf\n", "P", 0.93f, {}},
+      {"quality not a number", "x\nP\ny\nnan\n", "P", 0.0f, {}},
+      {"lowest quality", "x\nP\ny\n0.1\n", "P", 0.1f, {}},
+      {"paths with control characters",
+       QByteArray("x\nP\ny\n1\n/a.jpg\n/b\0.jpg\n/c\x01.jpg\n/d.jpg\n", 38),
+       "P",
+       1.0f,
+       {"/a.jpg", "/d.jpg"}},
   };
   TempDir dir;
   for (const ListCase &c : cases) {

@@ -235,6 +235,43 @@ TEST_F(HostProcessTest, ABitmapIsWrittenBesideItButNeverOverAnotherPhoto) {
   ASSERT_TRUE(server->waitForFinished(kWaitMs));
 }
 
+TEST_F(HostProcessTest, ADamagedOrReadOnlyPhotoIsAnsweredWithAFailureAndLeftAsItWas) {
+  writePhoto(photo("damaged.jpg"), 1);
+  writePhoto(photo("locked.jpg"), 1);
+  QFile damaged(photo("damaged.jpg"));
+  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+  QByteArray bytes = damaged.readAll();
+  // A run of one-bits in the middle of the scan is no Huffman code.
+  const int scan = bytes.indexOf("\xff\xda");
+  ASSERT_GT(scan, 0);
+  int at = scan + (bytes.size() - scan) / 2;
+  while (static_cast<unsigned char>(bytes[at - 1]) == 0xFF)
+    ++at;
+  for (int i = 0; i < 16; i += 2) {
+    bytes[at + i] = '\xff';
+    bytes[at + i + 1] = '\0';
+  }
+  damaged.seek(0);
+  damaged.write(bytes);
+  damaged.close();
+  QFile::setPermissions(photo("locked.jpg"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  QFile locked(photo("locked.jpg"));
+  ASSERT_TRUE(locked.open(QIODevice::ReadOnly));
+  const QByteArray lockedBytes = locked.readAll();
+  locked.close();
+
+  QProcess *server = startServer();
+  EXPECT_NE(run({photo("damaged.jpg")}), 0);
+  EXPECT_NE(run({photo("locked.jpg")}), 0);
+  ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+  EXPECT_EQ(damaged.readAll(), bytes);
+  ASSERT_TRUE(locked.open(QIODevice::ReadOnly));
+  EXPECT_EQ(locked.readAll(), lockedBytes);
+  EXPECT_EQ(QDir(m_root + "/photos").entryList(QDir::Files | QDir::Hidden).size(), 2);
+  EXPECT_EQ(run({"-s"}), 0);
+  ASSERT_TRUE(server->waitForFinished(kWaitMs));
+}
+
 TEST_F(HostProcessTest, BadStartsEndWithTheirCodes) {
   QFile list(m_root + "/list.txt");
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));
@@ -246,6 +283,11 @@ TEST_F(HostProcessTest, BadStartsEndWithTheirCodes) {
   };
   const Case cases[] = {
       {{"-p", "Intelligent Auto", "-q", "high"}, 2},
+      {{"-p", "Intelligent Auto", "-q", "nan"}, 2},
+      {{"-p", "Intelligent Auto", "-q", "inf"}, 2},
+      {{"-p", "Intelligent Auto", "-q", "-5"}, 2},
+      {{"-p", "Intelligent Auto", "-q", "1e9"}, 2},
+      {{"-p", "Intelligent Auto", "-q", "0.05"}, 2},
       {{"-p", "No Such Preset", "-q", "0.9"}, 1},
       {{"-l", m_root + "/no-such-list.txt"}, 1},
       {{"-z"}, 1},
