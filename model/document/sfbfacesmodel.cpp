@@ -45,7 +45,8 @@ SFBFacesModel::SFBFacesModel(const SharedVtlImage &image, QObject *parent) : QOb
 }
 
 QVTLPlatform *SFBFacesModel::platform() const {
-  return m_image ? m_image->platform() : nullptr;
+  const SharedVtlImage image = m_image.toStrongRef();
+  return image ? image->platform() : nullptr;
 }
 
 SFBFace SFBFacesModel::face(int id) const {

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QMetaType>
 #include <QObject>
+#include <QWeakPointer>
 
 #include "model/document/vtlimage.h"
 #include "platform/engine/vtlface.h"
@@ -68,7 +69,8 @@ public slots:
   void removeFace(int faceId);
 
 private:
-  SharedVtlImage m_image;
+  // Weak: the image owns this model, so a strong reference would keep both alive for ever.
+  QWeakPointer<VtlImage> m_image;
   ImageModel *m_imageModel = nullptr;
   QMap<int, SFBFace> m_faces;
   bool m_creating = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include "model/document/imagemodel.h"
@@ -50,6 +52,16 @@ protected:
   ImageModel *m_imageModel = nullptr;
   SFBFacesModel *m_model = nullptr;
 };
+
+TEST_F(FacesModelTest, TheImageAndItsFaceModelAreFreedWithTheLastOutsideReference) {
+  const QPointer<VtlImage> image(m_image.data());
+  const QPointer<SFBFacesModel> model(m_model);
+  ASSERT_NE(m_model->platform(), nullptr);
+  m_image.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(image.isNull());
+  EXPECT_TRUE(model.isNull());
+}
 
 TEST_F(FacesModelTest, ManualFacesGetTemporaryIdsThenEngineIdsAndReachThePhoto) {
   EXPECT_TRUE(m_model->faces().isEmpty());
