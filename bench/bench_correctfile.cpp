@@ -1,7 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,11 +14,14 @@
 #include "platform/base/imagebuffer.h"
 #include "platform/engine/engineview.h"
 #include "platform/io/jpegencoder.h"
+#include "platform/io/tiffencoder.h"
 #include "platform/ivtlplatform.h"
 #include "platform/params/vtlparams.h"
 
 // Saving a corrected 24-megapixel JPEG through the platform with the default parameters, beside
-// ImageMagick's automatic levels, gamma and unsharp mask on the same file.
+// ImageMagick's automatic levels, gamma and unsharp mask on the same file; and a 96-megapixel 16-bit
+// TIFF corrected in place, with its time per pixel and the peak memory of the correction. Run the TIFF
+// case on its own (--benchmark_filter=Tiff) so that its peak is not another case's.
 namespace {
 
 constexpr int kWidth = 6000;
@@ -90,6 +97,95 @@ void BM_CorrectFileDefaults(benchmark::State &state) {
       break;
     }
   }
+  state.counters["time_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  platform->release();
+}
+
+constexpr int kTiffWidth = 12000;
+constexpr int kTiffHeight = 8000;
+
+struct TiffFixture {
+  std::filesystem::path folder;
+  std::string tiff;
+  bool ok = false;
+
+  TiffFixture() {
+    folder = benchsupport::makePrivateFolder("vtlbench-tiff");
+    if (folder.empty())
+      return;
+    tiff = (folder / "photo.tif").string();
+    ImageBuffer image;
+    if (!image.allocateImage(kTiffWidth, kTiffHeight, 16, 3))
+      return;
+    for (int y = 0; y < kTiffHeight; ++y) {
+      auto *row = reinterpret_cast<std::uint16_t *>(image.row(y));
+      for (int x = 0; x < kTiffWidth; ++x) {
+        const float u = static_cast<float>(x) / kTiffWidth;
+        const float v = static_cast<float>(y) / kTiffHeight;
+        row[x * 3] = static_cast<std::uint16_t>(9000 + 12000 * u + 400 * ((x ^ y) & 7));
+        row[x * 3 + 1] = static_cast<std::uint16_t>(8000 + 9000 * (1 - v));
+        row[x * 3 + 2] = static_cast<std::uint16_t>(7000 + 6000 * u * v);
+      }
+    }
+    ok = writeTiffFile(tiff, PixelView::of(image), 300, nullptr);
+  }
+  ~TiffFixture() { benchsupport::removeFolder(folder); }
+};
+
+// The kernel's high-water mark of this process's resident memory, in MiB; reset by resetPeak().
+double peakResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::atof(line.c_str() + 6) / 1024.0;
+  return 0.0;
+}
+
+void resetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_CorrectTiff96MpInPlace(benchmark::State &state) {
+  static TiffFixture tiff;
+  if (!tiff.ok)
+    return state.SkipWithError("no fixture");
+  IVTLPlatform *platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, "/tmp", "/nonexistent", false, false);
+  if (platform == nullptr)
+    return state.SkipWithError("no correction libraries");
+  VTLParams blocks[4];
+  setDefaultParams(blocks[0]);
+  for (int i = 1; i < 4; ++i)
+    resetLayerParams(blocks[i]);
+  LayerMask masks[4];
+  masks[0].type = 1;
+  CropFrame crop;
+  EngineView view;
+  view.count = 4;
+  view.blocks = blocks;
+  view.masks = masks;
+  view.cropFrame = &crop;
+  ExportOptions options;
+  const std::string work = (tiff.folder / "work.tif").string();
+  double peak = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(tiff.tiff, work, std::filesystem::copy_options::overwrite_existing);
+    resetPeak();
+    state.ResumeTiming();
+    if (platform->correctFile(work.c_str(), work.c_str(), &view, 1, &options, &crop, true, "bench", nullptr,
+                              nullptr, 0, 0, nullptr, nullptr) != 0) {
+      state.SkipWithError("correctFile failed");
+      break;
+    }
+    peak = std::max(peak, peakResidentMiB());
+  }
+  state.counters["peak_MiB"] = peak;
+  state.counters["time_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kTiffWidth * kTiffHeight,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   platform->release();
 }
 
@@ -107,5 +203,6 @@ void BM_ImageMagickAutoLevelGammaUnsharp(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_CorrectFileDefaults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_CorrectTiff96MpInPlace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ImageMagickAutoLevelGammaUnsharp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK_MAIN();
