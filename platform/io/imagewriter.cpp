@@ -237,9 +237,15 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     encoded = writeJpegFile(temporary, output, settings, &error);
     break;
   }
-  case OutputKind::Tiff:
-    encoded = writeTiffFile(temporary, output, tags.resolutionDpi, &colour.embedded, rowTransform, &error);
+  case OutputKind::Tiff: {
+    // The metadata goes in with the pixels: a second pass over a large file would read and rewrite all
+    // of it.
+    TiffMetadata metadata;
+    encoded = source.tiffMetadata(tags, metadata, &error) &&
+              writeTiffFile(temporary, output, tags.resolutionDpi, &colour.embedded, rowTransform, &error,
+                            &metadata);
     break;
+  }
   case OutputKind::Png:
     encoded = writePngFile(temporary, output, &error);
     break;
@@ -252,7 +258,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     return fail(request, "interrupted after encoding");
 
   if (metadataFormat) {
-    if (!source.writeTo(temporary, tags, &error))
+    if (kind == OutputKind::Jpeg && !source.writeTo(temporary, tags, &error))
       return fail(request, error);
     if (interrupted(request, WriteStep::MetadataWritten))
       return fail(request, "interrupted after the metadata");

@@ -205,6 +205,101 @@ void SourceMetadata::adoptExifTags(const std::vector<exifTagRecord> &tags) {
   m_impl->read = true;
 }
 
+namespace {
+
+// The source's metadata as a written file carries it: without what no longer applies, with the tags
+// of the written image.
+void carriedMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &sourceXmp,
+                     const OutputTags &tags, Exiv2::ExifData &exif, Exiv2::XmpData &xmp) {
+  for (const Exiv2::Exifdatum &datum : sourceExif)
+    if (isCarriedGroup(datum.groupName()) && !isStructureTag(datum.key()))
+      exif.add(datum);
+  exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(tags.orientation);
+  exif["Exif.Image.ImageWidth"] = static_cast<std::uint32_t>(tags.width);
+  exif["Exif.Image.ImageLength"] = static_cast<std::uint32_t>(tags.height);
+  exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(tags.width);
+  exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(tags.height);
+  exif["Exif.Image.XResolution"] = Exiv2::URational(static_cast<std::uint32_t>(tags.resolutionDpi), 1);
+  exif["Exif.Image.YResolution"] = Exiv2::URational(static_cast<std::uint32_t>(tags.resolutionDpi), 1);
+  exif["Exif.Image.Software"] = tags.software;
+  setColourTags(exif, tags.colourSpace);
+
+  for (const Exiv2::Xmpdatum &datum : sourceXmp)
+    if (datum.key().rfind("Xmp.crs.PaintBasedCorrections", 0) != 0)
+      xmp.add(datum);
+  // An XMP orientation left from the source would contradict the EXIF one.
+  const auto xmpOrientation = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+  if (xmpOrientation != xmp.end())
+    xmpOrientation->setValue(std::to_string(tags.orientation));
+}
+
+// Tags the TIFF encoder writes itself, and the pointers to directories it lays out itself (the
+// interoperability directory cannot be written through libtiff and is left out).
+bool isEncoderTag(const Exiv2::Exifdatum &datum) {
+  static const std::uint16_t imageTags[] = {0x0100, 0x0101, 0x011A, 0x011B, 0x0128, 0x8769,
+                                            0x8825, 0x02BC, 0x83BB, 0x8773, 0x014A};
+  if (datum.groupName() == "Image") {
+    for (std::uint16_t tag : imageTags)
+      if (datum.tag() == tag)
+        return true;
+  }
+  return datum.groupName() == "Photo" && datum.tag() == 0xA005;
+}
+
+bool toTiffRecord(const Exiv2::Exifdatum &datum, TiffTagRecord &record) {
+  const std::string group = datum.groupName();
+  if (group == "Image")
+    record.directory = TiffTagRecord::Directory::Image;
+  else if (group == "Photo")
+    record.directory = TiffTagRecord::Directory::Exif;
+  else if (group == "GPSInfo")
+    record.directory = TiffTagRecord::Directory::Gps;
+  else
+    return false;
+  record.tag = datum.tag();
+  record.type = static_cast<int>(datum.typeId());
+  const long count = datum.count();
+  if (count < 1 || count > 65535)
+    return false;
+  switch (datum.typeId()) {
+  case Exiv2::asciiString:
+    record.text = datum.toString();
+    record.text = record.text.substr(0, record.text.find('\0'));
+    return true;
+  case Exiv2::unsignedByte:
+  case Exiv2::signedByte:
+  case Exiv2::undefined:
+    record.bytes.resize(static_cast<std::size_t>(datum.size()));
+    datum.copy(record.bytes.data(), Exiv2::littleEndian);
+    return !record.bytes.empty();
+  case Exiv2::unsignedShort:
+  case Exiv2::signedShort:
+  case Exiv2::unsignedLong:
+  case Exiv2::signedLong:
+    for (long i = 0; i < count; ++i)
+      record.numbers.push_back(static_cast<double>(datum.toLong(i)));
+    return true;
+  case Exiv2::tiffFloat:
+  case Exiv2::tiffDouble:
+    for (long i = 0; i < count; ++i)
+      record.numbers.push_back(datum.toFloat(i));
+    return true;
+  case Exiv2::unsignedRational:
+  case Exiv2::signedRational:
+    for (long i = 0; i < count; ++i) {
+      const Exiv2::Rational value = datum.toRational(i);
+      if (value.second == 0)
+        return false;
+      record.numbers.push_back(static_cast<double>(value.first) / value.second);
+    }
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
 bool SourceMetadata::writeTo(const std::string &pathUtf8, const OutputTags &tags, std::string *error) const {
   try {
     const std::unique_ptr<Exiv2::Image> image = openImage(pathUtf8);
@@ -214,31 +309,11 @@ bool SourceMetadata::writeTo(const std::string &pathUtf8, const OutputTags &tags
     image->readMetadata();
 
     Exiv2::ExifData exif;
-    for (const Exiv2::Exifdatum &datum : m_impl->exif)
-      if (isCarriedGroup(datum.groupName()) && !isStructureTag(datum.key()))
-        exif.add(datum);
-    exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(tags.orientation);
-    exif["Exif.Image.ImageWidth"] = static_cast<std::uint32_t>(tags.width);
-    exif["Exif.Image.ImageLength"] = static_cast<std::uint32_t>(tags.height);
-    exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(tags.width);
-    exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(tags.height);
-    exif["Exif.Image.XResolution"] = Exiv2::URational(static_cast<std::uint32_t>(tags.resolutionDpi), 1);
-    exif["Exif.Image.YResolution"] = Exiv2::URational(static_cast<std::uint32_t>(tags.resolutionDpi), 1);
-    exif["Exif.Image.Software"] = tags.software;
-    setColourTags(exif, tags.colourSpace);
+    Exiv2::XmpData xmp;
+    carriedMetadata(m_impl->exif, m_impl->xmp, tags, exif, xmp);
     if (!tags.thumbnailJpeg.empty())
       Exiv2::ExifThumb(exif).setJpegThumbnail(tags.thumbnailJpeg.data(),
                                               static_cast<long>(tags.thumbnailJpeg.size()));
-
-    Exiv2::XmpData xmp;
-    for (const Exiv2::Xmpdatum &datum : m_impl->xmp)
-      if (datum.key().rfind("Xmp.crs.PaintBasedCorrections", 0) != 0)
-        xmp.add(datum);
-    // An XMP orientation left from the source would contradict the EXIF one.
-    const auto xmpOrientation = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
-    if (xmpOrientation != xmp.end())
-      xmpOrientation->setValue(std::to_string(tags.orientation));
-
     image->setExifData(exif);
     image->setIptcData(m_impl->iptc);
     image->setXmpData(xmp);
@@ -248,6 +323,32 @@ bool SourceMetadata::writeTo(const std::string &pathUtf8, const OutputTags &tags
     if (error)
       *error = std::string("cannot write the metadata of ") + pathUtf8 + ": " + e.what();
   }
+  return false;
+}
+
+bool SourceMetadata::tiffMetadata(const OutputTags &tags, TiffMetadata &out, std::string *error) const {
+  out = TiffMetadata();
+  try {
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
+    carriedMetadata(m_impl->exif, m_impl->xmp, tags, exif, xmp);
+    for (const Exiv2::Exifdatum &datum : exif) {
+      TiffTagRecord record;
+      if (!isEncoderTag(datum) && toTiffRecord(datum, record))
+        out.tags.push_back(std::move(record));
+    }
+    if (!xmp.empty() && Exiv2::XmpParser::encode(out.xmpPacket, xmp) != 0)
+      out.xmpPacket.clear();
+    if (!m_impl->iptc.empty()) {
+      const Exiv2::DataBuf iptc = Exiv2::IptcParser::encode(m_impl->iptc);
+      out.iptc.assign(iptc.pData_, iptc.pData_ + iptc.size_);
+    }
+    return true;
+  } catch (const std::exception &e) { // Exiv2's errors derive from it
+    if (error)
+      *error = std::string("cannot prepare the metadata: ") + e.what();
+  }
+  out = TiffMetadata();
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/io/exiftagrecord.h"
+#include "platform/io/tiffmetadata.h"
 
 // The colour space that written pixels are in, for the EXIF colour tags of the output.
 enum class OutputColourSpace { Srgb, AdobeRgb, Other };
@@ -49,6 +50,10 @@ public:
   // embedded profile are left as they are). False, with a reason, when the file's metadata cannot be
   // written.
   bool writeTo(const std::string &pathUtf8, const OutputTags &tags, std::string *error = nullptr) const;
+
+  // The same metadata for a TIFF file that the encoder writes with its pixels (no thumbnail; the
+  // interoperability directory is left out). False, with a reason, when it cannot be prepared.
+  bool tiffMetadata(const OutputTags &tags, TiffMetadata &out, std::string *error = nullptr) const;
 
 private:
   struct Impl;

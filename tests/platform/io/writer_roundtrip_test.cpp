@@ -140,6 +140,69 @@ TEST(WriterMetadata, PixelsLeftInStoredOrientationKeepTheSourceOrientation) {
   EXPECT_EQ(exifLong(readExif(dir.file("out.jpg")), "Exif.Image.Orientation"), 6);
 }
 
+TEST(WriterMetadata, TiffOutputCarriesExifGpsAndUnknownTagsWithItsPixels) {
+  TempDir dir;
+  const std::string source = dir.file("camera.jpg");
+  writeSourceJpeg(source, 40, 30, {}, 72, [](Exiv2::Image &image) {
+    Exiv2::ExifData &exif = image.exifData();
+    exif["Exif.Image.Make"] = "Maker Co";
+    exif["Exif.Image.Artist"] = "A. Photographer";
+    exif["Exif.Image.Rating"] = static_cast<std::uint16_t>(4);
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:05:06 07:08:09";
+    Exiv2::URationalValue lens;
+    lens.read("24/1 70/1 28/10 28/10");
+    exif.add(Exiv2::ExifKey("Exif.Photo.LensSpecification"), &lens);
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    Exiv2::URationalValue latitude;
+    latitude.read("51/1 30/1 1250/100");
+    exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"), &latitude);
+    exif["Exif.Iop.InteroperabilityIndex"] = "R98";
+  });
+  const ImageBuffer image = smoothImage(48, 32, 16);
+  const std::string output = dir.file("out.tif");
+  std::string error;
+  ImageWriteRequest request = requestFor(source, output, "image/tiff", image);
+  request.error = &error;
+  ASSERT_TRUE(writeImageFile(image, request)) << error;
+  EXPECT_EQ(decodeTiff(output).width, 48);
+
+  const Exiv2::ExifData exif = readExif(output);
+  const std::pair<const char *, const char *> expected[] = {
+      {"Exif.Image.Make", "Maker Co"},
+      {"Exif.Image.Artist", "A. Photographer"},
+      {"Exif.Image.Rating", "4"},
+      {"Exif.Image.Software", kSoftware},
+      {"Exif.Photo.DateTimeOriginal", "2024:05:06 07:08:09"},
+      {"Exif.Photo.PixelXDimension", "48"},
+      {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+  };
+  for (const auto &[key, value] : expected)
+    EXPECT_EQ(exifText(exif, key), value) << key;
+  const auto rationalsOf = [&](const char *key) {
+    std::vector<double> values;
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it != exif.end())
+      for (long i = 0; i < it->count(); ++i)
+        values.push_back(it->toFloat(i));
+    return values;
+  };
+  // libtiff stores a rational as the closest fraction it finds for the value, not as the source wrote it.
+  ASSERT_EQ(rationalsOf("Exif.Photo.ExposureTime").size(), 1u);
+  EXPECT_NEAR(rationalsOf("Exif.Photo.ExposureTime")[0], 0.004, 1e-7);
+  ASSERT_EQ(rationalsOf("Exif.Photo.FNumber").size(), 1u);
+  EXPECT_NEAR(rationalsOf("Exif.Photo.FNumber")[0], 2.8, 1e-6);
+  const std::vector<double> latitude = rationalsOf("Exif.GPSInfo.GPSLatitude");
+  ASSERT_EQ(latitude.size(), 3u);
+  EXPECT_NEAR(latitude[2], 12.5, 1e-3);
+  const std::vector<double> lens = rationalsOf("Exif.Photo.LensSpecification");
+  ASSERT_EQ(lens.size(), 4u);
+  EXPECT_NEAR(lens[1], 70.0, 1e-3);
+  EXPECT_NEAR(lens[3], 2.8, 1e-3);
+  EXPECT_EQ(exifLong(exif, "Exif.Photo.ColorSpace"), 1);
+}
+
 TEST(WriterMetadata, ResolutionComesFromExifElseJfifDensityElse72) {
   struct Case {
     const char *name;
