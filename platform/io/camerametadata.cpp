@@ -107,3 +107,22 @@ bool readCameraMetadata(const std::uint8_t *data, std::size_t size, CameraMetada
   metadata = CameraMetadata();
   return false;
 }
+
+bool readCameraMetadataFile(const std::string &pathUtf8, CameraMetadata &metadata) {
+  metadata = CameraMetadata();
+  prepareExiv2();
+  try {
+    std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(pathUtf8).release());
+    if (!image)
+      return false;
+    image->readMetadata();
+    const Exiv2::ExifData &exif = image->exifData();
+    if (exif.empty())
+      return false;
+    readExif(exif, metadata);
+    return true;
+  } catch (const std::exception &) { // Exiv2's errors derive from it
+  }
+  metadata = CameraMetadata();
+  return false;
+}

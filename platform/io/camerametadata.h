@@ -19,5 +19,8 @@ struct CameraMetadata {
 // data has no readable metadata; never throws.
 bool readCameraMetadata(const std::uint8_t *data, std::size_t size, CameraMetadata &metadata);
 
+// The same for a file, which Exiv2 reads only where its metadata lies.
+bool readCameraMetadataFile(const std::string &pathUtf8, CameraMetadata &metadata);
+
 // The camera text of a make and a model: "M N", "M " without a model, "N" without a make.
 std::string cameraTextOf(const std::string *make, const std::string *model);

@@ -38,6 +38,8 @@ bool decodePng(const std::uint8_t *data, std::size_t size, std::size_t maxPixels
                std::string &error);
 bool decodeTiff(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
                 std::string &error);
+// The same for a TIFF file open for reading, read piece by piece.
+bool decodeTiffFile(int fd, std::uint64_t size, std::size_t maxPixels, DecodedImage &out, std::string &error);
 bool decodeBmp(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
                std::string &error);
 // Chooses the decoder by the data's signature; GIF and unknown formats are refused.

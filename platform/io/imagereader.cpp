@@ -7,6 +7,10 @@
 #include <new>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/base/areaaverage.h"
 #include "platform/base/orientation.h"
 #include "platform/colour/colourtransform.h"
@@ -154,19 +158,14 @@ bool isStandardImageExtension(const std::string &pathUtf8) {
 
 namespace {
 
-bool readDecoded(const std::uint8_t *data, std::size_t size, const ImageReadRequest &request,
-                 ImageReadResult &result) {
-  DecodedImage decoded;
-  if (!decodeImage(data, size, request.maxPixels, decoded, result.error))
-    return false;
+// Everything after the decoder: the camera facts, sRGB, the 8-bit image and the upright copies.
+bool finishDecoded(DecodedImage &decoded, const CameraMetadata &metadata, const ImageReadRequest &request,
+                   ImageReadResult &result) {
   result.container = decoded.container;
   result.bitsPerChannel = decoded.image.bitsPerChannel;
   result.densityUnit = decoded.densityUnit;
   result.densityX = decoded.densityX;
   result.densityY = decoded.densityY;
-
-  CameraMetadata metadata;
-  readCameraMetadata(data, size, metadata);
   result.orientation = metadata.orientation;
   result.iso = metadata.iso;
   result.noFlash = metadata.noFlash;
@@ -207,6 +206,52 @@ bool readDecoded(const std::uint8_t *data, std::size_t size, const ImageReadRequ
   return true;
 }
 
+bool readDecoded(const std::uint8_t *data, std::size_t size, const ImageReadRequest &request,
+                 ImageReadResult &result) {
+  DecodedImage decoded;
+  if (!decodeImage(data, size, request.maxPixels, decoded, result.error))
+    return false;
+  CameraMetadata metadata;
+  readCameraMetadata(data, size, metadata);
+  return finishDecoded(decoded, metadata, request, result);
+}
+
+// A TIFF file is decoded straight from the file: a large one is then not held whole in memory beside
+// its pixels. `handled` stays clear when the file is no TIFF file.
+bool readTiffFile(const std::string &pathUtf8, const ImageReadRequest &request, ImageReadResult &result,
+                  bool &handled) {
+  handled = false;
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(pathUtf8, code))
+    return false;
+  const int fd = ::open(pathUtf8.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat status;
+  unsigned char magic[4] = {};
+  const bool tiff = ::fstat(fd, &status) == 0 && ::pread(fd, magic, 4, 0) == 4 &&
+                    ((magic[0] == 'I' && magic[1] == 'I' && magic[2] == 42 && magic[3] == 0) ||
+                     (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 42));
+  bool read = false;
+  if (tiff) {
+    handled = true;
+    try {
+      DecodedImage decoded;
+      if (decodeTiffFile(fd, static_cast<std::uint64_t>(status.st_size), request.maxPixels, decoded,
+                         result.error)) {
+        CameraMetadata metadata;
+        readCameraMetadataFile(pathUtf8, metadata);
+        read = finishDecoded(decoded, metadata, request, result);
+      }
+    } catch (const std::bad_alloc &) {
+      result = ImageReadResult();
+      result.error = "out of memory";
+    }
+  }
+  ::close(fd);
+  return read;
+}
+
 } // namespace
 
 bool readImageData(const std::uint8_t *data, std::size_t size, const ImageReadRequest &request,
@@ -232,6 +277,11 @@ bool readImageFile(const std::string &pathUtf8, const ImageReadRequest &request,
     // A file the RAW binding cannot develop is read as a standard image.
     result = ImageReadResult();
   }
+  bool handled = false;
+  const bool readAsTiff = readTiffFile(pathUtf8, request, result, handled);
+  if (handled)
+    return readAsTiff;
+  result = ImageReadResult();
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!readFile(pathUtf8, bytes, error)) {

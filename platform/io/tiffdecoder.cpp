@@ -4,15 +4,21 @@
 #include <new>
 #include <vector>
 
+#include <cerrno>
+
 #include <tiffio.h>
+#include <unistd.h>
 
 #include "platform/io/decodedimage.h"
 #include "platform/io/tiffsilence.h"
 
 namespace {
 
+// The file's bytes in memory, or an open file read piece by piece (a large file is then never held
+// whole beside its pixels).
 struct MemoryStream {
   const std::uint8_t *data = nullptr;
+  int fd = -1;
   toff_t size = 0;
   toff_t position = 0;
 };
@@ -23,9 +29,24 @@ tmsize_t readProc(thandle_t handle, void *buffer, tmsize_t length) {
     return 0;
   const toff_t available = stream->size - stream->position;
   const toff_t count = static_cast<toff_t>(length) < available ? static_cast<toff_t>(length) : available;
-  std::memcpy(buffer, stream->data + stream->position, static_cast<std::size_t>(count));
-  stream->position += count;
-  return static_cast<tmsize_t>(count);
+  if (stream->fd < 0) {
+    std::memcpy(buffer, stream->data + stream->position, static_cast<std::size_t>(count));
+    stream->position += count;
+    return static_cast<tmsize_t>(count);
+  }
+  toff_t done = 0;
+  while (done < count) {
+    const ssize_t got =
+        ::pread(stream->fd, static_cast<std::uint8_t *>(buffer) + done,
+                static_cast<std::size_t>(count - done), static_cast<off_t>(stream->position + done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    done += static_cast<toff_t>(got);
+  }
+  stream->position += done;
+  return static_cast<tmsize_t>(done);
 }
 
 tmsize_t writeProc(thandle_t, void *, tmsize_t) {
@@ -227,19 +248,17 @@ bool decodeDirectory(TIFF *tiff, std::size_t maxPixels, DecodedImage &out, TiffD
 
 } // namespace
 
-bool decodeTiff(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
-                std::string &error) {
+namespace {
+
+bool decodeTiffStream(MemoryStream &stream, std::size_t maxPixels, DecodedImage &out, std::string &error) {
   out = DecodedImage();
   out.container = ImageContainer::Tiff;
   silenceTiffWarnings();
-  MemoryStream stream;
-  stream.data = data;
-  stream.size = data ? size : 0;
   TiffDiagnostics diagnostics;
   TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &diagnostics);
   TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, &diagnostics);
-  // "m": no memory mapping; the data is already in memory.
+  // "m": no memory mapping; the data is in memory already or read piece by piece.
   TIFF *tiff = TIFFClientOpenExt("memory", "rm", &stream, readProc, writeProc, seekProc, closeProc, sizeProc,
                                  mapProc, unmapProc, options);
   TIFFOpenOptionsFree(options);
@@ -259,4 +278,22 @@ bool decodeTiff(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
     out.container = ImageContainer::Tiff;
   }
   return decoded;
+}
+
+} // namespace
+
+bool decodeTiff(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
+                std::string &error) {
+  MemoryStream stream;
+  stream.data = data;
+  stream.size = data ? size : 0;
+  return decodeTiffStream(stream, maxPixels, out, error);
+}
+
+bool decodeTiffFile(int fd, std::uint64_t size, std::size_t maxPixels, DecodedImage &out,
+                    std::string &error) {
+  MemoryStream stream;
+  stream.fd = fd;
+  stream.size = fd >= 0 ? size : 0;
+  return decodeTiffStream(stream, maxPixels, out, error);
 }
