@@ -1,30 +1,62 @@
-// Quality harness of the correction engine: reference photos, degraded copies, and the mean
-// CIEDE2000 difference to the reference of the uncorrected copy, our engine with the defaults of a
-// new parameter set (automatic strength on), ImageMagick's -auto-level -auto-gamma and, when
-// installed, RawTherapee's automatic exposure. Run with the reference folder as argument
-// (default: python3-skimage's data folder).
+// Quality harness of the automatic correction as a user gets it: reference photos, damaged copies, and
+// the mean CIEDE2000 difference to the reference of the uncorrected copy, of the platform's correctFile
+// with the built-in "Intelligent Auto" preset (noise step, engine, finishing), of ImageMagick's
+// -auto-level -auto-gamma and, when installed, of RawTherapee's automatic exposure.
+//
+//   bench_engine_quality                 the tuning photos (python3-skimage, plasma-workspace-wallpapers)
+//   bench_engine_quality --photos DIR    every .jpg and .png of DIR instead (photos not tuned on)
+//   --no-peers                           leaves ImageMagick and RawTherapee out
+//   --fresh-peers                        measures the peers again instead of taking their remembered
+//                                        figures (kept by copy in the temporary folder)
+//   --jobs N                             photos measured at once (3)
+//   --stages                             the difference each engine stage of the preset makes alone
+//
+// Every photo is scaled to at most 1024 pixels on the long side first. Prints per damage (with the
+// worst photo) and per photo, then the goals each damage meets.
+
+#include <QCoreApplication>
+#include <QSharedPointer>
+#include <QString>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <png.h>
 
 #include "bench/support/benchsupport.h"
-#include "bench/support/defaultengineblock.h"
 #include "engines/api/vtlcoreparam.h"
 #include "engines/common/cielab.h"
 #include "engines/common/srgb.h"
 #include "engines/correction/correctionengine.h"
+#include "model/qvtlparams.h"
+#include "platform/engine/engineparamrecord.h"
+#include "platform/ivtlplatform.h"
+#include "platform/params/exportoptions.h"
+#include "presets/preset.h"
+#include "presets/presetfile.h"
+#include "presets/presetgroup.h"
+
+// The resource bundle's initialiser cannot be named inside a namespace.
+static void initPresets() {
+  Q_INIT_RESOURCE(presets);
+}
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Picture {
   int width = 0;
@@ -56,17 +88,35 @@ bool writePng(const std::string &path, const Picture &picture) {
   return png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
 }
 
-double meanDeltaE(const Picture &a, const Picture &b) {
-  if (a.width != b.width || a.height != b.height) {
+// The reference's colours in L*a*b*, converted once for all its copies.
+struct LabPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<vtlengine::Lab> lab;
+};
+
+LabPicture toLab(const Picture &picture) {
+  LabPicture out;
+  out.width = picture.width;
+  out.height = picture.height;
+  const std::size_t n = static_cast<std::size_t>(picture.width) * picture.height;
+  out.lab.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t *p = &picture.rgb[3 * i];
+    out.lab[i] = vtlengine::srgbToLab(p[0] / 255.0, p[1] / 255.0, p[2] / 255.0);
+  }
+  return out;
+}
+
+double meanDeltaE(const LabPicture &a, const Picture &b) {
+  const std::size_t n = static_cast<std::size_t>(a.width) * a.height;
+  if (a.width != b.width || a.height != b.height || b.rgb.size() != 3 * n) {
     return -1.0;
   }
   double sum = 0.0;
-  const std::size_t n = static_cast<std::size_t>(a.width) * a.height;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t *p = &a.rgb[3 * i];
     const std::uint8_t *q = &b.rgb[3 * i];
-    sum += vtlengine::ciede2000(vtlengine::srgbToLab(p[0] / 255.0, p[1] / 255.0, p[2] / 255.0),
-                                vtlengine::srgbToLab(q[0] / 255.0, q[1] / 255.0, q[2] / 255.0));
+    sum += vtlengine::ciede2000(a.lab[i], vtlengine::srgbToLab(q[0] / 255.0, q[1] / 255.0, q[2] / 255.0));
   }
   return sum / static_cast<double>(n);
 }
@@ -87,26 +137,27 @@ Picture mapPixels(const Picture &in, const std::function<void(double *)> &fn) {
   return out;
 }
 
-Picture exposure(const Picture &in, double ev) {
-  const double gain = std::exp2(ev);
-  return mapPixels(in, [=](double *c) {
-    for (int k = 0; k < 3; ++k) {
-      c[k] = vtlengine::linearToSrgb(
-          static_cast<float>(std::min(1.0, vtlengine::srgbToLinear(static_cast<float>(c[k])) * gain)));
-    }
-  });
-}
-
-Picture cast(const Picture &in, double r, double b) {
-  // Luminance-neutral illuminant change in linear light.
-  const double norm = 1.0 / (0.2126 * r + 0.7152 + 0.0722 * b);
-  const double gains[3] = {r * norm, norm, b * norm};
+// Gains per channel in linear light, clipped at white.
+Picture linearGains(const Picture &in, const double gains[3]) {
   return mapPixels(in, [&](double *c) {
     for (int k = 0; k < 3; ++k) {
       c[k] = vtlengine::linearToSrgb(
           static_cast<float>(std::min(1.0, vtlengine::srgbToLinear(static_cast<float>(c[k])) * gains[k])));
     }
   });
+}
+
+Picture exposure(const Picture &in, double ev) {
+  const double gain = std::exp2(ev);
+  const double gains[3] = {gain, gain, gain};
+  return linearGains(in, gains);
+}
+
+// A luminance-neutral illuminant change: red, green and blue gains before normalising.
+Picture cast(const Picture &in, double r, double g, double b) {
+  const double norm = 1.0 / (0.2126 * r + 0.7152 * g + 0.0722 * b);
+  const double gains[3] = {r * norm, g * norm, b * norm};
+  return linearGains(in, gains);
 }
 
 Picture haze(const Picture &in) {
@@ -127,245 +178,557 @@ Picture noise(const Picture &in) {
   });
 }
 
-Picture correctWithEngine(vtlengine::CorrectionEngine &engine, const Picture &in, VTLCOREPARAM params) {
-  Picture out = in;
-  vtlengine::ImageView view;
-  vtlengine::makeImageView(out.rgb.data(), out.width, out.height, out.width * 3, vtlengine::FormatRgb8,
-                           &view);
-  vtlengine::EngineProfile *profile = engine.analyse(&view);
-  engine.apply(view, *profile, reinterpret_cast<std::uint8_t *>(&params));
-  delete profile;
-  return out;
+// One kind of damage; a damage with two variants (both directions of a cast) counts both copies.
+struct Damage {
+  const char *name;
+  std::vector<std::function<Picture(const Picture &)>> variants;
+};
+
+const std::vector<Damage> &damages() {
+  static const std::vector<Damage> list = {
+      {"none", {[](const Picture &p) { return p; }}},
+      {"-1.5 EV", {[](const Picture &p) { return exposure(p, -1.5); }}},
+      {"-0.75 EV", {[](const Picture &p) { return exposure(p, -0.75); }}},
+      {"+0.75 EV", {[](const Picture &p) { return exposure(p, 0.75); }}},
+      {"warm cast", {[](const Picture &p) { return cast(p, 1.3, 1.0, 0.7); }}},
+      {"cool cast", {[](const Picture &p) { return cast(p, 0.75, 1.0, 1.3); }}},
+      // Half the strength of the casts above, warm and cool.
+      {"mild cast",
+       {[](const Picture &p) { return cast(p, std::sqrt(1.3), 1.0, std::sqrt(0.7)); },
+        [](const Picture &p) { return cast(p, std::sqrt(0.75), 1.0, std::sqrt(1.3)); }}},
+      {"green/magenta",
+       {[](const Picture &p) { return cast(p, 1.0, 1.15, 1.0); },
+        [](const Picture &p) { return cast(p, 1.0, 1.0 / 1.15, 1.0); }}},
+      {"haze", {[](const Picture &p) { return haze(p); }}},
+      {"noise 8", {[](const Picture &p) { return noise(p); }}},
+  };
+  return list;
 }
 
-Picture correctWithTool(const std::string &dir, const Picture &in, const std::string &tool) {
-  const std::string input = dir + "/in.png";
-  const std::string output = dir + "/out.png";
-  std::remove(output.c_str());
-  Picture out;
-  if (!writePng(input, in)) {
+enum Column { Uncorrected, Ours, ImageMagick, RawTherapee, ColumnCount };
+const char *const kColumnNames[ColumnCount] = {"uncorrected", "ours", "imagemagick", "rawtherapee"};
+
+const char *const kSkimageFolder = "/usr/lib/python3/dist-packages/skimage/data";
+const char *const kSkimagePhotos[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png",
+                                      "ihc.png",       "retina.jpg",  "rocket.jpg"};
+const char *const kWallpaperFolder = "/usr/share/wallpapers";
+const char *const kWallpapers[] = {"BytheWater", "ColdRipple",   "ColorfulCups", "DarkestHour",
+                                   "EveningGlow", "FallenLeaf",  "Grey",         "Kite",
+                                   "OneStandsOut", "Path",       "summer_1am"};
+
+struct Photo {
+  std::string name;
+  std::string path;
+};
+
+// The largest image of a wallpaper package's folder.
+std::string largestImage(const fs::path &folder) {
+  std::error_code error;
+  std::string best;
+  std::uintmax_t bestSize = 0;
+  for (const auto &entry : fs::directory_iterator(folder, error)) {
+    const std::uintmax_t size = entry.is_regular_file(error) ? entry.file_size(error) : 0;
+    if (size > bestSize) {
+      bestSize = size;
+      best = entry.path().string();
+    }
+  }
+  return best;
+}
+
+std::vector<Photo> tuningPhotos() {
+  std::vector<Photo> photos;
+  for (const char *name : kSkimagePhotos) {
+    photos.push_back({fs::path(name).stem().string(), std::string(kSkimageFolder) + "/" + name});
+  }
+  for (const char *name : kWallpapers) {
+    const std::string path = largestImage(fs::path(kWallpaperFolder) / name / "contents" / "images");
+    photos.push_back({name, path.empty() ? std::string(kWallpaperFolder) + "/" + name : path});
+  }
+  return photos;
+}
+
+std::vector<Photo> folderPhotos(const std::string &folder) {
+  std::vector<Photo> photos;
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator(folder, error)) {
+    std::string extension = entry.path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    if (extension == ".jpg" || extension == ".jpeg" || extension == ".png") {
+      photos.push_back({entry.path().stem().string(), entry.path().string()});
+    }
+  }
+  std::sort(photos.begin(), photos.end(), [](const Photo &a, const Photo &b) { return a.name < b.name; });
+  return photos;
+}
+
+// The reference: the photo as 8-bit sRGB, at most 1024 pixels on the long side.
+bool loadReference(const Photo &photo, const std::string &dir, Picture *out) {
+  const std::string png = dir + "/reference.png";
+  return benchsupport::runProgram({benchsupport::kImageMagick, photo.path, "-resize", "1024x1024>", "-strip",
+                                   "PNG24:" + png},
+                                  true) &&
+         readPng(png, out);
+}
+
+// The "Intelligent Auto" preset of the built-in files, as the host edition reads it.
+QSharedPointer<Preset> intelligentAuto() {
+  initPresets();
+  const PresetFile file(QStringLiteral(":/presets/tessara.preset"), 1, false);
+  QSharedPointer<Preset> found;
+  for (PresetGroup *group : file.groups()) {
+    for (const QSharedPointer<Preset> &preset : group->presets()) {
+      if (!found && preset->name(QStringLiteral("en")) == QStringLiteral("Intelligent Auto")) {
+        found = preset;
+      }
+    }
+  }
+  qDeleteAll(file.groups());
+  return found;
+}
+
+// One worker's own platform object, parameters and folder.
+struct Worker {
+  IVTLPlatform *platform = nullptr;
+  QVTLParams params;
+  std::string dir;
+
+  Picture correct(const Picture &in) {
+    Picture out;
+    const std::string input = dir + "/in.png";
+    const std::string output = dir + "/ours.png";
+    std::remove(output.c_str());
+    if (!writePng(input, in)) {
+      return out;
+    }
+    EngineView view;
+    params.engineView(view);
+    ExportOptions options;
+    const CropFrame whole{false, false, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f};
+    if (platform->correctFile(input.c_str(), output.c_str(), &view, 1, &options, &whole, true, "bench", nullptr,
+                              nullptr, 0, 0, nullptr, nullptr) == 0) {
+      readPng(output, &out);
+    }
     return out;
   }
+};
+
+// The peers' differences, remembered by tool and copy: a peer gives the same answer for the same
+// copy, so a second run only corrects with ours. --fresh-peers measures them again.
+class PeerCache {
+public:
+  PeerCache(fs::path folder, bool fresh) : m_folder(std::move(folder)), m_fresh(fresh) {
+    std::error_code error;
+    fs::create_directories(m_folder, error);
+  }
+
+  static std::string key(const std::string &tool, const Picture &copy) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](std::uint8_t byte) {
+      h ^= byte;
+      h *= 1099511628211ull;
+    };
+    for (char c : tool) {
+      mix(static_cast<std::uint8_t>(c));
+    }
+    for (int v : {copy.width, copy.height}) {
+      for (int i = 0; i < 4; ++i) {
+        mix(static_cast<std::uint8_t>(v >> (8 * i)));
+      }
+    }
+    for (std::uint8_t byte : copy.rgb) {
+      mix(byte);
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%s-%016llx", tool.c_str(), static_cast<unsigned long long>(h));
+    return text;
+  }
+
+  bool find(const std::string &key, double *value) const {
+    if (m_fresh) {
+      return false;
+    }
+    FILE *file = std::fopen((m_folder / key).c_str(), "r");
+    if (file == nullptr) {
+      return false;
+    }
+    const bool ok = std::fscanf(file, "%lf", value) == 1;
+    std::fclose(file);
+    return ok;
+  }
+
+  void store(const std::string &key, double value) const {
+    const fs::path path = m_folder / key;
+    const fs::path temporary = m_folder / (key + ".part");
+    FILE *file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr) {
+      return;
+    }
+    std::fprintf(file, "%.6f\n", value);
+    std::fclose(file);
+    std::error_code error;
+    fs::rename(temporary, path, error);
+  }
+
+private:
+  fs::path m_folder;
+  bool m_fresh;
+};
+
+// Starts a peer on the copy in the worker's folder; the result is read by finishPeer.
+pid_t startPeer(const std::string &dir, const std::string &tool) {
+  const std::string input = dir + "/in.png";
+  const std::string output = dir + "/" + tool + ".png";
+  std::remove(output.c_str());
   std::vector<std::string> command;
   if (tool == "imagemagick") {
     command = {benchsupport::kImageMagick, input, "-auto-level", "-auto-gamma", output};
   } else {
     command = {"rawtherapee-cli", "-q", "-Y", "-a", "-o", output, "-n", "-p", dir + "/auto.pp3", "-c", input};
   }
-  if (benchsupport::runProgram(command, true)) {
-    readPng(output, &out);
-  }
-  return out;
+  return benchsupport::startProgram(command, true);
 }
 
-const char *const kDefaultFolder = "/usr/lib/python3/dist-packages/skimage/data";
-
-// Says why there is nothing to show.
-int noReferences(const std::string &folder) {
-  std::fprintf(stderr,
-               "no reference photo could be read from %s (python3-skimage: scripts/install-bench-deps.sh)\n",
-               folder.c_str());
-  return 1;
+bool finishPeer(pid_t peer, const std::string &dir, const std::string &tool, Picture *out) {
+  return benchsupport::waitForProgram(peer) && readPng(dir + "/" + tool + ".png", out);
 }
 
-} // namespace
+// result[photo][damage][column]: the mean over the damage's variants, or -1 when not measured.
+using Results = std::vector<std::vector<std::array<double, ColumnCount>>>;
 
-// With --stages: the difference each stage alone makes to every undegraded and degraded
-// reference, to see where a correction helps or harms. Returns how many references were read.
-int printStages(const std::string &folder, const char *const *names, int count);
+struct PeerSetup {
+  bool imageMagick = false;
+  bool rawTherapee = false;
+  const PeerCache *cache = nullptr;
+};
 
-int main(int argc, char **argv) {
-  if (argc > 1 && std::string(argv[1]) == "--stages") {
-    const char *stageNames[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png",
-                                "ihc.png"};
-    const std::string folder = argc > 2 ? argv[2] : kDefaultFolder;
-    return printStages(folder, stageNames, 5) > 0 ? 0 : noReferences(folder);
+void measurePhoto(Worker &worker, const Picture &reference, const PeerSetup &peers,
+                  std::vector<std::array<double, ColumnCount>> *row) {
+  const LabPicture lab = toLab(reference);
+  row->assign(damages().size(), {-1.0, -1.0, -1.0, -1.0});
+  const char *const tools[ColumnCount] = {nullptr, nullptr, "imagemagick", "rawtherapee"};
+  const bool wanted[ColumnCount] = {false, false, peers.imageMagick, peers.rawTherapee};
+  for (std::size_t d = 0; d < damages().size(); ++d) {
+    std::array<double, ColumnCount> sum{0.0, 0.0, 0.0, 0.0};
+    std::array<int, ColumnCount> count{0, 0, 0, 0};
+    auto add = [&](int column, double value) {
+      if (value >= 0.0) {
+        sum[column] += value;
+        ++count[column];
+      }
+    };
+    for (const auto &make : damages()[d].variants) {
+      const Picture copy = make(reference);
+      add(Uncorrected, meanDeltaE(lab, copy));
+      // correct() writes the copy that the peers read, so they start after it.
+      const Picture ours = worker.correct(copy);
+      pid_t started[ColumnCount] = {-1, -1, -1, -1};
+      std::string keys[ColumnCount];
+      for (int c : {ImageMagick, RawTherapee}) {
+        double known = 0.0;
+        if (!wanted[c]) {
+          continue;
+        }
+        keys[c] = PeerCache::key(tools[c], copy);
+        if (peers.cache->find(keys[c], &known)) {
+          add(c, known);
+        } else {
+          started[c] = startPeer(worker.dir, tools[c]);
+        }
+      }
+      add(Ours, meanDeltaE(lab, ours));
+      for (int c : {ImageMagick, RawTherapee}) {
+        Picture out;
+        if (started[c] > 0 && finishPeer(started[c], worker.dir, tools[c], &out)) {
+          const double e = meanDeltaE(lab, out);
+          if (e >= 0.0) {
+            peers.cache->store(keys[c], e);
+          }
+          add(c, e);
+        }
+      }
+    }
+    for (int c = 0; c < ColumnCount; ++c) {
+      (*row)[d][c] = count[c] == static_cast<int>(damages()[d].variants.size()) ? sum[c] / count[c] : -1.0;
+    }
   }
-  const std::string folder = argc > 1 ? argv[1] : kDefaultFolder;
-  const char *names[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png",
-                         "ihc.png",       "retina.jpg",  "rocket.jpg"};
-  const std::filesystem::path privateFolder = benchsupport::makePrivateFolder("vtl-quality");
+}
+
+void printTables(const std::vector<Photo> &photos, const std::vector<bool> &measured, const Results &results) {
+  const std::size_t damageCount = damages().size();
+  std::printf("%-14s", "mean dE00");
+  for (const char *c : kColumnNames) {
+    std::printf(" %12s", c);
+  }
+  std::printf("   worst photo (ours)\n");
+  std::vector<std::array<double, ColumnCount>> means(damageCount);
+  for (std::size_t d = 0; d < damageCount; ++d) {
+    std::printf("%-14s", damages()[d].name);
+    double worst = -1.0;
+    std::string worstName;
+    for (int c = 0; c < ColumnCount; ++c) {
+      double sum = 0.0;
+      int n = 0;
+      for (std::size_t p = 0; p < photos.size(); ++p) {
+        if (measured[p] && results[p][d][c] >= 0.0) {
+          sum += results[p][d][c];
+          ++n;
+          if (c == Ours && results[p][d][c] > worst) {
+            worst = results[p][d][c];
+            worstName = photos[p].name;
+          }
+        }
+      }
+      means[d][c] = n > 0 ? sum / n : -1.0;
+      if (n > 0) {
+        std::printf(" %12.2f", means[d][c]);
+      } else {
+        std::printf(" %12s", "-");
+      }
+    }
+    if (worst >= 0.0) {
+      std::printf("   %.2f %s", worst, worstName.c_str());
+    }
+    std::printf("\n");
+  }
+
+  std::printf("\nours per photo");
+  for (std::size_t d = 0; d < damageCount; ++d) {
+    std::printf(" %9.9s", damages()[d].name);
+  }
+  std::printf("\n");
+  for (std::size_t p = 0; p < photos.size(); ++p) {
+    if (!measured[p]) {
+      continue;
+    }
+    std::printf("%-14.14s", photos[p].name.c_str());
+    for (std::size_t d = 0; d < damageCount; ++d) {
+      std::printf(" %9.2f", results[p][d][Ours]);
+    }
+    std::printf("\n");
+  }
+
+  // The goals: a good photo stays nearly as it was; each damage is at least halved where it is large,
+  // and beaten below both peers; noise is reduced.
+  std::printf("\ngoals:");
+  for (std::size_t d = 0; d < damageCount; ++d) {
+    const std::string name = damages()[d].name;
+    const auto &m = means[d];
+    bool met = true;
+    if (name == "none") {
+      double worst = 0.0;
+      for (std::size_t p = 0; p < photos.size(); ++p) {
+        if (measured[p]) {
+          worst = std::max(worst, results[p][d][Ours]);
+        }
+      }
+      met = m[Ours] < 1.5 && worst <= 3.0;
+    } else if (name == "noise 8") {
+      met = m[Ours] < m[Uncorrected];
+    } else {
+      if (m[Uncorrected] > 4.0) {
+        met = m[Ours] <= 0.5 * m[Uncorrected];
+      }
+      for (int c : {ImageMagick, RawTherapee}) {
+        if (m[c] >= 0.0 && m[Ours] >= m[c]) {
+          met = false;
+        }
+      }
+    }
+    std::printf(" %s %s;", damages()[d].name, met ? "met" : "MISSED");
+  }
+  std::printf("\n");
+}
+
+int runTable(const std::vector<Photo> &photos, bool peers, bool freshPeers, int jobs) {
+  const QSharedPointer<Preset> preset = intelligentAuto();
+  if (!preset || preset->params() == nullptr) {
+    std::fprintf(stderr, "the built-in preset \"Intelligent Auto\" could not be read\n");
+    return 1;
+  }
+  if (!benchsupport::haveProgram(benchsupport::kImageMagick)) {
+    std::fprintf(stderr, "ImageMagick's convert is needed (scripts/install-bench-deps.sh)\n");
+    return 1;
+  }
+  const PeerCache cache(fs::temp_directory_path() / "vtl-quality-peers", freshPeers);
+  PeerSetup setup;
+  setup.imageMagick = peers;
+  setup.rawTherapee = peers && benchsupport::haveProgram("rawtherapee-cli");
+  setup.cache = &cache;
+  const fs::path privateFolder = benchsupport::makePrivateFolder("vtl-quality");
   if (privateFolder.empty()) {
     std::fprintf(stderr, "no temporary folder\n");
     return 1;
   }
-  const std::string dir = privateFolder.string();
-  {
-    FILE *profile = std::fopen((dir + "/auto.pp3").c_str(), "w");
+  // Few workers: the machine is shared, and each correction runs threads of its own.
+  const int workerCount = std::max(1, std::min<int>(jobs, static_cast<int>(photos.size())));
+  std::vector<Worker> workers(static_cast<std::size_t>(workerCount));
+  for (int i = 0; i < workerCount; ++i) {
+    Worker &w = workers[i];
+    w.dir = (privateFolder / ("w" + std::to_string(i))).string();
+    fs::create_directories(w.dir);
+    w.params = *preset->params();
+    w.platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, w.dir.c_str(), "/nonexistent", false, false);
+    if (w.platform == nullptr) {
+      std::fprintf(stderr, "no correction libraries in %s\n", VTL_PLUGIN_DIR);
+      return 1;
+    }
+    FILE *profile = std::fopen((w.dir + "/auto.pp3").c_str(), "w");
     if (profile != nullptr) {
       std::fputs("[Version]\nAppVersion=5.9\nVersion=349\n\n[Exposure]\nAuto=true\nClip=0.02\n", profile);
       std::fclose(profile);
     }
   }
-  const bool haveImageMagick = benchsupport::haveProgram(benchsupport::kImageMagick);
-  const bool haveRawTherapee = benchsupport::haveProgram("rawtherapee-cli");
+  Results results(photos.size());
+  std::vector<bool> measured(photos.size(), false);
+  std::atomic<std::size_t> next{0};
+  std::mutex report;
+  std::vector<std::thread> threads;
+  for (Worker &worker : workers) {
+    threads.emplace_back([&]() {
+      for (std::size_t p = next++; p < photos.size(); p = next++) {
+        Picture reference;
+        if (!loadReference(photos[p], worker.dir, &reference)) {
+          const std::lock_guard<std::mutex> lock(report);
+          std::fprintf(stderr, "skipping %s (%s)\n", photos[p].name.c_str(), photos[p].path.c_str());
+          continue;
+        }
+        measurePhoto(worker, reference, setup, &results[p]);
+        const std::lock_guard<std::mutex> lock(report);
+        measured[p] = true;
+        std::fprintf(stderr, "measured %s\n", photos[p].name.c_str());
+      }
+    });
+  }
+  for (std::thread &t : threads) {
+    t.join();
+  }
+  for (Worker &w : workers) {
+    w.platform->release();
+  }
+  benchsupport::removeFolder(privateFolder);
+  if (std::find(measured.begin(), measured.end(), true) == measured.end()) {
+    std::fprintf(stderr, "no photo could be read (scripts/install-bench-deps.sh)\n");
+    return 1;
+  }
+  printTables(photos, measured, results);
+  return 0;
+}
 
-  struct Degradation {
+// The difference each engine stage of the preset's block makes alone, on the engine directly.
+int printStages(const std::vector<Photo> &photos) {
+  const QSharedPointer<Preset> preset = intelligentAuto();
+  if (!preset || preset->params() == nullptr) {
+    std::fprintf(stderr, "the built-in preset \"Intelligent Auto\" could not be read\n");
+    return 1;
+  }
+  EngineParamRecord record;
+  record.assignFrom(preset->params()->block(0));
+  const VTLCOREPARAM full = makeCoreParams(record);
+  struct Stage {
     const char *name;
-    std::function<Picture(const Picture &)> make;
+    std::function<void(VTLCOREPARAM &)> keep;
   };
-  const std::vector<Degradation> degradations = {
-      {"none", [](const Picture &p) { return p; }},
-      {"-1.5 EV", [](const Picture &p) { return exposure(p, -1.5); }},
-      {"-0.75 EV", [](const Picture &p) { return exposure(p, -0.75); }},
-      {"+0.75 EV", [](const Picture &p) { return exposure(p, 0.75); }},
-      {"warm cast", [](const Picture &p) { return cast(p, 1.3, 0.7); }},
-      {"cool cast", [](const Picture &p) { return cast(p, 0.75, 1.3); }},
-      {"haze", [](const Picture &p) { return haze(p); }},
-      {"noise 8", [](const Picture &p) { return noise(p); }},
+  const Stage stages[] = {
+      {"preset", [&](VTLCOREPARAM &p) { p = full; }},
+      {"exposure",
+       [&](VTLCOREPARAM &p) {
+         p.bUseAutomaticStrengthSelection = full.bUseAutomaticStrengthSelection;
+         p.iStrength = full.iStrength;
+         p.bUseFAE = full.bUseFAE;
+         p.iBlackEnhancement = full.iBlackEnhancement;
+       }},
+      {"contrast", [&](VTLCOREPARAM &p) { p.bContrast = full.bContrast; }},
+      {"dynrange", [&](VTLCOREPARAM &p) { p.bDynamicRange = full.bDynamicRange; }},
+      {"sharpen", [&](VTLCOREPARAM &p) { p.bSharpen = full.bSharpen; }},
+      {"tint", [&](VTLCOREPARAM &p) { p.bAbnormalTintRemoval = full.bAbnormalTintRemoval; }},
   };
-  const char *columns[] = {"uncorrected", "engine", "engine+tint", "imagemagick", "rawtherapee"};
-  std::map<std::string, std::map<std::string, std::vector<double>>> results;
-  int measured = 0;
-
+  const fs::path privateFolder = benchsupport::makePrivateFolder("vtl-stages");
   vtlengine::CorrectionEngine engine;
-  VTLCOREPARAM withTint = defaultEngineBlock();
-  withTint.bAbnormalTintRemoval = 1;
-  withTint.fTintScale = 1.0f;
-  for (const char *name : names) {
-    Picture reference;
-    const std::string path = folder + "/" + name;
-    bool ok = false;
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-      ok = readPng(path, &reference);
-    } else {
-      // JPEG references go through ImageMagick into PNG first.
-      ok = haveImageMagick &&
-           benchsupport::runProgram({benchsupport::kImageMagick, path, dir + "/ref.png"}, true) &&
-           readPng(dir + "/ref.png", &reference);
-    }
-    if (!ok) {
-      std::fprintf(stderr, "skipping %s\n", name);
-      continue;
-    }
-    for (const Degradation &d : degradations) {
-      const Picture copy = d.make(reference);
-      results[d.name]["uncorrected"].push_back(meanDeltaE(reference, copy));
-      results[d.name]["engine"].push_back(
-          meanDeltaE(reference, correctWithEngine(engine, copy, defaultEngineBlock())));
-      results[d.name]["engine+tint"].push_back(
-          meanDeltaE(reference, correctWithEngine(engine, copy, withTint)));
-      if (haveImageMagick) {
-        const Picture out = correctWithTool(dir, copy, "imagemagick");
-        if (out.width > 0) {
-          results[d.name]["imagemagick"].push_back(meanDeltaE(reference, out));
-        }
-      }
-      if (haveRawTherapee) {
-        const Picture out = correctWithTool(dir, copy, "rawtherapee");
-        if (out.width == reference.width) {
-          results[d.name]["rawtherapee"].push_back(meanDeltaE(reference, out));
-        }
-      }
-    }
-    std::fprintf(stderr, "measured %s\n", name);
-    ++measured;
-  }
-  if (measured == 0) {
-    benchsupport::removeFolder(privateFolder);
-    return noReferences(folder);
-  }
-  std::printf("%-10s", "mean dE00");
-  for (const char *c : columns) {
-    std::printf(" %12s", c);
+  std::printf("%-14s %-14s %6s", "photo", "damage", "unc");
+  for (const Stage &s : stages) {
+    std::printf(" %9s", s.name);
   }
   std::printf("\n");
-  for (const Degradation &d : degradations) {
-    std::printf("%-10s", d.name);
-    for (const char *c : columns) {
-      const std::vector<double> &v = results[d.name][c];
-      if (v.empty()) {
-        std::printf(" %12s", "-");
+  for (const Photo &photo : photos) {
+    Picture reference;
+    if (!loadReference(photo, privateFolder.string(), &reference)) {
+      continue;
+    }
+    const LabPicture lab = toLab(reference);
+    for (const Damage &d : damages()) {
+      if (std::string(d.name) == "noise 8") {
         continue;
       }
-      double sum = 0.0;
-      for (double x : v) {
-        sum += x;
+      for (std::size_t v = 0; v < d.variants.size(); ++v) {
+        const Picture copy = d.variants[v](reference);
+        std::printf("%-14.14s %-12s%2s %6.2f", photo.name.c_str(), d.name,
+                    d.variants.size() > 1 ? std::to_string(v + 1).c_str() : "", meanDeltaE(lab, copy));
+        for (const Stage &s : stages) {
+          VTLCOREPARAM p = full;
+          // Everything of the preset off but the stage's own fields.
+          p.bAbnormalTintRemoval = 0;
+          p.iBlackEnhancement = 0;
+          p.bUseAutomaticStrengthSelection = 0;
+          p.iStrength = 0;
+          p.bUseFAE = 0;
+          p.bContrast = 0;
+          p.bSharpen = 0;
+          p.bDynamicRange = 0;
+          p.bVibrancy = 0;
+          p.bDCF = 0;
+          s.keep(p);
+          Picture out = copy;
+          vtlengine::ImageView view;
+          vtlengine::makeImageView(out.rgb.data(), out.width, out.height, out.width * 3,
+                                   vtlengine::FormatRgb8, &view);
+          vtlengine::EngineProfile *profile = engine.analyse(&view);
+          engine.apply(view, *profile, reinterpret_cast<std::uint8_t *>(&p));
+          delete profile;
+          std::printf(" %9.2f", meanDeltaE(lab, out));
+        }
+        std::printf("\n");
       }
-      std::printf(" %12.2f", sum / v.size());
     }
-    std::printf("\n");
   }
   benchsupport::removeFolder(privateFolder);
   return 0;
 }
 
-int printStages(const std::string &folder, const char *const *names, int count) {
-  int readCount = 0;
-  vtlengine::CorrectionEngine engine;
-  struct Stage {
-    const char *name;
-    std::function<void(VTLCOREPARAM &)> set;
-  };
-  auto only = [](std::function<void(VTLCOREPARAM &)> f) {
-    return [f](VTLCOREPARAM &p) {
-      const VTLCOREPARAM d = defaultEngineBlock();
-      std::memset(&p, 0, sizeof p);
-      p.bEnabled = 1;
-      p.eTintMode = 1;
-      p.iMaxStrength = d.iMaxStrength;
-      p.fSharpenScale = d.fSharpenScale;
-      p.iContrast = d.iContrast;
-      f(p);
-    };
-  };
-  const Stage stages[] = {
-      {"defaults", [](VTLCOREPARAM &p) { p = defaultEngineBlock(); }},
-      {"exposure", only([](VTLCOREPARAM &p) {
-         p.bUseAutomaticStrengthSelection = 1;
-         p.bUseFAE = 1;
-       })},
-      {"expo+black", only([](VTLCOREPARAM &p) {
-         p.bUseAutomaticStrengthSelection = 1;
-         p.bUseFAE = 1;
-         p.iBlackEnhancement = 12;
-       })},
-      {"contrast", only([](VTLCOREPARAM &p) { p.bContrast = 1; })},
-      {"sharpen", only([](VTLCOREPARAM &p) { p.bSharpen = 1; })},
-      {"dynrange", only([](VTLCOREPARAM &p) { p.bDynamicRange = 1; })},
-      {"tint", only([](VTLCOREPARAM &p) {
-         p.bAbnormalTintRemoval = 1;
-         p.fTintScale = 1.0f;
-       })},
-  };
-  for (int i = 0; i < count; ++i) {
-    Picture reference;
-    if (!readPng(folder + "/" + names[i], &reference)) {
-      std::fprintf(stderr, "skipping %s\n", names[i]);
-      continue;
-    }
-    ++readCount;
-    for (const char *deg : {"none", "-1.5", "-0.75", "+0.75", "warm", "cool", "haze"}) {
-      Picture copy = reference;
-      if (std::string(deg) == "-1.5")
-        copy = exposure(reference, -1.5);
-      if (std::string(deg) == "warm")
-        copy = cast(reference, 1.3, 0.7);
-      if (std::string(deg) == "-0.75")
-        copy = exposure(reference, -0.75);
-      if (std::string(deg) == "cool")
-        copy = cast(reference, 0.75, 1.3);
-      if (std::string(deg) == "+0.75")
-        copy = exposure(reference, 0.75);
-      if (std::string(deg) == "haze")
-        copy = haze(reference);
-      std::printf("%-20s %-5s unc %5.2f", names[i], deg, meanDeltaE(reference, copy));
-      for (const Stage &s : stages) {
-        VTLCOREPARAM p;
-        s.set(p);
-        Picture out = copy;
-        vtlengine::ImageView view;
-        vtlengine::makeImageView(out.rgb.data(), out.width, out.height, out.width * 3, vtlengine::FormatRgb8,
-                                 &view);
-        vtlengine::EngineProfile *profile = engine.analyse(&view);
-        engine.apply(view, *profile, reinterpret_cast<std::uint8_t *>(&p));
-        std::printf("  %s %5.2f", s.name, meanDeltaE(reference, out));
-        if (std::string(s.name) == "exposure")
-          std::printf("(S%d)", p.iStrength);
-        delete profile;
-      }
-      std::printf("\n");
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication application(argc, argv);
+  bool peers = true;
+  bool freshPeers = false;
+  bool stages = false;
+  int jobs = 3;
+  std::vector<Photo> photos;
+  bool ownPhotos = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--no-peers") {
+      peers = false;
+    } else if (argument == "--fresh-peers") {
+      freshPeers = true;
+    } else if (argument == "--jobs" && i + 1 < argc) {
+      jobs = std::clamp(std::atoi(argv[++i]), 1, 16);
+    } else if (argument == "--stages") {
+      stages = true;
+    } else if (argument == "--photos" && i + 1 < argc) {
+      photos = folderPhotos(argv[++i]);
+      ownPhotos = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--photos FOLDER] [--no-peers] [--fresh-peers] [--jobs N] [--stages]\n", argv[0]);
+      return 2;
     }
   }
-  return readCount;
+  if (!ownPhotos) {
+    photos = tuningPhotos();
+  }
+  if (photos.empty()) {
+    std::fprintf(stderr, "no photos to measure\n");
+    return 1;
+  }
+  return stages ? printStages(photos) : runTable(photos, peers, freshPeers, jobs);
 }
