@@ -9,6 +9,7 @@
 //   --fresh-peers                        measures the peers again instead of taking their remembered
 //                                        figures (kept by copy in the temporary folder)
 //   --jobs N                             photos measured at once (3)
+//   --size PIXELS                        another long side than 1024 (a quicker look)
 //   --stages                             the difference each engine stage of the preset makes alone
 //
 // Every photo is scaled to at most 1024 pixels on the long side first. Prints per damage (with the
@@ -41,6 +42,9 @@
 #include "engines/common/cielab.h"
 #include "engines/common/srgb.h"
 #include "engines/correction/correctionengine.h"
+#include "engines/correction/coresettings.h"
+#include "engines/correction/tintestimate.h"
+#include "engines/correction/toneplan.h"
 #include "model/qvtlparams.h"
 #include "platform/engine/engineparamrecord.h"
 #include "platform/ivtlplatform.h"
@@ -262,10 +266,14 @@ std::vector<Photo> folderPhotos(const std::string &folder) {
   return photos;
 }
 
-// The reference: the photo as 8-bit sRGB, at most 1024 pixels on the long side.
+// The long side the photos are scaled to (at most); --size changes it for quicker looks.
+int g_longSide = 1024;
+
+// The reference: the photo as 8-bit sRGB, at most g_longSide pixels on the long side.
 bool loadReference(const Photo &photo, const std::string &dir, Picture *out) {
   const std::string png = dir + "/reference.png";
-  return benchsupport::runProgram({benchsupport::kImageMagick, photo.path, "-resize", "1024x1024>", "-strip",
+  const std::string size = std::to_string(g_longSide) + "x" + std::to_string(g_longSide) + ">";
+  return benchsupport::runProgram({benchsupport::kImageMagick, photo.path, "-resize", size, "-strip",
                                    "PNG24:" + png},
                                   true) &&
          readPng(png, out);
@@ -649,7 +657,7 @@ int printStages(const std::vector<Photo> &photos) {
   for (const Stage &s : stages) {
     std::printf(" %9s", s.name);
   }
-  std::printf("\n");
+  std::printf("   strength  ev  black  cast confidence\n");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -687,7 +695,19 @@ int printStages(const std::vector<Photo> &photos) {
           delete profile;
           std::printf(" %9.2f", meanDeltaE(lab, out));
         }
-        std::printf("\n");
+        // What the preset's block decides from the copy's profile.
+        Picture analysed = copy;
+        vtlengine::ImageView view;
+        vtlengine::makeImageView(analysed.rgb.data(), analysed.width, analysed.height, analysed.width * 3,
+                                 vtlengine::FormatRgb8, &view);
+        vtlengine::EngineProfile *profile = engine.analyse(&view);
+        VTLCOREPARAM block = full;
+        const vtlengine::CoreSettings settings = vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
+        const vtlengine::TonePlan tone = vtlengine::planTone(profile->stats, settings);
+        const vtlengine::CastEstimate castEstimate = vtlengine::estimateCast(profile->stats);
+        std::printf("   %3d %5.2f %5.3f %5.3f %4.2f\n", tone.strengthUsed, tone.exposureEv, tone.blackPoint,
+                    castEstimate.magnitude, castEstimate.confidence);
+        delete profile;
       }
     }
   }
@@ -713,13 +733,15 @@ int main(int argc, char **argv) {
       freshPeers = true;
     } else if (argument == "--jobs" && i + 1 < argc) {
       jobs = std::clamp(std::atoi(argv[++i]), 1, 16);
+    } else if (argument == "--size" && i + 1 < argc) {
+      g_longSide = std::clamp(std::atoi(argv[++i]), 64, 4096);
     } else if (argument == "--stages") {
       stages = true;
     } else if (argument == "--photos" && i + 1 < argc) {
       photos = folderPhotos(argv[++i]);
       ownPhotos = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--photos FOLDER] [--no-peers] [--fresh-peers] [--jobs N] [--stages]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--photos FOLDER] [--no-peers] [--fresh-peers] [--jobs N] [--size PIXELS] [--stages]\n", argv[0]);
       return 2;
     }
   }

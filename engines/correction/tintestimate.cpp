@@ -117,6 +117,9 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     const double size = std::max(1.0e-3, std::hypot(u, v));
     confidence *= std::clamp(1.2 - disagreement / (2.0 * size + 0.1), 0.3, 1.0);
   }
+  // An illuminant moves the grey surfaces a moderate way; a cluster far from neutral is a scene
+  // filled with one colour (foliage, a sunset, water), which is kept.
+  confidence *= smoothstep(0.8f, 0.45f, static_cast<float>(std::hypot(u, v)));
   const double r = std::exp(u), g = 1.0, b = std::exp(v);
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   e.illuminant = {static_cast<float>(r / y), static_cast<float>(g / y), static_cast<float>(b / y)};
@@ -137,20 +140,29 @@ float tintThreshold(int mode) {
   }
 }
 
+float castRemovalShare(const CastEstimate &e, int mode) {
+  const float threshold = tintThreshold(mode);
+  // Soft onset at the detection threshold. The conservative mode removes as much as it is sure of;
+  // the strongest mode also trusts doubtful estimates.
+  const float onset = smoothstep(0.5f * threshold, threshold, e.magnitude * (0.5f + 0.5f * e.confidence));
+  float trust = 1.0f;
+  if (mode == 2) {
+    trust = e.confidence;
+  } else if (mode != 3) {
+    trust = std::min(1.0f, std::max(0.5f, e.confidence) + 0.25f);
+  }
+  return onset * trust;
+}
+
 bool tintDetected(const ProfileStats &stats, int mode) {
-  const CastEstimate e = estimateCast(stats);
-  return e.magnitude * (0.5f + 0.5f * e.confidence) > tintThreshold(mode);
+  return castRemovalShare(estimateCast(stats), mode) >= 0.5f;
 }
 
 std::array<float, 9> castRemovalMatrix(const ProfileStats &stats, int mode, float amount, bool *identity) {
   std::array<float, 9> m{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
   *identity = true;
   const CastEstimate e = estimateCast(stats);
-  const float threshold = tintThreshold(mode);
-  // Soft onset at the detection threshold; the strongest mode also trusts doubtful estimates.
-  const float trust = mode == 3 ? 1.0f : std::max(0.5f, e.confidence);
-  const float s = amount * smoothstep(0.5f * threshold, threshold, e.magnitude * (0.5f + 0.5f * e.confidence)) *
-                  (mode == 2 ? trust : std::min(1.0f, trust + 0.25f));
+  const float s = amount * castRemovalShare(e, mode);
   if (!(s > 0.0f)) {
     return m;
   }

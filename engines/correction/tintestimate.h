@@ -19,6 +19,11 @@ CastEstimate estimateCast(const ProfileStats &stats);
 // Detection threshold per tint mode (0 aggressive, 1 default, 2 conservative, 3 strongest).
 float tintThreshold(int mode);
 
+// The share of the cast (0..1) that a mode removes at scale 1: the one decision behind both the
+// detection and the removal.
+float castRemovalShare(const CastEstimate &e, int mode);
+
+// Whether the mode would remove at least half of the cast.
 bool tintDetected(const ProfileStats &stats, int mode);
 
 // Linear-RGB matrix (row major) that removes the cast in a chromatic-adaptation space, scaled

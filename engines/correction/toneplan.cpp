@@ -14,6 +14,9 @@ constexpr float kKeyCentre = -2.8f;
 constexpr float kKeyLow = -3.3f;
 constexpr float kKeyHigh = -2.3f;
 constexpr float kFaceKey = -1.9f;
+// Headroom (EV below white of the brightest colours) that needs no correction at all.
+constexpr float kFreeHeadroom = 0.2f;
+
 
 float smoothstep(float a, float b, float x) {
   const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
@@ -74,7 +77,9 @@ float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
   // A photo with true blacks keeps them; a veiled one loses its veil. A veil lifts the blacks and
   // dims the whites together; a light picture with bright whites has no veil.
   const float dimWhites = smoothstep(0.95f, 0.82f, stats.maxChannel.percentile(0.995f));
-  return amount * std::min(bp, 0.35f) * smoothstep(0.06f, 0.16f, bp) * dimWhites;
+  // Darkest tones paler than a veil leaves them are the scene's own (a pale floor, sand, snow).
+  const float pale = smoothstep(0.45f, 0.55f, stats.luma.percentile(0.01f));
+  return amount * std::min(bp, 0.35f) * smoothstep(0.06f, 0.16f, bp) * dimWhites * (1.0f - pale);
 }
 
 float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, float blackPoint) {
@@ -82,17 +87,22 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
   const float highlight = srgbToLinear(removeBlack(stats.maxChannel.percentile(0.995f), blackPoint));
   // Headroom: how far the brightest colours stay below white. A well-exposed photo has none; an
   // underexposed one has about as much as it lacks.
-  const float headroom = std::log2(0.92f / std::max(highlight, 1.0e-3f));
+  const float headroom = std::log2(0.95f / std::max(highlight, 1.0e-3f));
   float ev = 0.0f;
-  if (headroom > 0.1f) {
-    // Only a photo whose key is low as well is dark; a bright key with dim highlights is a
-    // low-contrast scene, not an exposure fault.
-    const float dark = smoothstep(kKeyHigh + 0.1f, kKeyLow + 0.1f, key);
-    ev = dark * std::min(headroom - 0.1f, kKeyHigh + 0.8f - key);
+  if (headroom > kFreeHeadroom) {
+    // Dim highlights are common in good photos (mist, dusk, a dark coat): only a headroom larger
+    // than good photos have is confidently an exposure fault, and a bright key with dim highlights
+    // is a low-contrast or high-key scene, not a dark one. A veil (lifted blacks) dims the whites
+    // as well: with its black point removed, the whites go back up.
+    const float veil = smoothstep(0.04f, 0.12f, blackPoint);
+    const float confidence =
+        std::max(smoothstep(0.7f, 1.5f, headroom) * smoothstep(0.0f, -2.5f, key), veil);
+    ev = confidence * std::min(headroom - kFreeHeadroom, std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
   } else if (headroom < 0.0f) {
-    // Large clipped areas are the mark of overexposure.
-    const float evidence = smoothstep(0.02f, 0.06f, stats.clippedFraction);
-    ev = -evidence * std::min(0.9f, 0.45f + 3.0f * stats.clippedFraction);
+    // Large clipped areas are the mark of overexposure; a bright sky or a white background in a
+    // good photo clips less.
+    const float evidence = smoothstep(0.05f, 0.12f, stats.clippedFraction);
+    ev = -evidence * std::min(0.9f, 0.35f + 3.0f * stats.clippedFraction);
   }
   if (settings.useFaces && stats.faceKeyValid && stats.faceCoverage > 0.003f) {
     const float faceKey =
@@ -163,14 +173,14 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
   plan.strengthUsed = settings.automaticStrength ? 0 : settings.strength;
   const bool exposureWanted = settings.automaticStrength || settings.strength > 0;
   if (exposureWanted) {
-    // Black enhancement belongs to the exposure correction.
-    plan.blackPoint = blackPointFor(stats, settings);
-    if (settings.automaticStrength) {
-      plan.strengthUsed = automaticStrength(stats, settings, plan.blackPoint);
-    }
-    if (plan.strengthUsed == 0) {
-      plan.blackPoint = 0.0f;
-    } else {
+    // Black enhancement belongs to the exposure correction. A clear veil loses its black point
+    // whatever the exposure needs; a doubtful one only as far as the exposure acts, so that a photo
+    // that needs little is not darkened by its black point alone.
+    const float wanted = blackPointFor(stats, settings);
+    plan.strengthUsed = settings.automaticStrength ? automaticStrength(stats, settings, wanted) : settings.strength;
+    const float share = plan.strengthUsed > 0 ? std::min(1.0f, strengthFraction(plan.strengthUsed)) : 0.0f;
+    plan.blackPoint = wanted * std::max(share, 0.6f * smoothstep(0.06f, 0.14f, wanted));
+    if (plan.strengthUsed > 0) {
       plan.exposureEv = naturalExposure(stats, settings, plan.blackPoint) * strengthFraction(plan.strengthUsed);
     }
   }
