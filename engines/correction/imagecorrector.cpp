@@ -98,6 +98,27 @@ inline void fitGamut(float *p) {
   }
 }
 
+// A colour that was not white stays below white: what the corrections push above the shoulder is
+// compressed towards white without reaching it (hue kept), so no new highlights clip.
+inline void keepBelowWhite(float *p, float inputMax) {
+  constexpr float kShoulder = 0.94f;
+  constexpr float kSpan = 0.996f - kShoulder;
+  const float mx = std::max(p[0], std::max(p[1], p[2]));
+  if (inputMax >= 0.998f || mx <= kShoulder || mx <= inputMax) {
+    return;
+  }
+  const float from = std::max(kShoulder, inputMax);
+  const float room = 0.996f - from;
+  if (room <= 0.0f) {
+    return;
+  }
+  const float limited = from + room * (1.0f - std::exp(-(mx - from) / std::max(1.0e-3f, std::min(room, kSpan))));
+  const float scale = limited / mx;
+  for (int k = 0; k < 3; ++k) {
+    p[k] *= scale;
+  }
+}
+
 // Working rows of one strip, reused from strip to strip by the same worker.
 struct Scratch {
   std::vector<float> rgb, lumaRows, horizontal, blurred, rowA, rowB, rowGlow;
@@ -192,6 +213,7 @@ void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
     for (int x = 0; x < w; ++x) {
       float *p = row + 3 * x;
       const float e = lrow[x];
+      const float inputMax = std::max(p[0], std::max(p[1], p[2]));
       float t = e;
       if (plan.baseLayer) {
         const float base = columnSample(scratch.rowA, c.columns, x) * e + columnSample(scratch.rowB, c.columns, x);
@@ -257,6 +279,7 @@ void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
         p[2] += add;
       }
       fitGamut(p);
+      keepBelowWhite(p, inputMax);
     }
     writeRgb(image, y, 0, w, row);
   }

@@ -1,0 +1,145 @@
+// The decisions of the automatic correction that must never regress: a good photo is left nearly as it
+// was, a dim pale scene is never darkened, a dominant colour is kept, and nothing is pushed to clipping.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engines/common/cielab.h"
+#include "engines/correction/correctionengine.h"
+#include "tests/engines/enginetestsupport.h"
+
+using namespace enginetest;
+
+namespace {
+
+double toLinear(double e) {
+  return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+}
+double toSrgb(double l) {
+  return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+}
+
+// The automatic correction with conservative cast removal, as the automatic preset asks for it.
+VTLCOREPARAM automaticWithTint() {
+  VTLCOREPARAM p = defaultBlock();
+  p.bAbnormalTintRemoval = 1;
+  p.eTintMode = 2;
+  p.fTintScale = 1.0f;
+  return p;
+}
+
+// A textured picture of encoded colours around `base`, each channel moved by a fine pattern.
+TestImage textured(int width, int height, Rgb base, float depth) {
+  return makeImage(width, height, 0, [=](int x, int y) {
+    const float t = depth * (std::sin(x * 0.37f) * std::cos(y * 0.23f) + 0.5f * std::sin((x + 2 * y) * 0.05f));
+    return Rgb{std::fmin(1.0f, std::fmax(0.0f, base.r + t)), std::fmin(1.0f, std::fmax(0.0f, base.g + t)),
+               std::fmin(1.0f, std::fmax(0.0f, base.b + t))};
+  });
+}
+
+TestImage darkened(const TestImage &in, double ev) {
+  const double gain = std::exp2(ev);
+  return makeImage(in.width, in.height, in.format, [&](int x, int y) {
+    const Rgb c = in.pixel(x, y);
+    auto g = [&](float e) { return static_cast<float>(toSrgb(toLinear(e) * gain)); };
+    return Rgb{g(c.r), g(c.g), g(c.b)};
+  });
+}
+
+double meanChroma(const TestImage &image) {
+  double sum = 0.0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.pixel(x, y);
+      const vtlengine::Lab lab = vtlengine::srgbToLab(c.r, c.g, c.b);
+      sum += std::hypot(lab.a, lab.b);
+    }
+  }
+  return sum / (static_cast<double>(image.width) * image.height);
+}
+
+int clippedPixels(const TestImage &image) {
+  int n = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.pixel(x, y);
+      n += std::fmax(c.r, std::fmax(c.g, c.b)) >= 254.5f / 255.0f;
+    }
+  }
+  return n;
+}
+
+} // namespace
+
+TEST(NoHarm, GoodPhotosComeBackNearlyAsTheyWere) {
+  vtlengine::CorrectionEngine engine;
+  TestImage portrait;
+  ASSERT_TRUE(readJpeg(VTL_TEST_DATA_DIR "/astronaut-384.jpg", &portrait));
+  // A well-exposed portrait and a well-exposed scene.
+  const TestImage good[] = {portrait, makeScene(240, 160, 0, 0.0f)};
+  for (int i = 0; i < 2; ++i) {
+    const Corrected out = correct(engine, good[i], automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_LT(meanDeltaE(out.image, good[i]), 2.0) << "picture " << i << " strength " << out.block.iStrength;
+  }
+}
+
+TEST(NoHarm, AnUnderexposedPaleSceneGetsBrighterNeverDarker) {
+  vtlengine::CorrectionEngine engine;
+  // A pale wooden floor: no dark tones at all, whites just short of white.
+  const TestImage floor = textured(240, 160, {0.86f, 0.8f, 0.7f}, 0.05f);
+  for (const double ev : {0.0, -0.75, -1.5}) {
+    const TestImage input = darkened(floor, ev);
+    const Corrected out = correct(engine, input, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_GE(meanLuma(out.image), meanLuma(input) - 0.005) << "at " << ev << " EV";
+  }
+  // Well underexposed it is brought back most of the way.
+  const TestImage dark = darkened(makeScene(240, 160, 0, 0.0f), -1.5);
+  EXPECT_GT(meanLuma(correct(engine, dark, automaticWithTint()).image), meanLuma(dark) + 0.08);
+}
+
+TEST(NoHarm, APhotoFilledWithOneSaturatedColourKeepsIt) {
+  vtlengine::CorrectionEngine engine;
+  // A meadow, a sunset and open water: the colour is the scene's, not a cast.
+  const Rgb colours[] = {{0.3f, 0.6f, 0.15f}, {0.95f, 0.5f, 0.2f}, {0.1f, 0.35f, 0.7f}};
+  for (const Rgb &colour : colours) {
+    const TestImage image = textured(200, 140, colour, 0.06f);
+    const Corrected out = correct(engine, image, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_GT(meanChroma(out.image), 0.85 * meanChroma(image)) << colour.r << " " << colour.g << " " << colour.b;
+  }
+}
+
+TEST(NoHarm, AGreyWallUnderACastComesBackNeutral) {
+  vtlengine::CorrectionEngine engine;
+  // A grey wall with shading, under a warm and under a cool light.
+  for (const double cast : {1.3, 0.77}) {
+    const TestImage wall = makeImage(240, 160, 0, [=](int x, int y) {
+      const double l = toLinear(0.3 + 0.5 * x / 240.0 + 0.03 * ((x / 7 + y / 5) % 3));
+      return Rgb{static_cast<float>(toSrgb(std::min(1.0, l * cast))), static_cast<float>(toSrgb(l)),
+                 static_cast<float>(toSrgb(std::min(1.0, l / cast)))};
+    });
+    const Corrected out = correct(engine, wall, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_GT(meanChroma(wall), 8.0);
+    EXPECT_LT(meanChroma(out.image), 0.35 * meanChroma(wall)) << "cast " << cast;
+  }
+}
+
+TEST(NoHarm, NoCorrectionClipsHighlightsThatWereNotClipped) {
+  vtlengine::CorrectionEngine engine;
+  VTLCOREPARAM strongest = automaticWithTint();
+  strongest.eAggressiveness = 2;
+  strongest.iMaxStrength = 150;
+  strongest.iContrast = 100;
+  for (const double ev : {0.0, -0.75, -1.5}) {
+    const TestImage input = darkened(makeScene(240, 160, 0, 0.0f), ev - 0.1);
+    for (const VTLCOREPARAM &block : {automaticWithTint(), strongest}) {
+      const Corrected out = correct(engine, input, block);
+      ASSERT_EQ(out.result, 0);
+      EXPECT_LE(clippedPixels(out.image), clippedPixels(input)) << "at " << ev << " EV";
+    }
+  }
+}
