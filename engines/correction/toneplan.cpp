@@ -84,9 +84,10 @@ float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
 
 float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, float blackPoint) {
   const float key = keyAfterBlack(stats.luma, blackPoint);
-  const float highlight = srgbToLinear(removeBlack(stats.maxChannel.percentile(0.995f), blackPoint));
-  // Headroom: how far the brightest colours stay below white. A well-exposed photo has none; an
-  // underexposed one has about as much as it lacks.
+  // The brightest colours: by their strongest channel, or by luminance where that is brighter, so
+  // that a cast that dims one channel of a bright sky is not taken for underexposure.
+  const float brightest = std::max(stats.maxChannel.percentile(0.995f), stats.luma.percentile(0.998f));
+  const float highlight = srgbToLinear(removeBlack(brightest, blackPoint));
   const float headroom = std::log2(0.95f / std::max(highlight, 1.0e-3f));
   float ev = 0.0f;
   if (headroom > kFreeHeadroom) {
@@ -96,7 +97,7 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     // as well: with its black point removed, the whites go back up.
     const float veil = smoothstep(0.04f, 0.12f, blackPoint);
     const float confidence =
-        std::max(smoothstep(0.7f, 1.5f, headroom) * smoothstep(0.0f, -2.5f, key), veil);
+        std::max(smoothstep(0.7f, 1.5f, headroom) * smoothstep(-1.5f, -3.5f, key), veil);
     ev = confidence * std::min(headroom - kFreeHeadroom, std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
   } else if (headroom < 0.0f) {
     // Large clipped areas are the mark of overexposure; a bright sky or a white background in a
@@ -202,8 +203,12 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
   if (settings.dynamicRange) {
     const float dark = 1.0f - stats.luma.fractionAbove(0.15f);
     const float bright = stats.luma.fractionAbove(0.9f);
-    plan.shadowLift = std::clamp((dark - 0.3f) / 0.4f, 0.0f, 1.0f);
-    plan.highlightRecovery = std::clamp((bright - 0.1f) / 0.3f, 0.0f, 1.0f);
+    // Deep shadows beside bright parts are a wide-range scene to even out; a scene that is dark (or
+    // bright) all over is low-key (or high-key) and keeps its key.
+    const float lit = stats.luma.fractionAbove(0.7f);
+    const float shaded = 1.0f - stats.luma.fractionAbove(0.3f);
+    plan.shadowLift = std::clamp((dark - 0.3f) / 0.4f, 0.0f, 1.0f) * smoothstep(0.02f, 0.1f, lit);
+    plan.highlightRecovery = std::clamp((bright - 0.1f) / 0.3f, 0.0f, 1.0f) * smoothstep(0.05f, 0.2f, shaded);
   }
   if (plan.exposureEv != 0.0f || plan.contrastAmount > 0.0f) {
     const float a = plan.contrastAmount;
