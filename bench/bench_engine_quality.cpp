@@ -41,8 +41,8 @@
 #include "engines/api/vtlcoreparam.h"
 #include "engines/common/cielab.h"
 #include "engines/common/srgb.h"
-#include "engines/correction/correctionengine.h"
 #include "engines/correction/coresettings.h"
+#include "engines/correction/correctionengine.h"
 #include "engines/correction/tintestimate.h"
 #include "engines/correction/toneplan.h"
 #include "model/qvtlparams.h"
@@ -216,8 +216,8 @@ const char *const kSkimageFolder = "/usr/lib/python3/dist-packages/skimage/data"
 const char *const kSkimagePhotos[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png",
                                       "ihc.png",       "retina.jpg",  "rocket.jpg"};
 const char *const kWallpaperFolder = "/usr/share/wallpapers";
-const char *const kWallpapers[] = {"BytheWater", "ColdRipple",   "ColorfulCups", "DarkestHour",
-                                   "EveningGlow", "FallenLeaf",  "Grey",         "Kite",
+const char *const kWallpapers[] = {"BytheWater",   "ColdRipple", "ColorfulCups", "DarkestHour",
+                                   "EveningGlow",  "FallenLeaf", "Grey",         "Kite",
                                    "OneStandsOut", "Path",       "summer_1am"};
 
 struct Photo {
@@ -273,9 +273,8 @@ int g_longSide = 1024;
 bool loadReference(const Photo &photo, const std::string &dir, Picture *out) {
   const std::string png = dir + "/reference.png";
   const std::string size = std::to_string(g_longSide) + "x" + std::to_string(g_longSide) + ">";
-  return benchsupport::runProgram({benchsupport::kImageMagick, photo.path, "-resize", size, "-strip",
-                                   "PNG24:" + png},
-                                  true) &&
+  return benchsupport::runProgram(
+             {benchsupport::kImageMagick, photo.path, "-resize", size, "-strip", "PNG24:" + png}, true) &&
          readPng(png, out);
 }
 
@@ -313,8 +312,8 @@ struct Worker {
     params.engineView(view);
     ExportOptions options;
     const CropFrame whole{false, false, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f};
-    if (platform->correctFile(input.c_str(), output.c_str(), &view, 1, &options, &whole, true, "bench", nullptr,
-                              nullptr, 0, 0, nullptr, nullptr) == 0) {
+    if (platform->correctFile(input.c_str(), output.c_str(), &view, 1, &options, &whole, true, "bench",
+                              nullptr, nullptr, 0, 0, nullptr, nullptr) == 0) {
       readPng(output, &out);
     }
     return out;
@@ -462,7 +461,8 @@ void measurePhoto(Worker &worker, const Picture &reference, const PeerSetup &pee
   }
 }
 
-void printTables(const std::vector<Photo> &photos, const std::vector<bool> &measured, const Results &results) {
+void printTables(const std::vector<Photo> &photos, const std::vector<bool> &measured,
+                 const Results &results) {
   const std::size_t damageCount = damages().size();
   std::printf("%-14s", "mean dE00");
   for (const char *c : kColumnNames) {
@@ -702,7 +702,8 @@ int printStages(const std::vector<Photo> &photos) {
                                  vtlengine::FormatRgb8, &view);
         vtlengine::EngineProfile *profile = engine.analyse(&view);
         VTLCOREPARAM block = full;
-        const vtlengine::CoreSettings settings = vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
+        const vtlengine::CoreSettings settings =
+            vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
         const vtlengine::TonePlan tone = vtlengine::planTone(profile->stats, settings);
         const vtlengine::CastEstimate castEstimate = vtlengine::estimateCast(profile->stats);
         std::printf("   %3d %5.2f %5.3f %5.3f %4.2f\n", tone.strengthUsed, tone.exposureEv, tone.blackPoint,
@@ -741,7 +742,10 @@ int main(int argc, char **argv) {
       photos = folderPhotos(argv[++i]);
       ownPhotos = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--photos FOLDER] [--no-peers] [--fresh-peers] [--jobs N] [--size PIXELS] [--stages]\n", argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--photos FOLDER] [--no-peers] [--fresh-peers] [--jobs N] [--size PIXELS] [--stages]\n",
+          argv[0]);
       return 2;
     }
   }

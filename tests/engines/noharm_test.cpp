@@ -32,7 +32,8 @@ VTLCOREPARAM automaticWithTint() {
 // A textured picture of encoded colours around `base`, each channel moved by a fine pattern.
 TestImage textured(int width, int height, Rgb base, float depth) {
   return makeImage(width, height, 0, [=](int x, int y) {
-    const float t = depth * (std::sin(x * 0.37f) * std::cos(y * 0.23f) + 0.5f * std::sin((x + 2 * y) * 0.05f));
+    const float t =
+        depth * (std::sin(x * 0.37f) * std::cos(y * 0.23f) + 0.5f * std::sin((x + 2 * y) * 0.05f));
     return Rgb{std::fmin(1.0f, std::fmax(0.0f, base.r + t)), std::fmin(1.0f, std::fmax(0.0f, base.g + t)),
                std::fmin(1.0f, std::fmax(0.0f, base.b + t))};
   });
@@ -108,7 +109,8 @@ TEST(NoHarm, APhotoFilledWithOneSaturatedColourKeepsIt) {
     const TestImage image = textured(200, 140, colour, 0.06f);
     const Corrected out = correct(engine, image, automaticWithTint());
     ASSERT_EQ(out.result, 0);
-    EXPECT_GT(meanChroma(out.image), 0.85 * meanChroma(image)) << colour.r << " " << colour.g << " " << colour.b;
+    EXPECT_GT(meanChroma(out.image), 0.85 * meanChroma(image))
+        << colour.r << " " << colour.g << " " << colour.b;
   }
 }
 
