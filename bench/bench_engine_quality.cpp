@@ -657,7 +657,7 @@ int printStages(const std::vector<Photo> &photos) {
   for (const Stage &s : stages) {
     std::printf(" %9s", s.name);
   }
-  std::printf("   strength  ev  black  cast confidence\n");
+  std::printf("   strength  ev  black  cast(log red/green, log blue/green) confidence\n");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -706,8 +706,10 @@ int printStages(const std::vector<Photo> &photos) {
             vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
         const vtlengine::TonePlan tone = vtlengine::planTone(profile->stats, settings);
         const vtlengine::CastEstimate castEstimate = vtlengine::estimateCast(profile->stats);
-        std::printf("   %3d %5.2f %5.3f %5.3f %4.2f\n", tone.strengthUsed, tone.exposureEv, tone.blackPoint,
-                    castEstimate.magnitude, castEstimate.confidence);
+        std::printf("   %3d %5.2f %5.3f %6.3f %6.3f %4.2f\n", tone.strengthUsed, tone.exposureEv,
+                    tone.blackPoint, std::log(castEstimate.illuminant[0] / castEstimate.illuminant[1]),
+                    std::log(castEstimate.illuminant[2] / castEstimate.illuminant[1]),
+                    castEstimate.confidence);
         delete profile;
       }
     }
