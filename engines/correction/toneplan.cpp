@@ -55,6 +55,16 @@ float biasEv(int mode) {
   }
 }
 
+// Headroom: how far (EV) the brightest colours stay below white. A well-exposed photo has none; an
+// underexposed one has about as much as it lacks. The brightest colours are taken by their strongest
+// channel, or by luminance where that is brighter, so that a cast that dims one channel of a bright
+// sky is not taken for underexposure.
+float headroomAfterBlack(const ProfileStats &stats, float blackPoint) {
+  const float brightest = std::max(stats.maxChannel.percentile(0.995f), stats.luma.percentile(0.998f));
+  const float highlight = srgbToLinear(removeBlack(brightest, blackPoint));
+  return std::log2(0.95f / std::max(highlight, 1.0e-3f));
+}
+
 } // namespace
 
 float strengthFraction(int strength) {
@@ -84,20 +94,17 @@ float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
 
 float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, float blackPoint) {
   const float key = keyAfterBlack(stats.luma, blackPoint);
-  // The brightest colours: by their strongest channel, or by luminance where that is brighter, so
-  // that a cast that dims one channel of a bright sky is not taken for underexposure.
-  const float brightest = std::max(stats.maxChannel.percentile(0.995f), stats.luma.percentile(0.998f));
-  const float highlight = srgbToLinear(removeBlack(brightest, blackPoint));
-  const float headroom = std::log2(0.95f / std::max(highlight, 1.0e-3f));
+  const float headroom = headroomAfterBlack(stats, blackPoint);
   float ev = 0.0f;
   if (headroom > kFreeHeadroom) {
     // Dim highlights are common in good photos (mist, dusk, a dark coat): only a headroom larger
     // than good photos have is confidently an exposure fault, and a bright key with dim highlights
-    // is a low-contrast or high-key scene, not a dark one. A veil (lifted blacks) dims the whites
+    // is a low-contrast or high-key scene, not a dark one, unless the whites are far below white.
+    // A veil (lifted blacks) dims the whites
     // as well: with its black point removed, the whites go back up.
     const float veil = smoothstep(0.04f, 0.12f, blackPoint);
     const float confidence =
-        std::max(smoothstep(0.7f, 1.5f, headroom) * smoothstep(-1.5f, -3.5f, key), veil);
+        std::max(smoothstep(0.7f, 1.5f, headroom) * std::max(smoothstep(-1.5f, -3.5f, key), smoothstep(1.3f, 1.9f, headroom)), veil);
     ev = confidence * std::min(headroom - kFreeHeadroom, std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
   } else if (headroom < 0.0f) {
     // Large clipped areas are the mark of overexposure; a bright sky or a white background in a
@@ -177,7 +184,9 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     // Black enhancement belongs to the exposure correction. A clear veil loses its black point
     // whatever the exposure needs; a doubtful one only as far as the exposure acts, so that a photo
     // that needs little is not darkened by its black point alone.
-    const float wanted = blackPointFor(stats, settings);
+    // Whites further below white than a veil or any good photo leaves them mean underexposure, and
+    // then a floor above black is the scene's own pale shadows, not a veil.
+    const float wanted = blackPointFor(stats, settings) * smoothstep(1.8f, 1.45f, headroomAfterBlack(stats, 0.0f));
     plan.strengthUsed = settings.automaticStrength ? automaticStrength(stats, settings, wanted) : settings.strength;
     const float share = plan.strengthUsed > 0 ? std::min(1.0f, strengthFraction(plan.strengthUsed)) : 0.0f;
     plan.blackPoint = wanted * std::max(share, 0.6f * smoothstep(0.06f, 0.14f, wanted));
