@@ -5,7 +5,8 @@
 AcceptableLineEdit::AcceptableLineEdit(QWidget *parent) : QLineEdit(parent) {}
 
 void AcceptableLineEdit::keyReleaseEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Enter && (event->modifiers() & Qt::KeypadModifier)) {
+  // Only the keypad's Enter; Return keeps its ordinary meaning.
+  if (event->key() == Qt::Key_Enter) {
     event->accept();
     emit accepted();
     return;

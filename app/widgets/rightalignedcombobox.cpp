@@ -1,21 +1,29 @@
 #include "app/widgets/rightalignedcombobox.h"
 
+#include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStylePainter>
 
 RightAlignedComboBox::RightAlignedComboBox(QWidget *parent) : QComboBox(parent) {}
 
 void RightAlignedComboBox::paintEvent(QPaintEvent *) {
-  QStylePainter painter(this);
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
   QStyleOptionComboBox option;
   initStyleOption(&option);
-  painter.drawComplexControl(QStyle::CC_ComboBox, option);
-  // The frame and arrow come from the style; the text is drawn by hand so that it can sit at the right.
+  // Frame, button and arrow from the style; the text is drawn by hand so that it sits at the right.
+  option.currentText.clear();
+  option.currentIcon = QIcon();
+  style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, this);
   const QRect field =
       style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-  option.currentText.clear();
-  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-  const QString text = fontMetrics().elidedText(currentText(), Qt::ElideLeft, field.width() - 4);
-  painter.drawText(field.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+  painter.save();
+  painter.setClipRect(field);
+  const QString text = currentText();
+  if (!text.isEmpty() && !isEditable()) {
+    const Qt::Alignment alignment =
+        QStyle::visualAlignment(layoutDirection(), Qt::AlignRight | Qt::AlignVCenter);
+    style()->drawItemText(&painter, field.adjusted(1, 0, -1, 0), static_cast<int>(alignment), palette(),
+                          isEnabled(), text, QPalette::NoRole);
+  }
+  painter.restore();
 }

@@ -1,8 +1,28 @@
 #include "panels/base/generictoolwidget.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <QtDebug>
+
+#include "app/widgets/wheeleventfilter.h"
+#include "app/widgets/widgeteventfilter.h"
+#include "looks/look.h"
+#include "looks/lookgroup.h"
+#include "views/modifierbutton.h"
+
+GenericToolWidget::GenericToolWidget(QWidget *parent) : QWidget(parent) {}
 
 GenericToolWidget::GenericToolWidget(const QString &title, QWidget *parent) : QWidget(parent) {
   auto *layout = new QVBoxLayout(this);
@@ -21,20 +41,131 @@ GenericToolWidget::GenericToolWidget(const QString &title, QWidget *parent) : QW
   m_bodyLayout = new QVBoxLayout(m_body);
   m_bodyLayout->setContentsMargins(12, 0, 12, 8);
   layout->addWidget(m_body);
-  m_body->setVisible(true);
   connect(m_header, &QPushButton::toggled, m_body, &QWidget::setVisible);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void GenericToolWidget::setAutoCollapse(bool on) {
   m_autoCollapse = on;
+  applyAutoCollapse();
+}
+
+void GenericToolWidget::addControlGroup(const QVector<QWidget *> &widgets) {
+  auto *filter = new WidgetEventFilter({QEvent::MouseButtonRelease}, this);
+  filter->addWidgets(widgets);
+  filter->setCallback([this](QWidget *first) { return controlGroupReleased(first); });
+}
+
+bool GenericToolWidget::controlGroupReleased(QWidget *first) {
+  if (first == nullptr || !m_autoEnable)
+    return false;
+  const bool groupWasOff = m_groupSwitch != nullptr && !m_groupSwitch->isChecked();
+  auto switchGroupOn = [&] {
+    if (groupWasOff)
+      m_groupSwitch->setChecked(true);
+  };
+  if (auto *box = qobject_cast<QCheckBox *>(first)) {
+    switchGroupOn();
+    if (box->isChecked())
+      return false;
+    box->setChecked(true);
+    return true;
+  }
+  if (qobject_cast<ModifierButton *>(first) != nullptr) {
+    switchGroupOn();
+    return false;
+  }
+  if (auto *button = qobject_cast<QAbstractButton *>(first)) {
+    switchGroupOn();
+    button->click();
+    return true;
+  }
+  switchGroupOn();
+  return groupWasOff;
+}
+
+void GenericToolWidget::bindExpandAction(const QString &key, QAction *action, QToolButton *showButton) {
+  const bool expanded = QSettings().value(key, true).toBool();
+  action->setCheckable(true);
+  action->setChecked(expanded);
+  showButton->setChecked(expanded);
+  showButton->setArrowType(expanded ? Qt::DownArrow : Qt::LeftArrow);
+  connect(showButton, &QToolButton::toggled, action, &QAction::setChecked);
+  connect(action, &QAction::toggled, showButton, &QToolButton::setChecked);
+  connect(action, &QAction::toggled, this, [key, showButton](bool on) {
+    showButton->setArrowType(on ? Qt::DownArrow : Qt::LeftArrow);
+    QSettings().setValue(key, on);
+  });
+  addAction(action);
+}
+
+void GenericToolWidget::installWheelFilters() {
+  for (QObject *object : findChildren<QObject *>()) {
+    if (qobject_cast<WheelEventFilter *>(object) != nullptr ||
+        qobject_cast<WidgetEventFilter *>(object) != nullptr)
+      continue;
+    object->installEventFilter(new WheelEventFilter(object));
+  }
+}
+
+bool GenericToolWidget::fillLookComboBox(const QList<LookGroup *> &groups, QComboBox *combo,
+                                         bool withNoneItem) {
+  // Filling is not a user's choice: no change may reach the owner.
+  const bool wasBlocked = blockSignals(true);
+  combo->clear();
+  auto *model = new QStandardItemModel(combo);
+  bool hasLook = false;
+  if (withNoneItem) {
+    auto *none = new QStandardItem(tr("None"));
+    none->setToolTip(none->text());
+    none->setData(QString(32, QLatin1Char('0')), Qt::UserRole);
+    model->appendRow(none);
+  }
+  for (const LookGroup *group : groups) {
+    if (group == nullptr)
+      continue;
+    for (const Look *look : group->looks()) {
+      auto *item = new QStandardItem(look->name());
+      item->setToolTip(item->text());
+      item->setData(look->id(), Qt::UserRole);
+      model->appendRow(item);
+      hasLook = true;
+    }
+  }
+  // The combo deletes its own first model itself; one filled here before goes with it.
+  const QPointer<QAbstractItemModel> previous = combo->model();
+  combo->setModel(model);
+  if (previous != nullptr && previous->parent() == combo)
+    delete previous;
+  blockSignals(wasBlocked);
+  return hasLook;
+}
+
+QUrl GenericToolWidget::helpPageUrl(const QString &group) {
+  const QString page = QStringLiteral("v3-help-%1.html").arg(group);
+  const QString base = QSettings().value(QStringLiteral("sHelpBaseUrl")).toString().trimmed();
+  if (base.isEmpty())
+    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + page);
+  QString address = base;
+  while (address.endsWith(QLatin1Char('/')))
+    address.chop(1);
+  return QUrl(address + QStringLiteral("/assets/redirect/") + page);
+}
+
+bool GenericToolWidget::openHelpPage(const QUrl &url) {
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("file"))) {
+    qWarning().noquote() << "Help page refused, only https and file pages are opened:" << url.toString();
+    return false;
+  }
+  return QDesktopServices::openUrl(url);
 }
 
 void GenericToolWidget::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
   // Accessible names follow the object names, which are only known once the form has named the panel.
   setAccessibleName(objectName());
-  for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+  for (QWidget *child : findChildren<QWidget *>())
     if (!child->objectName().isEmpty())
       child->setAccessibleName(objectName() + QLatin1Char('/') + child->objectName());
-  QWidget::showEvent(event);
 }

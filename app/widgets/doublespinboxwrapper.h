@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+
+// A decimal spin box that reports every change as moving.
+class DoubleSpinBoxWrapper : public QDoubleSpinBox {
+  Q_OBJECT
+
+public:
+  explicit DoubleSpinBoxWrapper(QWidget *parent = nullptr);
+
+signals:
+  void valueChanged(double value, bool moving);
+};
