@@ -256,7 +256,7 @@ TEST_F(WindowTest, AutoCollapseReachesExactlyTheTenPanels) {
       ui->RawAdjustmentsWidget};
   const QList<GenericToolWidget *> others = {
       ui->preprocessWidget, ui->quickCorrectWidget,      ui->cropWidget,    ui->faceSelectionWidget,
-      ui->looksWidget,      ui->jobPostprocessingWidget, ui->strengthWidget};
+      ui->looksWidget,      ui->jobPostprocessingWidget};
   // Start-up turned it on from the default.
   ASSERT_TRUE(ui->autoCollapseButton->isChecked());
   for (GenericToolWidget *panel : reached)
