@@ -1,44 +1,38 @@
 #include "panels/strength/floatingwidget.h"
 
-#include <QSignalBlocker>
-#include <QSlider>
-#include <QVBoxLayout>
+#include "ui_floatingwidget.h"
 
-FloatingWidget::FloatingWidget(QWidget *parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("floatingWidget"));
-  setAttribute(Qt::WA_StyledBackground);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 4, 8, 4);
-  m_uberSlider = new QSlider(Qt::Horizontal, this);
-  m_uberSlider->setRange(0, 200);
-  m_uberSlider->setValue(100);
-  m_looksSlider = new QSlider(Qt::Horizontal, this);
-  m_looksSlider->setRange(0, 100);
-  layout->addWidget(m_uberSlider);
-  layout->addWidget(m_looksSlider);
-  connect(m_uberSlider, &QSlider::valueChanged, this,
-          [this](int v) { emit uberChanged(v, m_uberSlider->isSliderDown()); });
-  connect(m_looksSlider, &QSlider::valueChanged, this,
-          [this](int v) { emit looksChanged(v, m_looksSlider->isSliderDown()); });
-  setFixedSize(220, 88);
+FloatingWidget::FloatingWidget(QWidget *parent) : QWidget(parent), m_ui(new Ui::FloatingWidget) {
+  m_ui->setupUi(this);
+  connect(m_ui->uberStrength, &StrengthWidget::valueChanged, this, &FloatingWidget::uberChanged);
+  connect(m_ui->looksStrength, &StrengthWidget::valueChanged, this, &FloatingWidget::looksChanged);
+  m_ui->looksStrength->setLabelText(QStringLiteral("LOOKs"));
+  m_ui->looksStrength->hide();
+  // Shown by the window only while the tool bar is hidden.
   hide();
 }
 
+FloatingWidget::~FloatingWidget() {
+  delete m_ui;
+}
+
 void FloatingWidget::setUberStrength(int value) {
-  const QSignalBlocker blocker(m_uberSlider);
-  m_uberSlider->setValue(value);
+  m_ui->uberStrength->setValue(value);
 }
 
 void FloatingWidget::setLooksStrength(int value) {
-  const QSignalBlocker blocker(m_looksSlider);
-  m_looksSlider->setValue(value);
+  m_ui->looksStrength->setValue(value);
+}
+
+void FloatingWidget::setLooksDefaultStrength(int value) {
+  m_ui->looksStrength->setDefaultValue(value);
 }
 
 void FloatingWidget::setLooksStrengthVisible(bool visible) {
-  m_looksSlider->setVisible(visible);
-  setFixedHeight(visible ? 88 : 44);
+  m_ui->looksStrength->setVisible(visible);
+  resize(width(), visible ? 88 : 44);
 }
 
 int FloatingWidget::uberStrength() const {
-  return m_uberSlider->value();
+  return m_ui->uberStrength->value();
 }

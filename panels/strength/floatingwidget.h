@@ -2,21 +2,24 @@
 
 #include <QWidget>
 
-class QSlider;
+namespace Ui {
+class FloatingWidget;
+}
 
 // The floating strength sliders shown over the photo while the right tool bar is hidden: overall
-// strength and look strength.
+// strength and, while the photo has an output look, look strength.
 class FloatingWidget : public QWidget {
   Q_OBJECT
 
 public:
-  explicit FloatingWidget(QWidget *parent);
+  explicit FloatingWidget(QWidget *parent = nullptr);
+  ~FloatingWidget() override;
 
-  // The value a double-click gives the look slider.
-  void setLooksDefaultStrength(int value) { m_looksDefault = value; }
-  int looksDefaultStrength() const { return m_looksDefault; }
   void setUberStrength(int value);
   void setLooksStrength(int value);
+  // The value a double-click gives the look slider.
+  void setLooksDefaultStrength(int value);
+  // 88 pixels high with the look row, 44 without.
   void setLooksStrengthVisible(bool visible);
   int uberStrength() const;
 
@@ -25,7 +28,5 @@ signals:
   void looksChanged(int value, bool moving);
 
 private:
-  QSlider *m_uberSlider = nullptr;
-  QSlider *m_looksSlider = nullptr;
-  int m_looksDefault = 100;
+  Ui::FloatingWidget *m_ui;
 };

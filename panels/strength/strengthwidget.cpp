@@ -1,43 +1,42 @@
 #include "panels/strength/strengthwidget.h"
 
-#include <QHBoxLayout>
-#include <QSignalBlocker>
-#include <QSlider>
-#include <QSpinBox>
+#include "ui_strengthwidget.h"
 
-StrengthWidget::StrengthWidget(QWidget *parent) : GenericToolWidget(tr("STRENGTH"), parent) {
-  auto *row = new QHBoxLayout;
-  m_slider = new QSlider(Qt::Horizontal, this);
-  m_slider->setObjectName(QStringLiteral("strengthSlider"));
-  m_slider->setRange(0, 200);
-  m_slider->setValue(100);
-  m_spinBox = new QSpinBox(this);
-  m_spinBox->setObjectName(QStringLiteral("strengthSpinBox"));
-  m_spinBox->setRange(0, 200);
-  m_spinBox->setValue(100);
-  row->addWidget(m_slider, 1);
-  row->addWidget(m_spinBox);
-  bodyLayout()->addLayout(row);
-  connect(m_slider, &QSlider::valueChanged, this, [this](int v) {
-    const QSignalBlocker blocker(m_spinBox);
-    m_spinBox->setValue(v);
-    emit valueChanged(v, m_slider->isSliderDown());
-  });
-  connect(m_slider, &QSlider::sliderReleased, this, [this] { emit valueChanged(m_slider->value(), false); });
-  connect(m_spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
-    const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(v);
-    emit valueChanged(v, false);
-  });
+StrengthWidget::StrengthWidget(QWidget *parent) : QWidget(parent), m_ui(new Ui::StrengthWidget) {
+  m_ui->setupUi(this);
+  setStyleSheet(QStringLiteral("background-color: rgba(42,42,42,255);"));
+  SliderWrapper *slider = m_ui->strengthSlider;
+  SpinBoxWrapper *spin = m_ui->strengthSpinBox;
+  connect(slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this, &StrengthWidget::valueChanged,
+          Qt::QueuedConnection);
+  connect(spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this, &StrengthWidget::valueChanged,
+          Qt::QueuedConnection);
+  connect(slider, QOverload<int>::of(&QAbstractSlider::valueChanged), spin,
+          QOverload<int>::of(&QSpinBox::setValue));
+  // A typed value moves the slider too (silently), so that value() answers what is shown.
+  connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), slider, &SliderWrapper::setValue);
+  connect(slider, &SliderWrapper::sliderDoubleClicked, this, &StrengthWidget::strengthReset);
+}
+
+StrengthWidget::~StrengthWidget() {
+  delete m_ui;
 }
 
 int StrengthWidget::value() const {
-  return m_slider->value();
+  return m_ui->strengthSlider->value();
+}
+
+void StrengthWidget::setDefaultValue(int value) {
+  m_ui->strengthSlider->setDefaultValue(value);
+}
+
+void StrengthWidget::setLabelText(const QString &text) {
+  m_ui->strengthLabel->setText(text);
 }
 
 void StrengthWidget::setValue(int value) {
-  const QSignalBlocker sliderBlocker(m_slider);
-  const QSignalBlocker spinBlocker(m_spinBox);
-  m_slider->setValue(value);
-  m_spinBox->setValue(value);
+  const bool wasBlocked = blockSignals(true);
+  m_ui->strengthSlider->setValue(value);
+  m_ui->strengthSpinBox->setValue(value);
+  blockSignals(wasBlocked);
 }

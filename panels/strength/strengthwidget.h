@@ -1,21 +1,27 @@
 #pragma once
 
-#include "panels/base/generictoolwidget.h"
+#include <QWidget>
 
-class QSlider;
-class QSpinBox;
+namespace Ui {
+class StrengthWidget;
+}
 
-// The strength panel: one slider with its spin box, 0 to 200, 100 meaning as the preset.
-class StrengthWidget : public GenericToolWidget {
+// The compact strength control: a label, a slider and a spin box for 0 to 200 on one dark strip.
+class StrengthWidget : public QWidget {
   Q_OBJECT
 
 public:
   explicit StrengthWidget(QWidget *parent = nullptr);
+  ~StrengthWidget() override;
 
+  // What the controls show: the spin box and the slider never disagree.
   int value() const;
+  // The value a double-click on the slider restores.
+  void setDefaultValue(int value);
+  void setLabelText(const QString &text);
 
 public slots:
-  // With the panel's signals blocked.
+  // Sets both controls; emits nothing.
   void setValue(int value);
 
 signals:
@@ -23,6 +29,5 @@ signals:
   void strengthReset();
 
 private:
-  QSlider *m_slider = nullptr;
-  QSpinBox *m_spinBox = nullptr;
+  Ui::StrengthWidget *m_ui;
 };
