@@ -1,3 +1,236 @@
 #include "panels/tone/tonewidget.h"
 
-ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(tr("TONE"), parent) {}
+#include <cmath>
+
+#include <QAction>
+#include <QIcon>
+
+#include "model/qvtlparams.h"
+#include "panels/base/panelresources.h"
+#include "platform/engine/vtldetector.h"
+#include "platform/params/paramfield.h"
+#include "platform/params/vtlparams.h"
+#include "ui_tonewidget.h"
+
+namespace {
+
+const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
+const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+
+// The control range of a field from the one field table, times the slider's scale.
+void setRange(QSlider *slider, QSpinBox *spin, const ParamMember &member, double scale = 1.0) {
+  const ParamField &field = paramField(member);
+  const int low = static_cast<int>(std::lround(field.minimum * scale));
+  const int high = static_cast<int>(std::lround(field.maximum * scale));
+  slider->setRange(low, high);
+  spin->setRange(low, high);
+}
+
+int depthOf(const VTLParams &block) {
+  return static_cast<int>(std::lround(block.contrast * 100.0));
+}
+
+} // namespace
+
+ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::ToneWidget) {
+  ensurePanelResources();
+  m_ui->setupUi(this);
+  setFixedWidth(305);
+  setRange(m_ui->exposureToneSlider, m_ui->exposureSpinBox, &VTLParams::strength);
+  setRange(m_ui->blackPointSlider, m_ui->blackPointSpin, &VTLParams::iBlackEnhance);
+  setRange(m_ui->depthSlider, m_ui->depthSpinBox, &VTLParams::contrast, 100.0);
+  setRange(m_ui->skinDepthBiasSlider, m_ui->skinDepthSpinBox, &VTLParams::skinDepth);
+  setRange(m_ui->lightDiffusionSlider, m_ui->lightDiffusionSpin, &VTLParams::iLightDiffusion);
+  installWheelFilters();
+  setGroupSwitch(m_ui->toneRadioButton);
+
+  addControlGroup({m_ui->exposureCheckBox, m_ui->exposureToneSlider, m_ui->exposureSpinBox, m_ui->lowButton,
+                   m_ui->medButton, m_ui->highButton, m_ui->blackPointSlider, m_ui->blackPointSpin,
+                   m_ui->FAEOff, m_ui->FAEOn});
+  addControlGroup({m_ui->depthCheckBox, m_ui->depthSlider, m_ui->depthSpinBox, m_ui->highContrastButton,
+                   m_ui->highDefButton});
+  addControlGroup({m_ui->skinDepthBiasCheckBox, m_ui->skinDepthBiasSlider, m_ui->skinDepthSpinBox,
+                   m_ui->normalButton, m_ui->brightButton});
+  addControlGroup({m_ui->lightDiffusionCheckBox, m_ui->lightDiffusionSpin, m_ui->lightDiffusionSlider});
+
+  m_expandAction = new QAction(this);
+  m_expandAction->setShortcut(QKeySequence(Qt::Key_T));
+  m_expandAction->setShortcutContext(Qt::WindowShortcut);
+  bindExpandAction(QStringLiteral("ShowToneTool"), m_expandAction, m_ui->showButton);
+
+  for (QAbstractButton *button :
+       {static_cast<QAbstractButton *>(m_ui->lowButton), static_cast<QAbstractButton *>(m_ui->medButton),
+        static_cast<QAbstractButton *>(m_ui->highButton)})
+    connect(button, &QAbstractButton::clicked, this, [this] { m_exposureModeClicked = true; });
+  connect(m_ui->exposureToneSlider, &QAbstractSlider::sliderPressed, this, &ToneWidget::doDisableBASS);
+  connect(m_ui->exposureSpinBox, &QAbstractSpinBox::editingFinished, this, &ToneWidget::doDisableBASS);
+  connect(m_ui->toneRadioButton, &QAbstractButton::toggled, this, &ToneWidget::groupRadioButtonToggled);
+
+  auto still = [this] { emit changed(false); };
+  for (QAbstractButton *box : {static_cast<QAbstractButton *>(m_ui->toneRadioButton),
+                               static_cast<QAbstractButton *>(m_ui->exposureCheckBox),
+                               static_cast<QAbstractButton *>(m_ui->depthCheckBox),
+                               static_cast<QAbstractButton *>(m_ui->skinDepthBiasCheckBox),
+                               static_cast<QAbstractButton *>(m_ui->lightDiffusionCheckBox)})
+    connect(box, &QAbstractButton::toggled, this, still);
+  for (QButtonGroup *group :
+       {m_ui->depthButtonGroup, m_ui->exposureButtonGroup, m_ui->skinDepthButtonGroup, m_ui->FAEButtonGroup})
+    connect(group, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this, still);
+  // Queued, so that the owner reads both controls of a pair in step.
+  for (SliderWrapper *slider : {m_ui->exposureToneSlider, m_ui->depthSlider, m_ui->skinDepthBiasSlider,
+                                m_ui->blackPointSlider, m_ui->lightDiffusionSlider})
+    connect(
+        slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this,
+        [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+  for (SpinBoxWrapper *spin : {m_ui->exposureSpinBox, m_ui->depthSpinBox, m_ui->skinDepthSpinBox,
+                               m_ui->blackPointSpin, m_ui->lightDiffusionSpin})
+    connect(
+        spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this,
+        [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+
+  const VTLParams &defaults = defaultParams();
+  m_ui->exposureToneSlider->setDefaultValue(defaults.strength);
+  m_ui->depthSlider->setDefaultValue(static_cast<int>(std::lround(defaults.contrast * 100.0f)));
+  m_ui->skinDepthBiasSlider->setDefaultValue(defaults.skinDepth);
+  m_ui->blackPointSlider->setDefaultValue(defaults.iBlackEnhance);
+  m_ui->lightDiffusionSlider->setDefaultValue(defaults.iLightDiffusion);
+  m_ui->blackPointSlider->setValue(defaults.iBlackEnhance);
+  m_ui->blackPointSpin->setValue(defaults.iBlackEnhance);
+
+  connect(m_ui->helpButton, &QAbstractButton::clicked, this, &ToneWidget::helpButtonClicked);
+}
+
+ToneWidget::~ToneWidget() {
+  delete m_ui;
+}
+
+void ToneWidget::showExposure(int value) {
+  m_ui->exposureSpinBox->setValue(value);
+  m_ui->exposureToneSlider->setValue(value);
+}
+
+void ToneWidget::fillParams(QVTLParams *params) {
+  if (params == nullptr || params->count() == 0)
+    return;
+  VTLParams &block = params->block(0);
+  block.bGroupTone = m_ui->toneRadioButton->isChecked();
+  block.exposureOn = m_ui->exposureCheckBox->isChecked();
+  if (block.exposureOn) {
+    block.strength = m_ui->exposureSpinBox->value();
+    struct Level {
+      QAbstractButton *button;
+      int aggressive;
+      int governor;
+    };
+    const Level levels[] = {{m_ui->highButton, 2, 150}, {m_ui->medButton, 1, 100}, {m_ui->lowButton, 0, 50}};
+    block.ASSOn = false;
+    for (const Level &level : levels) {
+      if (!level.button->isChecked())
+        continue;
+      block.aggressive = level.aggressive;
+      block.ASSOn = true;
+      // The governor follows the level only right after the user picked it.
+      if (m_exposureModeClicked)
+        block.governor = level.governor;
+      break;
+    }
+    m_exposureModeClicked = false;
+  }
+  block.bFAE = m_ui->FAEOn->isChecked();
+  block.contrastOn = m_ui->depthCheckBox->isChecked();
+  if (block.contrastOn) {
+    block.contrast = static_cast<float>(m_ui->depthSpinBox->value() / 100.0);
+    if (m_ui->highContrastButton->isChecked())
+      block.contrastMode = 0;
+    else if (m_ui->highDefButton->isChecked())
+      block.contrastMode = 1;
+  }
+  block.skinDepthOn = m_ui->skinDepthBiasCheckBox->isChecked();
+  if (block.skinDepthOn) {
+    block.skinDepth = m_ui->skinDepthSpinBox->value();
+    if (m_ui->normalButton->isChecked())
+      block.skinDepthBias = 2;
+    else if (m_ui->brightButton->isChecked())
+      block.skinDepthBias = 3;
+  }
+  block.lightDiffusionOn = m_ui->lightDiffusionCheckBox->isChecked();
+  block.iLightDiffusion = m_ui->lightDiffusionSpin->value();
+  block.iBlackEnhance = m_ui->blackPointSpin->value();
+}
+
+void ToneWidget::loadParams(const QVTLParams *params) {
+  if (params == nullptr || params->count() == 0)
+    return;
+  const VTLParams &block = params->block(0);
+  const bool wasBlocked = blockSignals(true);
+  m_ui->toneRadioButton->setChecked(block.bGroupTone);
+  m_ui->exposureCheckBox->setChecked(block.exposureOn);
+  showExposure(block.ASSOn && m_hasDetectedExposure ? m_detectedExposure : block.strength);
+  m_ui->FAEOn->setChecked(block.bFAE);
+  m_ui->FAEOff->setChecked(!block.bFAE);
+  if (block.ASSOn) {
+    QAbstractButton *levels[] = {m_ui->lowButton, m_ui->medButton, m_ui->highButton};
+    if (block.aggressive >= 0 && block.aggressive <= 2)
+      levels[block.aggressive]->setChecked(true);
+  } else {
+    doDisableBASS();
+  }
+  m_ui->depthCheckBox->setChecked(block.contrastOn);
+  m_ui->depthSpinBox->setValue(depthOf(block));
+  m_ui->depthSlider->setValue(depthOf(block));
+  if (block.contrastMode == 0)
+    m_ui->highContrastButton->setChecked(true);
+  else if (block.contrastMode == 1)
+    m_ui->highDefButton->setChecked(true);
+  m_ui->skinDepthBiasCheckBox->setChecked(block.skinDepthOn);
+  m_ui->skinDepthSpinBox->setValue(block.skinDepth);
+  m_ui->skinDepthBiasSlider->setValue(block.skinDepth);
+  if (block.skinDepthBias == 2)
+    m_ui->normalButton->setChecked(true);
+  else if (block.skinDepthBias == 3)
+    m_ui->brightButton->setChecked(true);
+  m_ui->blackPointSpin->setValue(block.iBlackEnhance);
+  m_ui->blackPointSlider->setValue(block.iBlackEnhance);
+  m_ui->lightDiffusionCheckBox->setChecked(block.lightDiffusionOn);
+  m_ui->lightDiffusionSpin->setValue(block.iLightDiffusion);
+  m_ui->lightDiffusionSlider->setValue(block.iLightDiffusion);
+  blockSignals(wasBlocked);
+}
+
+void ToneWidget::applyDetection(const QVTLParams *params, const VTLDetector *detector) {
+  const bool wasBlocked = blockSignals(true);
+  const bool hasBlock = params != nullptr && params->count() > 0;
+  if (hasBlock && params->block(0).ASSOn && detector != nullptr && detector->autoStrengthValid) {
+    m_detectedExposure = detector->autoStrength;
+    m_hasDetectedExposure = true;
+    showExposure(m_detectedExposure);
+  } else {
+    // The value belonged to another photo or analysis: the photo's own strength is shown again.
+    if (m_hasDetectedExposure && hasBlock)
+      showExposure(params->block(0).strength);
+    m_hasDetectedExposure = false;
+  }
+  blockSignals(wasBlocked);
+}
+
+void ToneWidget::applyAutoCollapse() {
+  if (m_autoCollapse)
+    m_ui->showButton->setChecked(m_ui->toneRadioButton->isChecked());
+}
+
+void ToneWidget::doDisableBASS() {
+  for (QButtonGroup *group : {m_ui->exposureButtonGroup, m_ui->FAEButtonGroup}) {
+    group->setExclusive(false);
+    for (QAbstractButton *button : group->buttons())
+      button->setChecked(false);
+    group->setExclusive(true);
+  }
+}
+
+void ToneWidget::helpButtonClicked() {
+  openHelpPage(helpPageUrl(QStringLiteral("tonegroup")));
+}
+
+void ToneWidget::groupRadioButtonToggled(bool b) {
+  m_ui->helpButton->setIcon(QIcon(b ? questionOn : questionOff));
+}

@@ -1,13 +1,46 @@
 #pragma once
 
 #include "panels/base/generictoolwidget.h"
+#include "views/vtlparamsfill.h"
 
-class ToneWidget : public GenericToolWidget {
+class QAction;
+
+namespace Ui {
+class ToneWidget;
+}
+
+// The tone correction of the whole photo: exposure (manual, or Low, Med or High automatic with face
+// aware exposure), black point, depth, skin and depth bias and light diffusion, in parameter block 0.
+class ToneWidget : public GenericToolWidget, public VTLParamsFill {
   Q_OBJECT
+  Q_INTERFACES(VTLParamsFill)
 
 public:
   explicit ToneWidget(QWidget *parent = nullptr);
+  ~ToneWidget() override;
+
+  void fillParams(QVTLParams *params) override;
+  void loadParams(const QVTLParams *params) override;
+  void applyDetection(const QVTLParams *params, const VTLDetector *detector) override;
+  void applyAutoCollapse() override;
+
+  QAction *expandAction() const { return m_expandAction; }
 
 signals:
   void changed(bool moving);
+
+private slots:
+  // Manual exposure: no level and no face aware choice.
+  void doDisableBASS();
+  void helpButtonClicked();
+  void groupRadioButtonToggled(bool b);
+
+private:
+  void showExposure(int value);
+
+  Ui::ToneWidget *m_ui;
+  QAction *m_expandAction = nullptr;
+  bool m_exposureModeClicked = false;
+  bool m_hasDetectedExposure = false;
+  int m_detectedExposure = 0;
 };
