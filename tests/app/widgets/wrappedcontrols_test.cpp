@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
+#include "app/widgets/rightalignedcombobox.h"
 #include "app/widgets/sliderwrapper.h"
 #include "app/widgets/spinboxwrapper.h"
 #include "app/widgets/svgiconcache.h"
@@ -270,6 +272,41 @@ TEST(TreeComboBox, OpensTheFirstGroupAndFindsChildrenById) {
   combo->selectIndex(found);
   EXPECT_EQ(combo->currentText(), QStringLiteral("Foliage 1"));
   EXPECT_FALSE(combo->findIndex(QStringLiteral("missing"), Qt::UserRole, Qt::MatchRecursive).isValid());
+}
+
+// Columns of the image where the two pictures differ.
+QList<int> differingColumns(const QImage &a, const QImage &b) {
+  QList<int> columns;
+  for (int x = 0; x < a.width(); ++x) {
+    for (int y = 0; y < a.height(); ++y) {
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        columns << x;
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+TEST(RightAlignedComboBox, DrawsItsTextAtTheRightAndNothingWhenEditableOrEmpty) {
+  RightAlignedComboBox combo;
+  combo.addItems({QString(), QStringLiteral("Group")});
+  combo.resize(240, 28);
+  combo.setCurrentIndex(0);
+  const QImage empty = combo.grab().toImage();
+  combo.setCurrentIndex(1);
+  const QImage withText = combo.grab().toImage();
+  const QList<int> columns = differingColumns(empty, withText);
+  ASSERT_FALSE(columns.isEmpty());
+  EXPECT_GT(columns.first(), combo.width() / 2);
+
+  // An editable combo leaves its text to its line edit.
+  combo.setEditable(true);
+  combo.lineEdit()->hide();
+  combo.setCurrentIndex(0);
+  const QImage editableEmpty = combo.grab().toImage();
+  combo.setCurrentIndex(1);
+  EXPECT_TRUE(differingColumns(editableEmpty, combo.grab().toImage()).isEmpty());
 }
 
 } // namespace
