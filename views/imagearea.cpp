@@ -115,7 +115,7 @@ void ImageArea::setViewMode(ImageArea::ViewMode mode) {
   if (m_fdFacesLayerShown)
     m_hostedView->showFdFacesLayer();
   if (m_pointLayerShown)
-    m_hostedView->showPointSelectionLayer(m_pointModel);
+    m_hostedView->showPointSelectionLayer(m_pointModel.data());
   connectViewSignals();
   m_hostedWidget->show();
   emit hostedViewChanged(m_hostedWidget);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 #include "views/abstractimagearea.h"
+#include "views/overlays/imagepointselectionmodel.h"
 
 class QHBoxLayout;
 class WaitingSpinnerWidget;
@@ -86,8 +88,8 @@ private:
   bool m_sfbFacesLayerShown = false;
   bool m_fdFacesLayerShown = false;
   bool m_pointLayerShown = false;
-  // Guarded once the point-selection model's class is part of the build; only handed back for now.
-  ImagePointSelectionModel *m_pointModel = nullptr;
+  // Guarded: a model deleted meanwhile is shown as none when the view is replaced.
+  QPointer<ImagePointSelectionModel> m_pointModel;
   WaitingSpinnerWidget *m_busyIndicator = nullptr;
   QMetaObject::Connection m_loadStatusConnection;
 };

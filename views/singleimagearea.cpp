@@ -19,6 +19,10 @@
 #include "views/imageitem.h"
 #include "views/itemclipper.h"
 #include "views/maskoverlayjob.h"
+#include "views/overlays/discarditem.h"
+#include "views/overlays/fdfaceslayer.h"
+#include "views/overlays/imagepointselectionlayer.h"
+#include "views/overlays/sfbfaceslayer.h"
 #include "views/splitview.h"
 #include "views/splitviewmodel.h"
 
@@ -172,6 +176,12 @@ void SingleImageArea::updateZoomDependents() {
     return;
   if (m_displayMode == DISPLAY_SPLIT)
     m_splitView->setZoom(m_zoom);
+  for (SFBFacesLayer *layer : m_sfbFacesLayers)
+    if (layer != nullptr)
+      layer->setZoom(m_zoom);
+  for (ImagePointSelectionLayer *layer : m_pointLayers)
+    if (layer != nullptr)
+      layer->setZoom(m_zoom);
   const int fullWidth = m_imageModel->fullResCropRect().toRect().width();
   const int lowWidth = m_imageModel->lowResCropRect().toRect().width();
   // Full resolution is needed once one preview pixel would cover more than one device pixel.
@@ -347,13 +357,92 @@ void SingleImageArea::resetPreviewSlider() {
     m_splitView->resetSplitter();
 }
 
-// The face and point layers come with the on-photo overlays; until then nothing is drawn.
-void SingleImageArea::showSfbFacesLayer() {}
-void SingleImageArea::hideSfbFacesLayer() {}
-void SingleImageArea::showFdFacesLayer() {}
-void SingleImageArea::hideFdFacesLayer() {}
-void SingleImageArea::showPointSelectionLayer(ImagePointSelectionModel *) {}
-void SingleImageArea::hidePointSelectionLayer() {}
+QVector<int> SingleImageArea::layerHosts() const {
+  switch (m_displayMode) {
+  case DISPLAY_ORIGINAL:
+    return {0};
+  case DISPLAY_CORRECTED:
+    return {1};
+  default:
+    return {0, 1};
+  }
+}
+
+// Layers leave the scene at once and are deleted from the event loop: a hide may come from a layer's own
+// mouse handler (the picker hides the point layer on the release that ends picking).
+void SingleImageArea::removeFdFacesLayers() {
+  for (FDFacesLayer *&layer : m_fdFacesLayers) {
+    discardItemLater(layer);
+    layer = nullptr;
+  }
+}
+
+void SingleImageArea::removeSfbFacesLayers() {
+  for (SFBFacesLayer *&layer : m_sfbFacesLayers) {
+    if (layer != nullptr)
+      layer->setModel(nullptr);
+    discardItemLater(layer);
+    layer = nullptr;
+  }
+}
+
+void SingleImageArea::removePointLayers() {
+  for (ImagePointSelectionLayer *&layer : m_pointLayers) {
+    if (layer != nullptr) {
+      layer->setModel(nullptr);
+      discardItemLater(layer, layer);
+    }
+    layer = nullptr;
+  }
+}
+
+void SingleImageArea::showSfbFacesLayer() {
+  removeSfbFacesLayers();
+  if (m_sfbFacesModel.isNull())
+    return;
+  const QSizeF size = m_image.isNull() ? QSizeF(-1.0, -1.0) : QSizeF(m_image->fullResSize());
+  for (int index : layerHosts()) {
+    auto *layer = new SFBFacesLayer(photoItem(index));
+    layer->setSize(size);
+    layer->setZoom(m_zoom);
+    layer->setModel(m_sfbFacesModel.data());
+    m_sfbFacesLayers[index] = layer;
+  }
+}
+
+void SingleImageArea::hideSfbFacesLayer() {
+  removeSfbFacesLayers();
+}
+
+void SingleImageArea::showFdFacesLayer() {
+  removeFdFacesLayers();
+  if (m_image.isNull())
+    return;
+  for (int index : layerHosts())
+    m_fdFacesLayers[index] = new FDFacesLayer(m_image->platform(), photoItem(index));
+}
+
+void SingleImageArea::hideFdFacesLayer() {
+  removeFdFacesLayers();
+}
+
+void SingleImageArea::showPointSelectionLayer(ImagePointSelectionModel *model) {
+  removePointLayers();
+  if (model == nullptr)
+    return;
+  const QSizeF size = m_image.isNull() ? QSizeF(-1.0, -1.0) : QSizeF(m_image->fullResSize());
+  for (int index : layerHosts()) {
+    auto *layer = new ImagePointSelectionLayer(photoItem(index));
+    layer->setModel(model);
+    layer->setSize(size);
+    layer->setZoom(m_zoom);
+    m_pointLayers[index] = layer;
+  }
+}
+
+void SingleImageArea::hidePointSelectionLayer() {
+  removePointLayers();
+}
 
 ImageModel *SingleImageArea::imageModel() {
   return m_imageModel.data();
@@ -365,6 +454,9 @@ SFBFacesModel *SingleImageArea::sfbFacesModel() {
 
 void SingleImageArea::setSfbFacesModel(SFBFacesModel *model) {
   m_sfbFacesModel = model;
+  for (SFBFacesLayer *layer : m_sfbFacesLayers)
+    if (layer != nullptr)
+      layer->setModel(model);
 }
 
 void SingleImageArea::setImageModel(ImageModel *model) {
@@ -415,6 +507,12 @@ void SingleImageArea::imageSizeChange() {
   const QSizeF size(m_image->fullResSize());
   m_originalItem->setSize(size);
   m_correctedItem->setSize(size);
+  for (SFBFacesLayer *layer : m_sfbFacesLayers)
+    if (layer != nullptr)
+      layer->setSize(size);
+  for (ImagePointSelectionLayer *layer : m_pointLayers)
+    if (layer != nullptr)
+      layer->setSize(size);
   updateFitZoom();
   m_zoomMode = ZOOM_MANUAL;
   setZoomMode(ZOOM_FIT);
@@ -549,9 +647,18 @@ bool SingleImageArea::pressHidesSplit(const QPoint &pos) const {
     return false;
   if (!m_sfbFacesModel.isNull() && m_sfbFacesModel->isCreatingFace())
     return false;
-  // A press on the slider moves the split instead.
-  QGraphicsItem *top = itemAt(pos);
-  return top == m_originalItem || top == m_correctedItem;
+  // A press on the slider moves the split instead; one on the point layer picks a point.
+  for (QGraphicsItem *item = itemAt(pos); item != nullptr; item = item->parentItem()) {
+    if (item == m_originalItem || item == m_correctedItem)
+      return true;
+    for (int index = 0; index < 2; ++index) {
+      if (item == m_fdFacesLayers[index] || item == m_sfbFacesLayers[index])
+        return true;
+      if (item == m_pointLayers[index])
+        return false;
+    }
+  }
+  return false;
 }
 
 void SingleImageArea::mousePressEvent(QMouseEvent *event) {

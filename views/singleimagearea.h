@@ -10,8 +10,11 @@
 
 #include "views/abstractimagearea.h"
 
+class FDFacesLayer;
 class ImageItem;
+class ImagePointSelectionLayer;
 class ItemClipper;
+class SFBFacesLayer;
 class QGraphicsScene;
 class SplitView;
 
@@ -64,6 +67,10 @@ public:
   ImageItem *correctedItem() const { return m_correctedItem; }
   SplitView *splitView() const { return m_splitView; }
   ItemClipper *clipper() const { return m_clipper; }
+  // The layers over the original (0) and the corrected item (1); null where none is shown.
+  FDFacesLayer *fdFacesLayer(int index) const { return m_fdFacesLayers[index]; }
+  SFBFacesLayer *sfbFacesLayer(int index) const { return m_sfbFacesLayers[index]; }
+  ImagePointSelectionLayer *pointSelectionLayer(int index) const { return m_pointLayers[index]; }
 
 signals:
   void shownRegionChanged(QRectF imageRegion) override;
@@ -122,6 +129,12 @@ private:
   void startMaskJob();
   void maskJobDone(quint64 generation, const QVector<QImage> &overlays);
   bool pressHidesSplit(const QPoint &pos) const;
+  // The photo items that layers are laid over in the current display mode: 0 original, 1 corrected.
+  QVector<int> layerHosts() const;
+  ImageItem *photoItem(int index) const { return index == 0 ? m_originalItem : m_correctedItem; }
+  void removeFdFacesLayers();
+  void removeSfbFacesLayers();
+  void removePointLayers();
   bool photoCoversShownRegion() const;
 
   QPointer<ImageModel> m_imageModel;
@@ -154,6 +167,9 @@ private:
   QList<QMetaObject::Connection> m_imageConnections;
   QList<QMetaObject::Connection> m_modelConnections;
   QMetaObject::Connection m_splitConnection;
+  FDFacesLayer *m_fdFacesLayers[2] = {nullptr, nullptr};
+  SFBFacesLayer *m_sfbFacesLayers[2] = {nullptr, nullptr};
+  ImagePointSelectionLayer *m_pointLayers[2] = {nullptr, nullptr};
   QFuture<void> m_maskFuture;
   bool m_maskPending = false;
   // Set from a job's start to its result; the future's own end arrives later through the event loop.
