@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the overlays' embedded pictures; safe to call more than once.
+void ensureOverlayResources();
