@@ -695,6 +695,10 @@ void MainWindow::unloadAllImages() {
     m_imageLoader->unload(image);
 }
 
+QFuture<void> MainWindow::unloadImage(const SharedVtlImage &image) {
+  return m_imageLoader->unload(image);
+}
+
 void MainWindow::showUnsupportedFormatMessage(const QString &text) {
   QMessageBox box;
   box.setObjectName(QStringLiteral("largeMessageBox"));

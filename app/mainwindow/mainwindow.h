@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <QFuture>
 #include <QList>
 #include <QMainWindow>
 #include <QMetaObject>
@@ -45,6 +46,8 @@ public:
   bool canStart() const { return m_canStart; }
   void openFiles(QStringList files, bool select);
   void unloadAllImages();
+  // Cancels the photo's pending loads; the future ends once nothing of the loader reads its file.
+  QFuture<void> unloadImage(const SharedVtlImage &image);
   void showUnsupportedFormatMessage(const QString &text);
 
   bool eventFilter(QObject *watched, QEvent *event) override;
