@@ -14,7 +14,8 @@ PhotoCorrector::PhotoCorrector() : m_platform(std::make_unique<QVTLPlatform>()) 
 
 PhotoCorrector::~PhotoCorrector() = default;
 
-int PhotoCorrector::correct(const QString &path, QVTLParams *params, float quality) {
+int PhotoCorrector::correct(const QString &path, QVTLParams *params, float quality, const QString &software,
+                            const QList<VTL_FACE> &faces) {
   if (params == nullptr)
     return failure;
   const QString target = QVTLPlatform::correctedTargetPath(path);
@@ -28,6 +29,6 @@ int PhotoCorrector::correct(const QString &path, QVTLParams *params, float quali
   options.quality = quality;
   options.colorSpaceOption = 3;
   const CropFrame whole{false, false, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f};
-  return m_platform->correctFile(path, path, params, true, &options, &whole, false,
-                                 QStringLiteral("VanteloTessaraLR"), 0, 0, nullptr, nullptr);
+  return m_platform->correctFile(path, path, params, true, &options, &whole, false, software, 0, 0, nullptr,
+                                 nullptr, faces);
 }

@@ -2,13 +2,16 @@
 
 #include <memory>
 
+#include <QList>
 #include <QString>
+
+#include "platform/engine/vtlface.h"
 
 class QVTLParams;
 class QVTLPlatform;
 
-// Corrects photo files in place through one full-resolution platform facade, the export server's whole
-// life long. The platform writes through a temporary file beside the target and renames it into place
+// Corrects photo files in place through one full-resolution platform facade, which lives as long as the
+// corrector. The platform writes through a temporary file beside the target and renames it into place
 // only when complete, so a failed correction leaves the photo as it was.
 class PhotoCorrector {
 public:
@@ -21,7 +24,10 @@ public:
 
   // A photo whose type cannot be written back is written as "<name>.jpg" beside it, but never over an
   // existing file: that is a failure. 0 when the corrected file was written.
-  int correct(const QString &path, QVTLParams *params, float quality);
+  // The software tag goes into the written file's metadata; the faces are the photo's own.
+  int correct(const QString &path, QVTLParams *params, float quality,
+              const QString &software = QStringLiteral("VanteloTessaraLR"),
+              const QList<VTL_FACE> &faces = QList<VTL_FACE>());
 
 private:
   std::unique_ptr<QVTLPlatform> m_platform;
