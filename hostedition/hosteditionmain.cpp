@@ -7,20 +7,26 @@
 #include <QCommandLineParser>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include "app/environment/environment.h"
+#include "app/mainwindow/startupoptions.h"
 #include "app/singleinstance/vtlapplication.h"
 #include "app/usage/mvapp.h"
 #include "app/usage/usageexporter.h"
 #include "hostedition/exportserver.h"
 #include "hostedition/filelistparser.h"
 #include "hostedition/hostmessages.h"
+#include "hostedition/lrmainwindow.h"
 #include "hostedition/outputquality.h"
 #include "hostedition/photocorrector.h"
 #include "hostedition/presetlookup.h"
 #include "hostedition/replywaiter.h"
+#include "hostedition/windowmessages.h"
+#include "hostedition/windowoptions.h"
 #include "presets/preset.h"
 
 namespace {
@@ -43,6 +49,7 @@ int runExportServer(VTLApplication &app, QLockFile &lock, const QString &presetN
   const QSharedPointer<Preset> preset = getPresetWithName(presetName, PresetFallback::None);
   if (!preset) {
     qWarning() << "preset FAILED to load" << presetName;
+    sayOnStderr(QStringLiteral("VanteloTessaraLR: no preset named \"%1\"").arg(presetName));
     lock.unlock();
     return 1;
   }
@@ -51,6 +58,8 @@ int runExportServer(VTLApplication &app, QLockFile &lock, const QString &presetN
   // "nan", "inf" and numbers outside the range parse too; a server must not start on them.
   if (!ok || !isOutputQuality(quality)) {
     qWarning() << "4" << argc;
+    sayOnStderr(
+        QStringLiteral("VanteloTessaraLR: the quality \"%1\" is no number from 0.1 to 1.0").arg(qualityText));
     lock.unlock();
     return 2;
   }
@@ -83,14 +92,46 @@ int forward(VTLApplication &app, QLockFile &lock, const QByteArray &message, boo
   return app.exec();
 }
 
-int noWindowYet(QLockFile &lock) {
+bool hasDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+int runWindow(VTLApplication &app, QLockFile &lock, StartupOptions *options, bool editIn) {
+  LRMainWindow window(options);
+  WindowMessages messages(&window);
+  QObject::connect(&app, &SingleApplication::receivedMessage, &messages, &WindowMessages::onMessage,
+                   Qt::DirectConnection);
+  if (editIn)
+    QObject::connect(&app, &VTLApplication::requestOpenFile, &messages, &WindowMessages::onOpenFile,
+                     Qt::DirectConnection);
+  if (!window.canStart()) {
+    lock.unlock();
+    sayOnStderr(QStringLiteral("VanteloTessaraLR: the edit window could not start (no preset, or no "
+                               "supported photo)"));
+    return 1;
+  }
+  window.show();
   lock.unlock();
-  sayOnStderr(QStringLiteral("VanteloTessaraLR: this start would open the edit window, which this build "
-                             "does not have; use -p and -q for the export server"));
-  return 1;
+  const int code = app.exec();
+  // Nothing of the loader or the pool may still work on the window's photos when it goes.
+  window.unloadAndWait();
+  QThreadPool::globalInstance()->waitForDone();
+  return code;
 }
 
 } // namespace
+
+// Q_INIT_RESOURCE declares its function at the scope of the call, which must not be an unnamed namespace.
+static void registerResources() {
+  // Built-in presets; pictures; icons (in the font bundle, whose font this edition does not add); the
+  // style sheet; translations.
+  Q_INIT_RESOURCE(presets);
+  Q_INIT_RESOURCE(images);
+  Q_INIT_RESOURCE(fonts);
+  Q_INIT_RESOURCE(stylesheet);
+  Q_INIT_RESOURCE(translations);
+}
 
 int hostEditionMain(int argc, char **argv) {
   Environment::setApplicationIdentity(QStringLiteral("Morvask"), QStringLiteral("Vantelo Tessara LR v3"),
@@ -101,7 +142,11 @@ int hostEditionMain(int argc, char **argv) {
   if (!lock.lock())
     return -1;
 
-  Q_INIT_RESOURCE(presets);
+  registerResources();
+  // The windowless modes need no screen; the window modes refuse below.
+  const bool displayed = hasDisplay();
+  if (!displayed)
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
   VTLApplication app(argc, argv);
 
@@ -167,25 +212,44 @@ int hostEditionMain(int argc, char **argv) {
     return forward(app, lock, HostMessages::joinPaths(positional), false);
   }
 
+  if (app.isSecondary()) {
+    // The photos belong to the window that runs already; a second window would edit them twice.
+    lock.unlock();
+    sayOnStderr(QStringLiteral("VanteloTessaraLR: an edit window is already running; this start opens none"));
+    return 1;
+  }
+  if (!displayed) {
+    lock.unlock();
+    sayOnStderr(QStringLiteral("VanteloTessaraLR: the edit window needs a display: run it in a desktop "
+                               "session, set QT_QPA_PLATFORM, or start it under xvfb-run"));
+    return 1;
+  }
   qDebug() << "display a GUI" << argc;
+  QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
+  if (sheet.open(QIODevice::ReadOnly))
+    app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
   if (parser.isSet(listOption)) {
     qWarning() << "Export with UI (-l listfile)";
     qWarning() << "parser.value(fileListOption)=" << parser.value(listOption);
     FileListParser fileParser(parser.value(listOption));
     if (!fileParser.parse()) {
       qWarning() << "fileParser.parse() FAILED to parse listfile";
+      sayOnStderr(QStringLiteral("VanteloTessaraLR: the list file \"%1\" cannot be read")
+                      .arg(parser.value(listOption)));
       lock.unlock();
       return 1;
     }
     if (!fileParser.files().isEmpty()) {
-      if (!getPresetWithName(fileParser.presetName())) {
+      const QSharedPointer<Preset> preset = getPresetWithName(fileParser.presetName());
+      if (!preset) {
         qWarning() << "getPresetWithName(chosenPreset) FAILED";
+        sayOnStderr(QStringLiteral("VanteloTessaraLR: no preset at all could be loaded"));
         lock.unlock();
         return 2;
       }
-      return noWindowYet(lock);
+      return runWindow(app, lock, windowOptions(fileParser.files(), preset->name()), false);
     }
   }
   qDebug() << "Edit-In or Hiddent Export Lite";
-  return noWindowYet(lock);
+  return runWindow(app, lock, windowOptions(positional, QString()), true);
 }

@@ -18,6 +18,8 @@ constexpr int replyWriteTimeoutMs = 30000;
 constexpr int replyWaitMs = 10 * 60 * 1000;
 // Exit code of a forwarding start whose message could not be delivered or got no reply.
 constexpr int noReplyExitCode = 3;
+// A window primary's reply to photos sent while its apply runs: they are not opened.
+constexpr int busyReply = 5;
 
 // Every path followed by "::", in order.
 QByteArray joinPaths(const QStringList &paths);

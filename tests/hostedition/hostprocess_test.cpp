@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "tests/hostedition/hostphotos.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -105,43 +106,12 @@ protected:
   std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
-// A dull, low-contrast scene with a bright red block in its top-left corner, saved as JPEG with EXIF.
 void writePhoto(const QString &path, int orientation) {
-  QImage image(320, 200, QImage::Format_RGB32);
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      image.setPixel(x, y, qRgb(90 + x / 16, 95 + y / 16, 100));
-  QPainter(&image).fillRect(0, 0, 60, 40, QColor(230, 30, 30));
-  ASSERT_TRUE(image.save(path, "JPEG", 95));
-  auto file = Exiv2::ImageFactory::open(path.toStdString());
-  file->readMetadata();
-  file->exifData()["Exif.Image.Make"] = "TestCam";
-  file->exifData()["Exif.Image.Orientation"] = static_cast<uint16_t>(orientation);
-  file->writeMetadata();
+  ASSERT_TRUE(writeHostPhoto(path, orientation));
 }
 
-std::string exifMake(const QString &path) {
-  auto file = Exiv2::ImageFactory::open(path.toStdString());
-  file->readMetadata();
-  const auto it = file->exifData().findKey(Exiv2::ExifKey("Exif.Image.Make"));
-  return it == file->exifData().end() ? std::string() : it->toString();
-}
-
-// The picture as a viewer shows it, its stored orientation applied.
 QImage shown(const QString &path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  return reader.read().convertToFormat(QImage::Format_RGB32);
-}
-
-double meanDifference(const QImage &a, const QImage &b) {
-  double sum = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-    }
-  return sum / (3.0 * a.width() * a.height());
+  return shownPicture(path);
 }
 
 // Where the red block is seen: the reddest corner, 0..3 clockwise from the top left.
@@ -272,7 +242,7 @@ TEST_F(HostProcessTest, ADamagedOrReadOnlyPhotoIsAnsweredWithAFailureAndLeftAsIt
   ASSERT_TRUE(server->waitForFinished(kWaitMs));
 }
 
-TEST_F(HostProcessTest, BadStartsEndWithTheirCodes) {
+TEST_F(HostProcessTest, BadStartsEndWithTheirCodesAndSayWhy) {
   QFile list(m_root + "/list.txt");
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));
   list.write("x\nNo Such Preset\ny\n0.9\n" + photo("a.jpg").toUtf8() + "\n");
@@ -280,32 +250,77 @@ TEST_F(HostProcessTest, BadStartsEndWithTheirCodes) {
   struct Case {
     QStringList arguments;
     int code;
+    const char *said;
   };
   const Case cases[] = {
-      {{"-p", "Intelligent Auto", "-q", "high"}, 2},
-      {{"-p", "Intelligent Auto", "-q", "nan"}, 2},
-      {{"-p", "Intelligent Auto", "-q", "inf"}, 2},
-      {{"-p", "Intelligent Auto", "-q", "-5"}, 2},
-      {{"-p", "Intelligent Auto", "-q", "1e9"}, 2},
-      {{"-p", "Intelligent Auto", "-q", "0.05"}, 2},
-      {{"-p", "No Such Preset", "-q", "0.9"}, 1},
-      {{"-l", m_root + "/no-such-list.txt"}, 1},
-      {{"-z"}, 1},
-      {{"-p"}, 1},
-      // Window starts are refused for now, with a word on standard error.
-      {{"-l", m_root + "/list.txt"}, 1},
-      {{}, 1},
+      {{"-p", "Intelligent Auto", "-q", "high"}, 2, "quality"},
+      {{"-p", "Intelligent Auto", "-q", "nan"}, 2, "quality"},
+      {{"-p", "Intelligent Auto", "-q", "inf"}, 2, "quality"},
+      {{"-p", "Intelligent Auto", "-q", "-5"}, 2, "quality"},
+      {{"-p", "Intelligent Auto", "-q", "1e9"}, 2, "quality"},
+      {{"-p", "Intelligent Auto", "-q", "0.05"}, 2, "quality"},
+      {{"-p", "No Such Preset", "-q", "0.9"}, 1, "No Such Preset"},
+      {{"-l", m_root + "/no-such-list.txt"}, 1, "no-such-list.txt"},
+      {{"-z"}, 1, "z"},
+      {{"-p"}, 1, "p"},
       // No server to tell: nothing to do.
-      {{"-s"}, 0},
+      {{"-s"}, 0, ""},
   };
   for (const Case &c : cases) {
     QByteArray errors;
     EXPECT_EQ(run(c.arguments, &errors), c.code) << c.arguments.join(' ').toStdString();
-    if (c.arguments.isEmpty()) {
-      EXPECT_TRUE(errors.contains("window")) << errors.toStdString();
-    }
+    EXPECT_TRUE(errors.contains(c.said))
+        << c.arguments.join(' ').toStdString() << ": " << errors.toStdString();
   }
   EXPECT_FALSE(serverListening());
+}
+
+TEST_F(HostProcessTest, WithoutADisplayOnlyTheWindowlessModesRun) {
+  m_env.remove("DISPLAY");
+  m_env.remove("WAYLAND_DISPLAY");
+  m_env.remove("QT_QPA_PLATFORM");
+  QFile list(m_root + "/list.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("x\nIntelligent Auto\ny\n0.9\n" + photo("a.jpg").toUtf8() + "\n");
+  list.close();
+  writePhoto(photo("a.jpg"), 1);
+  for (const QStringList &window :
+       {QStringList(), QStringList({photo("a.jpg")}), QStringList({"-l", m_root + "/list.txt"})}) {
+    QByteArray errors;
+    EXPECT_EQ(run(window, &errors), 1) << window.join(' ').toStdString();
+    EXPECT_TRUE(errors.contains("display")) << errors.toStdString();
+  }
+  EXPECT_EQ(run({"-s"}), 0);
+  // The export server starts and serves on the offscreen platform.
+  QProcess *server = startServer();
+  EXPECT_EQ(run({photo("a.jpg")}), 0);
+  EXPECT_EQ(run({"-s"}), 0);
+  ASSERT_TRUE(server->waitForFinished(kWaitMs));
+  EXPECT_EQ(server->exitCode(), 0);
+}
+
+TEST_F(HostProcessTest, AWindowPrimaryTakesHandedOverPhotosAndALaterWindowStartOpensNone) {
+  writePhoto(photo("a.jpg"), 1);
+  writePhoto(photo("b.jpg"), 1);
+  writePhoto(photo("c.jpg"), 1);
+  QProcess *window = start({photo("a.jpg")});
+  const QString startupLock = m_root + "/tmp/VanteloLightRoomPlugin.lock";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]() {
+        return (serverListening() && !QFile::exists(startupLock)) || window->state() == QProcess::NotRunning;
+      },
+      kWaitMs));
+  ASSERT_EQ(window->state(), QProcess::Running);
+
+  EXPECT_EQ(run({photo("b.jpg"), photo("c.jpg")}), 0);
+  QFile list(m_root + "/list.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("x\nIntelligent Auto\ny\n0.9\n" + photo("b.jpg").toUtf8() + "\n");
+  list.close();
+  QByteArray errors;
+  EXPECT_EQ(run({"-l", m_root + "/list.txt", photo("b.jpg"), photo("c.jpg")}, &errors), 1);
+  EXPECT_TRUE(errors.contains("already running")) << errors.toStdString();
+  EXPECT_EQ(window->state(), QProcess::Running);
 }
 
 TEST_F(HostProcessTest, AKilledServerBlocksNoLaterStartAndItsWaitingSendersFail) {

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include "app/environment/environment.h"
+#include "app/mainwindow/startupoptions.h"
+#include "app/mainwindow/ui_mainwindow.h"
+#include "hostedition/lrmainwindow.h"
+#include "hostedition/presetlookup.h"
+#include "hostedition/windowmessages.h"
+#include "hostedition/windowoptions.h"
+#include "presets/preset.h"
+#include "tests/hostedition/hostphotos.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/usersandbox.h"
+#include "views/openfilemanager.h"
+
+static void registerHostResources() {
+  Q_INIT_RESOURCE(presets);
+  Q_INIT_RESOURCE(images);
+  Q_INIT_RESOURCE(fonts);
+  Q_INIT_RESOURCE(stylesheet);
+  Q_INIT_RESOURCE(translations);
+}
+
+namespace {
+
+class TestLRWindow : public LRMainWindow {
+public:
+  using LRMainWindow::LRMainWindow;
+  using LRMainWindow::openFileManager;
+  using LRMainWindow::ui;
+};
+
+// Clicks through every box that comes up while `during` runs, saving the last one to `grab`; returns its
+// texts.
+QString closeModals(const std::function<void()> &during, const QString &grab = QString()) {
+  QString seen;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+      seen = box->text() + QLatin1Char('|') + box->informativeText();
+      if (!grab.isEmpty()) {
+        QDir().mkpath(VTL_GRAB_DIR);
+        box->grab().save(QStringLiteral(VTL_GRAB_DIR "/") + grab);
+      }
+      box->accept();
+    }
+  });
+  closer.start(20);
+  during();
+  return seen;
+}
+
+// The host edition's start-up state: its identity, formats and resources, with empty user folders.
+class LRWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    moveUserFoldersInto(m_root);
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(m_root.file("cache")));
+    Environment::setApplicationIdentity(QStringLiteral("Morvask"), QStringLiteral("Vantelo Tessara LR v3"),
+                                        QStringLiteral("3.7.0.1555"));
+    Environment::setAppId("Vantelo Tessara v3");
+    Environment::setPluginFolder(QStringLiteral(VTL_PLUGIN_DIR));
+    Environment::createDataFolders();
+    Environment::setSupportedFormats(
+        {QStringLiteral("JPEG"), QStringLiteral("TIF"), QStringLiteral("BMP"), QStringLiteral("PNG")});
+    registerHostResources();
+    QSettings().clear();
+    QDir().mkpath(folder());
+    // As the program starts its windows: the application's style sheet and a catalogue installed.
+    QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    m_english.reset(Environment::appTranslator(QLocale(QLocale::English)));
+    ASSERT_TRUE(m_english);
+    QCoreApplication::installTranslator(m_english.get());
+  }
+
+  void TearDown() override {
+    if (m_window)
+      m_window->unloadAndWait();
+    m_window.reset();
+    // Apply and cancel ask a running event loop to end; with none running the request stays pending and
+    // would end the next test's boxes at once. A turn of the application's loop takes it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    QCoreApplication::removeTranslator(m_english.get());
+    qApp->setStyleSheet(QString());
+  }
+
+  QString folder() const { return QString::fromStdString(m_root.file("photos")); }
+
+  QString photo(const QString &name) {
+    const QString path = folder() + QLatin1Char('/') + name;
+    EXPECT_TRUE(writeHostPhoto(path));
+    return path;
+  }
+
+  TestLRWindow *showWindow(const QStringList &files, const QString &caption) {
+    m_window = std::make_unique<TestLRWindow>(windowOptions(files, caption));
+    EXPECT_TRUE(m_window->canStart());
+    m_window->resize(1400, 900);
+    m_window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QApplication::processEvents();
+    return m_window.get();
+  }
+
+  QStringList openPaths() const {
+    QStringList paths;
+    for (const SharedVtlImage &image : m_window->openFileManager()->openImages())
+      paths.append(image->filePath());
+    return paths;
+  }
+
+  static QString presetNameOf(const SharedVtlImage &image) {
+    return image && image->preset() ? image->preset()->name() : QString();
+  }
+
+  TempDir m_root;
+  std::unique_ptr<QTranslator> m_english;
+  std::unique_ptr<TestLRWindow> m_window;
+};
+
+TEST_F(LRWindowTest, ApplyCorrectsEveryPhotoInPlaceAsTheUserLeftItAndRemembersThePreset) {
+  const QStringList paths = {photo("a.jpg"), photo("b.jpg"), photo("c.jpg")};
+  const QImage before = shownPicture(paths[0]);
+  const QSharedPointer<Preset> chosen = getPresetWithName(QStringLiteral("Intelligent Auto"));
+  ASSERT_TRUE(chosen);
+  TestLRWindow *window = showWindow(paths, chosen->name());
+  EXPECT_FLOAT_EQ(window->outputQuality(), 0.93f);
+  const QList<SharedVtlImage> images = window->openFileManager()->openImages();
+  ASSERT_EQ(images.size(), 3);
+  EXPECT_EQ(presetNameOf(window->openFileManager()->currentImage()), chosen->name());
+  EXPECT_TRUE(window->ui()->RawAdjustmentsWidget->isHidden());
+  EXPECT_TRUE(window->ui()->cropWidget->isHidden());
+
+  // The second photo's strength slider pulled to nothing: its file must show that, the others not.
+  images[1]->setUberValue(0, NEW_STEP);
+  QList<int> counted;
+  QObject::connect(window, &LRMainWindow::applyProgress, [&](int value, int) {
+    counted.append(value);
+    if (value == 1) {
+      QDir().mkpath(VTL_GRAB_DIR);
+      window->grab().save(QStringLiteral(VTL_GRAB_DIR "/host-window-applying.png"));
+      if (auto *dialog = window->findChild<QWidget *>(QStringLiteral("applyProgressDialog")))
+        dialog->grab().save(QStringLiteral(VTL_GRAB_DIR "/host-apply-progress.png"));
+    }
+  });
+  window->ui()->applyButton->click();
+
+  EXPECT_EQ(counted, QList<int>({0, 1, 2, 3}));
+  EXPECT_EQ(window->exitCode(), 0);
+  EXPECT_TRUE(window->notCorrected().isEmpty());
+  const QImage a = shownPicture(paths[0]), b = shownPicture(paths[1]), c = shownPicture(paths[2]);
+  ASSERT_EQ(a.size(), before.size());
+  EXPECT_GT(meanDifference(a, before), 2.0);
+  EXPECT_GT(meanDifference(c, before), 2.0);
+  EXPECT_GT(meanDifference(a, b), 1.0);
+  EXPECT_GT(meanDifference(c, b), 1.0);
+  for (const QString &path : paths)
+    EXPECT_EQ(exifMake(path), "TestCam") << path.toStdString();
+  EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+  const QByteArray remembered = fileBytes(Environment::lastUsedPresetPath());
+  EXPECT_TRUE(remembered.startsWith("<?xml")) << remembered.left(80).toStdString();
+  EXPECT_TRUE(remembered.contains("<profile")) << remembered.left(200).toStdString();
+
+  // The next edit-in start begins with the remembered preset.
+  window->unloadAndWait();
+  m_window.reset();
+  TestLRWindow *next = showWindow({photo("d.jpg")}, QString());
+  EXPECT_EQ(presetNameOf(next->openFileManager()->currentImage()), chosen->name());
+}
+
+TEST_F(LRWindowTest, CancelTouchesNoFile) {
+  const QStringList paths = {photo("a.jpg"), photo("b.jpg")};
+  const QByteArray first = fileBytes(paths[0]), second = fileBytes(paths[1]);
+  TestLRWindow *window = showWindow(paths, getPresetWithName(QString())->name());
+  window->ui()->cancelButton->click();
+  EXPECT_EQ(window->exitCode(), 0);
+  EXPECT_EQ(fileBytes(paths[0]), first);
+  EXPECT_EQ(fileBytes(paths[1]), second);
+  EXPECT_FALSE(QFile::exists(Environment::lastUsedPresetPath()));
+}
+
+TEST_F(LRWindowTest, ApplyWithoutPhotosLeavesTheRememberedPresetAsItWas) {
+  QFile remembered(Environment::lastUsedPresetPath());
+  ASSERT_TRUE(remembered.open(QIODevice::WriteOnly));
+  remembered.write("<?xml version=\"1.0\"?>\n<profile/>\n");
+  remembered.close();
+  const QByteArray kept = fileBytes(remembered.fileName());
+  TestLRWindow *window = showWindow({}, QString());
+  window->ui()->applyButton->click();
+  EXPECT_EQ(window->exitCode(), 0);
+  EXPECT_EQ(fileBytes(remembered.fileName()), kept);
+}
+
+TEST_F(LRWindowTest, APhotoThatCannotBeWrittenIsNamedLeftAsItWasAndFailsTheApply) {
+  const QString good = photo("good.jpg"), locked = photo("locked.jpg");
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  const QByteArray lockedBytes = fileBytes(locked), goodBytes = fileBytes(good);
+  TestLRWindow *window = showWindow({good, locked}, getPresetWithName(QString())->name());
+  const QString message =
+      closeModals([&] { window->ui()->applyButton->click(); }, QStringLiteral("host-not-corrected.png"));
+  EXPECT_TRUE(message.contains(QDir::toNativeSeparators(locked))) << message.toStdString();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("1 photo could not"))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral("good.jpg"))) << message.toStdString();
+  EXPECT_EQ(window->exitCode(), LRMainWindow::notAllCorrectedExitCode);
+  EXPECT_EQ(window->notCorrected(), QStringList({locked}));
+  EXPECT_EQ(fileBytes(locked), lockedBytes);
+  EXPECT_NE(fileBytes(good), goodBytes);
+}
+
+TEST_F(LRWindowTest, PhotosHandedOverAreAppendedWithoutTakingTheCurrentPhotoAway) {
+  const QString open = photo("open.jpg");
+  TestLRWindow *window = showWindow({open}, getPresetWithName(QString())->name());
+  WindowMessages messages(window);
+  const QStringList sent = {photo("x.jpg"), photo("y.jpg")};
+  messages.onMessage(1, (sent[0] + "::" + sent[1] + "::").toUtf8(), nullptr);
+  messages.onMessage(1, "::", nullptr);
+  EXPECT_EQ(openPaths(), QStringList({open}) + sent);
+  EXPECT_EQ(window->openFileManager()->currentImage()->filePath(), open);
+  const QString desktop = photo("z.jpg");
+  messages.onOpenFile(desktop);
+  EXPECT_EQ(openPaths().last(), desktop);
+  EXPECT_EQ(window->openFileManager()->currentImage()->filePath(), open);
+}
+
+TEST_F(LRWindowTest, AnEmptyWindowMakesTheFirstHandedOverPhotoCurrent) {
+  TestLRWindow *window = showWindow({}, QString());
+  WindowMessages messages(window);
+  const QStringList sent = {photo("x.jpg"), photo("y.jpg")};
+  messages.onMessage(1, (sent[0] + "::" + sent[1] + "::").toUtf8(), nullptr);
+  EXPECT_EQ(openPaths(), sent);
+  ASSERT_TRUE(window->openFileManager()->currentImage());
+  EXPECT_EQ(window->openFileManager()->currentImage()->filePath(), sent[0]);
+}
+
+TEST_F(LRWindowTest, PhotosHandedOverWhileTheApplyRunsAreNotOpened) {
+  const QStringList paths = {photo("a.jpg"), photo("b.jpg")};
+  TestLRWindow *window = showWindow(paths, getPresetWithName(QString())->name());
+  WindowMessages messages(window);
+  const QString late = photo("late.jpg");
+  QObject::connect(window, &LRMainWindow::applyProgress, [&](int value, int) {
+    if (value == 1)
+      messages.onMessage(1, (late + "::").toUtf8(), nullptr);
+  });
+  window->ui()->applyButton->click();
+  EXPECT_EQ(openPaths(), paths);
+  EXPECT_EQ(window->exitCode(), 0);
+}
+
+} // namespace
