@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -16,6 +18,8 @@
 #include "app/environment/environment.h"
 #include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/ui_mainwindow.h"
+#include "app/singleinstance/messageframer.h"
+#include "hostedition/hostmessages.h"
 #include "hostedition/lrmainwindow.h"
 #include "hostedition/presetlookup.h"
 #include "hostedition/windowmessages.h"
@@ -262,6 +266,55 @@ TEST_F(LRWindowTest, PhotosHandedOverWhileTheApplyRunsAreNotOpened) {
   window->ui()->applyButton->click();
   EXPECT_EQ(openPaths(), paths);
   EXPECT_EQ(window->exitCode(), 0);
+}
+
+// A connection like a later start's: the handler answers on `toSender`, the test reads `fromPrimary`.
+struct SenderLink {
+  QLocalServer server;
+  std::unique_ptr<QLocalSocket> fromPrimary = std::make_unique<QLocalSocket>();
+  QLocalSocket *toSender = nullptr;
+
+  explicit SenderLink(const QString &name) {
+    QLocalServer::removeServer(name);
+    EXPECT_TRUE(server.listen(name));
+    fromPrimary->connectToServer(name);
+    EXPECT_TRUE(server.waitForNewConnection(5000));
+    toSender = server.nextPendingConnection();
+    EXPECT_TRUE(fromPrimary->waitForConnected(5000));
+  }
+
+  QByteArray reply() {
+    MessageFramer framer;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (fromPrimary->bytesAvailable() > 0 || fromPrimary->waitForReadyRead(100)) {
+        framer.append(fromPrimary->readAll());
+        const QList<QByteArray> messages = framer.takeMessages();
+        if (!messages.isEmpty())
+          return messages.first();
+      }
+    }
+    return QByteArray();
+  }
+};
+
+TEST_F(LRWindowTest, ASenderHearsZeroOrBusyWhileTheApplyRuns) {
+  const QStringList paths = {photo("a.jpg"), photo("b.jpg")};
+  TestLRWindow *window = showWindow(paths, getPresetWithName(QString())->name());
+  WindowMessages messages(window);
+  const QString name = QStringLiteral("vtl-host-test-%1").arg(QCoreApplication::applicationPid());
+  SenderLink before(name);
+  messages.onMessage(1, (photo("c.jpg") + "::").toUtf8(), before.toSender);
+  EXPECT_EQ(before.reply(), "0");
+  QByteArray during;
+  QObject::connect(window, &LRMainWindow::applyProgress, [&](int value, int) {
+    if (value != 1)
+      return;
+    SenderLink link(name + QStringLiteral("-apply"));
+    messages.onMessage(1, (photo("late.jpg") + "::").toUtf8(), link.toSender);
+    during = link.reply();
+  });
+  window->ui()->applyButton->click();
+  EXPECT_EQ(during, QByteArray::number(HostMessages::busyReply));
 }
 
 } // namespace
