@@ -8,8 +8,7 @@ class VtlSaveFilesTask : public SaveFilesTask {
   Q_OBJECT
 
 public:
-  VtlSaveFilesTask(const QList<SharedVtlImage> &images, const SaveDialogOptions &options, bool hostEdition,
-                   bool overwriteSource);
+  VtlSaveFilesTask(const QList<SharedVtlImage> &images, const SaveDialogOptions &options);
 
   SaveDialogOptions options() const { return m_options; }
 

@@ -99,7 +99,7 @@ void VTLMainWindow::saveFiles(QList<SharedVtlImage> images, bool forceDialog) {
 
 QSharedPointer<VtlSaveFilesTask> VTLMainWindow::createSaveTask(const QList<SharedVtlImage> &images,
                                                                const SaveDialogOptions &options) {
-  return QSharedPointer<VtlSaveFilesTask>(new VtlSaveFilesTask(images, options, false, false),
+  return QSharedPointer<VtlSaveFilesTask>(new VtlSaveFilesTask(images, options),
                                           &QObject::deleteLater);
 }
 

@@ -220,7 +220,7 @@ TEST_F(WindowTest, CtrlReturnSavesTheCurrentPhoto) {
   QList<SharedVtlImage> saved;
   window->taskFactory = [&](const QList<SharedVtlImage> &images) {
     saved = images;
-    return QSharedPointer<VtlSaveFilesTask>(new VtlSaveFilesTask(images, {}, false, false),
+    return QSharedPointer<VtlSaveFilesTask>(new VtlSaveFilesTask(images, {}),
                                             &QObject::deleteLater);
   };
   closeNextModal([&] { QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier); });

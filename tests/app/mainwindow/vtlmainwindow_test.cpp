@@ -104,7 +104,7 @@ TEST_F(WindowTest, PathsHandedOverWithinABatchOpenInOneCall) {
 class ScriptedSaveTask : public VtlSaveFilesTask {
 public:
   ScriptedSaveTask(const QList<SharedVtlImage> &images, QList<int> failedIndexes)
-      : VtlSaveFilesTask(images, {}, false, false), m_failed(std::move(failedIndexes)) {}
+      : VtlSaveFilesTask(images, {}), m_failed(std::move(failedIndexes)) {}
 
   std::function<void()> afterEach;
 
