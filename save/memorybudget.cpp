@@ -1,0 +1,31 @@
+#include "save/memorybudget.h"
+
+#include <QMutexLocker>
+
+MemoryBudget &MemoryBudget::saving() {
+  static MemoryBudget budget(qint64(1400) * 1024 * 1024);
+  return budget;
+}
+
+qint64 MemoryBudget::costOfPixels(qint64 pixels) {
+  // Measured peak of one full-size correction and encode, rounded up.
+  return qMax<qint64>(pixels, 1) * 24;
+}
+
+void MemoryBudget::acquire(qint64 bytes) {
+  QMutexLocker lock(&m_mutex);
+  while (m_inUse > 0 && m_inUse + bytes > m_capacity)
+    m_freed.wait(&m_mutex);
+  m_inUse += bytes;
+}
+
+void MemoryBudget::release(qint64 bytes) {
+  QMutexLocker lock(&m_mutex);
+  m_inUse -= bytes;
+  m_freed.wakeAll();
+}
+
+qint64 MemoryBudget::inUse() const {
+  QMutexLocker lock(&m_mutex);
+  return m_inUse;
+}
