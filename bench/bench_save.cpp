@@ -1,0 +1,121 @@
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include "app/environment/environment.h"
+#include "model/document/qvtlplatform.h"
+#include "model/document/vtlimage.h"
+#include "presets/preset.h"
+#include "save/vtlsavefilestask.h"
+
+// Twenty 24-megapixel JPEGs saved through the save task (pool jobs bounded by the memory budget)
+// against the same corrections run one photo after the other on one thread.
+namespace {
+
+constexpr int kPhotos = 20;
+
+struct Fixture {
+  QTemporaryDir dir;
+  QStringList sources;
+  Fixture() {
+    QImage photo(6000, 4000, QImage::Format_RGB888);
+    for (int y = 0; y < photo.height(); ++y) {
+      uchar *row = photo.scanLine(y);
+      for (int x = 0; x < photo.width(); ++x) {
+        row[3 * x] = static_cast<uchar>(40 + 80 * x / 6000 + (x * 7 + y * 3) % 13);
+        row[3 * x + 1] = static_cast<uchar>(30 + 70 * y / 4000 + (x * 5) % 11);
+        row[3 * x + 2] = static_cast<uchar>(25 + 40 * (x + y) / 10000);
+      }
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("in")));
+    const QString first = dir.filePath(QStringLiteral("in/photo0.jpg"));
+    photo.save(first, "JPG", 93);
+    sources.append(first);
+    for (int i = 1; i < kPhotos; ++i) {
+      const QString copy = dir.filePath(QStringLiteral("in/photo%1.jpg").arg(i));
+      QFile::copy(first, copy);
+      sources.append(copy);
+    }
+  }
+  QString outFolder() {
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    return out;
+  }
+};
+
+Fixture &fixture() {
+  static Fixture f;
+  return f;
+}
+
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_SaveThroughTask(benchmark::State &state) {
+  QList<SharedVtlImage> images;
+  for (const QString &source : fixture().sources)
+    images.append(makeSharedVtlImage(new VtlImage(source)));
+  for (auto _ : state) {
+    SaveDialogOptions options;
+    options.saveLocationOption = 1;
+    options.customSaveLocation = fixture().outFolder();
+    QSharedPointer<SaveFilesTask> task(new VtlSaveFilesTask(images, options), &QObject::deleteLater);
+    int saved = -1;
+    QObject::connect(task.data(), &SaveFilesTask::saveFinished,
+                     [&](const QList<SharedVtlImage> &done) { saved = done.size(); });
+    task->start();
+    while (saved < 0)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (saved != kPhotos)
+      state.SkipWithError("not every photo was saved");
+  }
+  state.counters["photos"] = kPhotos;
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_SaveOneAtATime(benchmark::State &state) {
+  for (auto _ : state) {
+    const QString out = fixture().outFolder();
+    for (int i = 0; i < kPhotos; ++i) {
+      Preset preset;
+      ExportOptions options;
+      const CropFrame crop = CropSettings().toCropFrame();
+      QVTLPlatform platform((QVTLPlatform::Modes()));
+      const QString target = QStringLiteral("%1/photo%2_Vantelo.jpg").arg(out).arg(i);
+      if (platform.correctFile(fixture().sources[i], target, preset.params(), 0, &options, &crop, true,
+                               QStringLiteral("bench"), 0, 0, nullptr, nullptr) != 0)
+        state.SkipWithError("correction failed");
+    }
+  }
+  state.counters["photos"] = kPhotos;
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
+BENCHMARK(BM_SaveThroughTask)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SaveOneAtATime)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Environment::setPluginFolder(QStringLiteral(VTL_PLUGIN_DIR));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
