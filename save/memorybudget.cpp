@@ -3,13 +3,14 @@
 #include <QMutexLocker>
 
 MemoryBudget &MemoryBudget::saving() {
-  static MemoryBudget budget(qint64(1400) * 1024 * 1024);
+  static MemoryBudget budget(qint64(1600) * 1024 * 1024);
   return budget;
 }
 
 qint64 MemoryBudget::costOfPixels(qint64 pixels) {
-  // Measured peak of one full-size correction and encode, rounded up.
-  return qMax<qint64>(pixels, 1) * 24;
+  // About the measured peak of one full-size correction and encode (24 megapixels: some 190 MB), with a
+  // margin.
+  return qMax<qint64>(pixels, 1) * 9;
 }
 
 void MemoryBudget::acquire(qint64 bytes) {

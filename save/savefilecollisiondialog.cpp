@@ -56,6 +56,8 @@ void SaveFileCollisionDialog::changeName() {
   const QString newPath = QStringLiteral("%1/%2.%3").arg(info.absolutePath(), name, info.suffix());
   if (m_isTaken(newPath)) {
     m_ui->conflictingFileErrorMessage->show();
+    // Room for the message, which the form's size does not leave.
+    adjustSize();
     return;
   }
   emit requestChangeName(newPath);

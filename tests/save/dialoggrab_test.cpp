@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTranslator>
+
+#include "save/savefilecollisiondialog.h"
+#include "save/savefiledialog.h"
+#include "tests/save/savefixture.h"
+
+static void registerProgramResources() {
+  Q_INIT_RESOURCE(images);
+  Q_INIT_RESOURCE(fonts);
+  Q_INIT_RESOURCE(stylesheet);
+  Q_INIT_RESOURCE(translations);
+}
+
+namespace {
+
+// The dialogs as the program shows them, grabbed to look at.
+class DialogGrabTest : public SaveTest {
+protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    registerProgramResources();
+    QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));
+    m_font = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Open Sans"), 12));
+    m_english.load(QStringLiteral(":/translations/language_en.qm"));
+    QCoreApplication::installTranslator(&m_english);
+    QDir().mkpath(VTL_GRAB_DIR);
+  }
+  void TearDown() override {
+    QCoreApplication::removeTranslator(&m_english);
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(m_font);
+  }
+  static void grab(QWidget &dialog, const char *name) {
+    dialog.show();
+    QApplication::processEvents();
+    const QImage image = dialog.grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QStringLiteral(VTL_GRAB_DIR "/%1.png").arg(QLatin1String(name))));
+  }
+  QFont m_font;
+  QTranslator m_english;
+};
+
+TEST_F(DialogGrabTest, SaveDialog) {
+  QSettings().setValue("iSaveLocationOption", 1);
+  QSettings().setValue("sCustomSaveLocation", QStringLiteral("/home/anna/Pictures/Corrected trip"));
+  QSettings().setValue("bSubFolder", true);
+  QSettings().setValue("iPresetFileNameOption", 1);
+  QSettings().setValue("sCustomName", QStringLiteral("Coast"));
+  QSettings().setValue("bResize", true);
+  const QList<SharedVtlImage> photos = {
+      makeSharedVtlImage(new VtlImage(QStringLiteral("/photos/IMG_2041.CR2"))),
+      makeSharedVtlImage(new VtlImage(QStringLiteral("/photos/harbour.jpg"))),
+      makeSharedVtlImage(new VtlImage(QStringLiteral("/photos/chelsea.png")))};
+  SaveFileDialog dialog(photos, nullptr);
+  grab(dialog, "savefiledialog");
+}
+
+TEST_F(DialogGrabTest, CollisionDialog) {
+  writeMarker(path("out/harbour_Vantelo.jpg"));
+  SaveFileCollisionDialog dialog(path("out/harbour_Vantelo.jpg"));
+  grab(dialog, "savefilecollisiondialog");
+  dialog.findChild<QLineEdit *>("newNameLineEdit")->setText(QStringLiteral("harbour_Vantelo"));
+  dialog.findChild<QPushButton *>("changeNameButton")->click();
+  grab(dialog, "savefilecollisiondialog-taken");
+}
+
+} // namespace
