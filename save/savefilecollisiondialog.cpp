@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -43,10 +44,19 @@ SaveFileCollisionDialog::SaveFileCollisionDialog(const QString &path, QWidget *p
   m_ui->changeNameButton->setEnabled(!m_ui->newNameLineEdit->text().isEmpty());
 
   applyDialogStyle(this);
+  fitTexts();
   m_ui->newNameLineEdit->setValidator(new QRegularExpressionValidator(fileNamePattern(), this));
 }
 
 SaveFileCollisionDialog::~SaveFileCollisionDialog() = default;
+
+void SaveFileCollisionDialog::fitTexts() {
+  // The wrapped texts need more height at the form's width than its fixed size leaves.
+  layout()->activate();
+  const int height =
+      layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+  resize(width(), qMax(this->height(), height));
+}
 
 void SaveFileCollisionDialog::changeName() {
   const QString name = m_ui->newNameLineEdit->text();
@@ -56,8 +66,7 @@ void SaveFileCollisionDialog::changeName() {
   const QString newPath = QStringLiteral("%1/%2.%3").arg(info.absolutePath(), name, info.suffix());
   if (m_isTaken(newPath)) {
     m_ui->conflictingFileErrorMessage->show();
-    // Room for the message, which the form's size does not leave.
-    adjustSize();
+    fitTexts();
     return;
   }
   emit requestChangeName(newPath);

@@ -29,6 +29,7 @@ signals:
 
 private:
   void changeName();
+  void fitTexts();
 
   QString m_path;
   TakenCheck m_isTaken;

@@ -168,6 +168,22 @@ TEST_F(VtlSaveFilesTaskTest, ReadOnlyFolderFailsOnlyItsPhoto) {
   EXPECT_EQ(filesIn(path("locked")), QStringList({"a.jpg"}));
 }
 
+TEST_F(VtlSaveFilesTaskTest, UnwritableTargetFolderFailsOnlyItsPhoto) {
+  // A file where the sub-folder would be: the target folder cannot exist, whoever runs the test.
+  const SharedVtlImage blocked = photo("blocked/a.jpg");
+  const SharedVtlImage open = photo("in/b.jpg");
+  writeMarker(path("blocked/Corrected"));
+  SaveDialogOptions options;
+  options.subFolder = true;
+  options.subfolder = QStringLiteral("Corrected");
+  const SaveResult result = run(makeTask({blocked, open}, options));
+  EXPECT_EQ(result.failedCount, 1);
+  EXPECT_EQ(result.savedPaths, QList<QString>({path("in/Corrected/b_Vantelo.jpg")}));
+  EXPECT_EQ(result.statuses.count(-1), 1);
+  EXPECT_EQ(contents(path("blocked/Corrected")), QByteArray("keep"));
+  EXPECT_EQ(filesIn(path("blocked")), QStringList({"Corrected", "a.jpg"}));
+}
+
 TEST_F(VtlSaveFilesTaskTest, NoTwoPhotosShareATargetAndNoSourceIsReplaced) {
   // Same base name, different types: one save target each.
   const QList<SharedVtlImage> twins = {photo("in/a.png"), photo("in/a.jpeg")};
