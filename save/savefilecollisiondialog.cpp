@@ -60,7 +60,9 @@ void SaveFileCollisionDialog::fitTexts() {
 
 void SaveFileCollisionDialog::changeName() {
   const QString name = m_ui->newNameLineEdit->text();
-  if (name.isEmpty())
+  // The new name stays one file name in the colliding file's folder.
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+      name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
     return;
   const QFileInfo info(m_path);
   const QString newPath = QStringLiteral("%1/%2.%3").arg(info.absolutePath(), name, info.suffix());

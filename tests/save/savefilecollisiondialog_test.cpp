@@ -62,6 +62,12 @@ TEST_F(CollisionDialogTest, EmptyNameCannotBeChosenAndUnsafeCharactersCannotBeTy
   QTest::keyClicks(nameEdit(dialog), QStringLiteral("x/y:z"));
   EXPECT_EQ(nameEdit(dialog)->text(), QStringLiteral("xyz"));
   EXPECT_TRUE(button(dialog, "changeNameButton")->isEnabled());
+  // Text set past the validator still cannot leave the folder.
+  QSignalSpy changed(&dialog, &SaveFileCollisionDialog::requestChangeName);
+  nameEdit(dialog)->setText(QStringLiteral("../elsewhere"));
+  button(dialog, "changeNameButton")->click();
+  EXPECT_TRUE(changed.isEmpty());
+  EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(CollisionDialogTest, ButtonsAndEscapeGiveTheirResults) {
