@@ -41,11 +41,23 @@ TEST_F(VtlSaveFilesTaskTest, CustomPatternCountsByPositionAlsoPastASkippedPhoto)
   options.presetFileNameOption = 1;
   options.customName = QStringLiteral("Trip");
   options.overwriteMode = 2;
-  // Trip2.jpg is there already; the photo that would take it is skipped in the dialog.
+  // Trip2.jpg is there already; the photo that would take it is skipped in the dialog, which stays
+  // open until the first photo's job has ended, so the end report must wait for the third photo.
   writeMarker(path("out/Trip2.jpg"));
-  answerNextModal<SaveFileCollisionDialog>(
-      [](SaveFileCollisionDialog *dialog) { dialog->findChild<QPushButton *>("cancelButton")->click(); });
-  const SaveResult result = run(makeTask(photos, options));
+  const QSharedPointer<SaveFilesTask> task = makeTask(photos, options);
+  std::atomic<bool> firstDone{false};
+  QObject::connect(
+      task.data(), &SaveFilesTask::fileProcessed, task.data(), [&] { firstDone = true; },
+      Qt::DirectConnection);
+  answerNextModal<SaveFileCollisionDialog>([&](SaveFileCollisionDialog *dialog) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!firstDone && clock.elapsed() < 10000)
+      QTest::qWait(2);
+    QTest::qWait(50);
+    dialog->findChild<QPushButton *>("cancelButton")->click();
+  });
+  const SaveResult result = run(task);
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.started, 3);
   EXPECT_EQ(result.failedCount, 1);
