@@ -60,9 +60,12 @@ bool ImageItem::paintScaled(QPainter *painter, const QRectF &target) {
   }
   const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
   m_scaled.setDevicePixelRatio(ratio);
+  // What stays of the device transform without the world transform: the pixel ratio and, for a widget
+  // painted into its window's backing store, the widget's offset in that window.
+  const QTransform base = painter->worldTransform().inverted() * device;
   painter->save();
   painter->setWorldTransform(QTransform());
-  painter->drawImage(QPointF(pixels.topLeft()) / ratio, m_scaled);
+  painter->drawImage(base.inverted().map(QPointF(pixels.topLeft())), m_scaled);
   painter->restore();
   return true;
 }

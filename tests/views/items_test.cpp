@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStyleOptionGraphicsItem>
@@ -170,4 +171,28 @@ TEST(ImageItem, KeepsTheImageOfTheSameCacheKey) {
   EXPECT_EQ(item.sourceKey(), first.cacheKey());
   item.setImage(filled(QSize(2, 2), 0xFF101010u));
   EXPECT_NE(item.sourceKey(), first.cacheKey());
+}
+
+// A view that is not at its window's origin: the scaled picture lands on the view, not shifted by the
+// view's offset a second time.
+TEST(ImageItem, ScaledPictureLandsOnAViewInsideItsWindow) {
+  QWidget window;
+  window.resize(300, 200);
+  QGraphicsScene scene(0, 0, 150, 100);
+  auto *item = new ImageItem();
+  item->setSize(QSizeF(150, 100));
+  item->setImage(filled(QSize(150, 100), qRgb(220, 30, 30)));
+  scene.addItem(item);
+  auto *view = new QGraphicsView(&scene, &window);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setBackgroundBrush(Qt::black);
+  view->setGeometry(100, 50, 150, 100);
+  window.show();
+  const QImage grab = window.grab().toImage();
+  const qreal ratio = grab.devicePixelRatio();
+  EXPECT_EQ(grab.pixelColor(QPoint(110, 60) * ratio), QColor(220, 30, 30));
+  EXPECT_EQ(grab.pixelColor(QPoint(240, 140) * ratio), QColor(220, 30, 30));
+  EXPECT_NE(grab.pixelColor(QPoint(280, 180) * ratio), QColor(220, 30, 30));
 }
