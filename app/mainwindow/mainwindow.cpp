@@ -139,13 +139,16 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   m_ui->redoButton->setEnabled(redoAction->isEnabled());
 
   m_ui->cropWidget->hide();
-  connect(m_ui->cropWidget, &CropWidget::requestCropModeChange, this, [](bool, bool) {});
+  connect(m_ui->cropWidget, &CropWidget::requestCropModeChange, this, &MainWindow::onCropModeChange);
 
   hideQuickCorrectWorkflowControls();
   m_ui->closeAndSaveButton->hide();
 
   connect(m_openFileManager, &OpenFileManager::currentFileWillChange, m_ui->cropWidget,
           &CropWidget::imageWillChange);
+  connect(m_openFileManager, &OpenFileManager::currentFileWillChange, this, &MainWindow::releaseCurrentImage);
+  connect(m_openFileManager, &OpenFileManager::currentFileIndexChanged, this,
+          &MainWindow::updateCurrentImage);
   m_ui->progressLabel->setText(QString());
   m_ui->rightToolbarScrollAreaContents->setFixedWidth(300);
 
@@ -170,6 +173,7 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
           });
 
   m_ui->actionExport_To_API->setVisible(true);
+  m_ui->plxButtonMainwindow->setVisible(launcherAvailable());
 
   if (m_startupOptions->removeJobPostprocessing) {
     m_ui->jobPostprocessingWidget->hide();
@@ -348,12 +352,16 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
 
   connect(m_presetManager, &PresetManager::presetGroupAboutToBeRemoved, this, [this](PresetGroup *group) {
     if (m_latestPersistentPreset && group != nullptr && group->presets().contains(m_latestPersistentPreset))
-      m_latestPersistentPreset.reset();
+      setLatestPersistentPreset({});
   });
   connect(m_presetManager, &PresetManager::presetRemoved, this, [this](const QSharedPointer<Preset> &preset) {
     if (m_latestPersistentPreset == preset)
-      m_latestPersistentPreset.reset();
+      setLatestPersistentPreset({});
   });
+  connect(m_presetManager, &PresetManager::presetGroupsChanged, this,
+          &MainWindow::relinkLatestPersistentPreset);
+  connect(m_presetSynchronizer, &PresetFileSystemSynchronizer::writeFailed, this,
+          &MainWindow::onPresetWriteFailed);
   connect(m_ui->presetWidget, &PresetWidget::appEventGenerated, this, &MainWindow::appEventTriggered);
   connect(m_ui->looksViewWidget, &LooksViewWidget::appEventGenerated, this, &MainWindow::appEventTriggered);
   connect(m_ui->looksWidget, &LooksWidget::appEventGenerated, this, &MainWindow::appEventTriggered);
@@ -382,6 +390,7 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   m_ui->actionSync->setEnabled(opened);
   m_ui->syncButton->setEnabled(opened);
   enableImageControls(opened);
+  m_ui->actionExport_To_API->setEnabled(opened);
   connect(m_openFileManager, &OpenFileManager::currentFileIndexChanged, this,
           &MainWindow::updateControlStates);
   connect(m_openFileManager, &OpenFileManager::openImagesChanged, this, &MainWindow::updateControlStates);
@@ -534,13 +543,6 @@ void MainWindow::enableImageControls(bool enabled) {
   m_ui->applyButton->setEnabled(enabled);
 }
 
-void MainWindow::setStrengthControls(int value) {
-  m_ui->strengthWidget->setValue(value);
-  m_floatingWidget->setUberStrength(value);
-  m_ui->quickCorrectWidget->setQuickCorrectValue(0, value);
-  m_ui->pageGridView->setCurrentQuickCorrectValue(QuickCorrectAction::Strength, value);
-}
-
 void MainWindow::restoreToolBars() {
   const QSettings settings;
   const bool left = settings.value(QStringLiteral("leftToolBar"), true).toBool();
@@ -655,6 +657,7 @@ void MainWindow::updateControlStates() {
   m_ui->actionSync->setEnabled(follows);
   m_ui->syncButton->setEnabled(follows);
   enableImageControls(current >= 0);
+  m_ui->actionExport_To_API->setEnabled(current >= 0);
   if (current < 0) {
     m_ui->looksViewWidget->setThumbnailImage(QString(), nullptr);
     m_ui->presetWidget->setThumbnailPhoto(QString(), nullptr);
@@ -748,22 +751,6 @@ void MainWindow::appTxtEventTriggeredImageSaved(QSharedPointer<Preset> preset, b
     m_usageStore->EventTrack("export", "image_saved", presetUsageSummary(preset, cropOn));
 }
 
-// The parameter export, page loading, preloading and the parameter and preset commands belong to the
-// window's editing; they are declared here so that every connection stands.
-void MainWindow::onExportToAPI(QWidget *) {}
-void MainWindow::showPage(QList<SharedVtlImage>) {}
-void MainWindow::updatePreloadCache(QList<SharedVtlImage>, bool) {}
-void MainWindow::createPreset(PresetGroup *, QString) {}
-void MainWindow::deletePreset(QSharedPointer<Preset>) {}
-void MainWindow::deleteGroup(PresetGroup *) {}
-void MainWindow::on_settingsChanged(bool) {}
-void MainWindow::on_settingsChanged_raw() {}
-void MainWindow::on_uberChanged(int, bool) {}
-void MainWindow::doLowResPostApply(SharedVtlImage) {}
-void MainWindow::on_actionCopySettings_triggered() {}
-void MainWindow::on_actionPasteSettings_triggered() {}
-void MainWindow::on_actionPrint_triggered() {}
-
 void MainWindow::activeImageAreaChanged(int, ImageArea *newArea, ImageArea *oldArea) {
   if (oldArea != nullptr)
     disconnect(oldArea, &ImageArea::zoomChanged, this, &MainWindow::on_activeImageArea_zoomChanged);
@@ -781,7 +768,10 @@ void MainWindow::on_applyProgress(int current, int total) {
 }
 
 void MainWindow::updateProgressIndicator(int iCur, int iTotal) {
-  m_ui->progressLabel->setText(iCur >= iTotal ? QString() : tr("loading..."));
+  if (iCur >= iTotal)
+    restoreSaveStatus();
+  else
+    m_ui->progressLabel->setText(tr("loading..."));
 }
 
 void MainWindow::on_leftToolBarToggled(bool shown) {
@@ -851,12 +841,20 @@ void MainWindow::on_actionGetSupport_triggered() {
   QDesktopServices::openUrl(QUrl(Environment::supportUrl()));
 }
 
+bool MainWindow::launcherAvailable() {
+  const QFileInfo launcher(Environment::launcherExePath());
+  return launcher.isAbsolute() && launcher.isFile() && launcher.isExecutable();
+}
+
 void MainWindow::on_plxButtonMainwindow_clicked() {
-  const QString launcher = Environment::launcherExePath();
-  if (launcher.isEmpty())
+  if (!launcherAvailable())
     return;
-  QProcess::startDetached(launcher, {QStringLiteral("-c"), QStringLiteral("show"), QStringLiteral("-p"),
-                                     Environment::appIdString()});
+  const QString launcher = Environment::launcherExePath();
+  const QStringList arguments = {QStringLiteral("-c"), QStringLiteral("show"), QStringLiteral("-p"),
+                                 Environment::appIdString()};
+  // Detached: the launcher outlives the window and is never ended by it.
+  QProcess::startDetached(launcher, arguments);
+  qDebug() << "PLX" << launcher << arguments;
 }
 
 void MainWindow::on_actionOpen_triggered() {
@@ -874,7 +872,7 @@ void MainWindow::showOpenDialog() {
                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
                             .toString();
   const QStringList chosen =
-      QFileDialog::getOpenFileNames(this, tr("Select one or more files to open"), start, filter);
+      dialogs().openFileNames(this, tr("Select one or more files to open"), start, filter);
   if (!chosen.isEmpty())
     settings.setValue(QStringLiteral("LastOpenPath"), QDir(chosen.first()).path());
   openFiles(chosen, true);
@@ -903,6 +901,33 @@ void MainWindow::on_actionSaveAs_triggered() {
 
 void MainWindow::on_actionSaveAll_triggered() {
   emit requestSaveFiles(m_openFileManager->openImages(), false);
+}
+
+void MainWindow::onCropModeChange(bool enabled, bool userTriggered) {
+  QSettings settings;
+  ImageArea *area = currentArea();
+  if (enabled) {
+    if (userTriggered)
+      settings.setValue(QStringLiteral("LastViewModeBeforeCropping"),
+                        settings.value(QStringLiteral("ViewMode"), 0).toInt());
+    if (area != nullptr)
+      area->setZoomMode(AbstractImageArea::ZOOM_FIT);
+    m_ui->singleViewButton->click();
+    area = currentArea();
+  }
+  if (area != nullptr)
+    area->setDisplayMode(enabled ? AbstractImageArea::DISPLAY_CORRECTED : AbstractImageArea::DISPLAY_SPLIT);
+  const bool free = !enabled;
+  setZoomActionsEnabled(free);
+  QWidget *controls[] = {m_ui->zoomSlider,       m_ui->zoomIcon,        m_ui->singleViewButton,
+                         m_ui->doubleViewButton, m_ui->viewResetButton, m_ui->zoomInButton,
+                         m_ui->zoomOutButton};
+  for (QWidget *control : controls)
+    control->setEnabled(free);
+  m_ui->actionDualView->setEnabled(free);
+  m_ui->actionSingleView->setEnabled(free);
+  m_ui->faceSelectionWidget->setFaceListEnabled(free);
+  m_ui->faceSelectionWidget->setBusy(enabled);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QFuture>
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QMetaObject>
@@ -16,6 +18,10 @@
 
 class FloatingWidget;
 class ImageArea;
+class ImageModel;
+class QMessageBox;
+class QPainter;
+class QPrinter;
 class ImageLoader;
 class MVApp;
 class OpenFileManager;
@@ -24,9 +30,11 @@ class PresetFileSystemSynchronizer;
 class PresetGroup;
 class PresetManager;
 class QAction;
+class QDialog;
 class QGraphicsPixmapItem;
 class QUndoGroup;
 class QVTLParams;
+class VTLParamsFill;
 class UsageExporter;
 class WaitingSpinnerWidget;
 class Ui_MainWindow;
@@ -38,6 +46,16 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
 public:
+  // Every modal dialog of the window goes through these, so that they can be replaced where nobody answers.
+  struct DialogFunctions {
+    std::function<QStringList(QWidget *, const QString &, const QString &, const QString &)> openFileNames;
+    std::function<QString(QWidget *, const QString &, const QString &, const QString &)> exportFileName;
+    std::function<bool(QPrinter *, QWidget *)> printDialog;
+    std::function<int(QMessageBox *)> messageBox;
+    std::function<int(QDialog *)> dialog;
+  };
+  static DialogFunctions &dialogs();
+
   // Takes ownership of the options, which must not be null.
   MainWindow(StartupOptions *startupOptions, QWidget *parent = nullptr);
   ~MainWindow() override;
@@ -49,6 +67,15 @@ public:
   // Cancels the photo's pending loads; the future ends once nothing of the loader reads its file.
   QFuture<void> unloadImage(const SharedVtlImage &image);
   void showUnsupportedFormatMessage(const QString &text);
+  // The photos to preload after a page: the next preloadSizeRatio open photos, wrapping round, never the
+  // page's last photo and never one twice.
+  QList<SharedVtlImage> imagesToPreload(const QList<SharedVtlImage> &pageImages) const;
+  // Prints the photo's corrected full size on the printer; false, with nothing drawn, when that fails.
+  // The launcher button shows only for an absolute path of an executable file.
+  static bool launcherAvailable();
+  bool printImageTo(QPrinter *printer, const SharedVtlImage &image);
+  // The photo turned as on screen, cut to its crop, as large as fits and centred on the page.
+  static void paintPrintImage(QPainter *painter, const QImage &image, const ImageModel *model);
 
   bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -106,6 +133,7 @@ protected:
   Ui_MainWindow *ui() const { return m_ui; }
   OpenFileManager *openFileManager() const { return m_openFileManager; }
   StartupOptions *startupOptions() const { return m_startupOptions; }
+  PresetManager *presetManager() const { return m_presetManager; }
 
 private:
   void hideQuickCorrectWorkflowControls();
@@ -126,10 +154,31 @@ private:
   void nudgeStrength(int step);
   void setZoomActionsEnabled(bool enabled);
   void placeFloatingWidget();
+  void onCropModeChange(bool enabled, bool userTriggered);
   void toggleAllPanels();
   void cycleToolBars();
   void toggleFullScreen();
   ImageArea *currentArea() const;
+  void onPageLoaded(const QList<SharedVtlImage> &images);
+  void preload(const QList<SharedVtlImage> &images, const QList<SharedVtlImage> &toPreload);
+  void afterPreloading(const QList<SharedVtlImage> &images);
+  void updateCurrentImage();
+  void releaseCurrentImage();
+  void connectCurrentImage();
+  void disconnectCurrentImage();
+  void loadPanels();
+  QList<VTLParamsFill *> paramsPanels(bool withLooksBrowser) const;
+  void refreshHistogram();
+  void setCurrentParams(const QVTLParams *params);
+  void restoreSaveStatus();
+  void printCurrentImage();
+  void printImage(const SharedVtlImage &image);
+  static void showLargeMessage(QWidget *parent, const QString &text);
+  // A Yes/No question with the accent on No; returns the button pressed.
+  static int askYesNo(const QString &text, const QString &informative);
+  void setLatestPersistentPreset(const QSharedPointer<Preset> &preset);
+  void relinkLatestPersistentPreset();
+  void onPresetWriteFailed(const QString &filePath);
   QAction *addShortcutAction(const QList<QKeySequence> &keys, QWidget *attachTo,
                              Qt::ShortcutContext context = Qt::WindowShortcut);
 
@@ -142,6 +191,10 @@ private:
   double m_devicePixelRatio = 1.0;
   bool m_canStart = true;
   QSharedPointer<Preset> m_latestPersistentPreset;
+  // Where the latest preset stood, to find it again after the presets folder is read anew.
+  QString m_latestPresetGroupName;
+  QString m_latestPresetName;
+  bool m_writeFailureShown = false;
   QVTLParams *m_copiedParams = nullptr;
   FloatingWidget *m_floatingWidget = nullptr;
   QUndoGroup *m_undoGroup = nullptr;

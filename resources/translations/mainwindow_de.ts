@@ -565,6 +565,61 @@
         <source>MainWindow/zoomToFillButton</source>
         <translation>MainWindow/zoomToFillButton</translation>
     </message>
+    <message>
+        <source>Export API Parameters To</source>
+        <translation>API-Parameter exportieren nach</translation>
+    </message>
+    <message>
+        <source>API parameters successfully exported to:
+%1</source>
+        <translation>API-Parameter exportiert nach:
+%1</translation>
+    </message>
+    <message>
+        <source>Failed to export API to:
+%1</source>
+        <translation>API-Export fehlgeschlagen nach:
+%1</translation>
+    </message>
+    <message>
+        <source>The photo could not be loaded at full size for printing.</source>
+        <translation>Das Foto konnte zum Drucken nicht in voller Größe geladen werden.</translation>
+    </message>
+    <message>
+        <source>The photo was closed before it could be printed.</source>
+        <translation>Das Foto wurde geschlossen, bevor es gedruckt werden konnte.</translation>
+    </message>
+    <message>
+        <source>The photo could not be printed: its correction at full size failed.</source>
+        <translation>Das Foto konnte nicht gedruckt werden: die Korrektur in voller Größe ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>The presets could not be written to:
+%1</source>
+        <translation>Die Voreinstellungen konnten nicht geschrieben werden nach:
+%1</translation>
+    </message>
+    <message>
+        <source>The group &quot;%1&quot; could not be created: its file name is already used by another group.</source>
+        <translation>Die Gruppe „%1“ konnte nicht angelegt werden: ihr Dateiname wird bereits von einer anderen Gruppe verwendet.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the preset:
+&apos;%1&apos;?</source>
+        <translation>Möchten Sie die Voreinstellung wirklich löschen:
+&apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>This operation cannot be undone.</source>
+        <translation>Dieser Vorgang kann nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n preset(s) in this group that will also be deleted.  This operation cannot be undone.</source>
+        <translation>
+            <numerusform>Diese Gruppe enthält %n Voreinstellung, die ebenfalls gelöscht wird.  Dieser Vorgang kann nicht rückgängig gemacht werden.</numerusform>
+            <numerusform>Diese Gruppe enthält %n Voreinstellungen, die ebenfalls gelöscht werden.  Dieser Vorgang kann nicht rückgängig gemacht werden.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>VTLMainWindow</name>

@@ -17,6 +17,13 @@
             <numerusform>Previous Images</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>There are %n preset(s) in this group that will also be deleted.  This operation cannot be undone.</source>
+        <translation>
+            <numerusform>There is %n preset in this group that will also be deleted.  This operation cannot be undone.</numerusform>
+            <numerusform>There are %n presets in this group that will also be deleted.  This operation cannot be undone.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>VTLMainWindow</name>

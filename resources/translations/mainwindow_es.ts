@@ -565,6 +565,61 @@
         <source>MainWindow/zoomToFillButton</source>
         <translation>MainWindow/zoomToFillButton</translation>
     </message>
+    <message>
+        <source>Export API Parameters To</source>
+        <translation>Exportar los parámetros API a</translation>
+    </message>
+    <message>
+        <source>API parameters successfully exported to:
+%1</source>
+        <translation>Parámetros API exportados a:
+%1</translation>
+    </message>
+    <message>
+        <source>Failed to export API to:
+%1</source>
+        <translation>No se pudo exportar la API a:
+%1</translation>
+    </message>
+    <message>
+        <source>The photo could not be loaded at full size for printing.</source>
+        <translation>No se pudo cargar la foto a tamaño completo para imprimirla.</translation>
+    </message>
+    <message>
+        <source>The photo was closed before it could be printed.</source>
+        <translation>La foto se cerró antes de poder imprimirla.</translation>
+    </message>
+    <message>
+        <source>The photo could not be printed: its correction at full size failed.</source>
+        <translation>No se pudo imprimir la foto: falló su corrección a tamaño completo.</translation>
+    </message>
+    <message>
+        <source>The presets could not be written to:
+%1</source>
+        <translation>No se pudieron guardar los ajustes preestablecidos en:
+%1</translation>
+    </message>
+    <message>
+        <source>The group &quot;%1&quot; could not be created: its file name is already used by another group.</source>
+        <translation>No se pudo crear el grupo «%1»: otro grupo ya usa su nombre de archivo.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the preset:
+&apos;%1&apos;?</source>
+        <translation>¿Seguro que quiere eliminar el ajuste preestablecido:
+&apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>This operation cannot be undone.</source>
+        <translation>Esta operación no se puede deshacer.</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n preset(s) in this group that will also be deleted.  This operation cannot be undone.</source>
+        <translation>
+            <numerusform>Este grupo contiene %n ajuste preestablecido que también se eliminará.  Esta operación no se puede deshacer.</numerusform>
+            <numerusform>Este grupo contiene %n ajustes preestablecidos que también se eliminarán.  Esta operación no se puede deshacer.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>VTLMainWindow</name>

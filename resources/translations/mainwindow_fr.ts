@@ -565,6 +565,61 @@
         <source>MainWindow/zoomToFillButton</source>
         <translation>MainWindow/zoomToFillButton</translation>
     </message>
+    <message>
+        <source>Export API Parameters To</source>
+        <translation>Exporter les paramètres API vers</translation>
+    </message>
+    <message>
+        <source>API parameters successfully exported to:
+%1</source>
+        <translation>Paramètres API exportés vers :
+%1</translation>
+    </message>
+    <message>
+        <source>Failed to export API to:
+%1</source>
+        <translation>Échec de l&apos;export API vers :
+%1</translation>
+    </message>
+    <message>
+        <source>The photo could not be loaded at full size for printing.</source>
+        <translation>La photo n&apos;a pas pu être chargée en pleine taille pour l&apos;impression.</translation>
+    </message>
+    <message>
+        <source>The photo was closed before it could be printed.</source>
+        <translation>La photo a été fermée avant de pouvoir être imprimée.</translation>
+    </message>
+    <message>
+        <source>The photo could not be printed: its correction at full size failed.</source>
+        <translation>La photo n&apos;a pas pu être imprimée : sa correction en pleine taille a échoué.</translation>
+    </message>
+    <message>
+        <source>The presets could not be written to:
+%1</source>
+        <translation>Les préréglages n&apos;ont pas pu être enregistrés dans :
+%1</translation>
+    </message>
+    <message>
+        <source>The group &quot;%1&quot; could not be created: its file name is already used by another group.</source>
+        <translation>Le groupe « %1 » n&apos;a pas pu être créé : son nom de fichier est déjà utilisé par un autre groupe.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the preset:
+&apos;%1&apos;?</source>
+        <translation>Voulez-vous vraiment supprimer le préréglage :
+&apos;%1&apos; ?</translation>
+    </message>
+    <message>
+        <source>This operation cannot be undone.</source>
+        <translation>Cette opération est irréversible.</translation>
+    </message>
+    <message numerus="yes">
+        <source>There are %n preset(s) in this group that will also be deleted.  This operation cannot be undone.</source>
+        <translation>
+            <numerusform>Ce groupe contient %n préréglage qui sera aussi supprimé.  Cette opération est irréversible.</numerusform>
+            <numerusform>Ce groupe contient %n préréglages qui seront aussi supprimés.  Cette opération est irréversible.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>VTLMainWindow</name>

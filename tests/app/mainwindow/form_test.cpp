@@ -45,7 +45,8 @@ const ActionRow kActions[] = {
     {"actionCloseAll", "C&lose All", "Ctrl+Shift+W", false},
     {"actionShow_Face_Detection", "Face, Blink, Smile Detection", "Ctrl+U", true},
     {"actionSaveAll", "Sa&ve All", "Ctrl+Alt+S", false},
-    {"actionExport_To_API", "Export To API", "", true},
+    // Nothing to export without a photo.
+    {"actionExport_To_API", "Export To API", "", false},
 };
 
 TEST_F(WindowTest, EveryActionHasItsTextKeyAndState) {

@@ -38,6 +38,8 @@ class TestWindow : public VTLMainWindow {
 public:
   using TaskFactory = std::function<QSharedPointer<VtlSaveFilesTask>(const QList<SharedVtlImage> &)>;
   using VTLMainWindow::openFileManager;
+  using VTLMainWindow::startupOptions;
+  using VTLMainWindow::presetManager;
   using VTLMainWindow::ui;
   using VTLMainWindow::VTLMainWindow;
   // Drag events reach a widget only through a running drag, so the tests call the handlers themselves.
@@ -147,7 +149,8 @@ inline QString WindowTest::closeNextModal(const std::function<void()> &during, c
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
     QWidget *modal = QApplication::activeModalWidget();
-    if (modal == nullptr)
+    // A running save's progress is not the box waited for: closing it would cancel the save.
+    if (modal == nullptr || modal->inherits("QProgressDialog"))
       return;
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
       seen = box->text() + QLatin1Char('|') + box->informativeText();

@@ -1,0 +1,317 @@
+#include <QDesktopServices>
+#include <QFile>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "model/apiexport.h"
+#include "model/document/imagemodel.h"
+#include "model/qvtlparams.h"
+#include "presets/preset.h"
+#include "presets/presetgroup.h"
+#include "presets/presetmanager.h"
+#include "presets/views/newpresetdialog.h"
+#include "tests/app/mainwindow/windowfixture.h"
+#include "views/openfilemanager.h"
+
+namespace {
+
+// Stands in for the browser.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+public:
+  QList<QUrl> urls;
+
+public slots:
+  void open(const QUrl &url) { urls.append(url); }
+};
+
+bool ready(TestWindow *window, const SharedVtlImage &image) {
+  return image->loadStatus() == CORRECTED && image->visibilityStatus() == VISIBLE &&
+         window->ui()->pageGridView->images() == QList<SharedVtlImage>{image};
+}
+
+// Records what the window would have asked, and answers for the user.
+class CommandsTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    m_saved = MainWindow::dialogs();
+    MainWindow::dialogs().messageBox = [this](QMessageBox *box) {
+      boxes.append(box->text() + QLatin1Char('|') + box->informativeText());
+      boxNames.append(box->objectName());
+      titles.append(box->windowTitle());
+      if (QAbstractButton *no = box->button(QMessageBox::No))
+        styles = QStringList{no->styleSheet(), box->button(QMessageBox::Yes)->styleSheet()};
+      return answer;
+    };
+  }
+  void TearDown() override {
+    MainWindow::dialogs() = m_saved;
+    WindowTest::TearDown();
+  }
+
+  SharedVtlImage openOne(TestWindow *window, const QString &path) {
+    window->openFiles({path}, true);
+    const SharedVtlImage image = window->openFileManager()->currentImage();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ready(window, image); }, 8000));
+    return image;
+  }
+
+  QStringList boxes;
+  QStringList boxNames;
+  QStringList titles;
+  QStringList styles;
+  int answer = QMessageBox::Yes;
+
+private:
+  MainWindow::DialogFunctions m_saved;
+};
+
+TEST_F(CommandsTest, ExportWritesTheThreeTextsAndAppendsTheSuffixCaseSensitively) {
+  TestWindow *window = showWindow();
+  EXPECT_FALSE(window->ui()->actionExport_To_API->isEnabled());
+  const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
+  EXPECT_TRUE(window->ui()->actionExport_To_API->isEnabled());
+  const QString chosen = QString::fromStdString(m_root.file("a.TXT"));
+  MainWindow::dialogs().exportFileName = [&](QWidget *, const QString &, const QString &path,
+                                             const QString &) {
+    EXPECT_TRUE(path.endsWith(QLatin1String("/VT_API_param.txt")));
+    return chosen;
+  };
+  window->ui()->actionExport_To_API->trigger();
+  QFile file(chosen + QStringLiteral(".txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  const QVTLParams *params = image->preset()->params();
+  const QString expected = exportPresetToApiV7(*params, false) + QLatin1Char('\n') +
+                           exportPresetToApiV7(*params, true) + QLatin1Char('\n') +
+                           exportPresetToApiV6(params->block(0)) + QLatin1Char('\n');
+  EXPECT_EQ(QString::fromUtf8(file.readAll()), expected);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes.first(), QStringLiteral("API parameters successfully exported to:\na.TXT.txt|"));
+  EXPECT_EQ(titles.first(), QStringLiteral("Vantelo Tessara"));
+  EXPECT_EQ(boxNames.first(), QStringLiteral("largeMessageBox"));
+}
+
+TEST_F(CommandsTest, ExportIntoAMissingFolderReportsTheFailureAndLeavesAnOldFileAlone) {
+  TestWindow *window = showWindow();
+  openOne(window, photo(QStringLiteral("a.jpg")));
+  MainWindow::dialogs().exportFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+    return QString::fromStdString(m_root.file("missing/folder/out.txt"));
+  };
+  window->ui()->actionExport_To_API->trigger();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes.first(), QStringLiteral("Failed to export API to:\nout.txt|"));
+}
+
+TEST_F(CommandsTest, PrintPlacementTurnsCropsCentresAndFillsThePage) {
+  // Quadrants red, green / blue, yellow of a 200 x 100 photo.
+  QImage picture(200, 100, QImage::Format_RGB32);
+  QPainter fill(&picture);
+  fill.fillRect(0, 0, 100, 50, Qt::red);
+  fill.fillRect(100, 0, 100, 50, Qt::green);
+  fill.fillRect(0, 50, 100, 50, Qt::blue);
+  fill.fillRect(100, 50, 100, 50, Qt::yellow);
+  fill.end();
+
+  struct Row {
+    const char *name;
+    QRectF crop;
+    QRect expectedOnPage;
+  } rows[] = {
+      // Turned a quarter: 100 x 200, scaled by 2 to the page's height, centred across.
+      {"whole", QRectF(0, 0, 1, 1), QRect(50, 0, 200, 400)},
+      // The upper half of the turned photo: 100 x 100, scaled by 3 to the page's width, centred down.
+      {"upper half", QRectF(0, 0, 1, 0.5), QRect(0, 50, 300, 300)},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    ImageModel model;
+    model.setSize(QSize(100, 50), QSize(200, 100));
+    CropSettings settings;
+    settings.enabled = true;
+    settings.rotation = 90;
+    settings.cropRect = row.crop;
+    model.updateCrop(settings);
+    QImage page(300, 400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    MainWindow::paintPrintImage(&painter, picture, &model);
+    painter.end();
+
+    // The oracle: Qt's own turn of the photo, cut to the crop in its pixels.
+    const QImage turned = picture.transformed(QTransform().rotate(90));
+    const QRectF crop = model.fullResCropRect();
+    const QRect placed = row.expectedOnPage;
+    const double factor = placed.width() / crop.width();
+    for (int y = 0; y < 400; y += 25) {
+      for (int x = 0; x < 300; x += 25) {
+        const QPoint at(x + 12, y + 12);
+        QColor expected(Qt::white);
+        if (placed.contains(at)) {
+          const QPointF source = crop.topLeft() + QPointF(at - placed.topLeft()) / factor;
+          expected = turned.pixelColor(source.toPoint());
+        }
+        EXPECT_EQ(page.pixelColor(at), expected) << at.x() << "," << at.y();
+      }
+    }
+  }
+}
+
+TEST_F(CommandsTest, PrintWritesTheCorrectedPhotoToAPdfPage) {
+  TestWindow *window = showWindow();
+  const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = QString::fromStdString(m_root.file("page.pdf"));
+  printer.setOutputFileName(pdf);
+  ASSERT_TRUE(window->printImageTo(&printer, image));
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(5) == "%PDF-");
+  EXPECT_GT(file.size(), 1000);
+}
+
+TEST_F(CommandsTest, PrintWithoutTheFullSizeWaitsForItAndPrintsThePhotoAskedFor) {
+  TestWindow *window = showWindow();
+  const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
+  QList<int> dialogsShown;
+  MainWindow::dialogs().printDialog = [&](QPrinter *, QWidget *) {
+    dialogsShown.append(image->availableImages() & VtlImage::FULLRES_ORIGINAL);
+    return false;
+  };
+  if (image->availableImages() & VtlImage::FULLRES_ORIGINAL)
+    GTEST_SKIP() << "the photo came with its full size";
+  window->ui()->actionPrint->trigger();
+  EXPECT_TRUE(dialogsShown.isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogsShown.isEmpty(); }, 8000));
+  EXPECT_TRUE(dialogsShown.first() != 0);
+}
+
+TEST_F(CommandsTest, APrintWaitingForAClosedPhotoEndsWithAMessage) {
+  TestWindow *window = showWindow();
+  const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
+  if (image->availableImages() & VtlImage::FULLRES_ORIGINAL)
+    GTEST_SKIP() << "the photo came with its full size";
+  bool printed = false;
+  MainWindow::dialogs().printDialog = [&](QPrinter *, QWidget *) { return printed = true, false; };
+  window->ui()->actionPrint->trigger();
+  window->ui()->actionCloseAll->trigger();
+  QTest::qWait(50);
+  EXPECT_FALSE(printed);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().contains(QLatin1String("closed")));
+}
+
+TEST_F(CommandsTest, SaveCommandsEmitTheirPhotosAndFlag) {
+  TestWindow *window = showWindow({photo(QStringLiteral("a.jpg")), photo(QStringLiteral("b.jpg"))});
+  const QList<SharedVtlImage> open = window->openFileManager()->openImages();
+  // The standalone window's save flow stays out of it: only what the commands ask is looked at.
+  QObject::disconnect(window, &MainWindow::requestSaveFiles, nullptr, nullptr);
+  QSignalSpy again(window, &MainWindow::requestSaveFiles);
+  window->ui()->actionSave->trigger();
+  window->ui()->actionSaveAs->trigger();
+  window->ui()->actionSaveAll->trigger();
+  ASSERT_EQ(again.size(), 3);
+  EXPECT_EQ(again[0][0].value<QList<SharedVtlImage>>(), QList<SharedVtlImage>{open[0]});
+  EXPECT_FALSE(again[0][1].toBool());
+  EXPECT_TRUE(again[1][1].toBool());
+  EXPECT_EQ(again[2][0].value<QList<SharedVtlImage>>(), open);
+}
+
+TEST_F(CommandsTest, HelpCommandsOpenTheEnvironmentsAddresses) {
+  UrlCatcher catcher;
+  for (const char *scheme : {"http", "https"})
+    QDesktopServices::setUrlHandler(QLatin1String(scheme), &catcher, "open");
+  TestWindow *window = makeWindow();
+  window->ui()->actionGetSupport->trigger();
+  window->ui()->actionUserManual->trigger();
+  window->ui()->learnButton->click();
+  for (const char *scheme : {"http", "https"})
+    QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+  EXPECT_EQ(catcher.urls, (QList<QUrl>{QUrl(Environment::supportUrl()), QUrl(Environment::userManualUrl()),
+                                       QUrl(Environment::learnMoreUrl())}));
+}
+
+TEST_F(CommandsTest, TheLauncherButtonShowsOnlyForAnExecutableLauncher) {
+  TestWindow *window = makeWindow();
+  EXPECT_EQ(window->ui()->plxButtonMainwindow->isVisibleTo(window), MainWindow::launcherAvailable());
+}
+
+TEST_F(CommandsTest, ANewPresetFromABuiltInOneIsProposedAsEdited) {
+  TestWindow *window = showWindow();
+  const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
+  QString proposed;
+  MainWindow::dialogs().dialog = [&](QDialog *dialog) {
+    proposed = static_cast<NewPresetDialog *>(dialog)->name();
+    return int(QDialog::Rejected);
+  };
+  const QSharedPointer<Preset> builtIn = window->openFileManager()->currentImage()->preset();
+  ASSERT_TRUE(builtIn && builtIn->isReadOnly());
+  emit image->requestLatestPersistentPresetChange(builtIn);
+  emit window->ui()->presetWidget->requestCreateNewPreset(nullptr, QString());
+  EXPECT_EQ(proposed, builtIn->name() + QStringLiteral(" - edited"));
+}
+
+TEST_F(CommandsTest, DefaultNamesCountOnAndSavingOverANameKeepsItsUid) {
+  TestWindow *window = showWindow();
+  const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
+  auto *group = new PresetGroup(QStringLiteral("Mine"));
+  for (const QString &name : {QStringLiteral("New preset"), QStringLiteral("New preset(2)")}) {
+    QSharedPointer<Preset> preset(new Preset());
+    preset->setNames({{QStringLiteral("user"), name}, {QStringLiteral("fr"), name + QStringLiteral(" fr")}});
+    preset->setUid(900 + group->count());
+    group->appendPreset(preset);
+  }
+  ASSERT_TRUE(window->presetManager()->appendGroup(group));
+  QString proposed;
+  MainWindow::dialogs().dialog = [&](QDialog *dialog) {
+    auto *newPreset = static_cast<NewPresetDialog *>(dialog);
+    proposed = newPreset->name();
+    newPreset->setName(QStringLiteral("New preset(2)"));
+    newPreset->setCurrentGroup(group);
+    return int(QDialog::Accepted);
+  };
+  const QSharedPointer<Preset> before = image->preset();
+  emit window->ui()->presetWidget->requestCreateNewPreset(group, QString());
+  EXPECT_EQ(proposed, QStringLiteral("New preset(3)"));
+  const QSharedPointer<Preset> replaced = group->findPreset(QStringLiteral("New preset(2)"), QString());
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->uid(), 901);
+  EXPECT_EQ(replaced->names().value(QStringLiteral("fr")), QStringLiteral("New preset(2) fr"));
+  EXPECT_EQ(image->preset(), before);
+  EXPECT_EQ(group->count(), 2);
+}
+
+TEST_F(CommandsTest, DeletingAGroupAsksWithThePluralTextAndTheTwoStyles) {
+  TestWindow *window = showWindow();
+  auto *group = new PresetGroup(QStringLiteral("Three"));
+  for (int i = 0; i < 3; ++i) {
+    QSharedPointer<Preset> preset(new Preset());
+    preset->setNames({{QStringLiteral("user"), QStringLiteral("P%1").arg(i)}});
+    group->appendPreset(preset);
+  }
+  answer = QMessageBox::No;
+  emit window->ui()->presetWidget->requestDeleteGroup(group);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(
+      "|There are 3 presets in this group that will also be deleted.  This operation cannot be "
+      "undone.")))
+      << boxes.first().toStdString();
+  EXPECT_EQ(boxNames.first(), QStringLiteral("largeMessageBox"));
+  ASSERT_EQ(styles.size(), 2);
+  EXPECT_EQ(styles[0], QStringLiteral("  QPushButton:hover {border-color: rgba(255,255,255,255);} "
+                                      "QPushButton{border-color: rgba(66,128,146,255); background-color: "
+                                      "rgba(66,128,146,255); color: rgba(61,61,61,255);}"));
+  EXPECT_EQ(styles[1], QStringLiteral(" QPushButton:hover {border-color: rgba(255,255,255,255);} "
+                                      "QPushButton{border-color: rgba(61,61,61,255);   background-color: "
+                                      "rgba(61,61,61,255);   color: rgba(255,255,255,255);}"));
+  delete group;
+}
+
+} // namespace
+
+#include "commands_test.moc"
