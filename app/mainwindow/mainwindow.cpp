@@ -769,7 +769,7 @@ void MainWindow::on_applyProgress(int current, int total) {
 
 void MainWindow::updateProgressIndicator(int iCur, int iTotal) {
   if (iCur >= iTotal)
-    restoreSaveStatus();
+    updateSaveStatus();
   else
     m_ui->progressLabel->setText(tr("loading..."));
 }

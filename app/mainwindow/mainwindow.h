@@ -170,7 +170,7 @@ private:
   QList<VTLParamsFill *> paramsPanels(bool withLooksBrowser) const;
   void refreshHistogram();
   void setCurrentParams(const QVTLParams *params);
-  void restoreSaveStatus();
+  void updateSaveStatus();
   void printCurrentImage();
   void printImage(const SharedVtlImage &image);
   static void showLargeMessage(QWidget *parent, const QString &text);

@@ -82,7 +82,7 @@ void MainWindow::showPage(QList<SharedVtlImage> images) {
 }
 
 void MainWindow::onPageLoaded(const QList<SharedVtlImage> &images) {
-  restoreSaveStatus();
+  updateSaveStatus();
   m_shownPageImages = QSet<SharedVtlImage>(images.begin(), images.end());
   m_pageLoading = false;
 
@@ -337,7 +337,7 @@ void MainWindow::disconnectCurrentImage() {
   m_currentImageConnections.clear();
 }
 
-void MainWindow::restoreSaveStatus() {
+void MainWindow::updateSaveStatus() {
   // No save runs inside this window: the standalone window's save flow shows its own progress.
   m_ui->progressLabel->setText(QString());
 }

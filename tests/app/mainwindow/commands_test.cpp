@@ -175,6 +175,17 @@ TEST_F(CommandsTest, PrintWritesTheCorrectedPhotoToAPdfPage) {
   EXPECT_GT(file.size(), 1000);
 }
 
+TEST_F(CommandsTest, APhotoThatCannotBeCorrectedPrintsNoBlankPage) {
+  TestWindow *window = makeWindow();
+  const SharedVtlImage unloaded = makeSharedVtlImage(new VtlImage(QStringLiteral("/nowhere/a.jpg")));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = QString::fromStdString(m_root.file("blank.pdf"));
+  printer.setOutputFileName(pdf);
+  EXPECT_FALSE(window->printImageTo(&printer, unloaded));
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
 TEST_F(CommandsTest, PrintWithoutTheFullSizeWaitsForItAndPrintsThePhotoAskedFor) {
   TestWindow *window = showWindow();
   const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
