@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 #include "model/document/imagemodel.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
+#include "presets/presetfilesystemsynchronizer.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
 #include "presets/views/newpresetdialog.h"
@@ -321,6 +323,82 @@ TEST_F(CommandsTest, DeletingAGroupAsksWithThePluralTextAndTheTwoStyles) {
                                       "QPushButton{border-color: rgba(61,61,61,255);   background-color: "
                                       "rgba(61,61,61,255);   color: rgba(255,255,255,255);}"));
   delete group;
+}
+
+TEST_F(CommandsTest, ANewGroupWhoseFileNameIsTakenIsRefusedWithAMessageAndNothingHalfMade) {
+  TestWindow *window = showWindow();
+  openOne(window, photo(QStringLiteral("a.jpg")));
+  ASSERT_TRUE(window->presetManager()->appendGroup(new PresetGroup(QStringLiteral("Mine"))));
+  const int groupsBefore = window->presetManager()->groups().size();
+  MainWindow::dialogs().dialog = [&](QDialog *dialog) {
+    auto *newPreset = static_cast<NewPresetDialog *>(dialog);
+    newPreset->setName(QStringLiteral("Warm by hand"));
+    // ".Mine" is another group by name but would be written to the same file as "Mine".
+    newPreset->findChild<QComboBox *>(QStringLiteral("newGroupComboBox"))
+        ->setEditText(QStringLiteral(".Mine"));
+    return int(QDialog::Accepted);
+  };
+  emit window->ui()->presetWidget->requestCreateNewPreset(nullptr, QString());
+  EXPECT_EQ(window->presetManager()->groups().size(), groupsBefore);
+  EXPECT_FALSE(window->presetManager()->findPreset(QStringLiteral("Warm by hand")));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().contains(QLatin1String(".Mine"))) << boxes.first().toStdString();
+}
+
+TEST_F(CommandsTest, ANewPresetInATypedGroupIsWrittenToItsFileAndGivenToThePhoto) {
+  TestWindow *window = showWindow();
+  const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
+  MainWindow::dialogs().dialog = [&](QDialog *dialog) {
+    auto *newPreset = static_cast<NewPresetDialog *>(dialog);
+    newPreset->setName(QStringLiteral("Warm by hand"));
+    newPreset->findChild<QComboBox *>(QStringLiteral("newGroupComboBox"))
+        ->setEditText(QStringLiteral("Typed"));
+    return int(QDialog::Accepted);
+  };
+  emit window->ui()->presetWidget->requestCreateNewPreset(nullptr, QString());
+  const QSharedPointer<Preset> made =
+      window->presetManager()->findPreset(QStringLiteral("Typed"), QStringLiteral("Warm by hand"));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(image->preset(), made);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return QFile::exists(Environment::presetsFolder() + QStringLiteral("/Typed.preset")); }, 3000));
+}
+
+TEST_F(CommandsTest, FailedPresetWritesShowOneBoxNamingTheFile) {
+  TestWindow *window = makeWindow();
+  auto *synchronizer = window->findChild<PresetFileSystemSynchronizer *>();
+  ASSERT_NE(synchronizer, nullptr);
+  emit synchronizer->writeFailed(QStringLiteral("/presets/Mine.preset"));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().contains(QLatin1String("/presets/Mine.preset")));
+  EXPECT_EQ(boxNames.first(), QStringLiteral("largeMessageBox"));
+}
+
+TEST_F(CommandsTest, AfterTheFolderIsReadAgainTheLatestPresetIsLookedUpAgainOrForgotten) {
+  TestWindow *window = showWindow();
+  const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
+  auto *group = new PresetGroup(QStringLiteral("Gone"));
+  QSharedPointer<Preset> mine(new Preset());
+  mine->setNames({{QStringLiteral("user"), QStringLiteral("Mine p")}});
+  group->appendPreset(mine);
+  ASSERT_TRUE(window->presetManager()->appendGroup(group));
+  const QString file = Environment::presetsFolder() + QStringLiteral("/Gone.preset");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 3000));
+  emit image->requestLatestPersistentPresetChange(mine);
+
+  QStringList proposals;
+  MainWindow::dialogs().dialog = [&](QDialog *dialog) {
+    proposals.append(static_cast<NewPresetDialog *>(dialog)->name());
+    return int(QDialog::Rejected);
+  };
+  // Read again with the file still there: the same group and name stand, so it is proposed again.
+  window->findChild<PresetFileSystemSynchronizer *>()->reloadNow();
+  emit window->ui()->presetWidget->requestCreateNewPreset(nullptr, QString());
+  // Read again without it: the preset is gone and the proposal is the default name.
+  ASSERT_TRUE(QFile::remove(file));
+  window->findChild<PresetFileSystemSynchronizer *>()->reloadNow();
+  emit window->ui()->presetWidget->requestCreateNewPreset(nullptr, QString());
+  EXPECT_EQ(proposals, QStringList({QStringLiteral("Mine p"), QStringLiteral("New preset")}));
 }
 
 } // namespace
