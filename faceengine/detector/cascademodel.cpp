@@ -2,12 +2,23 @@
 
 namespace {
 
-const CascadeModelTables kBuiltin = {};
+CascadeModelTables builtinTables() {
+  CascadeModelTables t{};
+  for (int o = 0; o < 24; o += 6)
+    for (int v = 0; v < 2; ++v) {
+      const int slot = FaceDetector_CascadeSlot(o, v, 22);
+      t.slots[CascadePoseFrontal][slot] = &FaceDetector_FrontalModels[v];
+      t.slots[CascadePoseProfile][slot] = &FaceDetector_ProfileModels[v];
+      t.slots[CascadePoseProfileMirrored][slot] = &FaceDetector_ProfileModels[v];
+    }
+  return t;
+}
 
 } // namespace
 
 const CascadeModelTables *FaceDetector_BuiltinModels() {
-  return &kBuiltin;
+  static const CascadeModelTables tables = builtinTables();
+  return &tables;
 }
 
 std::int32_t FaceDetector_EvaluateCascade(const WindowContext *context, const CascadeModel *model) {

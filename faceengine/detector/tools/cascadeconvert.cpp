@@ -1,0 +1,45 @@
+// Writes the detector's face models from OpenCV's frontal and profile cascades:
+//   vtl_cascadeconvert <frontal.xml> <profile.xml> <output.cpp>
+#include <cstdio>
+#include <fstream>
+
+#include "faceengine/detector/tools/cascadeconverter.h"
+
+namespace {
+// Score scale of the frontal model; the profile model gets the same score per unit of leaf value.
+constexpr double kFrontalScoreScale = 988;
+// The leading classifiers that always reject at once: every one.
+constexpr std::int32_t kStrictSpan = 0x7FFFFF;
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s frontal.xml profile.xml output.cpp\n", argv[0]);
+    return 2;
+  }
+  ConvertedCascade frontal, profile;
+  std::string error;
+  if (!ConvertCascade(argv[1], &frontal, &error) || !ConvertCascade(argv[2], &profile, &error)) {
+    std::fprintf(stderr, "vtl_cascadeconvert: %s\n", error.c_str());
+    return 1;
+  }
+  const std::int32_t profileScale = std::int32_t(kFrontalScoreScale * frontal.leafScale / profile.leafScale + 0.5);
+  const std::vector<ConvertedModelSource> models = {
+      {"FaceDetector_FrontalModels", &frontal, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 4},
+      {"FaceDetector_ProfileModels", &profile, 8, profileScale, kStrictSpan, 13},
+  };
+  const std::string notice = ReadCascadeNotice(argv[1]);
+  if (notice.empty()) {
+    std::fprintf(stderr, "vtl_cascadeconvert: %s carries no licence notice\n", argv[1]);
+    return 1;
+  }
+  std::ofstream out(argv[3], std::ios::binary);
+  out << WriteCascadeSource(models, notice);
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "vtl_cascadeconvert: %s cannot be written\n", argv[3]);
+    return 1;
+  }
+  std::printf("frontal %zu records, profile %zu records\n", frontal.records.size(), profile.records.size());
+  return 0;
+}

@@ -1,0 +1,283 @@
+#include "faceengine/detector/tools/cascadeconverter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <opencv2/core.hpp>
+
+namespace {
+
+struct Rect {
+  int x, y, w, h;
+  double weight;
+};
+
+struct Stump {
+  int feature;
+  double threshold;
+  double left, right;
+};
+
+struct Stage {
+  double threshold;
+  std::vector<Stump> stumps;
+};
+
+// Box kinds 9..13 as columns x rows of weights, row by row.
+struct KindPattern {
+  std::uint8_t kind;
+  int columns, rows;
+  int weights[4];
+};
+const KindPattern kPatterns[] = {
+    {9, 2, 1, {1, -1}},   {10, 1, 2, {1, -1}},       {11, 3, 1, {1, -2, 1}},
+    {12, 1, 3, {1, -2, 1}}, {13, 2, 2, {1, -1, -1, 1}},
+};
+
+// The box kind whose weights times c equal the rectangles' weight at every unit pixel.
+bool matchKind(const std::vector<Rect> &rects, const KindPattern **kind, int *x0, int *y0, int *bw, int *bh,
+               double *c) {
+  int left = 20, top = 20, right = 0, bottom = 0;
+  for (const Rect &r : rects) {
+    left = std::min(left, r.x);
+    top = std::min(top, r.y);
+    right = std::max(right, r.x + r.w);
+    bottom = std::max(bottom, r.y + r.h);
+  }
+  for (const KindPattern &p : kPatterns) {
+    const int width = right - left, height = bottom - top;
+    if (width <= 0 || height <= 0 || width % p.columns || height % p.rows)
+      continue;
+    const int w = width / p.columns, h = height / p.rows;
+    double ratio = 0;
+    bool ok = true;
+    for (int v = top; v < bottom && ok; ++v)
+      for (int u = left; u < right && ok; ++u) {
+        double sum = 0;
+        for (const Rect &r : rects)
+          if (u >= r.x && u < r.x + r.w && v >= r.y && v < r.y + r.h)
+            sum += r.weight;
+        const int expected = p.weights[((v - top) / h) * p.columns + (u - left) / w];
+        if (ratio == 0)
+          ratio = sum / expected;
+        ok = ratio != 0 && std::fabs(sum - ratio * expected) < 1e-6;
+      }
+    if (ok) {
+      *kind = &p;
+      *x0 = left;
+      *y0 = top;
+      *bw = w;
+      *bh = h;
+      *c = ratio;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string *error) {
+  cv::FileStorage fs;
+  try {
+    if (!fs.open(path, cv::FileStorage::READ)) {
+      *error = path + ": cannot be read";
+      return false;
+    }
+  } catch (const cv::Exception &e) {
+    *error = path + ": " + e.what();
+    return false;
+  }
+  const cv::FileNode root = fs["cascade"];
+  if (root.empty() || std::string(root["featureType"]) != "HAAR") {
+    *error = path + ": not a HAAR cascade";
+    return false;
+  }
+  if (int(root["width"]) != 20 || int(root["height"]) != 20) {
+    *error = path + ": the window is not 20 x 20";
+    return false;
+  }
+  std::vector<std::vector<Rect>> features;
+  for (const cv::FileNode &f : root["features"]) {
+    if (!f["tilted"].empty() && int(f["tilted"]) != 0) {
+      *error = path + ": feature " + std::to_string(features.size()) + " is tilted";
+      return false;
+    }
+    std::vector<Rect> rects;
+    for (const cv::FileNode &r : f["rects"]) {
+      if (r.size() != 5) {
+        *error = path + ": a rectangle is not x y w h weight";
+        return false;
+      }
+      rects.push_back({int(r[0]), int(r[1]), int(r[2]), int(r[3]), double(r[4])});
+    }
+    features.push_back(rects);
+  }
+  std::vector<Stage> stages;
+  for (const cv::FileNode &s : root["stages"]) {
+    Stage stage{double(s["stageThreshold"]), {}};
+    for (const cv::FileNode &weak : s["weakClassifiers"]) {
+      const cv::FileNode nodes = weak["internalNodes"], leaves = weak["leafValues"];
+      if (nodes.size() != 4 || leaves.size() != 2) {
+        *error = path + ": stage " + std::to_string(stages.size()) + " holds a tree, not a stump";
+        return false;
+      }
+      const int feature = int(nodes[2]);
+      if (feature < 0 || std::size_t(feature) >= features.size()) {
+        *error = path + ": a stump names a missing feature";
+        return false;
+      }
+      stage.stumps.push_back({feature, double(nodes[3]), double(leaves[0]), double(leaves[1])});
+    }
+    if (stage.stumps.empty()) {
+      *error = path + ": stage " + std::to_string(stages.size()) + " is empty";
+      return false;
+    }
+    stages.push_back(stage);
+  }
+  if (stages.empty()) {
+    *error = path + ": no stages";
+    return false;
+  }
+
+  double span = 0;
+  for (const Stage &s : stages)
+    for (const Stump &t : s.stumps)
+      span = std::max(span, std::fabs(t.left - t.right));
+  const double k = span > 0 ? ConvertedMaxResponse / span : 1.0;
+
+  // Each stage's own records and, for the first n - 1 stages, their complements.
+  ConvertedCascade result;
+  result.leafScale = k;
+  std::int64_t base = 0;
+  std::int32_t previous = 0;
+  for (std::size_t si = 0; si < stages.size(); ++si) {
+    const Stage &stage = stages[si];
+    std::vector<ConvertedRecord> own;
+    double offsets = 0;
+    for (const Stump &t : stage.stumps) {
+      const KindPattern *kind = nullptr;
+      int x0, y0, bw, bh;
+      double c;
+      if (!matchKind(features[std::size_t(t.feature)], &kind, &x0, &y0, &bw, &bh, &c)) {
+        *error = path + ": feature " + std::to_string(t.feature) + " matches no box kind";
+        return false;
+      }
+      // Left of the source's threshold when F / sigma < b (c > 0) or > b (c < 0).
+      const double b = 324.0 * t.threshold / c;
+      int shift = 0;
+      while (std::fabs(b) * std::ldexp(1.0, 5 - shift) > 31.0)
+        ++shift;
+      const int edge = int(std::lround(32.0 + b * std::ldexp(1.0, 5 - shift)));
+      const double low = c > 0 ? t.left : t.right, high = c > 0 ? t.right : t.left;
+      const double offset = std::min(t.left, t.right);
+      offsets += offset;
+      ConvertedRecord r{};
+      r.kind = kind->kind;
+      r.x = std::uint8_t(x0 + bw + 1);
+      r.y = std::uint8_t(y0 + bh + 1);
+      r.w = std::uint8_t(bw);
+      r.h = std::uint8_t(bh);
+      r.shift = std::uint8_t(shift);
+      for (int i = 0; i < 64; ++i)
+        r.table[std::size_t(i)] = std::int16_t(std::lround(((i < edge ? low : high) - offset) * k));
+      own.push_back(r);
+    }
+    // The stage passes when its own sum reaches T; each record rejects once T is out of reach.
+    std::int64_t T = std::int64_t(std::ceil((stage.threshold - offsets) * k - 1e-9));
+    T = std::max<std::int64_t>(T, 0);
+    std::int64_t remaining = 0;
+    std::vector<std::int64_t> reach(own.size());
+    for (std::size_t i = own.size(); i-- > 0;) {
+      reach[i] = remaining;
+      remaining += *std::max_element(own[i].table.begin(), own[i].table.end());
+    }
+    for (std::size_t i = 0; i < own.size(); ++i) {
+      const std::int64_t t = std::max<std::int64_t>(previous, base + T - reach[i]);
+      own[i].threshold = std::int32_t(t);
+      previous = own[i].threshold;
+      result.records.push_back(own[i]);
+    }
+    result.stageEnds.push_back(std::int32_t(result.records.size()));
+    if (si + 1 == stages.size())
+      break;
+    for (ConvertedRecord r : own) {
+      for (auto &e : r.table)
+        e = std::int16_t(ConvertedMaxResponse - e);
+      r.threshold = previous;
+      result.records.push_back(r);
+    }
+    base += std::int64_t(own.size()) * ConvertedMaxResponse;
+    if (base > (std::int64_t(1) << 30)) {
+      *error = path + ": the cascade is too long";
+      return false;
+    }
+  }
+  *out = std::move(result);
+  return true;
+}
+
+std::string ReadCascadeNotice(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  const auto open = text.find("<!--"), close = text.find("-->");
+  const auto storage = text.find("<opencv_storage>");
+  if (open == std::string::npos || close == std::string::npos || close < open || close > storage)
+    return {};
+  return text.substr(open + 4, close - open - 4);
+}
+
+std::string WriteCascadeSource(const std::vector<ConvertedModelSource> &models, const std::string &notice) {
+  std::ostringstream o;
+  o << "// Generated by vtl_cascadeconvert from OpenCV's Haar cascades; do not edit.\n//\n";
+  std::istringstream lines(notice);
+  for (std::string line; std::getline(lines, line);) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+      line.pop_back();
+    o << "//" << (line.empty() ? "" : " ") << line << "\n";
+  }
+  o << "\n#include \"faceengine/detector/cascademodel.h\"\n\nnamespace {\n\n";
+  for (const ConvertedModelSource &m : models) {
+    const auto &records = m.cascade->records;
+    o << "const std::int16_t " << m.name << "Tables[" << records.size() << "][64] = {\n";
+    for (const ConvertedRecord &r : records) {
+      o << "  {";
+      for (std::size_t i = 0; i < 64; ++i)
+        o << (i ? "," : "") << r.table[i];
+      o << "},\n";
+    }
+    o << "};\n\nconst BoxClassifier " << m.name << "Records[" << records.size() << "] = {\n";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const ConvertedRecord &r = records[i];
+      o << "  {" << r.threshold << ", " << int(r.kind) << ", " << int(r.x) << ", " << int(r.y) << ", "
+        << int(r.w) << ", " << int(r.h) << ", " << int(r.shift) << ", {}, " << m.name << "Tables[" << i
+        << "]},\n";
+    }
+    o << "};\n\n";
+    const std::size_t stages = m.cascade->stageEnds.size();
+    const std::size_t zeroStages = std::min<std::size_t>(std::size_t(m.variantZeroStages), stages);
+    const std::int32_t counts[2] = {m.cascade->stageEnds[zeroStages - 1], std::int32_t(records.size())};
+    for (int v = 0; v < 2; ++v)
+      o << "const CascadeStage " << m.name << "Stages" << v << "[2] = {{" << m.name << "Records, "
+        << counts[v] << ", 24}, {nullptr, 0, 16}};\n";
+    o << "\n";
+  }
+  o << "} // namespace\n";
+  for (const ConvertedModelSource &m : models) {
+    const auto &records = m.cascade->records;
+    const std::int32_t zero = m.cascade->stageEnds[std::min<std::size_t>(
+                                  std::size_t(m.variantZeroStages), m.cascade->stageEnds.size()) -
+                              1];
+    const std::int32_t finals[2] = {records[std::size_t(zero) - 1].threshold, records.back().threshold};
+    o << "\nconst CascadeModel " << m.name << "[2] = {\n";
+    for (int v = 0; v < 2; ++v)
+      o << "  {" << m.name << "Stages" << v << ", 2, 0, " << finals[v] << ", " << m.scoreScale << ", "
+        << m.strictSpan << ", {}, " << int(m.modelNumber) << ", " << m.name << "Tables[0], {}},\n";
+    o << "};\n";
+  }
+  return o.str();
+}

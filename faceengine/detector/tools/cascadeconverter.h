@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One converted stump: a box record of kind 9..13 with its 64-entry table.
+struct ConvertedRecord {
+  std::int32_t threshold;
+  std::uint8_t kind;
+  std::uint8_t x, y, w, h;
+  std::uint8_t shift;
+  std::array<std::int16_t, 64> table;
+};
+
+// A stump cascade of 20-unit windows as one cumulative walk over 22-unit windows.
+struct ConvertedCascade {
+  std::vector<ConvertedRecord> records;
+  // Record count up to the last own record of each source stage (repeats excluded).
+  std::vector<std::int32_t> stageEnds;
+  // Table units per unit of the source's leaf values.
+  double leafScale = 0;
+};
+
+enum : std::int32_t { ConvertedMaxResponse = 3462 };
+
+// Reads a HAAR stump cascade written by OpenCV; false with a message for trees, tilted features,
+// windows other than 20 x 20 and weight patterns that match no box kind.
+bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string *error);
+
+struct ConvertedModelSource {
+  std::string name; // C++ identifier of the two-model array
+  const ConvertedCascade *cascade;
+  std::int32_t variantZeroStages;
+  std::int32_t scoreScale;
+  std::int32_t strictSpan;
+  std::uint8_t modelNumber;
+};
+
+// C++ source defining `const CascadeModel <name>[2]` for each model, under a comment of the notice.
+std::string WriteCascadeSource(const std::vector<ConvertedModelSource> &models, const std::string &notice);
+
+// The comment before <opencv_storage> of a cascade file (its licence notice), or empty.
+std::string ReadCascadeNotice(const std::string &path);

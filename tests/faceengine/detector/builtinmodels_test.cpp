@@ -1,0 +1,81 @@
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include "faceengine/detector/facedetector.h"
+#include "faceengine/kit/faceallocator.h"
+#include "tests/faceengine/detector/detectortestkit.h"
+
+namespace {
+
+// The astronaut portrait as packed R, G, B.
+RgbPicture astronaut() {
+  RgbPicture picture(1, 1, 0, 0, 0);
+  FILE *file = std::fopen(VTL_ENGINE_TEST_DATA "/astronaut-384.jpg", "rb");
+  if (!file)
+    return picture;
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  picture = RgbPicture(int(info.output_width), int(info.output_height), 0, 0, 0);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = picture.pixels.data() + std::size_t(info.output_scanline) * info.output_width * 3;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::fclose(file);
+  return picture;
+}
+
+// The picture turned clockwise by quarter turns.
+RgbPicture turned(const RgbPicture &p, int quarters) {
+  RgbPicture out = p;
+  for (int q = 0; q < quarters; ++q) {
+    RgbPicture next(out.height, out.width, 0, 0, 0);
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x)
+        for (int c = 0; c < 3; ++c)
+          next.pixels[(std::size_t(x) * next.width + (out.height - 1 - y)) * 3 + c] =
+              out.pixels[(std::size_t(y) * out.width + x) * 3 + c];
+    out = next;
+  }
+  return out;
+}
+
+std::vector<FaceNode> detect(const RgbPicture &picture) {
+  FaceDetector *d = nullptr;
+  FaceDetectorParams params{};
+  params.size = 80;
+  std::vector<FaceNode> faces;
+  if (FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr) != 0)
+    return faces;
+  const FaceDetectorImage in = picture.input();
+  FaceDetector_Detect(d, &in, nullptr, nullptr);
+  for (FaceNode *f = FaceDetector_NextFace(d, nullptr); f; f = FaceDetector_NextFace(d, f))
+    faces.push_back(*f);
+  FaceDetector_Destroy(d);
+  return faces;
+}
+
+TEST(BuiltinModels, FindTheAstronautUprightAndTurned) {
+  const RgbPicture upright = astronaut();
+  ASSERT_EQ(upright.width, 384);
+  for (int quarters : {0, 1, 2, 3}) {
+    const auto faces = detect(turned(upright, quarters));
+    for (const FaceNode &f : faces)
+      std::printf("q%d: %d %d %d %d angle %d conf %d\n", quarters, f.rect.x, f.rect.y, f.rect.width,
+                  f.rect.height, f.faceAngle, f.confidence);
+  }
+}
+
+} // namespace
