@@ -23,7 +23,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "vtl_cascadeconvert: %s\n", error.c_str());
     return 1;
   }
-  const std::int32_t profileScale = std::int32_t(kFrontalScoreScale * frontal.leafScale / profile.leafScale + 0.5);
+  const std::int32_t profileScale =
+      std::int32_t(kFrontalScoreScale * frontal.leafScale / profile.leafScale + 0.5);
   const std::vector<ConvertedModelSource> models = {
       {"FaceDetector_FrontalModels", &frontal, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 4},
       {"FaceDetector_ProfileModels", &profile, 8, profileScale, kStrictSpan, 13},

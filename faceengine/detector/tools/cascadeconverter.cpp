@@ -32,7 +32,7 @@ struct KindPattern {
   int weights[4];
 };
 const KindPattern kPatterns[] = {
-    {9, 2, 1, {1, -1}},   {10, 1, 2, {1, -1}},       {11, 3, 1, {1, -2, 1}},
+    {9, 2, 1, {1, -1}},     {10, 1, 2, {1, -1}},        {11, 3, 1, {1, -2, 1}},
     {12, 1, 3, {1, -2, 1}}, {13, 2, 2, {1, -1, -1, 1}},
 };
 
@@ -269,9 +269,10 @@ std::string WriteCascadeSource(const std::vector<ConvertedModelSource> &models, 
   o << "} // namespace\n";
   for (const ConvertedModelSource &m : models) {
     const auto &records = m.cascade->records;
-    const std::int32_t zero = m.cascade->stageEnds[std::min<std::size_t>(
-                                  std::size_t(m.variantZeroStages), m.cascade->stageEnds.size()) -
-                              1];
+    const std::int32_t zero =
+        m.cascade
+            ->stageEnds[std::min<std::size_t>(std::size_t(m.variantZeroStages), m.cascade->stageEnds.size()) -
+                        1];
     const std::int32_t finals[2] = {records[std::size_t(zero) - 1].threshold, records.back().threshold};
     o << "\nconst CascadeModel " << m.name << "[2] = {\n";
     for (int v = 0; v < 2; ++v)

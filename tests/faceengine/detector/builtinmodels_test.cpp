@@ -70,12 +70,37 @@ std::vector<FaceNode> detect(const RgbPicture &picture) {
 TEST(BuiltinModels, FindTheAstronautUprightAndTurned) {
   const RgbPicture upright = astronaut();
   ASSERT_EQ(upright.width, 384);
-  for (int quarters : {0, 1, 2, 3}) {
-    const auto faces = detect(turned(upright, quarters));
-    for (const FaceNode &f : faces)
-      std::printf("q%d: %d %d %d %d angle %d conf %d\n", quarters, f.rect.x, f.rect.y, f.rect.width,
-                  f.rect.height, f.faceAngle, f.confidence);
+  // The face as OpenCV's frontal cascade boxes it, about (136, 52) to (214, 130), turned with the picture.
+  struct Case {
+    int quarters;
+    int centreX, centreY, angle;
+  };
+  const Case cases[] = {{0, 175, 91, 0}, {1, 292, 175, 90}, {3, 91, 208, -90}};
+  for (const Case &c : cases) {
+    const auto faces = detect(turned(upright, c.quarters));
+    ASSERT_EQ(faces.size(), 1u) << c.quarters;
+    const FaceNode &f = faces[0];
+    EXPECT_NEAR(f.rect.x + f.rect.width / 2, c.centreX, 12) << c.quarters;
+    EXPECT_NEAR(f.rect.y + f.rect.height / 2, c.centreY, 12) << c.quarters;
+    EXPECT_NEAR(f.rect.width, 85, 20) << c.quarters;
+    EXPECT_EQ(f.faceAngle, c.angle) << c.quarters;
+    EXPECT_EQ(f.confidence, 100) << c.quarters;
   }
+}
+
+TEST(BuiltinModels, FindNothingInFaceFreePictures) {
+  std::mt19937 random(7);
+  RgbPicture noise(320, 240, 0, 0, 0), ramp(320, 240, 0, 0, 0), edges(320, 240, 0, 0, 0);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const auto n = std::uint8_t(random() & 255);
+      noise.set(x, y, n, std::uint8_t(n / 2 + 60), std::uint8_t(255 - n));
+      ramp.set(x, y, std::uint8_t(x * 255 / 319), std::uint8_t(y * 255 / 239), 128);
+      const bool light = ((x / 40) + (y / 30)) % 2 == 0;
+      edges.set(x, y, light ? 230 : 40, light ? 200 : 50, light ? 180 : 60);
+    }
+  for (const RgbPicture *p : {&noise, &ramp, &edges})
+    EXPECT_TRUE(detect(*p).empty());
 }
 
 } // namespace

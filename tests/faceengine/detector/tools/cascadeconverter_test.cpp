@@ -1,0 +1,217 @@
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "faceengine/detector/cascademodel.h"
+#include "faceengine/detector/tools/cascadeconverter.h"
+
+namespace {
+
+struct TestRect {
+  int x, y, w, h;
+  double weight;
+};
+
+struct TestStump {
+  std::vector<TestRect> rects;
+  // Boundary of F / sigma on the pattern's own weights, and the pattern's sign (rects = sign x pattern).
+  double boundary;
+  int sign;
+  double left, right;
+};
+
+struct TestStage {
+  double threshold;
+  std::vector<TestStump> stumps;
+};
+
+// Two stages over every box kind; boundaries sit on table bin edges so the integer walk is exact.
+std::vector<TestStage> fixture() {
+  const std::vector<TestRect> edgeH = {{2, 3, 8, 4, -1}, {6, 3, 4, 4, 2}};
+  const std::vector<TestRect> edgeV = {{4, 2, 6, 8, -1}, {4, 6, 6, 4, 2}};
+  const std::vector<TestRect> lineH = {{1, 5, 18, 3, -1}, {7, 5, 6, 3, 3}};
+  const std::vector<TestRect> lineV = {{5, 1, 4, 12, -1}, {5, 5, 4, 4, 3}};
+  const std::vector<TestRect> checker = {{3, 3, 8, 6, -1}, {3, 3, 4, 3, 2}, {7, 6, 4, 3, 2}};
+  const std::vector<TestRect> split = {{2, 12, 5, 5, 1}, {7, 12, 5, 5, -1}};
+  return {
+      {0.8125, {{edgeH, 0.5, -1, 0.125, 0.875}, {lineV, -1.25, -1, 0.75, 0.25}, {checker, 3.0, 1, 0.5, 0.0}}},
+      {1.3125,
+       {{edgeV, -7.5, -1, 0.25, 0.625},
+        {lineH, 12.0, -1, 0.875, 0.125},
+        {split, 0.0, 1, 0.0, 0.5},
+        {edgeH, -3.0, -1, 0.625, 0.375}}},
+  };
+}
+
+std::string cascadeXml(const std::vector<TestStage> &stages, int window = 20, bool tree = false,
+                       bool tilted = false) {
+  std::string x = "<?xml version=\"1.0\"?>\n<!--\n  Test notice.\n-->\n<opencv_storage>\n"
+                  "<cascade type_id=\"opencv-cascade-classifier\"><stageType>BOOST</stageType>\n"
+                  "<featureType>HAAR</featureType>\n<height>" +
+                  std::to_string(window) + "</height>\n<width>" + std::to_string(window) +
+                  "</width>\n<stageNum>" + std::to_string(stages.size()) + "</stageNum>\n<stages>\n";
+  std::string features;
+  char buffer[128];
+  int index = 0;
+  for (const TestStage &s : stages) {
+    std::snprintf(buffer, sizeof buffer, "%.17g", s.threshold);
+    x += "<_><maxWeakCount>" + std::to_string(s.stumps.size()) + "</maxWeakCount><stageThreshold>" + buffer +
+         "</stageThreshold><weakClassifiers>\n";
+    for (const TestStump &t : s.stumps) {
+      // F / sigma = f / (sign sigma) and the source compares f / (324 sigma) with its threshold.
+      std::snprintf(buffer, sizeof buffer, "%.17g", t.boundary * t.sign / 324.0);
+      const int feature = index++;
+      x += "<_><internalNodes>0 -1 " + std::to_string(feature) + " " + buffer +
+           (tree && index == 2 ? " 1 -2 0 0.5" : "") + "</internalNodes><leafValues>" +
+           std::to_string(t.left) + " " + std::to_string(t.right) + (tree && index == 2 ? " 0.25" : "") +
+           "</leafValues></_>\n";
+      features += "<_><rects>";
+      for (const TestRect &r : t.rects)
+        features += "<_>" + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) +
+                    " " + std::to_string(r.h) + " " + std::to_string(r.weight) + "</_>";
+      features += std::string("</rects><tilted>") + (tilted && index == 3 ? "1" : "0") + "</tilted></_>\n";
+    }
+    x += "</weakClassifiers></_>\n";
+  }
+  return x + "</stages>\n<features>\n" + features + "</features></cascade>\n</opencv_storage>\n";
+}
+
+std::string writeTemp(const std::string &name, const std::string &text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+// Stage by stage as the source evaluates it, with sigma 64 over a 20-unit model at (1, 1).
+bool referenceAccepts(const std::vector<TestStage> &stages, const std::vector<int> &pixels) {
+  for (const TestStage &s : stages) {
+    double sum = 0;
+    for (const TestStump &t : s.stumps) {
+      double f = 0;
+      for (const TestRect &r : t.rects)
+        for (int y = r.y; y < r.y + r.h; ++y)
+          for (int x = r.x; x < r.x + r.w; ++x)
+            f += r.weight * pixels[std::size_t(y + 1) * 22 + std::size_t(x + 1)];
+      const double threshold = t.boundary * t.sign / 324.0;
+      sum += f / (324.0 * 64.0) < threshold ? t.left : t.right;
+    }
+    if (sum < s.threshold)
+      return false;
+  }
+  return true;
+}
+
+TEST(CascadeConverter, RecordsDecideAsTheStageResetWalk) {
+  const std::vector<TestStage> stages = fixture();
+  ConvertedCascade converted;
+  std::string error;
+  ASSERT_TRUE(ConvertCascade(writeTemp("two-stage.xml", cascadeXml(stages)), &converted, &error)) << error;
+  // Stage one, its complements, stage two.
+  ASSERT_EQ(converted.records.size(), 3u + 3u + 4u);
+  EXPECT_EQ(converted.stageEnds, (std::vector<std::int32_t>{3, 10}));
+  std::int32_t previous = 0;
+  int largest = 0;
+  for (const ConvertedRecord &r : converted.records) {
+    EXPECT_GE(r.threshold, previous);
+    previous = r.threshold;
+    for (std::int16_t e : r.table) {
+      EXPECT_GE(e, 0);
+      largest = std::max<int>(largest, e);
+    }
+  }
+  EXPECT_EQ(largest, ConvertedMaxResponse);
+  // The 8 x 4 edge at (2, 3) of the 20-unit model: two 4 x 4 blocks ending at (2 + 4 + 1, 3 + 4 + 1).
+  EXPECT_EQ(converted.records[0].kind, 9);
+  EXPECT_EQ(converted.records[0].x, 7);
+  EXPECT_EQ(converted.records[0].y, 8);
+  EXPECT_EQ(converted.records[0].w, 4);
+  EXPECT_EQ(converted.records[0].h, 4);
+
+  std::vector<BoxClassifier> records;
+  for (const ConvertedRecord &r : converted.records)
+    records.push_back({r.threshold, r.kind, r.x, r.y, r.w, r.h, r.shift, {}, r.table.data()});
+  const CascadeStage cascadeStages[2] = {{records.data(), std::int32_t(records.size()), 24},
+                                         {nullptr, 0, 16}};
+  const CascadeModel model = {cascadeStages, 2,  0, records.back().threshold, 65536,
+                              0x7FFFFF,      {}, 4, records[0].responses,     {}};
+
+  std::mt19937 random(38);
+  int accepted = 0, agreed = 0;
+  const int windows = 400;
+  for (int n = 0; n < windows; ++n) {
+    // Noise over a random brightness ramp, so that every stump falls on both sides.
+    std::vector<int> pixels(22 * 22);
+    const int gx = int(random() % 41) - 20, gy = int(random() % 41) - 20, spread = 40 + int(random() % 200);
+    for (int y = 0; y < 22; ++y)
+      for (int x = 0; x < 22; ++x) {
+        const int v =
+            128 + gx * (x - 11) / 2 + gy * (y - 11) / 2 + int(random() % unsigned(spread)) - spread / 2;
+        pixels[std::size_t(y) * 22 + std::size_t(x)] = std::min(255, std::max(0, v));
+      }
+    std::vector<std::uint32_t> integral(23 * 23, 0);
+    for (int y = 0; y < 22; ++y)
+      for (int x = 0; x < 22; ++x)
+        integral[std::size_t(y + 1) * 23 + std::size_t(x + 1)] =
+            std::uint32_t(pixels[std::size_t(y) * 22 + std::size_t(x)]) +
+            integral[std::size_t(y) * 23 + std::size_t(x + 1)] +
+            integral[std::size_t(y + 1) * 23 + std::size_t(x)] -
+            integral[std::size_t(y) * 23 + std::size_t(x)];
+    // Scale 1024: one unit a pixel; normaliser 16 is sigma 64.
+    const WindowContext context = {
+        integral.data(), 23, 1024, 0, 1, 23, 22, 16, 1024, 0, &FaceDetector_EvaluatorSets[EvaluatorIdentity]};
+    const bool ours = FaceDetector_EvaluateCascade(&context, &model) >= 0;
+    const bool reference = referenceAccepts(stages, pixels);
+    accepted += reference;
+    agreed += ours == reference;
+    EXPECT_EQ(ours, reference) << "window " << n;
+  }
+  EXPECT_EQ(agreed, windows);
+  // Both outcomes occur, so the agreement says something.
+  EXPECT_GT(accepted, windows / 20);
+  EXPECT_LT(accepted, windows - windows / 20);
+}
+
+TEST(CascadeConverter, RefusesWhatItCannotConvert) {
+  const std::vector<TestStage> stages = fixture();
+  struct Case {
+    const char *name;
+    std::string xml;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"tree.xml", cascadeXml(stages, 20, true), "tree"},
+      {"tilted.xml", cascadeXml(stages, 20, false, true), "tilted"},
+      {"window24.xml", cascadeXml(stages, 24), "20 x 20"},
+  };
+  for (const Case &c : cases) {
+    ConvertedCascade converted;
+    std::string error;
+    EXPECT_FALSE(ConvertCascade(writeTemp(c.name, c.xml), &converted, &error)) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+  ConvertedCascade converted;
+  std::string error;
+  EXPECT_FALSE(ConvertCascade(::testing::TempDir() + "missing.xml", &converted, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(CascadeConverter, GeneratedSourceCarriesTheNotice) {
+  ConvertedCascade converted;
+  std::string error;
+  const std::string path = writeTemp("notice.xml", cascadeXml(fixture()));
+  ASSERT_TRUE(ConvertCascade(path, &converted, &error)) << error;
+  const std::string source =
+      WriteCascadeSource({{"TestModels", &converted, 1, 988, 0x7FFFFF, 4}}, ReadCascadeNotice(path));
+
+  EXPECT_NE(source.find("//   Test notice.\n"), std::string::npos);
+  // Variant 0 is the first stage's own records, a prefix of variant 1.
+  EXPECT_NE(source.find("TestModelsStages0[2] = {{TestModelsRecords, 3, 24}"), std::string::npos);
+  EXPECT_NE(source.find("TestModelsStages1[2] = {{TestModelsRecords, 10, 24}"), std::string::npos);
+}
+
+} // namespace
