@@ -395,12 +395,6 @@ void FaceDetector_SelectCurrentFace(FaceDetector *detector) {
   detector->currentFaceId = best ? best->faceId : 0;
 }
 
-std::int32_t FaceDetector_LocateEyes(FaceDetector *detector) {
-  if (!(detector->options & (0x400 | FaceDetectorOption_EyeSearch)))
-    return FaceStatus_Unsupported;
-  return FaceStatus_Ok;
-}
-
 void FaceDetector_SetModels(FaceDetector *detector, const CascadeModelTables *models) {
   detector->models = models ? models : FaceDetector_BuiltinModels();
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "faceengine/detector/detectorimage.h"
+
+// One eye window found in a face crop.
+struct EyeCandidate {
+  EyeCandidate *next;
+  EyeCandidate *previous;
+  std::int32_t x, y;
+  std::int32_t side, side2;
+  std::int32_t score, score2;
+};
+
+// Raw eye windows (x, y, side) in an upright face crop of width x height bytes; returns how many of at
+// most capacity were written.
+typedef std::int32_t (*FaceDetectorEyeSearch)(const std::uint8_t *crop, std::int32_t width,
+                                              std::int32_t height, std::int32_t *hits, std::int32_t capacity);
+
+// Installs the process's eye search; without one, faces get no eye boxes.
+void FaceDetector_SetEyeSearch(FaceDetectorEyeSearch search);
+
+// Face width of the crop that the eye search sees.
+enum : std::int32_t { FaceDetectorEyeCropWidth = 73 };
+
+void FaceDetector_RotatedCrop(std::int32_t sourceWidth, std::int32_t sourceHeight, const std::uint8_t *source,
+                              std::int32_t cropWidth, std::int32_t cropHeight, std::uint8_t *crop,
+                              std::int32_t angle, std::int32_t originX, std::int32_t originY,
+                              std::int32_t centreX, std::int32_t centreY, std::int32_t step);
+
+// Degrees 0..90 of a Q16 sine.
+std::int32_t FaceDetector_ArcSinDegrees(std::int32_t sineQ16);
+
+// The roll from eye A to eye B when it lies within 20 degrees of the default and the eyes are farther apart
+// than a quarter of the face; otherwise the default angle and distance 0.
+void FaceDetector_AngleFromEyes(const DetectorRegion *eyeA, const DetectorRegion *eyeB,
+                                std::int32_t faceWidth, std::int32_t defaultAngle, std::int32_t *angle,
+                                std::int32_t *distance);
