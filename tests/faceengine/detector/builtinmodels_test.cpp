@@ -52,10 +52,14 @@ RgbPicture turned(const RgbPicture &p, int quarters) {
   return out;
 }
 
+// Upside down is searched only when asked for; the default list stops at the quarter turns.
+constexpr std::int16_t kQuarterTurns[] = {0, 90, -90, 180, FaceDetector_AngleListEnd};
+
 std::vector<FaceNode> detect(const RgbPicture &picture) {
   FaceDetector *d = nullptr;
   FaceDetectorParams params{};
   params.size = 80;
+  params.angles = kQuarterTurns;
   std::vector<FaceNode> faces;
   if (FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr) != 0)
     return faces;
@@ -75,7 +79,7 @@ TEST(BuiltinModels, FindTheAstronautUprightAndTurned) {
     int quarters;
     int centreX, centreY, angle;
   };
-  const Case cases[] = {{0, 175, 91, 0}, {1, 292, 175, 90}, {3, 91, 208, -90}};
+  const Case cases[] = {{0, 175, 91, 0}, {1, 292, 175, 90}, {2, 208, 292, 180}, {3, 91, 208, -90}};
   for (const Case &c : cases) {
     const auto faces = detect(turned(upright, c.quarters));
     ASSERT_EQ(faces.size(), 1u) << c.quarters;
