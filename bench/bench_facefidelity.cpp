@@ -1,0 +1,196 @@
+// The face detector against OpenCV's detectMultiScale with the same frontal cascade. Reference photos
+// come from scripts/install-bench-deps.sh: the portraits of python3-skimage and python-matplotlib-data,
+// and plasma-workspace-wallpapers as face-free photos; composites are pasted here, nothing is stored.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include "faceengine/detector/facedetector.h"
+#include "faceengine/eyecascade/eyecascade.h"
+#include "faceengine/kit/faceallocator.h"
+
+namespace {
+
+const char *const kPortraits[] = {
+    "/usr/lib/python3/dist-packages/skimage/data/astronaut.png",
+    "/usr/lib/python3/dist-packages/skimage/data/camera.png",
+    "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg",
+};
+const char *const kCascade = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml";
+
+cv::Mat grey(const std::string &path) {
+  cv::Mat image = cv::imread(path, cv::IMREAD_GRAYSCALE);
+  return image;
+}
+
+cv::Mat scaledTo(const cv::Mat &image, int longSide) {
+  const double f = double(longSide) / std::max(image.cols, image.rows);
+  cv::Mat out;
+  cv::resize(image, out, cv::Size(), f, f, f < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+  return out;
+}
+
+// The smallest picture of every wallpaper folder, brought to a 640-pixel long side.
+std::vector<cv::Mat> backgrounds() {
+  std::vector<cv::Mat> out;
+  std::error_code error;
+  std::vector<std::filesystem::path> folders;
+  for (const auto &entry : std::filesystem::directory_iterator("/usr/share/wallpapers", error))
+    folders.push_back(entry.path() / "contents" / "images");
+  std::sort(folders.begin(), folders.end());
+  for (const auto &folder : folders) {
+    std::vector<std::filesystem::path> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error))
+      files.push_back(entry.path());
+    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) {
+      return std::filesystem::file_size(a) < std::filesystem::file_size(b);
+    });
+    for (const auto &f : files) {
+      cv::Mat g = grey(f.string());
+      if (!g.empty()) {
+        out.push_back(scaledTo(g, 640));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<cv::Rect> ours(const cv::Mat &image) {
+  FaceDetector *d = nullptr;
+  FaceDetectorParams params{};
+  params.size = 80;
+  params.options = FaceDetectorOption_EyeSearch;
+  std::vector<cv::Rect> faces;
+  if (FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr) != 0)
+    return faces;
+  FaceDetectorImage in{};
+  in.size = sizeof in;
+  in.format = 1;
+  in.width = image.cols;
+  in.height = image.rows;
+  in.stride = int(image.step);
+  in.data = image.data;
+  FaceDetector_Detect(d, &in, nullptr, nullptr);
+  for (FaceNode *f = FaceDetector_NextFace(d, nullptr); f; f = FaceDetector_NextFace(d, f))
+    faces.emplace_back(f->rect.x, f->rect.y, f->rect.width, f->rect.height);
+  FaceDetector_Destroy(d);
+  return faces;
+}
+
+std::vector<cv::Rect> theirs(cv::CascadeClassifier &c, const cv::Mat &image) {
+  std::vector<cv::Rect> faces;
+  c.detectMultiScale(image, faces, 1.1, 3, 0, cv::Size(20, 20));
+  return faces;
+}
+
+bool hits(const std::vector<cv::Rect> &found, const cv::Rect &truth) {
+  for (const cv::Rect &r : found) {
+    const double overlap = (r & truth).area();
+    if (overlap > 0.3 * (r | truth).area())
+      return true;
+  }
+  return false;
+}
+
+// Standard deviation of the face box, for the contrast gate (1024 / 14, about 73).
+double deviation(const cv::Mat &image, const cv::Rect &box) {
+  cv::Scalar mean, sd;
+  cv::meanStdDev(image(box), mean, sd);
+  return sd[0];
+}
+
+// The astronaut at the given long side (the 1200-pixel preview, and a 320-pixel detection copy of it),
+// one detection with eye search per iteration, one thread.
+void BM_DetectPreview(benchmark::State &state) {
+  const cv::Mat image = scaledTo(scaledTo(grey(kPortraits[0]), 1200), int(state.range(0)));
+  if (image.empty()) {
+    state.SkipWithError("python3-skimage is missing (scripts/install-bench-deps.sh)");
+    return;
+  }
+  FaceEyeCascade_Install();
+  std::size_t faces = 0;
+  for (auto _ : state)
+    faces = ours(image).size();
+  state.counters["faces"] = double(faces);
+}
+BENCHMARK(BM_DetectPreview)->Arg(1200)->Arg(320)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Recall on 50 composites (faces of 30..90 px pasted onto the backgrounds) and false detections on the
+// bare backgrounds, for the detector and for OpenCV.
+void BM_Fidelity(benchmark::State &state) {
+  cv::CascadeClassifier opencv(kCascade);
+  const std::vector<cv::Mat> bare = backgrounds();
+  std::vector<cv::Mat> faces;
+  for (const char *p : kPortraits) {
+    const cv::Mat g = grey(p);
+    if (g.empty())
+      continue;
+    std::vector<cv::Rect> found = theirs(opencv, g);
+    if (found.empty())
+      continue;
+    const cv::Rect f = *std::max_element(
+        found.begin(), found.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.area() < b.area(); });
+    // A margin of a quarter around the face, as a head pasted with its surroundings.
+    const int m = f.width / 4;
+    const cv::Rect r =
+        cv::Rect(f.x - m, f.y - m, f.width + 2 * m, f.height + 2 * m) & cv::Rect(0, 0, g.cols, g.rows);
+    faces.push_back(g(r).clone());
+  }
+  if (bare.empty() || faces.empty() || opencv.empty()) {
+    state.SkipWithError("reference photos are missing (scripts/install-bench-deps.sh)");
+    return;
+  }
+  int ourHits = 0, theirHits = 0, ourFalse = 0, theirFalse = 0, harsh = 0, harshMissed = 0;
+  for (auto _ : state) {
+    ourHits = theirHits = ourFalse = theirFalse = harsh = harshMissed = 0;
+    std::mt19937 random(50);
+    for (int i = 0; i < 50; ++i) {
+      cv::Mat picture = bare[std::size_t(i) % bare.size()].clone();
+      const cv::Mat &face = faces[std::size_t(i) % faces.size()];
+      const int side = 30 + i * 60 / 49;
+      const int pasted = side * 3 / 2;
+      cv::Mat small;
+      cv::resize(face, small, cv::Size(pasted, pasted), 0, 0, cv::INTER_AREA);
+      const int x = int(random() % unsigned(picture.cols - pasted)),
+                y = int(random() % unsigned(picture.rows - pasted));
+      small.copyTo(picture(cv::Rect(x, y, pasted, pasted)));
+      const cv::Rect truth(x + (pasted - side) / 2, y + (pasted - side) / 2, side, side);
+      const bool found = hits(ours(picture), truth);
+      ourHits += found;
+      theirHits += hits(theirs(opencv, picture), truth);
+      if (deviation(picture, truth) > 1024.0 / 14) {
+        ++harsh;
+        harshMissed += !found;
+      }
+    }
+    for (const cv::Mat &b : bare) {
+      ourFalse += int(ours(b).size());
+      theirFalse += int(theirs(opencv, b).size());
+    }
+  }
+  state.counters["composites"] = 50;
+  state.counters["recall_ours"] = ourHits;
+  state.counters["recall_opencv"] = theirHits;
+  state.counters["facefree_photos"] = double(bare.size());
+  state.counters["false_ours"] = ourFalse;
+  state.counters["false_opencv"] = theirFalse;
+  state.counters["sigma_over_73"] = harsh;
+  state.counters["sigma_over_73_missed"] = harshMissed;
+}
+BENCHMARK(BM_Fidelity)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
