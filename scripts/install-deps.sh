@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git clang
-  qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5sql5-sqlite fonts-dejavu-core fonts-open-sans
+  qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5sql5-sqlite fonts-dejavu-core fonts-open-sans shared-mime-info
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev
   libexiv2-dev exiv2 liblcms2-dev libraw-dev liblensfun-dev libglib2.0-dev
   libsqlite3-dev libjsoncpp-dev

@@ -9,7 +9,8 @@
 
 class Preset;
 
-// The list of open photos, the current photo and the page it is on.
+// The list of open photos, the current photo and the page it is on, and the navigation among them.
+// GUI thread only.
 class OpenFileManager : public QObject {
   Q_OBJECT
 
@@ -18,8 +19,13 @@ public:
 
   // The paths, in order, whose suffix is an openable format.
   static QStringList openableFiles(const QStringList &paths);
+  // The absolute paths of the plain files of a folder, in the file system's order.
+  static QStringList listDirFiles(const QString &dir);
+  // JPEG and TIFF files by their content, everything else by its suffix.
+  static bool isAcceptedFile(const QString &path);
 
-  void openFiles(const QStringList &paths, bool select, int value);
+  // `forceAnalysis` becomes the one-shot analysis request of every new image's detector.
+  void openFiles(const QStringList &paths, bool select, bool forceAnalysis);
   void addImages(const QList<SharedVtlImage> &images, bool select);
   void setOpenFiles(const QStringList &paths);
   void setCurrentPreset(const QSharedPointer<Preset> &preset) { m_currentPreset = preset; }
@@ -31,27 +37,37 @@ public:
 
   int currentFileIndex() const { return m_currentIndex; }
   SharedVtlImage currentImage() const;
+  QString currentFilePath() const;
   QList<SharedVtlImage> openImages() const { return m_images; }
+  QStringList openFilePaths() const;
   QList<SharedVtlImage> pageImages() const;
   QList<SharedVtlImage> rawImages() const;
   // The film strip's visible photos: from its first visible index up to, not including, the last.
   QList<SharedVtlImage> filmstripImages() const;
-  void setFilmstripRange(int first, int last);
   int pageSize() const { return m_pageSize; }
+  // The average of the background colours the analysis found, packed 0xRRGGBB; 0 when none did.
+  int averageBackgroundRgb() const;
+
+  // Read back by the window when it synchronises a background colour again.
+  bool m_bgSynchronized = false;
+  int m_bgRgb = 0;
 
 public slots:
   void setPageSize(int pageSize);
   void setCurrentFileIndex(int index);
-  void selectNextFile();
-  void selectPreviousFile();
-  void selectNextPage();
-  void selectPreviousPage();
-  void selectFirstFile();
-  void selectLastFile();
-  void selectLastPage();
-  void selectFileByIndexOnCurrentPage(int idxOnPage);
+  void setFilmstripVisibleRange(int indexLeft, int indexRight);
   void synchronizeCurrentPresetForward();
   void synchronizeCurrentRawSettingsForward();
+  void synchronizePostprocessingBG(bool bDoBG, int rgb, QList<SharedVtlImage> images);
+  void selectNextFile();
+  void selectPreviousFile();
+  void selectFirstFile();
+  void selectLastFile();
+  void selectNextPage();
+  void selectPreviousPage();
+  void selectFirstPage();
+  void selectLastPage();
+  void selectFileByIndexOnCurrentPage(int index);
 
 signals:
   void currentFileWillChange();
@@ -65,13 +81,17 @@ signals:
 
 private:
   int pageOf(int index) const;
-  QStringList openPaths() const;
-  void emitListChanged(bool append);
+  int indexOnPage(int index) const;
+  int currentPage() const;
+  int clampedIndex(int index) const;
+  void announceCurrentIndex();
+  void requestFileIndex(int index);
+  static void removeThumbnail(const SharedVtlImage &image);
 
   QList<SharedVtlImage> m_images;
   QSharedPointer<Preset> m_currentPreset;
   int m_pageSize = 1;
   int m_currentIndex = -1;
-  int m_filmstripFirst = 0;
-  int m_filmstripLast = 0;
+  int m_filmstripFirst = -1;
+  int m_filmstripLast = -1;
 };

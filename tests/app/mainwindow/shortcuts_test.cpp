@@ -141,6 +141,8 @@ TEST_P(ShortcutTest, KeyDoesItsCommand) {
   target->setFocus();
   QApplication::processEvents();
   QTest::keyClick(target, row.key, row.modifiers);
+  // Steps between photos land 100 ms after the key.
+  QTest::qWait(150);
   row.check(window);
 }
 
