@@ -1,47 +1,54 @@
 #include "views/openfilebrowserwidget.h"
 
-#include <QComboBox>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QToolButton>
 
-OpenFileBrowserWidget::OpenFileBrowserWidget(QWidget *parent) : QWidget(parent) {
-  auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(8, 0, 0, 0);
-  layout->setSpacing(4);
-  m_previous = new QToolButton(this);
-  m_previous->setObjectName(QStringLiteral("previousPageButton"));
-  m_previous->setArrowType(Qt::LeftArrow);
-  m_next = new QToolButton(this);
-  m_next->setObjectName(QStringLiteral("nextPageButton"));
-  m_next->setArrowType(Qt::RightArrow);
-  m_combo = new QComboBox(this);
-  m_combo->setObjectName(QStringLiteral("filenameComboBox"));
-  m_combo->setMinimumWidth(220);
-  m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  layout->addWidget(m_previous);
-  layout->addWidget(m_combo);
-  layout->addWidget(m_next);
-  connect(m_previous, &QToolButton::clicked, this, &OpenFileBrowserWidget::requestPreviousPage);
-  connect(m_next, &QToolButton::clicked, this, &OpenFileBrowserWidget::requestNextPage);
-  connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-    emit filenameComboBoxChanged(index);
-    emit requestSetCurrentFileIndex(index);
-  });
+#include "ui_openfilebrowserwidget.h"
+
+OpenFileBrowserWidget::OpenFileBrowserWidget(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::OpenFileBrowserWidget>()) {
+  m_ui->setupUi(this);
+  connect(m_ui->filenameComboBox, QOverload<int>::of(&QComboBox::activated), this,
+          &OpenFileBrowserWidget::filenameComboBoxChanged);
+  connect(m_ui->filenameComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+          &OpenFileBrowserWidget::requestSetCurrentFileIndex);
+  connect(m_ui->nextButton, &QPushButton::clicked, this, &OpenFileBrowserWidget::requestNextPage);
+  connect(m_ui->previousButton, &QPushButton::clicked, this, &OpenFileBrowserWidget::requestPreviousPage);
+}
+
+OpenFileBrowserWidget::~OpenFileBrowserWidget() = default;
+
+void OpenFileBrowserWidget::addEntry(const QString &path) {
+  QComboBox *list = m_ui->filenameComboBox;
+  list->addItem(QFileInfo(path).fileName());
+  list->setItemData(list->count() - 1, path, Qt::ToolTipRole);
+}
+
+void OpenFileBrowserWidget::showCounter(int index) {
+  m_ui->fileslabel->setText(tr("%1 of %2").arg(index + 1).arg(m_openFiles.size()));
+}
+
+void OpenFileBrowserWidget::setOpenFiles(QStringList openFiles, bool bAppend) {
+  // Rebuilding the list is no choice of the user's: it sends no request.
+  const QSignalBlocker ownSignals(this);
+  if (bAppend) {
+    m_openFiles.append(openFiles);
+  } else {
+    m_openFiles = openFiles;
+    m_ui->filenameComboBox->clear();
+  }
+  for (const QString &path : openFiles)
+    addEntry(path);
+  if (m_openFiles.isEmpty())
+    m_ui->fileslabel->clear();
+  else
+    showCounter(m_ui->filenameComboBox->currentIndex());
 }
 
 void OpenFileBrowserWidget::setCurrentFileIndex(int index) {
-  const QSignalBlocker blocker(m_combo);
-  m_combo->setCurrentIndex(index);
-  emit filenameComboBoxChanged(index);
-}
-
-void OpenFileBrowserWidget::setOpenFiles(QStringList openFiles, bool) {
-  const QSignalBlocker blocker(m_combo);
-  const int current = m_combo->currentIndex();
-  m_combo->clear();
-  for (const QString &path : openFiles)
-    m_combo->addItem(QFileInfo(path).fileName(), path);
-  m_combo->setCurrentIndex(std::min(current, m_combo->count() - 1));
+  if (index < 0 || index >= m_openFiles.size())
+    return;
+  m_ui->filenameComboBox->setCurrentIndex(index);
+  m_ui->filenameComboBox->setToolTip(m_openFiles.at(index));
+  showCounter(index);
 }

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <memory>
+
 #include <QStringList>
 #include <QWidget>
 
-class QComboBox;
-class QToolButton;
+namespace Ui {
+class OpenFileBrowserWidget;
+}
 
-// The file combo of the status line with the previous and next page buttons.
+// The slim bar over the photos: the open files by name, "3 of 12" and the previous and next page buttons.
+// It mirrors the open-image list and sends the user's choices back as requests.
 class OpenFileBrowserWidget : public QWidget {
   Q_OBJECT
 
 public:
   explicit OpenFileBrowserWidget(QWidget *parent = nullptr);
+  ~OpenFileBrowserWidget() override;
 
 public slots:
   void setCurrentFileIndex(int index);
@@ -24,7 +29,9 @@ signals:
   void requestPreviousPage();
 
 private:
-  QComboBox *m_combo = nullptr;
-  QToolButton *m_previous = nullptr;
-  QToolButton *m_next = nullptr;
+  void addEntry(const QString &path);
+  void showCounter(int index);
+
+  std::unique_ptr<Ui::OpenFileBrowserWidget> m_ui;
+  QStringList m_openFiles;
 };
