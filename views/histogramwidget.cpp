@@ -1,64 +1,59 @@
 #include "views/histogramwidget.h"
 
-#include <QCheckBox>
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QSignalBlocker>
-#include <QVBoxLayout>
+#include <QSettings>
 
-HistogramWidget::HistogramWidget(QWidget *parent) : QWidget(parent), m_bins(256, 0) {
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(12, 96, 12, 6);
-  auto *row = new QHBoxLayout;
-  m_blacks = new QCheckBox(tr("Shadows"), this);
-  m_blacks->setObjectName(QStringLiteral("blacksClippingCheckBox"));
-  m_whites = new QCheckBox(tr("Highlights"), this);
-  m_whites->setObjectName(QStringLiteral("whitesClippingCheckBox"));
-  m_blacks->setToolTip(tr("Show the shadows that are clipped"));
-  m_whites->setToolTip(tr("Show the highlights that are clipped"));
-  row->addWidget(m_blacks);
-  row->addStretch(1);
-  row->addWidget(m_whites);
-  layout->addLayout(row);
-  setMinimumHeight(126);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  const auto notify = [this] { emit changed(m_whites->isChecked(), m_blacks->isChecked()); };
-  connect(m_whites, &QCheckBox::toggled, this, notify);
-  connect(m_blacks, &QCheckBox::toggled, this, notify);
+#include "ui_histogramwidget.h"
+#include "views/histogram.h"
+
+namespace {
+const char *const kShowHistogramKey = "ShowHistogram";
+}
+
+HistogramWidget::HistogramWidget(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::HistogramWidget>()) {
+  m_ui->setupUi(this);
+  connect(m_ui->showButton, &QToolButton::toggled, m_ui->content, &QWidget::setVisible);
+  connect(m_ui->pushButton, &QPushButton::clicked, m_ui->showButton, &QToolButton::click);
+  connect(m_ui->showButton, &QToolButton::toggled, this, [this](bool checked) {
+    m_ui->showButton->setArrowType(checked ? Qt::DownArrow : Qt::LeftArrow);
+    QSettings().setValue(QLatin1String(kShowHistogramKey), checked);
+  });
+  connect(m_ui->checkBoxBlacks, &QCheckBox::toggled, this, &HistogramWidget::clippingChanged);
+  connect(m_ui->checkBoxWhites, &QCheckBox::toggled, this, &HistogramWidget::clippingChanged);
+  const bool shown = QSettings().value(QLatin1String(kShowHistogramKey), true).toBool();
+  m_ui->showButton->setChecked(shown);
+  if (!shown)
+    QSettings().setValue(QLatin1String(kShowHistogramKey), false);
+  m_ui->content->clear();
+}
+
+HistogramWidget::~HistogramWidget() = default;
+
+void HistogramWidget::updateHistogram(QVTLPlatform *platform, bool original, CropFrame *region) {
+  m_ui->content->setPlatform(platform, original, region);
 }
 
 void HistogramWidget::clearHistogram() {
-  m_bins.fill(0);
-  update();
+  m_ui->content->clear();
 }
 
 void HistogramWidget::setClipping(bool whites, bool blacks) {
-  const QSignalBlocker whitesBlocker(m_whites);
-  const QSignalBlocker blacksBlocker(m_blacks);
-  m_whites->setChecked(whites);
-  m_blacks->setChecked(blacks);
-}
-
-void HistogramWidget::updateHistogram(QVTLPlatform *, bool, CropFrame *) {
-  update();
+  m_ui->checkBoxWhites->setChecked(whites);
+  m_ui->checkBoxBlacks->setChecked(blacks);
 }
 
 bool HistogramWidget::whitesClipping() const {
-  return m_whites->isChecked();
+  return m_ui->checkBoxWhites->isChecked();
 }
 
 bool HistogramWidget::blacksClipping() const {
-  return m_blacks->isChecked();
+  return m_ui->checkBoxBlacks->isChecked();
 }
 
-void HistogramWidget::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  const QRect plot(12, 10, width() - 24, 80);
-  painter.fillRect(plot, QColor(38, 38, 38));
-  painter.setPen(QColor(72, 72, 72));
-  for (int i = 1; i < 4; ++i) {
-    const int x = plot.left() + plot.width() * i / 4;
-    painter.drawLine(x, plot.top(), x, plot.bottom());
-  }
-  painter.drawRect(plot.adjusted(0, 0, -1, -1));
+Histogram *HistogramWidget::histogram() const {
+  return m_ui->content;
+}
+
+void HistogramWidget::clippingChanged() {
+  emit changed(m_ui->checkBoxWhites->isChecked(), m_ui->checkBoxBlacks->isChecked());
 }

@@ -1,34 +1,41 @@
 #pragma once
 
-#include <QVector>
+#include <memory>
+
 #include <QWidget>
 
-class QCheckBox;
+class Histogram;
 class QVTLPlatform;
 struct CropFrame;
 
-// The histogram of the shown photo with the two clipping switches.
+namespace Ui {
+class HistogramWidget;
+}
+
+// The collapsible histogram panel with the blacks and whites clipping switches over its corners. It draws
+// what its owner asks it to fetch; it follows no image by itself.
 class HistogramWidget : public QWidget {
   Q_OBJECT
 
 public:
   explicit HistogramWidget(QWidget *parent = nullptr);
+  ~HistogramWidget() override;
 
+  void updateHistogram(QVTLPlatform *platform, bool original, CropFrame *region);
   void clearHistogram();
-  // Sets the two check boxes without emitting changed.
+  // Each box that changes emits changed, as a click would.
   void setClipping(bool whites, bool blacks);
-  void updateHistogram(QVTLPlatform *platform, bool original, CropFrame *cropFrame);
   bool whitesClipping() const;
   bool blacksClipping() const;
+  Histogram *histogram() const;
 
 signals:
+  // The whites box, then the blacks box.
   void changed(bool whites, bool blacks);
 
-protected:
-  void paintEvent(QPaintEvent *event) override;
+private slots:
+  void clippingChanged();
 
 private:
-  QCheckBox *m_whites = nullptr;
-  QCheckBox *m_blacks = nullptr;
-  QVector<int> m_bins;
+  std::unique_ptr<Ui::HistogramWidget> m_ui;
 };
