@@ -4,6 +4,7 @@
 
 static void registerViewResources() {
   Q_INIT_RESOURCE(views);
+  Q_INIT_RESOURCE(browsing);
 }
 
 void ensureViewResources() {
