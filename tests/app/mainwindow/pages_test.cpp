@@ -81,9 +81,9 @@ TEST_F(PagesTest, PageRequestsDuringALoadAreDroppedAndTheLatestPageIsShown) {
   TestWindow *window = showWindow(photos(3));
   const QList<SharedVtlImage> images = open(window);
   // Two moves before the first page has loaded: the middle page is never laid out on its own.
-  window->openFileManager()->selectNextFile();
+  window->openFileManager()->setCurrentFileIndex(1);
   QCoreApplication::processEvents();
-  window->openFileManager()->selectNextFile();
+  window->openFileManager()->setCurrentFileIndex(2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[2]); }, 8000));
   EXPECT_EQ(window->openFileManager()->currentImage(), images[2]);
 }
@@ -148,7 +148,7 @@ TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
   // Previews only: the full-size count has its own limit.
   for (const SharedVtlImage &image : images)
     image->setAvailableImages(image->availableImages() & ~VtlImage::FULLRES_ORIGINAL);
-  window->openFileManager()->setFilmstripRange(2, 3);
+  window->openFileManager()->setFilmstripVisibleRange(2, 3);
   window->startupOptions()->preloadSizeRatio = 1;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

@@ -9,6 +9,7 @@
 #include "views/imagearea.h"
 #include "views/openfilemanager.h"
 #include "views/pageitemwidget.h"
+#include "views/pagegridview.h"
 
 namespace {
 
@@ -133,8 +134,18 @@ class ShortcutTest : public WindowTest, public ::testing::WithParamInterface<Key
 
 TEST_P(ShortcutTest, KeyDoesItsCommand) {
   const KeyRow &row = GetParam();
-  TestWindow *window = showWindow({photo("a.jpg"), photo("b.jpg"), photo("c.jpg")});
+  // Photos larger than the page, so that a fitted photo is below actual pixels.
+  const QSize size(1600, 1200);
+  TestWindow *window = showWindow({photo("a.jpg", size), photo("b.jpg", size), photo("c.jpg", size)});
   ASSERT_EQ(currentIndex(window), 0);
+  // The first page is laid out and corrected first, so that its fitting does not undo a key's zoom.
+  const SharedVtlImage first = window->openFileManager()->currentImage();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window->ui()->pageGridView->images() == QList<SharedVtlImage>{first} &&
+               first->loadStatus() == CORRECTED;
+      },
+      8000));
   if (row.before)
     row.before(window);
   QWidget *target = row.focusInPageView ? static_cast<QWidget *>(window->ui()->pageGridView) : window;

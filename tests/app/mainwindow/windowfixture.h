@@ -128,11 +128,11 @@ protected:
   }
 
   // A small photo of the given name in the test's photo folder.
-  QString photo(const QString &name) {
+  QString photo(const QString &name, const QSize &size = QSize(64, 48)) {
     const QString folder = QString::fromStdString(m_root.file("photos"));
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name;
-    QImage image(64, 48, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(120, 90, 60));
     EXPECT_TRUE(image.save(path));
     return path;
