@@ -3,28 +3,48 @@
 #include <QList>
 
 #include "panels/base/generictoolwidget.h"
+#include "views/vtlparamsfill.h"
 
 class LookGroup;
+class QAction;
+class QComboBox;
 
-class ColorWidget : public GenericToolWidget {
+namespace Ui {
+class ColorWidget;
+}
+
+// The colour group of the whole photo in parameter block 0: colour restore, vibrancy, fidelity, tint
+// correction, and sky and foliage enhancement through built-in looks; shows whether a tint was detected.
+class ColorWidget : public GenericToolWidget, public VTLParamsFill {
   Q_OBJECT
+  Q_INTERFACES(VTLParamsFill)
 
 public:
   explicit ColorWidget(QWidget *parent = nullptr);
+  ~ColorWidget() override;
 
-  void setSkyLookGroups(const QList<LookGroup *> &groups) { m_skyGroups = groups; }
-  void setFoliageLookGroups(const QList<LookGroup *> &green, const QList<LookGroup *> &brown) {
-    m_greenGroups = green;
-    m_brownGroups = brown;
-  }
+  void fillParams(QVTLParams *params) override;
+  void loadParams(const QVTLParams *params) override;
+  void applyDetection(const QVTLParams *params, const VTLDetector *detector) override;
+
+  void setSkyLookGroups(const QList<LookGroup *> &groups);
+  void setFoliageLookGroups(const QList<LookGroup *> &green, const QList<LookGroup *> &brown);
   QList<LookGroup *> skyLookGroups() const { return m_skyGroups; }
   QList<LookGroup *> greenFoliageLookGroups() const { return m_greenGroups; }
   QList<LookGroup *> brownFoliageLookGroups() const { return m_brownGroups; }
 
+  QAction *expandAction() const { return m_expandAction; }
+
 signals:
   void changed(bool moving);
 
+private slots:
+  void helpButtonClicked();
+  void groupRadioButtonToggled(bool b);
+
 private:
+  Ui::ColorWidget *m_ui;
+  QAction *m_expandAction = nullptr;
   QList<LookGroup *> m_skyGroups;
   QList<LookGroup *> m_greenGroups;
   QList<LookGroup *> m_brownGroups;
