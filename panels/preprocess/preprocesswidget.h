@@ -3,22 +3,49 @@
 #include <QList>
 
 #include "panels/base/generictoolwidget.h"
+#include "views/vtlparamsfill.h"
 
 class LookGroup;
+class QAction;
 
-class PreprocessWidget : public GenericToolWidget {
+namespace Ui {
+class PreprocessWidget;
+}
+
+// What the engine applies before its automatic correction, in parameter block 0: an exposure-value
+// pre-correction, neutral density and an input look from the user's own look folder.
+class PreprocessWidget : public GenericToolWidget, public VTLParamsFill {
   Q_OBJECT
+  Q_INTERFACES(VTLParamsFill)
 
 public:
   explicit PreprocessWidget(QWidget *parent = nullptr);
+  ~PreprocessWidget() override;
 
-  // Keeps the input look groups for the panel's look choice.
-  void setLutGroups(const QList<LookGroup *> &groups) { m_lutGroups = groups; }
+  void fillParams(QVTLParams *params) override;
+  void loadParams(const QVTLParams *params) override;
+  void applyDetection(const QVTLParams *params, const VTLDetector *detector) override;
+
+  // Rebuilds the input look choice: one unselectable row per group with its looks under it.
+  void setLutGroups(const QList<LookGroup *> &groups);
   QList<LookGroup *> lutGroups() const { return m_lutGroups; }
+
+  QAction *expandAction() const { return m_expandAction; }
+
+  // The stored exposure value is one stop away from zero with the opposite sign, in twentieths.
+  static int storedEV(double ev);
+  static double shownEV(int stored);
 
 signals:
   void changed(bool moving);
 
+private slots:
+  void evSpinboxChanged(double x);
+  void helpButtonClicked();
+  void preprocessRadioButtonToggled(bool b);
+
 private:
+  Ui::PreprocessWidget *m_ui;
+  QAction *m_expandAction = nullptr;
   QList<LookGroup *> m_lutGroups;
 };
