@@ -1,4 +1,157 @@
 #include "panels/finishing/finishingtoolswidget.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QAction>
+#include <QIcon>
+
+#include "model/qvtlparams.h"
+#include "panels/base/panelresources.h"
+#include "platform/params/vtlparams.h"
+#include "ui_finishingtoolswidget.h"
+
+namespace {
+
+const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
+const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+
+struct Row {
+  QCheckBox *Ui::FinishingToolsWidget::*box;
+  SliderWrapper *Ui::FinishingToolsWidget::*slider;
+  SpinBoxWrapper *Ui::FinishingToolsWidget::*spin;
+  bool VTLParams::*on;
+  int VTLParams::*value;
+};
+
+using U = Ui::FinishingToolsWidget;
+const Row rows[] = {
+    {&U::colorTempCheckbox, &U::colorTempSlider, &U::colorTempSpinBox, &VTLParams::bFinishTemp,
+     &VTLParams::iFinishTemp},
+    {&U::tintCheckbox, &U::tintSlider, &U::tintSpinBox, &VTLParams::bFinishTint, &VTLParams::iFinishTint},
+    {&U::exposureCheckbox, &U::exposureSlider, &U::exposureSpinBox, &VTLParams::bFinishExposure,
+     &VTLParams::iFinishExposure},
+    {&U::contrastCheckbox, &U::contrastSlider, &U::contrastSpinBox, &VTLParams::bFinishContrast,
+     &VTLParams::iFinishContrast},
+    {&U::highlightsCheckbox, &U::highlightsSlider, &U::highlightsSpinBox, &VTLParams::bFinishHighlights,
+     &VTLParams::iFinishHighlights},
+    {&U::shadowsCheckbox, &U::shadowsSlider, &U::shadowsSpinBox, &VTLParams::bFinishShadows,
+     &VTLParams::iFinishShadows},
+    {&U::whitesCheckbox, &U::whitesSlider, &U::whitesSpinBox, &VTLParams::bFinishWhites,
+     &VTLParams::iFinishWhites},
+    {&U::blacksCheckbox, &U::blacksSlider, &U::blacksSpinBox, &VTLParams::bFinishBlacks,
+     &VTLParams::iFinishBlacks},
+    {&U::colorVibranceCheckbox, &U::colorVibranceSlider, &U::colorVibranceSpinBox,
+     &VTLParams::bFinishVibrancy, &VTLParams::iFinishVibrancy},
+    {&U::saturationCheckbox, &U::saturationSlider, &U::saturationSpinBox, &VTLParams::bFinishSaturation,
+     &VTLParams::iFinishSaturation},
+};
+
+// Every finishing field, whatever the switches say.
+bool finishingEqual(const VTLParams &a, const VTLParams &b) {
+  if (a.bGroupFinishing != b.bGroupFinishing)
+    return false;
+  return std::all_of(std::begin(rows), std::end(rows),
+                     [&](const Row &row) { return a.*row.on == b.*row.on && a.*row.value == b.*row.value; });
+}
+
+bool fuzzyEqual(float a, float b) {
+  return std::fabs(a - b) * 100000.f <= std::min(std::fabs(a), std::fabs(b));
+}
+
+int strengthOf(double transparency) {
+  return static_cast<int>(std::lround((1.0 - transparency) * 100.0));
+}
+
+} // namespace
+
 FinishingToolsWidget::FinishingToolsWidget(QWidget *parent)
-    : GenericToolWidget(tr("FINISHING TOOLS"), parent) {}
+    : GenericToolWidget(parent), m_ui(new Ui::FinishingToolsWidget) {
+  ensurePanelResources();
+  m_ui->setupUi(this);
+  installWheelFilters();
+  setGroupSwitch(m_ui->finishingToolsRadioButton);
+  for (const Row &row : rows)
+    addControlGroup({m_ui->*row.box, m_ui->*row.slider, m_ui->*row.spin});
+  addControlGroup({m_ui->strengthLabel, m_ui->strengthSlider, m_ui->strengthSpinBox});
+
+  auto *expand = new QAction(this);
+  expand->setCheckable(true);
+  bindExpandAction(QStringLiteral("ShowFinishingToolsTool"), expand, m_ui->showButton);
+
+  // A switch is one step of its own, never merged into a drag.
+  connect(m_ui->finishingToolsRadioButton, &QAbstractButton::toggled, this, [this] { emit changed(false); });
+  for (const Row &row : rows)
+    connect(m_ui->*row.box, &QAbstractButton::toggled, this, [this] { emit changed(false); });
+  auto moved = [this](int, bool moving) { emit changed(moving); };
+  connect(m_ui->strengthSlider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this, moved,
+          Qt::QueuedConnection);
+  connect(m_ui->strengthSpinBox, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this, moved,
+          Qt::QueuedConnection);
+  for (const Row &row : rows) {
+    connect(m_ui->*row.slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this, moved,
+            Qt::QueuedConnection);
+    connect(m_ui->*row.spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this, moved,
+            Qt::QueuedConnection);
+    (m_ui->*row.slider)->setDefaultValue(0);
+  }
+  m_ui->strengthSlider->setDefaultValue(strengthOf(LayerMask().transparency));
+  m_ui->content->layout()->setContentsMargins(0, 0, 5, 0);
+}
+
+FinishingToolsWidget::~FinishingToolsWidget() {
+  delete m_ui;
+}
+
+void FinishingToolsWidget::fillParams(QVTLParams *params) {
+  if (params == nullptr || params->count() <= layer)
+    return;
+  VTLParams &block = params->block(layer);
+  resetLayerParams(block);
+  block.bGroupFinishing = m_ui->finishingToolsRadioButton->isChecked();
+  for (const Row &row : rows) {
+    block.*row.on = (m_ui->*row.box)->isChecked();
+    block.*row.value = (m_ui->*row.slider)->value();
+  }
+  LayerMask &mask = params->mask(layer);
+  mask.type = block.bGroupFinishing ? 1 : 0;
+  mask.transparency = static_cast<float>(1.0 - m_ui->strengthSlider->value() / 100.0);
+}
+
+void FinishingToolsWidget::loadParams(const QVTLParams *params) {
+  if (params == nullptr || params->count() <= layer)
+    return;
+  const bool wasBlocked = blockSignals(true);
+  QVTLParams current(4);
+  current.copyValues(*params);
+  fillParams(&current);
+  const VTLParams &block = params->block(layer);
+  if (!finishingEqual(current.block(layer), block)) {
+    m_ui->finishingToolsRadioButton->setChecked(block.bGroupFinishing);
+    for (const Row &row : rows) {
+      (m_ui->*row.box)->setChecked(block.*row.on);
+      (m_ui->*row.slider)->setValue(block.*row.value);
+      (m_ui->*row.spin)->setValue(block.*row.value);
+    }
+  }
+  const float transparency = params->mask(layer).transparency;
+  if (!fuzzyEqual(current.mask(layer).transparency, transparency)) {
+    const int strength = strengthOf(static_cast<double>(transparency));
+    m_ui->strengthSlider->setValue(strength);
+    m_ui->strengthSpinBox->setValue(strength);
+  }
+  blockSignals(wasBlocked);
+}
+
+void FinishingToolsWidget::applyAutoCollapse() {
+  if (m_autoCollapse)
+    m_ui->showButton->setChecked(m_ui->finishingToolsRadioButton->isChecked());
+}
+
+void FinishingToolsWidget::on_finishingToolsRadioButton_toggled(bool checked) {
+  m_ui->helpButton->setIcon(QIcon(checked ? questionOn : questionOff));
+}
+
+void FinishingToolsWidget::on_helpButton_clicked() {
+  openHelpPage(helpPageUrl(QStringLiteral("graduatedgroup")));
+}

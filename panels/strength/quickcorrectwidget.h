@@ -1,20 +1,55 @@
 #pragma once
 
 #include "panels/base/generictoolwidget.h"
+#include "views/quickcorrectaction.h"
+#include "views/vtlparamsfill.h"
 
-class QuickCorrectWidget : public GenericToolWidget {
+class QAction;
+
+namespace Ui {
+class QuickCorrectWidget;
+}
+
+// Five value buttons (strength, exposure, red, green, blue) that report clicks to the owner, and four
+// command buttons that trigger the owner's sync, copy, paste and skip actions.
+class QuickCorrectWidget : public GenericToolWidget, public VTLParamsFill {
   Q_OBJECT
+  Q_INTERFACES(VTLParamsFill)
 
 public:
   explicit QuickCorrectWidget(QWidget *parent = nullptr);
+  ~QuickCorrectWidget() override;
 
-  // Shows one value with signals blocked (index 0 = strength).
-  void setQuickCorrectValue(int index, int value);
-  int quickCorrectValue(int index) const { return index == 0 ? m_strength : 0; }
+  void fillParams(QVTLParams *params) override;
+  void loadParams(const QVTLParams *params) override;
+  void applyDetection(const QVTLParams *params, const VTLDetector *detector) override;
+
+  // Shows one value with signals blocked; the exposure is held to -100..150.
+  void setQuickCorrectValue(int type, int value);
+  void setActions(QAction *sync, QAction *copy, QAction *paste, QAction *skip);
 
 signals:
   void changed(bool moving);
+  void skip();
+  void quickCorrectChanged(QuickCorrectAction action, Qt::MouseButton buttonClicked,
+                           Qt::KeyboardModifiers modifiersHeld);
+
+private slots:
+  void on_quickCorrectionsRadioButton_toggled(bool checked);
+  void on_helpButton_clicked();
+  void on_syncButton_clicked();
+  void on_copyButton_clicked();
+  void on_pasteButton_clicked();
+  void on_skipButton_clicked();
 
 private:
-  int m_strength = 100;
+  void showExposure(int value);
+
+  Ui::QuickCorrectWidget *m_ui;
+  bool m_hasDetectedExposure = false;
+  int m_detectedExposure = 0;
+  QAction *m_sync = nullptr;
+  QAction *m_copy = nullptr;
+  QAction *m_paste = nullptr;
+  QAction *m_skip = nullptr;
 };
