@@ -163,7 +163,17 @@ TEST_F(WindowTest, EveryNamedWidgetHasItsClassAndAccessibleName) {
   TestWindow *window = makeWindow();
   for (const WidgetRow &row : kWidgets) {
     SCOPED_TRACE(row.name);
-    auto *widget = window->findChild<QWidget *>(QString::fromLatin1(row.name));
+    // The window's own widget, not a tool panel's child of the same name.
+    QWidget *widget = nullptr;
+    for (QWidget *candidate : window->findChildren<QWidget *>(QString::fromLatin1(row.name))) {
+      bool inPanel = false;
+      for (QWidget *up = candidate->parentWidget(); up != nullptr && !inPanel; up = up->parentWidget())
+        inPanel = up->inherits("GenericToolWidget");
+      if (!inPanel) {
+        widget = candidate;
+        break;
+      }
+    }
     ASSERT_NE(widget, nullptr);
     EXPECT_STREQ(widget->metaObject()->className(), row.className);
     EXPECT_EQ(widget->accessibleName(), QStringLiteral("MainWindow/") + QString::fromLatin1(row.name));
