@@ -135,8 +135,9 @@ TEST_F(ToolPanelWindowTest, EveryChildIsNamedAfterItsPanel) {
                          static_cast<QWidget *>(m_preprocess), static_cast<QWidget *>(m_finishing),
                          static_cast<QWidget *>(m_quick), static_cast<QWidget *>(m_job)}) {
     for (QWidget *child : panel->findChildren<QWidget *>()) {
-      if (!child->objectName().isEmpty() && !child->objectName().startsWith(QLatin1String("qt_")))
+      if (!child->objectName().isEmpty() && !child->objectName().startsWith(QLatin1String("qt_"))) {
         EXPECT_EQ(child->accessibleName(), panel->objectName() + QLatin1Char('/') + child->objectName());
+      }
     }
   }
 }
