@@ -22,6 +22,7 @@ public:
   // Given either row of a pair: removes the copy, forgets the pair and returns the favourite's own row;
   // an invalid index when the row belongs to no pair.
   QModelIndex favoriteIndex(const QModelIndex &index);
+  QModelIndex unfavorite(const QModelIndex &index) { return favoriteIndex(index); }
 
   // Forgets every pair without touching the rows (the model was replaced).
   void clearFavorites() { m_favorites.clear(); }

@@ -20,7 +20,7 @@ LooksViewWidget::LooksViewWidget(QWidget *parent) : QWidget(parent), m_model(new
 }
 
 void LooksViewWidget::setLookGroups(const QList<LookGroup *> &groups) {
-  m_model->setLookGroups(groups);
+  m_model->setGroups(groups);
 }
 
 void LooksViewWidget::setThumbnailImage(const QString &filePath, QVTLPlatform *) {
