@@ -173,8 +173,12 @@ void ThumbnailCategoryView::onSelectionChanged(const QItemSelection &selected,
       section->setSelected(false);
   }
   for (const QModelIndex &index : selected.indexes()) {
-    if (ThumbnailWidget *tile = m_thumbnails.value(index))
+    if (ThumbnailWidget *tile = m_thumbnails.value(index)) {
       tile->setSelected(true);
+      // A tile chosen from elsewhere (keys, another view) is shown: its group opens.
+      if (auto *group = qvariant_cast<ExpandableGroup *>(index.parent().data(groupObjectRole)))
+        group->setExpanded(true);
+    }
     if (ThumbnailGroup *section = m_groups.value(index.parent())) {
       section->setSelected(true);
       ensureWidgetVisible(section, 0, 0);
