@@ -168,11 +168,7 @@ void LooksModel::clearThumbnails() {
   }
 }
 
-ThumbnailInfo LooksModel::thumbnailRequest(const Look *look) {
-  auto params = QSharedPointer<QVTLParams>::create();
-  VTLParams &layer = params->block(0);
-  resetLayerParams(layer);
-  const QString id = look->id();
+LutKey LooksModel::lookKey(const QString &id) {
   bool hex = id.size() == 32;
   for (const QChar c : id)
     hex = hex && ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
@@ -183,7 +179,15 @@ ThumbnailInfo LooksModel::thumbnailRequest(const Look *look) {
     for (int i = 0; i < 16; ++i)
       key.bytes[i] = static_cast<std::uint8_t>(bytes.at(i));
   }
-  layer.outLUT = key;
+  return key;
+}
+
+ThumbnailInfo LooksModel::thumbnailRequest(const Look *look) {
+  auto params = QSharedPointer<QVTLParams>::create();
+  VTLParams &layer = params->block(0);
+  resetLayerParams(layer);
+  const QString id = look->id();
+  layer.outLUT = lookKey(id);
   layer.boutLUT = true;
   layer.iOutLUTstrength = 100;
   layer.bGroupLooks = true;

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "app/widgets/thumbnailinfo.h"
+#include "platform/params/lutkey.h"
 
 class Look;
 class LookGroup;
@@ -48,6 +49,8 @@ public:
   void clearThumbnails();
   QList<ThumbnailInfo> thumbnailRequests(const QList<QModelIndex> &groupIndexes) const;
   static ThumbnailInfo thumbnailRequest(const Look *look);
+  // The 16 bytes that a look id's 32 hexadecimal digits spell; all zero for any other text.
+  static LutKey lookKey(const QString &id);
 
   void resetThumbnailProcessor(QVTLPlatform *sourcePlatform);
   void setThumbnailImage(const QString &filePath, QVTLPlatform *sourcePlatform);
