@@ -308,7 +308,7 @@ TEST_F(WindowTest, LookScansReachTheirPanels) {
   Environment::setPluginFolder(QStringLiteral(VTL_PLUGIN_DIR));
   Ui_MainWindow *ui = window->ui();
   EXPECT_EQ(groupNames(ui->preprocessWidget->lutGroups()), QStringList({"Warm"}));
-  EXPECT_EQ(groupNames(ui->looksViewWidget->looksModel()->lookGroups()), QStringList({"Film"}));
+  EXPECT_EQ(groupNames(ui->looksViewWidget->looksModel()->groups()), QStringList({"Film"}));
   EXPECT_EQ(ui->looksWidget->looksModel(), ui->looksViewWidget->looksModel());
   for (const QList<LookGroup *> &sky :
        {ui->colorWidget->skyLookGroups(), ui->graduatedFilterWidget->skyLookGroups()})
