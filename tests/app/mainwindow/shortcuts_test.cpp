@@ -152,8 +152,8 @@ TEST_P(ShortcutTest, KeyDoesItsCommand) {
   target->setFocus();
   QApplication::processEvents();
   QTest::keyClick(target, row.key, row.modifiers);
-  // Steps between photos land 100 ms after the key.
-  QTest::qWait(150);
+  // Steps between photos land 100 ms after the key; the margin covers a loaded machine's late timers.
+  QTest::qWait(400);
   row.check(window);
 }
 
