@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include "model/qvtlparams.h"
+#include "panels/base/fieldcontrols.h"
 #include "panels/base/panelresources.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/params/lutkey.h"
@@ -25,14 +26,6 @@ constexpr int defaultTintIndex = 1;
 
 // Tint strength: the control shows 0..100 for a stored 0..1.5.
 constexpr double tintStep = 0.015;
-
-void setRange(QSlider *slider, QSpinBox *spin, const ParamMember &member, double scale = 1.0) {
-  const ParamField &field = paramField(member);
-  const int low = static_cast<int>(std::lround(field.minimum * scale));
-  const int high = static_cast<int>(std::lround(field.maximum * scale));
-  slider->setRange(low, high);
-  spin->setRange(low, high);
-}
 
 int tintMethodOf(int index) {
   return index >= 0 && index < 4 ? tintMethods[index] : defaultTintMethod;
@@ -68,11 +61,6 @@ void selectKey(QComboBox *combo, const LutKey &key) {
     combo->setCurrentIndex(index);
 }
 
-void showPair(SliderWrapper *slider, SpinBoxWrapper *spin, int value) {
-  slider->setValue(value);
-  spin->setValue(value);
-}
-
 } // namespace
 
 ColorWidget::ColorWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::ColorWidget) {
@@ -84,10 +72,11 @@ ColorWidget::ColorWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new 
   m_ui->comboBoxTint->addItem(tr("Stronger"));
   m_ui->comboBoxTint->addItem(tr("Maximum"));
 
-  setRange(m_ui->vibrancySlider, m_ui->vibrancySpinBox, &VTLParams::TCC);
-  setRange(m_ui->colorVibrancySlider, m_ui->colorVibrancySpinBox, &VTLParams::iBuiltinOutLutVibrancy);
-  setRange(m_ui->fidelitySlider, m_ui->fidelitySpinBox, &VTLParams::iFidelity);
-  setRange(m_ui->tintCorrectionSlider, m_ui->tintCorrectionSpinBox, &VTLParams::tintScale, 1.0 / tintStep);
+  setFieldRange(m_ui->vibrancySlider, m_ui->vibrancySpinBox, &VTLParams::TCC);
+  setFieldRange(m_ui->colorVibrancySlider, m_ui->colorVibrancySpinBox, &VTLParams::iBuiltinOutLutVibrancy);
+  setFieldRange(m_ui->fidelitySlider, m_ui->fidelitySpinBox, &VTLParams::iFidelity);
+  setFieldRange(m_ui->tintCorrectionSlider, m_ui->tintCorrectionSpinBox, &VTLParams::tintScale,
+                1.0 / tintStep);
   // The look strengths keep the form's 0..100: the shared look-strength field allows 200, which the
   // colour looks are not offered at.
 
@@ -222,32 +211,33 @@ void ColorWidget::loadParams(const QVTLParams *params) {
   const bool wasBlocked = blockSignals(true);
   m_ui->colorRadioButton->setChecked(block.bGroupColor);
   m_ui->vibrancyCheckBox->setChecked(block.TCCOn);
-  showPair(m_ui->vibrancySlider, m_ui->vibrancySpinBox, block.TCC + 1);
+  showSliderValue(m_ui->vibrancySlider, m_ui->vibrancySpinBox, block.TCC + 1);
 
   m_ui->fidelityCheckBox->setChecked(block.DCFOn);
   if (block.DCF == 0)
     m_ui->standardButton->setChecked(true);
   else if (block.DCF == 1)
     m_ui->vividButton->setChecked(true);
-  showPair(m_ui->fidelitySlider, m_ui->fidelitySpinBox, block.iFidelity);
+  showSliderValue(m_ui->fidelitySlider, m_ui->fidelitySpinBox, block.iFidelity);
 
   m_ui->tintCorrectionCheckBox->setCheckable(true);
   m_ui->tintCorrectionCheckBox->setChecked(block.tintOn);
-  showPair(m_ui->tintCorrectionSlider, m_ui->tintCorrectionSpinBox, tintValueOf(block.tintScale));
+  showSliderValue(m_ui->tintCorrectionSlider, m_ui->tintCorrectionSpinBox, tintValueOf(block.tintScale));
   m_ui->comboBoxTint->setCurrentIndex(tintIndexOf(block.tintMethod));
 
   m_ui->colorVibrancyCheckBox->setChecked(block.bBuiltinOutLutVibrancy);
-  showPair(m_ui->colorVibrancySlider, m_ui->colorVibrancySpinBox, block.iBuiltinOutLutVibrancy);
+  showSliderValue(m_ui->colorVibrancySlider, m_ui->colorVibrancySpinBox, block.iBuiltinOutLutVibrancy);
 
   m_ui->skyEnhancementCheckBox->setChecked(block.bBuiltinInLutSky);
-  showPair(m_ui->skyEnhancementSlider, m_ui->skyEnhancementSpinBox, block.iBuiltinInLutSky);
+  showSliderValue(m_ui->skyEnhancementSlider, m_ui->skyEnhancementSpinBox, block.iBuiltinInLutSky);
   selectKey(m_ui->comboBoxSky, block.guidBuiltinInlutSky);
 
   m_ui->foliageEnhancementCheckBox->setChecked(block.bBuiltinInLutFoliage);
-  showPair(m_ui->foliageEnhancementSlider, m_ui->foliageEnhancementSpinBox, block.iBuiltinInLutFoliageGreen);
+  showSliderValue(m_ui->foliageEnhancementSlider, m_ui->foliageEnhancementSpinBox,
+                  block.iBuiltinInLutFoliageGreen);
   selectKey(m_ui->comboBoxFoliage, block.guidBuiltinInlutFoliageGreen);
-  showPair(m_ui->foliageEnhancementSliderBrown, m_ui->foliageEnhancementSpinBoxBrown,
-           block.iBuiltinInLutFoliageBrown);
+  showSliderValue(m_ui->foliageEnhancementSliderBrown, m_ui->foliageEnhancementSpinBoxBrown,
+                  block.iBuiltinInLutFoliageBrown);
   selectKey(m_ui->comboBoxFoliageBrown, block.guidBuiltinInlutFoliageBrown);
   blockSignals(wasBlocked);
 }

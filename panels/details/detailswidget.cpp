@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include "model/qvtlparams.h"
+#include "panels/base/fieldcontrols.h"
 #include "panels/base/panelresources.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/params/paramfield.h"
@@ -16,19 +17,6 @@ namespace {
 
 const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
 const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
-
-void setRange(QSlider *slider, QSpinBox *spin, const ParamMember &member, double scale = 1.0) {
-  const ParamField &field = paramField(member);
-  const int low = static_cast<int>(std::lround(field.minimum * scale));
-  const int high = static_cast<int>(std::lround(field.maximum * scale));
-  slider->setRange(low, high);
-  spin->setRange(low, high);
-}
-
-void showPair(SliderWrapper *slider, SpinBoxWrapper *spin, int value) {
-  slider->setValue(value);
-  spin->setValue(value);
-}
 
 } // namespace
 
@@ -42,9 +30,9 @@ DetailsWidget::DetailsWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(
   m_ui->noiseComboBox->addItem(tr("Camera Phone"));
   m_ui->noiseComboBox->addItem(tr("Strongest"));
 
-  setRange(m_ui->sharpeningSlider, m_ui->sharpeningSpinBox, &VTLParams::shrp_scal_1, 100.0);
-  setRange(m_ui->strengthSlider2, m_ui->strengthSpinBox, &VTLParams::noiseStrength);
-  setRange(m_ui->detailsSlider, m_ui->detailsSpinBox, &VTLParams::noiseDetail);
+  setFieldRange(m_ui->sharpeningSlider, m_ui->sharpeningSpinBox, &VTLParams::shrp_scal_1, 100.0);
+  setFieldRange(m_ui->strengthSlider2, m_ui->strengthSpinBox, &VTLParams::noiseStrength);
+  setFieldRange(m_ui->detailsSlider, m_ui->detailsSpinBox, &VTLParams::noiseDetail);
   installWheelFilters();
   setGroupSwitch(m_ui->detailsRadioButton);
   addControlGroup({m_ui->sharpeningCheckBox, m_ui->sharpeningSlider, m_ui->sharpeningSpinBox});
@@ -108,12 +96,12 @@ void DetailsWidget::loadParams(const QVTLParams *params) {
   const bool wasBlocked = blockSignals(true);
   m_ui->detailsRadioButton->setChecked(block.bGroupDetails);
   m_ui->sharpeningCheckBox->setChecked(block.sharpenOn);
-  showPair(m_ui->sharpeningSlider, m_ui->sharpeningSpinBox,
-           static_cast<int>(std::lround(static_cast<double>(block.shrp_scal_1) * 100.0)));
+  showSliderValue(m_ui->sharpeningSlider, m_ui->sharpeningSpinBox,
+                  static_cast<int>(std::lround(static_cast<double>(block.shrp_scal_1) * 100.0)));
   m_ui->noiseCheckBox->setChecked(block.noiseRemovalOn);
   m_ui->noiseComboBox->setCurrentIndex(block.presetNumber);
-  showPair(m_ui->strengthSlider2, m_ui->strengthSpinBox, block.noiseStrength);
-  showPair(m_ui->detailsSlider, m_ui->detailsSpinBox, block.noiseDetail);
+  showSliderValue(m_ui->strengthSlider2, m_ui->strengthSpinBox, block.noiseStrength);
+  showSliderValue(m_ui->detailsSlider, m_ui->detailsSpinBox, block.noiseDetail);
   blockSignals(wasBlocked);
 }
 

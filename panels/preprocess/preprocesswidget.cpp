@@ -10,6 +10,7 @@
 #include "looks/look.h"
 #include "looks/lookgroup.h"
 #include "model/qvtlparams.h"
+#include "panels/base/fieldcontrols.h"
 #include "panels/base/panelresources.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/paramfield.h"
@@ -28,19 +29,6 @@ const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
 
 // Slider steps per exposure value.
 constexpr double evScale = 20.0;
-
-void setRange(QSlider *slider, QSpinBox *spin, const ParamMember &member) {
-  const ParamField &field = paramField(member);
-  const int low = static_cast<int>(std::lround(field.minimum));
-  const int high = static_cast<int>(std::lround(field.maximum));
-  slider->setRange(low, high);
-  spin->setRange(low, high);
-}
-
-void showPair(SliderWrapper *slider, SpinBoxWrapper *spin, int value) {
-  slider->setValue(value);
-  spin->setValue(value);
-}
 
 } // namespace
 
@@ -70,8 +58,8 @@ PreprocessWidget::PreprocessWidget(QWidget *parent)
   const ParamField &ev = paramField(&VTLParams::iPreprocessEV);
   m_ui->evSlider->setRange(static_cast<int>(ev.minimum), static_cast<int>(ev.maximum));
   m_ui->evDoubleSpinBox->setRange(ev.minimum / evScale, ev.maximum / evScale);
-  setRange(m_ui->ndStrengthSlider, m_ui->ndStrengthSpinBox, &VTLParams::iNeutralDensity);
-  setRange(m_ui->lutStrengthSlider, m_ui->lutStrengthSpinBox, &VTLParams::iInLUTstrength);
+  setFieldRange(m_ui->ndStrengthSlider, m_ui->ndStrengthSpinBox, &VTLParams::iNeutralDensity);
+  setFieldRange(m_ui->lutStrengthSlider, m_ui->lutStrengthSpinBox, &VTLParams::iInLUTstrength);
   // No wheel filters: the wheel acts on these controls as on plain ones.
   setGroupSwitch(m_ui->preprocessRadioButton);
   addControlGroup({m_ui->evCheckBox, m_ui->evSlider, m_ui->evDoubleSpinBox, m_ui->evLabel});
@@ -182,9 +170,9 @@ void PreprocessWidget::loadParams(const QVTLParams *params) {
   m_ui->evDoubleSpinBox->setValue(ev);
   m_ui->evSlider->setValue(static_cast<int>(std::lround(m_ui->evDoubleSpinBox->value() * evScale)));
   m_ui->ndCheckBox->setChecked(block.bNeutralDensity);
-  showPair(m_ui->ndStrengthSlider, m_ui->ndStrengthSpinBox, block.iNeutralDensity);
+  showSliderValue(m_ui->ndStrengthSlider, m_ui->ndStrengthSpinBox, block.iNeutralDensity);
   m_ui->lutCheckBox->setChecked(block.binLUT);
-  showPair(m_ui->lutStrengthSlider, m_ui->lutStrengthSpinBox, block.iInLUTstrength);
+  showSliderValue(m_ui->lutStrengthSlider, m_ui->lutStrengthSpinBox, block.iInLUTstrength);
   if (!block.inLUT.isNone()) {
     const QModelIndex index = m_ui->lutComboBox->findIndex(QString::fromStdString(guidToHex(block.inLUT)),
                                                            Qt::UserRole, Qt::MatchRecursive);

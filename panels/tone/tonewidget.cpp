@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include "model/qvtlparams.h"
+#include "panels/base/fieldcontrols.h"
 #include "panels/base/panelresources.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/params/paramfield.h"
@@ -17,15 +18,6 @@ namespace {
 const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
 const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
 
-// The control range of a field from the one field table, times the slider's scale.
-void setRange(QSlider *slider, QSpinBox *spin, const ParamMember &member, double scale = 1.0) {
-  const ParamField &field = paramField(member);
-  const int low = static_cast<int>(std::lround(field.minimum * scale));
-  const int high = static_cast<int>(std::lround(field.maximum * scale));
-  slider->setRange(low, high);
-  spin->setRange(low, high);
-}
-
 int depthOf(const VTLParams &block) {
   return static_cast<int>(std::lround(block.contrast * 100.0));
 }
@@ -36,11 +28,11 @@ ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
   ensurePanelResources();
   m_ui->setupUi(this);
   setFixedWidth(305);
-  setRange(m_ui->exposureToneSlider, m_ui->exposureSpinBox, &VTLParams::strength);
-  setRange(m_ui->blackPointSlider, m_ui->blackPointSpin, &VTLParams::iBlackEnhance);
-  setRange(m_ui->depthSlider, m_ui->depthSpinBox, &VTLParams::contrast, 100.0);
-  setRange(m_ui->skinDepthBiasSlider, m_ui->skinDepthSpinBox, &VTLParams::skinDepth);
-  setRange(m_ui->lightDiffusionSlider, m_ui->lightDiffusionSpin, &VTLParams::iLightDiffusion);
+  setFieldRange(m_ui->exposureToneSlider, m_ui->exposureSpinBox, &VTLParams::strength);
+  setFieldRange(m_ui->blackPointSlider, m_ui->blackPointSpin, &VTLParams::iBlackEnhance);
+  setFieldRange(m_ui->depthSlider, m_ui->depthSpinBox, &VTLParams::contrast, 100.0);
+  setFieldRange(m_ui->skinDepthBiasSlider, m_ui->skinDepthSpinBox, &VTLParams::skinDepth);
+  setFieldRange(m_ui->lightDiffusionSlider, m_ui->lightDiffusionSpin, &VTLParams::iLightDiffusion);
   installWheelFilters();
   setGroupSwitch(m_ui->toneRadioButton);
 
