@@ -114,7 +114,7 @@ void QuickCorrectWidget::loadParams(const QVTLParams *params) {
   const bool wasBlocked = blockSignals(true);
   const VTLParams &block = params->block(0);
   m_ui->quickCorrectionsRadioButton->setChecked(block.bGroupQuickCorrect);
-  showExposure(block.ASSOn && m_hasDetectedExposure ? m_detectedExposure : block.strength);
+  showExposure(m_detectedExposure.shown(block));
   m_ui->redChannelButton->setValue(block.iDeltaR);
   m_ui->greenChannelButton->setValue(block.iDeltaG);
   m_ui->blueChannelButton->setValue(block.iDeltaB);
@@ -123,17 +123,8 @@ void QuickCorrectWidget::loadParams(const QVTLParams *params) {
 
 void QuickCorrectWidget::applyDetection(const QVTLParams *params, const VTLDetector *detector) {
   const bool wasBlocked = blockSignals(true);
-  const bool hasBlock = params != nullptr && params->count() > 0;
-  if (hasBlock && params->block(0).ASSOn && detector != nullptr && detector->autoStrengthValid) {
-    m_detectedExposure = detector->autoStrength;
-    m_hasDetectedExposure = true;
-    showExposure(m_detectedExposure);
-  } else {
-    // The value belonged to another photo or analysis: the photo's own strength is shown again.
-    if (m_hasDetectedExposure && hasBlock)
-      showExposure(params->block(0).strength);
-    m_hasDetectedExposure = false;
-  }
+  if (const std::optional<int> value = m_detectedExposure.apply(params, detector))
+    showExposure(*value);
   blockSignals(wasBlocked);
 }
 

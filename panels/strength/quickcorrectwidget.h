@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/base/detectedexposure.h"
 #include "panels/base/generictoolwidget.h"
 #include "views/quickcorrectaction.h"
 #include "views/vtlparamsfill.h"
@@ -46,8 +47,7 @@ private:
   void showExposure(int value);
 
   Ui::QuickCorrectWidget *m_ui;
-  bool m_hasDetectedExposure = false;
-  int m_detectedExposure = 0;
+  DetectedExposure m_detectedExposure;
   QAction *m_sync = nullptr;
   QAction *m_copy = nullptr;
   QAction *m_paste = nullptr;

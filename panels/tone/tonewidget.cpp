@@ -157,7 +157,7 @@ void ToneWidget::loadParams(const QVTLParams *params) {
   const bool wasBlocked = blockSignals(true);
   m_ui->toneRadioButton->setChecked(block.bGroupTone);
   m_ui->exposureCheckBox->setChecked(block.exposureOn);
-  showExposure(block.ASSOn && m_hasDetectedExposure ? m_detectedExposure : block.strength);
+  showExposure(m_detectedExposure.shown(block));
   m_ui->FAEOn->setChecked(block.bFAE);
   m_ui->FAEOff->setChecked(!block.bFAE);
   if (block.ASSOn) {
@@ -191,17 +191,8 @@ void ToneWidget::loadParams(const QVTLParams *params) {
 
 void ToneWidget::applyDetection(const QVTLParams *params, const VTLDetector *detector) {
   const bool wasBlocked = blockSignals(true);
-  const bool hasBlock = params != nullptr && params->count() > 0;
-  if (hasBlock && params->block(0).ASSOn && detector != nullptr && detector->autoStrengthValid) {
-    m_detectedExposure = detector->autoStrength;
-    m_hasDetectedExposure = true;
-    showExposure(m_detectedExposure);
-  } else {
-    // The value belonged to another photo or analysis: the photo's own strength is shown again.
-    if (m_hasDetectedExposure && hasBlock)
-      showExposure(params->block(0).strength);
-    m_hasDetectedExposure = false;
-  }
+  if (const std::optional<int> value = m_detectedExposure.apply(params, detector))
+    showExposure(*value);
   blockSignals(wasBlocked);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/base/detectedexposure.h"
 #include "panels/base/generictoolwidget.h"
 #include "views/vtlparamsfill.h"
 
@@ -41,6 +42,5 @@ private:
   Ui::ToneWidget *m_ui;
   QAction *m_expandAction = nullptr;
   bool m_exposureModeClicked = false;
-  bool m_hasDetectedExposure = false;
-  int m_detectedExposure = 0;
+  DetectedExposure m_detectedExposure;
 };
