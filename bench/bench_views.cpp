@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "bench/support/previewplatform.h"
 #include "model/document/imagemodel.h"
 #include "model/document/qvtlplatform.h"
 #include "model/document/vtlimage.h"
@@ -23,81 +24,10 @@
 // ratio 1 and 2 (the "ratio" counter). Goal: under 8 ms a frame.
 namespace {
 
-// Hands out two textured previews; everything else fails.
-class PreviewPlatform : public IVTLPlatform {
-public:
-  ImageBuffer previews[2];
-
-  PreviewPlatform() {
-    for (int kind = 0; kind < 2; ++kind) {
-      previews[kind].allocateImage(1200, 900, 8, 3);
-      for (int y = 0; y < 900; ++y) {
-        std::uint8_t *row = previews[kind].row(y);
-        for (int x = 0; x < 1200; ++x) {
-          row[3 * x] = static_cast<std::uint8_t>(40 + x / 8 + kind * 30);
-          row[3 * x + 1] = static_cast<std::uint8_t>(30 + y / 6 + (x * 7 + y * 3) % 17);
-          row[3 * x + 2] = static_cast<std::uint8_t>(60 + (x + y) / 12);
-        }
-      }
-    }
-  }
-  ImageBuffer *preview(bool original, bool fullRes) {
-    return fullRes ? nullptr : &previews[original ? 0 : 1];
-  }
-
-  int loadImage(const char *, const EngineView *, int, const float *, void *, const VTLRAWParams *) override {
-    return -1;
-  }
-  int loadHostImage(HostFilterRecord *, const EngineView *, int, void *, void *, const char *) override {
-    return -1;
-  }
-  int getImage(ImageDescriptor *out, bool original, bool fullRes) override {
-    ImageBuffer *buffer = preview(original, fullRes);
-    *out = buffer == nullptr ? ImageDescriptor() : describeImage(*buffer);
-    return 0;
-  }
-  int copyImage(bool original, bool fullRes, ImageBuffer &out) override {
-    ImageBuffer *buffer = preview(original, fullRes);
-    if (buffer == nullptr)
-      return -1;
-    out = buffer->clone();
-    return 0;
-  }
-  int applyCorrections(const EngineView *, VTLDetector *, bool) override { return -1; }
-  int applyCorrectionsAsync(const EngineView *, VTLProgressCallback, void *) override { return -1; }
-  int commitResult(bool) override { return -1; }
-  int correctFile(const char *, const char *, const EngineView *, int, const ExportOptions *,
-                  const CropFrame *, bool, const char *, VTLProgressCallback, void *, int, int, void *,
-                  const VTLRAWParams *) override {
-    return -1;
-  }
-  int correctImage(HostFilterRecord *, const EngineView *, bool, int, const char *) override { return -1; }
-  std::vector<std::string> &getCustomLutNames(std::vector<std::string> &out) override { return out; }
-  int getBeautifyFaces(VTL_FACE **, int *) override { return -1; }
-  int getFaeFaceRects(const EngineFaceRecord **, int *) override { return -1; }
-  int setBeautifyFace(const VTL_FACE *) override { return -1; }
-  int addBeautifyFaces(const VTL_FACE *, int) override { return -1; }
-  int redetectBeautifyFaces() override { return -1; }
-  int getHistograms(std::uint8_t[4][256], const CropFrame *, bool, int) override { return -1; }
-  int getSourceInfo(bool *, std::string *, std::string *, int *, int *) override { return -1; }
-  int loadThumbnail(const char *, int, ImageDescriptor *, int *, void *) override { return -1; }
-  int getMaskOverlays(ImageDescriptor *, ImageDescriptor *, const EngineView *, int, int, float, int,
-                      int) override {
-    return -1;
-  }
-  int releaseImage(ImageDescriptor *) override { return 0; }
-  int getCurvePoints(std::uint8_t[1024], const VTLParams *, int, int, int, int) override { return -1; }
-  int getFingerprint(std::string *) override { return -1; }
-  int enterLowResMode() override { return 0; }
-  int leaveLowResMode(void *, const VTLRAWParams *) override { return 0; }
-  void setSingleThreaded(bool) override {}
-  void release() override { delete this; }
-  void setDisplayProfile(const std::uint8_t *, std::size_t) override {}
-};
-
 SharedVtlImage previewImage() {
   SharedVtlImage image = makeSharedVtlImage(new VtlImage(QStringLiteral("/tmp/vantelo-bench-views.jpg")));
-  image->setPlatform(new QVTLPlatform(static_cast<IVTLPlatform *>(new PreviewPlatform()), image.data()));
+  image->setPlatform(
+      new QVTLPlatform(static_cast<IVTLPlatform *>(new PreviewPlatform(1200, 900, false)), image.data()));
   image->setImageSizes(QSize(4000, 3000), QSize(1200, 900));
   const int previews = VtlImage::LOWRES_ORIGINAL | VtlImage::LOWRES_CORRECTED;
   image->setAvailableImages(previews);
