@@ -74,7 +74,6 @@ ImageDescriptor describeDisplayImage(const ImageBuffer &display) {
 }
 
 void computeHistograms(const ImageDescriptor &image, const PixelRect &region, std::uint8_t out[4][256]) {
-  double counts[4][256] = {};
   std::memset(out, 0, 4 * 256);
   if (image.isEmpty() || image.depth != 0)
     return;
@@ -83,19 +82,26 @@ void computeHistograms(const ImageDescriptor &image, const PixelRect &region, st
   const int x1 = std::min(image.width, region.x + region.width);
   const int y1 = std::min(image.height, region.y + region.height);
   const int step = image.pixelStep > 0 ? image.pixelStep : 3;
+  const int redOffset = image.swapRB ? 2 : 0;
+  const int blueOffset = image.swapRB ? 0 : 2;
+  // Integer counters and an exact integer luminance (0.59 G + 0.3 R + 0.11 B): the double
+  // arithmetic this replaces was slower and put some exact sums (such as 15.0) one bin low.
+  std::uint32_t bins[4][256] = {};
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t *pixel = image.channels[0] + static_cast<std::ptrdiff_t>(y) * image.stride +
                                 static_cast<std::ptrdiff_t>(x0) * step;
     for (int x = x0; x < x1; ++x, pixel += step) {
-      const int red = image.swapRB ? pixel[2] : pixel[0];
-      const int green = pixel[1];
-      const int blue = image.swapRB ? pixel[0] : pixel[2];
-      counts[0][red] += 1.0;
-      counts[1][green] += 1.0;
-      counts[2][blue] += 1.0;
-      counts[3][static_cast<int>(0.59 * green + 0.3 * red + 0.11 * blue) & 0xFF] += 1.0;
+      const unsigned red = pixel[redOffset], green = pixel[1], blue = pixel[blueOffset];
+      ++bins[0][red];
+      ++bins[1][green];
+      ++bins[2][blue];
+      ++bins[3][(59 * green + 30 * red + 11 * blue) / 100];
     }
   }
+  double counts[4][256];
+  for (int array = 0; array < 4; ++array)
+    for (int bin = 0; bin < 256; ++bin)
+      counts[array][bin] = static_cast<double>(bins[array][bin]);
   double peak[4] = {};
   for (int array = 0; array < 4; ++array) {
     double best = 0.0;
