@@ -30,6 +30,7 @@
 #include "app/mainwindow/ui_mainwindow.h"
 #include "app/usage/mvapp.h"
 #include "app/usage/usageexporter.h"
+#include "looks/lookcatalogueinstaller.h"
 #include "looks/lookfolderscanner.h"
 #include "looks/lookgroup.h"
 #include "looks/views/looksmodel.h"
@@ -576,6 +577,8 @@ void MainWindow::restoreSettings() {
 void MainWindow::scanLookFolders() {
   const QString looks = Environment::looksFolder();
   const QString plugins = Environment::pluginFolder();
+  LookCatalogueInstaller::install(LookCatalogueInstaller::shippedCatalogueFolder(),
+                                  LookCatalogueInstaller::installedCatalogueFolder());
   const QList<LookGroup *> input = scanLooks(looks + QStringLiteral("/Input"), QString(), this);
   const QList<LookGroup *> output = scanLooks(looks + QStringLiteral("/Output"), QString(), this);
   const QList<LookGroup *> sky = scanLooks(plugins + QStringLiteral("/lut/sky"), QString(), this);
