@@ -1,5 +1,6 @@
 #include "looks/lookcatalogue.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,5 +29,9 @@ std::unique_ptr<LookCatalogue> LookCatalogue::read(const QString &filePath, cons
     else
       reader.skipCurrentElement();
   }
+  // What was read before the fault stays; the rest of the file is left out.
+  if (reader.hasError())
+    qWarning().noquote() << "Looks catalogue" << filePath << "is malformed at line" << reader.lineNumber()
+                         << "(" << reader.errorString() << "); the looks after it are left out";
   return catalogue;
 }

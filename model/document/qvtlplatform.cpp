@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <QByteArray>
+#include <QDebug>
 #include <QDir>
 #include <QSysInfo>
 #include <QTransform>
@@ -15,6 +17,7 @@
 #include "model/qvtlparams.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"
+#include "platform/base/platformlog.h"
 #include "platform/ivtlplatform.h"
 #include "platform/raw/vtlrawengine.h"
 
@@ -97,6 +100,10 @@ struct FacesInView {
   std::vector<VTL_FACE> records;
 };
 
+void logPlatformWarning(const char *message) {
+  qWarning().noquote() << "VTLPlatform:" << message;
+}
+
 } // namespace
 
 QVTLPlatform::QVTLPlatform(Modes modes, QObject *parent)
@@ -106,6 +113,9 @@ QVTLPlatform::QVTLPlatform(Modes modes, QObject *parent)
 QVTLPlatform::QVTLPlatform(const char *appId, const QString &pluginFolder, const QString &tempFolder,
                            const QString &looksFolder, Modes modes, QObject *parent)
     : QObject(parent) {
+  // The platform's warnings (a look file that cannot be read) go to the program's log, not only stderr.
+  static std::once_flag routed;
+  std::call_once(routed, [] { setPlatformLogHandler(&logPlatformWarning); });
   const QByteArray plugins = pluginFolder.toUtf8();
   const QByteArray temp = tempFolder.toUtf8();
   const QByteArray looks = looksFolder.toUtf8();

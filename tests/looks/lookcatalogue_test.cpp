@@ -113,6 +113,10 @@ TEST_F(LookCatalogueTest, MalformedDocumentKeepsWhatWasReadBeforeTheError) {
   EXPECT_EQ(groups[1]->looks()[0]->name(QStringLiteral("en")), QStringLiteral("Half"));
   EXPECT_EQ(groups[1]->looks()[0]->order(), -1);
   EXPECT_TRUE(groups[1]->looks()[0]->fileName().isEmpty());
+  // The user learns from the log which file is broken and where.
+  ASSERT_EQ(g_debugLines.size(), 1);
+  EXPECT_TRUE(g_debugLines[0].contains(QStringLiteral("Output/Pack/localize.xml is malformed at line 1")))
+      << g_debugLines[0].toStdString();
 }
 
 TEST_F(LookCatalogueTest, UnopenableFileGivesNoGroups) {
