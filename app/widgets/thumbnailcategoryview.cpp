@@ -167,12 +167,18 @@ void ThumbnailCategoryView::connectSelectionModel() {
 void ThumbnailCategoryView::onSelectionChanged(const QItemSelection &selected,
                                                const QItemSelection &deselected) {
   for (const QModelIndex &index : deselected.indexes()) {
+    if (ThumbnailGroup *own = m_groups.value(index))
+      own->setSelected(false);
     if (ThumbnailWidget *tile = m_thumbnails.value(index))
       tile->setSelected(false);
     if (ThumbnailGroup *section = m_groups.value(index.parent()))
       section->setSelected(false);
   }
   for (const QModelIndex &index : selected.indexes()) {
+    if (ThumbnailGroup *own = m_groups.value(index)) {
+      own->setSelected(true);
+      ensureWidgetVisible(own, 0, 0);
+    }
     if (ThumbnailWidget *tile = m_thumbnails.value(index)) {
       tile->setSelected(true);
       // A tile chosen from elsewhere (keys, another view) is shown: its group opens.
@@ -193,48 +199,64 @@ void ThumbnailCategoryView::onCurrentChanged(const QModelIndex &current) {
   }
 }
 
-QList<QModelIndex> ThumbnailCategoryView::tileOrder() const {
-  QList<QModelIndex> order;
-  if (!m_model)
-    return order;
-  for (int row = 0; row < m_model->rowCount(); ++row) {
-    const QModelIndex group = m_model->index(row, 0);
-    const ThumbnailGroup *section = m_groups.value(group);
-    if (section && !section->isExpanded())
-      continue;
-    for (int child = 0; child < m_model->rowCount(group); ++child)
-      order << m_model->index(child, 0, group);
-  }
-  return order;
-}
-
+// The arrow keys walk the two-column grid of each open section and the section rows between them; every
+// other key is taken here, so none scrolls the view away from the current tile.
 void ThumbnailCategoryView::keyPressEvent(QKeyEvent *event) {
-  int step = 0;
-  switch (event->key()) {
-  case Qt::Key_Left:
-    step = -1;
-    break;
-  case Qt::Key_Right:
-    step = 1;
-    break;
-  case Qt::Key_Up:
-    step = -2;
-    break;
-  case Qt::Key_Down:
-    step = 2;
-    break;
-  default:
-    QScrollArea::keyPressEvent(event);
+  event->accept();
+  const int key = event->key();
+  if (!m_model || !m_selectionModel ||
+      (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down))
+    return;
+  const QModelIndex current = m_selectionModel->currentIndex();
+  if (!current.isValid())
+    return;
+  const auto moveTo = [this](const QModelIndex &target) {
+    if (target.isValid())
+      m_selectionModel->setCurrentIndex(target,
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
+  };
+  const auto moveBy = [this, &moveTo](const QModelIndex &from, int step) {
+    moveTo(m_model->index(from.row() + step, from.column(), from.parent()));
+  };
+  if (current.parent().isValid()) {
+    const QModelIndex group = current.parent();
+    const int row = current.row();
+    const int count = m_model->rowCount(group);
+    if (key == Qt::Key_Left)
+      row == 0 ? moveTo(group) : moveBy(current, -1);
+    else if (key == Qt::Key_Right)
+      row == count - 1 ? moveBy(group, 1) : moveBy(current, 1);
+    else if (key == Qt::Key_Up)
+      row <= 1 ? moveTo(group) : moveBy(current, -2);
+    else if (row == count - 1 || (row == count - 2 && count % 2 == 0))
+      moveBy(group, 1);
+    else
+      moveBy(current, row == count - 2 ? 1 : 2);
     return;
   }
-  const QList<QModelIndex> order = tileOrder();
-  if (order.isEmpty() || !m_selectionModel)
-    return;
-  const int at = order.indexOf(m_selectionModel->currentIndex());
-  const int next = at < 0 ? 0 : qBound(0, at + step, int(order.size()) - 1);
-  if (next != at)
-    m_selectionModel->setCurrentIndex(order.at(next), QItemSelectionModel::ClearAndSelect);
-  event->accept();
+  auto *group = qvariant_cast<ExpandableGroup *>(current.data(groupObjectRole));
+  const bool expanded = group && group->isExpanded();
+  if (key == Qt::Key_Left) {
+    if (group)
+      group->collapse();
+  } else if (key == Qt::Key_Right) {
+    if (group && !expanded)
+      group->expand();
+    else if (expanded)
+      moveTo(m_model->index(0, 0, current));
+  } else if (key == Qt::Key_Up) {
+    const QModelIndex previous = m_model->index(current.row() - 1, 0);
+    auto *previousGroup =
+        previous.isValid() ? qvariant_cast<ExpandableGroup *>(previous.data(groupObjectRole)) : nullptr;
+    if (previousGroup && previousGroup->isExpanded())
+      moveTo(m_model->index(m_model->rowCount(previous) - 1, 0, previous));
+    else
+      moveBy(current, -1);
+  } else if (expanded) {
+    moveTo(m_model->index(0, 0, current));
+  } else {
+    moveBy(current, 1);
+  }
 }
 
 void ThumbnailCategoryView::showEvent(QShowEvent *event) {

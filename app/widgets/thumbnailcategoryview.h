@@ -55,7 +55,6 @@ private:
   void onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
   void onCurrentChanged(const QModelIndex &current);
   void placeGroups();
-  QList<QModelIndex> tileOrder() const;
 
   QAbstractItemModel *m_model = nullptr;
   QItemSelectionModel *m_selectionModel = nullptr;

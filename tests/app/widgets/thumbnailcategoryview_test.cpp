@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -90,17 +91,125 @@ TEST_F(ThumbnailCategoryViewTest, SectionsStayInStepWithTheirGroup) {
   EXPECT_FALSE(m_sections.first()->isExpanded());
 }
 
-TEST_F(ThumbnailCategoryViewTest, ArrowKeysWalkTheTilesOfOpenSections) {
-  m_sections.at(0)->expand();
-  m_sections.at(1)->expand();
+// Groups of 4 and 5 tiles and an empty one, for the arrow keys over the two-column grid.
+class ArrowKeyView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (int count : {4, 5, 0}) {
+      auto *group = new QStandardItem(QString::number(count));
+      auto *section = new Section(QString::number(count));
+      m_sections << section;
+      group->setData(QVariant::fromValue<QObject *>(section), Qt::UserRole + 1);
+      for (int i = 0; i < count; ++i)
+        group->appendRow(new QStandardItem(QStringLiteral("%1.%2").arg(count).arg(i)));
+      m_model.appendRow(group);
+    }
+    m_view.setModel(&m_model);
+    m_view.resize(320, 480);
+    m_view.show();
+  }
+  void TearDown() override { qDeleteAll(m_sections); }
+
+  // Group g, item i; i = -1 is the group row; g = -1 is no index.
+  QModelIndex at(int g, int i) const {
+    if (g < 0)
+      return QModelIndex();
+    const QModelIndex group = m_model.index(g, 0);
+    return i < 0 ? group : m_model.index(i, 0, group);
+  }
+
+  QStandardItemModel m_model;
+  QList<Section *> m_sections;
+  TileView m_view;
+};
+
+struct ArrowCase {
+  const char *name;
+  int group, item;
+  bool open4, open5;
+  Qt::Key key;
+  int toGroup, toItem;
+};
+
+const ArrowCase kArrowCases[] = {
+    {"LeftFromFirstTileToItsGroup", 0, 0, true, true, Qt::Key_Left, 0, -1},
+    {"LeftToThePreviousTile", 1, 3, true, true, Qt::Key_Left, 1, 2},
+    {"RightToTheNextTile", 0, 2, true, true, Qt::Key_Right, 0, 3},
+    {"RightFromLastTileToTheNextGroup", 0, 3, true, true, Qt::Key_Right, 1, -1},
+    {"RightFromTheLastTileOfTheLastGroupStays", 1, 4, true, true, Qt::Key_Right, 2, -1},
+    {"UpFromTheFirstRowToTheGroup", 1, 1, true, true, Qt::Key_Up, 1, -1},
+    {"UpToTheTileAbove", 1, 4, true, true, Qt::Key_Up, 1, 2},
+    {"DownToTheTileBelow", 1, 1, true, true, Qt::Key_Down, 1, 3},
+    {"DownFromSecondToLastOfFiveToTheLast", 1, 3, true, true, Qt::Key_Down, 1, 4},
+    {"DownFromSecondToLastOfFourToTheNextGroup", 0, 2, true, true, Qt::Key_Down, 1, -1},
+    {"DownFromTheLastTileToTheNextGroup", 0, 3, true, true, Qt::Key_Down, 1, -1},
+    {"DownOnAnOpenGroupToItsFirstTile", 1, -1, true, true, Qt::Key_Down, 1, 0},
+    {"DownOnAClosedGroupToTheNextGroup", 0, -1, false, true, Qt::Key_Down, 1, -1},
+    {"UpOnAGroupAfterAnOpenOneToItsLastTile", 1, -1, true, true, Qt::Key_Up, 0, 3},
+    {"UpOnAGroupAfterAClosedOneToThatGroup", 1, -1, false, true, Qt::Key_Up, 0, -1},
+    {"UpOnTheFirstGroupStays", 0, -1, true, true, Qt::Key_Up, 0, -1},
+    {"RightOnAnOpenGroupToItsFirstTile", 0, -1, true, true, Qt::Key_Right, 0, 0},
+    {"UpOnTheEmptyGroupAfterAnOpenOne", 2, -1, true, true, Qt::Key_Up, 1, 4},
+    {"HomeDoesNothing", 1, 2, true, true, Qt::Key_Home, 1, 2},
+    {"PageUpDoesNothing", 1, 2, true, true, Qt::Key_PageUp, 1, 2},
+    {"WithoutACurrentIndexNothingMoves", -1, -1, true, true, Qt::Key_Down, -1, -1},
+};
+
+class ArrowKeyTable : public ArrowKeyView, public ::testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(ArrowKeyTable, MovesTheCurrentIndex) {
+  const ArrowCase &c = GetParam();
+  m_sections[0]->setExpanded(c.open4);
+  m_sections[1]->setExpanded(c.open5);
   QItemSelectionModel *selection = m_view.selectionModel();
-  selection->setCurrentIndex(m_model.index(2, 0, m_model.index(0, 0)), QItemSelectionModel::ClearAndSelect);
+  if (c.group >= 0)
+    selection->setCurrentIndex(at(c.group, c.item), QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(&m_view, c.key);
+  EXPECT_EQ(selection->currentIndex(), at(c.toGroup, c.toItem));
+  if (c.toItem >= 0) {
+    EXPECT_TRUE(m_view.thumbnailWidget(selection->currentIndex())->isSelected());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ArrowKeyTable, ::testing::ValuesIn(kArrowCases),
+                         [](const ::testing::TestParamInfo<ArrowCase> &row) { return row.param.name; });
+
+TEST_F(ArrowKeyView, LeftAndRightOnAGroupRowCloseAndOpenIt) {
+  QItemSelectionModel *selection = m_view.selectionModel();
+  selection->setCurrentIndex(at(0, -1), QItemSelectionModel::ClearAndSelect);
   QTest::keyClick(&m_view, Qt::Key_Right);
-  EXPECT_EQ(selection->currentIndex(), m_model.index(0, 0, m_model.index(1, 0)));
-  EXPECT_TRUE(m_view.thumbnailWidget(selection->currentIndex())->isSelected());
-  QTest::keyClick(&m_view, Qt::Key_Up);
-  EXPECT_EQ(selection->currentIndex(), m_model.index(1, 0, m_model.index(0, 0)));
-  EXPECT_FALSE(m_view.thumbnailWidget(m_model.index(0, 0, m_model.index(1, 0)))->isSelected());
+  EXPECT_TRUE(m_sections[0]->isExpanded());
+  EXPECT_EQ(selection->currentIndex(), at(0, -1));
+  QTest::keyClick(&m_view, Qt::Key_Left);
+  EXPECT_FALSE(m_sections[0]->isExpanded());
+  QTest::keyClick(&m_view, Qt::Key_Left);
+  EXPECT_EQ(selection->currentIndex(), at(0, -1));
+  // The empty group opens but offers no tile to go to.
+  selection->setCurrentIndex(at(2, -1), QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(&m_view, Qt::Key_Right);
+  QTest::keyClick(&m_view, Qt::Key_Right);
+  EXPECT_EQ(selection->currentIndex(), at(2, -1));
+}
+
+TEST_F(ArrowKeyView, ChoosingATileOfAClosedGroupOpensItAndRemovingItClosesTheGap) {
+  QItemSelectionModel *selection = m_view.selectionModel();
+  selection->setCurrentIndex(at(1, 2), QItemSelectionModel::ClearAndSelect);
+  EXPECT_TRUE(m_sections[1]->isExpanded());
+  m_model.item(1)->removeRow(2);
+  EXPECT_FALSE(selection->isSelected(at(1, 2)));
+  ThumbnailGroup *section = m_view.groupWidget(at(1, -1));
+  QStringList names;
+  for (const ThumbnailWidget *tile : section->thumbnails())
+    names << tile->name();
+  EXPECT_EQ(names, QStringList({"5.0", "5.1", "5.3", "5.4"}));
+  // Packed again two to a row, without a hole where the removed tile stood.
+  auto *grid = section->findChild<QGridLayout *>();
+  ASSERT_NE(grid, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    int row = -1, column = -1, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(section->thumbnails()[i]), &row, &column, &rows, &columns);
+    EXPECT_EQ(QPoint(column, row), QPoint(i % 2, i / 2)) << i;
+  }
 }
 
 TEST(ThumbnailWidgetTest, KeepsAnImageOfTheSameCacheKeyAndFollowsItsAspect) {
