@@ -1,5 +1,7 @@
 #include "app/widgets/thumbnailprocessor.h"
 
+#include <algorithm>
+
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QRunnable>
@@ -110,7 +112,14 @@ void ThumbnailProcessor::runLoad(QString path, int generation) {
 
 void ThumbnailProcessor::processThumbnails(const QList<ThumbnailInfo> &requests) {
   QMutexLocker lock(&m_mutex);
-  m_queue += requests;
+  // A newer request for an item replaces one still waiting: an item asked for while the photo loaded
+  // and again once it had loaded is rendered once.
+  for (const ThumbnailInfo &request : requests) {
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [&](const ThumbnailInfo &queued) { return queued.uid == request.uid; }),
+                  m_queue.end());
+    m_queue.append(request);
+  }
   if (m_loaded && !m_workerRunning && !m_queue.isEmpty() && !m_stopped)
     startWorker();
 }
