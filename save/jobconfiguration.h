@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QMetaType>
 #include <QSharedPointer>
 #include <QString>
 
@@ -16,6 +17,7 @@ struct JobConfigurationUpload36pix {
   QString orderId;
   QString server;
 };
+Q_DECLARE_METATYPE(JobConfigurationUpload36pix)
 
 // A batch job: where its photos come from, how they are corrected, where the corrected files and the
 // originals go.

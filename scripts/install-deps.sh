@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5sql5-sqlite fonts-dejavu-core fonts-open-sans shared-mime-info
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev
   libexiv2-dev exiv2 liblcms2-dev libraw-dev liblensfun-dev libglib2.0-dev
-  libsqlite3-dev libjsoncpp-dev
+  libsqlite3-dev libjsoncpp-dev qtkeychain-qt5-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libopencv-dev opencv-data
   fonts-open-sans fonts-liberation2 qttranslations5-l10n xvfb xauth

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTranslator>
 
+#include "presets/preset.h"
+#include "presets/presetgroup.h"
+#include "save/jobdialog.h"
 #include "save/savefilecollisiondialog.h"
 #include "save/savefiledialog.h"
+#include "tests/save/memorycredentialstore.h"
 #include "tests/save/savefixture.h"
 
 static void registerProgramResources() {
@@ -74,6 +80,28 @@ TEST_F(DialogGrabTest, CollisionDialog) {
   dialog.findChild<QLineEdit *>("newNameLineEdit")->setText(QStringLiteral("harbour_Vantelo"));
   dialog.findChild<QPushButton *>("changeNameButton")->click();
   grab(dialog, "savefilecollisiondialog-taken");
+}
+
+TEST_F(DialogGrabTest, JobDialog) {
+  QSettings().setValue("outputMode", 0);
+  QSettings().setValue("lastOutputFolders-0", QStringLiteral("/home/anna/Pictures/School 2026/Corrected"));
+  QSettings().setValue("lastChosenOutputFolder", QStringLiteral("/home/anna/Pictures/School 2026/Corrected"));
+  QSettings().setValue("bUpload36pix", true);
+  QSettings().setValue("last36PixUserName", QStringLiteral("anna.lab"));
+  PresetGroup group;
+  group.setName(QStringLiteral("Portraits"), QStringLiteral("en"));
+  QSharedPointer<Preset> preset(new Preset());
+  preset->setNames({{QStringLiteral("en"), QStringLiteral("Studio Soft Light")}});
+  group.setPresets({preset});
+  QMap<QString, QString> secrets{{QStringLiteral("last36PixPassword"), QStringLiteral("pw")}};
+  CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>(&secrets));
+  JobDialog dialog(QStringLiteral("/home/anna/Pictures/School 2026"), {&group}, true);
+  grab(dialog, "jobdialog");
+  dialog.findChild<QCheckBox *>("bUpload36pix_CheckBox")->setChecked(false);
+  dialog.findChild<QLineEdit *>("outputFolderLineEdit")->clear();
+  dialog.findChild<QRadioButton *>("outRelativeFolderRadioButton")->setChecked(true);
+  grab(dialog, "jobdialog-incomplete");
+  CredentialStore::setInstance(nullptr);
 }
 
 } // namespace
