@@ -144,6 +144,10 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
 
   hideQuickCorrectWorkflowControls();
   m_ui->closeAndSaveButton->hide();
+  connect(m_ui->closeAndSaveButton, &QPushButton::clicked, this, [this] {
+    if (m_startupOptions->jobSession && m_openFileManager->currentImage())
+      saveJobFiles({m_openFileManager->currentImage()}, false);
+  });
 
   connect(m_openFileManager, &OpenFileManager::currentFileWillChange, m_ui->cropWidget,
           &CropWidget::imageWillChange);
@@ -861,6 +865,13 @@ void MainWindow::on_plxButtonMainwindow_clicked() {
 }
 
 void MainWindow::on_actionOpen_triggered() {
+  if (m_startupOptions->jobSession) {
+    const QString start = QSettings().value(QStringLiteral("LastOpenPath")).toString();
+    const QString folder = dialogs().existingFolder(this, tr("Select Source folder"), start);
+    if (!folder.isEmpty())
+      openJobSession(folder, true);
+    return;
+  }
   showOpenDialog();
 }
 
@@ -903,6 +914,10 @@ void MainWindow::on_actionSaveAs_triggered() {
 }
 
 void MainWindow::on_actionSaveAll_triggered() {
+  if (m_startupOptions->jobSession) {
+    saveJobFiles(m_openFileManager->openImages(), true);
+    return;
+  }
   emit requestSaveFiles(m_openFileManager->openImages(), false);
 }
 

@@ -15,6 +15,7 @@
 #include "model/document/vtlimage.h"
 #include "panels/base/globaloperationsmanager.h"
 #include "panels/raw/rawadjustmentswidget.h"
+#include "save/jobconfiguration.h"
 
 class FloatingWidget;
 class ImageArea;
@@ -23,6 +24,8 @@ class QMessageBox;
 class QPainter;
 class QPrinter;
 class ImageLoader;
+class JobSaveFilesTask;
+class QProgressDialog;
 class MVApp;
 class OpenFileManager;
 class Preset;
@@ -53,6 +56,7 @@ public:
     std::function<bool(QPrinter *, QWidget *)> printDialog;
     std::function<int(QMessageBox *)> messageBox;
     std::function<int(QDialog *)> dialog;
+    std::function<QString(QWidget *, const QString &, const QString &)> existingFolder;
   };
   static DialogFunctions &dialogs();
 
@@ -79,12 +83,23 @@ public:
 
   bool eventFilter(QObject *watched, QEvent *event) override;
 
+  // Batch job sessions, used only while the start-up options switch them on. `droppedFiles` are the
+  // photos of a drop that named no single folder.
+  void openJobSession(const QString &folder, bool sourceEditable, const QStringList &droppedFiles = {});
+  void saveJobFiles(const QList<SharedVtlImage> &images, bool closeSaved);
+  // The folder a drop opens as a job: a single dropped folder, else the dropped items' common folder.
+  static QString jobFolderOfDrop(const QStringList &paths, bool *singleFolder);
+
 signals:
   void applyActivated();
   void cancelActivated();
   void requestSaveFiles(QList<SharedVtlImage> images, bool forceDialog = false);
   void pageSizeChanged(int newPageSize);
   void pageLoaded(QList<SharedVtlImage> imagesOnPage);
+  // After a job's save, for an upload this program does not perform; the password stays in the
+  // credential store and is not part of the configuration sent.
+  void requestUpload36Pix(QStringList savedPaths, JobConfigurationUpload36pix configuration,
+                          bool showProgress);
 
 public slots:
   void appEventTriggered(std::string category, std::string name);
@@ -209,4 +224,7 @@ private:
   PresetFileSystemSynchronizer *m_presetSynchronizer = nullptr;
   WaitingSpinnerWidget *m_homeSpinner = nullptr;
   QGraphicsPixmapItem *m_dropImageItem = nullptr;
+  JobConfiguration m_job;
+  QSharedPointer<JobSaveFilesTask> m_jobSaveTask;
+  QProgressDialog *m_jobProgress = nullptr;
 };

@@ -51,10 +51,15 @@ int runDialog(QDialog *dialog) {
   return dialog->exec();
 }
 
+QString runFolderDialog(QWidget *parent, const QString &caption, const QString &folder) {
+  return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::ShowDirsOnly);
+}
+
 } // namespace
 
 MainWindow::DialogFunctions &MainWindow::dialogs() {
-  static DialogFunctions functions{runOpenDialog, runExportDialog, runPrintDialog, runMessageBox, runDialog};
+  static DialogFunctions functions{runOpenDialog, runExportDialog, runPrintDialog,
+                                   runMessageBox, runDialog,       runFolderDialog};
   return functions;
 }
 

@@ -16,6 +16,8 @@ struct StartupOptions {
   bool quickCorrectWorkflow = false;
   bool sixUpView = false;
   bool removeJobPostprocessing = true;
+  // Batch job sessions: File > Open and drops ask for a job's source folder, Save All saves as the job says.
+  bool jobSession = false;
   int maxPreloadedImages = 50;
   int maxPreloadedFullImages = 2;
 };

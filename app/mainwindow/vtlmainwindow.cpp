@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/ui_mainwindow.h"
 #include "presets/preset.h"
 #include "save/savefiledialog.h"
@@ -53,6 +54,16 @@ void VTLMainWindow::dropEvent(QDropEvent *event) {
   QStringList paths;
   for (const QUrl &url : event->mimeData()->urls())
     paths.append(url.toLocalFile());
+  if (startupOptions()->jobSession) {
+    bool singleFolder = false;
+    const QString folder = jobFolderOfDrop(paths, &singleFolder);
+    event->acceptProposedAction();
+    // The job dialog is modal: it runs after the drop has ended, not inside it.
+    const QStringList dropped = singleFolder ? QStringList() : paths;
+    QTimer::singleShot(
+        0, this, [this, folder, singleFolder, dropped] { openJobSession(folder, singleFolder, dropped); });
+    return;
+  }
   openFiles(paths, true);
   event->acceptProposedAction();
 }
@@ -99,8 +110,7 @@ void VTLMainWindow::saveFiles(QList<SharedVtlImage> images, bool forceDialog) {
 
 QSharedPointer<VtlSaveFilesTask> VTLMainWindow::createSaveTask(const QList<SharedVtlImage> &images,
                                                                const SaveDialogOptions &options) {
-  return QSharedPointer<VtlSaveFilesTask>(new VtlSaveFilesTask(images, options),
-                                          &QObject::deleteLater);
+  return QSharedPointer<VtlSaveFilesTask>(new VtlSaveFilesTask(images, options), &QObject::deleteLater);
 }
 
 void VTLMainWindow::startSaveTask(const SaveDialogOptions &options, const QList<SharedVtlImage> &images) {

@@ -1,0 +1,129 @@
+#include "app/mainwindow/mainwindow.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSettings>
+
+#include "app/mainwindow/startupoptions.h"
+#include "presets/presetmanager.h"
+#include "save/jobdialog.h"
+#include "save/jobsavefilestask.h"
+#include "views/openfilemanager.h"
+
+namespace {
+
+// The files of a folder, by name.
+QStringList filesOf(const QDir &folder) {
+  QStringList files;
+  for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
+    files.append(folder.absoluteFilePath(name));
+  return files;
+}
+
+// The source folder's photos and, when asked, those of its immediate sub-folders.
+QStringList jobFiles(const JobConfiguration &job) {
+  QStringList files = filesOf(job.sourceFolder);
+  if (job.includeSubfolders)
+    for (const QString &name : job.sourceFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+      files += filesOf(QDir(job.sourceFolder.absoluteFilePath(name)));
+  return files;
+}
+
+} // namespace
+
+QString MainWindow::jobFolderOfDrop(const QStringList &paths, bool *singleFolder) {
+  *singleFolder = paths.size() == 1 && QFileInfo(paths.first()).isDir();
+  if (paths.isEmpty() || *singleFolder)
+    return paths.isEmpty() ? QString() : QFileInfo(paths.first()).absoluteFilePath();
+  QString common = QFileInfo(paths.first()).absolutePath();
+  for (const QString &path : paths) {
+    const QString folder = QFileInfo(path).absolutePath();
+    while (!common.isEmpty() && folder != common && !folder.startsWith(common + QLatin1Char('/')))
+      common = common == QLatin1String("/") ? QString() : QFileInfo(common).path();
+  }
+  return common.isEmpty() || common == QLatin1String("/") ? QFileInfo(paths.first()).absolutePath() : common;
+}
+
+void MainWindow::openJobSession(const QString &folder, bool sourceEditable, const QStringList &droppedFiles) {
+  if (!m_startupOptions->jobSession || folder.isEmpty())
+    return;
+  if (!m_openFileManager->openImages().isEmpty()) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantelo Tessara"),
+                    tr("This will terminate your current session.\nAny unsaved changes will be lost."),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("largeMessageBox"));
+    if (dialogs().messageBox(&box) != QMessageBox::Ok)
+      return;
+  }
+  QSettings().setValue(QStringLiteral("LastOpenPath"), folder);
+  JobDialog dialog(folder, m_presetManager->groups(), sourceEditable, nullptr);
+  if (dialogs().dialog(&dialog) != QDialog::Accepted)
+    return;
+  m_job = dialog.jobConfiguration();
+  on_actionCloseAll_triggered();
+  QStringList files;
+  if (droppedFiles.isEmpty()) {
+    files = jobFiles(m_job);
+  } else {
+    for (const QString &path : droppedFiles)
+      files += QFileInfo(path).isDir() ? filesOf(QDir(path)) : QStringList{path};
+  }
+  // Every photo of the job opens under the job's preset.
+  if (m_job.preset)
+    m_openFileManager->setCurrentPreset(m_job.preset);
+  openFiles(files, true);
+}
+
+void MainWindow::saveJobFiles(const QList<SharedVtlImage> &images, bool closeSaved) {
+  if (!m_startupOptions->jobSession || images.isEmpty())
+    return;
+  // The task only places files; the upload password has no business in its copy.
+  JobConfiguration job = m_job;
+  job.uploadConfiguration.password.clear();
+  m_jobSaveTask = QSharedPointer<JobSaveFilesTask>(new JobSaveFilesTask(images, job), &QObject::deleteLater);
+  m_jobSaveTask->setPriority(100);
+  const QWeakPointer<JobSaveFilesTask> task = m_jobSaveTask;
+  connect(m_jobSaveTask.data(), &SaveFilesTask::saveStarted, this, [this, task](int filesCount) {
+    delete m_jobProgress;
+    m_jobProgress = new QProgressDialog(tr("Processing files..."), tr("Cancel"), 0, filesCount, this);
+    m_jobProgress->setWindowModality(Qt::WindowModal);
+    m_jobProgress->setAutoClose(false);
+    m_jobProgress->setMinimumSize(300, 100);
+    connect(m_jobProgress, &QProgressDialog::canceled, this, [task] {
+      if (const QSharedPointer<JobSaveFilesTask> running = task.toStrongRef())
+        running->cancel();
+    });
+    m_jobProgress->show();
+  });
+  connect(m_jobSaveTask.data(), &SaveFilesTask::fileProcessed, this, [this] {
+    if (m_jobProgress != nullptr && m_jobProgress->isVisible())
+      m_jobProgress->setValue(m_jobProgress->value() + 1);
+  });
+  connect(m_jobSaveTask.data(), &SaveFilesTask::presetGenerated, this,
+          &MainWindow::appTxtEventTriggeredImageSaved);
+  connect(m_jobSaveTask.data(), &SaveFilesTask::saveFinished, this,
+          [this, closeSaved](const QList<SharedVtlImage> &savedImages, const QList<QString> &savedPaths,
+                             int failedCount, int notSavedCount) {
+            if (m_jobProgress != nullptr)
+              m_jobProgress->hide();
+            if (closeSaved && !savedImages.isEmpty())
+              m_openFileManager->closeImages(savedImages);
+            if (failedCount > 0 || notSavedCount > 0) {
+              QString text = tr("%n photo(s) saved.", nullptr, savedImages.size());
+              if (failedCount > 0)
+                text += QLatin1Char('\n') + tr("%n photo(s) not saved.", nullptr, failedCount);
+              if (notSavedCount > 0)
+                text += QLatin1Char('\n') + tr("%n photo(s) skipped.", nullptr, notSavedCount);
+              showLargeMessage(this, text);
+            }
+            if (m_job.upload36pix) {
+              JobConfigurationUpload36pix upload = m_job.uploadConfiguration;
+              upload.password.clear();
+              emit requestUpload36Pix(QStringList(savedPaths), upload, closeSaved);
+            }
+          });
+  m_jobSaveTask->start();
+}
