@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>Unique Order ID</source>
-        <translation>Eindeutige Auftragsnummer</translation>
+        <translation>Auftragsnummer</translation>
     </message>
     <message>
         <source>Priority:</source>

@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>Unique Order ID</source>
-        <translation>Número de pedido único</translation>
+        <translation>N.º de pedido</translation>
     </message>
     <message>
         <source>Priority:</source>

@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>Unique Order ID</source>
-        <translation>Numéro de commande unique</translation>
+        <translation>N° de commande</translation>
     </message>
     <message>
         <source>Priority:</source>
