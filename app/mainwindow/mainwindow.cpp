@@ -180,6 +180,8 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   m_ui->actionExport_To_API->setVisible(true);
   m_ui->plxButtonMainwindow->setVisible(launcherAvailable());
 
+  connect(m_ui->jobPostprocessingWidget, &JobPostprocessingWidget::jobPostprocessingAction, this,
+          &MainWindow::onJobPostprocessingAction);
   if (m_startupOptions->removeJobPostprocessing) {
     m_ui->jobPostprocessingWidget->hide();
     m_ui->verticalLayout_5->removeWidget(m_ui->jobPostprocessingWidget);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include <QColor>
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -14,6 +15,7 @@
 
 #include "model/document/vtlimage.h"
 #include "panels/base/globaloperationsmanager.h"
+#include "panels/finishing/jobpostprocessingwidget.h"
 #include "panels/raw/rawadjustmentswidget.h"
 #include "save/jobconfiguration.h"
 
@@ -57,6 +59,7 @@ public:
     std::function<int(QMessageBox *)> messageBox;
     std::function<int(QDialog *)> dialog;
     std::function<QString(QWidget *, const QString &, const QString &)> existingFolder;
+    std::function<QColor(QWidget *, const QColor &)> colour;
   };
   static DialogFunctions &dialogs();
 
@@ -89,6 +92,8 @@ public:
   void saveJobFiles(const QList<SharedVtlImage> &images, bool closeSaved);
   // The folder a drop opens as a job: a single dropped folder, else the dropped items' common folder.
   static QString jobFolderOfDrop(const QStringList &paths, bool *singleFolder);
+  // The job post-processing panel's background synchronisation of the open photos.
+  void onJobPostprocessingAction(JobPostrpocessAction action);
 
 signals:
   void applyActivated();

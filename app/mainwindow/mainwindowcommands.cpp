@@ -1,5 +1,6 @@
 #include "app/mainwindow/mainwindow.h"
 
+#include <QColorDialog>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
@@ -55,11 +56,15 @@ QString runFolderDialog(QWidget *parent, const QString &caption, const QString &
   return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::ShowDirsOnly);
 }
 
+QColor runColourDialog(QWidget *parent, const QColor &start) {
+  return QColorDialog::getColor(start, parent);
+}
+
 } // namespace
 
 MainWindow::DialogFunctions &MainWindow::dialogs() {
-  static DialogFunctions functions{runOpenDialog, runExportDialog, runPrintDialog,
-                                   runMessageBox, runDialog,       runFolderDialog};
+  static DialogFunctions functions{runOpenDialog, runExportDialog, runPrintDialog, runMessageBox,
+                                   runDialog,     runFolderDialog, runColourDialog};
   return functions;
 }
 

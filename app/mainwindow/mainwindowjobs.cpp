@@ -127,3 +127,39 @@ void MainWindow::saveJobFiles(const QList<SharedVtlImage> &images, bool closeSav
           });
   m_jobSaveTask->start();
 }
+
+void MainWindow::onJobPostprocessingAction(JobPostrpocessAction action) {
+  const SharedVtlImage current = m_openFileManager->currentImage();
+  switch (action) {
+  case JobPostrpocessAction::SyncAllToCurrent: {
+    int rgb = 0;
+    if (current && current->backgroundRgb(&rgb))
+      m_openFileManager->synchronizePostprocessingBG(true, rgb, {});
+    break;
+  }
+  case JobPostrpocessAction::SyncAllToRGB: {
+    const int start = m_openFileManager->m_bgRgb != 0 ? m_openFileManager->m_bgRgb : 0x808080;
+    const QColor chosen = dialogs().colour(this, QColor(QRgb(start)));
+    if (chosen.isValid())
+      m_openFileManager->synchronizePostprocessingBG(true, int(chosen.rgb() & 0xFFFFFF), {});
+    break;
+  }
+  case JobPostrpocessAction::SyncAllToAverage: {
+    const int average = m_openFileManager->averageBackgroundRgb();
+    if (average != 0)
+      m_openFileManager->synchronizePostprocessingBG(true, average, {});
+    break;
+  }
+  case JobPostrpocessAction::UnsyncAll:
+    m_openFileManager->synchronizePostprocessingBG(false, 0, {});
+    break;
+  case JobPostrpocessAction::SyncOne:
+    if (current && m_openFileManager->m_bgSynchronized)
+      m_openFileManager->synchronizePostprocessingBG(true, m_openFileManager->m_bgRgb, {current});
+    break;
+  case JobPostrpocessAction::UnsyncOne:
+    if (current)
+      m_openFileManager->synchronizePostprocessingBG(false, 0, {current});
+    break;
+  }
+}

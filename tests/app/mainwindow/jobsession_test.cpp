@@ -2,9 +2,12 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QUrl>
 
+#include "model/qvtlparams.h"
+#include "presets/preset.h"
 #include "save/jobdialog.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "tests/save/memorycredentialstore.h"
@@ -147,6 +150,50 @@ TEST_F(JobSessionTest, DroppedFilesOpenAsAJobOfTheirCommonFolder) {
   EXPECT_TRUE(single);
   EXPECT_EQ(MainWindow::jobFolderOfDrop({"/p/a.jpg", "/q/b.jpg"}, &single), QStringLiteral("/p"));
   EXPECT_FALSE(single);
+}
+
+TEST_F(JobSessionTest, PostProcessingButtonsSynchroniseTheBackgroundOfTheOpenPhotos) {
+  TestWindow *window = jobWindow();
+  window->openFiles({photo("a.jpg"), photo("b.jpg")}, true);
+  ASSERT_EQ(openNames(window).size(), 2);
+  const SharedVtlImage current = window->openFileManager()->currentImage();
+  ASSERT_TRUE(current);
+  // Each photo's background switch and colour, the current photo first.
+  const auto backgrounds = [&] {
+    QStringList states;
+    QList<SharedVtlImage> images = window->openFileManager()->openImages();
+    images.removeAll(current);
+    images.prepend(current);
+    for (const SharedVtlImage &image : images) {
+      const VTLParams &layer = image->preset()->params()->block(0);
+      states.append(layer.bBackground ? QString::number(layer.colorBackground, 16) : QStringLiteral("off"));
+    }
+    return states;
+  };
+  QColor offered;
+  QColor answer;
+  MainWindow::dialogs().colour = [&](QWidget *, const QColor &start) {
+    offered = start;
+    return answer;
+  };
+  const auto press = [&](const char *button) {
+    window->ui()->jobPostprocessingWidget->findChild<QPushButton *>(QLatin1String(button))->click();
+    return backgrounds();
+  };
+  // A cancelled colour dialog changes nothing.
+  EXPECT_EQ(press("syncAllToRGBButton"), QStringList({"off", "off"}));
+  EXPECT_EQ(offered, QColor(128, 128, 128));
+  answer = QColor(10, 20, 30);
+  EXPECT_EQ(press("syncAllToRGBButton"), QStringList({"a141e", "a141e"}));
+  EXPECT_EQ(press("unsyncOneButton"), QStringList({"off", "a141e"}));
+  EXPECT_EQ(press("syncOneButton"), QStringList({"a141e", "a141e"}));
+  EXPECT_EQ(press("UnSyncAllButton"), QStringList({"off", "off"}));
+  // No photo reported a background: there is nothing to take over.
+  EXPECT_EQ(press("syncAllToAverageButton"), QStringList({"off", "off"}));
+  EXPECT_EQ(press("syncAllToCurrentButton"), QStringList({"off", "off"}));
+  answer = QColor();
+  press("syncAllToRGBButton");
+  EXPECT_EQ(offered, QColor(10, 20, 30));
 }
 
 TEST_F(JobSessionTest, WithoutTheSwitchOpenAndSaveAllTakeTheOrdinaryRoad) {
