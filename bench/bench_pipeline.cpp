@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "faceengine/kit/md5.h"
 #include "platform/base/imagedescriptor.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/enginesession.h"
@@ -16,7 +17,6 @@
 #include "platform/engine/nofaceengineadapter.h"
 #include "platform/looks/builtinlooks.h"
 #include "platform/looks/lookregistry.h"
-#include "platform/looks/md5.h"
 #include "platform/params/vtlparams.h"
 #include "platform/pipeline/correctionpipeline.h"
 

@@ -1,6 +1,6 @@
 #include "platform/looks/builtinlooks.h"
 
-#include "platform/looks/md5.h"
+#include "faceengine/kit/md5.h"
 
 const std::vector<BuiltinLookFile> &builtinLookFiles() {
   using K = BuiltinLookKind;

@@ -7,10 +7,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "faceengine/kit/md5.h"
 #include "platform/base/platformlog.h"
 #include "platform/looks/builtinlooks.h"
 #include "platform/looks/lutreader.h"
-#include "platform/looks/md5.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "faceengine/kit/md5.h"
 #include "platform/base/platformlog.h"
 #include "platform/looks/builtinlooks.h"
 #include "platform/looks/lookregistry.h"
-#include "platform/looks/md5.h"
 #include "platform/params/lutkey.h"
 #include "tests/support/tempdir.h"
 

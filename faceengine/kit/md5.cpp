@@ -1,4 +1,4 @@
-#include "platform/looks/md5.h"
+#include "faceengine/kit/md5.h"
 
 #include <cstring>
 
@@ -65,9 +65,12 @@ void processBlock(const std::uint8_t *block, std::uint32_t state[4]) {
 } // namespace
 
 std::array<std::uint8_t, 16> md5Digest(const std::string &bytes) {
+  return md5Digest(bytes.data(), bytes.size());
+}
+
+std::array<std::uint8_t, 16> md5Digest(const void *bytes, std::size_t length) {
   std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-  const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.data());
-  const std::size_t length = bytes.size();
+  const auto *data = static_cast<const std::uint8_t *>(bytes);
   std::size_t offset = 0;
   for (; offset + 64 <= length; offset += 64) {
     processBlock(data + offset, state);
