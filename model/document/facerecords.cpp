@@ -12,10 +12,10 @@ void registerFaceMetaTypes() {
 }
 
 void updateBoxFromEyes(VTL_FACE &face) {
-  const float x1 = static_cast<float>(face.leftEye.x);
-  const float y1 = static_cast<float>(face.leftEye.y);
-  const float dx = static_cast<float>(face.rightEye.x) - x1;
-  const float dy = y1 - static_cast<float>(face.rightEye.y);
+  const float x1 = static_cast<float>(face.eye1.x);
+  const float y1 = static_cast<float>(face.eye1.y);
+  const float dx = static_cast<float>(face.eye2.x) - x1;
+  const float dy = y1 - static_cast<float>(face.eye2.y);
   double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 360.0 / 6.2831853;
   if (angle < 0.0)
     angle += 360.0;
@@ -36,8 +36,8 @@ std::vector<VTL_FACE> toEngineFaces(const QList<VTL_FACE> &faces) {
     VTL_FACE &record = records[static_cast<std::size_t>(i)];
     record.id = faces[i].id;
     record.roll = faces[i].roll;
-    record.leftEye = faces[i].leftEye;
-    record.rightEye = faces[i].rightEye;
+    record.eye1 = faces[i].eye1;
+    record.eye2 = faces[i].eye2;
     updateBoxFromEyes(record);
   }
   return records;

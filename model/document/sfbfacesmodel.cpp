@@ -35,7 +35,7 @@ bool holds(const VTL_FACE &face, const VTL_POINT &point) {
 } // namespace
 
 bool SFBFace::hasBothEyes() const {
-  return isSet(face.leftEye) && isSet(face.rightEye);
+  return isSet(face.eye1) && isSet(face.eye2);
 }
 
 SFBFacesModel::SFBFacesModel(const SharedVtlImage &image, QObject *parent) : QObject(parent), m_image(image) {
@@ -60,8 +60,8 @@ QList<SFBFace> SFBFacesModel::facesInCropRegion() const {
   const QRectF crop = cropped ? m_imageModel->fullResCropRect() : QRectF();
   for (const SFBFace &entry : m_faces) {
     if (cropped) {
-      const QPointF left = transform.map(QPointF(entry.face.leftEye.x, entry.face.leftEye.y));
-      const QPointF right = transform.map(QPointF(entry.face.rightEye.x, entry.face.rightEye.y));
+      const QPointF left = transform.map(QPointF(entry.face.eye1.x, entry.face.eye1.y));
+      const QPointF right = transform.map(QPointF(entry.face.eye2.x, entry.face.eye2.y));
       if (!crop.contains(left) && !crop.contains(right))
         continue;
     }
@@ -80,8 +80,8 @@ QList<VTL_FACE> SFBFacesModel::facesForEngine() const {
     face.width = entry.committedFace.width;
     face.height = entry.committedFace.height;
     face.roll = entry.committedFace.roll;
-    face.leftEye = entry.committedFace.leftEye;
-    face.rightEye = entry.committedFace.rightEye;
+    face.eye1 = entry.committedFace.eye1;
+    face.eye2 = entry.committedFace.eye2;
     faces.append(face);
   }
   return faces;
@@ -95,7 +95,11 @@ void SFBFacesModel::reloadFaces() {
     for (int i = 0; i < count; ++i) {
       SFBFace entry;
       entry.face = records[i];
-      entry.committedFace = records[i];
+      // The landmark blocks stay the engine's, which frees them with its list: no copy points into them.
+      entry.face.keyPoints = nullptr;
+      entry.face.landmarks = nullptr;
+      entry.face.landmarkCount = 0;
+      entry.committedFace = entry.face;
       entry.isConfirmed = true;
       entry.id = records[i].id;
       m_faces.insert(entry.id, entry);
@@ -135,7 +139,7 @@ void SFBFacesModel::moveEye(int faceId, bool isLeft, VTL_POINT newPos) {
   auto it = m_faces.find(faceId);
   if (it == m_faces.end())
     return;
-  (isLeft ? it->face.leftEye : it->face.rightEye) = newPos;
+  (isLeft ? it->face.eye1 : it->face.eye2) = newPos;
   if (it->hasBothEyes())
     updateBoxFromEyes(it->face);
   emit requestFaceChange(*it);
@@ -189,14 +193,14 @@ ushort SFBFacesModel::addEye(VTL_POINT pos) {
   auto it = m_faces.find(m_creatingFaceId);
   if (it == m_faces.end())
     return 2;
-  if (!isSet(it->face.leftEye)) {
-    it->face.leftEye = pos;
+  if (!isSet(it->face.eye1)) {
+    it->face.eye1 = pos;
     if (it->hasBothEyes())
       updateBoxFromEyes(it->face);
     emit requestFaceChange(*it);
     return 0;
   }
-  if (!isSet(it->face.rightEye)) {
+  if (!isSet(it->face.eye2)) {
     moveEye(m_creatingFaceId, false, pos);
     return 1;
   }

@@ -51,8 +51,8 @@ QPainterPath SFBFaceItem::shape() const {
 void SFBFaceItem::updateFace(const VTL_FACE &face) {
   prepareGeometryChange();
   setRect(QRectF(face.x, face.y, face.width, face.height));
-  placeMarker(m_leftEye, face.leftEye);
-  placeMarker(m_rightEye, face.rightEye);
+  placeMarker(m_leftEye, face.eye1);
+  placeMarker(m_rightEye, face.eye2);
 }
 
 void SFBFaceItem::setZoom(double zoom) {

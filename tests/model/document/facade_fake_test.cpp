@@ -15,8 +15,8 @@ namespace {
 
 VTL_FACE faceWithEyes(int x1, int y1, int x2, int y2) {
   VTL_FACE face;
-  face.leftEye = {x1, y1};
-  face.rightEye = {x2, y2};
+  face.eye1 = {x1, y1};
+  face.eye2 = {x2, y2};
   return face;
 }
 

@@ -130,8 +130,8 @@ TEST_F(FacadePlatformTest, AddedFacesAreNumberedAfterThePlatformsFaces) {
   ASSERT_EQ(m_facade->loadImage(QString::fromStdString(m_photo), 1200), 0);
   VTL_FACE face;
   face.id = 42;
-  face.leftEye = {100, 100};
-  face.rightEye = {150, 100};
+  face.eye1 = {100, 100};
+  face.eye2 = {150, 100};
   VTL_FACE *faces = nullptr;
   int count = 0;
   // 1 while the platform's face list cannot be read, else one more than the largest of 1 and its ids.

@@ -80,7 +80,7 @@ TEST_F(FacesModelTest, ManualFacesGetTemporaryIdsThenEngineIdsAndReachThePhoto) 
   EXPECT_GT(accepted.committedFace.width, 0);
   ASSERT_EQ(m_image->sfbFaces().size(), 1);
   EXPECT_EQ(m_image->sfbFaces().at(0).id, first);
-  EXPECT_EQ(m_image->sfbFaces().at(0).leftEye.x, 400);
+  EXPECT_EQ(m_image->sfbFaces().at(0).eye1.x, 400);
 
   // A second face: a click inside the first face is not taken; a right eye whose box would overlap
   // the first face is dropped at the release; a right eye clear of it is kept.
@@ -92,7 +92,7 @@ TEST_F(FacesModelTest, ManualFacesGetTemporaryIdsThenEngineIdsAndReachThePhoto) 
   m_model->endFaceEdit(temporary);
   EXPECT_EQ(m_model->addEye({580, 400}), 1);
   m_model->endFaceEdit(temporary);
-  EXPECT_EQ(m_model->face(temporary).face.rightEye.x, 0) << "an overlapping box is refused";
+  EXPECT_EQ(m_model->face(temporary).face.eye2.x, 0) << "an overlapping box is refused";
   EXPECT_EQ(m_model->addEye({800, 400}), 1);
   m_model->endFaceEdit(temporary);
   EXPECT_EQ(m_model->addEye({900, 400}), 2) << "both eyes are set";
@@ -110,10 +110,10 @@ TEST_F(FacesModelTest, DraggedEyeSnapsBackWhenItsFaceWouldOverlapAnother) {
   ASSERT_GE(b, 0);
   m_model->startFaceEdit(b);
   m_model->moveEye(b, true, {600, 400});
-  EXPECT_EQ(m_model->face(b).face.leftEye.x, 600) << "the working record follows the drag";
+  EXPECT_EQ(m_model->face(b).face.eye1.x, 600) << "the working record follows the drag";
   m_model->endFaceEdit(b);
-  EXPECT_EQ(m_model->face(b).face.leftEye.x, 900);
-  EXPECT_EQ(m_model->face(b).committedFace.leftEye.x, 900);
+  EXPECT_EQ(m_model->face(b).face.eye1.x, 900);
+  EXPECT_EQ(m_model->face(b).committedFace.eye1.x, 900);
   EXPECT_FALSE(m_model->face(b).isEditing);
 }
 

@@ -206,8 +206,8 @@ TEST_F(LoaderTest, FaceListChangeCorrectsOnlyWithFaceRetouching) {
   const SharedVtlImage image = photo("faces.jpg");
   loadAndWait(loader, image);
   VTL_FACE face;
-  face.leftEye = {400, 400};
-  face.rightEye = {500, 400};
+  face.eye1 = {400, 400};
+  face.eye2 = {500, 400};
   for (const bool retouching : {true, false}) {
     VTLParams layer = image->preset()->paramsBlock(0);
     layer.bGroupSkin = retouching;

@@ -294,7 +294,7 @@ struct ViewSource {
       resetLayerParams(blocks[i]);
     masks[0].type = 1;
     face.id = 3;
-    face.leftEye = {10, 20};
+    face.eye1 = {10, 20};
   }
   EngineView view() const {
     EngineView v;
@@ -342,7 +342,7 @@ TEST(ParamsEngine, StackFromView) {
   EXPECT_EQ(s.activeLayerCount(), 2);
   EXPECT_EQ(s.cropFrame().rotation, 12.0f);
   ASSERT_EQ(s.faces().size(), 1u);
-  EXPECT_EQ(s.faces()[0].leftEye.y, 20);
+  EXPECT_EQ(s.faces()[0].eye1.y, 20);
 
   // A view with fewer layers maps only those; one without faces clears them.
   EngineView shorter = src.view();
@@ -390,7 +390,7 @@ TEST(ParamsEngine, StackComparison) {
       {"geometry of an inactive mask", [](ViewSource &v) { v.masks[2].centerX = 0.1f; }, true},
       {"faces",
        [](ViewSource &v) {
-         v.face.leftEye = {99, 99};
+         v.face.eye1 = {99, 99};
        },
        true},
       {"maximum under automatic strength", [](ViewSource &v) { v.blocks[0].governor = 90; }, true},

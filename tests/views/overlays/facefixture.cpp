@@ -45,9 +45,9 @@ VTL_FACE makeFace(int id, const QRect &box, const QPoint &leftEye, const QPoint 
   face.y = box.y();
   face.width = box.width();
   face.height = box.height();
-  face.leftEye.x = leftEye.x();
-  face.leftEye.y = leftEye.y();
-  face.rightEye.x = rightEye.x();
-  face.rightEye.y = rightEye.y();
+  face.eye1.x = leftEye.x();
+  face.eye1.y = leftEye.y();
+  face.eye2.x = rightEye.x();
+  face.eye2.y = rightEye.y();
   return face;
 }

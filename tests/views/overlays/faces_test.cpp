@@ -195,7 +195,7 @@ TEST_F(FaceViewTest, AnEyeDragAsksTheModelAndFollowsItsAnswer) {
   moveTo(viewport(), start + QPoint(5, 5));
   faces->blockSignals(false);
   EXPECT_EQ(first->leftEye()->pos(), QPointF(kLeft1));
-  EXPECT_NE(faces->face(1).face.leftEye.x, kLeft1.x());
+  EXPECT_NE(faces->face(1).face.eye1.x, kLeft1.x());
   const QPoint end = start + QPoint(12, 8);
   moveTo(viewport(), end);
   EXPECT_EQ(moves, 2);
@@ -204,8 +204,8 @@ TEST_F(FaceViewTest, AnEyeDragAsksTheModelAndFollowsItsAnswer) {
   EXPECT_EQ(ends.count(), 1);
   const SFBFace moved = faces->face(1);
   EXPECT_FALSE(moved.isEditing);
-  EXPECT_EQ(QPoint(moved.committedFace.leftEye.x, moved.committedFace.leftEye.y), rounded(end));
-  EXPECT_EQ(QPoint(moved.committedFace.rightEye.x, moved.committedFace.rightEye.y), kRight1);
+  EXPECT_EQ(QPoint(moved.committedFace.eye1.x, moved.committedFace.eye1.y), rounded(end));
+  EXPECT_EQ(QPoint(moved.committedFace.eye2.x, moved.committedFace.eye2.y), kRight1);
 }
 
 TEST_F(FaceViewTest, TwoClicksWhileCreatingPlaceBothEyes) {
@@ -217,7 +217,7 @@ TEST_F(FaceViewTest, TwoClicksWhileCreatingPlaceBothEyes) {
   // A click inside another face is not taken.
   pressAt(viewport(), at(QPointF(1400, 1700)));
   releaseAt(viewport(), at(QPointF(1400, 1700)));
-  EXPECT_EQ(faces->face(id).face.leftEye.x, 0);
+  EXPECT_EQ(faces->face(id).face.eye1.x, 0);
   const QPoint first = at(QPointF(3000, 2200));
   pressAt(viewport(), first);
   releaseAt(viewport(), first);
@@ -228,8 +228,8 @@ TEST_F(FaceViewTest, TwoClicksWhileCreatingPlaceBothEyes) {
   moveTo(viewport(), dragged);
   releaseAt(viewport(), dragged);
   const VTL_FACE face = faces->face(id).face;
-  EXPECT_EQ(QPoint(face.leftEye.x, face.leftEye.y), rounded(first));
-  EXPECT_EQ(QPoint(face.rightEye.x, face.rightEye.y), rounded(dragged));
+  EXPECT_EQ(QPoint(face.eye1.x, face.eye1.y), rounded(first));
+  EXPECT_EQ(QPoint(face.eye2.x, face.eye2.y), rounded(dragged));
   EXPECT_EQ(created->leftEye()->pos(), QPointF(rounded(first)));
   EXPECT_EQ(created->rightEye()->pos(), QPointF(rounded(dragged)));
   EXPECT_TRUE(created->rightEye()->isVisible());

@@ -1,0 +1,362 @@
+#include <algorithm>
+#include <cstring>
+
+#include "faceengine/analysis/agegender.h"
+#include "faceengine/detector/facedetector.h"
+#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/engine/faceengine.h"
+#include "faceengine/engine/facegeometry.h"
+#include "faceengine/engine/facelists.h"
+#include "faceengine/kit/imagecopy.h"
+#include "faceengine/kit/planeextract.h"
+#include "faceengine/landmarks/landmarklocator.h"
+
+namespace {
+
+const std::int16_t kAngles[] = {
+    0, 90, -90, 30, -30, 60, -60, 45, -45, 135, -135, 180, FaceDetector_AngleListEnd};
+
+std::uint8_t detectorCode(BeautyPixelFormat format) {
+  switch (format) {
+  case BeautyFormat_Gray:
+    return 1;
+  case BeautyFormat_YCbYCr:
+    return 2;
+  case BeautyFormat_CbYCrY:
+    return 4;
+  case BeautyFormat_Packed4:
+    return 5;
+  case BeautyFormat_Rgb24:
+    return 6;
+  case BeautyFormat_Planar422:
+    return 8;
+  case BeautyFormat_Planar420:
+    return 9;
+  case BeautyFormat_SemiPlanar420:
+    return 15;
+  case BeautyFormat_SemiPlanar420Swapped:
+    return 17;
+  default:
+    return 0;
+  }
+}
+
+std::int32_t longerSide(const BeautyImage &image) {
+  return static_cast<std::int32_t>(std::max(image.width, image.height));
+}
+
+// Q10 factor from one image to another by their longer sides.
+std::int32_t factorBetween(const BeautyImage &from, const BeautyImage &to) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(longerSide(to)) * 1024 / longerSide(from));
+}
+
+VTL_POINT boxCentre(const DetectorRegion &box) {
+  return {box.x + box.width / 2, box.y + box.height / 2};
+}
+
+VTL_POINT scalePoint(VTL_POINT p, std::int32_t k) {
+  return {Beauty_ScaleQ10(p.x, k), Beauty_ScaleQ10(p.y, k)};
+}
+
+// Detector codes the engine does not pass on become -1.
+FaceEngineStatus detectorStatus(std::int32_t code) {
+  return code >= -6 && code <= -1 ? code : FaceStatus_Failed;
+}
+
+// A reduced copy and its luma as an 8-bit grey image.
+struct GrayCopy {
+  explicit GrayCopy(FaceAllocator *a) : allocator(a) {}
+  ~GrayCopy() {
+    Beauty_ImageFree(allocator, &copy);
+    Beauty_ImageFree(allocator, &gray);
+  }
+  GrayCopy(const GrayCopy &) = delete;
+  GrayCopy &operator=(const GrayCopy &) = delete;
+
+  FaceEngineStatus make(const BeautyImage *image, std::uint32_t maxSide) {
+    FaceEngineStatus status = Beauty_ImageScaleToMaxSide(allocator, image, maxSide, &copy);
+    if (status == FaceStatus_Ok)
+      status = Beauty_ImageAllocGray(allocator, &gray, copy.width, copy.height);
+    if (status == FaceStatus_Ok)
+      Beauty_ExtractPlaneRegion(&copy, 0, nullptr, &gray);
+    return status;
+  }
+
+  FaceAllocator *allocator;
+  BeautyImage copy{};
+  BeautyImage gray{};
+};
+
+// Landmarks of every face with valid eyes: 0, 97 when no face got any, or the failing code.
+FaceEngineStatus locateLandmarks(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
+                                 std::int32_t count) {
+  GrayCopy copy(engine->allocator);
+  FaceEngineStatus status = copy.make(image, 1280);
+  if (status != FaceStatus_Ok)
+    return status;
+  const LandmarkLocatorParams params = {sizeof(LandmarkLocatorParams), 0, 0};
+  LandmarkLocator *locator = nullptr;
+  status = LandmarkLocator_GetModule()->create(engine->allocator, &params, &locator);
+  if (status != FaceStatus_Ok || !locator)
+    return status != FaceStatus_Ok ? status : FaceStatus_Failed;
+  const std::int32_t toCopy = factorBetween(*image, copy.copy);
+  const std::int32_t toImage = factorBetween(copy.copy, *image);
+  for (std::int32_t i = 0; i < count && status == FaceStatus_Ok; ++i) {
+    const VTL_FACE &f = faces[i];
+    const LandmarkLocatorFace block = {sizeof(LandmarkLocatorFace),
+                                       Beauty_ScaleQ10(f.x, toCopy),
+                                       Beauty_ScaleQ10(f.y, toCopy),
+                                       Beauty_ScaleQ10(f.width, toCopy),
+                                       Beauty_ScaleQ10(f.height, toCopy),
+                                       0,
+                                       Beauty_ScaleQ10(f.eye1.x, toCopy),
+                                       Beauty_ScaleQ10(f.eye1.y, toCopy),
+                                       Beauty_ScaleQ10(f.eye2.x, toCopy),
+                                       Beauty_ScaleQ10(f.eye2.y, toCopy),
+                                       f.id,
+                                       Beauty_ScaleQ10(f.mouth.x, toCopy),
+                                       Beauty_ScaleQ10(f.mouth.y, toCopy),
+                                       f.pose,
+                                       0};
+    status = locator->operations->setFace(locator, &block);
+  }
+  if (status == FaceStatus_Ok)
+    status = locator->operations->detect(locator, &copy.gray);
+  bool anyLocated = false;
+  const std::int32_t w = static_cast<std::int32_t>(image->width),
+                     h = static_cast<std::int32_t>(image->height);
+  for (std::int32_t j = 0; j < count && status == FaceStatus_Ok; ++j) {
+    VTL_FACE &face = faces[j];
+    if (!FaceEngine_HasValidEyes(face, w, h) || !face.landmarks)
+      continue;
+    const std::int32_t *points = nullptr;
+    std::int32_t n = 0;
+    const FaceEngineStatus code = locator->operations->getLandmarks(locator, j, &points, &n);
+    // Results of lower quality are still results; one face without a result loses only its own blocks.
+    if ((code == 0 || code == 101 || code == 102) && n > 0 && points) {
+      n = std::min<std::int32_t>(n, FaceLandmarkPoints);
+      for (std::int32_t k = 0; k < n; ++k)
+        face.landmarks[k] = scalePoint({points[2 * k], points[2 * k + 1]}, toImage);
+      anyLocated = true;
+    } else if (code == -102) {
+      FaceEngine_FreeBlocks(engine->allocator, face);
+    } else if (code != FaceStatus_NothingFound && code != 0 && code != 101 && code != 102) {
+      status = code == -101 ? FaceStatus_Failed : code;
+    }
+  }
+  locator->operations->destroy(locator);
+  if (status == FaceStatus_Ok && !anyLocated)
+    return FaceStatus_NothingFound;
+  return status;
+}
+
+// Stores the classifier's first result of every face with a landmark array; 0, 97 or the failing code.
+FaceEngineStatus classifyFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
+                               std::int32_t count) {
+  GrayCopy copy(engine->allocator);
+  FaceEngineStatus status = copy.make(image, 640);
+  if (status != FaceStatus_Ok)
+    return status;
+  const std::uint32_t bytes = FaceEngine_ArraySize(count, sizeof(AgeGenderFace));
+  auto *records = static_cast<AgeGenderFace *>(Beauty_Alloc(engine->allocator, bytes));
+  if (!records)
+    return FaceStatus_OutOfMemory;
+  const std::int32_t k = factorBetween(*image, copy.copy);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const VTL_FACE &f = faces[i];
+    records[i] = {sizeof(AgeGenderFace),
+                  Beauty_ScaleQ10(f.x, k),
+                  Beauty_ScaleQ10(f.y, k),
+                  Beauty_ScaleQ10(f.width, k),
+                  Beauty_ScaleQ10(f.height, k),
+                  Beauty_ScaleQ10(f.eye1.x, k),
+                  Beauty_ScaleQ10(f.eye1.y, k),
+                  Beauty_ScaleQ10(f.eye2.x, k),
+                  Beauty_ScaleQ10(f.eye2.y, k),
+                  f.id,
+                  0};
+  }
+  const AgeGenderModule *module = AgeGender_GetModule();
+  AgeGenderClassifier *classifier = nullptr;
+  status = module->create(module, engine->allocator, &classifier);
+  if (status == FaceStatus_Ok && classifier) {
+    const AgeGenderParams params = {sizeof(AgeGenderParams), FaceEngineMaxFaces, 1};
+    status = classifier->operations->setParameters(classifier, &params);
+    if (status == FaceStatus_Ok)
+      status = classifier->operations->classify(classifier, 1, records, count, &copy.gray);
+    for (std::int32_t j = 0; j < count && status == FaceStatus_Ok; ++j) {
+      std::int32_t first = 0, second = 0;
+      if (classifier->operations->getFaceResult(classifier, j, &first, &second) == FaceStatus_Ok &&
+          faces[j].landmarks && faces[j].landmarkCount >= 0 && faces[j].landmarkCount <= FaceLandmarkPoints)
+        faces[j].landmarks[faces[j].landmarkCount] = {0, first};
+    }
+    classifier->operations->destroy(classifier);
+  } else if (status == FaceStatus_Ok) {
+    status = FaceStatus_Failed;
+  }
+  Beauty_Free(engine->allocator, records);
+  return status;
+}
+
+} // namespace
+
+FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE **faces,
+                                        std::int32_t *count) {
+  if (!engine || !image || !Beauty_ImageIsValid(image) || !faces || !count || image->width < 64 ||
+      image->height < 64)
+    return FaceStatus_BadArgument;
+  engine->usageBits |= FaceEngineUsage_DetectFaces;
+  BeautyImage copy{};
+  FaceEngineStatus status = Beauty_ImageScaleToMaxSide(engine->allocator, image, 320, &copy);
+  if (status != FaceStatus_Ok)
+    return status;
+
+  FaceDetectorParams params{};
+  params.size = sizeof(FaceDetectorParams);
+  params.options = 0x822;
+  params.regionWidthPercent = 100;
+  params.regionHeightPercent = 100;
+  params.angles = kAngles;
+  FaceDetector *detector = nullptr;
+  std::int32_t code = FaceDetector_Create(engine->allocator, &params, &detector, nullptr);
+  if (code != 0 || !detector) {
+    if (detector)
+      FaceDetector_Destroy(detector);
+    Beauty_ImageFree(engine->allocator, &copy);
+    return detectorStatus(code != 0 ? code : -1);
+  }
+
+  const std::uint8_t *planes[3] = {copy.planes[0].data, copy.planes[1].data, copy.planes[2].data};
+  FaceDetectorImage input{};
+  input.size = sizeof(FaceDetectorImage);
+  input.width = static_cast<std::int32_t>(copy.width);
+  input.height = static_cast<std::int32_t>(copy.height);
+  input.stride = copy.planes[0].stride;
+  input.format = detectorCode(copy.format);
+  input.data = ((copy.format >> 20) & 3) != 0 ? static_cast<const void *>(planes) : copy.planes[0].data;
+  input.angle = engine->detectionAngle;
+  input.stride0 = copy.planes[0].stride;
+  input.plane0 = copy.planes[0].data;
+  input.stride1 = copy.planes[1].stride;
+  input.plane1 = copy.planes[1].data;
+  input.stride2 = copy.planes[2].stride;
+  input.plane2 = copy.planes[2].data;
+  code = FaceDetector_Detect(detector, &input, nullptr, nullptr);
+  std::int32_t found = 0;
+  if (code == 0) {
+    for (FaceNode *node = FaceDetector_NextFace(detector, nullptr); node;
+         node = FaceDetector_NextFace(detector, node))
+      ++found;
+  }
+  status = code == 0 ? FaceStatus_Ok : detectorStatus(code);
+  // More faces than any operation takes are not kept.
+  found = std::min<std::int32_t>(found, FaceEngineMaxFaces);
+  VTL_FACE *list = nullptr;
+  if (status == FaceStatus_Ok && found > 0) {
+    const std::uint32_t bytes = FaceEngine_ArraySize(found, sizeof(VTL_FACE));
+    list = static_cast<VTL_FACE *>(Beauty_Alloc(engine->allocator, bytes));
+    if (!list)
+      status = FaceStatus_OutOfMemory;
+    else
+      std::memset(static_cast<void *>(list), 0, bytes);
+  }
+  if (list) {
+    const std::int32_t k = factorBetween(copy, *image);
+    std::int32_t stored = 0;
+    for (FaceNode *node = FaceDetector_NextFace(detector, nullptr); node && stored < found;
+         node = FaceDetector_NextFace(detector, node)) {
+      VTL_FACE face{};
+      face.id = stored + 1;
+      face.x = Beauty_ScaleQ10(node->rect.x, k);
+      face.y = Beauty_ScaleQ10(node->rect.y, k);
+      face.width = Beauty_ScaleQ10(node->rect.width, k);
+      face.height = Beauty_ScaleQ10(node->rect.height, k);
+      face.roll = node->faceAngle;
+      face.pose = node->pose;
+      face.eye1 = scalePoint(boxCentre(node->eyeA), k);
+      face.eye2 = scalePoint(boxCentre(node->eyeB), k);
+      if (node->mouth.width == 0 && node->mouth.height == 0) {
+        const BeautyRect rect = {node->rect.x, node->rect.y, node->rect.width, node->rect.height};
+        const BeautyRect a = {node->eyeA.x, node->eyeA.y, node->eyeA.width, node->eyeA.height};
+        const BeautyRect b = {node->eyeB.x, node->eyeB.y, node->eyeB.width, node->eyeB.height};
+        BeautyPoint centre = {0, 0}, size = {0, 0};
+        Beauty_EstimateMouthCentre(&rect, &a, &b, node->faceAngle, &centre, &size);
+        face.mouth = scalePoint({centre.x, centre.y}, k);
+      } else {
+        face.mouth = scalePoint(boxCentre(node->mouth), k);
+      }
+      // Largest first; equal areas keep the detector's order.
+      const std::int64_t area = static_cast<std::int64_t>(face.width) * face.height;
+      std::int32_t at = stored;
+      while (at > 0 && static_cast<std::int64_t>(list[at - 1].width) * list[at - 1].height < area) {
+        list[at] = list[at - 1];
+        --at;
+      }
+      list[at] = face;
+      ++stored;
+    }
+    *faces = list;
+    *count = stored;
+  }
+  FaceDetector_Destroy(detector);
+  Beauty_ImageFree(engine->allocator, &copy);
+  return status;
+}
+
+FaceEngineStatus FaceEngine_AnalyseFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
+                                         std::int32_t count) {
+  if (!engine || !image || !faces || count <= 0 || count > FaceEngineMaxFaces || image->width < 64 ||
+      image->height < 64 || !engine->library)
+    return FaceStatus_BadArgument;
+  engine->usageBits |= FaceEngineUsage_AnalyseFaces;
+  const std::int32_t w = static_cast<std::int32_t>(image->width),
+                     h = static_cast<std::int32_t>(image->height);
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (!FaceEngine_HasValidEyes(faces[i], w, h))
+      continue;
+    const bool hadLandmarks = faces[i].landmarks != nullptr;
+    if (!FaceEngine_AllocateBlocks(engine->allocator, faces[i])) {
+      for (std::int32_t j = 0; j <= i; ++j)
+        FaceEngine_FreeBlocks(engine->allocator, faces[j]);
+      return FaceStatus_OutOfMemory;
+    }
+    if (!hadLandmarks)
+      faces[i].landmarkCount = FaceLandmarkPoints;
+  }
+
+  FaceEngineStatus result = locateLandmarks(engine, image, faces, count);
+  if (result != FaceStatus_Ok) {
+    for (std::int32_t i = 0; i < count; ++i)
+      FaceEngine_FreeBlocks(engine->allocator, faces[i]);
+    if (result != FaceStatus_NothingFound)
+      return result;
+  } else {
+    for (std::int32_t i = 0; i < count; ++i)
+      FaceEngine_CopyKeyPointsFromLandmarks(faces[i]);
+  }
+
+  const FaceEngineStatus classified = classifyFaces(engine, image, faces, count);
+  if (classified != FaceStatus_Ok && classified != FaceStatus_NothingFound)
+    return classified;
+  if (result == FaceStatus_NothingFound)
+    result = classified;
+
+  BeautyFace *records = FaceEngine_BuildBeautyFaces(engine->allocator, faces, count, w, h);
+  if (!records)
+    return FaceStatus_OutOfMemory;
+  FaceEngineStatus analysed =
+      engine->library->operations->analyseFaces(engine->library, image, records, count, nullptr);
+  if (analysed == FaceStatus_Ok || analysed == FaceStatus_NothingFound) {
+    for (std::int32_t i = 0; i < count; ++i)
+      FaceEngine_CopyMouthKeyPoints(faces[i]);
+    if (analysed == FaceStatus_NothingFound && result != FaceStatus_NothingFound)
+      analysed = FaceStatus_Ok;
+  }
+  Beauty_Free(engine->allocator, records);
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::uint32_t value = 0;
+    engine->library->operations->queryFaceValue(engine->library, faces[i].id, &value);
+    faces[i].applicableFeatures = value;
+  }
+  return analysed;
+}

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "faceengine/engine/beautyconfig.h"
+#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/engine/facelists.h"
+#include "faceengine/engine/recommendationtables.h"
+#include "tests/faceengine/engine/enginetestkit.h"
+
+namespace {
+
+class EngineImageTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(FaceEngine_CreateWithAllocator(m_allocator.get(), &m_engine), FaceStatus_Ok);
+  }
+  void TearDown() override {
+    FaceEngine_ReleaseFaces(m_engine, m_list, m_count);
+    FaceEngine_Destroy(m_engine);
+    EXPECT_EQ(m_allocator.live(), 0);
+  }
+
+  CountingAllocator m_allocator;
+  FaceEngine *m_engine = nullptr;
+  VTL_FACE *m_list = nullptr;
+  std::int32_t m_count = 0;
+};
+
+TEST_F(EngineImageTest, AFaceFreePictureFindsNoFaceAndLeavesTheOutputs) {
+  TestPicture flat(200, 150, 90);
+  VTL_FACE *faces = reinterpret_cast<VTL_FACE *>(0x10);
+  std::int32_t count = 3;
+  EXPECT_EQ(FaceEngine_DetectFaces(m_engine, &flat.image, &faces, &count), FaceStatus_NoFace);
+  EXPECT_EQ(faces, reinterpret_cast<VTL_FACE *>(0x10));
+  EXPECT_EQ(count, 3);
+  TestPicture narrow(63, 200);
+  EXPECT_EQ(FaceEngine_DetectFaces(m_engine, &narrow.image, &faces, &count), FaceStatus_BadArgument);
+  TestPicture smallest(64, 64);
+  EXPECT_NE(FaceEngine_DetectFaces(m_engine, &smallest.image, &faces, &count), FaceStatus_BadArgument);
+}
+
+TEST_F(EngineImageTest, WithoutTheLandmarkLocatorTheAnalysisIsUnsupportedAndLeavesNoBlocks) {
+  TestPicture picture(400, 300);
+  VTL_FACE faces[2] = {faceWithEyes(0, {100, 100}, {150, 100}), faceWithEyes(0, {250, 120}, {250, 120})};
+  ASSERT_EQ(FaceEngine_ImportFaces(m_engine, faces, 2, &m_list, &m_count), FaceStatus_Ok);
+  EXPECT_EQ(FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count), FaceStatus_Unsupported);
+  for (int i = 0; i < m_count; ++i) {
+    EXPECT_EQ(m_list[i].landmarks, nullptr);
+    EXPECT_EQ(m_list[i].landmarkCount, 0);
+  }
+  EXPECT_NE(m_engine->usageBits & FaceEngineUsage_AnalyseFaces, 0u);
+}
+
+TEST_F(EngineImageTest, EveryFaceGetsRecommendationsEvenWhenOneCrossesThePhotoEdge) {
+  TestPicture picture(400, 300);
+  // The second face's box, made from its eyes, reaches past the right edge.
+  VTL_FACE faces[2] = {faceWithEyes(0, {100, 100}, {150, 100}), faceWithEyes(0, {330, 120}, {390, 120})};
+  ASSERT_EQ(FaceEngine_ImportFaces(m_engine, faces, 2, &m_list, &m_count), FaceStatus_Ok);
+  ASSERT_GT(m_list[1].x + m_list[1].width, 400);
+  FaceBeautyConfig configs[2];
+  std::memset(configs, 0xEE, sizeof configs);
+  ASSERT_EQ(GetRecommendedConfigurations(m_engine, &picture.image, m_list, m_count, configs), FaceStatus_Ok);
+  for (const FaceBeautyConfig &c : configs) {
+    // Class 0 on a library that has analysed nothing: the first column, unmasked.
+    EXPECT_EQ(c.eyeEnhanceLevel, 100);
+    EXPECT_EQ(c.eyeCirclesLevel, 120);
+    EXPECT_EQ(c.blemishLevel, 96);
+    EXPECT_EQ(c.smoothLevel, 56);
+    EXPECT_EQ(c.toningType, 1);
+    EXPECT_EQ(c.toningMode, 2);
+    EXPECT_EQ(c.slimLevel, 0);
+    EXPECT_EQ(c.toningColour[0], 254);
+    EXPECT_EQ(c.lipstickColour[1], 107);
+  }
+  EXPECT_NE(m_list[0].landmarks, nullptr) << "an unanalysed face gets blocks with count 0";
+  EXPECT_EQ(m_list[0].landmarkCount, 0);
+}
+
+TEST(RecommendationTables, EyeTablesAndForestKeepTheirPromises) {
+  EXPECT_EQ(Beauty_EyeTable1[512] / 2, 50);
+  EXPECT_EQ(Beauty_EyeTable2[512] / 2, 75);
+  for (int j = 0; j < 140; ++j)
+    ASSERT_EQ(Beauty_EyeTable1[j], 0) << j;
+  for (int j = 0; j <= 1024; ++j) {
+    ASSERT_EQ(Beauty_EyeTable1[j] == 100, j >= 501 && j <= 534) << j;
+    ASSERT_EQ(Beauty_EyeTable2[j] == 150, j >= 499 && j <= 530) << j;
+  }
+  // The slimming threshold is out of the forest's reach, so slimming stays at 35 and 25.
+  std::int64_t highest = 0;
+  for (int t = 0; t < BeautyForestTrees; ++t) {
+    std::int32_t best = 0;
+    const std::int32_t size = Beauty_FaceShapeTreeStarts[t + 1] - Beauty_FaceShapeTreeStarts[t];
+    EXPECT_GE(size, 261);
+    EXPECT_LE(size, 287);
+    for (int i = Beauty_FaceShapeTreeStarts[t]; i < Beauty_FaceShapeTreeStarts[t + 1]; ++i)
+      best = std::max(best, Beauty_FaceShapeForest[i].value);
+    highest += best;
+  }
+  EXPECT_LE(highest, BeautyForestSlimmingVote);
+}
+
+} // namespace
