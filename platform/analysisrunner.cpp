@@ -44,6 +44,6 @@ void AnalysisRunner::run() {
   source.analysePreview = m_images.isPrecalc() || !full;
   std::unique_ptr<EngineSession> session;
   if (preview)
-    runAnalysisJob(m_libraries, source, session);
+    runAnalysisJob(m_libraries, source, session, m_faces);
   m_images.finishAnalysis(std::move(session));
 }

@@ -3,6 +3,7 @@
 #include "platform/workerthread.h"
 
 class CorrectionLibraries;
+class FaceEngineAdapter;
 class WorkingImages;
 
 // The analysis of the loaded image: makes the engine session the corrections read, on the analysis
@@ -14,6 +15,8 @@ public:
   AnalysisRunner(const AnalysisRunner &) = delete;
   AnalysisRunner &operator=(const AnalysisRunner &) = delete;
 
+  // The adapter that finds the faces of every later analysis (none: no faces are found).
+  void setFaces(FaceEngineAdapter *faces) { m_faces = faces; }
   void start();
   // Returns once no analysis runs; at once on the analysis worker itself.
   void wait();
@@ -26,5 +29,6 @@ private:
 
   const CorrectionLibraries &m_libraries;
   WorkingImages &m_images;
+  FaceEngineAdapter *m_faces = nullptr;
   WorkerThread m_worker;
 };

@@ -84,6 +84,10 @@ protected:
   virtual ~IVTLPlatform() = default;
 };
 
+// Makes the face box and roll of a face from its two eyes: a square of 2.2 eye distances around the
+// point half an eye distance below the middle of the eye line. Null does nothing.
+void VTLPlatform_FaceBoxFromEyes(VTL_FACE *face);
+
 // Creates a platform object; null when none of the outside libraries could be loaded. Strings are UTF-8.
 IVTLPlatform *VTLPlatform_Create(const char *appId, const char *pluginFolder, const char *tempFolder,
                                  const char *looksFolder, bool lowResOnly, bool lowResPrecalc);

@@ -1,3 +1,4 @@
+#include "platform/engine/faceengineadapter.h"
 #include "platform/ivtlplatform.h"
 #include "platform/vtlplatformwin.h"
 
@@ -26,4 +27,9 @@ IVTLPlatform *VTLPlatform_CreateLowRes(IVTLPlatform *source, int, bool lowResOnl
   }
   clone->cloneImageFrom(*from);
   return clone;
+}
+
+void VTLPlatform_FaceBoxFromEyes(VTL_FACE *face) {
+  if (face != nullptr)
+    faceBoxFromEyes(*face);
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "faceengine/eyecascade/eyecascade.h"
 #include "platform/correctionrunner.h"
-#include "platform/engine/nofaceengineadapter.h"
+#include "platform/engine/enginesession.h"
+#include "platform/engine/faceengineadapter.h"
 #include "platform/filecorrector.h"
 #include "platform/looks/lookregistry.h"
 #include "platform/pipeline/correctionrequest.h"
@@ -34,7 +36,10 @@ bool VTLPlatformWin::initialise(const std::string &appId, const std::string &plu
   m_images.setMode(lowResOnly, lowResOnly && lowResPrecalc);
   m_singleThreaded = false;
   const bool loaded = m_libraries.load(pluginFolder);
-  m_faces = std::make_unique<NoFaceEngineAdapter>();
+  // The face detector places eyes through OpenCV's eye cascade.
+  FaceEyeCascade_Install();
+  m_faces = std::make_unique<FaceEngineAdapter>();
+  m_analysis.setFaces(m_faces.get());
   m_looks = std::make_unique<LookRegistry>(pluginFolder, looksFolder);
   m_looks->scanLookFolders(false);
   m_looks->scanLookFolders(true);
@@ -133,12 +138,22 @@ int VTLPlatformWin::commitResult(bool) {
 
 int VTLPlatformWin::getBeautifyFaces(VTL_FACE **faces, int *count) {
   m_analysis.wait();
+  VTL_FACE *list = nullptr;
+  int listCount = 0;
+  const std::shared_ptr<EngineSession> session = m_images.session();
+  const bool found = session && m_faces->getBeautifyFaces(session.get(), &list, &listCount) && listCount > 0;
   if (faces != nullptr)
-    *faces = nullptr;
+    *faces = found ? list : nullptr;
   if (count != nullptr)
-    *count = 0;
-  // The beautification faces come from the face engine, which is not built in yet.
-  return -1;
+    *count = found ? listCount : 0;
+  return found ? 0 : -1;
+}
+
+int VTLPlatformWin::analyseChangedFaces(EngineSession &session, bool changed) {
+  // The faces are analysed on the full-size original (the preview in preview-only mode).
+  const ImageDescriptor original = m_images.describe(true, true);
+  const bool analysed = m_faces->analyseFaces(&session, true, original, true);
+  return changed && analysed ? 0 : -1;
 }
 
 int VTLPlatformWin::getFaeFaceRects(const EngineFaceRecord **records, int *count) {
@@ -146,20 +161,36 @@ int VTLPlatformWin::getFaeFaceRects(const EngineFaceRecord **records, int *count
   return m_images.faceRects(records, count);
 }
 
-int VTLPlatformWin::setBeautifyFace(const VTL_FACE *) {
+int VTLPlatformWin::setBeautifyFace(const VTL_FACE *face) {
   stopWorkers();
-  // Face retouching needs the face engine, which is not built in yet.
-  return -1;
+  const std::shared_ptr<EngineSession> session = m_images.session();
+  if (face == nullptr || !session)
+    return -1;
+  return analyseChangedFaces(*session, m_faces->setBeautifyFace(session.get(), *face));
 }
 
-int VTLPlatformWin::addBeautifyFaces(const VTL_FACE *, int) {
+int VTLPlatformWin::addBeautifyFaces(const VTL_FACE *faces, int count) {
   stopWorkers();
-  return -1;
+  const std::shared_ptr<EngineSession> session = m_images.session();
+  if (faces == nullptr || count <= 0 || !session)
+    return -1;
+  return analyseChangedFaces(*session, m_faces->addBeautifyFaces(session.get(), faces, count));
 }
 
 int VTLPlatformWin::redetectBeautifyFaces() {
   stopWorkers();
-  return -1;
+  const std::shared_ptr<EngineSession> session = m_images.session();
+  if (!session)
+    return -1;
+  SessionFaces &state = session->faceState();
+  m_faces->releaseFaces(session.get());
+  state.configurations.clear();
+  FaceEngine_Destroy(state.engine);
+  state.engine = nullptr;
+  if (FaceEngine_Create(&state.engine) != FaceStatus_Ok)
+    return -1;
+  const ImageDescriptor original = m_images.describe(true, true);
+  return analyseChangedFaces(*session, m_faces->redetectFaces(session.get(), original, true));
 }
 
 std::vector<std::string> &VTLPlatformWin::getCustomLutNames(std::vector<std::string> &out) {

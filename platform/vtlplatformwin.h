@@ -11,6 +11,7 @@
 #include "platform/workingimages.h"
 
 class CorrectionRunner;
+class EngineSession;
 class FaceEngineAdapter;
 class FileCorrector;
 class LookRegistry;
@@ -82,6 +83,8 @@ private:
   void stopWorkers();
   // Step 2 of the release: stops the workers and clears the image, the session and the stacks.
   void reset();
+  // Analyses the session's faces after a change; 0 when the change and the analysis succeeded.
+  int analyseChangedFaces(EngineSession &session, bool changed);
 
   std::string m_appId;
   std::string m_pluginFolder;

@@ -129,6 +129,11 @@ bool WorkingImages::holdsFullSize() {
   return m_fullSource != nullptr || m_fullOriginal.hasPixels() || m_fullCorrected.hasPixels();
 }
 
+std::shared_ptr<EngineSession> WorkingImages::session() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_session;
+}
+
 AnalysisSource WorkingImages::analysisSource(std::shared_ptr<ImageBuffer> &full,
                                              std::shared_ptr<ImageBuffer> &preview) {
   AnalysisSource source;

@@ -88,6 +88,8 @@ public:
   int histograms(std::uint8_t out[4][256], const CropFrame *crop, bool original);
   int faceRects(const EngineFaceRecord **records, int *count);
   int fingerprint(std::string *out);
+  // The analysis session; null before the first analysis.
+  std::shared_ptr<EngineSession> session();
 
 private:
   // Caller holds m_lock.

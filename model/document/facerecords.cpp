@@ -1,6 +1,6 @@
 #include "model/document/facerecords.h"
 
-#include <cmath>
+#include "platform/ivtlplatform.h"
 
 void registerFaceMetaTypes() {
   static const bool registered = [] {
@@ -12,22 +12,7 @@ void registerFaceMetaTypes() {
 }
 
 void updateBoxFromEyes(VTL_FACE &face) {
-  const float x1 = static_cast<float>(face.eye1.x);
-  const float y1 = static_cast<float>(face.eye1.y);
-  const float dx = static_cast<float>(face.eye2.x) - x1;
-  const float dy = y1 - static_cast<float>(face.eye2.y);
-  double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 360.0 / 6.2831853;
-  if (angle < 0.0)
-    angle += 360.0;
-  face.roll = angle <= 180.0 ? static_cast<int>(-angle) : static_cast<int>(360.0 - angle);
-  const float side =
-      static_cast<float>(2.2 * std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
-  const float cx = static_cast<float>(x1 + (dx + dy) * 0.5);
-  const float cy = static_cast<float>(y1 - (dy - dx) * 0.5);
-  face.x = static_cast<int>(cx - side * 0.5f);
-  face.y = static_cast<int>(cy - side * 0.5f);
-  face.width = static_cast<int>(side);
-  face.height = static_cast<int>(side);
+  VTLPlatform_FaceBoxFromEyes(&face);
 }
 
 std::vector<VTL_FACE> toEngineFaces(const QList<VTL_FACE> &faces) {

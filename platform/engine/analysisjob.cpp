@@ -6,7 +6,7 @@
 #include "platform/engine/enginesession.h"
 
 bool runAnalysisJob(const CorrectionLibraries &libraries, const AnalysisSource &source,
-                    std::unique_ptr<EngineSession> &session) {
+                    std::unique_ptr<EngineSession> &session, FaceEngineAdapter *faces) {
   AnalysisRequest request;
   if (source.previewSource != nullptr) {
     request.preview = describeImage(*source.previewSource);
@@ -26,6 +26,7 @@ bool runAnalysisJob(const CorrectionLibraries &libraries, const AnalysisSource &
   request.blueFirst = true;
   request.userFaces = source.userFaces;
   request.userFaceCount = source.userFaceCount;
+  request.faces = faces;
 
   session.reset();
   session = std::make_unique<EngineSession>(libraries);

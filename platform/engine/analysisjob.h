@@ -5,6 +5,7 @@
 
 class CorrectionLibraries;
 class EngineSession;
+class FaceEngineAdapter;
 struct ImageBuffer;
 struct VTL_FACE;
 
@@ -24,5 +25,6 @@ struct AnalysisSource {
 // The analysis of a platform's working images: deletes the old session, makes a new one over the
 // libraries and analyses the photo with every feature whose switch is on and whose library is
 // loaded. Returns what the analysis returned.
+// Faces for beautification are found through faces when given.
 bool runAnalysisJob(const CorrectionLibraries &libraries, const AnalysisSource &source,
-                    std::unique_ptr<EngineSession> &session);
+                    std::unique_ptr<EngineSession> &session, FaceEngineAdapter *faces = nullptr);

@@ -4,6 +4,7 @@
 
 #include "platform/base/imagedescriptor.h"
 
+class FaceEngineAdapter;
 struct VTL_FACE;
 
 // What one analysis of an image is run with.
@@ -28,4 +29,6 @@ struct AnalysisRequest {
   // The user's own faces, when the parameters carry any.
   const VTL_FACE *userFaces = nullptr;
   int userFaceCount = 0;
+  // Finds and analyses the faces for beautification; none leaves the session without faces.
+  FaceEngineAdapter *faces = nullptr;
 };

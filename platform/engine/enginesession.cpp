@@ -7,6 +7,7 @@
 
 #include "platform/base/pixelformat.h"
 #include "platform/engine/correctionlibraries.h"
+#include "platform/engine/faceengineadapter.h"
 #include "platform/io/imagefingerprint.h"
 
 namespace {
@@ -218,13 +219,14 @@ void EngineSession::detectRedEyes(const AnalysisRequest &request) {
   m_redEyeDone = result == 0;
 }
 
-void EngineSession::analyzeBeautifyFaces(const AnalysisRequest &) {
-  // Face detection and analysis by the face engine for beautification plug in here; until the face
-  // engine exists the session holds no beautification faces.
+void EngineSession::analyzeBeautifyFaces(const AnalysisRequest &request) {
+  if (request.faces != nullptr)
+    request.faces->detectAndAnalyseFaces(request.analysed, true, request.blueFirst, this, request.userFaces,
+                                         request.userFaceCount);
 }
 
 void EngineSession::releaseBeautifyFaces() {
-  // Releases the face engine's state of an earlier analysis once it exists.
+  m_faceState.release();
 }
 
 int EngineSession::noiseModeForPreset(int preset) const {

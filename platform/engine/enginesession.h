@@ -8,6 +8,7 @@
 #include "platform/engine/analysisrequest.h"
 #include "platform/engine/correctionentrypoints.h"
 #include "platform/engine/enginefacerecord.h"
+#include "platform/engine/sessionfaces.h"
 
 class CorrectionLibraries;
 
@@ -46,6 +47,8 @@ public:
   const std::vector<EngineFaceRecord> &faeFaces() const { return m_faeFaces; }
   int faeFaceCount() const { return static_cast<int>(m_faeFaces.size()); }
   const std::string &fingerprint() const { return m_fingerprint; }
+  // The face engine's state of this session (see FaceEngineAdapter).
+  SessionFaces &faceState() { return m_faceState; }
 
 private:
   void releaseResults();
@@ -76,4 +79,5 @@ private:
   bool m_redEyeDone = false;
   int m_redEyeKeyWidth = 0;
   std::string m_fingerprint;
+  SessionFaces m_faceState;
 };

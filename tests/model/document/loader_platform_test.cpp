@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -391,6 +392,22 @@ TEST_F(LoaderTest, UnloadQueueKeepsTheNewestUpToItsLimit) {
   settle();
   for (const SharedVtlImage &image : {a, b, c})
     ASSERT_TRUE(waitForEnd(loader.unload(image)));
+}
+
+TEST_F(LoaderTest, APortraitsFaceReachesTheFaceListModel) {
+  ImageLoader loader(1);
+  const QString portrait =
+      QDir::cleanPath(QStringLiteral(VTL_TEST_DATA_DIR "/../../../engines/data/astronaut-384.jpg"));
+  ASSERT_TRUE(QFile::exists(portrait));
+  const SharedVtlImage image = makeSharedVtlImage(new VtlImage(portrait));
+  loadAndWait(loader, image);
+  ASSERT_NE(image->sfbFacesModel(), nullptr);
+  const QList<SFBFace> faces = image->sfbFacesModel()->faces();
+  ASSERT_EQ(faces.size(), 1);
+  EXPECT_GT(faces.first().face.width, 50);
+  EXPECT_NE(faces.first().face.eye1.x, 0);
+  EXPECT_NE(faces.first().face.eye2.x, 0);
+  ASSERT_TRUE(waitForEnd(loader.unload(image)));
 }
 
 } // namespace

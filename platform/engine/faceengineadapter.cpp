@@ -1,0 +1,280 @@
+#include "platform/engine/faceengineadapter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/engine/enginesession.h"
+#include "platform/engine/facepicture.h"
+#include "platform/engine/sessionfaces.h"
+
+namespace {
+
+bool missing(const VTL_POINT &p) {
+  return p.x == 0 && p.y == 0;
+}
+
+// A candidate eye is kept only strictly inside the box; coordinates floored at 0 and truncated.
+void placeEye(VTL_POINT &eye, double x, double y, const VTL_FACE &face) {
+  x = std::max(0.0, x);
+  y = std::max(0.0, y);
+  if (x > face.x && x < static_cast<double>(face.x) + face.width && y > face.y &&
+      y < static_cast<double>(face.y) + face.height)
+    eye = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+}
+
+bool meanOf(const VTL_FACE &face, int first, int last, double &x, double &y) {
+  if (face.landmarks == nullptr || face.landmarkCount <= last)
+    return false;
+  double sx = 0, sy = 0;
+  for (int i = first; i <= last; ++i) {
+    sx += face.landmarks[i].x;
+    sy += face.landmarks[i].y;
+  }
+  x = sx / (last - first + 1);
+  y = sy / (last - first + 1);
+  return true;
+}
+
+// The recommended configurations of the list; none when the engine gives none.
+void recommend(SessionFaces &faces) {
+  faces.configurations.assign(static_cast<std::size_t>(faces.count), FaceBeautyConfig{});
+  if (GetRecommendedConfigurations(faces.engine, &faces.picture, faces.list, faces.count,
+                                   faces.configurations.data()) != FaceStatus_Ok)
+    faces.configurations.clear();
+}
+
+// The engine's analysis of the list. Without the landmark locator the engine answers "unsupported":
+// the faces stay, without landmarks. Any other failure empties the list.
+bool analyseList(SessionFaces &faces, bool wantConfigs) {
+  const FaceEngineStatus status =
+      FaceEngine_AnalyseFaces(faces.engine, &faces.picture, faces.list, faces.count);
+  if (status != FaceStatus_Ok && status != FaceStatus_Unsupported)
+    return false;
+  if (wantConfigs)
+    recommend(faces);
+  return true;
+}
+
+} // namespace
+
+FaceEngineAdapter::~FaceEngineAdapter() = default;
+
+bool FaceEngineAdapter::faceEnginePresent() const {
+  return true;
+}
+
+bool FaceEngineAdapter::beautify(const EngineParamRecord &, const ImageDescriptor &, bool, bool, bool,
+                                 EngineSession *) {
+  // Retouching face by face comes with the engine's beautify step; until then the picture stays as it is.
+  return true;
+}
+
+bool FaceEngineAdapter::prepareFacePicture(EngineSession *session, const ImageDescriptor &picture,
+                                           bool blueFirst) {
+  if (session == nullptr)
+    return false;
+  SessionFaces &faces = session->faceState();
+  faces.releasePicture();
+  if (!makeFacePicture(picture, blueFirst, faces.pixels, faces.picture))
+    return false;
+  // The faces' coordinates belong to the picture just prepared, so the scale side follows it at once.
+  faces.faceScaleSide = static_cast<int>(std::max(faces.picture.width, faces.picture.height));
+  return true;
+}
+
+bool FaceEngineAdapter::detectAndAnalyseFaces(const ImageDescriptor &picture, bool wantConfigs,
+                                              bool blueFirst, EngineSession *session,
+                                              const VTL_FACE *userFaces, int userFaceCount) {
+  if (session == nullptr || !session->beautifyOn())
+    return false;
+  releaseFaceState(session);
+  SessionFaces &faces = session->faceState();
+  faces.beautifyOn = true;
+  if (!prepareFacePicture(session, picture, blueFirst))
+    return false;
+  if (faces.engine == nullptr && FaceEngine_Create(&faces.engine) != FaceStatus_Ok)
+    return false;
+  const int width = static_cast<int>(faces.picture.width), height = static_cast<int>(faces.picture.height);
+  if (width / height > 20 || height / width > 20)
+    return false;
+  if (userFaces != nullptr && userFaceCount > 0) {
+    addBeautifyFaces(session, userFaces, userFaceCount);
+  } else {
+    const FaceEngineStatus status =
+        FaceEngine_DetectFaces(faces.engine, &faces.picture, &faces.list, &faces.count);
+    // A photo without faces is an empty list, not a failed analysis.
+    if (status != FaceStatus_Ok && status != FaceStatus_NothingFound && status != FaceStatus_NoFace)
+      return false;
+    for (int i = 0; i < faces.count; ++i)
+      fillMissingEyes(faces.list[i]);
+  }
+  if (faces.list == nullptr || faces.count == 0)
+    return true;
+  if (!analyseList(faces, wantConfigs))
+    faces.releaseList();
+  return true;
+}
+
+bool FaceEngineAdapter::getBeautifyFaces(EngineSession *session, VTL_FACE **list, int *count) {
+  if (list != nullptr)
+    *list = nullptr;
+  if (count != nullptr)
+    *count = 0;
+  if (session == nullptr || session->faceState().engine == nullptr)
+    return false;
+  SessionFaces &faces = session->faceState();
+  std::lock_guard<std::mutex> lock(faces.lock);
+  for (int i = 0; i < faces.count; ++i)
+    fillMissingEyes(faces.list[i]);
+  if (list != nullptr)
+    *list = faces.list;
+  if (count != nullptr)
+    *count = faces.count;
+  return true;
+}
+
+bool FaceEngineAdapter::analyseFaces(EngineSession *session, bool wantConfigs, const ImageDescriptor &picture,
+                                     bool blueFirst) {
+  if (session == nullptr)
+    return false;
+  SessionFaces &faces = session->faceState();
+  std::lock_guard<std::mutex> lock(faces.lock);
+  if (faces.pixels.empty() && !prepareFacePicture(session, picture, blueFirst))
+    return false;
+  if (faces.engine == nullptr || faces.list == nullptr || faces.count == 0)
+    return false;
+  return analyseList(faces, wantConfigs);
+}
+
+bool FaceEngineAdapter::redetectFaces(EngineSession *session, const ImageDescriptor &picture,
+                                      bool blueFirst) {
+  if (session == nullptr)
+    return false;
+  SessionFaces &faces = session->faceState();
+  std::lock_guard<std::mutex> lock(faces.lock);
+  if (faces.pixels.empty() && !prepareFacePicture(session, picture, blueFirst))
+    return false;
+  if (faces.engine == nullptr)
+    return false;
+  const FaceEngineStatus status =
+      FaceEngine_DetectFaces(faces.engine, &faces.picture, &faces.list, &faces.count);
+  return status == FaceStatus_Ok || status == FaceStatus_NothingFound || status == FaceStatus_NoFace;
+}
+
+bool FaceEngineAdapter::releaseFaces(EngineSession *session) {
+  if (session == nullptr)
+    return false;
+  session->faceState().releaseList();
+  return true;
+}
+
+bool FaceEngineAdapter::addBeautifyFaces(EngineSession *session, const VTL_FACE *given, int count) {
+  if (session == nullptr || session->faceState().engine == nullptr || given == nullptr || count <= 0)
+    return false;
+  SessionFaces &faces = session->faceState();
+  std::vector<VTL_FACE> records(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    records[static_cast<std::size_t>(i)].id = given[i].id;
+    records[static_cast<std::size_t>(i)].eye1 = given[i].eye1;
+    records[static_cast<std::size_t>(i)].eye2 = given[i].eye2;
+    faceBoxFromEyes(records[static_cast<std::size_t>(i)]);
+  }
+  const int before = faces.list != nullptr ? faces.count : 0;
+  if (FaceEngine_ImportFaces(faces.engine, records.data(), count, &faces.list, &faces.count) != FaceStatus_Ok)
+    return false;
+  // The caller's ids stay when they are free, so the window keeps knowing its faces by them; the others
+  // follow the highest id of the list.
+  std::set<std::int32_t> used;
+  for (int j = 0; j < before; ++j)
+    used.insert(faces.list[j].id);
+  std::vector<std::int32_t> ids(static_cast<std::size_t>(count), 0);
+  for (int i = 0; i < count; ++i) {
+    if (given[i].id > 0 && used.insert(given[i].id).second)
+      ids[static_cast<std::size_t>(i)] = given[i].id;
+  }
+  std::int32_t next = used.empty() ? 1 : std::max(1, *used.rbegin() + 1);
+  for (int i = 0; i < count; ++i) {
+    std::int32_t &id = ids[static_cast<std::size_t>(i)];
+    if (id == 0)
+      id = next++;
+    faces.list[before + i].id = id;
+  }
+  return true;
+}
+
+bool FaceEngineAdapter::setBeautifyFace(EngineSession *session, const VTL_FACE &face) {
+  if (session == nullptr)
+    return false;
+  SessionFaces &faces = session->faceState();
+  if (faces.engine == nullptr || faces.list == nullptr || faces.count == 0)
+    return false;
+  std::vector<VTL_FACE> records(static_cast<std::size_t>(faces.count));
+  for (int i = 0; i < faces.count; ++i) {
+    fillMissingEyes(faces.list[i]);
+    const VTL_FACE &source = faces.list[i].id == face.id ? face : faces.list[i];
+    VTL_FACE &record = records[static_cast<std::size_t>(i)];
+    record.id = source.id;
+    record.eye1 = source.eye1;
+    record.eye2 = source.eye2;
+    faceBoxFromEyes(record);
+  }
+  faces.releaseList();
+  faces.configurations.clear();
+  FaceEngine_Destroy(faces.engine);
+  faces.engine = nullptr;
+  if (FaceEngine_Create(&faces.engine) != FaceStatus_Ok)
+    return false;
+  return addBeautifyFaces(session, records.data(), static_cast<int>(records.size()));
+}
+
+bool FaceEngineAdapter::releaseFaceState(EngineSession *session) {
+  if (session == nullptr)
+    return false;
+  session->faceState().release();
+  return true;
+}
+
+void faceBoxFromEyes(VTL_FACE &face) {
+  const float x1 = static_cast<float>(face.eye1.x);
+  const float y1 = static_cast<float>(face.eye1.y);
+  const float dx = static_cast<float>(face.eye2.x) - x1;
+  const float dy = y1 - static_cast<float>(face.eye2.y);
+  double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 360.0 / 6.2831853;
+  if (angle < 0.0)
+    angle += 360.0;
+  face.roll = angle <= 180.0 ? static_cast<int>(-angle) : static_cast<int>(360.0 - angle);
+  const float side =
+      static_cast<float>(2.2 * std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+  const float cx = static_cast<float>(x1 + (dx + dy) * 0.5);
+  const float cy = static_cast<float>(y1 - (dy - dx) * 0.5);
+  face.x = static_cast<int>(cx - side * 0.5f);
+  face.y = static_cast<int>(cy - side * 0.5f);
+  face.width = static_cast<int>(side);
+  face.height = static_cast<int>(side);
+}
+
+void fillMissingEyes(VTL_FACE &face) {
+  const bool firstMissing = missing(face.eye1), secondMissing = missing(face.eye2);
+  const VTL_FACE before = face;
+  double x = 0, y = 0;
+  if (firstMissing) {
+    if (meanOf(before, 12, 17, x, y) && before.landmarkCount > 16)
+      placeEye(face.eye1, x, y, before);
+    else if (!secondMissing)
+      placeEye(face.eye1, before.eye2.x - 0.455 * before.width, before.eye2.y, before);
+    else
+      placeEye(face.eye1, before.x + 0.3 * before.width, before.y + 0.3 * before.height, before);
+  }
+  if (secondMissing) {
+    if (meanOf(before, 18, 23, x, y) && before.landmarkCount > 22)
+      placeEye(face.eye2, x, y, before);
+    else if (!firstMissing)
+      placeEye(face.eye2, before.eye1.x + 0.455 * before.width, before.eye1.y, before);
+    else
+      placeEye(face.eye2, before.x + before.width - 0.3 * before.width, before.y + 0.3 * before.height,
+               before);
+  }
+}

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "faceengine/eyecascade/eyecascade.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/engine/correctionlibraries.h"
+#include "platform/engine/enginesession.h"
+#include "platform/engine/faceengineadapter.h"
+#include "platform/engine/facepicture.h"
+#include "platform/io/imagereader.h"
+#include "platform/ivtlplatform.h"
+
+namespace {
+
+std::string portraitPath() {
+  return (std::filesystem::path(VTL_TEST_DATA_DIR).parent_path().parent_path() /
+          "engines/data/astronaut-384.jpg")
+      .string();
+}
+
+// An 8-bit blue-green-red picture of one colour, rows padded to 4 bytes.
+struct FlatPicture {
+  FlatPicture(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+    stride = (width * 3 + 3) / 4 * 4;
+    bytes.assign(std::size_t(stride) * height, 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        std::uint8_t *p = bytes.data() + std::size_t(y) * stride + 3 * x;
+        p[0] = b;
+        p[1] = g;
+        p[2] = r;
+      }
+    descriptor.width = width;
+    descriptor.height = height;
+    descriptor.stride = stride;
+    descriptor.pixelStep = 3;
+    descriptor.swapRB = true;
+    descriptor.channels[0] = bytes.data();
+    descriptor.channels[1] = bytes.data() + 1;
+    descriptor.channels[2] = bytes.data() + 2;
+  }
+  int stride = 0;
+  std::vector<std::uint8_t> bytes;
+  ImageDescriptor descriptor;
+};
+
+class FaceAdapterTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { FaceEyeCascade_Install(); }
+
+  // A session whose beautification switch is on, as the analysis makes it.
+  EngineSession &session() {
+    if (!m_session) {
+      m_session = std::make_unique<EngineSession>(m_libraries);
+      AnalysisRequest request;
+      FlatPicture tiny(8, 8, 0, 0, 0);
+      request.analysed = tiny.descriptor;
+      request.beautifyOn = true;
+      m_session->analyze(request);
+    }
+    return *m_session;
+  }
+
+  CorrectionLibraries m_libraries;
+  FaceEngineAdapter m_adapter;
+  std::unique_ptr<EngineSession> m_session;
+};
+
+TEST(FacePicture, ConvertsByTheVideoRangeRuleAndTakesHighBytes) {
+  FlatPicture white(4, 2, 255, 255, 255);
+  std::vector<std::uint8_t> pixels;
+  BeautyImage picture;
+  ASSERT_TRUE(makeFacePicture(white.descriptor, true, pixels, picture));
+  EXPECT_EQ(picture.format, BeautyFormat_Planar420);
+  EXPECT_EQ(pixels.size(), 4u * 2 + 2 * 2 * 1);
+  EXPECT_EQ(picture.planes[0].data[0], 235);
+  EXPECT_EQ(picture.planes[1].data[0], 128);
+  // Pure red read blue first and red first.
+  FlatPicture red(2, 2, 0, 0, 255);
+  ASSERT_TRUE(makeFacePicture(red.descriptor, true, pixels, picture));
+  EXPECT_EQ(picture.planes[0].data[0], ((66 * 255 + 128) >> 8) + 16);
+  EXPECT_EQ(picture.planes[2].data[0], ((112 * 255 + 128) >> 8) + 128);
+  ASSERT_TRUE(makeFacePicture(red.descriptor, false, pixels, picture));
+  EXPECT_EQ(picture.planes[0].data[0], ((25 * 255 + 128) >> 8) + 16) << "the first sample is red now";
+}
+
+TEST(FaceBoxFromEyes, ASquareOfTwoPointTwoEyeDistancesBelowTheEyes) {
+  VTL_FACE face;
+  face.eye1 = {400, 300};
+  face.eye2 = {500, 300};
+  faceBoxFromEyes(face);
+  EXPECT_EQ(face.roll, 0);
+  EXPECT_EQ(face.width, 220);
+  EXPECT_EQ(face.height, 220);
+  EXPECT_EQ(face.x + face.width / 2, 450);
+  EXPECT_EQ(face.y + face.height / 2, 350);
+  // The exported form does the same and ignores null.
+  VTL_FACE other = face;
+  other.x = 0;
+  VTLPlatform_FaceBoxFromEyes(&other);
+  EXPECT_EQ(other.x, face.x);
+  VTLPlatform_FaceBoxFromEyes(nullptr);
+}
+
+TEST(FillMissingEyes, FromTheOtherEyeOrTheBox) {
+  VTL_FACE face;
+  face.x = 100;
+  face.y = 200;
+  face.width = face.height = 100;
+  fillMissingEyes(face);
+  EXPECT_EQ(face.eye1.x, 130);
+  EXPECT_EQ(face.eye1.y, 230);
+  EXPECT_EQ(face.eye2.x, 170);
+  EXPECT_EQ(face.eye2.y, 230);
+  VTL_FACE oneEye = face;
+  oneEye.eye2 = {0, 0};
+  oneEye.eye1 = {120, 240};
+  fillMissingEyes(oneEye);
+  EXPECT_EQ(oneEye.eye2.x, 165);
+  // A candidate outside the box keeps the eye missing.
+  VTL_FACE edge = face;
+  edge.eye1 = {0, 0};
+  edge.eye2 = {120, 240};
+  fillMissingEyes(edge);
+  EXPECT_EQ(edge.eye1.x, 0);
+}
+
+TEST(FaceDetection, ThePortraitHasOneFaceWithBothEyesInsideItsBox) {
+  FaceEyeCascade_Install();
+  ImageReadRequest read;
+  ImageReadResult photo;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
+  ImageDescriptor picture = describeImage(photo.full8);
+  std::vector<std::uint8_t> pixels;
+  BeautyImage yuv;
+  ASSERT_TRUE(makeFacePicture(picture, true, pixels, yuv));
+  FaceEngine *engine = nullptr;
+  ASSERT_EQ(FaceEngine_Create(&engine), FaceStatus_Ok);
+  VTL_FACE *faces = nullptr;
+  std::int32_t count = 0;
+  ASSERT_EQ(FaceEngine_DetectFaces(engine, &yuv, &faces, &count), FaceStatus_Ok);
+  ASSERT_EQ(count, 1);
+  const VTL_FACE &face = faces[0];
+  EXPECT_GT(face.width, 50);
+  for (const VTL_POINT &eye : {face.eye1, face.eye2}) {
+    EXPECT_GT(eye.x, face.x);
+    EXPECT_LT(eye.x, face.x + face.width);
+    EXPECT_GT(eye.y, face.y);
+    EXPECT_LT(eye.y, face.y + face.height / 2 + face.height / 8);
+  }
+  EXPECT_LT(face.eye1.x, face.eye2.x);
+  EXPECT_EQ(face.id, 1);
+  FaceEngine_ReleaseFaces(engine, faces, count);
+  FaceEngine_Destroy(engine);
+}
+
+TEST_F(FaceAdapterTest, AFaceFreePhotoIsAnEmptyListAndASuccessfulStep) {
+  FlatPicture flat(300, 200, 90, 100, 110);
+  ASSERT_TRUE(m_adapter.detectAndAnalyseFaces(flat.descriptor, true, true, &session(), nullptr, 0));
+  VTL_FACE *faces = reinterpret_cast<VTL_FACE *>(1);
+  int count = -1;
+  EXPECT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(faces, nullptr);
+  EXPECT_EQ(session().faceState().faceScaleSide, 300);
+}
+
+TEST_F(FaceAdapterTest, TheAspectGuardRefusesMoreThanTwentyToOne) {
+  FlatPicture wide(2100, 100, 90, 100, 110);
+  EXPECT_FALSE(m_adapter.detectAndAnalyseFaces(wide.descriptor, true, true, &session(), nullptr, 0));
+  FlatPicture accepted(2000, 100, 90, 100, 110);
+  EXPECT_TRUE(m_adapter.detectAndAnalyseFaces(accepted.descriptor, true, true, &session(), nullptr, 0));
+}
+
+TEST_F(FaceAdapterTest, DetectedFacesStayWithoutLandmarksAndGetRecommendations) {
+  ImageReadRequest read;
+  ImageReadResult photo;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
+  ASSERT_TRUE(
+      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0));
+  VTL_FACE *faces = nullptr;
+  int count = 0;
+  ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
+  ASSERT_EQ(count, 1) << "the analysis without landmarks keeps the face";
+  EXPECT_EQ(faces[0].landmarkCount, 0);
+  ASSERT_EQ(session().faceState().configurations.size(), 1u);
+  EXPECT_EQ(session().faceState().configurations[0].eyeEnhanceLevel, 100);
+}
+
+TEST_F(FaceAdapterTest, UserFacesKeepTheirIdsAndMovingAnEyeMovesTheBox) {
+  FlatPicture flat(600, 400, 90, 100, 110);
+  VTL_FACE user[2];
+  user[0].id = 2;
+  user[0].eye1 = {100, 100};
+  user[0].eye2 = {150, 100};
+  user[1].id = 5;
+  user[1].eye1 = {300, 100};
+  user[1].eye2 = {360, 100};
+  ASSERT_TRUE(m_adapter.detectAndAnalyseFaces(flat.descriptor, true, true, &session(), user, 2));
+  VTL_FACE *faces = nullptr;
+  int count = 0;
+  ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(faces[0].id, 2);
+  EXPECT_EQ(faces[1].id, 5);
+  EXPECT_EQ(faces[0].width, 110);
+
+  VTL_FACE moved = faces[1];
+  moved.eye2 = {400, 100};
+  ASSERT_TRUE(m_adapter.setBeautifyFace(&session(), moved));
+  ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(faces[1].id, 5);
+  EXPECT_EQ(faces[1].width, 220);
+  EXPECT_EQ(faces[0].width, 110);
+}
+
+} // namespace
