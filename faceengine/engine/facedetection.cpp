@@ -200,6 +200,11 @@ FaceEngineStatus classifyFaces(FaceEngine *engine, const BeautyImage *image, VTL
 
 } // namespace
 
+FaceEngineStatus FaceEngine_ClassifyFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
+                                          std::int32_t count) {
+  return classifyFaces(engine, image, faces, count);
+}
+
 FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE **faces,
                                         std::int32_t *count) {
   if (!engine || !image || !Beauty_ImageIsValid(image) || !faces || !count || image->width < 64 ||

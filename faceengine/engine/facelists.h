@@ -23,5 +23,10 @@ void FaceEngine_FreeBlocks(FaceAllocator *allocator, VTL_FACE &face);
 BeautyFace *FaceEngine_BuildBeautyFaces(FaceAllocator *allocator, const VTL_FACE *faces, std::int32_t count,
                                         std::int32_t width, std::int32_t height);
 
+// The age and gender classifier's first result of every face with a landmark array, stored in its class
+// entry; 0, 97 or the failing code.
+FaceEngineStatus FaceEngine_ClassifyFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
+                                          std::int32_t count);
+
 // count records of size bytes, or 0 when that does not fit an allocation or count is outside 0..100.
 std::uint32_t FaceEngine_ArraySize(std::int64_t count, std::uint32_t size);

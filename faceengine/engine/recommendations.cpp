@@ -408,8 +408,11 @@ FaceEngineStatus GetRecommendedConfigurations(FaceEngine *engine, const BeautyIm
     return FaceStatus_OutOfMemory;
   }
   for (std::int32_t i = 0; i < count; ++i) {
-    // A face that has not been analysed gets its blocks now, with count 0 (class entry at index 0).
+    // A face that has not been analysed gets its blocks now, with count 0 (class entry at index 0), and
+    // is classified alone; failures leave it at class 0.
     if (faces[i].landmarkCount == 0 && FaceEngine_AllocateBlocks(engine->allocator, faces[i])) {
+      if (Beauty_ImageIsValid(image))
+        FaceEngine_ClassifyFaces(engine, image, &faces[i], 1);
       records[i].landmarks = faces[i].landmarks;
       records[i].classEntry[0] = faces[i].landmarks[0].x;
       records[i].classEntry[1] = faces[i].landmarks[0].y;

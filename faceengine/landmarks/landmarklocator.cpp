@@ -1,5 +1,7 @@
 #include "faceengine/landmarks/landmarklocator.h"
 
+#include <atomic>
+
 namespace {
 
 FaceEngineStatus unsupported() {
@@ -8,10 +10,17 @@ FaceEngineStatus unsupported() {
 
 const LandmarkLocatorModule kModule = {&unsupported, &unsupported, &LandmarkLocator_Create};
 
+std::atomic<const LandmarkLocatorModule *> g_installed{nullptr};
+
 } // namespace
 
 const LandmarkLocatorModule *LandmarkLocator_GetModule() {
-  return &kModule;
+  const LandmarkLocatorModule *installed = g_installed.load();
+  return installed != nullptr ? installed : &kModule;
+}
+
+void LandmarkLocator_InstallModule(const LandmarkLocatorModule *module) {
+  g_installed.store(module);
 }
 
 FaceEngineStatus LandmarkLocator_Create(FaceAllocator *allocator, const LandmarkLocatorParams *params,

@@ -56,6 +56,10 @@ struct LandmarkLocatorModule {
                              LandmarkLocator **locator);
 };
 
+// The installed module: the built-in one unless another was installed.
 const LandmarkLocatorModule *LandmarkLocator_GetModule();
+// Makes another locator the process's one (null: the built-in one again), as the detector takes its eye
+// search.
+void LandmarkLocator_InstallModule(const LandmarkLocatorModule *module);
 FaceEngineStatus LandmarkLocator_Create(FaceAllocator *allocator, const LandmarkLocatorParams *params,
                                         LandmarkLocator **locator);

@@ -7,6 +7,7 @@
 #include "faceengine/engine/beautylibrary.h"
 #include "faceengine/engine/facelists.h"
 #include "faceengine/engine/recommendationtables.h"
+#include "faceengine/landmarks/landmarklocator.h"
 #include "tests/faceengine/engine/enginetestkit.h"
 
 namespace {
@@ -99,6 +100,76 @@ TEST(RecommendationTables, EyeTablesAndForestKeepTheirPromises) {
     highest += best;
   }
   EXPECT_LE(highest, BeautyForestSlimmingVote);
+}
+
+} // namespace
+
+namespace {
+
+// A landmark locator that answers each face as the test says: its code and whether it gives points.
+struct ScriptedLocator {
+  LandmarkLocator base;
+  std::int32_t faces = 0;
+  std::int32_t points[2 * 250] = {};
+};
+
+const FaceEngineStatus kScript[3] = {101, -102, 0};
+ScriptedLocator g_locator;
+
+void destroyLocator(LandmarkLocator *) {}
+FaceEngineStatus setFace(LandmarkLocator *locator, const LandmarkLocatorFace *) {
+  reinterpret_cast<ScriptedLocator *>(locator)->faces += 1;
+  return FaceStatus_Ok;
+}
+std::int32_t resultCount(LandmarkLocator *locator) {
+  return reinterpret_cast<ScriptedLocator *>(locator)->faces;
+}
+FaceEngineStatus reserved(LandmarkLocator *) {
+  return FaceStatus_Ok;
+}
+FaceEngineStatus detect(LandmarkLocator *, const BeautyImage *) {
+  return FaceStatus_Ok;
+}
+FaceEngineStatus landmarks(LandmarkLocator *locator, std::int32_t index, const std::int32_t **points,
+                           std::int32_t *count) {
+  *points = reinterpret_cast<ScriptedLocator *>(locator)->points;
+  *count = kScript[index] == -102 ? 0 : 250;
+  return kScript[index];
+}
+const LandmarkLocatorOperations kLocatorOperations = {&destroyLocator, &setFace, &resultCount, &reserved,
+                                                      &reserved,       &detect,  &landmarks};
+FaceEngineStatus unsupportedSlot() {
+  return FaceStatus_Unsupported;
+}
+FaceEngineStatus createLocator(FaceAllocator *, const LandmarkLocatorParams *, LandmarkLocator **out) {
+  g_locator.base.operations = &kLocatorOperations;
+  g_locator.faces = 0;
+  for (int i = 0; i < 250; ++i) {
+    g_locator.points[2 * i] = 100 + i;
+    g_locator.points[2 * i + 1] = 50;
+  }
+  *out = &g_locator.base;
+  return FaceStatus_Ok;
+}
+const LandmarkLocatorModule kScriptedModule = {&unsupportedSlot, &unsupportedSlot, &createLocator};
+
+// Lower-quality results are results, and a face without one loses only its own blocks.
+TEST_F(EngineImageTest, AFaceWithoutLandmarksLeavesTheOthersTheirs) {
+  LandmarkLocator_InstallModule(&kScriptedModule);
+  TestPicture picture(640, 480);
+  VTL_FACE faces[3] = {faceWithEyes(0, {100, 100}, {150, 100}), faceWithEyes(0, {300, 100}, {350, 100}),
+                       faceWithEyes(0, {500, 100}, {550, 100})};
+  ASSERT_EQ(FaceEngine_ImportFaces(m_engine, faces, 3, &m_list, &m_count), FaceStatus_Ok);
+  // The classifier is not built in yet, so the analysis ends unsupported after the landmarks.
+  EXPECT_EQ(FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count), FaceStatus_Unsupported);
+  LandmarkLocator_InstallModule(nullptr);
+  ASSERT_NE(m_list[0].landmarks, nullptr);
+  EXPECT_EQ(m_list[0].landmarkCount, 250);
+  EXPECT_EQ(m_list[0].keyPoints[12].x, 112) << "the key points follow the located landmarks";
+  EXPECT_EQ(m_list[1].landmarks, nullptr);
+  EXPECT_EQ(m_list[1].keyPoints, nullptr);
+  ASSERT_NE(m_list[2].landmarks, nullptr);
+  EXPECT_EQ(m_list[2].landmarks[3].x, 103);
 }
 
 } // namespace
