@@ -173,3 +173,49 @@ TEST_F(EngineImageTest, AFaceWithoutLandmarksLeavesTheOthersTheirs) {
 }
 
 } // namespace
+
+namespace {
+
+// A face of the given class on a picture whose face skin is flat or rough.
+FaceBeautyConfig recommendFor(FaceEngine *engine, std::int32_t cls, bool rough, VTL_FACE **list,
+                              std::int32_t *count) {
+  TestPicture picture(400, 300);
+  if (rough) {
+    for (std::uint32_t y = 0; y < 300; ++y)
+      for (std::uint32_t x = 0; x < 400; ++x)
+        picture.pixels[y * 400 + x] = ((x + y) & 1) != 0 ? 113 : 143;
+  }
+  VTL_FACE face = faceWithEyes(0, {150, 100}, {200, 100});
+  EXPECT_EQ(FaceEngine_ImportFaces(engine, &face, 1, list, count), FaceStatus_Ok);
+  EXPECT_TRUE(FaceEngine_AllocateBlocks(engine->allocator, (*list)[0]));
+  (*list)[0].landmarks[0] = {0, cls};
+  FaceBeautyConfig config{};
+  EXPECT_EQ(GetRecommendedConfigurations(engine, &picture.image, *list, *count, &config), FaceStatus_Ok);
+  return config;
+}
+
+TEST_F(EngineImageTest, TheClassAndTheSkinTextureChooseTheLevels) {
+  struct Case {
+    std::int32_t cls;
+    bool rough;
+    std::int32_t smooth, smoothType, blemish, toning, slim, eyeEnhance, teeth;
+  };
+  for (const Case &c : {Case{2, false, 50, 3, 190, 36, 25, 100, 0},
+                        Case{2, true, 150, 3, 190, 36, 25, 100, 0}, Case{1, false, 25, 1, 96, 36, 35, 150, 0},
+                        Case{4, true, 75, 1, 96, 0, 0, 100, 50}, Case{0, true, 56, 1, 96, 0, 0, 100, 0}}) {
+    const FaceBeautyConfig config = recommendFor(m_engine, c.cls, c.rough, &m_list, &m_count);
+    EXPECT_EQ(config.smoothLevel, c.smooth) << "class " << c.cls << " rough " << c.rough;
+    EXPECT_EQ(config.smoothType, c.smoothType) << "class " << c.cls;
+    EXPECT_EQ(config.blemishLevel, c.blemish) << "class " << c.cls;
+    EXPECT_EQ(config.toningLevel, c.toning) << "class " << c.cls;
+    EXPECT_EQ(config.slimLevel, c.slim) << "class " << c.cls;
+    EXPECT_EQ(config.eyeEnhanceLevel, c.eyeEnhance) << "class " << c.cls;
+    EXPECT_EQ(config.teethLevel, c.teeth) << "class " << c.cls;
+    EXPECT_EQ(config.eyeCirclesLevel, 120);
+    FaceEngine_ReleaseFaces(m_engine, m_list, m_count);
+    m_list = nullptr;
+    m_count = 0;
+  }
+}
+
+} // namespace
