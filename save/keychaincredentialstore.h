@@ -6,8 +6,9 @@
 // falls back to a plain-text file: without a service nothing is stored.
 class KeychainCredentialStore : public CredentialStore {
 public:
-  // `timeoutMs` bounds the wait for a service that does not answer.
-  explicit KeychainCredentialStore(int timeoutMs = 10000);
+  // `timeoutMs` bounds the wait for a service that does not answer; it leaves the user time to unlock
+  // a locked keyring.
+  explicit KeychainCredentialStore(int timeoutMs = 60000);
 
   Status readSecret(const QString &key, QString *secret, QString *error) override;
   Status writeSecret(const QString &key, const QString &secret, QString *error) override;
