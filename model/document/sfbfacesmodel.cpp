@@ -72,7 +72,10 @@ QList<SFBFace> SFBFacesModel::facesInCropRegion() const {
 
 QList<VTL_FACE> SFBFacesModel::facesForEngine() const {
   QList<VTL_FACE> faces;
-  for (const SFBFace &entry : facesInCropRegion()) {
+  // Every accepted face, also outside the crop: a later, wider crop must still find it retouched.
+  for (const SFBFace &entry : m_faces) {
+    if (!entry.isConfirmed)
+      continue;
     VTL_FACE face;
     face.id = entry.committedFace.id;
     face.x = entry.committedFace.x;
@@ -110,6 +113,8 @@ void SFBFacesModel::reloadFaces() {
 }
 
 void SFBFacesModel::resetFaces() {
+  // The face being drawn goes with the others, so its creation ends too.
+  endCreationMode();
   m_faces.clear();
   if (QVTLPlatform *facade = platform())
     facade->redetectFaces();
@@ -207,10 +212,20 @@ ushort SFBFacesModel::addEye(VTL_POINT pos) {
   return 2;
 }
 
+void SFBFacesModel::endCreationMode() {
+  if (!m_creating)
+    return;
+  m_creating = false;
+  emit requestFaceCreationChange(false);
+}
+
 void SFBFacesModel::endFaceCreation(int faceId, bool accept) {
   auto it = m_faces.find(faceId);
-  if (it == m_faces.end())
+  // An unknown face cannot be accepted, but the creation must not stay on for good.
+  if (it == m_faces.end()) {
+    endCreationMode();
     return;
+  }
   m_creating = false;
   emit requestFaceCreationChange(false);
   if (accept) {

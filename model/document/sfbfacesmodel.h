@@ -40,7 +40,8 @@ public:
   // The faces to show: those with an eye inside the crop.
   QList<SFBFace> faces() const { return facesInCropRegion(); }
   QList<SFBFace> facesInCropRegion() const;
-  // The accepted records of the shown faces, reduced to id, box, roll and eyes.
+  // The accepted records of every accepted face, inside the crop or not, reduced to id, box, roll and
+  // eyes.
   QList<VTL_FACE> facesForEngine() const;
   bool isCreatingFace() const { return m_creating; }
   int creatingFaceId() const { return m_creatingFaceId; }
@@ -69,6 +70,9 @@ public slots:
   void removeFace(int faceId);
 
 private:
+  // Leaves creation mode, announcing it, when it is on.
+  void endCreationMode();
+
   // Weak: the image owns this model, so a strong reference would keep both alive for ever.
   QWeakPointer<VtlImage> m_image;
   ImageModel *m_imageModel = nullptr;

@@ -126,7 +126,7 @@ TEST_F(FacesModelTest, FollowsTheCropOfItsImageModel) {
   EXPECT_EQ(relisted.count(), 1);
   EXPECT_EQ(updated.count(), 0) << "a crop change alone does not touch the photo's faces";
   EXPECT_TRUE(m_model->faces().isEmpty());
-  EXPECT_TRUE(m_model->facesForEngine().isEmpty());
+  EXPECT_EQ(m_model->facesForEngine().size(), 1) << "a face outside the crop is still retouched";
   EXPECT_FALSE(m_model->face(face).isNull()) << "a face outside the crop stays in the model";
   m_imageModel->setCrop(QRectF(0.0, 0.0, 0.5, 0.5));
   EXPECT_EQ(m_model->faces().size(), 1);
@@ -134,6 +134,33 @@ TEST_F(FacesModelTest, FollowsTheCropOfItsImageModel) {
   delete m_imageModel;
   m_imageModel = nullptr;
   EXPECT_EQ(m_model->faces().size(), 1) << "a deleted image model is forgotten";
+}
+
+TEST_F(FacesModelTest, AResetOrAnUnknownFaceEndsTheCreation) {
+  QSignalSpy creation(m_model, &SFBFacesModel::requestFaceCreationChange);
+  m_model->startFaceCreation();
+  EXPECT_EQ(m_model->addEye({400, 400}), 0);
+  m_model->resetFaces();
+  EXPECT_FALSE(m_model->isCreatingFace());
+  EXPECT_EQ(m_model->addEye({600, 400}), 2) << "no eye is taken after the reset";
+  ASSERT_EQ(creation.count(), 2);
+  EXPECT_FALSE(creation.last().at(0).toBool());
+
+  m_model->startFaceCreation();
+  m_model->endFaceCreation(12345, true);
+  EXPECT_FALSE(m_model->isCreatingFace());
+  EXPECT_FALSE(creation.last().at(0).toBool());
+}
+
+TEST_F(FacesModelTest, TheEngineGetsAcceptedFacesOnlyNeverTheOneBeingDrawn) {
+  const int face = createFace({400, 400}, {500, 400});
+  ASSERT_GE(face, 0);
+  m_model->startFaceCreation();
+  EXPECT_EQ(m_model->addEye({1200, 400}), 0);
+  m_model->endFaceEdit(m_model->creatingFaceId());
+  const QList<VTL_FACE> sent = m_model->facesForEngine();
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent.front().id, face);
 }
 
 } // namespace
