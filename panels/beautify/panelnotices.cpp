@@ -1,0 +1,43 @@
+#include "panels/beautify/panelnotices.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QIcon>
+
+#include "app/widgets/sliderwrapper.h"
+#include "app/widgets/spinboxwrapper.h"
+
+void noticeToggles(QObject *context, std::initializer_list<QAbstractButton *> buttons,
+                   const ChangeNotice &notice) {
+  for (QAbstractButton *button : buttons)
+    QObject::connect(button, &QAbstractButton::toggled, context, [notice] { notice(false); });
+}
+
+void noticeChoices(QObject *context, std::initializer_list<QComboBox *> combos, const ChangeNotice &notice) {
+  for (QComboBox *combo : combos)
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), context,
+                     [notice] { notice(false); });
+}
+
+void noticeMoves(QObject *context, std::initializer_list<SliderWrapper *> sliders,
+                 std::initializer_list<SpinBoxWrapper *> spins, const ChangeNotice &notice) {
+  for (SliderWrapper *slider : sliders)
+    QObject::connect(
+        slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), context,
+        [notice](int, bool moving) { notice(moving); }, Qt::QueuedConnection);
+  for (SpinBoxWrapper *spin : spins)
+    QObject::connect(
+        spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), context,
+        [notice](int, bool moving) { notice(moving); }, Qt::QueuedConnection);
+}
+
+void showHelpIcon(QAbstractButton *helpButton, bool groupOn) {
+  helpButton->setIcon(QIcon(groupOn ? QStringLiteral(":/Style/Images/question-on.svg")
+                                    : QStringLiteral(":/Style/Images/question-off.svg")));
+}
+
+int clampedChoice(int value, int lowest, int highest) {
+  return std::clamp(value, lowest, highest);
+}
