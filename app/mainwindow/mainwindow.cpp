@@ -947,7 +947,7 @@ void MainWindow::onCropModeChange(bool enabled, bool userTriggered) {
   m_ui->actionDualView->setEnabled(free);
   m_ui->actionSingleView->setEnabled(free);
   m_ui->faceSelectionWidget->setFaceListEnabled(free);
-  m_ui->faceSelectionWidget->setBusy(enabled);
+  m_ui->faceSelectionWidget->setCropMode(enabled);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event) {
