@@ -30,7 +30,6 @@ public:
   // While the window crops, no face can be added and the cross cursor is not used.
   void setCropMode(bool on);
   void setFaceListEnabled(bool enabled);
-  void setBusy(bool busy) { setCropMode(busy); }
 
   QAction *expandAction() const { return m_expandAction; }
 
