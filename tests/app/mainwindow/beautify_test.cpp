@@ -1,0 +1,132 @@
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QUndoStack>
+
+#include "app/widgets/sliderwrapper.h"
+
+#include "model/document/qvtlplatform.h"
+#include "model/document/sfbfacesmodel.h"
+#include "model/qvtlparams.h"
+#include "panels/beautify/eyeswidget.h"
+#include "panels/beautify/faceselectionwidget.h"
+#include "panels/beautify/skinwidget.h"
+#include "presets/preset.h"
+#include "tests/app/mainwindow/windowfixture.h"
+#include "views/imagearea.h"
+#include "views/openfilemanager.h"
+#include "views/pagegridview.h"
+
+namespace {
+
+class BeautifyWindowTest : public WindowTest {
+protected:
+  // The engine tests' portrait, copied into the test's photo folder.
+  QString portrait() {
+    const QString folder = QString::fromStdString(m_root.file("photos"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/astronaut.jpg");
+    const QString source =
+        QDir::cleanPath(QStringLiteral(VTL_TEST_DATA_DIR "/../../../engines/data/astronaut-384.jpg"));
+    EXPECT_TRUE(QFile::copy(source, path)) << source.toStdString();
+    return path;
+  }
+
+  // Waits for the next corrected preview of the photo.
+  static bool waitForPreview(const SharedVtlImage &image, QSignalSpy &changes) {
+    return QTest::qWaitFor(
+        [&] {
+          for (const QList<QVariant> &change : qAsConst(changes))
+            if ((change.at(0).toInt() & VtlImage::LOWRES_CORRECTED) != 0 && image->loadStatus() == CORRECTED)
+              return true;
+          return false;
+        },
+        15000);
+  }
+
+  static VTLParams layer(const SharedVtlImage &image) { return image->preset()->params()->block(0); }
+
+  // Switches a panel's group on by a click when it is off; that is a step of its own.
+  static void groupOn(QWidget *panel, const char *group) {
+    auto *groupSwitch = panel->findChild<QRadioButton *>(QString::fromLatin1(group));
+    if (!groupSwitch->isChecked())
+      QTest::mouseClick(groupSwitch, Qt::LeftButton);
+    ASSERT_TRUE(groupSwitch->isChecked());
+  }
+
+  static void click(QWidget *panel, const char *box) {
+    QTest::mouseClick(panel->findChild<QCheckBox *>(QString::fromLatin1(box)), Qt::LeftButton);
+  }
+};
+
+TEST_F(BeautifyWindowTest, ThePortraitsFaceIsListedAndAFaceClickZoomsToIt) {
+  TestWindow *window = showWindow({portrait()});
+  const SharedVtlImage image = window->openFileManager()->openImages().first();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return image->loadStatus() == CORRECTED && image->sfbFacesModel(); }, 15000));
+  FaceSelectionWidget *panel = window->ui()->faceSelectionWidget;
+  auto *list = panel->findChild<QListWidget *>(QStringLiteral("faceListWidget"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return list->count() == 1 && list->item(0)->data(Qt::UserRole).isValid(); }, 5000));
+  EXPECT_EQ(panel->findChild<QRadioButton *>(QStringLiteral("faceRadioButton"))->text(),
+            QStringLiteral("FACE SELECTION (1 found)"));
+  const SFBFace face = image->sfbFacesModel()->faces().first();
+  // The astronaut's face lies around (172, 80) of the 384-pixel photo.
+  EXPECT_TRUE(QRect(face.face.x, face.face.y, face.face.width, face.face.height).contains(172, 80));
+
+  ImageArea *area = window->ui()->pageGridView->imageAreas().first();
+  const QRect item = list->visualItemRect(list->item(0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return area->shownRegion().width() < 300; }, 3000));
+  EXPECT_TRUE(area->shownRegion().contains(
+      QPointF(face.face.x + face.face.width / 2.0, face.face.y + face.face.height / 2.0)));
+}
+
+TEST_F(BeautifyWindowTest, SkinAndEyeSettingsAreOneUndoStepEachAndInfraredChangesThePreview) {
+  TestWindow *window = showWindow({portrait()});
+  const SharedVtlImage image = window->openFileManager()->openImages().first();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return image->loadStatus() == CORRECTED && image->platform(); }, 15000));
+  SkinWidget *skin = window->ui()->skinWidget;
+  EyesWidget *eyes = window->ui()->eyesWidget;
+  QUndoStack *stack = image->undoStack();
+
+  // Both groups on first, then the preview of that.
+  QSignalSpy changes(image.data(), &VtlImage::requestImageChange);
+  const int initial = stack->count();
+  groupOn(skin, "skinRadioButton");
+  groupOn(eyes, "eyesRadioButton");
+  if (stack->count() > initial) {
+    ASSERT_TRUE(waitForPreview(image, changes));
+  }
+  const QImage before = image->cachedImage(VtlImage::LOWRES_CORRECTED);
+  ASSERT_FALSE(before.isNull());
+
+  const int steps = stack->count();
+  click(skin, "infraredCheckBox");
+  // The window hands the step to the photo's history through the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 1; }, 3000));
+  EXPECT_TRUE(layer(image).skinToneCorrectionOn);
+  // A double-click gives the full default strength, one more step; the corrected preview changes:
+  // infrared removal acts on the photo at once.
+  QTest::mouseDClick(skin->findChild<SliderWrapper *>(QStringLiteral("infraredSlider")), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 2; }, 3000));
+  EXPECT_FLOAT_EQ(layer(image).skinToneScale, 1.0f);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return image->cachedImage(VtlImage::LOWRES_CORRECTED) != before; }, 15000));
+
+  click(eyes, "enhanceCheckBox");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 3; }, 3000));
+  EXPECT_TRUE(layer(image).fbEyeEnhanceOn);
+
+  stack->undo();
+  EXPECT_FALSE(layer(image).fbEyeEnhanceOn);
+  EXPECT_FALSE(eyes->findChild<QCheckBox *>(QStringLiteral("enhanceCheckBox"))->isChecked());
+  stack->undo();
+  stack->undo();
+  EXPECT_FALSE(layer(image).skinToneCorrectionOn);
+  EXPECT_FALSE(skin->findChild<QCheckBox *>(QStringLiteral("infraredCheckBox"))->isChecked());
+}
+
+} // namespace
