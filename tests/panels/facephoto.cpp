@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "model/document/imagemodel.h"
 #include "model/document/qvtlplatform.h"
 #include "platform/base/imagedescriptor.h"
@@ -58,7 +60,24 @@ FacePhotoPlatform::FacePhotoPlatform() {
 }
 
 void FacePhotoPlatform::ensureSeeded() {
-  list.seed(engineFaces.data(), static_cast<int>(engineFaces.size()), previewWidth, fullWidth);
+  if (m_seeded)
+    return;
+  m_seeded = true;
+  faces.clear();
+  const auto full = [](int value) { return value * fullWidth / previewWidth; };
+  for (const EngineFaceRecord &record : engineFaces) {
+    VTL_FACE face;
+    face.id = static_cast<std::int32_t>(faces.size());
+    face.x = full(record.face[0]);
+    face.y = full(record.face[1]);
+    face.width = full(record.face[2]);
+    face.height = full(record.face[3]);
+    face.eye1.x = full(record.leftEye[0] + record.leftEye[2] / 2);
+    face.eye1.y = full(record.leftEye[1] + record.leftEye[3] / 2);
+    face.eye2.x = full(record.rightEye[0] + record.rightEye[2] / 2);
+    face.eye2.y = full(record.rightEye[1] + record.rightEye[3] / 2);
+    faces.push_back(face);
+  }
 }
 
 int FacePhotoPlatform::getImage(ImageDescriptor *out, bool, bool fullRes) {
@@ -71,11 +90,13 @@ int FacePhotoPlatform::copyImage(bool, bool fullRes, ImageBuffer &out) {
   return out.hasPixels() ? 0 : -1;
 }
 
-int FacePhotoPlatform::getBeautifyFaces(VTL_FACE **faces, int *count) {
+int FacePhotoPlatform::getBeautifyFaces(VTL_FACE **out, int *count) {
   if (!hasImage)
     return -1;
   ensureSeeded();
-  return list.faces(faces, count);
+  *out = this->faces.empty() ? nullptr : this->faces.data();
+  *count = static_cast<int>(this->faces.size());
+  return 0;
 }
 
 int FacePhotoPlatform::getFaeFaceRects(const EngineFaceRecord **records, int *count) {
@@ -86,16 +107,32 @@ int FacePhotoPlatform::getFaeFaceRects(const EngineFaceRecord **records, int *co
 
 int FacePhotoPlatform::setBeautifyFace(const VTL_FACE *face) {
   ensureSeeded();
-  return face != nullptr ? list.replace(*face) : -1;
+  if (face == nullptr)
+    return -1;
+  for (VTL_FACE &known : faces)
+    if (known.id == face->id) {
+      known = *face;
+      return 0;
+    }
+  return -1;
 }
 
-int FacePhotoPlatform::addBeautifyFaces(const VTL_FACE *faces, int count) {
+int FacePhotoPlatform::addBeautifyFaces(const VTL_FACE *added, int count) {
   ensureSeeded();
-  return list.add(faces, count);
+  if (added == nullptr || count <= 0)
+    return -1;
+  for (int i = 0; i < count; ++i) {
+    const auto sameId = [&](const VTL_FACE &face) { return face.id == added[i].id; };
+    if (added[i].id < 0 || std::any_of(faces.begin(), faces.end(), sameId) ||
+        std::any_of(added, added + i, sameId))
+      return -1;
+  }
+  faces.insert(faces.end(), added, added + count);
+  return 0;
 }
 
 int FacePhotoPlatform::redetectBeautifyFaces() {
-  list.clear();
+  m_seeded = false;
   ensureSeeded();
   return 0;
 }

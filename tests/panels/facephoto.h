@@ -4,11 +4,13 @@
 
 #include "model/document/vtlimage.h"
 #include "platform/base/imagebuffer.h"
-#include "platform/beautifyfacelist.h"
+#include "platform/engine/enginefacerecord.h"
+#include "platform/engine/vtlface.h"
 #include "platform/ivtlplatform.h"
 
 // A platform that holds a generated 1600 x 1200 photo (800 x 600 preview) with two faces, found by
-// the engine on the preview, and serves the beautification faces through the platform's own list.
+// the engine on the preview, and serves them as beautification faces in full-resolution pixels: faces
+// are replaced by id, added with free ids, and found again on a reset.
 class FacePhotoPlatform : public IVTLPlatform {
 public:
   FacePhotoPlatform();
@@ -59,13 +61,14 @@ public:
 
   // The two faces as the engine measured them on the preview.
   std::vector<EngineFaceRecord> engineFaces;
-  BeautifyFaceList list;
+  std::vector<VTL_FACE> faces;
   // Whether the platform still holds its image: without it no face list can be served.
   bool hasImage = true;
 
 private:
   void ensureSeeded();
 
+  bool m_seeded = false;
   ImageBuffer m_preview;
   ImageBuffer m_full;
 };
