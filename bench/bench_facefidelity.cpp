@@ -18,7 +18,9 @@
 
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/eyecascade/eyecascade.h"
+#include "faceengine/kit/beautyimage.h"
 #include "faceengine/kit/faceallocator.h"
+#include "faceengine/kit/imagecopy.h"
 
 namespace {
 
@@ -126,6 +128,65 @@ void BM_DetectPreview(benchmark::State &state) {
   state.counters["faces"] = double(faces);
 }
 BENCHMARK(BM_DetectPreview)->Arg(1200)->Arg(320)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the face engine's detection does with a 1200-pixel preview: a planar 4:2:0 copy of at most 320
+// pixels, detected with the engine's option bits (skin guidance, roll hint, eye search) and angle list.
+void BM_DetectEngineCopy(benchmark::State &state) {
+  const cv::Mat colour = cv::imread(kPortraits[0], cv::IMREAD_COLOR);
+  if (colour.empty()) {
+    state.SkipWithError("python3-skimage is missing (scripts/install-bench-deps.sh)");
+    return;
+  }
+  cv::Mat yuv;
+  cv::cvtColor(scaledTo(colour, 1200), yuv, cv::COLOR_BGR2YUV_I420);
+  const int W = yuv.cols, H = yuv.rows * 2 / 3;
+  BeautyImage preview{};
+  preview.format = BeautyFormat_Planar420;
+  preview.width = std::uint32_t(W);
+  preview.height = std::uint32_t(H);
+  preview.planes[0] = {W, yuv.data};
+  preview.planes[1] = {W / 2, yuv.data + W * H};
+  preview.planes[2] = {W / 2, yuv.data + W * H + (W / 2) * (H / 2)};
+  static const std::int16_t angles[] = {0, 90, -90, 30, -30, 60, -60, 45, -45, 135, -135, 180, 8191};
+  FaceEyeCascade_Install();
+  FaceAllocator *allocator = FaceAllocator_Builtin();
+  std::size_t faces = 0;
+  for (auto _ : state) {
+    BeautyImage copy{};
+    if (Beauty_ImageScaleToMaxSide(allocator, &preview, 320, &copy) != 0) {
+      state.SkipWithError("the copy failed");
+      return;
+    }
+    FaceDetectorParams params{};
+    params.size = 80;
+    params.options = 0x822;
+    params.regionWidthPercent = params.regionHeightPercent = 100;
+    params.angles = angles;
+    FaceDetector *d = nullptr;
+    if (FaceDetector_Create(allocator, &params, &d, nullptr) == 0) {
+      const std::uint8_t *planes[3] = {copy.planes[0].data, copy.planes[1].data, copy.planes[2].data};
+      FaceDetectorImage in{};
+      in.size = sizeof in;
+      in.width = int(copy.width);
+      in.height = int(copy.height);
+      in.stride = copy.planes[0].stride;
+      in.format = 9;
+      in.data = planes;
+      in.stride0 = copy.planes[0].stride;
+      in.plane0 = planes[0];
+      in.stride1 = copy.planes[1].stride;
+      in.plane1 = planes[1];
+      in.stride2 = copy.planes[2].stride;
+      in.plane2 = planes[2];
+      FaceDetector_Detect(d, &in, nullptr, nullptr);
+      faces = std::size_t(FaceDetector_FaceCount(d));
+      FaceDetector_Destroy(d);
+    }
+    Beauty_ImageFree(allocator, &copy);
+  }
+  state.counters["faces"] = double(faces);
+}
+BENCHMARK(BM_DetectEngineCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Recall on 50 composites (faces of 30..90 px pasted onto the backgrounds) and false detections on the
 // bare backgrounds, for the detector and for OpenCV.

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "faceengine/detector/cascadeplan.h"
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/detector/imagecolour.h"
 #include "faceengine/detector/integralimages.h"
@@ -284,6 +285,7 @@ std::int32_t FaceDetector_DetectEx(FaceDetector *d, const FaceDetectorImage *ima
 
   bool aborted = false;
   result = detectStill(d, &aborted);
+  FaceDetector_ReleasePlans(&d->plans, d->allocator);
   if (!aborted)
     d->progress(d->progressData, 2, 0);
   ++d->detectionCount;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "faceengine/detector/cascadeplan.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
 
@@ -152,6 +153,7 @@ std::int32_t FaceDetector_Destroy(FaceDetector *detector) {
     return FaceStatus_BadArgument;
   FaceAllocator *allocator = detector->allocator;
   FaceDetector_ReleasePlanes(detector);
+  FaceDetector_ReleasePlans(&detector->plans, allocator);
   Beauty_Free(allocator, detector->entryRolls);
   Beauty_Free(allocator, detector->entryPoses);
   FaceDetector_ClearFaces(detector);

@@ -7,6 +7,7 @@
 #include "faceengine/detector/detectorparams.h"
 #include "faceengine/detector/facenode.h"
 
+struct CascadePlanCache;
 struct FaceAllocator;
 struct FaceDetector;
 
@@ -147,6 +148,8 @@ struct FaceDetector {
   std::int32_t previousFaceCount;
 
   const CascadeModelTables *models;
+  // The models' records placed for the scales of the current detection.
+  CascadePlanCache *plans;
 };
 
 // The static information record.

@@ -57,12 +57,11 @@ inline Axis placeAxis(int s, int N, int p, int count, int size, int block, bool 
   return Axis{anchor, block, count, mirror};
 }
 
-// Sums of the kind's blocks in pattern raster order, with the set's geometry built in.
+// Top-left corners of the kind's blocks in pattern raster order, with the set's geometry built in.
 template <int Set, int Columns, int Rows>
-inline void blockSums(const WindowContext *c, int px, int py, int sizeX, int sizeY, int blockX, int blockY,
-                      std::uint32_t *sums) {
+inline void blockCorners(std::int32_t s, std::int32_t N, int px, int py, int sizeX, int sizeY, int blockX,
+                         int blockY, int *x0s, int *y0s) {
   constexpr Geometry g = kGeometries[Set];
-  const int s = c->scale, N = c->baseSize;
   const Axis imageX = g.swap ? placeAxis(s, N, py, Rows, sizeY, blockY, g.mirrorX)
                              : placeAxis(s, N, px, Columns, sizeX, blockX, g.mirrorX);
   const Axis imageY = g.swap ? placeAxis(s, N, px, Columns, sizeX, blockX, g.mirrorY)
@@ -71,11 +70,28 @@ inline void blockSums(const WindowContext *c, int px, int py, int sizeX, int siz
     for (int i = 0; i < Columns; ++i) {
       const int kx = g.swap ? j - 1 : i - 1;
       const int ky = g.swap ? i - 1 : j - 1;
-      const int x0 = imageX.at(kx);
-      const int y0 = imageY.at(ky);
-      sums[j * Columns + i] = box(c, x0, x0 + imageX.block, y0, y0 + imageY.block);
+      x0s[j * Columns + i] = imageX.at(kx);
+      y0s[j * Columns + i] = imageY.at(ky);
     }
   }
+}
+
+// The image block size of a pattern block of blockX by blockY: the axes swap with the geometry.
+template <int Set> inline void imageBlock(int blockX, int blockY, int *width, int *height) {
+  constexpr Geometry g = kGeometries[Set];
+  *width = g.swap ? blockY : blockX;
+  *height = g.swap ? blockX : blockY;
+}
+
+// Sums of the kind's blocks in pattern raster order, with the set's geometry built in.
+template <int Set, int Columns, int Rows>
+inline void blockSums(const WindowContext *c, int px, int py, int sizeX, int sizeY, int blockX, int blockY,
+                      std::uint32_t *sums) {
+  int x0s[Columns * Rows], y0s[Columns * Rows], bw, bh;
+  blockCorners<Set, Columns, Rows>(c->scale, c->baseSize, px, py, sizeX, sizeY, blockX, blockY, x0s, y0s);
+  imageBlock<Set>(blockX, blockY, &bw, &bh);
+  for (int k = 0; k < Columns * Rows; ++k)
+    sums[k] = box(c, x0s[k], x0s[k] + bw, y0s[k], y0s[k] + bh);
 }
 
 template <int Kind, int Set>
@@ -110,6 +126,36 @@ template <int Kind, int Set> std::int32_t evaluateBox(const WindowContext *c, co
   return r->responses[(v + 1048576) >> 15];
 }
 
+template <int Kind, int Set>
+int boxBlocks(std::int32_t scale, std::int32_t baseSize, const BoxClassifier *r, FeatureBlock *blocks) {
+  constexpr Shape shape = kBoxShapes[Kind - BoxEdgeH];
+  constexpr int n = shape.columns * shape.rows;
+  int x0s[n], y0s[n], bw, bh;
+  const int blockX = (scale * r->w) >> 10, blockY = (scale * r->h) >> 10;
+  blockCorners<Set, shape.columns, shape.rows>(scale, baseSize, r->x, r->y, r->w, r->h, blockX, blockY, x0s,
+                                               y0s);
+  imageBlock<Set>(blockX, blockY, &bw, &bh);
+  for (int k = 0; k < n; ++k)
+    blocks[k] = FeatureBlock{x0s[k], x0s[k] + bw, y0s[k], y0s[k] + bh, shape.weights[k]};
+  return n;
+}
+
+typedef int (*BoxBlocksFunction)(std::int32_t, std::int32_t, const BoxClassifier *, FeatureBlock *);
+
+struct BoxBlocksRow {
+  BoxBlocksFunction kinds[FeatureKindCount - BoxEdgeH];
+};
+
+template <int Set> constexpr BoxBlocksRow boxBlocksRow() {
+  return BoxBlocksRow{{boxBlocks<9, Set>, boxBlocks<10, Set>, boxBlocks<11, Set>, boxBlocks<12, Set>,
+                       boxBlocks<13, Set>, boxBlocks<14, Set>, boxBlocks<15, Set>, boxBlocks<16, Set>}};
+}
+
+constexpr BoxBlocksRow kBoxBlocks[EvaluatorGeometryCount] = {
+    boxBlocksRow<0>(), boxBlocksRow<1>(), boxBlocksRow<2>(), boxBlocksRow<3>(),
+    boxBlocksRow<4>(), boxBlocksRow<5>(), boxBlocksRow<6>(), boxBlocksRow<7>(),
+};
+
 template <int Kind, int Set> constexpr FeatureEvaluator evaluatorOf() {
   if constexpr (Kind < BoxEdgeH)
     return evaluatePattern<Kind, Set>;
@@ -136,3 +182,11 @@ const EvaluatorSet FaceDetector_EvaluatorSets[EvaluatorGeometryCount] = {
     kSets.sets[0], kSets.sets[1], kSets.sets[2], kSets.sets[3],
     kSets.sets[4], kSets.sets[5], kSets.sets[6], kSets.sets[7],
 };
+
+int FaceDetector_BoxBlocks(int geometry, std::int32_t scale, std::int32_t baseSize,
+                           const BoxClassifier *record, FeatureBlock *blocks) {
+  if (geometry < 0 || geometry >= EvaluatorGeometryCount || record->kind < BoxEdgeH ||
+      record->kind >= FeatureKindCount)
+    return 0;
+  return kBoxBlocks[geometry].kinds[record->kind - BoxEdgeH](scale, baseSize, record, blocks);
+}

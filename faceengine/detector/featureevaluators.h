@@ -84,3 +84,17 @@ enum EvaluatorGeometry {
 };
 
 extern const EvaluatorSet FaceDetector_EvaluatorSets[EvaluatorGeometryCount];
+
+// One block of a box record as a window of some scale sees it: pixels x0 <= x < x1, y0 <= y < y1 of
+// the window, and the block's weight.
+struct FeatureBlock {
+  int x0, x1, y0, y1;
+  int weight;
+};
+
+enum : int { FeatureMaxBlocks = 9 };
+
+// The blocks of a box record (kinds 9..16) that the evaluators of the geometry sum, in the order they
+// sum them, for a window of the given Q10 scale and base size; their count, 0 for other kinds.
+int FaceDetector_BoxBlocks(int geometry, std::int32_t scale, std::int32_t baseSize,
+                           const BoxClassifier *record, FeatureBlock *blocks);

@@ -1,5 +1,6 @@
 #include "faceengine/detector/windowevaluation.h"
 
+#include "faceengine/detector/cascadeplan.h"
 #include "faceengine/detector/facedetector.h"
 
 namespace {
@@ -218,6 +219,8 @@ std::int32_t FaceDetector_EvaluateWindow(FaceDetector *d, std::int32_t x, std::i
                               d->areaNormaliser,
                               d->tolerance,
                               set};
+  if (CascadePlan *plan = FaceDetector_FindPlan(&d->plans, d->allocator, &context, model))
+    return FaceDetector_WalkPlan(plan, &context, model);
   return FaceDetector_EvaluateCascade(&context, model);
 }
 

@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "faceengine/detector/addface.h"
+#include "faceengine/detector/cascademodel.h"
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/detector/windowevaluation.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
 
 namespace {
+
+enum : int { ScanMaxEntries = 32 };
 
 constexpr std::int32_t kAngleOrder[] = {0,  90, 180, -90, 45,   -45,  135, -135,
                                         30, 60, 120, 150, -150, -120, -60, -30};
@@ -64,6 +67,11 @@ struct Scan {
   std::int32_t bitmapRowBytes, bitmapRows, gridFactor;
   std::int32_t roll, pose;
   std::int32_t hits;
+  // The entries' rolls and poses for this scan, and whether any model can answer them.
+  std::int16_t rolls[ScanMaxEntries], poses[ScanMaxEntries];
+  bool live[ScanMaxEntries];
+  // Where the stored window contrast was last computed in this scan (col INT_MIN: nowhere).
+  std::int32_t normaliserCol, normaliserRow;
 
   bool bit(std::int32_t col, std::int32_t row) const {
     const std::int32_t gr = ((row - startRow) * gridFactor + 512) >> 10;
@@ -120,7 +128,11 @@ struct Scan {
     apply(d, stateA);
     d->scanAngle = roll;
     d->scanPose = pose;
-    const std::int32_t pre = evaluate(col, row, 10);
+    // The contrast of a window does not depend on the entry; the next entries at it reuse it.
+    const bool known = col == normaliserCol && row == normaliserRow;
+    const std::int32_t pre = evaluate(col, row, known ? 8 : 10);
+    normaliserCol = col;
+    normaliserRow = row;
     if (pre <= 0)
       return pre == WindowFlat ? Flat : Rejected;
     const std::int32_t first = evaluate(col, row, mainMode);
@@ -160,6 +172,8 @@ struct Scan {
 
   // Hands a candidate to the face records; Finished with result set ends the scan.
   Step add(const DetectorRegion &box, std::int32_t sum, std::int32_t *result) {
+    // Adding a face may evaluate windows of its own.
+    normaliserCol = INT_MIN;
     const std::int32_t r = FaceDetector_AddFace(d, &box, sum, 0, 0, hits);
     if (r == FaceStatus_Ok) {
       ++d->facesAdded;
@@ -194,6 +208,11 @@ struct Scan {
   }
 
   void setEntry(std::int32_t i) {
+    if (i < ScanMaxEntries) {
+      roll = rolls[i];
+      pose = poses[i];
+      return;
+    }
     std::int32_t r = d->entryRolls[i];
     if (d->options & FaceDetectorOption_AddRollHint)
       r = FaceDetector_NearestAllowedAngle(r + d->rollHint);
@@ -201,10 +220,48 @@ struct Scan {
     pose = d->entryPoses[i];
   }
 
-  bool entryFits() const {
+  bool entryFits(std::int32_t i) const {
+    if (i < ScanMaxEntries && !live[i])
+      return false;
     if (d->baseSize != 14)
       return true;
     return (roll == 0 || roll == 90 || roll == 180 || roll == -90) && pose == 0;
+  }
+
+  // False only when every model the pre-check could pick for the entry is missing, so that the
+  // entry would answer -101 at every window.
+  bool modelReachable() const {
+    const bool upright = roll == 0 || roll == 90 || roll == 180 || roll == -90;
+    if (pose == 0 && upright && d->baseSize == 22)
+      return true;
+    const std::int32_t o = FaceDetector_OrientationIndex(roll);
+    if (o >= 24)
+      return false;
+    const std::int32_t slot = FaceDetector_CascadeSlot(o, 0, d->baseSize);
+    const auto &tables = d->models->slots;
+    if (pose == 0)
+      return tables[CascadePoseFrontal][slot];
+    if (pose == 45 || pose == -45)
+      return tables[CascadePoseHalf][slot] || tables[CascadePoseHalfMirrored][slot];
+    if (pose == 90 || pose == -90)
+      return tables[CascadePoseProfile][slot] || tables[CascadePoseProfileMirrored][slot];
+    return true;
+  }
+
+  void prepareEntries() {
+    const std::int32_t n = d->entryCount < ScanMaxEntries ? d->entryCount : ScanMaxEntries;
+    for (std::int32_t i = 0; i < n; ++i) {
+      std::int32_t r = d->entryRolls[i];
+      if (d->options & FaceDetectorOption_AddRollHint)
+        r = FaceDetector_NearestAllowedAngle(r + d->rollHint);
+      rolls[i] = std::int16_t(r);
+      poses[i] = d->entryPoses[i];
+      roll = r;
+      pose = poses[i];
+      live[i] = modelReachable();
+    }
+    normaliserCol = INT_MIN;
+    normaliserRow = INT_MIN;
   }
 
   std::int32_t run(std::int64_t endIndex, std::int32_t cols) {
@@ -236,7 +293,7 @@ struct Scan {
         std::int32_t nextCol = col + colStep;
         for (std::int32_t i = 0; i < d->entryCount; ++i) {
           setEntry(i);
-          if (!entryFits())
+          if (!entryFits(i))
             continue;
           DetectorRegion box{};
           std::int32_t sum = 0;
@@ -402,6 +459,7 @@ std::int32_t FaceDetector_ScanScale(FaceDetector *d, std::int32_t scaleA, std::i
   scan.largestSide = d->imageWidth > d->imageHeight ? d->imageWidth : d->imageHeight;
 
   const std::int32_t savedAngle = d->scanAngle, savedPose = d->scanPose;
+  scan.prepareEntries();
   const std::int32_t result = scan.run(endIndex, cols);
   d->scanAngle = savedAngle;
   d->scanPose = savedPose;

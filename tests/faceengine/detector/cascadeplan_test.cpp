@@ -1,0 +1,121 @@
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "faceengine/detector/cascadeplan.h"
+#include "faceengine/detector/integralimages.h"
+#include "faceengine/kit/facetestallocator.h"
+#include "tests/faceengine/detector/detectortestkit.h"
+
+namespace {
+
+// Smooth blobs under noise, so that windows reach deep into the cascades.
+struct Plane {
+  int width = 160, height = 120;
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint32_t> integral, squared;
+  explicit Plane(unsigned seed) : pixels(std::size_t(width) * height) {
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int wave = int(60 * ((x / 7 + y / 5) % 3) + 40 * ((x * x + y * 3) % 5) / 4);
+        pixels[std::size_t(y) * width + x] = std::uint8_t((wave + int(random() % 40)) & 255);
+      }
+    integral.resize(pixels.size());
+    squared.resize(pixels.size());
+    FaceDetector_BuildIntegralImages(width, pixels.data(), width, integral.data(), squared.data(), 0, nullptr,
+                                     0, 0, width, height);
+  }
+};
+
+struct Case {
+  const char *name;
+  const CascadeModel *model;
+  std::int32_t tolerance;
+};
+
+// The placed walk gives every window the score or rejection of the general walk, for every geometry,
+// scale and tolerance, both variants of both converted models.
+TEST(CascadePlan, WalksLikeTheGeneralWalk) {
+  const Case cases[] = {
+      {"frontal short strict", &FaceDetector_FrontalModels[0], 0},
+      {"frontal full strict", &FaceDetector_FrontalModels[1], 0},
+      {"frontal full tolerant", &FaceDetector_FrontalModels[1], 400},
+      {"profile full tolerant", &FaceDetector_ProfileModels[1], 900},
+  };
+  const Plane plane(7);
+  FaceTestAllocator allocator;
+  FaceTestAllocator_Init(&allocator, 0);
+  std::mt19937 random(3);
+  int deep = 0;
+  for (const Case &c : cases) {
+    CascadePlanCache *cache = nullptr;
+    for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry) {
+      for (std::int32_t scale : {1024, 1126, 1690, 2458}) {
+        const std::int32_t side = (scale * 22) >> 10;
+        for (int n = 0; n < 120; ++n) {
+          const int x = int(random() % unsigned(plane.width - side - 1));
+          const int y = int(random() % unsigned(plane.height - side - 1));
+          WindowContext context{};
+          context.integralOrigin = plane.integral.data() + std::ptrdiff_t(y) * plane.width + x;
+          context.stride = plane.width;
+          context.scale = scale;
+          context.angle = geometry < 4 ? geometry * 90 : 30;
+          context.unitScale = scale >> 10;
+          context.rowStep = context.unitScale * plane.width;
+          context.baseSize = 22;
+          context.contrastNormaliser = 14 + int(random() % 60);
+          context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+          context.tolerance = c.tolerance;
+          context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
+          CascadePlan *plan =
+              FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, c.model);
+          ASSERT_NE(plan, nullptr) << c.name;
+          const std::int32_t expected = FaceDetector_EvaluateCascade(&context, c.model);
+          deep += expected >= 0;
+          ASSERT_EQ(FaceDetector_WalkPlan(plan, &context, c.model), expected)
+              << c.name << ", geometry " << geometry << ", scale " << scale << " at " << x << "," << y;
+        }
+      }
+    }
+    FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
+  }
+  // Some windows pass whole cascades, so the complement links are walked too.
+  EXPECT_GT(deep, 0);
+  EXPECT_EQ(allocator.liveBlocks.load(), 0);
+}
+
+// Models the plans cannot hold, and memory that runs out, leave the windows to the general walk.
+TEST(CascadePlan, OtherModelsAndShortMemoryGetNoPlan) {
+  TestCascade patterns;
+  patterns.addConstant(1, 1);
+  const CascadeModel *patternModel = patterns.finish();
+  std::uint32_t integral[32 * 32] = {};
+  WindowContext context{};
+  context.integralOrigin = integral;
+  context.stride = 32;
+  context.scale = 1024;
+  context.baseSize = 22;
+  context.evaluatorSet = &FaceDetector_EvaluatorSets[0];
+  FaceTestAllocator allocator;
+  FaceTestAllocator_Init(&allocator, 0);
+  CascadePlanCache *cache = nullptr;
+  EXPECT_EQ(FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, patternModel),
+            nullptr);
+  FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
+  for (std::uint32_t failAt = 1; failAt <= 3; ++failAt) {
+    FaceTestAllocator_Init(&allocator, failAt);
+    CascadePlan *plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context,
+                                              &FaceDetector_FrontalModels[1]);
+    if (plan) {
+      EXPECT_EQ(FaceDetector_WalkPlan(plan, &context, &FaceDetector_FrontalModels[1]),
+                FaceDetector_EvaluateCascade(&context, &FaceDetector_FrontalModels[1]));
+    }
+    FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
+    EXPECT_EQ(allocator.liveBlocks.load(), 0) << "failing allocation " << failAt;
+  }
+}
+
+} // namespace
