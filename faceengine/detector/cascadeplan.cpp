@@ -168,6 +168,8 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocato
       break;
     }
   }
+  // A slot about to hold another plan must not be resumed.
+  cache->resumePlan = nullptr;
   const std::int16_t *links = linksFor(cache, allocator, records, count);
   CascadePlan *slot = nullptr;
   for (CascadePlan &plan : cache->plans)
@@ -191,7 +193,7 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocato
   return slot;
 }
 
-std::int32_t FaceDetector_WalkPlan(CascadePlan *plan, const WindowContext *context,
+std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
                                    const CascadeModel *model) {
   std::int32_t count = 0;
   runOf(model, &count);
@@ -209,10 +211,22 @@ std::int32_t FaceDetector_WalkPlan(CascadePlan *plan, const WindowContext *conte
   const std::uint32_t *origin = context->integralOrigin;
   const std::uint32_t g = std::uint32_t(context->contrastNormaliser);
   const std::uint32_t area = std::uint32_t(context->areaNormaliser);
-  std::uint8_t bins[CascadePlanMaxRecords];
+  std::uint8_t *bins = cache->bins;
   std::int32_t sum = 0;
   std::int32_t previous = 0;
-  for (std::int32_t i = 0; i < count; ++i) {
+  std::int32_t i = 0;
+  // Variant 0 is a prefix of variant 1: a window that passed it goes on where it stopped.
+  if (cache->resumePlan == plan && cache->resumeOrigin == origin &&
+      cache->resumeNormaliser == context->contrastNormaliser &&
+      cache->resumeArea == context->areaNormaliser && cache->resumeTolerance == t &&
+      cache->resumeAngle == context->angle && cache->resumeIndex < count) {
+    i = cache->resumeIndex;
+    sum = cache->resumeSum;
+    previous = cache->resumePrevious;
+    misses = cache->resumeMisses;
+  }
+  cache->resumePlan = nullptr;
+  for (; i < count; ++i) {
     if (i == plan->placed && !placeUpTo(plan, i + 1))
       return FaceDetector_EvaluateCascade(context, model);
     const CascadePlanFeature &f = plan->features[i];
@@ -241,6 +255,16 @@ std::int32_t FaceDetector_WalkPlan(CascadePlan *plan, const WindowContext *conte
     }
     previous = f.threshold;
   }
+  cache->resumePlan = plan;
+  cache->resumeOrigin = origin;
+  cache->resumeNormaliser = context->contrastNormaliser;
+  cache->resumeArea = context->areaNormaliser;
+  cache->resumeTolerance = t;
+  cache->resumeAngle = context->angle;
+  cache->resumeIndex = count;
+  cache->resumeSum = sum;
+  cache->resumePrevious = previous;
+  cache->resumeMisses = misses;
   return std::int32_t(
       ((std::uint32_t(sum) - std::uint32_t(model->finalThreshold)) * std::uint32_t(model->scoreScale)) >> 16);
 }

@@ -46,6 +46,13 @@ struct CascadePlanCache {
   const BoxClassifier *linkRecords[CascadePlanLinkSlots];
   std::int32_t linkCounts[CascadePlanLinkSlots];
   std::int16_t *links[CascadePlanLinkSlots];
+  // The table entries of the last walk, and where a longer variant of a window that passed the
+  // shorter one may go on from: the same records, window, contrast, tolerance and angle.
+  std::uint8_t bins[CascadePlanMaxRecords];
+  const CascadePlan *resumePlan;
+  const std::uint32_t *resumeOrigin;
+  std::int32_t resumeNormaliser, resumeArea, resumeTolerance, resumeAngle;
+  std::int32_t resumeIndex, resumeSum, resumePrevious, resumeMisses;
 };
 
 // The plan for the context's scale, geometry and stride of the model, or null when the model is not
@@ -54,7 +61,7 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cache, FaceAllocator *allo
                                    const WindowContext *context, const CascadeModel *model);
 
 // The walk of FaceDetector_EvaluateCascade over a plan of the model: the same score or -1.
-std::int32_t FaceDetector_WalkPlan(CascadePlan *plan, const WindowContext *context,
+std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
                                    const CascadeModel *model);
 
 // Frees every plan and the cache.

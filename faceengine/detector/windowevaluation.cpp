@@ -220,7 +220,7 @@ std::int32_t FaceDetector_EvaluateWindow(FaceDetector *d, std::int32_t x, std::i
                               d->tolerance,
                               set};
   if (CascadePlan *plan = FaceDetector_FindPlan(&d->plans, d->allocator, &context, model))
-    return FaceDetector_WalkPlan(plan, &context, model);
+    return FaceDetector_WalkPlan(d->plans, plan, &context, model);
   return FaceDetector_EvaluateCascade(&context, model);
 }
 

@@ -4,38 +4,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/kit/faceallocator.h"
 #include "tests/faceengine/detector/detectortestkit.h"
 
 namespace {
-
-// The astronaut portrait as packed R, G, B.
-RgbPicture astronaut() {
-  RgbPicture picture(1, 1, 0, 0, 0);
-  FILE *file = std::fopen(VTL_ENGINE_TEST_DATA "/astronaut-384.jpg", "rb");
-  if (!file)
-    return picture;
-  jpeg_decompress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  picture = RgbPicture(int(info.output_width), int(info.output_height), 0, 0, 0);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = picture.pixels.data() + std::size_t(info.output_scanline) * info.output_width * 3;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  std::fclose(file);
-  return picture;
-}
 
 // The picture turned clockwise by quarter turns.
 RgbPicture turned(const RgbPicture &p, int quarters) {
@@ -72,7 +46,7 @@ std::vector<FaceNode> detect(const RgbPicture &picture) {
 }
 
 TEST(BuiltinModels, FindTheAstronautUprightAndTurned) {
-  const RgbPicture upright = astronaut();
+  const RgbPicture upright = LoadAstronaut();
   ASSERT_EQ(upright.width, 384);
   // The face as OpenCV's frontal cascade boxes it, about (136, 52) to (214, 130), turned with the picture.
   struct Case {

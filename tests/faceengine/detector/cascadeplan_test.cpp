@@ -11,18 +11,20 @@
 
 namespace {
 
-// Smooth blobs under noise, so that windows reach deep into the cascades.
+// The astronaut in grey with its integral, so that windows on her face pass whole cascades.
 struct Plane {
-  int width = 160, height = 120;
+  int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;
   std::vector<std::uint32_t> integral, squared;
-  explicit Plane(unsigned seed) : pixels(std::size_t(width) * height) {
-    std::mt19937 random(seed);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const int wave = int(60 * ((x / 7 + y / 5) % 3) + 40 * ((x * x + y * 3) % 5) / 4);
-        pixels[std::size_t(y) * width + x] = std::uint8_t((wave + int(random() % 40)) & 255);
-      }
+  Plane() {
+    const RgbPicture picture = LoadAstronaut();
+    width = picture.width;
+    height = picture.height;
+    pixels.resize(std::size_t(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = std::uint8_t(
+          (picture.pixels[3 * i] * 77 + picture.pixels[3 * i + 1] * 150 + picture.pixels[3 * i + 2] * 29) >>
+          8);
     integral.resize(pixels.size());
     squared.resize(pixels.size());
     FaceDetector_BuildIntegralImages(width, pixels.data(), width, integral.data(), squared.data(), 0, nullptr,
@@ -34,18 +36,20 @@ struct Case {
   const char *name;
   const CascadeModel *model;
   std::int32_t tolerance;
+  bool thenFull;
 };
 
 // The placed walk gives every window the score or rejection of the general walk, for every geometry,
 // scale and tolerance, both variants of both converted models.
 TEST(CascadePlan, WalksLikeTheGeneralWalk) {
   const Case cases[] = {
-      {"frontal short strict", &FaceDetector_FrontalModels[0], 0},
-      {"frontal full strict", &FaceDetector_FrontalModels[1], 0},
-      {"frontal full tolerant", &FaceDetector_FrontalModels[1], 400},
-      {"profile full tolerant", &FaceDetector_ProfileModels[1], 900},
+      {"frontal short strict", &FaceDetector_FrontalModels[0], 0, false},
+      {"frontal full strict", &FaceDetector_FrontalModels[1], 0, false},
+      {"frontal short, then full, tolerant", &FaceDetector_FrontalModels[0], 400, true},
+      {"profile short, then full, tolerant", &FaceDetector_ProfileModels[0], 900, true},
   };
-  const Plane plane(7);
+  const Plane plane;
+  ASSERT_GT(plane.width, 200);
   FaceTestAllocator allocator;
   FaceTestAllocator_Init(&allocator, 0);
   std::mt19937 random(3);
@@ -53,11 +57,16 @@ TEST(CascadePlan, WalksLikeTheGeneralWalk) {
   for (const Case &c : cases) {
     CascadePlanCache *cache = nullptr;
     for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry) {
-      for (std::int32_t scale : {1024, 1126, 1690, 2458}) {
+      for (std::int32_t scale : {1126, 2458, 4096, 4506}) {
         const std::int32_t side = (scale * 22) >> 10;
         for (int n = 0; n < 120; ++n) {
-          const int x = int(random() % unsigned(plane.width - side - 1));
-          const int y = int(random() % unsigned(plane.height - side - 1));
+          // Half the windows near the face (about 100 pixels at 120, 45), the others anywhere.
+          int x = int(random() % unsigned(plane.width - side - 1));
+          int y = int(random() % unsigned(plane.height - side - 1));
+          if (n % 2 && scale > 4000) {
+            x = 112 + int(random() % 21) - side / 10;
+            y = 35 + int(random() % 21) - side / 10;
+          }
           WindowContext context{};
           context.integralOrigin = plane.integral.data() + std::ptrdiff_t(y) * plane.width + x;
           context.stride = plane.width;
@@ -75,8 +84,18 @@ TEST(CascadePlan, WalksLikeTheGeneralWalk) {
           ASSERT_NE(plan, nullptr) << c.name;
           const std::int32_t expected = FaceDetector_EvaluateCascade(&context, c.model);
           deep += expected >= 0;
-          ASSERT_EQ(FaceDetector_WalkPlan(plan, &context, c.model), expected)
+          ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, &context, c.model), expected)
               << c.name << ", geometry " << geometry << ", scale " << scale << " at " << x << "," << y;
+          if (c.thenFull) {
+            // The full variant right after the short one, as the scan's first check follows its pre-check.
+            const CascadeModel *full = c.model + 1;
+            plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, full);
+            ASSERT_NE(plan, nullptr);
+            ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, &context, full),
+                      FaceDetector_EvaluateCascade(&context, full))
+                << c.name << " then full, geometry " << geometry << ", scale " << scale << " at " << x << ","
+                << y;
+          }
         }
       }
     }
@@ -110,7 +129,7 @@ TEST(CascadePlan, OtherModelsAndShortMemoryGetNoPlan) {
     CascadePlan *plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context,
                                               &FaceDetector_FrontalModels[1]);
     if (plan) {
-      EXPECT_EQ(FaceDetector_WalkPlan(plan, &context, &FaceDetector_FrontalModels[1]),
+      EXPECT_EQ(FaceDetector_WalkPlan(cache, plan, &context, &FaceDetector_FrontalModels[1]),
                 FaceDetector_EvaluateCascade(&context, &FaceDetector_FrontalModels[1]));
     }
     FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));

@@ -1,6 +1,9 @@
 #include "tests/faceengine/detector/detectortestkit.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include "faceengine/kit/faceallocator.h"
 
@@ -111,4 +114,28 @@ PlantedCascade::PlantedCascade() {
 void TestModels::put(int poseTable, int orientation, int baseSize, const CascadeModel *model) {
   for (int variant = 0; variant < 2; ++variant)
     tables.slots[poseTable][FaceDetector_CascadeSlot(orientation, variant, baseSize)] = model;
+}
+
+RgbPicture LoadAstronaut() {
+  RgbPicture picture(1, 1, 0, 0, 0);
+  FILE *file = std::fopen(VTL_ENGINE_TEST_DATA "/astronaut-384.jpg", "rb");
+  if (!file)
+    return picture;
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  picture = RgbPicture(int(info.output_width), int(info.output_height), 0, 0, 0);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = picture.pixels.data() + std::size_t(info.output_scanline) * info.output_width * 3;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::fclose(file);
+  return picture;
 }

@@ -24,6 +24,9 @@ struct RgbPicture {
   FaceDetectorImage input() const;
 };
 
+// tests/engines/data/astronaut-384.jpg (one face, about 100 pixels wide near the top middle).
+RgbPicture LoadAstronaut();
+
 // A grey picture (format 1).
 struct GreyPicture {
   int width;
