@@ -122,14 +122,24 @@ bool place(const CascadePlan &plan, const BoxClassifier &record, std::int16_t li
   return true;
 }
 
-// Places the records up to at least `needed`, growing in doubling runs.
+// Places the records up to at least `needed`, in runs of 128: most windows leave early, a few walk far.
 bool placeUpTo(CascadePlan *plan, std::int32_t needed) {
   const std::int16_t *links = plan->links;
-  std::int32_t end = plan->placed * 2 > 64 ? plan->placed * 2 : 64;
+  std::int32_t end = plan->placed + 128;
   end = end > needed ? end : needed;
   end = end < plan->capacity ? end : plan->capacity;
   for (std::int32_t i = plan->placed; i < end; ++i) {
-    if (!place(*plan, plan->records[i], links ? links[i] : std::int16_t(-1), &plan->features[i])) {
+    const std::int16_t link = links ? links[i] : std::int16_t(-1);
+    CascadePlanFeature &f = plan->features[i];
+    if (link >= 0) {
+      // The same geometry reads the same corners.
+      f = plan->features[link];
+      f.threshold = plan->records[i].threshold;
+      f.table = plan->records[i].responses;
+      f.link = link;
+      continue;
+    }
+    if (!place(*plan, plan->records[i], link, &f)) {
       plan->unusable = 1;
       return false;
     }
@@ -162,10 +172,23 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocato
         return nullptr;
       if (plan.capacity >= count)
         return &plan;
-      // The longer variant of a cascade whose shorter one was placed first: start again at its size.
+      // The longer variant of a cascade whose shorter one was placed first: the placed records stay.
+      auto *grown = static_cast<CascadePlanFeature *>(
+          Beauty_Alloc(allocator, std::uint32_t(count) * std::uint32_t(sizeof(CascadePlanFeature))));
+      if (!grown)
+        return nullptr;
+      std::memcpy(grown, plan.features, std::size_t(plan.placed) * sizeof(CascadePlanFeature));
       Beauty_Free(allocator, plan.features);
-      plan = CascadePlan{};
-      break;
+      plan.features = grown;
+      plan.capacity = count;
+      const std::int16_t *longer = linksFor(cache, allocator, records, count);
+      // Without links for the longer run the placed records must not keep theirs either.
+      if (!longer)
+        for (std::int32_t i = 0; i < plan.placed; ++i)
+          plan.features[i].link = -1;
+      plan.links = longer;
+      cache->resumePlan = nullptr;
+      return &plan;
     }
   }
   // A slot about to hold another plan must not be resumed.
@@ -211,7 +234,7 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
   const std::uint32_t *origin = context->integralOrigin;
   const std::uint32_t g = std::uint32_t(context->contrastNormaliser);
   const std::uint32_t area = std::uint32_t(context->areaNormaliser);
-  std::uint8_t *bins = cache->bins;
+  std::uint16_t *bins = cache->bins;
   std::int32_t sum = 0;
   std::int32_t previous = 0;
   std::int32_t i = 0;
@@ -235,15 +258,16 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
       bin = bins[f.link];
     } else {
       // Every feature reads nine corners (unused ones weigh 0), so the loop has no data-dependent end.
-      std::uint32_t s = 0;
-      for (int k = 0; k < 9; ++k)
-        s += std::uint32_t(std::int32_t(f.weights[k])) * origin[f.offsets[k]];
+      auto at = [&](int k) { return std::uint32_t(std::int32_t(f.weights[k])) * origin[f.offsets[k]]; };
+      // Summed as a tree: the corners do not wait for each other.
+      const std::uint32_t s =
+          ((at(0) + at(1)) + (at(2) + at(3))) + ((at(4) + at(5)) + (at(6) + at(7))) + at(8);
       std::int32_t v = std::int32_t(s * g) >> f.shift;
       v = std::int32_t(std::uint32_t(v) * area);
       v = v < -1048576 ? -1048576 : v > 1048575 ? 1048575 : v;
       bin = std::uint32_t(v + 1048576) >> 15;
     }
-    bins[i] = std::uint8_t(bin);
+    bins[i] = std::uint16_t(bin);
     const std::int32_t response = f.table[bin];
     if (sum + response < f.threshold) {
       if (t <= 0 || i < strict || misses == 0)

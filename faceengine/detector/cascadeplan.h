@@ -48,7 +48,8 @@ struct CascadePlanCache {
   std::int16_t *links[CascadePlanLinkSlots];
   // The table entries of the last walk, and where a longer variant of a window that passed the
   // shorter one may go on from: the same records, window, contrast, tolerance and angle.
-  std::uint8_t bins[CascadePlanMaxRecords];
+  // 16-bit, so that stores into it cannot alias the plan as byte stores could.
+  std::uint16_t bins[CascadePlanMaxRecords];
   const CascadePlan *resumePlan;
   const std::uint32_t *resumeOrigin;
   std::int32_t resumeNormaliser, resumeArea, resumeTolerance, resumeAngle;
