@@ -30,6 +30,7 @@ const char *const kPortraits[] = {
     "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg",
 };
 const char *const kCascade = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml";
+const char *const kProfileCascade = "/usr/share/opencv4/haarcascades/haarcascade_profileface.xml";
 
 cv::Mat grey(const std::string &path) {
   cv::Mat image = cv::imread(path, cv::IMREAD_GRAYSCALE);
@@ -188,67 +189,107 @@ void BM_DetectEngineCopy(benchmark::State &state) {
 }
 BENCHMARK(BM_DetectEngineCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Recall on 50 composites (faces of 30..90 px pasted onto the backgrounds) and false detections on the
-// bare backgrounds, for the detector and for OpenCV.
+// A margin of a quarter around the largest box, as a head pasted with its surroundings.
+cv::Mat headAround(const cv::Mat &g, const std::vector<cv::Rect> &found) {
+  const cv::Rect f = *std::max_element(
+      found.begin(), found.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.area() < b.area(); });
+  const int m = f.width / 4;
+  const cv::Rect r =
+      cv::Rect(f.x - m, f.y - m, f.width + 2 * m, f.height + 2 * m) & cv::Rect(0, 0, g.cols, g.rows);
+  return g(r).clone();
+}
+
+struct Recall {
+  int ours = 0, theirs = 0, harsh = 0, harshMissed = 0;
+};
+
+// 50 composites: the heads in turn at 30..90 px pasted onto the backgrounds at seeded places.
+template <typename Theirs>
+Recall composites(const std::vector<cv::Mat> &bare, const std::vector<cv::Mat> &heads, Theirs theirDetect) {
+  Recall r;
+  std::mt19937 random(50);
+  for (int i = 0; i < 50; ++i) {
+    cv::Mat picture = bare[std::size_t(i) % bare.size()].clone();
+    const cv::Mat &face = heads[std::size_t(i) % heads.size()];
+    const int side = 30 + i * 60 / 49;
+    const int pasted = side * 3 / 2;
+    cv::Mat small;
+    cv::resize(face, small, cv::Size(pasted, pasted), 0, 0, cv::INTER_AREA);
+    const int x = int(random() % unsigned(picture.cols - pasted)),
+              y = int(random() % unsigned(picture.rows - pasted));
+    small.copyTo(picture(cv::Rect(x, y, pasted, pasted)));
+    const cv::Rect truth(x + (pasted - side) / 2, y + (pasted - side) / 2, side, side);
+    const bool found = hits(ours(picture), truth);
+    r.ours += found;
+    r.theirs += hits(theirDetect(picture), truth);
+    if (deviation(picture, truth) > 1024.0 / 14) {
+      ++r.harsh;
+      r.harshMissed += !found;
+    }
+  }
+  return r;
+}
+
+// Recall on 50 frontal composites (the portraits' faces that OpenCV finds) and on 50 profile
+// composites (the profile OpenCV's profile cascade finds in the portraits, and its mirror image), and
+// false detections on the bare backgrounds, for the detector and for OpenCV.
 void BM_Fidelity(benchmark::State &state) {
   cv::CascadeClassifier opencv(kCascade);
+  cv::CascadeClassifier opencvProfile(kProfileCascade);
   const std::vector<cv::Mat> bare = backgrounds();
-  std::vector<cv::Mat> faces;
+  std::vector<cv::Mat> faces, profiles;
   for (const char *p : kPortraits) {
     const cv::Mat g = grey(p);
     if (g.empty())
       continue;
-    std::vector<cv::Rect> found = theirs(opencv, g);
-    if (found.empty())
-      continue;
-    const cv::Rect f = *std::max_element(
-        found.begin(), found.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.area() < b.area(); });
-    // A margin of a quarter around the face, as a head pasted with its surroundings.
-    const int m = f.width / 4;
-    const cv::Rect r =
-        cv::Rect(f.x - m, f.y - m, f.width + 2 * m, f.height + 2 * m) & cv::Rect(0, 0, g.cols, g.rows);
-    faces.push_back(g(r).clone());
+    const std::vector<cv::Rect> found = theirs(opencv, g);
+    if (!found.empty())
+      faces.push_back(headAround(g, found));
+    std::vector<cv::Rect> side;
+    opencvProfile.detectMultiScale(g, side, 1.1, 3, 0, cv::Size(20, 20));
+    if (found.empty() && !side.empty() && profiles.empty()) {
+      profiles.push_back(headAround(g, side));
+      cv::Mat mirrored;
+      cv::flip(profiles.back(), mirrored, 1);
+      profiles.push_back(mirrored);
+    }
   }
-  if (bare.empty() || faces.empty() || opencv.empty()) {
+  if (bare.empty() || faces.empty() || profiles.empty() || opencv.empty() || opencvProfile.empty()) {
     state.SkipWithError("reference photos are missing (scripts/install-bench-deps.sh)");
     return;
   }
-  int ourHits = 0, theirHits = 0, ourFalse = 0, theirFalse = 0, harsh = 0, harshMissed = 0;
+  // OpenCV's profile cascade knows one side: the other is searched in the mirrored picture.
+  auto theirProfiles = [&](const cv::Mat &picture) {
+    std::vector<cv::Rect> found, other;
+    opencvProfile.detectMultiScale(picture, found, 1.1, 3, 0, cv::Size(20, 20));
+    cv::Mat mirrored;
+    cv::flip(picture, mirrored, 1);
+    opencvProfile.detectMultiScale(mirrored, other, 1.1, 3, 0, cv::Size(20, 20));
+    for (cv::Rect r : other)
+      found.push_back(cv::Rect(picture.cols - r.x - r.width, r.y, r.width, r.height));
+    return found;
+  };
+  Recall frontal, profile;
+  int ourFalse = 0, theirFalse = 0;
   for (auto _ : state) {
-    ourHits = theirHits = ourFalse = theirFalse = harsh = harshMissed = 0;
-    std::mt19937 random(50);
-    for (int i = 0; i < 50; ++i) {
-      cv::Mat picture = bare[std::size_t(i) % bare.size()].clone();
-      const cv::Mat &face = faces[std::size_t(i) % faces.size()];
-      const int side = 30 + i * 60 / 49;
-      const int pasted = side * 3 / 2;
-      cv::Mat small;
-      cv::resize(face, small, cv::Size(pasted, pasted), 0, 0, cv::INTER_AREA);
-      const int x = int(random() % unsigned(picture.cols - pasted)),
-                y = int(random() % unsigned(picture.rows - pasted));
-      small.copyTo(picture(cv::Rect(x, y, pasted, pasted)));
-      const cv::Rect truth(x + (pasted - side) / 2, y + (pasted - side) / 2, side, side);
-      const bool found = hits(ours(picture), truth);
-      ourHits += found;
-      theirHits += hits(theirs(opencv, picture), truth);
-      if (deviation(picture, truth) > 1024.0 / 14) {
-        ++harsh;
-        harshMissed += !found;
-      }
-    }
+    frontal = composites(bare, faces, [&](const cv::Mat &picture) { return theirs(opencv, picture); });
+    profile = composites(bare, profiles, theirProfiles);
+    ourFalse = theirFalse = 0;
     for (const cv::Mat &b : bare) {
       ourFalse += int(ours(b).size());
       theirFalse += int(theirs(opencv, b).size());
     }
   }
   state.counters["composites"] = 50;
-  state.counters["recall_ours"] = ourHits;
-  state.counters["recall_opencv"] = theirHits;
+  state.counters["recall_ours"] = frontal.ours;
+  state.counters["recall_opencv"] = frontal.theirs;
+  state.counters["profile_recall_ours"] = profile.ours;
+  state.counters["profile_recall_opencv"] = profile.theirs;
   state.counters["facefree_photos"] = double(bare.size());
   state.counters["false_ours"] = ourFalse;
   state.counters["false_opencv"] = theirFalse;
-  state.counters["sigma_over_73"] = harsh;
-  state.counters["sigma_over_73_missed"] = harshMissed;
+  state.counters["sigma_over_73"] = frontal.harsh + profile.harsh;
+  state.counters["sigma_over_73_missed"] = frontal.harshMissed + profile.harshMissed;
 }
 BENCHMARK(BM_Fidelity)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -106,7 +106,9 @@ TEST(EyeCascade, TheAstronautGetsBothEyesInTheUpperHalfOfHerFace) {
   const double line = openCvEyeLine(g, face);
   ASSERT_FALSE(std::isnan(line));
   // A face turned clockwise lifts eye A, and its angle is the slope of the line from A down to B.
-  EXPECT_NEAR(f.faceAngle, line, 3.0) << line;
+  // The eyes come from a vote map of at most 42 cells across the crop, about 2.4 pixels of this
+  // 99-pixel face, so each eye may sit a cell off: about 4 degrees on a 33-pixel eye line.
+  EXPECT_NEAR(f.faceAngle, line, 5.0) << line;
 }
 
 TEST(EyeCascade, AFaceTooSmallForTheSearchKeepsNoEyes) {
