@@ -17,6 +17,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include "faceengine/detector/facedetector.h"
+#include "faceengine/detector/windowevaluation.h"
 #include "faceengine/eyecascade/eyecascade.h"
 #include "faceengine/kit/beautyimage.h"
 #include "faceengine/kit/faceallocator.h"
@@ -292,6 +293,89 @@ void BM_Fidelity(benchmark::State &state) {
   state.counters["sigma_over_73_missed"] = frontal.harshMissed + profile.harshMissed;
 }
 BENCHMARK(BM_Fidelity)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Per-window agreement: of the windows OpenCV's walk accepts at one of its window sizes (the argument,
+// 20 x 1.1^k rounded; raw, before grouping) on 50 frontal composites, the share the detector's full
+// frontal model accepts at the same place (its 22-unit window one unit around OpenCV's 20-unit one),
+// upright, without the roll and pose checks.
+void BM_WindowAgreement(benchmark::State &state) {
+  const int side = int(state.range(0));
+  cv::CascadeClassifier opencv(kCascade);
+  const std::vector<cv::Mat> bare = backgrounds();
+  std::vector<cv::Mat> faces;
+  for (const char *p : kPortraits) {
+    const cv::Mat g = grey(p);
+    const std::vector<cv::Rect> found = g.empty() ? std::vector<cv::Rect>() : theirs(opencv, g);
+    if (!found.empty())
+      faces.push_back(headAround(g, found));
+  }
+  if (bare.empty() || faces.empty() || opencv.empty()) {
+    state.SkipWithError("reference photos are missing (scripts/install-bench-deps.sh)");
+    return;
+  }
+  std::int64_t theirWindows = 0, agreed = 0;
+  for (auto _ : state) {
+    theirWindows = agreed = 0;
+    std::mt19937 random(50);
+    for (int i = 0; i < 50; ++i) {
+      cv::Mat picture = bare[std::size_t(i) % bare.size()].clone();
+      const cv::Mat &face = faces[std::size_t(i) % faces.size()];
+      // The face about as large as the window, so that windows at this size are faces.
+      const int pasted = side * 3 / 2;
+      cv::Mat small;
+      cv::resize(face, small, cv::Size(pasted, pasted), 0, 0, cv::INTER_AREA);
+      const int x = int(random() % unsigned(picture.cols - pasted)),
+                y = int(random() % unsigned(picture.rows - pasted));
+      small.copyTo(picture(cv::Rect(x, y, pasted, pasted)));
+      std::vector<cv::Rect> windows;
+      std::vector<int> levels;
+      std::vector<double> weights;
+      const cv::Size size(side, side);
+      opencv.detectMultiScale(picture, windows, levels, weights, 1.1, 0, 0, size, size, true);
+      FaceDetector *d = nullptr;
+      FaceDetectorParams params{};
+      params.size = 80;
+      if (FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr) != 0)
+        continue;
+      FaceDetectorImage in{};
+      in.size = sizeof in;
+      in.format = 1;
+      in.width = picture.cols;
+      in.height = picture.rows;
+      in.stride = int(picture.step);
+      in.data = picture.data;
+      // Leaves the picture's integrals in place for the window checks below.
+      FaceDetector_Detect(d, &in, nullptr, nullptr);
+      for (const cv::Rect &w : windows) {
+        if (w.width != size.width)
+          continue;
+        const std::int32_t scale = w.width * 1024 / 20;
+        const std::int32_t unit = scale >> 10;
+        d->baseSize = 22;
+        d->scanScale = scale;
+        d->areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+        FaceDetector_VarianceShifts((scale * 22) >> 10, d->squareShift, &d->varianceShiftA,
+                                    &d->varianceShiftB);
+        d->scanAngle = 0;
+        d->scanPose = 0;
+        ++theirWindows;
+        agreed += FaceDetector_EvaluateWindow(d, w.x - unit, w.y - unit,
+                                              WindowMainModel | WindowNewNormaliser | WindowKeepPose) >= 0;
+      }
+      FaceDetector_Destroy(d);
+    }
+  }
+  state.counters["opencv_windows"] = double(theirWindows);
+  state.counters["agreement_percent"] = theirWindows ? 100.0 * double(agreed) / double(theirWindows) : 0;
+}
+BENCHMARK(BM_WindowAgreement)
+    ->Arg(20)
+    ->Arg(24)
+    ->Arg(32)
+    ->Arg(43)
+    ->Arg(52)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace
 
