@@ -5,6 +5,7 @@
 #include "faceengine/detector/cascademodel.h"
 #include "faceengine/detector/detectorimage.h"
 #include "faceengine/detector/detectorparams.h"
+#include "faceengine/detector/effortcontrol.h"
 #include "faceengine/detector/facenode.h"
 
 struct CascadePlanCache;
@@ -150,6 +151,8 @@ struct FaceDetector {
   const CascadeModelTables *models;
   // The models' records placed for the scales of the current detection.
   CascadePlanCache *plans;
+  // Tracking: the share of the search a frame does within the caller's time budget.
+  FaceDetectorEffort effort;
 };
 
 // The static information record.
