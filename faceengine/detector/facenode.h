@@ -56,6 +56,17 @@ struct FaceNode {
   std::int32_t eyeDistance;
   // Column and row colour profiles of tracking.
   void *profiles[2];
+  // Tracking: the recent raw boxes that smooth the reported one, and the motion that predicts it.
+  std::int32_t missedNow;
+  DetectorRegion positionHistory[10];
+  std::int32_t historyCount;
+  std::int32_t historyNext;
+  DetectorRegion historyMeanRect;
+  // Centre motion per frame in x and y.
+  std::int32_t predictedMotion[2];
+  DetectorRegion predictedRect;
+  // The motion in 1/1024 of the box's width and height.
+  std::int32_t motionX, motionY;
 };
 
 typedef FaceNode FaceDetectorFace;
