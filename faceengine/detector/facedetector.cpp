@@ -154,6 +154,7 @@ std::int32_t FaceDetector_Destroy(FaceDetector *detector) {
   FaceAllocator *allocator = detector->allocator;
   FaceDetector_ReleasePlanes(detector);
   FaceDetector_ReleasePlans(&detector->plans, allocator);
+  Beauty_Free(allocator, detector->profileBand.data);
   Beauty_Free(allocator, detector->entryRolls);
   Beauty_Free(allocator, detector->entryPoses);
   FaceDetector_ClearFaces(detector);

@@ -153,6 +153,8 @@ struct FaceDetector {
   CascadePlanCache *plans;
   // Tracking: the share of the search a frame does within the caller's time budget.
   FaceDetectorEffort effort;
+  // Tracking: the profiles of the band a followed face is searched in.
+  ProfileDescriptor profileBand;
 };
 
 // The static information record.

@@ -1,5 +1,7 @@
 #include "faceengine/detector/facenode.h"
 
+#include <initializer_list>
+
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
@@ -35,9 +37,9 @@ void freeBuffers(FaceAllocator *allocator, FaceNode *node) {
     Beauty_Free(allocator, buffer);
     buffer = nullptr;
   }
-  for (void *&profile : node->profiles) {
-    Beauty_Free(allocator, profile);
-    profile = nullptr;
+  for (ProfileDescriptor *profile : {&node->columnProfile, &node->rowProfile}) {
+    Beauty_Free(allocator, profile->data);
+    *profile = ProfileDescriptor{};
   }
 }
 

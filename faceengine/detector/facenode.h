@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "faceengine/detector/detectorimage.h"
+#include "faceengine/detector/profilealignment.h"
 
 struct FaceDetector;
 
@@ -54,8 +55,9 @@ struct FaceNode {
   std::int32_t eyeEarlyStop;
   std::int32_t missedFrames;
   std::int32_t eyeDistance;
-  // Column and row colour profiles of tracking.
-  void *profiles[2];
+  // Column and row colour profiles of tracking; their data belongs to the node.
+  ProfileDescriptor columnProfile;
+  ProfileDescriptor rowProfile;
   // Tracking: the recent raw boxes that smooth the reported one, and the motion that predicts it.
   std::int32_t missedNow;
   DetectorRegion positionHistory[10];
