@@ -7,10 +7,11 @@
 
 namespace {
 // Score scale of the frontal model; the profile model gets the same score per unit of leaf value
-// (about 2541). Measured on faces of 30 to 90 pixels pasted onto wallpapers: 988 lets small faces
-// stay below the scan's summed threshold of 350; 1300 to 2200 find the most faces, and the
-// face-free wallpapers first give a false face at 2400 (at 1700 when the photos are darkened).
-constexpr double kFrontalScoreScale = 1300;
+// (about 2346). Measured on faces of 30 to 90 pixels pasted onto wallpapers: 988 lets small faces
+// stay below the scan's summed threshold of 350 (45 of 50 found); 1200 to 1300 and 1550 to 2200
+// find 47; the face-free wallpapers first give a false face at 2400 (at 1700 when darkened). At
+// 1300 the astronaut's 320-pixel copy merges into a box in which the eye search loses one eye.
+constexpr double kFrontalScoreScale = 1200;
 // The leading classifiers that always reject at once: every one. Each tolerated miss of the dark
 // photos' tolerance lets a whole source stage pass, so twelve strict classifiers with up to six
 // misses turned darkened wallpapers into hundreds of false faces.
