@@ -61,9 +61,11 @@ protected:
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, list()->visualRect(row).center());
   }
 
-  SharedVtlImage openCoffee() {
-    const QString path = QString::fromStdString(m_root.file("coffee.png"));
-    EXPECT_TRUE(QFile::copy(kCoffee, path)) << "python3-skimage";
+  // The coffee photo, enlarged past the preview size unless `small`.
+  SharedVtlImage openCoffee(bool small = true) {
+    const QString path = QString::fromStdString(m_root.file(small ? "coffee.png" : "coffee-large.jpg"));
+    EXPECT_TRUE(small ? QFile::copy(kCoffee, path) : QImage(kCoffee).scaled(2400, 1600).save(path))
+        << "python3-skimage";
     TestWindow *window = showWindow({path});
     const SharedVtlImage image = window->openFileManager()->currentImage();
     EXPECT_TRUE(QTest::qWaitFor([&] { return image && image->loadStatus() == CORRECTED; }, 10000));
@@ -101,7 +103,7 @@ TEST_F(LooksWindowTest, AFreshStartShowsTheCatalogueGroupsInBothPanels) {
 }
 
 TEST_F(LooksWindowTest, ChoosingALookChangesThePreviewAndUndoTakesItBack) {
-  const SharedVtlImage image = openCoffee();
+  const SharedVtlImage image = openCoffee(false);
   const QImage before = preview(image);
   ASSERT_GT(greyDistance(before), 10.0);
   clickLook(QStringLiteral("Black & White"), QStringLiteral("Neutral"));
@@ -124,6 +126,7 @@ TEST_F(LooksWindowTest, ChoosingALookChangesThePreviewAndUndoTakesItBack) {
   EXPECT_FALSE(image->preset()->params()->block(0).boutLUT);
   // The looks switch of the set before goes off: no look is current, the LOOKs box keeps its tick.
   EXPECT_FALSE(model()->currentLook().isValid());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return preview(image) == before; }, 10000));
 }
 
 TEST_F(LooksWindowTest, TheLKeyTheViewAndTheStarsSurviveARestart) {
