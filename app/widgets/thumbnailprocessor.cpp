@@ -15,7 +15,8 @@ namespace {
 
 // Below the photos being shown and their neighbours.
 constexpr int thumbnailPriority = 220;
-constexpr int previewSize = 400;
+// The photo is loaded no larger than the thumbnails, so every look renders on the small copy.
+constexpr int previewSize = ThumbnailProcessor::thumbnailSize;
 
 QImage fitted(const QImage &image) {
   if (image.isNull() || (image.width() <= ThumbnailProcessor::thumbnailSize &&
