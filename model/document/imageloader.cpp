@@ -538,10 +538,17 @@ QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlat
 }
 
 void ImageLoader::reload(const SharedVtlImage &image) {
+  // An unload waits for the reloads before it; a reload that then waited for the unload would never end.
+  if (m_unloadChains.contains(image))
+    return;
   const QFuture<void> previous = whenAllSettled({m_displayReloads.value(image)});
   QFuture<void> unloaded =
       Continuation::afterIn(this, previous, [this, image]() { return unloadLevel(image, 0); });
-  QFuture<void> chain = Continuation::afterIn(this, unloaded, [this, image]() { return loadFull(image); });
+  QFuture<void> chain = Continuation::afterIn(this, unloaded, [this, image]() -> QFuture<void> {
+    if (m_unloadChains.contains(image))
+      return Continuation::finished();
+    return loadFull(image);
+  });
   keepUntilSettled(&m_displayReloads, image, chain);
 }
 

@@ -215,6 +215,10 @@ TEST_F(RawEditorTest, ABrokenRawFileNeverBecomesEditable) {
 TEST_F(RawEditorTest, AReleasedEditorUnloadsItsCopiesAndGoes) {
   RawEditorWindow *editor = openEditor(originals(2));
   const QWeakPointer<VtlImage> shown = copyAt(0).toWeakRef();
+  // A development still running when the window closes.
+  QSharedPointer<VTLRAWParams> edited(new VTLRAWParams(*copyAt(0)->rawParams()));
+  edited->fillLight = 1.2;
+  copyAt(0)->setCorrectionParamsRaw(edited);
   editor->form()->openButton->click();
   editor->releaseWhenSettled();
   EXPECT_TRUE(QTest::qWaitFor([&] { return m_editor.isNull(); }, 20000));
