@@ -286,7 +286,8 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   connect(m_ui->quickCorrectWidget, &QuickCorrectWidget::changed, this, &MainWindow::on_settingsChanged);
   connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::changed, this,
           &MainWindow::on_settingsChanged_raw);
-  connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::requestEditor, this, [](EditorMode) {});
+  connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::requestEditor, this,
+          &MainWindow::onRawEditorRequested);
   connect(m_ui->cancelButton, &QPushButton::clicked, this, &MainWindow::mainCancelClicked);
   connect(m_ui->applyButton, &QPushButton::clicked, this, &MainWindow::mainApplyClicked);
 
@@ -700,6 +701,7 @@ void MainWindow::openFiles(QStringList files, bool select) {
     return;
   m_usageStore->EventTrack("import", "image_opened", double(openable.size()));
   m_openFileManager->openFiles(openable, select, 0);
+  routeRawFiles(files);
 }
 
 void MainWindow::unloadAllImages() {

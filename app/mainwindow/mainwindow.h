@@ -74,6 +74,11 @@ public:
   // Cancels the photo's pending loads; the future ends once nothing of the loader reads its file.
   QFuture<void> unloadImage(const SharedVtlImage &image);
   void showUnsupportedFormatMessage(const QString &text);
+  // The RAW photos just opened among `files` that the RAW library identifies go through the RAW rule.
+  void routeRawFiles(const QStringList &files);
+  void askOpenRawInEditor(const QList<SharedVtlImage> &images);
+  void openRawEditor(const QList<SharedVtlImage> &images);
+  void openRawEditor(const QList<SharedVtlImage> &images, const SharedVtlImage &start);
   // The photos to preload after a page: the next preloadSizeRatio open photos, wrapping round, never the
   // page's last photo and never one twice.
   QList<SharedVtlImage> imagesToPreload(const QList<SharedVtlImage> &pageImages) const;
@@ -122,6 +127,7 @@ private slots:
   void deleteGroup(PresetGroup *group);
   void on_settingsChanged(bool moving = false);
   void on_settingsChanged_raw();
+  void onRawEditorRequested(EditorMode mode);
   void on_uberChanged(int value, bool moving);
   void on_applyProgress(int current, int total);
   void updateProgressIndicator(int iCur, int iTotal);
@@ -189,6 +195,7 @@ private:
   void loadPanels();
   QList<VTLParamsFill *> paramsPanels(bool withLooksBrowser) const;
   void refreshHistogram();
+  void updateRawImageInfo();
   void setCurrentParams(const QVTLParams *params);
   void updateSaveStatus();
   void printCurrentImage();

@@ -233,6 +233,7 @@ void MainWindow::updateCurrentImage() {
     updateThumbnailPhotos();
     connectCurrentImage();
     m_ui->cropWidget->imageChanged(image->fullResSize(), image->cropSettings());
+    updateRawImageInfo();
   }
   disconnect(image.data(), &VtlImage::requestVisibilityStatusChange, this, &MainWindow::updateCurrentImage);
 }
