@@ -68,7 +68,7 @@
     </message>
     <message>
         <source>Highlight Recovery</source>
-        <translation>Récup. hautes lumières</translation>
+        <translation>Hautes lumières</translation>
     </message>
     <message>
         <source>Fill Light</source>
