@@ -11,6 +11,8 @@
 //   --jobs N                             photos measured at once (3)
 //   --size PIXELS                        another long side than 1024 (a quicker look)
 //   --stages                             the difference each engine stage of the preset makes alone
+//   --decisions                          what the preset decides from each copy's profile (no correcting)
+//   --damage NAME                        only this damage ("none", "-0.75 EV", "warm cast", ...); repeatable
 //
 // Every photo is scaled to at most 1024 pixels on the long side first. Prints per damage (with the
 // worst photo) and per photo, then the goals each damage meets.
@@ -188,7 +190,7 @@ struct Damage {
   std::vector<std::function<Picture(const Picture &)>> variants;
 };
 
-const std::vector<Damage> &damages() {
+const std::vector<Damage> &allDamages() {
   static const std::vector<Damage> list = {
       {"none", {[](const Picture &p) { return p; }}},
       {"-1.5 EV", {[](const Picture &p) { return exposure(p, -1.5); }}},
@@ -207,6 +209,13 @@ const std::vector<Damage> &damages() {
       {"noise 8", {[](const Picture &p) { return noise(p); }}},
   };
   return list;
+}
+
+// The damages measured: all, or those --damage names.
+std::vector<Damage> g_damages;
+
+const std::vector<Damage> &damages() {
+  return g_damages.empty() ? allDamages() : g_damages;
 }
 
 enum Column { Uncorrected, Ours, ImageMagick, RawTherapee, ColumnCount };
@@ -500,20 +509,25 @@ void printTables(const std::vector<Photo> &photos, const std::vector<bool> &meas
     std::printf("\n");
   }
 
-  std::printf("\nours per photo");
-  for (std::size_t d = 0; d < damageCount; ++d) {
-    std::printf(" %9.9s", damages()[d].name);
-  }
-  std::printf("\n");
-  for (std::size_t p = 0; p < photos.size(); ++p) {
-    if (!measured[p]) {
-      continue;
-    }
-    std::printf("%-14.14s", photos[p].name.c_str());
+  // Per photo, ours and then the uncorrected copy; a star marks a copy that ours made worse.
+  for (int column : {Ours, Uncorrected}) {
+    std::printf("\n%-14s", column == Ours ? "ours per photo" : "uncorrected");
     for (std::size_t d = 0; d < damageCount; ++d) {
-      std::printf(" %9.2f", results[p][d][Ours]);
+      std::printf(" %9.9s", damages()[d].name);
     }
     std::printf("\n");
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+      if (!measured[p]) {
+        continue;
+      }
+      std::printf("%-14.14s", photos[p].name.c_str());
+      for (std::size_t d = 0; d < damageCount; ++d) {
+        const bool worse = column == Ours && std::string(damages()[d].name) != "none" &&
+                           results[p][d][Ours] > results[p][d][Uncorrected];
+        std::printf(" %8.2f%s", results[p][d][column], worse ? "*" : " ");
+      }
+      std::printf("\n");
+    }
   }
 
   // The goals: a good photo stays nearly as it was; each damage is at least halved where it is large,
@@ -718,6 +732,63 @@ int printStages(const std::vector<Photo> &photos) {
   return 0;
 }
 
+// What the preset's block decides from each copy's profile, without correcting: the evidence of the
+// exposure decision and the cast estimate.
+int printDecisions(const std::vector<Photo> &photos) {
+  const QSharedPointer<Preset> preset = intelligentAuto();
+  if (!preset || preset->params() == nullptr) {
+    std::fprintf(stderr, "the built-in preset \"Intelligent Auto\" could not be read\n");
+    return 1;
+  }
+  EngineParamRecord record;
+  record.assignFrom(preset->params()->block(0));
+  VTLCOREPARAM block = makeCoreParams(record);
+  const vtlengine::CoreSettings settings =
+      vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
+  const fs::path privateFolder = benchsupport::makePrivateFolder("vtl-decisions");
+  vtlengine::CorrectionEngine engine;
+  // room: headroom (EV) of the brightest colours; p1: the luma's 1st percentile; cast: the estimate
+  // in log red/green, log blue/green; share: what the conservative tint mode would remove of it.
+  std::printf("%-14s %-16s %6s %6s %6s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %13s  %13s\n", "photo", "damage",
+              "unc", "key", "room", "clip", "p1", "black", "str", "ev", "castu", "castv", "conf", "share",
+              "grey world", "white patch");
+  for (const Photo &photo : photos) {
+    Picture reference;
+    if (!loadReference(photo, privateFolder.string(), &reference)) {
+      continue;
+    }
+    const LabPicture lab = toLab(reference);
+    for (const Damage &d : damages()) {
+      for (std::size_t v = 0; v < d.variants.size(); ++v) {
+        Picture copy = d.variants[v](reference);
+        const double unc = meanDeltaE(lab, copy);
+        vtlengine::ImageView view;
+        vtlengine::makeImageView(copy.rgb.data(), copy.width, copy.height, copy.width * 3,
+                                 vtlengine::FormatRgb8, &view);
+        vtlengine::EngineProfile *profile = engine.analyse(&view);
+        const vtlengine::ProfileStats &stats = profile->stats;
+        const vtlengine::TonePlan tone = vtlengine::planTone(stats, settings);
+        const vtlengine::ExposureEvidence evidence = vtlengine::exposureEvidence(stats, 0.0f);
+        const vtlengine::CastEstimate e = vtlengine::estimateCast(stats);
+        std::printf(
+            "%-14.14s %-14.14s%2s %6.2f %6.2f %6.2f %6.3f %6.3f %6.3f %4d %6.2f %6.3f %6.3f %6.2f %5.2f",
+            photo.name.c_str(), d.name, d.variants.size() > 1 ? std::to_string(v + 1).c_str() : "", unc,
+            evidence.key, evidence.headroom, stats.clippedFraction, stats.luma.percentile(0.01f),
+            tone.blackPoint, tone.strengthUsed, tone.exposureEv, std::log(e.illuminant[0] / e.illuminant[1]),
+            std::log(e.illuminant[2] / e.illuminant[1]), e.confidence, vtlengine::castRemovalShare(e, 2));
+        std::printf("  %6.3f %6.3f  %6.3f %6.3f%s\n", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
+                    std::log(stats.greyWorld[2] / stats.greyWorld[1]),
+                    std::log(stats.whitePatch[0] / stats.whitePatch[1]),
+                    std::log(stats.whitePatch[2] / stats.whitePatch[1]),
+                    stats.whitePatchValid ? "" : " (none)");
+        delete profile;
+      }
+    }
+  }
+  benchsupport::removeFolder(privateFolder);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -725,6 +796,7 @@ int main(int argc, char **argv) {
   bool peers = true;
   bool freshPeers = false;
   bool stages = false;
+  bool decisions = false;
   int jobs = 3;
   std::vector<Photo> photos;
   bool ownPhotos = false;
@@ -740,14 +812,25 @@ int main(int argc, char **argv) {
       g_longSide = std::clamp(std::atoi(argv[++i]), 64, 4096);
     } else if (argument == "--stages") {
       stages = true;
+    } else if (argument == "--decisions") {
+      decisions = true;
+    } else if (argument == "--damage" && i + 1 < argc) {
+      const std::string name = argv[++i];
+      const auto found = std::find_if(allDamages().begin(), allDamages().end(),
+                                      [&](const Damage &d) { return name == d.name; });
+      if (found == allDamages().end()) {
+        std::fprintf(stderr, "no damage called \"%s\"\n", name.c_str());
+        return 2;
+      }
+      g_damages.push_back(*found);
     } else if (argument == "--photos" && i + 1 < argc) {
       photos = folderPhotos(argv[++i]);
       ownPhotos = true;
     } else {
-      std::fprintf(
-          stderr,
-          "usage: %s [--photos FOLDER] [--no-peers] [--fresh-peers] [--jobs N] [--size PIXELS] [--stages]\n",
-          argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--photos FOLDER] [--no-peers] [--fresh-peers] [--jobs N] [--size PIXELS] "
+                   "[--stages] [--decisions] [--damage NAME]...\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -757,6 +840,9 @@ int main(int argc, char **argv) {
   if (photos.empty()) {
     std::fprintf(stderr, "no photos to measure\n");
     return 1;
+  }
+  if (decisions) {
+    return printDecisions(photos);
   }
   return stages ? printStages(photos) : runTable(photos, peers, freshPeers, jobs);
 }

@@ -77,6 +77,10 @@ float strengthFraction(int strength) {
   return 1.0f + 0.25f * t * t;
 }
 
+ExposureEvidence exposureEvidence(const ProfileStats &stats, float blackPoint) {
+  return {keyAfterBlack(stats.luma, blackPoint), headroomAfterBlack(stats, blackPoint)};
+}
+
 float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
   if (settings.blackEnhancement <= 0) {
     return 0.0f;
