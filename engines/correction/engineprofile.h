@@ -13,6 +13,7 @@ namespace vtlengine {
 struct ProfileStats {
   Histogram luma;           // encoded luma
   Histogram maxChannel;     // encoded max(red, green, blue)
+  Histogram minChannel;     // encoded min(red, green, blue)
   double logKey = -3.0;     // mean log2 of linear luminance over the mid-tones
   float clippedFraction = 0.0f;  // share of the luminance in clipped channels
   std::array<float, 3> greyWorld{{1.0f, 1.0f, 1.0f}};   // mean linear colour of the mid-tones

@@ -82,6 +82,7 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
 
   std::vector<Histogram> lumaParts(static_cast<std::size_t>(chunks));
   std::vector<Histogram> maxParts(static_cast<std::size_t>(chunks));
+  std::vector<Histogram> minParts(static_cast<std::size_t>(chunks));
   parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
     for (int c = begin; c < end; ++c) {
       for (int y = c * kRowsPerChunk; y < std::min(h, (c + 1) * kRowsPerChunk); ++y) {
@@ -89,6 +90,7 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
           const float *p = small.pixel(x, y);
           lumaParts[c].add(luma(p[0], p[1], p[2]));
           maxParts[c].add(std::max(p[0], std::max(p[1], p[2])));
+          minParts[c].add(std::min(p[0], std::min(p[1], p[2])));
         }
       }
     }
@@ -96,6 +98,7 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
   for (int c = 0; c < chunks; ++c) {
     s.luma.merge(lumaParts[c]);
     s.maxChannel.merge(maxParts[c]);
+    s.minChannel.merge(minParts[c]);
   }
 
   const float keyLow = s.luma.percentile(0.01f);

@@ -86,7 +86,10 @@ float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
     return 0.0f;
   }
   const float level = settings.blackEnhancement / 25.0f;
-  const float bp = stats.luma.percentile(0.001f + 0.011f * level);
+  const float fraction = 0.001f + 0.011f * level;
+  // A veil lifts every channel; a black point above the weakest channel's floor would clip that
+  // channel in the shadows (a blue scene's red, a meadow's blue) and turn their hue.
+  const float bp = std::min(stats.luma.percentile(fraction), stats.minChannel.percentile(fraction));
   const float amount = std::min(1.0f, settings.blackEnhancement / 12.0f);
   // A photo with true blacks keeps them; a veiled one loses its veil. A veil lifts the blacks and
   // dims the whites together; a light picture with bright whites has no veil.

@@ -145,3 +145,32 @@ TEST(NoHarm, NoCorrectionClipsHighlightsThatWereNotClipped) {
     }
   }
 }
+
+TEST(NoHarm, ABlackPointNeverCrushesTheWeakestChannelOfAColouredScene) {
+  vtlengine::CorrectionEngine engine;
+  // A misty blue scene under a warm light: a floor above black and dim whites, as a veil leaves
+  // them, but the red channel's floor lies well below the luma's.
+  const double gains[3] = {1.3, 1.0, 0.7};
+  const double norm = 0.2126 * gains[0] + 0.7152 * gains[1] + 0.0722 * gains[2];
+  const TestImage scene = makeImage(240, 160, 0, [&](int x, int y) {
+    const float t = 0.5f + 0.5f * std::sin(x * 0.21f) * std::cos(y * 0.17f);
+    const float c[3] = {0.15f + 0.3f * t, 0.25f + 0.4f * t, 0.35f + 0.62f * t};
+    float out[3];
+    for (int k = 0; k < 3; ++k) {
+      out[k] = static_cast<float>(toSrgb(std::min(1.0, toLinear(c[k]) * gains[k] / norm)));
+    }
+    return Rgb{out[0], out[1], out[2]};
+  });
+  const Corrected out = correct(engine, scene, automaticWithTint());
+  ASSERT_EQ(out.result, 0);
+  int crushed = 0;
+  for (int y = 0; y < scene.height; ++y) {
+    for (int x = 0; x < scene.width; ++x) {
+      const Rgb a = scene.pixel(x, y);
+      const Rgb b = out.image.pixel(x, y);
+      crushed += (a.r > 0.1f && b.r < 1.5f / 255.0f) || (a.g > 0.1f && b.g < 1.5f / 255.0f) ||
+                 (a.b > 0.1f && b.b < 1.5f / 255.0f);
+    }
+  }
+  EXPECT_LT(crushed, scene.width * scene.height / 50);
+}

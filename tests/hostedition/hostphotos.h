@@ -12,13 +12,13 @@
 #include <QPainter>
 #include <QString>
 
-// A dull, low-contrast scene with a bright red block in its top-left corner, saved as JPEG with EXIF.
+// A dull, underexposed scene with a dim red block in its top-left corner, saved as JPEG with EXIF.
 inline bool writeHostPhoto(const QString &path, int orientation = 1) {
   QImage image(320, 200, QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
       image.setPixel(x, y, qRgb(90 + x / 16, 95 + y / 16, 100));
-  QPainter(&image).fillRect(0, 0, 60, 40, QColor(230, 30, 30));
+  QPainter(&image).fillRect(0, 0, 60, 40, QColor(150, 20, 20));
   if (!image.save(path, "JPEG", 95))
     return false;
   auto file = Exiv2::ImageFactory::open(path.toStdString());
