@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "looks/look.h"
+#include "looks/lookgroup.h"
+#include "model/qvtlparams.h"
+#include "panels/graduated/graduatedfilterwidget.h"
+#include "presets/gradfilterpresets.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/usersandbox.h"
+
+static void registerGraduatedLookResources() {
+  Q_INIT_RESOURCE(fonts);
+  Q_INIT_RESOURCE(stylesheet);
+  Q_INIT_RESOURCE(translations);
+}
+
+namespace {
+
+// The graduated filter under the application sheet and the program's font, in every language, with a
+// built-in filter on: no caption is cut, the preset list speaks the language, and a grab is kept.
+class GraduatedLookTest : public ::testing::TestWithParam<const char *> {
+protected:
+  void SetUp() override {
+    moveUserFoldersInto(m_root);
+    registerGraduatedLookResources();
+    QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));
+    QFont font(QStringLiteral("Open Sans"), 12);
+    m_previousFont = QApplication::font();
+    QApplication::setFont(font);
+    if (m_translator.load(QStringLiteral(":/translations/language_%1.qm").arg(QLatin1String(GetParam()))))
+      QCoreApplication::installTranslator(&m_translator);
+    QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+  }
+  void TearDown() override {
+    QCoreApplication::removeTranslator(&m_translator);
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(m_previousFont);
+  }
+
+  TempDir m_root;
+  QTranslator m_translator;
+  QFont m_previousFont;
+};
+
+TEST_P(GraduatedLookTest, EveryCaptionShowsWhole) {
+  QWidget bar;
+  bar.setObjectName(QStringLiteral("rightBar"));
+  auto *layout = new QVBoxLayout(&bar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto *panel = new GraduatedFilterWidget(&bar);
+  panel->setObjectName(QStringLiteral("graduatedFilterWidget"));
+  layout->addWidget(panel);
+  layout->addStretch();
+  std::unique_ptr<LookGroup> sky(new LookGroup(QStringLiteral("sky")));
+  sky->addLook(
+      Look::fromFile(QString(), QStringLiteral("sky"), QStringLiteral("Deep Blue Sky.cube"), QString()));
+  std::unique_ptr<LookGroup> green(new LookGroup(QStringLiteral("green")));
+  green->addLook(Look::fromFile(QString(), QStringLiteral("green"), QStringLiteral("Lush Green.cube"),
+                                QStringLiteral("foliage/")));
+  panel->setSkyLookGroups({sky.get()});
+  panel->setFoliageLookGroups({green.get()}, {});
+  const QList<GradFilterPreset> presets = createBuiltInGradFilterPresets();
+  QVTLParams params(4);
+  ASSERT_TRUE(applyGradFilterPresetBySource(presets, &params, QStringLiteral("Blue Sky Field Gradient")));
+  panel->loadParams(&params);
+  panel->findChild<QAbstractButton *>(QStringLiteral("insideButton"))->click();
+  bar.resize(310, 900);
+  bar.show();
+  QCoreApplication::processEvents();
+
+  auto *combo = panel->findChild<QComboBox *>(QStringLiteral("presetComboBox"));
+  EXPECT_EQ(combo->currentText(), presets.at(6).caption);
+  if (QLatin1String(GetParam()) != QLatin1String("en")) {
+    EXPECT_NE(combo->currentText(), presets.at(6).sourceCaption);
+  }
+  for (QAbstractButton *button : panel->findChildren<QAbstractButton *>())
+    if (!button->text().isEmpty() && button->isVisibleTo(panel)) {
+      EXPECT_LE(button->sizeHint().width(), button->width())
+          << GetParam() << " " << button->objectName().toStdString();
+    }
+  for (QLabel *label : panel->findChildren<QLabel *>())
+    if (!label->text().isEmpty() && label->isVisibleTo(panel)) {
+      EXPECT_LE(label->sizeHint().width(), label->width())
+          << GetParam() << " " << label->objectName().toStdString();
+    }
+  QDir().mkpath(VTL_GRAB_DIR);
+  EXPECT_TRUE(bar.grab().save(
+      QStringLiteral(VTL_GRAB_DIR "/panels-graduated-%1.png").arg(QLatin1String(GetParam()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GraduatedLookTest, ::testing::Values("en", "fr", "es", "de"));
+
+} // namespace
