@@ -469,8 +469,9 @@ void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompu
 
   auto platformHolder = std::make_shared<QVTLPlatform *>(nullptr);
   auto record = std::make_shared<std::shared_ptr<VTLDetector>>();
+  auto corrected = std::make_shared<std::shared_ptr<const QVTLParams>>();
   QFuture<int> loaded =
-      Continuation::afterIn(this, previous, [image, platformHolder, record]() -> QFuture<int> {
+      Continuation::afterIn(this, previous, [image, platformHolder, record, corrected]() -> QFuture<int> {
         // Unloaded or failed meanwhile: there is no preview to upgrade.
         if (image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) {
           QSharedPointer<DeferredFuture<int>> skipped = DeferredFuture<int>::create();
@@ -482,6 +483,7 @@ void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompu
         *record = jobRecord(image);
         const LoadInput input = loadInput(image);
         const std::shared_ptr<const QVTLParams> snapshot = std::make_shared<QVTLParams>(currentParams(image));
+        *corrected = snapshot;
         const std::shared_ptr<VTLDetector> jobDetector = *record;
         return Executor::run<int>(0, std::function<int()>([platform, input, snapshot, jobDetector]() {
                                     qDebug().noquote() << "toFullRes=\"" + input.path + "\"";
@@ -495,15 +497,17 @@ void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompu
                                     return code;
                                   }));
       });
-  QFuture<void> chain = Continuation::afterIn(this, loaded, [this, image, platformHolder, record](int code) {
-    return onFullResLoaded(image, *platformHolder, *record, code);
-  });
+  QFuture<void> chain =
+      Continuation::afterIn(this, loaded, [this, image, platformHolder, record, corrected](int code) {
+        return onFullResLoaded(image, *platformHolder, *record, code, *corrected);
+      });
   keepUntilSettled(&m_displayReloads, image, chain);
   qDebug().noquote() << "m_displayReloads.insert=\"" + image->filePath() + "\"";
 }
 
 QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlatform *platform,
-                                           const std::shared_ptr<VTLDetector> &record, int code) {
+                                           const std::shared_ptr<VTLDetector> &record, int code,
+                                           const std::shared_ptr<const QVTLParams> &corrected) {
   if (code == kUpgradeSkipped)
     return Continuation::finished();
   if (code != 0) {
@@ -534,6 +538,16 @@ QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlat
   image->setAvailableImages(image->availableImages() | VtlImage::FULLRES_ORIGINAL |
                             VtlImage::FULLRES_CORRECTED);
   image->setImages(VtlImage::FULLRES_ORIGINAL | VtlImage::LOWRES_CORRECTED | VtlImage::FULLRES_CORRECTED);
+  // An edit made while the upgrade ran was corrected on the old platform, whose images were just
+  // replaced: correct it again on the new one.
+  if (corrected && *corrected != currentParams(image)) {
+    // A preview job still running on the old platform then ends in a new run on this one.
+    auto running = m_lowResJobs.find(image);
+    if (running != m_lowResJobs.end())
+      running->params = std::make_shared<QVTLParams>(*corrected);
+    applyFullResCorrections(image);
+    return applyLowResCorrections(image);
+  }
   return Continuation::finished();
 }
 

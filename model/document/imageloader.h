@@ -68,8 +68,10 @@ private:
   QFuture<void> onLowResCorrected(const SharedVtlImage &image, const std::shared_ptr<VTLDetector> &record);
   void onFullResProgress(const SharedVtlImage &image, int current, int total);
   void upgradeToFullRes(const SharedVtlImage &image, bool shouldCompute);
+  // The images were corrected with the given parameters; edits made since are corrected again.
   QFuture<void> onFullResLoaded(const SharedVtlImage &image, QVTLPlatform *platform,
-                                const std::shared_ptr<VTLDetector> &record, int code);
+                                const std::shared_ptr<VTLDetector> &record, int code,
+                                const std::shared_ptr<const QVTLParams> &corrected);
   void reload(const SharedVtlImage &image);
 
   QFuture<void> unloadLevel(const SharedVtlImage &image, int level);
