@@ -17,6 +17,7 @@
 #include "looks/lookgroup.h"
 #include "model/qvtlparams.h"
 #include "panels/graduated/graduatedfilterwidget.h"
+#include "platform/params/lutkey.h"
 #include "presets/gradfilterpresets.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
@@ -101,6 +102,16 @@ TEST_P(GraduatedLookTest, EveryCaptionShowsWhole) {
   QDir().mkpath(VTL_GRAB_DIR);
   EXPECT_TRUE(bar.grab().save(
       QStringLiteral(VTL_GRAB_DIR "/panels-graduated-%1.png").arg(QLatin1String(GetParam()))));
+
+  // A sky look that is not installed shows as missing, in the language of the panel.
+  params.block(1).guidBuiltinInlutSky = guidFromHex("0123456789abcdef0123456789abcdef");
+  panel->loadParams(&params);
+  auto *skyCombo = panel->findChild<QComboBox *>(QStringLiteral("skyEnhancementComboBox"));
+  EXPECT_EQ(skyCombo->currentIndex(), -1);
+  EXPECT_FALSE(skyCombo->placeholderText().isEmpty());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(skyCombo->grab().save(
+      QStringLiteral(VTL_GRAB_DIR "/panels-graduated-missing-%1.png").arg(QLatin1String(GetParam()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GraduatedLookTest, ::testing::Values("en", "fr", "es", "de"));
