@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -86,6 +87,12 @@ TEST_P(GraduatedLookTest, EveryCaptionShowsWhole) {
 
   auto *combo = panel->findChild<QComboBox *>(QStringLiteral("presetComboBox"));
   EXPECT_EQ(combo->currentText(), presets.at(6).caption);
+  // The widest value a row shows.
+  panel->findChild<QSpinBox *>(QStringLiteral("rotationSpinBox"))->setValue(-90);
+  for (QSpinBox *spin : panel->findChildren<QSpinBox *>()) {
+    const int text = spin->fontMetrics().horizontalAdvance(spin->text());
+    EXPECT_LE(text, spin->width()) << GetParam() << " " << spin->objectName().toStdString();
+  }
   if (QLatin1String(GetParam()) != QLatin1String("en")) {
     EXPECT_NE(combo->currentText(), presets.at(6).sourceCaption);
   }
