@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -434,6 +436,32 @@ TEST_F(GraduatedTest, APresetChosenFromTheComboIsAppliedOnce) {
   EXPECT_EQ(steps(), before + 1);
   EXPECT_EQ(combo->currentText(), QStringLiteral("Blue Sky Field Gradient"));
   EXPECT_EQ(params().mask(1).type, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GraduatedExpand, TheFinishingSectionRemembersWhetherItIsFolded) {
+  TempDir root;
+  moveUserFoldersInto(root);
+  QSettings().remove(QStringLiteral("ShowGraduatedFilterFinishingToolsTool"));
+  {
+    GraduatedFilterWidget panel;
+    panel.show();
+    panel.findChild<QRadioButton *>(QStringLiteral("graduatedFilterRadioButton"))->click();
+    auto *fold = panel.findChild<QToolButton *>(QStringLiteral("finishingToolsShowButton"));
+    ASSERT_TRUE(fold->isChecked());
+    fold->click();
+    EXPECT_FALSE(panel.findChild<QWidget *>(QStringLiteral("groupControls"))->isVisible());
+    EXPECT_FALSE(panel.findChild<QWidget *>(QStringLiteral("groupSkyFoliage"))->isVisible());
+    EXPECT_FALSE(QSettings().value(QStringLiteral("ShowGraduatedFilterFinishingToolsTool")).toBool());
+  }
+  GraduatedFilterWidget next;
+  next.show();
+  EXPECT_FALSE(next.findChild<QToolButton *>(QStringLiteral("finishingToolsShowButton"))->isChecked());
+  EXPECT_FALSE(next.findChild<QWidget *>(QStringLiteral("groupControls"))->isVisible());
+  EXPECT_TRUE(next.findChild<QWidget *>(QStringLiteral("groupBox"))->isVisible());
 }
 
 } // namespace
