@@ -54,3 +54,21 @@ std::int32_t Beauty_CheckLandmarkOrder(const BeautyPoint *points, const std::int
   // Upper contour points above the lower ones facing them.
   return points[indices[1]].y <= points[indices[5]].y && points[indices[2]].y <= points[indices[4]].y ? 1 : 0;
 }
+
+FaceEngineStatus Beauty_RunFaceAnalysis(BeautyLibrary *, const BeautyImage *, const BeautyFace *, std::int32_t,
+                                        void *) {
+  return FaceStatus_Unsupported;
+}
+
+std::int32_t Beauty_PrepareFace(BeautyLibrary *, std::uint32_t, std::uint32_t, BeautyFaceWork *) {
+  return 0;
+}
+
+FaceEngineStatus Beauty_PrepareFaceRegions(BeautyLibrary *, BeautyFaceWork *, std::int32_t, std::uint32_t,
+                                           std::uint32_t) {
+  return FaceStatus_Unsupported;
+}
+
+std::int32_t Beauty_CachedEyeWindows(const BeautyFaceCacheRecord *, BeautyRect *, std::int32_t *) {
+  return 0;
+}

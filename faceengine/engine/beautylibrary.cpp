@@ -4,6 +4,7 @@
 
 #include "faceengine/analysis/faceanalysis.h"
 #include "faceengine/engine/beautyconfig.h"
+#include "faceengine/engine/beautyfacework.h"
 
 namespace {
 
@@ -210,11 +211,39 @@ void Beauty_FreeFaceCacheEntry(FaceAllocator *allocator, BeautyFaceCacheRecord *
   Beauty_Free(allocator, cache);
 }
 
+void Beauty_FreeFaceWork(FaceAllocator *allocator, BeautyFaceWork *work, std::int32_t count) {
+  if (!allocator || !work)
+    return;
+  for (std::int32_t i = 0; i < count; ++i) {
+    Beauty_Free(allocator, work[i].landmarks);
+    for (BeautyImage &image : work[i].workImages)
+      Beauty_ImageFree(allocator, &image);
+    Beauty_ImageFree(allocator, &work[i].cheekMask);
+  }
+  Beauty_Free(allocator, work);
+}
+
 void Beauty_ReleaseWorkState(BeautyLibrary *library) {
   if (!library)
     return;
   for (BeautyImage &image : library->workImages)
     Beauty_ImageFree(library->allocator, &image);
+  Beauty_FreeFaceWork(library->allocator, library->work, library->workCount);
+  library->work = nullptr;
+  library->workCount = 0;
+  Beauty_ImageFree(library->allocator, &library->scaledCopy);
+  Beauty_Free(library->allocator, library->rowBuffer);
+  library->rowBuffer = nullptr;
+  // The chroma order is put back by the entry that bound the photo, after this release.
+  BeautyBoundState &b = library->bound;
+  const BeautyBoundState kept = b;
+  b = BeautyBoundState{};
+  b.chromaSwapped = kept.chromaSwapped;
+  b.workChromaSwapped = kept.workChromaSwapped;
+  b.swappedChroma = kept.swappedChroma;
+  b.swappedHeight = kept.swappedHeight;
+  b.swappedWorkChroma = kept.swappedWorkChroma;
+  b.swappedWorkHeight = kept.swappedWorkHeight;
 }
 
 void Beauty_Destroy(BeautyLibrary *library) {
@@ -229,13 +258,6 @@ void Beauty_Destroy(BeautyLibrary *library) {
   Beauty_Free(allocator, library);
   if (owns)
     allocator->operations->release(allocator);
-}
-
-FaceEngineStatus Beauty_Process(BeautyLibrary *library, std::int32_t, BeautyImage *, BeautyImage *,
-                                const BeautyFace *, std::int32_t, BeautyResult **, BeautyProgress, void *) {
-  if (library)
-    library->usageBits |= BeautyUsage_Process;
-  return FaceStatus_Unsupported;
 }
 
 BeautyResult *Beauty_ResultCreate(FaceAllocator *allocator) {

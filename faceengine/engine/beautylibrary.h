@@ -7,6 +7,7 @@
 #include "faceengine/kit/beautyimage.h"
 #include "faceengine/kit/beautyrect.h"
 #include "faceengine/kit/fixedpoint.h"
+#include "faceengine/kit/regionimage.h"
 
 // The library's face record, built afresh from a VTL_FACE for every library call.
 struct BeautyFace {
@@ -93,7 +94,45 @@ struct BeautyConfigState {
 };
 
 struct BeautyResult;
+struct BeautyFaceWork;
 typedef std::int32_t (*BeautyProgress)(void *context, std::int32_t phase, std::int32_t amount);
+
+// The per-format pixel operations chosen at binding; the retouching modules call them without knowing
+// the format.
+typedef void (*BeautyReadPixel)(const BeautyImage *image, std::uint32_t x, std::uint32_t y, std::uint8_t *out);
+typedef std::int32_t (*BeautyCompareBrightness)(BeautyLibrary *library, const BeautyImage *image,
+                                                const BeautyRect *a, const BeautyRect *b);
+typedef std::int32_t (*BeautyMirroredSimilarity)(BeautyLibrary *library, const BeautyImage *image,
+                                                 const BeautyRect *a, const BeautyRect *b);
+typedef std::int32_t (*BeautyStampLight)(BeautyLibrary *library, BeautyImage *image, const BeautyImage *light,
+                                         const BeautyImage *mask, const BeautyRect *rect, std::uint32_t level);
+
+// The photo bound for one call, its three working resolutions and their Q10 factors.
+struct BeautyBoundState {
+  // boundImage, its origin and its size form the region view of the bound image.
+  BeautyRegionImage region;
+  BeautyImage workImage;
+  std::int32_t ownsWorkImage;
+  std::int32_t releaseScaledCopy;
+  std::uint32_t imageWidth, imageHeight;
+  std::uint32_t workWidth, workHeight;
+  std::uint32_t smallWidth, smallHeight;
+  std::uint32_t workToImageX, workToImageY;
+  std::uint32_t smallToImageX, smallToImageY;
+  std::uint32_t imageToWorkX, imageToWorkY;
+  std::uint32_t smallAreaUnits;
+  std::int32_t imageBound;
+  std::int32_t chromaSwapped, workChromaSwapped;
+  // The caller's chroma planes, kept to restore them even when the bound copy changes.
+  BeautyPlane swappedChroma;
+  std::uint32_t swappedHeight;
+  BeautyPlane swappedWorkChroma;
+  std::uint32_t swappedWorkHeight;
+  BeautyReadPixel readPixel;
+  BeautyCompareBrightness compareBrightness;
+  BeautyMirroredSimilarity mirroredSimilarity;
+  BeautyStampLight stampLight;
+};
 
 // The library's operations, in slot order; the first argument is always the library.
 struct BeautyLibraryOperations {
@@ -146,6 +185,19 @@ struct BeautyLibrary {
   std::int32_t cacheValid;
   std::int32_t cacheMadeByProcess;
   std::uint32_t usageBits;
+  BeautyBoundState bound;
+  // The current call's result and per-call buffers.
+  BeautyResult *result;
+  std::int32_t noFaceIds;
+  std::int32_t *rowBuffer;
+  BeautyFaceWork *work;
+  std::int32_t workCount;
+  // The smoothing runs from the per-face driver.
+  std::int32_t fromFaceDriver;
+  // The library's scaled copy of the photo (deflash, blush).
+  BeautyImage scaledCopy;
+  // The features of the last Process whose code says the photo may have changed (not 96, 97 or -6).
+  std::uint32_t lastTouchedFeatures;
 };
 
 extern const BeautyLibraryOperations Beauty_LibraryOperations;
@@ -161,7 +213,7 @@ FaceEngineStatus Beauty_GetRecommendedConfigurations(BeautyLibrary *library, con
                                                      const BeautyFace *faces, std::int32_t count,
                                                      BeautyConfig *configurations);
 
-// The per-face retouching and the whole-image passes are not built in yet: -6.
+// Retouches the photo in place for the faces under the stored configuration (beautyprocess.cpp).
 FaceEngineStatus Beauty_Process(BeautyLibrary *library, std::int32_t keep, BeautyImage *workImage,
                                 BeautyImage *image, const BeautyFace *faces, std::int32_t count,
                                 BeautyResult **result, BeautyProgress progress, void *context);

@@ -167,6 +167,7 @@ FaceEngineStatus FaceEngine_Beautify(FaceEngine *engine, BeautyImage *image, VTL
       count > FaceEngineMaxFaces || tooSmall(image))
     return FaceStatus_BadArgument;
   engine->usageBits |= FaceEngineUsage_Beautify;
+  engine->library->lastTouchedFeatures = 0;
   for (std::int32_t i = 0; i < count; ++i)
     FaceEngine_CopyKeyPointsToLandmarks(faces[i]);
   const ForwardedFaces records(engine, faces, count, image);
@@ -179,4 +180,8 @@ FaceEngineStatus FaceEngine_Beautify(FaceEngine *engine, BeautyImage *image, VTL
     status = engine->library->operations->process(engine->library, 0, nullptr, image, records.records, count,
                                                   nullptr, nullptr, nullptr);
   return status;
+}
+
+std::uint32_t FaceEngine_LastChangedFeatures(const FaceEngine *engine) {
+  return engine && engine->library ? engine->library->lastTouchedFeatures : 0;
 }

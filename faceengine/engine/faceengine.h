@@ -214,6 +214,9 @@ FaceEngineStatus GetRecommendedConfigurations(FaceEngine *engine, const BeautyIm
                                               std::int32_t count, FaceBeautyConfig *configurations);
 FaceEngineStatus FaceEngine_Beautify(FaceEngine *engine, BeautyImage *image, VTL_FACE *faces,
                                      std::int32_t count, const FaceBeautyConfig *configuration);
+// The features whose code in the last Beautify says the picture may have changed (done, stopped or an
+// error other than "unsupported"); 0 when it stayed as it was.
+std::uint32_t FaceEngine_LastChangedFeatures(const FaceEngine *engine);
 FaceEngineStatus FaceEngine_SetDetectionAngle(FaceEngine *engine, std::int32_t angle);
 FaceEngineStatus FaceEngine_AnalyseSkinLevels(FaceEngine *engine, const BeautyImage *image,
                                               const VTL_FACE *faces, std::int32_t count, std::int32_t *first,

@@ -42,12 +42,13 @@ TEST(FaceEngineObject, BuiltInEngineStartsWithEveryFeatureOff) {
   FaceEngine_Destroy(nullptr);
 }
 
-TEST(FaceEngineObject, RetouchingAndWholeImagePassesAreNotBuiltInYet) {
+TEST(FaceEngineObject, WholeImagePassesAreNotBuiltInYet) {
   FaceEngine *engine = nullptr;
   ASSERT_EQ(FaceEngine_Create(&engine), FaceStatus_Ok);
   TestPicture picture(64, 64);
   FaceBeautyConfig config{};
-  EXPECT_EQ(FaceEngine_Beautify(engine, &picture.image, nullptr, 0, &config), FaceStatus_Unsupported);
+  EXPECT_EQ(FaceEngine_Beautify(engine, &picture.image, nullptr, 0, &config), FaceStatus_Ok)
+      << "nothing requested, nothing to report";
   VTL_FACE many[101];
   EXPECT_EQ(FaceEngine_Beautify(engine, &picture.image, many, 101, &config), FaceStatus_BadArgument);
   const std::int32_t parameters[2] = {1, 2};

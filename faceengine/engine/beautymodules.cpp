@@ -1,0 +1,55 @@
+#include "faceengine/engine/beautymodules.h"
+
+#include <atomic>
+
+#include "faceengine/analysis/faceanalysis.h"
+#include "faceengine/eyesmouth/eyesmouthretouch.h"
+#include "faceengine/skin/skinretouch.h"
+
+namespace {
+
+// The three shine stages of one face; the first failing stage's status ends them.
+FaceEngineStatus deflashFace(BeautyLibrary *library, BeautyFaceWork *record, const BeautyImage *gray) {
+  FaceEngineStatus status = Beauty_ShineRegionFromFace(library, record);
+  if (status == FaceStatus_Ok)
+    status = Beauty_DeflashBuildMask(library, record, gray);
+  if (status == FaceStatus_Ok)
+    status = Beauty_DeflashDetectShine(library, record, gray);
+  return status;
+}
+
+const BeautyModuleEntries kBuiltin = {
+    &Beauty_RunFaceAnalysis,    &Beauty_PrepareFace,
+    &Beauty_PrepareFaceRegions, &Beauty_CachedEyeWindows,
+    &Beauty_AddCatchlight,      &Beauty_ApplyEyeshadow,
+    &Beauty_ApplyLipliner,      &Beauty_ApplyMascara,
+    &Beauty_WhitenTeeth,        &Beauty_RemoveBlemishes,
+    &Beauty_SmoothSkin,         &Beauty_ToneSkin,
+    &Beauty_SlimFace,           &Beauty_BuildLipMask,
+    &Beauty_BlendColourInMask,  &Beauty_ExtractLipRegionGray,
+    &Beauty_SharpenLips,        &Beauty_DecodeTemplate,
+    &Beauty_EyelinerCurves,     &Beauty_RegionLumaPercentile,
+    &Beauty_EyeMakeupStage,     &Beauty_EyeCircleStage,
+    &Beauty_EyeEnlargeRadius,   &Beauty_EnlargeEyePlanar,
+    &Beauty_EnlargeEyePacked,   &Beauty_EnlargeEyeSemiPlanar,
+    &Beauty_ReduceShine,        &deflashFace,
+    &Beauty_EnhanceEyes,        &Beauty_EstimateSkinColour,
+    &Beauty_BuildCheekMasks,
+};
+
+std::atomic<const BeautyModuleEntries *> g_installed{nullptr};
+
+} // namespace
+
+const BeautyModuleEntries *Beauty_BuiltinModuleEntries() {
+  return &kBuiltin;
+}
+
+const BeautyModuleEntries *Beauty_ModuleEntries() {
+  const BeautyModuleEntries *entries = g_installed.load();
+  return entries ? entries : &kBuiltin;
+}
+
+void Beauty_InstallModuleEntries(const BeautyModuleEntries *entries) {
+  g_installed.store(entries);
+}

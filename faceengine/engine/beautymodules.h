@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+
+#include "faceengine/engine/beautyfacework.h"
+#include "faceengine/engine/beautylibrary.h"
+
+// A lip contour's working set: two images, a point buffer and the landmark indices of the lip contour.
+struct BeautyLipPointSet {
+  BeautyImage images[2];
+  VTL_POINT *points;
+  std::uint8_t indices[16];
+  std::int32_t indexCount;
+};
+
+// The face analysis and retouching operations the per-face driver calls, in one table so that the
+// driver reaches every module the same way (and a test can stand in for them).
+struct BeautyModuleEntries {
+  // Face analysis and preparation.
+  FaceEngineStatus (*runFaceAnalysis)(BeautyLibrary *library, const BeautyImage *image,
+                                      const BeautyFace *faces, std::int32_t count, void *reserved);
+  std::int32_t (*prepareFace)(BeautyLibrary *library, std::uint32_t width, std::uint32_t height,
+                              BeautyFaceWork *record);
+  FaceEngineStatus (*prepareFaceRegions)(BeautyLibrary *library, BeautyFaceWork *records, std::int32_t count,
+                                         std::uint32_t workToImageX, std::uint32_t workToImageY);
+  // Non-zero when the cache entry holds usable eye geometry: both eye windows and the face width they
+  // are given at.
+  std::int32_t (*cachedEyeWindows)(const BeautyFaceCacheRecord *entry, BeautyRect *windows,
+                                   std::int32_t *referenceWidth);
+
+  // The features that are single operations of the library.
+  FaceEngineStatus (*addCatchlight)(BeautyLibrary *library);
+  FaceEngineStatus (*applyEyeshadow)(BeautyLibrary *library);
+  FaceEngineStatus (*applyLipliner)(BeautyLibrary *library);
+  FaceEngineStatus (*applyMascara)(BeautyLibrary *library);
+  FaceEngineStatus (*whitenTeeth)(BeautyLibrary *library);
+  FaceEngineStatus (*removeBlemishes)(BeautyLibrary *library);
+  FaceEngineStatus (*smoothSkin)(BeautyLibrary *library);
+  FaceEngineStatus (*toneSkin)(BeautyLibrary *library);
+  FaceEngineStatus (*slimFace)(BeautyLibrary *library);
+
+  // Stages of the driver's own steps.
+  FaceEngineStatus (*buildLipMask)(BeautyLibrary *library, BeautyFaceWork *record, BeautyLipPointSet *set,
+                                   BeautyImage *mask);
+  FaceEngineStatus (*blendColourInMask)(BeautyLibrary *library, BeautyImage *image, const BeautyImage *mask,
+                                        const std::uint8_t *luma, const std::uint8_t *cb,
+                                        const std::uint8_t *cr, const BeautyRect *region);
+  FaceEngineStatus (*extractLipRegionGray)(BeautyLibrary *library, const BeautyRect *region,
+                                           std::int32_t scale, BeautyImage *gray);
+  FaceEngineStatus (*sharpenLips)(BeautyLibrary *library, BeautyImage *image, const BeautyImage *grayLips,
+                                  const BeautyImage *crop, std::uint8_t *const *tables,
+                                  const BeautyRect *region, std::int32_t strength);
+  FaceEngineStatus (*decodeTemplate)(BeautyLibrary *library, std::int32_t set, std::int32_t index,
+                                     BeautyImage *gray);
+  FaceEngineStatus (*eyelinerCurves)(BeautyLibrary *library, BeautyFaceWork *record);
+  FaceEngineStatus (*regionLumaPercentile)(BeautyLibrary *library, const BeautyImage *image,
+                                           const BeautyRect *rect, std::int32_t percentile,
+                                           std::int32_t *value);
+  FaceEngineStatus (*eyeMakeupStage)(BeautyLibrary *library, BeautyImage *image,
+                                     const BeautyImage *eyeTemplate, BeautyFaceWork *record,
+                                     std::int32_t luma, std::int32_t level);
+  FaceEngineStatus (*eyeCircleStage)(BeautyLibrary *library, const BeautyImage *rotatedTemplate,
+                                     const BeautyRect *eyeBox, std::int32_t level);
+  // The eye-enlargement radius factor of a level (Q16).
+  std::int32_t (*eyeEnlargeRadius)(std::int32_t level);
+  FaceEngineStatus (*enlargeEyePlanar)(FaceAllocator *allocator, BeautyImage *image, const BeautyRect *window,
+                                       std::int32_t level);
+  FaceEngineStatus (*enlargeEyePacked)(FaceAllocator *allocator, BeautyImage *image, const BeautyRect *window,
+                                       std::int32_t level);
+  FaceEngineStatus (*enlargeEyeSemiPlanar)(FaceAllocator *allocator, BeautyImage *image,
+                                           const BeautyRect *window, std::int32_t level);
+  FaceEngineStatus (*reduceShine)(BeautyLibrary *library);
+  FaceEngineStatus (*deflashFace)(BeautyLibrary *library, BeautyFaceWork *record,
+                                  const BeautyImage *grayLuma);
+  FaceEngineStatus (*enhanceEyes)(BeautyLibrary *library, const BeautyRect *eyeBox);
+  FaceEngineStatus (*estimateSkinColour)(BeautyLibrary *library, BeautyFaceWork *record,
+                                         std::int32_t *statistics, BeautyRect *cheekRegion);
+  // Builds the cheek mask of every admitted record on the scaled copy and sets cheekMaskBuilt.
+  FaceEngineStatus (*buildCheekMasks)(BeautyLibrary *library, BeautyImage *grayWork);
+};
+
+// The table in force: the modules' own operations unless another was installed.
+const BeautyModuleEntries *Beauty_ModuleEntries();
+// Installs another table for the process (null: the modules' own again).
+void Beauty_InstallModuleEntries(const BeautyModuleEntries *entries);
+// The modules' own operations.
+const BeautyModuleEntries *Beauty_BuiltinModuleEntries();
