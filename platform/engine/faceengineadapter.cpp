@@ -6,7 +6,9 @@
 #include <set>
 #include <vector>
 
+#include "platform/engine/engineparamrecord.h"
 #include "platform/engine/enginesession.h"
+#include "platform/engine/facebeautyconfig.h"
 #include "platform/engine/facepicture.h"
 #include "platform/engine/sessionfaces.h"
 
@@ -58,7 +60,61 @@ bool analyseList(SessionFaces &faces, bool wantConfigs) {
   return true;
 }
 
+// value x longer side / face scale side, in 64 bits so large photos do not wrap.
+std::int32_t scaled(std::int32_t value, int side, int scaleSide) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(value) * side / scaleSide);
+}
+
+// A copy of the session's faces in the coordinates of a picture whose longer side is side; the landmark
+// blocks are copies too, so the session's list stays as it is. False when memory runs out.
+struct ScaledFaces {
+  ScaledFaces() = default;
+  ScaledFaces(const ScaledFaces &) = delete;
+  ScaledFaces &operator=(const ScaledFaces &) = delete;
+
+  bool build(const VTL_FACE *list, int count, int side, int scaleSide) {
+    try {
+      faces.assign(list, list + count);
+      blocks.resize(static_cast<std::size_t>(count) * 2);
+      for (int i = 0; i < count; ++i) {
+        VTL_FACE &f = faces[static_cast<std::size_t>(i)];
+        for (std::int32_t *v : {&f.x, &f.y, &f.width, &f.height, &f.eye1.x, &f.eye1.y, &f.eye2.x, &f.eye2.y,
+                                &f.mouth.x, &f.mouth.y})
+          *v = scaled(*v, side, scaleSide);
+        copyBlock(f.landmarks, f.landmarkCount, 251, blocks[static_cast<std::size_t>(2 * i)], side,
+                  scaleSide);
+        copyBlock(f.keyPoints, FaceLandmarkPoints, FaceLandmarkPoints,
+                  blocks[static_cast<std::size_t>(2 * i + 1)], side, scaleSide);
+      }
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+    return true;
+  }
+
+  // Points before the count are scaled; the class entry after them is copied as it is.
+  static void copyBlock(VTL_POINT *&block, int count, int size, std::vector<VTL_POINT> &copy, int side,
+                        int scaleSide) {
+    if (block == nullptr)
+      return;
+    copy.assign(block, block + size);
+    for (int k = 0; k < std::min(count, size); ++k) {
+      copy[static_cast<std::size_t>(k)].x = scaled(copy[static_cast<std::size_t>(k)].x, side, scaleSide);
+      copy[static_cast<std::size_t>(k)].y = scaled(copy[static_cast<std::size_t>(k)].y, side, scaleSide);
+    }
+    block = copy.data();
+  }
+
+  std::vector<VTL_FACE> faces;
+  std::vector<std::vector<VTL_POINT>> blocks;
+};
+
 } // namespace
+
+std::mutex &faceBlemishLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 FaceEngineAdapter::~FaceEngineAdapter() = default;
 
@@ -66,9 +122,52 @@ bool FaceEngineAdapter::faceEnginePresent() const {
   return true;
 }
 
-bool FaceEngineAdapter::beautify(const EngineParamRecord &, const ImageDescriptor &, bool, bool, bool,
-                                 EngineSession *) {
-  // Retouching face by face comes with the engine's beautify step; until then the picture stays as it is.
+bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDescriptor &picture,
+                                 bool blueFirst, bool useRecommendations, bool relative,
+                                 EngineSession *session) {
+  if (session == nullptr)
+    return false;
+  SessionFaces &faces = session->faceState();
+  std::lock_guard<std::mutex> lock(faces.lock);
+  if (!faces.beautifyOn || faces.engine == nullptr || !needsBeautify(record))
+    return true;
+  if (picture.depth != 0 && picture.depth != 1)
+    return false;
+  std::vector<std::uint8_t> pixels;
+  BeautyImage yuv{};
+  if (!makeFacePicture(picture, blueFirst, pixels, yuv))
+    return false;
+  const FaceBeautyConfig defaults = defaultFaceBeautyConfig(record);
+  bool changed = false;
+  auto run = [&](VTL_FACE *face, int count, const FaceBeautyConfig &config) {
+    if (config.blemishLevel != 0) {
+      // The engine's blemish removal must never run twice at once in the process.
+      std::lock_guard<std::mutex> blemish(faceBlemishLock());
+      FaceEngine_Beautify(faces.engine, &yuv, face, count, &config);
+    } else {
+      FaceEngine_Beautify(faces.engine, &yuv, face, count, &config);
+    }
+    changed = changed || FaceEngine_LastChangedFeatures(faces.engine) != 0;
+  };
+  if (faces.list == nullptr || faces.count == 0) {
+    run(nullptr, 0, defaults);
+  } else {
+    const int side = std::max(picture.width, picture.height);
+    ScaledFaces scaledFaces;
+    // Faces that cannot be carried to the picture's size leave it as it was.
+    if (faces.faceScaleSide <= 0 || !scaledFaces.build(faces.list, faces.count, side, faces.faceScaleSide))
+      return false;
+    const bool recommended =
+        useRecommendations && faces.configurations.size() == static_cast<std::size_t>(faces.count);
+    for (int i = 0; i < faces.count; ++i) {
+      FaceBeautyConfig config = recommended ? faces.configurations[static_cast<std::size_t>(i)] : defaults;
+      fillFaceBeautyConfig(record, relative, config);
+      run(&scaledFaces.faces[static_cast<std::size_t>(i)], 1, config);
+    }
+  }
+  // While no feature changed anything, the round trip through 4:2:0 would only cost chroma detail.
+  if (changed)
+    writeFacePictureBack(yuv, picture, blueFirst, 6);
   return true;
 }
 

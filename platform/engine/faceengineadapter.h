@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "faceengine/engine/faceengine.h"
 #include "platform/base/imagedescriptor.h"
 
@@ -40,6 +42,10 @@ public:
   virtual bool setBeautifyFace(EngineSession *session, const VTL_FACE &face);
   virtual bool releaseFaceState(EngineSession *session);
 };
+
+// Held around every Beautify call with blemish removal: the engine's blemish removal is not safe twice
+// at once in a process. Taken after a session's face lock, never before it.
+std::mutex &faceBlemishLock();
 
 // The face box and roll made from the two eyes: a square of 2.2 eye distances around the point half an
 // eye distance below the middle of the eye line.

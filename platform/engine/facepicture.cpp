@@ -10,7 +10,76 @@ std::uint8_t firstByteValue(int v) {
   return static_cast<std::uint8_t>(v & 0xFF);
 }
 
+std::uint8_t clampByte(int v) {
+  return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+// The layout of a platform picture's pixels: the first byte of the first pixel, the bytes of a pixel and
+// where the high byte of each of red, green and blue lies in it.
+struct PixelLayout {
+  std::uint8_t *base;
+  int sampleBytes;
+  int pixelBytes;
+  int redAt, greenAt, blueAt;
+};
+
+bool layoutOf(const ImageDescriptor &source, bool blueFirst, PixelLayout &layout) {
+  if (source.isEmpty() || (source.depth != 0 && source.depth != 1))
+    return false;
+  layout.base = std::min({source.channels[0], source.channels[1], source.channels[2]});
+  layout.sampleBytes = source.depth == 1 ? 2 : 1;
+  const int samples = imageHasAlpha(source.depth, source.width, source.stride) ? 4 : 3;
+  layout.pixelBytes = samples * layout.sampleBytes;
+  if (static_cast<std::size_t>(source.stride) <
+      static_cast<std::size_t>(source.width) * static_cast<std::size_t>(layout.pixelBytes))
+    return false;
+  // The high byte of a little-endian 16-bit sample.
+  const int high = layout.sampleBytes - 1;
+  layout.redAt = (blueFirst ? 2 : 0) * layout.sampleBytes + high;
+  layout.blueAt = (blueFirst ? 0 : 2) * layout.sampleBytes + high;
+  layout.greenAt = layout.sampleBytes + high;
+  return true;
+}
+
+// A 16-bit sample keeps its full value where the high byte did not change.
+void storeSample(std::uint8_t *high, int sampleBytes, std::uint8_t value) {
+  if (sampleBytes == 1) {
+    *high = value;
+  } else if (*high != value) {
+    *high = value;
+    *(high - 1) = 0;
+  }
+}
+
 } // namespace
+
+bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &target, bool blueFirst,
+                          int firstRow) {
+  PixelLayout layout{};
+  if (!layoutOf(target, blueFirst, layout) || picture.format != BeautyFormat_Planar420 ||
+      picture.width != static_cast<std::uint32_t>(target.width) ||
+      picture.height != static_cast<std::uint32_t>(target.height))
+    return false;
+  const std::size_t w = picture.width, h = picture.height;
+  for (std::size_t y = static_cast<std::size_t>(std::max(firstRow, 0)); y < h; ++y) {
+    std::uint8_t *row = layout.base + y * static_cast<std::size_t>(target.stride);
+    const std::uint8_t *yRow =
+        picture.planes[0].data + y * static_cast<std::size_t>(picture.planes[0].stride);
+    const std::uint8_t *uRow =
+        picture.planes[1].data + (y / 2) * static_cast<std::size_t>(picture.planes[1].stride);
+    const std::uint8_t *vRow =
+        picture.planes[2].data + (y / 2) * static_cast<std::size_t>(picture.planes[2].stride);
+    for (std::size_t x = 0; x < w; ++x) {
+      const int c = yRow[x] - 16, d = uRow[x / 2] - 128, e = vRow[x / 2] - 128;
+      std::uint8_t *p = row + x * static_cast<std::size_t>(layout.pixelBytes);
+      storeSample(p + layout.redAt, layout.sampleBytes, clampByte((298 * c + 409 * e + 128) >> 8));
+      storeSample(p + layout.greenAt, layout.sampleBytes,
+                  clampByte((298 * c - 100 * d - 208 * e + 128) >> 8));
+      storeSample(p + layout.blueAt, layout.sampleBytes, clampByte((298 * c + 516 * d + 128) >> 8));
+    }
+  }
+  return true;
+}
 
 bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, std::vector<std::uint8_t> &pixels,
                      BeautyImage &picture) {

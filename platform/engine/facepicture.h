@@ -12,3 +12,10 @@
 // blueFirst tells whether a pixel's first sample is blue. False for an empty or unsupported picture.
 bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, std::vector<std::uint8_t> &pixels,
                      BeautyImage &picture);
+
+// Writes a face picture back into the platform picture it was made from, rows firstRow and below, by the
+// 8-bit BT.601 video-range rule (each pixel's own luma with its 2 x 2 block's chroma). A 16-bit sample
+// whose high byte is unchanged keeps its low byte; any other becomes value x 256. False when the two do not
+// match.
+bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &target, bool blueFirst,
+                          int firstRow);

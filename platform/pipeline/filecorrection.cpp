@@ -143,7 +143,7 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
       analysis.userFaces = stack.faces().data();
       analysis.userFaceCount = static_cast<int>(stack.faces().size());
     }
-    runAnalysisJob(*context.libraries, analysis, session);
+    runAnalysisJob(*context.libraries, analysis, session, context.faces);
   }
   source.preview.release();
   ImageBuffer image;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <vector>
 
+#include "faceengine/engine/beautymodules.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/io/imagereader.h"
 #include "platform/ivtlplatform.h"
 #include "tests/platform/fixtures/platform_fixtures.h"
 #include "tests/platform/fixtures/reader_fixtures.h"
@@ -70,6 +75,68 @@ TEST(PlatformFaces, AFaceFreePhotoHasNoFacesButTheEngineTakesPlacedOnes) {
   EXPECT_EQ(platform->addBeautifyFaces(&placed, 1), 0);
   ASSERT_EQ(platform->getBeautifyFaces(&faces, &count), 0);
   EXPECT_EQ(count, 1);
+}
+
+std::atomic<int> g_smoothCalls{0};
+
+// The corrected preview's bytes.
+std::vector<std::uint8_t> correctedPreview(IVTLPlatform &platform, ParamSet &set) {
+  EXPECT_EQ(platform.applyCorrections(&set.view(), nullptr, false), 0);
+  ImageDescriptor corrected;
+  EXPECT_EQ(platform.getImage(&corrected, false, false), 0);
+  const std::uint8_t *base = std::min({corrected.channels[0], corrected.channels[1], corrected.channels[2]});
+  return std::vector<std::uint8_t>(base, base + std::size_t(corrected.stride) * corrected.height);
+}
+
+std::vector<std::uint8_t> savedPixels(const std::string &path) {
+  ImageReadRequest read;
+  ImageReadResult saved;
+  EXPECT_TRUE(readImageFile(path, read, saved)) << saved.error;
+  const ImageDescriptor d = describeImage(saved.full8);
+  const std::uint8_t *base = std::min({d.channels[0], d.channels[1], d.channels[2]});
+  return std::vector<std::uint8_t>(base, base + std::size_t(d.stride) * d.height);
+}
+
+TEST(PlatformFaces, AFaceToolBeautifiesEachFaceAndLeavesThePixelsWhileRetouchingIsUnsupported) {
+  BeautyModuleEntries entries = *Beauty_BuiltinModuleEntries();
+  entries.smoothSkin = [](BeautyLibrary *library) {
+    ++g_smoothCalls;
+    return Beauty_BuiltinModuleEntries()->smoothSkin(library);
+  };
+  Beauty_InstallModuleEntries(&entries);
+  g_smoothCalls = 0;
+
+  PlatformPtr platform = makePlatform(VTL_PLUGIN_DIR, true, true);
+  ASSERT_NE(platform, nullptr);
+  ASSERT_EQ(platform->loadImage(portraitPath().c_str(), nullptr, 1200, nullptr, nullptr, nullptr), 0);
+  VTL_FACE *faces = nullptr;
+  int count = 0;
+  ASSERT_EQ(platform->getBeautifyFaces(&faces, &count), 0);
+  ASSERT_EQ(count, 1);
+  ParamSet plain;
+  ParamSet faceTool;
+  faceTool.blocks[0].bGroupSkin = true;
+  faceTool.blocks[0].fbSmoothOn = true;
+  faceTool.blocks[0].fbSmooth = 60;
+  const std::vector<std::uint8_t> without = correctedPreview(*platform, plain);
+  EXPECT_EQ(g_smoothCalls.load(), 0);
+  const std::vector<std::uint8_t> with = correctedPreview(*platform, faceTool);
+  EXPECT_EQ(g_smoothCalls.load(), count) << "one Beautify call per face";
+  EXPECT_EQ(with, without);
+
+  // Saving the photo with the face tool gives the photo saved without it.
+  TempDir folder;
+  const std::string a = folder.file("plain.jpg"), b = folder.file("face.jpg");
+  ASSERT_EQ(platform->correctFile(portraitPath().c_str(), a.c_str(), &plain.view(), 1, nullptr, nullptr, true,
+                                  "Test 1.0", nullptr, nullptr, 0, 0, nullptr, nullptr),
+            0);
+  g_smoothCalls = 0;
+  ASSERT_EQ(platform->correctFile(portraitPath().c_str(), b.c_str(), &faceTool.view(), 1, nullptr, nullptr,
+                                  true, "Test 1.0", nullptr, nullptr, 0, 0, nullptr, nullptr),
+            0);
+  EXPECT_EQ(g_smoothCalls.load(), 1);
+  EXPECT_EQ(savedPixels(a), savedPixels(b));
+  Beauty_InstallModuleEntries(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "faceengine/engine/beautymodules.h"
+#include "faceengine/eyecascade/eyecascade.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/engine/correctionlibraries.h"
+#include "platform/engine/engineparamrecord.h"
+#include "platform/engine/enginesession.h"
+#include "platform/engine/facebeautyconfig.h"
+#include "platform/engine/faceengineadapter.h"
+#include "platform/engine/facepicture.h"
+#include "platform/io/imagereader.h"
+
+namespace {
+
+std::string portraitPath() {
+  return (std::filesystem::path(VTL_TEST_DATA_DIR).parent_path().parent_path() /
+          "engines/data/astronaut-384.jpg")
+      .string();
+}
+
+// An interleaved picture of 8 or 16 bits a sample over its own bytes, blue first, rows padded to 4 bytes.
+struct Picture {
+  Picture(int width, int height, int depth) {
+    const int sampleBytes = depth == 1 ? 2 : 1;
+    stride = (width * 3 * sampleBytes + 3) / 4 * 4;
+    bytes.assign(std::size_t(stride) * height, 0);
+    descriptor.depth = depth;
+    descriptor.width = width;
+    descriptor.height = height;
+    descriptor.stride = stride;
+    descriptor.pixelStep = 3 * sampleBytes;
+    descriptor.swapRB = true;
+    for (int c = 0; c < 3; ++c)
+      descriptor.channels[c] = bytes.data() + c * sampleBytes;
+  }
+  std::uint8_t *pixel(int x, int y) {
+    return bytes.data() + std::size_t(y) * stride + x * descriptor.pixelStep;
+  }
+  int stride = 0;
+  std::vector<std::uint8_t> bytes;
+  ImageDescriptor descriptor;
+};
+
+TEST(FaceBeautyConfig, LevelsSettingsAndColoursFillTheirSlots) {
+  EngineParamRecord r;
+  r.fbSmoothOn = true;
+  r.fbSmooth = 40;
+  r.fbSmoothMode = 5;
+  r.fbSmoothType = 1;
+  r.fbSkinToningOn = true;
+  r.fbSkinToning = 100;
+  r.fbSkinToningType = 9;
+  r.colorSkinToning = 0xFF102030u;
+  r.fbCatchlightOn = true;
+  r.fbCatchlight = 60;
+  r.fbCatchlightMode = 2;
+  r.bLipstick = true;
+  r.iLipstick = 50;
+  r.colorMakeup4 = 0xFFA0B0C0u;
+  r.colorMakeup1 = 0x00010203u;
+  r.colorMakeup3 = 0x00070809u;
+  r.fbLipSharpOn = false;
+  r.fbLipSharp = 80;
+  r.fbLipSharpType = -4;
+  r.fbBlemishOn = true;
+  r.fbBlemish = 100;
+
+  FaceBeautyConfig c{};
+  c.toningColour[3] = 0x77;
+  c.eyeshadowColours[9] = 0x55;
+  fillFaceBeautyConfig(r, false, c);
+  EXPECT_EQ(c.smoothLevel, 102);
+  EXPECT_EQ(c.smoothMode, 2);
+  EXPECT_EQ(c.smoothType, 3);
+  EXPECT_EQ(c.toningLevel, 255);
+  EXPECT_EQ(c.toningType, 5);
+  EXPECT_EQ(c.toningColour[0], 0x10);
+  EXPECT_EQ(c.toningColour[2], 0x30);
+  EXPECT_EQ(c.toningColour[3], 0x77) << "the fourth byte keeps what it held";
+  EXPECT_EQ(c.catchlightLevel, 153);
+  EXPECT_EQ(c.catchlightType, 2);
+  EXPECT_EQ(c.lipstickLevel, 127);
+  EXPECT_EQ(c.lipstickColour[1], 0xB0);
+  EXPECT_EQ(c.eyeshadowColours[0], 7) << "the third make-up colour first";
+  EXPECT_EQ(c.eyeshadowColours[8], 3);
+  EXPECT_EQ(c.eyeshadowColours[9], 0x55);
+  EXPECT_EQ(c.lipSharpenLevel, 0) << "a feature that is off";
+  EXPECT_EQ(c.lipSharpenType, 1);
+  EXPECT_EQ(c.blemishLevel, 255);
+
+  // The photo without faces gets no make-up.
+  const FaceBeautyConfig d = defaultFaceBeautyConfig(r);
+  EXPECT_EQ(d.smoothLevel, 102);
+  EXPECT_EQ(d.lipstickLevel, 0);
+  EXPECT_EQ(d.catchlightType, 2);
+}
+
+struct RelativeCase {
+  int level;
+  std::int32_t recommended;
+  std::int32_t slot;
+};
+
+TEST(FaceBeautyConfig, RelativeLevelsFollowTheRecommendation) {
+  const RelativeCase cases[] = {
+      {50, 100, 100 * 127 / 128},
+      {50, 255, 255 * 127 / 128},
+      {0, 200, 0},
+      {0, 0, 0},
+      {100, 0, 253},
+      {100, 100, 253},
+      {100, 255, 255},
+      {60, 100, 100 + 155 * 25 / 128},
+  };
+  for (const RelativeCase &c : cases) {
+    EngineParamRecord r;
+    r.fbEyeEnhanceOn = true;
+    r.fbEyeEnhance = c.level;
+    r.fbCatchlightOn = true;
+    r.fbCatchlight = c.level;
+    FaceBeautyConfig config{};
+    config.eyeEnhanceLevel = c.recommended;
+    config.catchlightLevel = c.recommended;
+    fillFaceBeautyConfig(r, true, config);
+    EXPECT_EQ(config.eyeEnhanceLevel, c.slot) << "level " << c.level << ", recommendation " << c.recommended;
+    EXPECT_EQ(config.catchlightLevel, std::int32_t(faceLevelSlot(c.level))) << "catch light is absolute";
+  }
+}
+
+TEST(FacePicture, TheRoundTripStaysWithinTheRuleRoundingAndKeepsTheFirstRows) {
+  Picture picture(32, 16, 0);
+  // Colours constant over each 2 x 2 block, so the shared chroma belongs to every pixel of it.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) {
+      std::uint8_t *p = picture.pixel(x, y);
+      p[0] = std::uint8_t(40 + (x / 2) * 9);
+      p[1] = std::uint8_t(60 + (y / 2) * 15);
+      p[2] = std::uint8_t(200 - (x / 2) * 7);
+    }
+  const std::vector<std::uint8_t> before = picture.bytes;
+  std::vector<std::uint8_t> pixels;
+  BeautyImage yuv;
+  ASSERT_TRUE(makeFacePicture(picture.descriptor, true, pixels, yuv));
+  std::fill(picture.bytes.begin(), picture.bytes.end(), 0);
+  ASSERT_TRUE(writeFacePictureBack(yuv, picture.descriptor, true, 6));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const std::size_t at = std::size_t(y) * picture.stride + x * 3 + c;
+        if (y < 6)
+          EXPECT_EQ(picture.bytes[at], 0) << "row " << y;
+        else
+          EXPECT_LE(std::abs(int(picture.bytes[at]) - int(before[at])), 3)
+              << x << "," << y << " sample " << c;
+      }
+}
+
+TEST(FacePicture, SixteenBitSamplesKeepTheirLowBytesWhereTheHighByteStayed) {
+  Picture picture(8, 8, 1);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (int c = 0; c < 3; ++c) {
+        picture.pixel(x, y)[2 * c] = 0x37;
+        picture.pixel(x, y)[2 * c + 1] = 128;
+      }
+  std::vector<std::uint8_t> pixels;
+  BeautyImage yuv;
+  ASSERT_TRUE(makeFacePicture(picture.descriptor, true, pixels, yuv));
+  // Grey 128 comes back as 128; one pixel is made brighter.
+  yuv.planes[0].data[7 * 8 + 7] = 200;
+  ASSERT_TRUE(writeFacePictureBack(yuv, picture.descriptor, true, 6));
+  EXPECT_EQ(picture.pixel(0, 6)[0], 0x37);
+  EXPECT_EQ(picture.pixel(0, 6)[1], 128);
+  EXPECT_EQ(picture.pixel(7, 7)[0], 0) << "a changed sample becomes value x 256";
+  EXPECT_GT(picture.pixel(7, 7)[1], 128);
+}
+
+// Module entries that count blemish calls and how many run at once; smoothing answers a chosen code.
+std::atomic<int> g_inside{0}, g_mostInside{0}, g_blemishCalls{0}, g_smoothCalls{0};
+std::atomic<int> g_smoothAnswer{FaceStatus_Unsupported};
+
+BeautyModuleEntries recordingEntries() {
+  BeautyModuleEntries entries = *Beauty_BuiltinModuleEntries();
+  entries.prepareFace = [](BeautyLibrary *, std::uint32_t, std::uint32_t, BeautyFaceWork *) { return 1; };
+  entries.removeBlemishes = [](BeautyLibrary *) {
+    ++g_blemishCalls;
+    const int now = ++g_inside;
+    int most = g_mostInside.load();
+    while (now > most && !g_mostInside.compare_exchange_weak(most, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    --g_inside;
+    return FaceEngineStatus(FaceStatus_Unsupported);
+  };
+  entries.smoothSkin = [](BeautyLibrary *library) {
+    ++g_smoothCalls;
+    if (g_smoothAnswer.load() == FaceStatus_Ok) {
+      // A visible change over the whole luma plane.
+      BeautyImage &image = library->bound.region.image;
+      for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+          std::uint8_t &v = image.planes[0].data[std::size_t(y) * image.planes[0].stride + x];
+          v = std::uint8_t(std::min(235, v + 40));
+        }
+    }
+    return FaceEngineStatus(g_smoothAnswer.load());
+  };
+  return entries;
+}
+
+class FaceBeautifyTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { FaceEyeCascade_Install(); }
+  void SetUp() override {
+    m_entries = recordingEntries();
+    Beauty_InstallModuleEntries(&m_entries);
+    g_inside = g_mostInside = g_blemishCalls = g_smoothCalls = 0;
+    g_smoothAnswer = FaceStatus_Unsupported;
+  }
+  void TearDown() override { Beauty_InstallModuleEntries(nullptr); }
+
+  // A session with the portrait's faces found and analysed, as the analysis leaves it.
+  std::unique_ptr<EngineSession> portraitSession(ImageReadResult &photo) {
+    auto session = std::make_unique<EngineSession>(m_libraries);
+    AnalysisRequest request;
+    request.analysed = describeImage(photo.full8);
+    request.beautifyOn = true;
+    session->analyze(request);
+    EXPECT_TRUE(
+        m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, session.get(), nullptr, 0));
+    return session;
+  }
+
+  BeautyModuleEntries m_entries;
+  CorrectionLibraries m_libraries;
+  FaceEngineAdapter m_adapter;
+};
+
+TEST_F(FaceBeautifyTest, ThePictureStaysUntouchedWhileEveryFeatureIsUnsupportedAndChangesOnceOneWorks) {
+  ImageReadRequest read;
+  ImageReadResult photo;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
+  auto session = portraitSession(photo);
+  ASSERT_EQ(session->faceState().count, 1);
+  EngineParamRecord record;
+  record.fbSmoothOn = true;
+  record.fbSmooth = 60;
+  ImageDescriptor picture = describeImage(photo.full8);
+  const std::vector<std::uint8_t> before(picture.channels[0] - 0,
+                                         picture.channels[0] + std::size_t(picture.stride) * picture.height);
+  ASSERT_TRUE(m_adapter.beautify(record, picture, true, true, true, session.get()));
+  EXPECT_EQ(g_smoothCalls.load(), 1) << "one Beautify call for the one face";
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), picture.channels[0]));
+
+  g_smoothAnswer = FaceStatus_Ok;
+  ASSERT_TRUE(m_adapter.beautify(record, picture, true, true, true, session.get()));
+  EXPECT_FALSE(std::equal(before.begin(), before.end(), picture.channels[0])) << "written back";
+  EXPECT_TRUE(
+      std::equal(before.begin(), before.begin() + std::ptrdiff_t(picture.stride) * 6, picture.channels[0]))
+      << "the first six rows keep their pixels";
+}
+
+TEST_F(FaceBeautifyTest, BlemishRemovalNeverRunsTwiceAtOnceAcrossSessions) {
+  ImageReadRequest read;
+  ImageReadResult first, second;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, first)) << first.error;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, second)) << second.error;
+  auto a = portraitSession(first);
+  auto b = portraitSession(second);
+  EngineParamRecord record;
+  record.fbBlemishOn = true;
+  record.fbBlemish = 70;
+  auto work = [&](EngineSession *session, ImageReadResult *photo) {
+    for (int i = 0; i < 8; ++i)
+      m_adapter.beautify(record, describeImage(photo->full8), true, true, true, session);
+  };
+  std::thread one(work, a.get(), &first), two(work, b.get(), &second);
+  one.join();
+  two.join();
+  EXPECT_EQ(g_blemishCalls.load(), 16);
+  EXPECT_EQ(g_mostInside.load(), 1);
+}
+
+TEST_F(FaceBeautifyTest, WithoutAFaceEngineOrASessionNothingIsDone) {
+  Picture picture(64, 64, 0);
+  EngineParamRecord none;
+  EngineSession session(m_libraries);
+  EXPECT_TRUE(m_adapter.beautify(none, picture.descriptor, true, true, true, &session)) << "no face engine";
+  EXPECT_FALSE(m_adapter.beautify(none, picture.descriptor, true, true, true, nullptr));
+}
+
+} // namespace
