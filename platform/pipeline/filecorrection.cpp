@@ -143,7 +143,11 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
       analysis.userFaces = stack.faces().data();
       analysis.userFaceCount = static_cast<int>(stack.faces().size());
     }
-    runAnalysisJob(*context.libraries, analysis, session, context.faces);
+    // Faces are found only when some layer will beautify them.
+    bool beautify = false;
+    for (int i = 0; i < stack.count(); ++i)
+      beautify = beautify || needsBeautify(stack.record(i));
+    runAnalysisJob(*context.libraries, analysis, session, beautify ? context.faces : nullptr);
   }
   source.preview.release();
   ImageBuffer image;
