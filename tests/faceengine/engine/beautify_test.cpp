@@ -91,8 +91,12 @@ const BeautyModuleEntries kRecording = {
     [](BeautyLibrary *, const BeautyRect *, std::int32_t, BeautyImage *) { return answer("lipGray"); },
     [](BeautyLibrary *, BeautyImage *, const BeautyImage *, const BeautyImage *, std::uint8_t *const *,
        const BeautyRect *, std::int32_t) { return answer("sharpenLips"); },
-    [](BeautyLibrary *, std::int32_t set, std::int32_t, BeautyImage *) {
-      return answer(set == 0 ? "eyelinerTemplate" : "eyeCircleTemplate");
+    [](BeautyLibrary *library, std::int32_t set, std::int32_t, BeautyImage *gray) {
+      const std::int32_t code = answer(set == 0 ? "eyelinerTemplate" : "eyeCircleTemplate");
+      // A decoded template is a small grey image of the library's.
+      if (code == FaceStatus_Ok && Beauty_ImageAllocGray(library->allocator, gray, 8, 8) == FaceStatus_Ok)
+        std::fill(gray->planes[0].data, gray->planes[0].data + 64, 200);
+      return code;
     },
     [](BeautyLibrary *, BeautyFaceWork *) { return answer("eyelinerCurves"); },
     [](BeautyLibrary *, const BeautyImage *, const BeautyRect *, std::int32_t, std::int32_t *) {
@@ -345,6 +349,25 @@ TEST_F(BeautifyTest, AFailedFaceKeepsItsCodeWhateverLaterFacesGive) {
             BeautyFeature_Lipstick, codes);
     EXPECT_EQ(codes[11], c.code) << c.name;
   }
+}
+
+TEST_F(BeautifyTest, EyelinerAndEyeCirclesReportAFailedFaceStage) {
+  const std::vector<VTL_FACE> faces = {faceWithEyes(1, {100, 150}, {200, 150}),
+                                       faceWithEyes(2, {400, 150}, {500, 150})};
+  TestPicture picture(640, 480);
+  std::int32_t codes[17];
+  recorder.fixed = {{"eyelinerTemplate", 0}, {"percentile", 0}, {"eyeMakeup", 0}};
+  recorder.queued["eyelinerCurves"] = {-6, 0};
+  process(picture.image, faces, BeautyFeature_Eyeliner, codes);
+  EXPECT_EQ(codes[12], FaceStatus_Unsupported) << "the first face's curves failed";
+  EXPECT_EQ(recorder.count("eyeMakeup"), 2) << "the second face still gets both eyes";
+
+  recorder = Recorder{};
+  recorder.fixed = {{"eyeCircleTemplate", 0}};
+  recorder.queued["eyeCircle"] = {0, -3, 0, 0};
+  process(picture.image, faces, BeautyFeature_EyeCircles, codes);
+  EXPECT_EQ(codes[15], FaceStatus_OutOfMemory) << "the first face's second eye failed";
+  EXPECT_EQ(recorder.count("eyeCircle"), 4);
 }
 
 TEST_F(BeautifyTest, AFaceWhoseEyeWindowDoesNotFitIsSkippedAndTheOthersAreEnlarged) {
