@@ -134,8 +134,6 @@ TEST_F(PagesTest, FullSizePhotosOffThePageTrimToOneEarliestFirst) {
 
 TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
   TestWindow *window = makeWindow(photos(7));
-  // The limit taken down from 50 to 6, so that seven photos stand for fifty-one.
-  window->startupOptions()->maxPreloadedImages = 6;
   window->startupOptions()->preloadSizeRatio = 6;
   window->show();
   const QList<SharedVtlImage> images = open(window);
@@ -145,6 +143,9 @@ TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
                            [](const SharedVtlImage &i) { return corrected(i); });
       },
       10000));
+  // The limit taken down from 50 to 6 only now, so that seven photos stand for fifty-one: set before the
+  // loads, the window's own refreshes could trim a photo before all seven were corrected.
+  window->startupOptions()->maxPreloadedImages = 6;
   // Previews only: the full-size count has its own limit.
   for (const SharedVtlImage &image : images)
     image->setAvailableImages(image->availableImages() & ~VtlImage::FULLRES_ORIGINAL);
