@@ -50,7 +50,9 @@ std::uint32_t relativeFaceLevel(std::uint32_t r, std::uint32_t v) {
   const double rd = r, vd = v;
   if (v <= 128)
     return static_cast<std::uint32_t>(std::floor(rd * vd * 0.0078125));
-  return static_cast<std::uint32_t>(std::floor((255.0 - rd) * (vd - 128.0) * 0.0078125 + rd));
+  // Above the middle the rest of the way to 255 is spread over the 127 steps left, so that the top
+  // level reaches 255 whatever the recommendation (a 128th step stopped it at 253 or 254).
+  return static_cast<std::uint32_t>(std::floor((255.0 - rd) * (vd - 128.0) / 127.0 + rd));
 }
 
 FaceBeautyConfig defaultFaceBeautyConfig(const EngineParamRecord &r) {

@@ -115,10 +115,10 @@ TEST(FaceBeautyConfig, RelativeLevelsFollowTheRecommendation) {
       {50, 255, 255 * 127 / 128},
       {0, 200, 0},
       {0, 0, 0},
-      {100, 0, 253},
-      {100, 100, 253},
+      {100, 0, 255},
+      {100, 100, 255},
       {100, 255, 255},
-      {60, 100, 100 + 155 * 25 / 128},
+      {60, 100, 100 + 155 * 25 / 127},
   };
   for (const RelativeCase &c : cases) {
     EngineParamRecord r;
