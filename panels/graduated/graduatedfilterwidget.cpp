@@ -6,6 +6,7 @@
 
 #include "model/qvtlparams.h"
 #include "panels/base/fieldcontrols.h"
+#include "panels/base/finishingrows.h"
 #include "panels/base/globaloperationsmanager.h"
 #include "panels/base/panelresources.h"
 #include "panels/graduated/lookcombokeys.h"
@@ -27,36 +28,9 @@ namespace {
 const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
 const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
 
-struct Row {
-  QCheckBox *Ui::GraduatedFilterWidget::*box;
-  SliderWrapper *Ui::GraduatedFilterWidget::*slider;
-  SpinBoxWrapper *Ui::GraduatedFilterWidget::*spin;
-  bool VTLParams::*on;
-  int VTLParams::*value;
-};
-
 using U = Ui::GraduatedFilterWidget;
-const Row rows[] = {
-    {&U::colorTempCheckbox, &U::colorTempSlider, &U::colorTempSpinBox, &VTLParams::bFinishTemp,
-     &VTLParams::iFinishTemp},
-    {&U::tintCheckbox, &U::tintSlider, &U::tintSpinBox, &VTLParams::bFinishTint, &VTLParams::iFinishTint},
-    {&U::exposureCheckbox, &U::exposureSlider, &U::exposureSpinBox, &VTLParams::bFinishExposure,
-     &VTLParams::iFinishExposure},
-    {&U::contrastCheckbox, &U::contrastSlider, &U::contrastSpinBox, &VTLParams::bFinishContrast,
-     &VTLParams::iFinishContrast},
-    {&U::highlightsCheckbox, &U::highlightsSlider, &U::highlightsSpinBox, &VTLParams::bFinishHighlights,
-     &VTLParams::iFinishHighlights},
-    {&U::shadowsCheckbox, &U::shadowsSlider, &U::shadowsSpinBox, &VTLParams::bFinishShadows,
-     &VTLParams::iFinishShadows},
-    {&U::whitesCheckbox, &U::whitesSlider, &U::whitesSpinBox, &VTLParams::bFinishWhites,
-     &VTLParams::iFinishWhites},
-    {&U::blacksCheckbox, &U::blacksSlider, &U::blacksSpinBox, &VTLParams::bFinishBlacks,
-     &VTLParams::iFinishBlacks},
-    {&U::colorVibranceCheckbox, &U::colorVibranceSlider, &U::colorVibranceSpinBox,
-     &VTLParams::bFinishVibrancy, &VTLParams::iFinishVibrancy},
-    {&U::saturationCheckbox, &U::saturationSlider, &U::saturationSpinBox, &VTLParams::bFinishSaturation,
-     &VTLParams::iFinishSaturation},
-};
+using Row = FinishingRow<U>;
+const auto &rows = finishingRows<U>();
 
 // The look strengths: slider, spin box and field of each.
 struct LookStrength {
