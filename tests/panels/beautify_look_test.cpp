@@ -18,46 +18,13 @@
 #include "panels/beautify/skinwidget.h"
 #include "platform/params/vtlparams.h"
 #include "tests/panels/facephoto.h"
-#include "tests/support/tempdir.h"
-#include "tests/support/usersandbox.h"
-
-static void registerBeautifyLookResources() {
-  Q_INIT_RESOURCE(fonts);
-  Q_INIT_RESOURCE(stylesheet);
-  Q_INIT_RESOURCE(translations);
-}
+#include "tests/panels/panellookfixture.h"
 
 namespace {
 
 // The face panels as the window's tool bar shows them, with the application's sheet, font and
 // catalogue of one language.
-class BeautifyLookTest : public ::testing::TestWithParam<const char *> {
-protected:
-  void SetUp() override {
-    moveUserFoldersInto(m_root);
-    QSettings().clear();
-    registerBeautifyLookResources();
-    QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));
-    QFont font(QStringLiteral("Open Sans"), 12);
-    font.setStyleName(QStringLiteral("normal"));
-    m_previousFont = QApplication::font();
-    QApplication::setFont(font);
-    if (m_translator.load(QStringLiteral(":/translations/language_%1.qm").arg(QLatin1String(GetParam()))))
-      QCoreApplication::installTranslator(&m_translator);
-    QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-  }
-  void TearDown() override {
-    QCoreApplication::removeTranslator(&m_translator);
-    qApp->setStyleSheet(QString());
-    QApplication::setFont(m_previousFont);
-  }
-
-  TempDir m_root;
-  QTranslator m_translator;
-  QFont m_previousFont;
-};
+class BeautifyLookTest : public PanelLookFixture {};
 
 TEST_P(BeautifyLookTest, EveryCaptionOfTheFacePanelsShowsWhole) {
   QWidget bar;
@@ -96,12 +63,7 @@ TEST_P(BeautifyLookTest, EveryCaptionOfTheFacePanelsShowsWhole) {
   bar.show();
   QCoreApplication::processEvents();
   for (QWidget *panel : panels) {
-    for (QAbstractButton *button : panel->findChildren<QAbstractButton *>()) {
-      if (!button->text().isEmpty() && button->isVisibleTo(panel)) {
-        EXPECT_LE(button->sizeHint().width(), button->width())
-            << GetParam() << " " << button->objectName().toStdString();
-      }
-    }
+    expectCaptionsFit(panel, GetParam());
     // Nothing is pushed out of the panel's fixed width by a long caption beside it.
     for (QWidget *child : panel->findChildren<QWidget *>()) {
       if (child->isVisibleTo(panel) && child->isWidgetType() && !child->isWindow()) {
@@ -109,16 +71,8 @@ TEST_P(BeautifyLookTest, EveryCaptionOfTheFacePanelsShowsWhole) {
             << GetParam() << " " << child->objectName().toStdString();
       }
     }
-    for (QLabel *label : panel->findChildren<QLabel *>()) {
-      if (!label->text().isEmpty() && label->isVisibleTo(panel) && !label->wordWrap()) {
-        EXPECT_LE(label->sizeHint().width(), label->width())
-            << GetParam() << " " << label->objectName().toStdString();
-      }
-    }
   }
-  QDir().mkpath(VTL_GRAB_DIR);
-  EXPECT_TRUE(bar.grab().toImage().save(
-      QStringLiteral(VTL_GRAB_DIR "/panels-beautify-%1.png").arg(QLatin1String(GetParam()))));
+  keepGrab(bar, QStringLiteral("panels-beautify"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BeautifyLookTest, ::testing::Values("en", "fr", "es", "de"));

@@ -20,44 +20,13 @@
 #include "panels/graduated/graduatedfilterwidget.h"
 #include "platform/params/lutkey.h"
 #include "presets/gradfilterpresets.h"
-#include "tests/support/tempdir.h"
-#include "tests/support/usersandbox.h"
-
-static void registerGraduatedLookResources() {
-  Q_INIT_RESOURCE(fonts);
-  Q_INIT_RESOURCE(stylesheet);
-  Q_INIT_RESOURCE(translations);
-}
+#include "tests/panels/panellookfixture.h"
 
 namespace {
 
 // The graduated filter under the application sheet and the program's font, in every language, with a
 // built-in filter on: no caption is cut, the preset list speaks the language, and a grab is kept.
-class GraduatedLookTest : public ::testing::TestWithParam<const char *> {
-protected:
-  void SetUp() override {
-    moveUserFoldersInto(m_root);
-    registerGraduatedLookResources();
-    QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));
-    QFont font(QStringLiteral("Open Sans"), 12);
-    m_previousFont = QApplication::font();
-    QApplication::setFont(font);
-    if (m_translator.load(QStringLiteral(":/translations/language_%1.qm").arg(QLatin1String(GetParam()))))
-      QCoreApplication::installTranslator(&m_translator);
-    QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-  }
-  void TearDown() override {
-    QCoreApplication::removeTranslator(&m_translator);
-    qApp->setStyleSheet(QString());
-    QApplication::setFont(m_previousFont);
-  }
-
-  TempDir m_root;
-  QTranslator m_translator;
-  QFont m_previousFont;
-};
+class GraduatedLookTest : public PanelLookFixture {};
 
 TEST_P(GraduatedLookTest, EveryCaptionShowsWhole) {
   QWidget bar;
@@ -96,19 +65,8 @@ TEST_P(GraduatedLookTest, EveryCaptionShowsWhole) {
   if (QLatin1String(GetParam()) != QLatin1String("en")) {
     EXPECT_NE(combo->currentText(), presets.at(6).sourceCaption);
   }
-  for (QAbstractButton *button : panel->findChildren<QAbstractButton *>())
-    if (!button->text().isEmpty() && button->isVisibleTo(panel)) {
-      EXPECT_LE(button->sizeHint().width(), button->width())
-          << GetParam() << " " << button->objectName().toStdString();
-    }
-  for (QLabel *label : panel->findChildren<QLabel *>())
-    if (!label->text().isEmpty() && label->isVisibleTo(panel)) {
-      EXPECT_LE(label->sizeHint().width(), label->width())
-          << GetParam() << " " << label->objectName().toStdString();
-    }
-  QDir().mkpath(VTL_GRAB_DIR);
-  EXPECT_TRUE(bar.grab().save(
-      QStringLiteral(VTL_GRAB_DIR "/panels-graduated-%1.png").arg(QLatin1String(GetParam()))));
+  expectCaptionsFit(panel, GetParam());
+  keepGrab(bar, QStringLiteral("panels-graduated"));
 
   // A sky look that is not installed shows as missing, in the language of the panel.
   params.block(1).guidBuiltinInlutSky = guidFromHex("0123456789abcdef0123456789abcdef");
@@ -117,8 +75,7 @@ TEST_P(GraduatedLookTest, EveryCaptionShowsWhole) {
   EXPECT_EQ(skyCombo->currentIndex(), -1);
   EXPECT_FALSE(skyCombo->placeholderText().isEmpty());
   QCoreApplication::processEvents();
-  EXPECT_TRUE(skyCombo->grab().save(
-      QStringLiteral(VTL_GRAB_DIR "/panels-graduated-missing-%1.png").arg(QLatin1String(GetParam()))));
+  keepGrab(*skyCombo, QStringLiteral("panels-graduated-missing"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GraduatedLookTest, ::testing::Values("en", "fr", "es", "de"));

@@ -14,61 +14,11 @@
 #include "panels/strength/strengthwidget.h"
 #include "panels/tone/tonewidget.h"
 #include "platform/params/vtlparams.h"
-#include "tests/support/tempdir.h"
-#include "tests/support/usersandbox.h"
-
-static void registerLookResources() {
-  Q_INIT_RESOURCE(fonts);
-  Q_INIT_RESOURCE(stylesheet);
-  Q_INIT_RESOURCE(translations);
-}
+#include "tests/panels/panellookfixture.h"
 
 namespace {
 
-QString applicationStyleSheet() {
-  QFile file(QStringLiteral(":/Style/stylesheet.css"));
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// Every caption of the panel fits its widget: no text is cut.
-void expectTextsFit(QWidget *panel, const char *lang) {
-  for (QAbstractButton *button : panel->findChildren<QAbstractButton *>()) {
-    if (!button->text().isEmpty() && button->isVisibleTo(panel)) {
-      EXPECT_LE(button->sizeHint().width(), button->width()) << lang << " " << button->objectName().toStdString();
-    }
-  }
-  for (QLabel *label : panel->findChildren<QLabel *>()) {
-    if (!label->text().isEmpty() && label->isVisibleTo(panel)) {
-      EXPECT_LE(label->sizeHint().width(), label->width()) << lang << " " << label->objectName().toStdString();
-    }
-  }
-}
-
-class PanelLookTest : public ::testing::TestWithParam<const char *> {
-protected:
-  void SetUp() override {
-    moveUserFoldersInto(m_root);
-    registerLookResources();
-    // The program's font, as start-up sets it.
-    QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));
-    QFont font(QStringLiteral("Open Sans"), 12);
-    font.setStyleName(QStringLiteral("normal"));
-    m_previousFont = QApplication::font();
-    QApplication::setFont(font);
-    if (m_translator.load(QStringLiteral(":/translations/language_%1.qm").arg(QLatin1String(GetParam()))))
-      QCoreApplication::installTranslator(&m_translator);
-    qApp->setStyleSheet(applicationStyleSheet());
-  }
-  void TearDown() override {
-    QCoreApplication::removeTranslator(&m_translator);
-    qApp->setStyleSheet(QString());
-    QApplication::setFont(m_previousFont);
-  }
-
-  TempDir m_root;
-  QTranslator m_translator;
-  QFont m_previousFont;
-};
+class PanelLookTest : public PanelLookFixture {};
 
 TEST_P(PanelLookTest, ToneAndStrengthPanelsShowEveryCaptionWhole) {
   ASSERT_FALSE(qApp->styleSheet().isEmpty());
@@ -103,8 +53,8 @@ TEST_P(PanelLookTest, ToneAndStrengthPanelsShowEveryCaptionWhole) {
   floating->show();
   bar.show();
   QCoreApplication::processEvents();
-  expectTextsFit(tone, GetParam());
-  expectTextsFit(strength, GetParam());
+  expectCaptionsFit(tone, GetParam());
+  expectCaptionsFit(strength, GetParam());
 
   const QImage picture = bar.grab().toImage();
   // The header strip is drawn apart from the panel body.
@@ -114,7 +64,8 @@ TEST_P(PanelLookTest, ToneAndStrengthPanelsShowEveryCaptionWhole) {
   const QPoint inBody = body->mapTo(&bar, QPoint(2, body->height() - 3));
   EXPECT_NE(picture.pixel(inHeader), picture.pixel(inBody));
   QDir().mkpath(VTL_GRAB_DIR);
-  EXPECT_TRUE(picture.save(QStringLiteral(VTL_GRAB_DIR "/panels-tone-%1.png").arg(QLatin1String(GetParam()))));
+  EXPECT_TRUE(
+      picture.save(QStringLiteral(VTL_GRAB_DIR "/panels-tone-%1.png").arg(QLatin1String(GetParam()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PanelLookTest, ::testing::Values("en", "fr", "es", "de"));

@@ -13,64 +13,11 @@
 #include "panels/raw/rawadjustmentswidget.h"
 #include "panels/raw/rawwidget.h"
 #include "platform/params/vtlrawparams.h"
-#include "tests/support/tempdir.h"
-#include "tests/support/usersandbox.h"
-
-static void registerRawLookResources() {
-  Q_INIT_RESOURCE(fonts);
-  Q_INIT_RESOURCE(stylesheet);
-  Q_INIT_RESOURCE(translations);
-}
+#include "tests/panels/panellookfixture.h"
 
 namespace {
 
-// Every caption shown fits its widget.
-void expectCaptionsFit(QWidget *panel, const char *lang) {
-  for (QAbstractButton *button : panel->findChildren<QAbstractButton *>()) {
-    if (!button->text().isEmpty() && button->isVisibleTo(panel)) {
-      EXPECT_LE(button->sizeHint().width(), button->width())
-          << lang << " " << button->objectName().toStdString();
-    }
-  }
-  for (QLabel *label : panel->findChildren<QLabel *>()) {
-    if (!label->text().isEmpty() && label->isVisibleTo(panel) && !label->wordWrap()) {
-      EXPECT_LE(label->sizeHint().width(), label->width())
-          << lang << " " << label->objectName().toStdString();
-    }
-  }
-}
-
-class RawLookTest : public ::testing::TestWithParam<const char *> {
-protected:
-  void SetUp() override {
-    moveUserFoldersInto(m_root);
-    registerRawLookResources();
-    QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));
-    QFont font(QStringLiteral("Open Sans"), 12);
-    font.setStyleName(QStringLiteral("normal"));
-    m_previousFont = QApplication::font();
-    QApplication::setFont(font);
-    if (m_translator.load(QStringLiteral(":/translations/language_%1.qm").arg(QLatin1String(GetParam()))))
-      QCoreApplication::installTranslator(&m_translator);
-    QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-  }
-  void TearDown() override {
-    QCoreApplication::removeTranslator(&m_translator);
-    qApp->setStyleSheet(QString());
-    QApplication::setFont(m_previousFont);
-  }
-  void grab(QWidget &widget, const char *name) {
-    QDir().mkpath(VTL_GRAB_DIR);
-    EXPECT_TRUE(widget.grab().toImage().save(
-        QStringLiteral(VTL_GRAB_DIR "/raw-%1-%2.png").arg(QLatin1String(name), QLatin1String(GetParam()))));
-  }
-
-  TempDir m_root;
-  QTranslator m_translator;
-  QFont m_previousFont;
-};
+class RawLookTest : public PanelLookFixture {};
 
 TEST_P(RawLookTest, BothRawPanelsShowEveryCaptionWhole) {
   QWidget bar;
@@ -101,12 +48,12 @@ TEST_P(RawLookTest, BothRawPanelsShowEveryCaptionWhole) {
   QCoreApplication::processEvents();
   expectCaptionsFit(compact, GetParam());
   expectCaptionsFit(editor, GetParam());
-  grab(bar, "panels");
+  keepGrab(bar, QStringLiteral("raw-panels"));
 
   QMenu *menu = compact->rawMenu();
   menu->popup(QPoint(0, 0));
   QCoreApplication::processEvents();
-  grab(*menu, "menu");
+  keepGrab(*menu, QStringLiteral("raw-menu"));
   menu->hide();
 }
 

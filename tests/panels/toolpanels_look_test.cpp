@@ -20,65 +20,11 @@
 #include "panels/strength/quickcorrectwidget.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/params/vtlparams.h"
-#include "tests/support/tempdir.h"
-#include "tests/support/usersandbox.h"
-
-static void registerToolPanelLookResources() {
-  Q_INIT_RESOURCE(fonts);
-  Q_INIT_RESOURCE(stylesheet);
-  Q_INIT_RESOURCE(translations);
-}
+#include "tests/panels/panellookfixture.h"
 
 namespace {
 
-// Every caption shown fits its widget.
-void expectTextsFit(QWidget *panel, const char *lang) {
-  for (QAbstractButton *button : panel->findChildren<QAbstractButton *>()) {
-    if (!button->text().isEmpty() && button->isVisibleTo(panel)) {
-      EXPECT_LE(button->sizeHint().width(), button->width())
-          << lang << " " << button->objectName().toStdString();
-    }
-  }
-  for (QLabel *label : panel->findChildren<QLabel *>()) {
-    if (!label->text().isEmpty() && label->isVisibleTo(panel)) {
-      EXPECT_LE(label->sizeHint().width(), label->width())
-          << lang << " " << label->objectName().toStdString();
-    }
-  }
-}
-
-class ToolPanelLookTest : public ::testing::TestWithParam<const char *> {
-protected:
-  void SetUp() override {
-    moveUserFoldersInto(m_root);
-    registerToolPanelLookResources();
-    QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));
-    QFont font(QStringLiteral("Open Sans"), 12);
-    font.setStyleName(QStringLiteral("normal"));
-    m_previousFont = QApplication::font();
-    QApplication::setFont(font);
-    if (m_translator.load(QStringLiteral(":/translations/language_%1.qm").arg(QLatin1String(GetParam()))))
-      QCoreApplication::installTranslator(&m_translator);
-    QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-  }
-  void TearDown() override {
-    QCoreApplication::removeTranslator(&m_translator);
-    qApp->setStyleSheet(QString());
-    QApplication::setFont(m_previousFont);
-  }
-
-  void grab(QWidget &bar, const char *name) {
-    QDir().mkpath(VTL_GRAB_DIR);
-    EXPECT_TRUE(bar.grab().toImage().save(QStringLiteral(VTL_GRAB_DIR "/panels-%1-%2.png")
-                                              .arg(QLatin1String(name), QLatin1String(GetParam()))));
-  }
-
-  TempDir m_root;
-  QTranslator m_translator;
-  QFont m_previousFont;
-};
+class ToolPanelLookTest : public PanelLookFixture {};
 
 TEST_P(ToolPanelLookTest, ColourDetailsPreprocessingAndFinishingShowEveryCaptionWhole) {
   LookGroup sky(QStringLiteral("Sky")), green(QStringLiteral("Green")), brown(QStringLiteral("Brown")),
@@ -127,8 +73,8 @@ TEST_P(ToolPanelLookTest, ColourDetailsPreprocessingAndFinishingShowEveryCaption
   QCoreApplication::processEvents();
   for (QWidget *panel : {static_cast<QWidget *>(colour), static_cast<QWidget *>(details),
                          static_cast<QWidget *>(preprocess), static_cast<QWidget *>(finishing)})
-    expectTextsFit(panel, GetParam());
-  grab(bar, "toolpanels");
+    expectCaptionsFit(panel, GetParam());
+  keepGrab(bar, QStringLiteral("panels-toolpanels"));
 }
 
 TEST_P(ToolPanelLookTest, QuickCorrectAndJobPanelsShowEveryCaptionWhole) {
@@ -148,9 +94,9 @@ TEST_P(ToolPanelLookTest, QuickCorrectAndJobPanelsShowEveryCaptionWhole) {
   bar.resize(312, 520);
   bar.show();
   QCoreApplication::processEvents();
-  expectTextsFit(quick, GetParam());
-  expectTextsFit(job, GetParam());
-  grab(bar, "quickcorrect");
+  expectCaptionsFit(quick, GetParam());
+  expectCaptionsFit(job, GetParam());
+  keepGrab(bar, QStringLiteral("panels-quickcorrect"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ToolPanelLookTest, ::testing::Values("en", "fr", "es", "de"));
