@@ -6,6 +6,7 @@
 #include "faceengine/detector/integralimages.h"
 #include "faceengine/detector/scalelist.h"
 #include "faceengine/detector/skinmap.h"
+#include "faceengine/detector/tracking.h"
 #include "faceengine/detector/windowscan.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
@@ -33,6 +34,31 @@ bool allocatePlanes(FaceDetector *d, std::int32_t W, std::int32_t H) {
          allocatePlane(allocator, &d->squaredIntegral, W, H, area * 4) &&
          allocatePlane(allocator, &d->skinMap, W / 2, H / 2, halfArea) &&
          allocatePlane(allocator, &d->skinIntegral, W / 2, H / 2, halfArea * 4);
+}
+
+// The previous frame's set of a tracking cycle longer than one frame.
+bool allocateAlternatePlanes(FaceDetector *d, std::int32_t W, std::int32_t H) {
+  FaceAllocator *allocator = d->allocator;
+  const std::uint64_t area = std::uint64_t(W) * std::uint64_t(H);
+  const std::uint64_t halfArea = std::uint64_t(W / 2) * std::uint64_t(H / 2);
+  DetectorPlane *p = d->alternatePlanes;
+  return allocatePlane(allocator, &p[0], W, H, area * 3 / 2) &&
+         allocatePlane(allocator, &p[1], W, H, area * 4) && allocatePlane(allocator, &p[2], W, H, area * 4) &&
+         allocatePlane(allocator, &p[3], W / 2, H / 2, halfArea) &&
+         allocatePlane(allocator, &p[4], W / 2, H / 2, halfArea * 4);
+}
+
+void swapPlanes(FaceDetector *d) {
+  DetectorPlane *current[5] = {&d->workingImage, &d->integral, &d->squaredIntegral, &d->skinMap,
+                               &d->skinIntegral};
+  for (int i = 0; i < 5; ++i) {
+    const DetectorPlane kept = *current[i];
+    *current[i] = d->alternatePlanes[i];
+    d->alternatePlanes[i] = kept;
+  }
+  const FaceDetectorSkinStats stats = d->imageStats;
+  d->imageStats = d->previousStats;
+  d->previousStats = stats;
 }
 
 void applyConfiguration(FaceDetector *d) {
@@ -224,16 +250,17 @@ std::int32_t FaceDetector_DetectEx(FaceDetector *d, const FaceDetectorImage *ima
                                    FaceDetectorProgress progress, void *data, const void *timing) {
   if (!d || FaceDetector_CheckInput(image) != FaceStatus_Ok)
     return FaceStatus_BadArgument;
-  // Fixed-size buffers and frame timing are not offered.
-  if (timing)
+  const bool tracking = d->options & FaceDetectorOption_Tracking;
+  // Frame timing belongs to tracking.
+  if (timing && !tracking)
     return FaceStatus_Unsupported;
-  if (d->options & FaceDetectorOption_Tracking)
+  if (tracking && FaceDetector_TakeTiming(d, static_cast<const FaceDetectorTiming *>(timing)) != 0)
     return FaceStatus_Unsupported;
   if (image->size > 40 && image->extra && *static_cast<const std::uint32_t *>(image->extra) != 88)
     return FaceStatus_BadArgument;
 
   bool sizeChanged = false;
-  if (d->detectionCount > 0) {
+  if (d->detectionCount > 0 && !tracking) {
     FaceDetector_ClearFaces(d);
     std::memset(&d->imageStats, 0, sizeof d->imageStats);
     std::memset(&d->previousStats, 0, sizeof d->previousStats);
@@ -260,6 +287,11 @@ std::int32_t FaceDetector_DetectEx(FaceDetector *d, const FaceDetectorImage *ima
     d->imageHeight = image->height;
     d->scanRegion = DetectorRegion{0, 0, W, H};
     d->squareShift = FaceDetector_SquareShift(std::uint32_t(W) * std::uint32_t(H));
+    // Followed faces do not carry over to a picture of another size; a new cycle begins.
+    if (tracking) {
+      FaceDetector_ClearFaces(d);
+      d->cycleFrame = d->cycleLength;
+    }
     FaceDetector_ReleasePlanes(d);
     FaceDetector_BuildScaleList(d, image->width, image->height);
   }
@@ -270,10 +302,13 @@ std::int32_t FaceDetector_DetectEx(FaceDetector *d, const FaceDetectorImage *ima
     FaceDetector_SelectCurrentFace(d);
     return FaceStatus_NoFace;
   }
-  if (!d->workingImage.buffer && !allocatePlanes(d, W, H)) {
+  if (!d->workingImage.buffer && (!allocatePlanes(d, W, H) ||
+                                  (tracking && d->framesPerScan >= 2 && !allocateAlternatePlanes(d, W, H)))) {
     FaceDetector_ReleasePlanes(d);
     return FaceStatus_OutOfMemory;
   }
+  if (tracking && d->alternatePlanes[0].buffer)
+    swapPlanes(d);
   d->progress = progress ? progress : FaceDetector_NoProgress;
   d->progressData = data;
   const FaceDetectorConverter convert = FaceDetector_Converters[image->format];
@@ -283,6 +318,15 @@ std::int32_t FaceDetector_DetectEx(FaceDetector *d, const FaceDetectorImage *ima
   convert(image, &region, &d->workingImage, 0);
   d->workingImage.greyOnly = image->format == 1;
 
+  if (tracking) {
+    result = FaceDetector_TrackFrame(d);
+    FaceDetector_ReleasePlans(&d->plans, d->allocator);
+    ++d->detectionCount;
+    FaceDetector_SelectCurrentFace(d);
+    if (result != 0)
+      return result;
+    return FaceDetector_HasConfirmedFace(d) ? FaceStatus_Ok : FaceStatus_NoFace;
+  }
   bool aborted = false;
   result = detectStill(d, &aborted);
   FaceDetector_ReleasePlans(&d->plans, d->allocator);

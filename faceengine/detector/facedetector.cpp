@@ -129,9 +129,6 @@ std::int32_t FaceDetector_Create(FaceAllocator *allocator, const FaceDetectorPar
   detector->models = FaceDetector_BuiltinModels();
   detector->scanAngle = -1;
   std::int32_t result = FaceDetector_SetParameters(detector, params);
-  // Following faces between frames is not available in this build.
-  if (result == FaceStatus_Ok && (detector->options & FaceDetectorOption_Tracking))
-    result = FaceStatus_Unsupported;
   if (result == FaceStatus_Ok) {
     const std::int16_t *angles =
         params && params->size > 32 && params->angles ? params->angles : defaultAngles(detector->options);
@@ -336,6 +333,8 @@ void FaceDetector_ReleasePlanes(FaceDetector *detector) {
   freePlane(allocator, &detector->squaredIntegral);
   freePlane(allocator, &detector->skinMap);
   freePlane(allocator, &detector->skinIntegral);
+  for (DetectorPlane &plane : detector->alternatePlanes)
+    freePlane(allocator, &plane);
 }
 
 std::int32_t FaceDetector_NoProgress(void *, std::int32_t, std::int32_t) {

@@ -155,6 +155,18 @@ struct FaceDetector {
   FaceDetectorEffort effort;
   // Tracking: the profiles of the band a followed face is searched in.
   ProfileDescriptor profileBand;
+  // Tracking with a cycle of two or more frames: the previous frame's working image and planes,
+  // swapped with the current ones between frames.
+  DetectorPlane alternatePlanes[5];
+  // Tracking: frames since the cycle began, the cycle's length, cycles with faces, the search entry
+  // of the cycle, the base roll, the last face id given, frames without faces.
+  std::int32_t cycleFrame;
+  std::int32_t cycleLength;
+  std::int32_t cyclesWithFaces;
+  std::int32_t trackEntry;
+  std::int32_t baseAngle;
+  std::int32_t nextFaceId;
+  std::int32_t emptyFrames;
 };
 
 // The static information record.

@@ -67,14 +67,13 @@ TEST(DetectorParameters, DefaultListAndCreationResults) {
   };
   static const std::int16_t startsWithEnd[] = {8191};
   static const std::int16_t twenty[] = {0, 20, 8191};
-  FaceDetectorParams emptyList = block(40), badAngle = block(40), tracking = block(8), unsupported = block(8);
+  FaceDetectorParams emptyList = block(40), badAngle = block(40), unsupported = block(8);
   emptyList.angles = startsWithEnd;
   badAngle.angles = twenty;
-  tracking.options = 1;
   unsupported.options = 0x200;
   const Case cases[] = {
       {"size 0", block(0), -4},   {"size 8192", block(8192), -4}, {"empty angle list", emptyList, -4},
-      {"angle 20", badAngle, -6}, {"tracking", tracking, -6},     {"option bit 9", unsupported, -6}};
+      {"angle 20", badAngle, -6}, {"option bit 9", unsupported, -6}};
   FaceTestAllocator counting;
   FaceTestAllocator_Init(&counting, 0);
   for (const Case &c : cases) {

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "faceengine/detector/facedetector.h"
+#include "faceengine/kit/facestatus.h"
+#include "faceengine/kit/facetestallocator.h"
+#include "tests/faceengine/detector/detectortestkit.h"
+
+namespace {
+
+// The astronaut's face with a margin: the face is about (136, 52) to (214, 130) in the picture.
+constexpr int kCropX = 105, kCropY = 21, kCrop = 140;
+constexpr int kWidth = 320, kHeight = 200, kStartX = 20, kTop = 30, kSpeed = 4, kBlock = 20;
+
+// A generated background with the face pasted at x, its brightness scaled by percent; a hidden face
+// is coarsely pixelated so that no window finds it, while its brightness and colour sums stay.
+RgbPicture frame(const RgbPicture &astronaut, int x, int percent, bool present = true, bool hidden = false) {
+  RgbPicture p(kWidth, kHeight, 0, 0, 0);
+  for (int yy = 0; yy < kHeight; ++yy)
+    for (int xx = 0; xx < kWidth; ++xx)
+      p.set(xx, yy, std::uint8_t(60 + yy / 4), std::uint8_t(90 + xx / 8), std::uint8_t(120 + (xx + yy) % 7));
+  if (!present)
+    return p;
+  for (int yy = 0; yy < kCrop; ++yy)
+    for (int xx = 0; xx < kCrop; ++xx) {
+      const std::uint8_t *s =
+          &astronaut.pixels[(std::size_t(kCropY + yy) * astronaut.width + kCropX + xx) * 3];
+      std::uint8_t v[3];
+      for (int c = 0; c < 3; ++c) {
+        int value = s[c] * percent / 100;
+        if (hidden) {
+          const int bx = xx / kBlock * kBlock, by = yy / kBlock * kBlock;
+          int sum = 0, n = 0;
+          for (int j = by; j < by + kBlock && j < kCrop; ++j)
+            for (int k = bx; k < bx + kBlock && k < kCrop; ++k, ++n)
+              sum += astronaut.pixels[(std::size_t(kCropY + j) * astronaut.width + kCropX + k) * 3 + c];
+          value = sum / n * percent / 100;
+        }
+        v[c] = std::uint8_t(value);
+      }
+      if (x + xx >= 0 && x + xx < kWidth)
+        p.set(x + xx, kTop + yy, v[0], v[1], v[2]);
+    }
+  return p;
+}
+
+// Every second pixel of every second row: a quicker frame with a face of about 50 pixels.
+RgbPicture halved(const RgbPicture &p) {
+  RgbPicture h(p.width / 2, p.height / 2, 0, 0, 0);
+  for (int y = 0; y < h.height; ++y)
+    for (int x = 0; x < h.width; ++x) {
+      const std::uint8_t *s = &p.pixels[(std::size_t(2 * y) * p.width + 2 * x) * 3];
+      h.set(x, y, s[0], s[1], s[2]);
+    }
+  return h;
+}
+
+FaceDetector *createTracking(FaceAllocator *allocator, std::int32_t *code = nullptr) {
+  FaceDetectorParams p{};
+  p.size = 8;
+  p.options = FaceDetectorOption_Tracking;
+  FaceDetector *d = nullptr;
+  const std::int32_t result = FaceDetector_Create(allocator, &p, &d, nullptr);
+  if (code)
+    *code = result;
+  return d;
+}
+
+std::vector<FaceNode> reported(FaceDetector *d) {
+  std::vector<FaceNode> faces;
+  for (FaceNode *f = FaceDetector_NextFace(d, nullptr); f; f = FaceDetector_NextFace(d, f))
+    faces.push_back(*f);
+  return faces;
+}
+
+std::int32_t run(FaceDetector *d, const RgbPicture &p, FaceDetectorProgress progress = nullptr,
+                 void *data = nullptr) {
+  const FaceDetectorImage input = p.input();
+  return FaceDetector_DetectEx(d, &input, progress, data, nullptr);
+}
+
+} // namespace
+
+TEST(Tracking, FollowsAMovingFaceWithOneIdAndDropsItAfterItsAge) {
+  const RgbPicture astronaut = LoadAstronaut();
+  FaceDetector *d = createTracking(FaceAllocator_Builtin());
+  ASSERT_NE(d, nullptr);
+  std::int32_t id = 0;
+  int lastCentre = 0;
+  for (int i = 0; i < 10; ++i) {
+    const int x = kStartX + kSpeed * i;
+    const bool hidden = i == 5 || i == 6;
+    const std::int32_t result = run(d, frame(astronaut, x, 100 - 2 * i, true, hidden));
+    const auto faces = reported(d);
+    if (i == 0) {
+      // Seen once: not yet confirmed.
+      EXPECT_EQ(result, FaceStatus_NoFace);
+      EXPECT_TRUE(faces.empty());
+      continue;
+    }
+    EXPECT_EQ(result, FaceStatus_Ok) << i;
+    ASSERT_EQ(faces.size(), 1u) << i;
+    const FaceNode &f = faces[0];
+    if (id == 0)
+      id = f.faceId;
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(f.faceId, id) << i;
+    const int centre = f.rect.x + f.rect.width / 2;
+    // Hidden frames are bridged by the profiles, not by a detection.
+    EXPECT_EQ(f.missedFrames > 0, hidden) << i;
+    // The smoothed box trails the motion by less than a third of the face.
+    EXPECT_NEAR(centre, x + 175 - kCropX, f.rect.width / 3) << i;
+    EXPECT_NEAR(f.rect.y + f.rect.height / 2, kTop + 91 - kCropY, 16) << i;
+    if (i > 1) {
+      EXPECT_GE(centre, lastCentre) << i;
+      EXPECT_LE(centre - lastCentre, 3 * kSpeed) << i;
+    }
+    lastCentre = centre;
+  }
+  // Gone from the picture: kept for its age limit (7 frames), then removed.
+  const RgbPicture empty = frame(astronaut, 0, 100, false);
+  int removedAt = -1;
+  for (int i = 0; i < 12 && removedAt < 0; ++i) {
+    run(d, empty);
+    if (!d->faces.first)
+      removedAt = i;
+  }
+  EXPECT_GE(removedAt, 6);
+  EXPECT_LE(removedAt, 9);
+  EXPECT_EQ(run(d, empty), FaceStatus_NoFace);
+  FaceDetector_Destroy(d);
+}
+
+namespace {
+
+struct StopAt {
+  int phase;
+  int calls = 0;
+};
+
+std::int32_t stopInPhase(void *data, std::int32_t phase, std::int32_t) {
+  auto *stop = static_cast<StopAt *>(data);
+  if (phase != stop->phase)
+    return 0;
+  ++stop->calls;
+  return 1;
+}
+
+} // namespace
+
+TEST(Tracking, StoppedFrameKeepsTheFollowedFaces) {
+  const RgbPicture astronaut = LoadAstronaut();
+  for (int phase = 0; phase < 3; ++phase) {
+    FaceDetector *d = createTracking(FaceAllocator_Builtin());
+    ASSERT_NE(d, nullptr);
+    run(d, frame(astronaut, kStartX, 100));
+    ASSERT_EQ(run(d, frame(astronaut, kStartX + kSpeed, 100)), FaceStatus_Ok);
+    const std::int32_t id = reported(d).at(0).faceId;
+    StopAt stop{phase};
+    EXPECT_EQ(run(d, frame(astronaut, kStartX + 2 * kSpeed, 100), stopInPhase, &stop), -2) << phase;
+    EXPECT_GE(stop.calls, 1) << phase;
+    const auto faces = reported(d);
+    ASSERT_EQ(faces.size(), 1u) << phase;
+    EXPECT_EQ(faces[0].faceId, id) << phase;
+    FaceDetector_Destroy(d);
+  }
+}
+
+TEST(Tracking, TimingRecordWithAReservedPointerIsRefused) {
+  FaceDetector *d = createTracking(FaceAllocator_Builtin());
+  ASSERT_NE(d, nullptr);
+  const RgbPicture p(64, 64, 90, 90, 90);
+  const FaceDetectorImage input = p.input();
+  FaceDetectorTiming timing{};
+  timing.timeBudget = 100;
+  timing.measuredTime = 50;
+  EXPECT_EQ(FaceDetector_DetectEx(d, &input, nullptr, nullptr, &timing), FaceStatus_NoFace);
+  timing.reserved = &timing;
+  EXPECT_EQ(FaceDetector_DetectEx(d, &input, nullptr, nullptr, &timing), -6);
+  FaceDetector_Destroy(d);
+}
+
+TEST(Tracking, FailingAllocatorGivesOutOfMemoryAndLeavesNothing) {
+  const RgbPicture astronaut = LoadAstronaut();
+  const RgbPicture frames[2] = {halved(frame(astronaut, kStartX, 100)),
+                                halved(frame(astronaut, kStartX + kSpeed, 100))};
+  FaceTestAllocator counting;
+  FaceTestAllocator_Init(&counting, 0);
+  {
+    FaceDetector *d = createTracking(FaceTestAllocator_Base(&counting));
+    ASSERT_NE(d, nullptr);
+    for (const RgbPicture &p : frames)
+      run(d, p);
+    // The second frame follows the face found in the first.
+    EXPECT_EQ(reported(d).size(), 1u);
+    FaceDetector_Destroy(d);
+  }
+  const std::uint32_t total = counting.allocations.load();
+  ASSERT_GT(total, 0u);
+  EXPECT_EQ(counting.liveBlocks.load(), 0);
+  int outOfMemory = 0;
+  for (std::uint32_t failAt = 1; failAt <= total; ++failAt) {
+    FaceTestAllocator_Init(&counting, failAt);
+    std::int32_t code = 0;
+    FaceDetector *d = createTracking(FaceTestAllocator_Base(&counting), &code);
+    if (!d) {
+      EXPECT_EQ(code, FaceStatus_OutOfMemory) << failAt;
+      ++outOfMemory;
+    } else {
+      for (const RgbPicture &p : frames) {
+        const std::int32_t result = run(d, p);
+        EXPECT_TRUE(result == 0 || result == FaceStatus_NoFace || result == FaceStatus_OutOfMemory)
+            << failAt << " " << result;
+        outOfMemory += result == FaceStatus_OutOfMemory;
+      }
+      FaceDetector_Destroy(d);
+    }
+    EXPECT_EQ(counting.liveBlocks.load(), 0) << failAt;
+  }
+  EXPECT_GT(outOfMemory, 0);
+}
