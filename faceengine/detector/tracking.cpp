@@ -119,7 +119,8 @@ std::int32_t bookkeeping(FaceDetector *d, FaceNodeList *followed) {
   const std::int32_t limit = ageLimit(d);
   for (FaceNode *f = followed->first; f;) {
     FaceNode *next = f->next;
-    if (f->missedFrames != 0 && f->age > limit) {
+    // A face seen once and missed at once (age still equal to its state word) was never followed.
+    if (f->missedFrames != 0 && (f->age > limit || f->age == f->stateWord)) {
       FaceDetector_UnlinkFace(followed, f);
       FaceDetector_FreeFace(d, f);
     }
@@ -169,6 +170,31 @@ std::int32_t pairWindows(const FaceDetector *d, std::int32_t k, std::int32_t ste
   const std::int32_t q = maxOf(step, m);
   const std::int32_t dx = d->scanRegion.width - h - 2 * m - 3, dy = d->scanRegion.height - h - 2 * m - 3;
   return dx > 0 && dy > 0 ? (dx / q) * (dy / q) : 0;
+}
+
+// The centred share of the picture the region percentages give, grown to hold every followed face
+// with room around it, so that a followed face is not lost at the region's edge.
+DetectorRegion searchRegion(const FaceDetector *d) {
+  const std::int32_t W = d->workingImage.width, H = d->workingImage.height;
+  if (d->regionWidthPercent >= 100 && d->regionHeightPercent >= 100)
+    return DetectorRegion{0, 0, W, H};
+  const std::int32_t rw = d->regionWidthPercent * W / 100, rh = d->regionHeightPercent * H / 100;
+  std::int32_t x0 = (W - rw) / 2, y0 = (H - rh) / 2, x1 = x0 + rw, y1 = y0 + rh;
+  for (const FaceNode *f = d->faces.first; f; f = f->next) {
+    const DetectorRegion q = squareOf(f->trackRect);
+    const std::int32_t s = (q.width * 1229 + 512) >> 10;
+    const std::int32_t reach = s / 2 + s / 4;
+    const std::int32_t cx = q.x + q.width / 2, cy = q.y + q.height / 2;
+    x0 = minOf(x0, cx - reach);
+    y0 = minOf(y0, cy - reach);
+    x1 = maxOf(x1, cx + reach);
+    y1 = maxOf(y1, cy + reach);
+  }
+  x0 = maxOf(x0, 0);
+  y0 = maxOf(y0, 0);
+  x1 = minOf(x1, W);
+  y1 = minOf(y1, H);
+  return DetectorRegion{x0, y0, maxOf(0, x1 - x0), maxOf(0, y1 - y0)};
 }
 
 } // namespace
@@ -285,13 +311,14 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
   std::int32_t result = 0;
   const std::int32_t W = d->workingImage.width, H = d->workingImage.height;
   if (!aborted) {
-    d->scanRegion = DetectorRegion{0, 0, W, H};
+    d->scanRegion = searchRegion(d);
     if (!FaceDetector_MeasureImageColour(d))
       return FaceStatus_OutOfMemory;
     d->skinRegion = DetectorRegion{0, 0, W, H};
     if (d->imageStats.skinEnabled)
       FaceDetector_BuildSkinMap(d);
-    FaceDetector_PrepareScanRegion(d, 0, 0, W, H, 1);
+    const DetectorRegion &r = d->scanRegion;
+    FaceDetector_PrepareScanRegion(d, r.x, r.y, r.width, r.height, 1);
   }
 
   // The base roll comes from the strongest face found recently.

@@ -56,10 +56,12 @@ RgbPicture halved(const RgbPicture &p) {
   return h;
 }
 
-FaceDetector *createTracking(FaceAllocator *allocator, std::int32_t *code = nullptr) {
+FaceDetector *createTracking(FaceAllocator *allocator, std::int32_t *code = nullptr,
+                             std::int32_t widthPercent = 0) {
   FaceDetectorParams p{};
-  p.size = 8;
+  p.size = 24;
   p.options = FaceDetectorOption_Tracking;
+  p.regionWidthPercent = widthPercent;
   FaceDetector *d = nullptr;
   const std::int32_t result = FaceDetector_Create(allocator, &p, &d, nullptr);
   if (code)
@@ -129,6 +131,41 @@ TEST(Tracking, FollowsAMovingFaceWithOneIdAndDropsItAfterItsAge) {
   EXPECT_GE(removedAt, 6);
   EXPECT_LE(removedAt, 9);
   EXPECT_EQ(run(d, empty), FaceStatus_NoFace);
+  FaceDetector_Destroy(d);
+}
+
+TEST(Tracking, AFaceSeenOnceIsDroppedWhenMissedAtOnce) {
+  const RgbPicture astronaut = LoadAstronaut();
+  FaceDetector *d = createTracking(FaceAllocator_Builtin());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(run(d, frame(astronaut, kStartX, 100)), FaceStatus_NoFace);
+  ASSERT_NE(d->faces.first, nullptr);
+  EXPECT_EQ(run(d, frame(astronaut, 0, 100, false)), FaceStatus_NoFace);
+  EXPECT_EQ(d->faces.first, nullptr);
+  FaceDetector_Destroy(d);
+}
+
+TEST(Tracking, AFollowedFaceLeavingTheSearchRegionIsStillFound) {
+  const RgbPicture astronaut = LoadAstronaut();
+  // The region is the middle half of the width; the face starts inside it and moves out to the left.
+  FaceDetector *d = createTracking(FaceAllocator_Builtin(), nullptr, 50);
+  ASSERT_NE(d, nullptr);
+  const int start = kWidth / 2 - kCrop / 2;
+  std::int32_t id = 0;
+  for (int i = 0; i < 12; ++i) {
+    const int x = start - 8 * i;
+    run(d, frame(astronaut, x, 100));
+    if (i == 0)
+      continue;
+    const auto faces = reported(d);
+    ASSERT_EQ(faces.size(), 1u) << i;
+    id = id ? id : faces[0].faceId;
+    EXPECT_EQ(faces[0].faceId, id) << i;
+    EXPECT_EQ(faces[0].missedFrames, 0) << i;
+  }
+  // The face's centre is now left of the region's edge at 80.
+  const DetectorRegion raw = d->faces.first->trackRect;
+  EXPECT_LT(raw.x + raw.width / 2, 80);
   FaceDetector_Destroy(d);
 }
 
