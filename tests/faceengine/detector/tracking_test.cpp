@@ -204,7 +204,7 @@ TEST(Tracking, StoppedFrameKeepsTheFollowedFaces) {
   }
 }
 
-TEST(Tracking, TimingRecordWithAReservedPointerIsRefused) {
+TEST(Tracking, FramesTakeTheCallersTimingAndRefuseAReservedPointer) {
   FaceDetector *d = createTracking(FaceAllocator_Builtin());
   ASSERT_NE(d, nullptr);
   const RgbPicture p(64, 64, 90, 90, 90);
@@ -213,6 +213,11 @@ TEST(Tracking, TimingRecordWithAReservedPointerIsRefused) {
   timing.timeBudget = 100;
   timing.measuredTime = 50;
   EXPECT_EQ(FaceDetector_DetectEx(d, &input, nullptr, nullptr, &timing), FaceStatus_NoFace);
+  // Frames well under the budget spread the scan over fewer frames, down to one.
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(FaceDetector_DetectEx(d, &input, nullptr, nullptr, &timing), FaceStatus_NoFace);
+  EXPECT_EQ(d->effort.activeFramesPerScan, 1u);
+  EXPECT_EQ(d->cycleLength, 1);
   timing.reserved = &timing;
   EXPECT_EQ(FaceDetector_DetectEx(d, &input, nullptr, nullptr, &timing), -6);
   FaceDetector_Destroy(d);
