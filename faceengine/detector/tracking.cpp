@@ -197,6 +197,20 @@ DetectorRegion searchRegion(const FaceDetector *d) {
   return DetectorRegion{x0, y0, maxOf(0, x1 - x0), maxOf(0, y1 - y0)};
 }
 
+// Followed faces take the skin mode the picture's skin ratios give; while none is followed the
+// empty frames rotate through the modes, so that a face the current mode misses is found later.
+void chooseSkinMode(FaceDetector *d) {
+  const FaceDetectorSkinStats &stats = d->imageStats;
+  if (!stats.skinEnabled || !(d->options & FaceDetectorOption_SkinGuidance))
+    return;
+  static const std::int32_t kRotation[8] = {2, 2, 1, 2, 1, 2, 1, 0};
+  const std::int32_t mode = !d->faces.first             ? kRotation[d->emptyFrames % 8]
+                            : stats.skinRatioHalf > 512 ? 2
+                            : stats.skinRatioFull <= 10 ? 0
+                                                        : 1;
+  FaceDetector_SetSkinMode(d, mode);
+}
+
 } // namespace
 
 bool FaceDetector_HasConfirmedFace(const FaceDetector *d) {
@@ -319,6 +333,7 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
       FaceDetector_BuildSkinMap(d);
     const DetectorRegion &r = d->scanRegion;
     FaceDetector_PrepareScanRegion(d, r.x, r.y, r.width, r.height, 1);
+    chooseSkinMode(d);
   }
 
   // The base roll comes from the strongest face found recently.

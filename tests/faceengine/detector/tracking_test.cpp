@@ -204,6 +204,22 @@ TEST(Tracking, StoppedFrameKeepsTheFollowedFaces) {
   }
 }
 
+TEST(Tracking, EmptyFramesRotateTheSkinMode) {
+  FaceDetectorParams p{};
+  p.size = 8;
+  p.options = FaceDetectorOption_Tracking | FaceDetectorOption_SkinGuidance;
+  FaceDetector *d = nullptr;
+  ASSERT_EQ(FaceDetector_Create(FaceAllocator_Builtin(), &p, &d, nullptr), 0);
+  const RgbPicture empty = frame(LoadAstronaut(), 0, 100, false);
+  const int expected[] = {2, 2, 1, 2, 1, 2, 1, 0, 2, 2};
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(run(d, empty), FaceStatus_NoFace);
+    ASSERT_EQ(d->imageStats.skinEnabled, 1) << i;
+    EXPECT_EQ(d->imageStats.skinMode, expected[i]) << i;
+  }
+  FaceDetector_Destroy(d);
+}
+
 TEST(Tracking, FramesTakeTheCallersTimingAndRefuseAReservedPointer) {
   FaceDetector *d = createTracking(FaceAllocator_Builtin());
   ASSERT_NE(d, nullptr);
