@@ -374,6 +374,9 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
   } else {
     if (d->faces.first)
       FaceDetector_MergeFaces(d);
+    // Merging labels its groups from 1; a new face takes the next id of the sequence instead.
+    for (FaceNode *n = d->faces.first; n; n = n->next)
+      n->faceId = 0;
     result = bookkeeping(d, &followed);
   }
   ++d->cycleFrame;

@@ -131,6 +131,13 @@ TEST(Tracking, FollowsAMovingFaceWithOneIdAndDropsItAfterItsAge) {
   EXPECT_GE(removedAt, 6);
   EXPECT_LE(removedAt, 9);
   EXPECT_EQ(run(d, empty), FaceStatus_NoFace);
+  // A face that comes back is a new face with an id of its own.
+  run(d, frame(astronaut, kStartX, 100));
+  ASSERT_EQ(run(d, frame(astronaut, kStartX, 100)), FaceStatus_Ok);
+  const auto back = reported(d);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_NE(back[0].faceId, 0);
+  EXPECT_NE(back[0].faceId, id);
   FaceDetector_Destroy(d);
 }
 
