@@ -39,6 +39,8 @@ enum : std::uint32_t {
   FaceDetectorOption_SkinGuidance = 0x2,
   FaceDetectorOption_DoubleConfirmation = 0x8,
   FaceDetectorOption_AddRollHint = 0x20,
+  FaceDetectorOption_SizeRange = 0x40,
+  FaceDetectorOption_SizeHold = 0x80,
   FaceDetectorOption_CreateReturnsOne = 0x100,
   FaceDetectorOption_Unsupported = 0x200 | 0x400 | 0x1000 | 0x4000,
   FaceDetectorOption_EyeSearch = 0x800,

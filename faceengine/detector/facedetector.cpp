@@ -128,6 +128,7 @@ std::int32_t FaceDetector_Create(FaceAllocator *allocator, const FaceDetectorPar
   detector->allocator = allocator;
   detector->models = FaceDetector_BuiltinModels();
   detector->scanAngle = -1;
+  detector->sizeLow = 2147483647;
   std::int32_t result = FaceDetector_SetParameters(detector, params);
   if (result == FaceStatus_Ok) {
     const std::int16_t *angles =

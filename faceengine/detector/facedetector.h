@@ -167,6 +167,11 @@ struct FaceDetector {
   std::int32_t baseAngle;
   std::int32_t nextFaceId;
   std::int32_t emptyFrames;
+  // Tracking with options bit 6: the window sizes the full search keeps (low above high: all), and
+  // the frames the last range stays after the faces went.
+  std::int32_t sizeLow;
+  std::int32_t sizeHigh;
+  std::int32_t sizeHold;
 };
 
 // The static information record.

@@ -163,6 +163,9 @@ std::int32_t bookkeeping(FaceDetector *d, FaceNodeList *followed) {
 std::int32_t pairWindows(const FaceDetector *d, std::int32_t k, std::int32_t step) {
   const std::int32_t base = k < d->scaleCount22 / 2 ? 22 : 14;
   const std::int32_t h = (base * d->scales[2 * k] + 512) >> 10;
+  if ((d->options & FaceDetectorOption_SizeRange) && d->sizeLow <= d->sizeHigh &&
+      (h < d->sizeLow || h > d->sizeHigh))
+    return 0;
   const FaceDetectorSkinStats &stats = d->imageStats;
   if ((stats.lightingMode == 1 || stats.lightingMode == 2) && h <= (stats.lumaMedian >= 10 ? 10 : 30))
     return 0;
@@ -209,6 +212,26 @@ void chooseSkinMode(FaceDetector *d) {
                             : stats.skinRatioFull <= 10 ? 0
                                                         : 1;
   FaceDetector_SetSkinMode(d, mode);
+}
+
+// The sizes of the faces followed for two frames or more, widened by about 15 % below and 30 %
+// above; without such faces the last range stays while its hold lasts, else every size is searched.
+void chooseSizeRange(FaceDetector *d) {
+  std::int32_t low = INT_MAX, high = 0;
+  bool qualifies = false;
+  for (const FaceNode *f = d->faces.first; f; f = f->next) {
+    const std::int32_t root = std::int32_t(FaceDetector_ISqrt(std::uint32_t(maxOf(0, f->startArea))));
+    low = minOf(low, minOf(minOf(f->trackRect.width, f->trackRect.height), root));
+    high = maxOf(high, maxOf(maxOf(f->trackRect.width, f->trackRect.height), root));
+    qualifies = qualifies || (f->age < 6 && f->stateWord >= 2);
+  }
+  if (qualifies) {
+    d->sizeLow = low - ((low * 154 + 512) >> 10);
+    d->sizeHigh = high + ((high * 307 + 512) >> 10);
+  } else if (d->sizeHold <= 0) {
+    d->sizeLow = INT_MAX;
+    d->sizeHigh = 0;
+  }
 }
 
 } // namespace
@@ -309,6 +332,9 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
   }
   if (d->cycleLength < 1)
     d->cycleLength = shortest;
+  const bool limitSizes = d->options & FaceDetectorOption_SizeRange;
+  if (d->options & (FaceDetectorOption_SizeRange | FaceDetectorOption_SizeHold))
+    d->sizeHold = d->faces.first ? d->config.holdFrames : maxOf(0, d->sizeHold - 1);
   if (d->cycleFrame >= d->cycleLength) {
     if (d->faces.first) {
       if (d->cyclesWithFaces >= 1)
@@ -318,6 +344,8 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
     d->cycleFrame = 0;
     if (d->entryCount > 0)
       d->trackEntry = (d->trackEntry + 1) % d->entryCount;
+    if (limitSizes)
+      chooseSizeRange(d);
   }
 
   bool aborted = d->progress(d->progressData, 0, -1) != 0;

@@ -176,6 +176,34 @@ TEST(Tracking, AFollowedFaceLeavingTheSearchRegionIsStillFound) {
   FaceDetector_Destroy(d);
 }
 
+TEST(Tracking, SizeRangeKeepsTheFullSearchToTheFollowedSizes) {
+  const RgbPicture astronaut = LoadAstronaut();
+  // A face of half the size is followed first; one of full size joins it at the right.
+  const RgbPicture small = halved(frame(astronaut, 0, 100));
+  const RgbPicture big = frame(astronaut, 170, 100);
+  RgbPicture first = frame(astronaut, 0, 100, false), both = big;
+  for (int y = 0; y < kCrop / 2; ++y)
+    for (int x = 0; x < kCrop / 2; ++x) {
+      const std::uint8_t *s = &small.pixels[(std::size_t(kTop / 2 + y) * small.width + x) * 3];
+      first.set(20 + x, 70 + y, s[0], s[1], s[2]);
+      both.set(20 + x, 70 + y, s[0], s[1], s[2]);
+    }
+  for (const std::uint32_t options : {0u, 0x40u}) {
+    FaceDetectorParams params{};
+    params.size = 8;
+    params.options = FaceDetectorOption_Tracking | options;
+    FaceDetector *d = nullptr;
+    ASSERT_EQ(FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr), 0);
+    for (int i = 0; i < 4; ++i)
+      run(d, first);
+    ASSERT_EQ(reported(d).size(), 1u) << options;
+    for (int i = 0; i < 8; ++i)
+      run(d, both);
+    EXPECT_EQ(reported(d).size(), options ? 1u : 2u) << options;
+    FaceDetector_Destroy(d);
+  }
+}
+
 namespace {
 
 struct StopAt {
