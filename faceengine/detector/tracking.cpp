@@ -127,7 +127,8 @@ std::int32_t bookkeeping(FaceDetector *d, FaceNodeList *followed) {
     f = next;
   }
   rejoin(d, followed);
-  // A new face overlapping a followed one by more than half of the smaller is the same face.
+  // Of two faces overlapping by more than half of the smaller, the earlier stays (followed faces
+  // come first).
   for (FaceNode *a = d->faces.first; a; a = a->next) {
     for (FaceNode *b = a->next; b;) {
       FaceNode *next = b->next;
