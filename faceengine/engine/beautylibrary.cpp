@@ -5,16 +5,12 @@
 #include "faceengine/analysis/faceanalysis.h"
 #include "faceengine/engine/beautyconfig.h"
 #include "faceengine/engine/beautyfacework.h"
+#include "faceengine/engine/beautyskinpass.h"
 
 namespace {
 
 FaceEngineStatus unsupportedSkinPass(BeautyLibrary *, BeautyImage *, const BeautyFace *, std::int32_t,
                                      const std::int32_t *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus unsupportedSkinLevels(BeautyLibrary *, const BeautyImage *, const BeautyFace *, std::int32_t,
-                                       std::uint8_t *, std::uint8_t *) {
   return FaceStatus_Unsupported;
 }
 
@@ -164,7 +160,7 @@ const BeautyResultOperations kResultOperations = {
 const BeautyLibraryOperations Beauty_LibraryOperations = {
     &Beauty_Destroy,          &Beauty_Process,        &Beauty_AnalyseFaces,
     &Beauty_SetConfiguration, &Beauty_QueryFaceValue, &Beauty_GetRecommendedConfigurations,
-    &unsupportedSkinPass,     &unsupportedSkinLevels, &unsupportedColourEffect,
+    &unsupportedSkinPass,     &Beauty_AnalyseSkinLevels, &unsupportedColourEffect,
 };
 
 FaceEngineStatus Beauty_SetConfiguration(BeautyLibrary *library, const BeautyConfig *configuration) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+#include "faceengine/engine/beautylibrary.h"
+
+// The library's whole-image skin operations over a bound photo and its largest face.
+
+// Tone and colour levels (1..5) of the largest face; both written only on success. 97 when no face
+// has an area; -4 for bad arguments or faces; -6 for a format without pixel operations; -3, 253 or a
+// worker's status when the analysis fails. The photo comes back as it was.
+FaceEngineStatus Beauty_AnalyseSkinLevels(BeautyLibrary *library, const BeautyImage *image,
+                                          const BeautyFace *faces, std::int32_t count,
+                                          std::uint8_t *toneLevel, std::uint8_t *colourLevel);
