@@ -9,11 +9,6 @@
 
 namespace {
 
-FaceEngineStatus unsupportedSkinPass(BeautyLibrary *, BeautyImage *, const BeautyFace *, std::int32_t,
-                                     const std::int32_t *) {
-  return FaceStatus_Unsupported;
-}
-
 FaceEngineStatus unsupportedColourEffect(BeautyLibrary *, BeautyImage *, std::uint32_t) {
   return FaceStatus_Unsupported;
 }
@@ -160,7 +155,7 @@ const BeautyResultOperations kResultOperations = {
 const BeautyLibraryOperations Beauty_LibraryOperations = {
     &Beauty_Destroy,          &Beauty_Process,        &Beauty_AnalyseFaces,
     &Beauty_SetConfiguration, &Beauty_QueryFaceValue, &Beauty_GetRecommendedConfigurations,
-    &unsupportedSkinPass,     &Beauty_AnalyseSkinLevels, &unsupportedColourEffect,
+    &Beauty_RetouchSkinWholeImage,     &Beauty_AnalyseSkinLevels, &unsupportedColourEffect,
 };
 
 FaceEngineStatus Beauty_SetConfiguration(BeautyLibrary *library, const BeautyConfig *configuration) {

@@ -42,7 +42,7 @@ TEST(FaceEngineObject, BuiltInEngineStartsWithEveryFeatureOff) {
   FaceEngine_Destroy(nullptr);
 }
 
-TEST(FaceEngineObject, WholeImagePassesAreNotBuiltInYet) {
+TEST(FaceEngineObject, ArgumentChecksOfTheWholeImageOperations) {
   FaceEngine *engine = nullptr;
   ASSERT_EQ(FaceEngine_Create(&engine), FaceStatus_Ok);
   TestPicture picture(64, 64);
@@ -53,7 +53,8 @@ TEST(FaceEngineObject, WholeImagePassesAreNotBuiltInYet) {
   EXPECT_EQ(FaceEngine_Beautify(engine, &picture.image, many, 101, &config), FaceStatus_BadArgument);
   const std::int32_t parameters[2] = {1, 2};
   EXPECT_EQ(FaceEngine_RetouchSkinWholeImage(engine, &picture.image, many, 0, parameters),
-            FaceStatus_Unsupported);
+            FaceStatus_BadArgument)
+      << "the pass needs a face";
   EXPECT_EQ(FaceEngine_ApplyColourEffect(engine, &picture.image, 1), FaceStatus_Unsupported);
   TestPicture narrow(63, 64);
   EXPECT_EQ(FaceEngine_ApplyColourEffect(engine, &narrow.image, 1), FaceStatus_BadArgument);

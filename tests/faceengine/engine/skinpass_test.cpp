@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "faceengine/engine/beautylibrary.h"
 #include "faceengine/engine/faceengine.h"
 #include "tests/faceengine/engine/enginetestkit.h"
 
@@ -76,6 +78,12 @@ struct Engine {
                           std::int32_t *colour) {
     return engine->operations->analyseSkinLevels(engine, image, faces.data(), std::int32_t(faces.size()),
                                                  tone, colour);
+  }
+  FaceEngineStatus retouch(BeautyImage *image, const std::vector<VTL_FACE> &faces, std::int32_t tone,
+                           std::int32_t colour) {
+    const std::int32_t strengths[2] = {tone, colour};
+    return engine->operations->retouchSkinWholeImage(engine, image, faces.data(), std::int32_t(faces.size()),
+                                                     strengths);
   }
   CountingAllocator allocator;
   FaceEngine *engine = nullptr;
@@ -157,6 +165,111 @@ TEST(SkinLevelsOperation, BrightContrastyFaceWithNeutralSkinRatesFive) {
   std::int32_t tone = 0, colour = 0;
   ASSERT_EQ(e.levels(&picture.image, faces, &tone, &colour), 0);
   EXPECT_EQ(tone, 5);
+}
+
+std::uint8_t lumaAt(const SkinPicture &p, std::uint32_t x, std::uint32_t y) {
+  return p.image.planes[0].data[y * p.image.planes[0].stride + x];
+}
+
+TEST(WholeImageSkinPass, BothStrengthsZeroChangeNothing) {
+  Engine e;
+  SkinPicture picture(320, 240, BeautyFormat_Planar420);
+  const std::vector<VTL_FACE> faces = {boxFace(1, 100, 60, 120, 120)};
+  picture.paint(faces, 120);
+  const std::vector<std::uint8_t> before = picture.bytes;
+  EXPECT_EQ(e.retouch(&picture.image, faces, 0, 0), 97);
+  EXPECT_EQ(picture.bytes, before);
+  EXPECT_EQ(e.engine->library->usageBits & 0x4, 0u);
+  EXPECT_EQ(e.retouch(&picture.image, faces, 256, 0), -4);
+  EXPECT_EQ(e.retouch(&picture.image, {boxFace(1, 100, 60, 0, 120)}, 200, 200), 97);
+  EXPECT_EQ(picture.bytes, before);
+}
+
+TEST(WholeImageSkinPass, SwappedChromaOrderGivesTheSameCorrection) {
+  const std::vector<VTL_FACE> faces = {boxFace(1, 100, 60, 120, 120)};
+  SkinPicture plain(320, 240, BeautyFormat_SemiPlanar420);
+  SkinPicture swapped(320, 240, BeautyFormat_SemiPlanar420Swapped);
+  plain.paint(faces, 90);
+  swapped.paint(faces, 90);
+  const std::vector<std::uint8_t> before = plain.bytes;
+  Engine a, b;
+  ASSERT_EQ(a.retouch(&plain.image, faces, 200, 200), 0);
+  ASSERT_EQ(b.retouch(&swapped.image, faces, 200, 200), 0);
+  EXPECT_NE(plain.bytes, before);
+  EXPECT_EQ(swapped.image.format, BeautyFormat_SemiPlanar420Swapped);
+  const std::size_t chroma = 320 * 240;
+  for (std::size_t i = chroma; i < plain.bytes.size(); i += 2) {
+    ASSERT_EQ(plain.bytes[i], swapped.bytes[i + 1]);
+    ASSERT_EQ(plain.bytes[i + 1], swapped.bytes[i]);
+  }
+  EXPECT_TRUE(std::equal(plain.bytes.begin(), plain.bytes.begin() + chroma, swapped.bytes.begin()));
+}
+
+TEST(WholeImageSkinPass, OddSizesLeaveNoUntouchedBorder) {
+  // A uniform dark background: the last column and row must come out as their neighbours do.
+  const std::vector<VTL_FACE> faces = {boxFace(1, 300, 150, 300, 300)};
+  for (BeautyPixelFormat format : {BeautyFormat_Planar420, BeautyFormat_SemiPlanar420}) {
+    SkinPicture picture(1001, 601, format);
+    picture.paint(faces, 90);
+    const std::uint8_t background = lumaAt(picture, 1000, 600);
+    Engine e;
+    ASSERT_EQ(e.retouch(&picture.image, faces, 255, 0), 0);
+    EXPECT_NE(lumaAt(picture, 10, 10), background);
+    for (std::uint32_t y = 0; y < 601; y += 50)
+      EXPECT_EQ(lumaAt(picture, 1000, y), lumaAt(picture, 999, y)) << y;
+    for (std::uint32_t x = 0; x < 1001; x += 50) {
+      if (x < 250 || x > 650) {
+        EXPECT_EQ(lumaAt(picture, x, 600), lumaAt(picture, x, 599)) << x;
+      }
+    }
+    // The last chroma row and column, written by pixels without a partner.
+    const BeautyPlane &c = picture.image.planes[1];
+    const std::uint32_t step = format == BeautyFormat_Planar420 ? 1 : 2;
+    EXPECT_EQ(c.data[300 * c.stride + 10 * step], c.data[299 * c.stride + 10 * step]);
+    EXPECT_EQ(c.data[100 * c.stride + 500 * step], c.data[100 * c.stride + 499 * step]);
+  }
+}
+
+TEST(WholeImageSkinPass, MaskFollowsTheFirstFaceAnalysisTheLargest) {
+  const std::vector<VTL_FACE> faces = {boxFace(1, 40, 40, 60, 60), boxFace(2, 300, 100, 240, 260)};
+  SkinPicture picture(640, 480, BeautyFormat_Planar420);
+  picture.paint(faces, 90);
+  Engine e;
+  ASSERT_EQ(e.retouch(&picture.image, faces, 255, 0), 0);
+  // Same background value, inside the first face's region and far from both faces.
+  EXPECT_NE(lumaAt(picture, 44, 44), lumaAt(picture, 200, 440));
+}
+
+TEST(WholeImageSkinPass, EveryFormatItServes) {
+  const std::vector<VTL_FACE> faces = {boxFace(1, 100, 60, 120, 120)};
+  for (BeautyPixelFormat format : {BeautyFormat_Planar420, BeautyFormat_SemiPlanar420}) {
+    SkinPicture picture(321, 241, format);
+    picture.paint(faces, 90);
+    const std::vector<std::uint8_t> before = picture.bytes;
+    Engine e;
+    EXPECT_EQ(e.retouch(&picture.image, faces, 128, 200), 0);
+    EXPECT_NE(picture.bytes, before);
+  }
+}
+
+TEST(WholeImageSkinPass, FailingAllocationsLeaveThePictureUnchanged) {
+  const std::vector<VTL_FACE> faces = {boxFace(1, 100, 60, 120, 120)};
+  SkinPicture picture(320, 240, BeautyFormat_Planar420);
+  picture.paint(faces, 90);
+  const std::vector<std::uint8_t> before = picture.bytes;
+  bool succeeded = false;
+  for (std::uint32_t failAt = 1; failAt < 200 && !succeeded; ++failAt) {
+    Engine e;
+    e.allocator.test.failAt = e.allocator.test.allocations.load() + failAt;
+    const FaceEngineStatus status = e.retouch(&picture.image, faces, 200, 200);
+    succeeded = status == 0;
+    if (!succeeded) {
+      EXPECT_TRUE(status == -3 || status == 253 || status == -4 || status == -6 || status == -1) << status;
+      EXPECT_EQ(picture.bytes, before) << failAt;
+    }
+    EXPECT_EQ(e.allocator.live(), e.baseline);
+  }
+  EXPECT_TRUE(succeeded);
 }
 
 } // namespace
