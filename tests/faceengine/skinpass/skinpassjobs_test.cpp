@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -88,6 +89,106 @@ TEST(SkinPassStrips, ShortImageIsOneStrip) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], 0);
   EXPECT_EQ(rows[1], 64);
+}
+
+// Runs one job over every row of an image with a tone LUT of `lut` everywhere and neutral gains.
+void runJob(BeautyImage *image, std::uint8_t lut, std::uint8_t tone, std::uint8_t maskValue,
+            std::uint32_t maskScale = 1) {
+  std::vector<std::int32_t> diff(256, 0), base(256, 256 * lut), gains(768, 1024);
+  BeautyImage mask = {};
+  ASSERT_EQ(Beauty_ImageAllocGray(FaceAllocator_Builtin(), &mask, (image->width + maskScale - 1) / maskScale,
+                                  (image->height + maskScale - 1) / maskScale),
+            0);
+  std::memset(mask.planes[0].data, maskValue, std::size_t(mask.width) * mask.height);
+  std::vector<std::uint8_t> maskRow(image->width);
+  SkinPassJob job = {96,
+                     0,
+                     std::int32_t(image->height),
+                     image,
+                     diff.data(),
+                     base.data(),
+                     &mask,
+                     gains.data(),
+                     gains.data(),
+                     gains.data(),
+                     maskRow.data(),
+                     tone,
+                     0};
+  const bool packed = Beauty_FormatFamily(image->format) == 2 && Beauty_FormatPlaneCount(image->format) == 1;
+  (packed ? Beauty_SkinPassJobPacked : Beauty_SkinPassJobPlanar)(&job);
+  EXPECT_EQ(job.result, 0);
+  Beauty_ImageFree(FaceAllocator_Builtin(), &mask);
+}
+
+const BeautyPixelFormat kJobFormats[] = {BeautyFormat_Planar444,     BeautyFormat_Planar422,
+                                         BeautyFormat_SemiPlanar420, BeautyFormat_Planar420,
+                                         BeautyFormat_YCbYCr,        BeautyFormat_CbYCrY};
+
+// Every luma sample of the image, wherever its format keeps it.
+std::vector<std::uint8_t> lumaOf(const BeautyImage &image) {
+  std::vector<std::uint8_t> out;
+  const bool packed = Beauty_FormatFamily(image.format) == 2 && Beauty_FormatPlaneCount(image.format) == 1;
+  for (std::uint32_t y = 0; y < image.height; ++y)
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      const std::uint8_t *row = image.planes[0].data + std::int64_t(image.planes[0].stride) * y;
+      out.push_back(packed ? row[2 * x + (image.format == BeautyFormat_YCbYCr ? 0 : 1)] : row[x]);
+    }
+  return out;
+}
+
+BeautyImage greyImage(std::uint32_t w, std::uint32_t h, BeautyPixelFormat format, std::uint8_t luma) {
+  BeautyImage image = {};
+  EXPECT_EQ(Beauty_ImageAlloc(FaceAllocator_Builtin(), &image, w, h, format), 0);
+  for (int p = 0; p < Beauty_FormatPlaneCount(format); ++p) {
+    std::uint32_t rowBytes = 0, rows = 0;
+    Beauty_PlaneLayout(format, w, h, p, &rowBytes, &rows);
+    for (std::uint32_t r = 0; r < rows; ++r)
+      std::memset(image.planes[p].data + std::int64_t(image.planes[p].stride) * r, p == 0 ? luma : 128,
+                  rowBytes);
+  }
+  if (Beauty_FormatPlaneCount(format) == 1)
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x)
+        image.planes[0].data[std::int64_t(image.planes[0].stride) * y + 2 * x +
+                             (format == BeautyFormat_YCbYCr ? 0 : 1)] = luma;
+  return image;
+}
+
+TEST(SkinPassJobs, NeutralTablesKeepEveryPixelInEveryFormat) {
+  for (BeautyPixelFormat format : kJobFormats) {
+    BeautyImage image = greyImage(7, 5, format, 77);
+    runJob(&image, 0, 0, 0);
+    for (std::uint8_t v : lumaOf(image))
+      ASSERT_NEAR(v, 77, 1) << std::hex << format;
+    Beauty_ImageFree(FaceAllocator_Builtin(), &image);
+  }
+}
+
+TEST(SkinPassJobs, OddSizesAreCorrectedToTheLastPixel) {
+  // Full tone towards white: every pixel, the last column and row included, must become white.
+  for (BeautyPixelFormat format : kJobFormats) {
+    for (std::uint32_t scale : {1u, 4u}) {
+      BeautyImage image = greyImage(13, 9, format, 77);
+      runJob(&image, 255, 255, 0, scale);
+      const std::vector<std::uint8_t> luma = lumaOf(image);
+      for (std::size_t i = 0; i < luma.size(); ++i)
+        ASSERT_GE(luma[i], 250) << std::hex << format << std::dec << " pixel " << i << " scale " << scale;
+      Beauty_ImageFree(FaceAllocator_Builtin(), &image);
+    }
+  }
+}
+
+TEST(SkinPassJobs, RefusesFormatsItDoesNotServe) {
+  BeautyImage image = greyImage(8, 8, BeautyFormat_YCbYCr, 77);
+  SkinPassJob job = {};
+  job.image = &image;
+  Beauty_SkinPassJobPlanar(&job);
+  EXPECT_EQ(job.result, -7);
+  image.format = BeautyFormat_Planar420;
+  Beauty_SkinPassJobPacked(&job);
+  EXPECT_EQ(job.result, -7);
+  image.format = BeautyFormat_YCbYCr;
+  Beauty_ImageFree(FaceAllocator_Builtin(), &image);
 }
 
 } // namespace
