@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "faceengine/kit/beautyworkerpool.h"
+
 #include <cstring>
 #include <vector>
 
@@ -189,6 +191,43 @@ TEST(SkinPassJobs, RefusesFormatsItDoesNotServe) {
   EXPECT_EQ(job.result, -7);
   image.format = BeautyFormat_YCbYCr;
   Beauty_ImageFree(FaceAllocator_Builtin(), &image);
+}
+
+TEST(SkinPassJobs, StripsOnThePoolMatchOneJobOverTheWholeImage) {
+  // 600 rows with a mask of the image's size: strips of about 101 rows, which must not share a chroma
+  // row (the thread sanitizer sees it if they do) and together give what one job gives.
+  for (BeautyPixelFormat format : {BeautyFormat_Planar420, BeautyFormat_SemiPlanar420}) {
+    BeautyImage striped = greyImage(64, 600, format, 90);
+    std::vector<std::int32_t> diff(256, 0), base(256, 256 * 200), gains(768, 1024);
+    BeautyImage mask = {};
+    ASSERT_EQ(Beauty_ImageAllocGray(FaceAllocator_Builtin(), &mask, 64, 600), 0);
+    std::memset(mask.planes[0].data, 0, 64 * 600);
+    const std::vector<std::int32_t> rows = strips(64, 600, 64, format);
+    std::vector<std::vector<std::uint8_t>> maskRows(rows.size() / 2, std::vector<std::uint8_t>(64));
+    BeautyWorkerPool *pool = nullptr;
+    ASSERT_EQ(Beauty_WorkerPoolCreate(FaceAllocator_Builtin(), &pool), 0);
+    for (std::size_t i = 0; i < rows.size() / 2; ++i) {
+      SkinPassJob job = {96,    rows[2 * i],  rows[2 * i + 1], &striped,     diff.data(),        base.data(),
+                         &mask, gains.data(), gains.data(),    gains.data(), maskRows[i].data(), 160,
+                         0};
+      ASSERT_EQ(Beauty_WorkerPoolPost(pool, Beauty_SkinPassJobPlanar, &job, sizeof job), 0);
+    }
+    Beauty_WorkerPoolStart(pool);
+    Beauty_WorkerPoolWait(pool);
+    Beauty_WorkerPoolStop(pool);
+    Beauty_WorkerPoolDestroy(pool);
+    BeautyImage once = greyImage(64, 600, format, 90);
+    runJob(&once, 200, 160, 0);
+    for (int p = 0; p < Beauty_FormatPlaneCount(format); ++p) {
+      std::uint32_t rowBytes = 0, planeRows = 0;
+      Beauty_PlaneLayout(format, 64, 600, p, &rowBytes, &planeRows);
+      EXPECT_EQ(std::memcmp(once.planes[p].data, striped.planes[p].data, std::size_t(rowBytes) * planeRows),
+                0)
+          << std::hex << format << " plane " << p;
+    }
+    for (BeautyImage *image : {&striped, &once, &mask})
+      Beauty_ImageFree(FaceAllocator_Builtin(), image);
+  }
 }
 
 } // namespace
