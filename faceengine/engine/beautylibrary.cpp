@@ -153,9 +153,15 @@ const BeautyResultOperations kResultOperations = {
 } // namespace
 
 const BeautyLibraryOperations Beauty_LibraryOperations = {
-    &Beauty_Destroy,          &Beauty_Process,        &Beauty_AnalyseFaces,
-    &Beauty_SetConfiguration, &Beauty_QueryFaceValue, &Beauty_GetRecommendedConfigurations,
-    &Beauty_RetouchSkinWholeImage,     &Beauty_AnalyseSkinLevels, &unsupportedColourEffect,
+    &Beauty_Destroy,
+    &Beauty_Process,
+    &Beauty_AnalyseFaces,
+    &Beauty_SetConfiguration,
+    &Beauty_QueryFaceValue,
+    &Beauty_GetRecommendedConfigurations,
+    &Beauty_RetouchSkinWholeImage,
+    &Beauty_AnalyseSkinLevels,
+    &unsupportedColourEffect,
 };
 
 FaceEngineStatus Beauty_SetConfiguration(BeautyLibrary *library, const BeautyConfig *configuration) {
