@@ -9,20 +9,6 @@ std::uint8_t chroma(std::int32_t s) {
   return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-struct Block {
-  std::uint32_t offset;
-  std::uint32_t size;
-};
-
-const Block kBlocks[] = {
-    {BeautyBlock_Smoothing, 16}, {BeautyBlock_Toning, 20},     {BeautyBlock_Teeth, 8},
-    {BeautyBlock_EyeEnhance, 8}, {BeautyBlock_EyeEnlarge, 8},  {BeautyBlock_Deflash, 8},
-    {BeautyBlock_Slimming, 8},   {BeautyBlock_Catchlight, 12}, {BeautyBlock_Blush, 8},
-    {BeautyBlock_Mascara, 8},    {BeautyBlock_Eyeshadow, 16},  {BeautyBlock_Lipstick, 12},
-    {BeautyBlock_Eyeliner, 8},   {BeautyBlock_Lipliner, 12},   {BeautyBlock_LipSharpen, 8},
-    {BeautyBlock_EyeCircles, 8}, {BeautyBlock_Blemish, 8},
-};
-
 std::uint8_t *bytesAt(BeautyConfig *c, std::uint32_t offset) {
   return c->bytes + offset;
 }
@@ -56,7 +42,7 @@ void Beauty_ConfigAllBlocks(BeautyConfig *configuration) {
   Beauty_SetConfigWord(configuration, BeautyConfig_Size, 200);
   Beauty_SetConfigWord(configuration, BeautyConfig_Options, 3);
   Beauty_SetConfigWord(configuration, BeautyConfig_SmoothingScale, 3);
-  for (const Block &block : kBlocks)
+  for (const BeautyBlockSize &block : kBeautyBlockSizes)
     Beauty_SetConfigWord(configuration, block.offset, block.size);
 }
 
@@ -133,3 +119,12 @@ void Beauty_FaceConfigFromConfig(const BeautyConfig *c, FaceBeautyConfig *f) {
   f->eyeCirclesLevel = b[BeautyBlock_EyeCircles + 4];
   f->blemishLevel = b[BeautyBlock_Blemish + 4];
 }
+
+const BeautyBlockSize kBeautyBlockSizes[17] = {
+    {BeautyBlock_Smoothing, 16}, {BeautyBlock_Toning, 20},     {BeautyBlock_Teeth, 8},
+    {BeautyBlock_EyeEnhance, 8}, {BeautyBlock_EyeEnlarge, 8},  {BeautyBlock_Deflash, 8},
+    {BeautyBlock_Slimming, 8},   {BeautyBlock_Catchlight, 12}, {BeautyBlock_Blush, 8},
+    {BeautyBlock_Mascara, 8},    {BeautyBlock_Eyeshadow, 16},  {BeautyBlock_Lipstick, 12},
+    {BeautyBlock_Eyeliner, 8},   {BeautyBlock_Lipliner, 12},   {BeautyBlock_LipSharpen, 8},
+    {BeautyBlock_EyeCircles, 8}, {BeautyBlock_Blemish, 8},
+};

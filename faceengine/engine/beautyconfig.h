@@ -36,6 +36,13 @@ struct BeautyColour {
 // BT.601 full-range integer conversion of the library.
 BeautyColour Beauty_RgbToYCbCr(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+// Each feature block of a configuration: where it starts and the size its first word carries.
+struct BeautyBlockSize {
+  std::uint32_t offset;
+  std::uint32_t size;
+};
+extern const BeautyBlockSize kBeautyBlockSizes[17];
+
 std::uint32_t Beauty_ConfigWord(const BeautyConfig *configuration, std::uint32_t offset);
 void Beauty_SetConfigWord(BeautyConfig *configuration, std::uint32_t offset, std::uint32_t value);
 

@@ -28,23 +28,9 @@ bool enabled(const BeautyConfig *c, std::uint32_t size, std::uint32_t offset) {
   return carries(size, offset) && Beauty_ConfigWord(c, offset) != 0 && c->bytes[offset + 4] != 0;
 }
 
-struct BlockRule {
-  std::uint32_t offset;
-  std::uint32_t size;
-};
-
-const BlockRule kRules[] = {
-    {BeautyBlock_Smoothing, 16}, {BeautyBlock_Toning, 20},     {BeautyBlock_Teeth, 8},
-    {BeautyBlock_EyeEnhance, 8}, {BeautyBlock_EyeEnlarge, 8},  {BeautyBlock_Deflash, 8},
-    {BeautyBlock_Slimming, 8},   {BeautyBlock_Catchlight, 12}, {BeautyBlock_Blush, 8},
-    {BeautyBlock_Mascara, 8},    {BeautyBlock_Eyeshadow, 16},  {BeautyBlock_Lipstick, 12},
-    {BeautyBlock_Eyeliner, 8},   {BeautyBlock_Lipliner, 12},   {BeautyBlock_LipSharpen, 8},
-    {BeautyBlock_EyeCircles, 8}, {BeautyBlock_Blemish, 8},
-};
-
 // Sizes of every carried block and the ranges of every enabled block's settings, before anything is stored.
 bool validConfiguration(const BeautyConfig *c, std::uint32_t size) {
-  for (const BlockRule &rule : kRules) {
+  for (const BeautyBlockSize &rule : kBeautyBlockSizes) {
     if (!carries(size, rule.offset))
       continue;
     const std::uint32_t word = Beauty_ConfigWord(c, rule.offset);

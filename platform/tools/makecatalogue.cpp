@@ -2,8 +2,6 @@
 #include <cstdio>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "platform/tools/cataloguelooks.h"
 #include "platform/tools/replacefile.h"
 
@@ -11,20 +9,6 @@ namespace {
 
 // The mappings are smooth, so 17 points keep them within a rounding step and the copy small.
 const int kGridPoints = 17;
-
-bool makeFolders(const std::string &path) {
-  for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos == path.size() || path[pos] == '/') {
-      const std::string part = path.substr(0, pos);
-      if (::mkdir(part.c_str(), 0755) != 0) {
-        struct stat info {};
-        if (::stat(part.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-          return false;
-      }
-    }
-  }
-  return true;
-}
 
 bool writeFile(const std::string &path, const std::string &text) {
   if (replaceFileContents(path, text.data(), text.size()))

@@ -2,8 +2,6 @@
 #include <cstdio>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "platform/looks/builtinlookdesign.h"
 #include "platform/looks/builtinlooks.h"
 #include "platform/tools/replacefile.h"
@@ -11,21 +9,6 @@
 namespace {
 
 const int kGridPoints = 33;
-
-bool makeFolders(const std::string &path) {
-  for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos == path.size() || path[pos] == '/') {
-      const std::string part = path.substr(0, pos);
-      if (::mkdir(part.c_str(), 0755) != 0) {
-        struct stat info {};
-        if (::stat(part.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-          return false;
-        }
-      }
-    }
-  }
-  return true;
-}
 
 // Written beside the target and renamed into place, so a reader never sees half a file.
 bool writeFile(const std::string &path, const std::string &text) {
