@@ -10,6 +10,7 @@
 #include "app/mainwindow/ui_mainwindow.h"
 #include "app/raweditor/raweditorwindow.h"
 #include "model/document/qvtlplatform.h"
+#include "panels/raw/rawimageinfo.h"
 #include "platform/params/vtlrawparams.h"
 #include "views/openfilemanager.h"
 
@@ -111,14 +112,7 @@ void MainWindow::onRawEditorRequested(EditorMode mode) {
 void MainWindow::updateRawImageInfo() {
   if (!m_currentImage)
     return;
-  bool isRaw = false;
-  QString camera;
-  QString lens;
-  int width = 0;
-  int height = 0;
-  QVTLPlatform *platform = m_currentImage->platform();
-  if (platform == nullptr || platform->sourceInfo(&isRaw, &camera, &lens, &width, &height) != 0)
-    isRaw = false;
-  m_ui->RawAdjustmentsWidget->setRawImageInfo(isRaw, camera, lens);
+  const RawImageInfo info = rawImageInfo(m_currentImage->platform());
+  m_ui->RawAdjustmentsWidget->setRawImageInfo(info.isRaw, info.camera, info.lens);
   m_ui->RawAdjustmentsWidget->readRawParams(m_currentImage->rawParams());
 }

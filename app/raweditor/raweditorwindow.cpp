@@ -12,6 +12,7 @@
 #include "model/deferredfuture.h"
 #include "model/document/imageloader.h"
 #include "model/document/qvtlplatform.h"
+#include "panels/raw/rawimageinfo.h"
 #include "platform/params/vtlrawparams.h"
 #include "views/imagearea.h"
 #include "views/openfilemanager.h"
@@ -254,15 +255,8 @@ void RawEditorWindow::updateControls(QSharedPointer<VTLRAWParams> params) {
 void RawEditorWindow::updateRawImageInfo() {
   if (!m_currentImage)
     return;
-  bool isRaw = false;
-  QString camera;
-  QString lens;
-  int width = 0;
-  int height = 0;
-  QVTLPlatform *platform = m_currentImage->platform();
-  if (platform == nullptr || platform->sourceInfo(&isRaw, &camera, &lens, &width, &height) != 0)
-    isRaw = false;
-  m_ui->RawWidget->setRawImageInfo(isRaw, camera, lens);
+  const RawImageInfo info = rawImageInfo(m_currentImage->platform());
+  m_ui->RawWidget->setRawImageInfo(info.isRaw, info.camera, info.lens);
   m_ui->RawWidget->showCameraWhiteBalance(m_currentImage->rawParams());
 }
 
