@@ -37,6 +37,8 @@ constexpr std::int16_t FaceDetector_AngleListEnd = 8191;
 enum : std::uint32_t {
   FaceDetectorOption_Tracking = 0x1,
   FaceDetectorOption_SkinGuidance = 0x2,
+  // Tracking: cycles adapt to the faces followed and middle frames search angles around them.
+  FaceDetectorOption_AngleReuse = 0x4,
   FaceDetectorOption_DoubleConfirmation = 0x8,
   FaceDetectorOption_AddRollHint = 0x20,
   FaceDetectorOption_SizeRange = 0x40,
@@ -44,6 +46,8 @@ enum : std::uint32_t {
   FaceDetectorOption_CreateReturnsOne = 0x100,
   FaceDetectorOption_Unsupported = 0x200 | 0x400 | 0x1000 | 0x4000,
   FaceDetectorOption_EyeSearch = 0x800,
+  // Tracking: the full search keeps its base roll at 0.
+  FaceDetectorOption_FixedBase = 0x2000,
   FaceDetectorOption_NoHalfProfile = 0x8000,
   FaceDetectorOption_SecondPass = 0x10000,
   FaceDetectorOption_NoProfile = 0x20000,

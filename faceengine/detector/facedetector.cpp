@@ -60,7 +60,8 @@ void setSkinModeFromOptions(FaceDetector *detector) {
   }
 }
 
-// Builds the roll and pose arrays: the listed angles frontal, then the half-profile and profile entries.
+// Builds the roll and pose arrays: the listed angles frontal, then the half-profile and profile entries
+// (in tracking before them).
 std::int32_t buildEntries(FaceDetector *detector, const std::int16_t *angles) {
   if (angles[0] == FaceDetector_AngleListEnd)
     return FaceStatus_BadArgument;
@@ -71,25 +72,32 @@ std::int32_t buildEntries(FaceDetector *detector, const std::int16_t *angles) {
   const std::uint32_t options = detector->options;
   const bool half = !(options & FaceDetectorOption_NoHalfProfile);
   const bool profile = !(options & FaceDetectorOption_NoProfile);
-  const int count = listed + (half ? 1 : 0) + (profile ? 1 : 0);
+  // Tracking searches the poses first, after an upright frontal entry.
+  const bool tracking = options & FaceDetectorOption_Tracking;
+  const int leading = tracking && (half || profile) ? 1 : 0;
+  const int count = listed + (half ? 1 : 0) + (profile ? 1 : 0) + leading;
   const std::uint32_t bytes = std::uint32_t(count) * sizeof(std::int16_t);
   detector->entryRolls = static_cast<std::int16_t *>(Beauty_Alloc(detector->allocator, bytes));
   detector->entryPoses = static_cast<std::int16_t *>(Beauty_Alloc(detector->allocator, bytes));
   if (!detector->entryRolls || !detector->entryPoses)
     return FaceStatus_OutOfMemory;
   int n = 0;
-  for (int i = 0; i < listed; ++i, ++n) {
-    detector->entryRolls[n] = angles[i];
-    detector->entryPoses[n] = 0;
-  }
-  if (half) {
-    detector->entryRolls[n] = 0;
-    detector->entryPoses[n++] = 45;
-  }
-  if (profile) {
-    detector->entryRolls[n] = 0;
-    detector->entryPoses[n++] = 90;
-  }
+  auto put = [&](std::int16_t roll, std::int16_t pose) {
+    detector->entryRolls[n] = roll;
+    detector->entryPoses[n++] = pose;
+  };
+  if (leading)
+    put(0, 0);
+  if (half && tracking)
+    put(0, 45);
+  if (profile && tracking)
+    put(0, 90);
+  for (int i = 0; i < listed; ++i)
+    put(angles[i], 0);
+  if (half && !tracking)
+    put(0, 45);
+  if (profile && !tracking)
+    put(0, 90);
   detector->entryCount = n;
   int distinct = 0;
   for (int i = 0; i < listed; ++i) {
@@ -135,6 +143,11 @@ std::int32_t FaceDetector_Create(FaceAllocator *allocator, const FaceDetectorPar
         params && params->size > 32 && params->angles ? params->angles : defaultAngles(detector->options);
     result = buildEntries(detector, angles);
   }
+  if (result == FaceStatus_Ok && (detector->options & FaceDetectorOption_Tracking)) {
+    detector->angleRing = static_cast<std::int16_t *>(Beauty_Alloc(allocator, 4 * sizeof(std::int16_t)));
+    if (!detector->angleRing)
+      result = FaceStatus_OutOfMemory;
+  }
   if (result != FaceStatus_Ok) {
     FaceDetector_Destroy(detector);
     return result;
@@ -155,6 +168,7 @@ std::int32_t FaceDetector_Destroy(FaceDetector *detector) {
   Beauty_Free(allocator, detector->profileBand.data);
   Beauty_Free(allocator, detector->entryRolls);
   Beauty_Free(allocator, detector->entryPoses);
+  Beauty_Free(allocator, detector->angleRing);
   FaceDetector_ClearFaces(detector);
   Beauty_Free(allocator, detector);
   return FaceStatus_Ok;

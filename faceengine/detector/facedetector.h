@@ -172,6 +172,17 @@ struct FaceDetector {
   std::int32_t sizeLow;
   std::int32_t sizeHigh;
   std::int32_t sizeHold;
+  // Tracking: the full search's grid sub-position, advanced each cycle.
+  std::int32_t gridPhase;
+  // Tracking with options bit 2: four angles around the dominant face's roll that middle frames of a
+  // stable cycle search in turn, and the next one.
+  std::int16_t *angleRing;
+  std::int32_t angleRingCount;
+  std::int32_t angleRingNext;
+  // Tracking: the part of the next frame to convert (empty: the whole frame), and the full search's
+  // region of the cycle, whose planes stay in the alternate set until the next cycle.
+  DetectorRegion conversionRect;
+  DetectorRegion cycleRegion;
 };
 
 // The static information record.

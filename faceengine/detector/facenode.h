@@ -69,6 +69,10 @@ struct FaceNode {
   DetectorRegion predictedRect;
   // The motion in 1/1024 of the box's width and height.
   std::int32_t motionX, motionY;
+  // Tracking: entries held and next slot of the two eye-box rings (buffers[2], buffers[3]) and of the
+  // angle ring (buffers[1]).
+  std::int32_t eyeHistoryCount[2], eyeHistoryNext[2];
+  std::int32_t angleHistoryCount, angleHistoryNext;
 };
 
 typedef FaceNode FaceDetectorFace;

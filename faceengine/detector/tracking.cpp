@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/detector/faceprofiles.h"
@@ -35,6 +36,44 @@ DetectorRegion squareOf(const DetectorRegion &r) {
 
 bool quarterTurn(std::int32_t roll) {
   return roll == 0 || roll == 90 || roll == 180 || roll == -90;
+}
+
+std::int32_t absOf(std::int32_t v) {
+  return v < 0 ? -v : v;
+}
+
+// The allowed angles in their order round the circle (the per-angle list).
+constexpr std::int16_t kAngleCircle[16] = {0,   30,   45,   60,   90,  120, 135, 150,
+                                           180, -150, -135, -120, -90, -60, -45, -30};
+
+std::int32_t circleIndex(std::int32_t roll) {
+  const std::int32_t snapped = FaceDetector_NearestAllowedAngle(roll);
+  for (std::int32_t i = 0; i < 16; ++i)
+    if (kAngleCircle[i] == snapped)
+      return i;
+  return 0;
+}
+
+std::int32_t wrapAngle(std::int32_t a) {
+  return a > 180 ? a - 360 : a <= -180 ? a + 360 : a;
+}
+
+bool poseAllowed(std::uint32_t options, std::int32_t pose) {
+  if (pose == 45 || pose == -45)
+    return !(options & FaceDetectorOption_NoHalfProfile);
+  if (pose == 90 || pose == -90)
+    return !(options & FaceDetectorOption_NoProfile);
+  return true;
+}
+
+// The followed face whose roll leads the frame's search: seen in the last two frames, followed for
+// ten, the best score; null when none qualifies.
+const FaceNode *dominantFace(const FaceDetector *d) {
+  const FaceNode *best = nullptr;
+  for (const FaceNode *f = d->faces.first; f; f = f->next)
+    if (f->age <= 2 && f->stateWord > 9 && (!best || f->score > best->score))
+      best = f;
+  return best;
 }
 
 void freeList(FaceDetector *d, FaceNodeList *list) {
@@ -160,8 +199,10 @@ std::int32_t bookkeeping(FaceDetector *d, FaceNodeList *followed) {
   return 0;
 }
 
-// The windows one scale pair offers at the given step.
-std::int32_t pairWindows(const FaceDetector *d, std::int32_t k, std::int32_t step) {
+// The windows one scale pair offers at the given step over its rectangle, the search region shifted
+// by the grid phase where the pair's margin is below the step.
+std::int32_t pairWindows(const FaceDetector *d, std::int32_t k, std::int32_t step, DetectorRegion *rect) {
+  *rect = d->scanRegion;
   const std::int32_t base = k < d->scaleCount22 / 2 ? 22 : 14;
   const std::int32_t h = (base * d->scales[2 * k] + 512) >> 10;
   if ((d->options & FaceDetectorOption_SizeRange) && d->sizeLow <= d->sizeHigh &&
@@ -171,8 +212,14 @@ std::int32_t pairWindows(const FaceDetector *d, std::int32_t k, std::int32_t ste
   if ((stats.lightingMode == 1 || stats.lightingMode == 2) && h <= (stats.lumaMedian >= 10 ? 10 : 30))
     return 0;
   const std::int32_t m = maxOf(2, (h * 49 + 512) >> 10);
+  std::int32_t ox = 0, oy = 0;
+  FaceDetector_GridPhaseOffset(step, m, d->coarseStep, d->gridPhase, &ox, &oy);
+  rect->x += ox;
+  rect->width -= ox;
+  rect->y += oy;
+  rect->height -= oy;
   const std::int32_t q = maxOf(step, m);
-  const std::int32_t dx = d->scanRegion.width - h - 2 * m - 3, dy = d->scanRegion.height - h - 2 * m - 3;
+  const std::int32_t dx = rect->width - h - 2 * m - 3, dy = rect->height - h - 2 * m - 3;
   return dx > 0 && dy > 0 ? (dx / q) * (dy / q) : 0;
 }
 
@@ -182,7 +229,11 @@ DetectorRegion searchRegion(const FaceDetector *d) {
   const std::int32_t W = d->workingImage.width, H = d->workingImage.height;
   if (d->regionWidthPercent >= 100 && d->regionHeightPercent >= 100)
     return DetectorRegion{0, 0, W, H};
-  const std::int32_t rw = d->regionWidthPercent * W / 100, rh = d->regionHeightPercent * H / 100;
+  // A face turned a quarter takes the region turned with it.
+  const bool turned = d->baseAngle == 90 || d->baseAngle == -90;
+  const std::int32_t pw = turned ? d->regionHeightPercent : d->regionWidthPercent;
+  const std::int32_t ph = turned ? d->regionWidthPercent : d->regionHeightPercent;
+  const std::int32_t rw = pw * W / 100, rh = ph * H / 100;
   std::int32_t x0 = (W - rw) / 2, y0 = (H - rh) / 2, x1 = x0 + rw, y1 = y0 + rh;
   for (const FaceNode *f = d->faces.first; f; f = f->next) {
     const DetectorRegion q = squareOf(f->trackRect);
@@ -237,6 +288,62 @@ void chooseSizeRange(FaceDetector *d) {
 
 } // namespace
 
+void FaceDetector_AlternativeAngles(std::int32_t roll, std::int16_t *out) {
+  const std::int32_t i = circleIndex(roll);
+  out[0] = kAngleCircle[(i + 1) % 16];
+  out[1] = kAngleCircle[(i + 15) % 16];
+  out[2] = kAngleCircle[(i + 2) % 16];
+  out[3] = kAngleCircle[(i + 14) % 16];
+}
+
+std::int32_t FaceDetector_LocalSearchOrder(const FaceDetector *d, const FaceNode *f,
+                                           FaceDetectorLocalSearch *out) {
+  std::int32_t n = 0;
+  auto add = [&](std::int32_t roll, std::int32_t pose, std::int32_t step) {
+    for (std::int32_t i = 0; i < n; ++i)
+      if (out[i].roll == roll && out[i].pose == pose)
+        return;
+    if (n < FaceDetectorMaxLocalSearches)
+      out[n++] = FaceDetectorLocalSearch{roll, pose, step};
+  };
+  const std::uint32_t options = d->options;
+  const std::int32_t step = d->fineStep;
+  const std::int32_t own = FaceDetector_NearestAllowedAngle(f->detectAngle);
+  // A young frontal face whose eyes turned it a little keeps the roll that found it.
+  const bool keepsDetection =
+      f->detectPose == 0 && f->age < 2 && f->stateWord > 5 && absOf(f->faceAngle - f->detectAngle) <= 20;
+  add(FaceDetector_NearestAllowedAngle(keepsDetection ? f->detectAngle : f->faceAngle), 0, step);
+  add(own, 0, step);
+  const std::int32_t pose = f->detectPose;
+  if (pose != 0) {
+    if (poseAllowed(options, pose))
+      add(own, pose, step);
+    if (!(options & (FaceDetectorOption_NoHalfProfile | FaceDetectorOption_NoProfile))) {
+      const std::int32_t paired = pose == 45 ? 90 : pose == 90 ? 45 : pose == -45 ? -90 : -45;
+      add(own, paired, step);
+    }
+  }
+  const std::int32_t i = circleIndex(own);
+  const std::int32_t wide = maxOf(5, 2 * step);
+  for (const std::int32_t next : {kAngleCircle[(i + 15) % 16], kAngleCircle[(i + 1) % 16]})
+    add(next, quarterTurn(next) && poseAllowed(options, pose) ? pose : 0, wide);
+  for (const std::int32_t other : {45, -45, 90, -90})
+    if (poseAllowed(options, other))
+      add(own, other, step);
+  return n;
+}
+
+void FaceDetector_GridPhaseOffset(std::int32_t step, std::int32_t margin, std::int32_t coarseStep,
+                                  std::int32_t phase, std::int32_t *dx, std::int32_t *dy) {
+  *dx = *dy = 0;
+  if (margin <= 0 || margin >= step)
+    return;
+  const std::int32_t v = 1024 * coarseStep / margin;
+  const std::int32_t n = maxOf(1, (v >> 10) + ((v & 1023) ? 1 : 0));
+  *dx = (phase % n) * step / n;
+  *dy = ((phase / n) % n) * step / n;
+}
+
 bool FaceDetector_HasConfirmedFace(const FaceDetector *d) {
   for (const FaceNode *f = d->faces.first; f; f = f->next)
     if (f->confirmations > 1)
@@ -246,15 +353,18 @@ bool FaceDetector_HasConfirmedFace(const FaceDetector *d) {
 
 std::int32_t FaceDetector_ScanScalesBudgeted(FaceDetector *d, std::int32_t roll, std::int32_t pose) {
   const std::int32_t pairs = d->scaleCount / 2;
+  // Per pair its window count and its rectangle.
+  const std::uint32_t record = sizeof(std::int32_t) + sizeof(DetectorRegion);
   auto *counts = static_cast<std::int32_t *>(
-      pairs > 0 ? Beauty_Alloc(d->allocator, std::uint32_t(pairs) * sizeof(std::int32_t)) : nullptr);
+      pairs > 0 ? Beauty_Alloc(d->allocator, std::uint32_t(pairs) * record) : nullptr);
   if (pairs > 0 && !counts)
     return d->progress(d->progressData, 1, 1) ? FaceStatus_DetectorFailed : FaceStatus_OutOfMemory;
+  auto *rects = reinterpret_cast<DetectorRegion *>(counts + pairs);
   const std::int32_t savedStep = d->currentStep;
   d->currentStep = d->faces.first ? d->coarseStep : 2;
   std::int64_t total = 0;
   for (std::int32_t k = 0; k < pairs; ++k)
-    total += counts[k] = pairWindows(d, k, d->currentStep);
+    total += counts[k] = pairWindows(d, k, d->currentStep, &rects[k]);
   const std::int32_t cycle = maxOf(1, d->cycleLength);
   const std::int64_t share = (total + cycle - 1) / cycle;
   std::int64_t skip = share * minOf(d->cycleFrame, cycle - 1);
@@ -268,7 +378,7 @@ std::int32_t FaceDetector_ScanScalesBudgeted(FaceDetector *d, std::int32_t roll,
     d->scanAngle = d->baseSize == 14 && !quarterTurn(roll) ? 0 : roll;
     d->scanPose = pose;
     d->candidateThreshold = 350;
-    DetectorRegion rect = d->scanRegion;
+    DetectorRegion rect = rects[k];
     if (counts[k] == 0)
       rect.width = rect.height = 0;
     result = FaceDetector_ScanScale(d, d->scales[2 * k], d->scales[2 * k + 1], &rect,
@@ -322,6 +432,32 @@ std::int32_t FaceDetector_SearchAroundFace(FaceDetector *d, const DetectorRegion
   return d->facesAdded > added ? 1 : 0;
 }
 
+namespace {
+
+// The roll and pose of the frame's k-th full search: the cycle's search entry turned by the base angle
+// (and snapped round the roll hint), the ones after it for extra angles, or in the middle frames of a
+// stable cycle the next angle of the ring around the dominant face.
+void frameEntry(FaceDetector *d, std::int32_t k, bool ringFrame, std::int32_t *roll, std::int32_t *pose) {
+  if (k == 0 && ringFrame) {
+    *roll = d->angleRing[d->angleRingNext];
+    d->angleRingNext = (d->angleRingNext + 1) % d->angleRingCount;
+    *pose = 0;
+    return;
+  }
+  if (d->entryCount <= 0) {
+    *roll = *pose = 0;
+    return;
+  }
+  const std::int32_t e = (d->trackEntry + k) % d->entryCount;
+  std::int32_t r = wrapAngle(d->baseAngle + d->entryRolls[e]);
+  if (d->options & FaceDetectorOption_AddRollHint)
+    r = FaceDetector_NearestAllowedAngle(r + d->rollHint);
+  *roll = r;
+  *pose = d->entryPoses[e];
+}
+
+} // namespace
+
 std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
   FaceDetector_AdaptEffort(d, true);
   const std::int32_t configured = maxOf(
@@ -345,9 +481,30 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
     d->cycleFrame = 0;
     if (d->entryCount > 0)
       d->trackEntry = (d->trackEntry + 1) % d->entryCount;
+    // The next cycle's grid sits at the next sub-position of the coarse step.
+    const std::int32_t half = d->coarseStep / 2;
+    d->gridPhase = half >= 1 ? (d->gridPhase + 1) % (half * half) : 0;
     if (limitSizes)
       chooseSizeRange(d);
   }
+
+  // The base roll comes from the strongest face followed for a while and seen recently.
+  const FaceNode *dominant = dominantFace(d);
+  d->baseAngle = 0;
+  if (!(d->options & FaceDetectorOption_FixedBase) && dominant) {
+    const std::int32_t r = dominant->faceAngle;
+    d->baseAngle = r >= -45 && r <= 45 ? 0 : r >= -135 && r <= -46 ? -90 : r >= 56 && r <= 135 ? 90 : 180;
+  }
+  if (d->cycleFrame == 0) {
+    d->angleRingCount = 0;
+    d->angleRingNext = 0;
+    if ((d->options & FaceDetectorOption_AngleReuse) && dominant && d->angleRing) {
+      FaceDetector_AlternativeAngles(dominant->faceAngle, d->angleRing);
+      d->angleRingCount = 4;
+    }
+  }
+  const bool ringFrame = d->angleRingCount > 0 && d->cyclesWithFaces >= 1 && d->cycleLength >= 3 &&
+                         d->cycleFrame > 0 && d->cycleFrame < d->cycleLength - 1;
 
   bool aborted = d->progress(d->progressData, 0, -1) != 0;
   aborted = d->progress(d->progressData, 1, 1) != 0 || aborted;
@@ -365,34 +522,24 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
     chooseSkinMode(d);
   }
 
-  // The base roll comes from the strongest face found recently.
-  std::int32_t bestScore = INT_MIN;
-  d->baseAngle = 0;
-  if (!(d->options & 0x2000)) {
-    for (const FaceNode *f = d->faces.first; f; f = f->next) {
-      if (f->age > 2 || f->score <= bestScore)
-        continue;
-      bestScore = f->score;
-      const std::int32_t r = f->faceAngle;
-      d->baseAngle = r >= -45 && r <= 45 ? 0 : r >= -135 && r <= -46 ? -90 : r >= 56 && r <= 135 ? 90 : 180;
-    }
-  }
-
   FaceNodeList followed = d->faces;
   d->faces = FaceNodeList{};
   d->facesAdded = 0;
   if (!aborted) {
-    for (FaceNode *f = followed.first; f && result == 0; f = f->next) {
+    for (FaceNode *f = followed.first; f; f = f->next) {
       const DetectorRegion box = squareOf(f->trackRect);
-      const std::int32_t roll = FaceDetector_NearestAllowedAngle(f->faceAngle);
-      if (FaceDetector_SearchAroundFace(d, box, roll, 0, d->fineStep, 0))
-        continue;
-      if (f->detectPose != 0)
-        FaceDetector_SearchAroundFace(d, box, roll, f->detectPose, d->fineStep, 0);
+      FaceDetectorLocalSearch order[FaceDetectorMaxLocalSearches];
+      const std::int32_t n = FaceDetector_LocalSearchOrder(d, f, order);
+      for (std::int32_t k = 0; k < n; ++k)
+        if (FaceDetector_SearchAroundFace(d, box, order[k].roll, order[k].pose, order[k].minStep, 0))
+          break;
     }
-    std::int32_t roll = d->entryCount > 0 ? d->baseAngle + d->entryRolls[d->trackEntry] : 0;
-    roll = roll > 180 ? roll - 360 : roll <= -180 ? roll + 360 : roll;
-    result = FaceDetector_ScanScalesBudgeted(d, roll, d->entryCount > 0 ? d->entryPoses[d->trackEntry] : 0);
+    const std::int32_t slices = 1 + minOf(d->effort.extraAngles, maxOf(0, d->entryCount - 1));
+    for (std::int32_t k = 0; k < slices && result == 0; ++k) {
+      std::int32_t roll = 0, pose = 0;
+      frameEntry(d, k, ringFrame, &roll, &pose);
+      result = FaceDetector_ScanScalesBudgeted(d, roll, pose);
+    }
     if (result == FaceStatus_DetectorFailed)
       aborted = true;
   }

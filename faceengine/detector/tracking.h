@@ -5,6 +5,7 @@
 #include "faceengine/detector/detectorimage.h"
 
 struct FaceDetector;
+struct FaceNode;
 
 // One frame of a tracking detector after conversion: 0, -2 when the progress callback stopped it
 // (the followed faces stay), -3 when memory ran out.
@@ -18,6 +19,31 @@ std::int32_t FaceDetector_ScanScalesBudgeted(FaceDetector *detector, std::int32_
 std::int32_t FaceDetector_SearchAroundFace(FaceDetector *detector, const DetectorRegion &box,
                                            std::int32_t roll, std::int32_t pose, std::int32_t minStep,
                                            std::int32_t flag);
+
+// One search around a followed face: roll, pose and the least step between positions.
+struct FaceDetectorLocalSearch {
+  std::int32_t roll;
+  std::int32_t pose;
+  std::int32_t minStep;
+};
+
+enum : int { FaceDetectorMaxLocalSearches = 12 };
+
+// The searches around a followed face, in the order they are tried until one adds a face: its roll
+// frontal, its detection roll, its pose and the paired pose, the two neighbouring angles, then the
+// other poses. The count.
+std::int32_t FaceDetector_LocalSearchOrder(const FaceDetector *detector, const FaceNode *face,
+                                           FaceDetectorLocalSearch *out);
+
+// The two angles on either side of roll among the sixteen allowed ones, nearest first: the ring that
+// middle frames of a stable cycle search around the dominant face.
+void FaceDetector_AlternativeAngles(std::int32_t roll, std::int16_t *out);
+
+// The offset of the full search's grid for a scale pair whose margin is below the step: the step is cut
+// into sub-positions of the coarse step over the margin, chosen by the phase (column by remainder,
+// row by quotient).
+void FaceDetector_GridPhaseOffset(std::int32_t step, std::int32_t margin, std::int32_t coarseStep,
+                                  std::int32_t phase, std::int32_t *dx, std::int32_t *dy);
 
 // Whether some face is confirmed (reported to the caller).
 bool FaceDetector_HasConfirmedFace(const FaceDetector *detector);

@@ -66,6 +66,7 @@ struct Scan {
   std::uint8_t *bitmap;
   std::int32_t bitmapRowBytes, bitmapRows, gridFactor;
   std::int32_t roll, pose;
+  std::int32_t entries;
   std::int32_t hits;
   // The entries' rolls and poses for this scan, and whether any model can answer them.
   std::int16_t rolls[ScanMaxEntries], poses[ScanMaxEntries];
@@ -249,6 +250,17 @@ struct Scan {
   }
 
   void prepareEntries() {
+    normaliserCol = INT_MIN;
+    normaliserRow = INT_MIN;
+    if (d->options & FaceDetectorOption_Tracking) {
+      // A tracking scan searches the one roll and pose its caller set.
+      entries = 1;
+      rolls[0] = std::int16_t(roll = d->scanAngle);
+      poses[0] = std::int16_t(pose = d->scanPose);
+      live[0] = modelReachable();
+      return;
+    }
+    entries = d->entryCount;
     const std::int32_t n = d->entryCount < ScanMaxEntries ? d->entryCount : ScanMaxEntries;
     for (std::int32_t i = 0; i < n; ++i) {
       std::int32_t r = d->entryRolls[i];
@@ -260,8 +272,6 @@ struct Scan {
       pose = poses[i];
       live[i] = modelReachable();
     }
-    normaliserCol = INT_MIN;
-    normaliserRow = INT_MIN;
   }
 
   std::int32_t run(std::int64_t endIndex, std::int32_t cols) {
@@ -291,7 +301,7 @@ struct Scan {
         }
         hits = 0;
         std::int32_t nextCol = col + colStep;
-        for (std::int32_t i = 0; i < d->entryCount; ++i) {
+        for (std::int32_t i = 0; i < entries; ++i) {
           setEntry(i);
           if (!entryFits(i))
             continue;

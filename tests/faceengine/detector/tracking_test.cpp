@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "faceengine/detector/facedetector.h"
+#include "faceengine/detector/tracking.h"
 #include "faceengine/kit/facestatus.h"
 #include "faceengine/kit/facetestallocator.h"
 #include "tests/faceengine/detector/detectortestkit.h"
@@ -312,4 +313,209 @@ TEST(Tracking, FailingAllocatorGivesOutOfMemoryAndLeavesNothing) {
     EXPECT_EQ(counting.liveBlocks.load(), 0) << failAt;
   }
   EXPECT_GT(outOfMemory, 0);
+}
+
+TEST(Tracking, EntriesSearchThePosesFirst) {
+  FaceDetector *d = createTracking(FaceAllocator_Builtin());
+  ASSERT_NE(d, nullptr);
+  const std::int16_t rolls[] = {0, 0, 0, 0, 90, 0, -90, 0, 45, 0, -45};
+  const std::int16_t poses[] = {0, 45, 90, 0, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(d->entryCount, 11);
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_EQ(d->entryRolls[i], rolls[i]) << i;
+    EXPECT_EQ(d->entryPoses[i], poses[i]) << i;
+  }
+  FaceDetector_Destroy(d);
+  // Without either pose there is no leading upright entry.
+  FaceDetectorParams p{};
+  p.size = 8;
+  p.options = FaceDetectorOption_Tracking | FaceDetectorOption_NoHalfProfile | FaceDetectorOption_NoProfile;
+  ASSERT_EQ(FaceDetector_Create(FaceAllocator_Builtin(), &p, &d, nullptr), 0);
+  EXPECT_EQ(d->entryCount, 8);
+  FaceDetector_Destroy(d);
+}
+
+namespace {
+
+struct SearchCase {
+  const char *name;
+  std::uint32_t options;
+  std::int32_t faceAngle, detectAngle, detectPose, age, stateWord;
+  std::vector<FaceDetectorLocalSearch> expected;
+};
+
+} // namespace
+
+TEST(Tracking, LocalSearchOrder) {
+  const SearchCase cases[] = {
+      {"upright frontal",
+       0,
+       0,
+       0,
+       0,
+       5,
+       20,
+       {{0, 0, 1}, {-30, 0, 5}, {30, 0, 5}, {0, 45, 1}, {0, -45, 1}, {0, 90, 1}, {0, -90, 1}}},
+      {"eyes turned it",
+       0,
+       12,
+       0,
+       0,
+       5,
+       20,
+       {{0, 0, 1}, {-30, 0, 5}, {30, 0, 5}, {0, 45, 1}, {0, -45, 1}, {0, 90, 1}, {0, -90, 1}}},
+      {"eyes turned it further",
+       0,
+       20,
+       0,
+       0,
+       5,
+       20,
+       {{30, 0, 1}, {0, 0, 1}, {-30, 0, 5}, {0, 45, 1}, {0, -45, 1}, {0, 90, 1}, {0, -90, 1}}},
+      {"young face keeps its detection roll",
+       0,
+       20,
+       0,
+       0,
+       1,
+       6,
+       {{0, 0, 1}, {-30, 0, 5}, {30, 0, 5}, {0, 45, 1}, {0, -45, 1}, {0, 90, 1}, {0, -90, 1}}},
+      {"profile at a quarter turn",
+       0,
+       90,
+       90,
+       -90,
+       5,
+       20,
+       {{90, 0, 1}, {90, -90, 1}, {90, -45, 1}, {60, 0, 5}, {120, 0, 5}, {90, 45, 1}, {90, 90, 1}}},
+      {"half profile without profiles",
+       FaceDetectorOption_NoProfile,
+       0,
+       0,
+       45,
+       5,
+       20,
+       {{0, 0, 1}, {0, 45, 1}, {-30, 0, 5}, {30, 0, 5}, {0, -45, 1}}},
+      {"neighbours at the end of the circle",
+       FaceDetectorOption_NoHalfProfile | FaceDetectorOption_NoProfile,
+       180,
+       180,
+       0,
+       5,
+       20,
+       {{180, 0, 1}, {150, 0, 5}, {-150, 0, 5}}},
+  };
+  FaceDetector *d = createTracking(FaceAllocator_Builtin());
+  ASSERT_NE(d, nullptr);
+  d->fineStep = 1;
+  for (const SearchCase &c : cases) {
+    d->options = FaceDetectorOption_Tracking | c.options;
+    FaceNode f{};
+    f.faceAngle = c.faceAngle;
+    f.detectAngle = c.detectAngle;
+    f.detectPose = c.detectPose;
+    f.age = c.age;
+    f.stateWord = c.stateWord;
+    FaceDetectorLocalSearch out[FaceDetectorMaxLocalSearches];
+    const std::int32_t n = FaceDetector_LocalSearchOrder(d, &f, out);
+    ASSERT_EQ(n, std::int32_t(c.expected.size())) << c.name;
+    for (std::int32_t i = 0; i < n; ++i) {
+      EXPECT_EQ(out[i].roll, c.expected[i].roll) << c.name << " " << i;
+      EXPECT_EQ(out[i].pose, c.expected[i].pose) << c.name << " " << i;
+      EXPECT_EQ(out[i].minStep, c.expected[i].minStep) << c.name << " " << i;
+    }
+  }
+  FaceDetector_Destroy(d);
+}
+
+TEST(Tracking, AlternativeAnglesAroundARoll) {
+  const struct {
+    std::int32_t roll;
+    std::int16_t ring[4];
+  } cases[] = {{0, {30, -30, 45, -45}},
+               {7, {30, -30, 45, -45}},
+               {90, {120, 60, 135, 45}},
+               {180, {-150, 150, -135, 135}},
+               {-38, {-30, -60, 0, -90}}};
+  for (const auto &c : cases) {
+    std::int16_t ring[4];
+    FaceDetector_AlternativeAngles(c.roll, ring);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(ring[i], c.ring[i]) << c.roll << " " << i;
+  }
+}
+
+TEST(Tracking, GridPhaseOffsets) {
+  const struct {
+    std::int32_t step, margin, coarse, phase, dx, dy;
+  } cases[] = {
+      {5, 2, 5, 0, 0, 0},
+      {5, 2, 5, 1, 1, 0},
+      {5, 2, 5, 2, 3, 0},
+      {5, 2, 5, 3, 0, 1},
+      // A margin as wide as the step leaves the grid where it is.
+      {5, 5, 5, 3, 0, 0},
+      {2, 2, 5, 1, 0, 0},
+      // 7 over 3 is 2 and a fraction: three sub-positions.
+      {7, 3, 7, 4, 2, 2},
+      {7, 3, 7, 8, 4, 4},
+  };
+  for (const auto &c : cases) {
+    std::int32_t dx = -1, dy = -1;
+    FaceDetector_GridPhaseOffset(c.step, c.margin, c.coarse, c.phase, &dx, &dy);
+    EXPECT_EQ(dx, c.dx) << c.step << " " << c.margin << " " << c.phase;
+    EXPECT_EQ(dy, c.dy) << c.step << " " << c.margin << " " << c.phase;
+  }
+}
+
+TEST(Tracking, GridPhaseMovesOnEveryCycleAndWraps) {
+  FaceDetector *d = createTracking(FaceAllocator_Builtin());
+  ASSERT_NE(d, nullptr);
+  // A 128-pixel frame keeps the coarse step of 5: four sub-positions of 2 x 2.
+  const RgbPicture p(128, 128, 90, 90, 90);
+  std::vector<std::int32_t> phases;
+  for (int i = 0; i < 6; ++i) {
+    run(d, p);
+    phases.push_back(d->gridPhase);
+  }
+  EXPECT_EQ(d->coarseStep, 5);
+  EXPECT_EQ(phases, (std::vector<std::int32_t>{0, 1, 2, 3, 0, 1}));
+  FaceDetector_Destroy(d);
+}
+
+TEST(Tracking, MiddleFramesOfAStableCycleSearchTheRingAroundTheFace) {
+  const RgbPicture astronaut = LoadAstronaut();
+  const RgbPicture p = halved(frame(astronaut, kStartX, 100));
+  FaceDetectorParams params{};
+  params.size = 80;
+  params.options = FaceDetectorOption_Tracking | FaceDetectorOption_AngleReuse;
+  params.framesPerScan = 5;
+  params.minFramesPerScan = 3;
+  FaceDetector *d = nullptr;
+  ASSERT_EQ(FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr), 0);
+  int ringFrames = 0;
+  for (int i = 0; i < 24; ++i) {
+    const std::int32_t before = d->angleRingNext;
+    ASSERT_EQ(run(d, p), i == 0 ? FaceStatus_NoFace : FaceStatus_Ok) << i;
+    const std::int32_t frameOfCycle = d->cycleFrame - 1;
+    ASSERT_NE(d->faces.first, nullptr);
+    if (d->angleRingCount == 0) {
+      // No face was followed long enough at the cycle's start.
+      EXPECT_LT(i, 16) << i;
+      continue;
+    }
+    EXPECT_EQ(d->angleRing[0], 30);
+    EXPECT_EQ(d->angleRing[1], -30);
+    const bool middle = frameOfCycle > 0 && frameOfCycle < d->cycleLength - 1;
+    // A cycle starts the ring afresh; its middle frames take the next angle.
+    if (frameOfCycle == 0)
+      EXPECT_EQ(d->angleRingNext, 0) << i;
+    else
+      EXPECT_EQ(d->angleRingNext != before, middle) << i;
+    ringFrames += middle;
+  }
+  EXPECT_GE(ringFrames, 2);
+  // The face is still the one followed from the start.
+  EXPECT_EQ(reported(d).size(), 1u);
+  FaceDetector_Destroy(d);
 }
