@@ -252,18 +252,55 @@ DetectorRegion searchRegion(const FaceDetector *d) {
   return DetectorRegion{x0, y0, maxOf(0, x1 - x0), maxOf(0, y1 - y0)};
 }
 
-// Followed faces take the skin mode the picture's skin ratios give; while none is followed the
-// empty frames rotate through the modes, so that a face the current mode misses is found later.
+// The skin level the followed faces' own pixels reach: 2 when strong skin covers 85 % of them, 1 when
+// skin does, else 0.
+std::int32_t facesSkinLevel(const FaceDetector *d) {
+  std::int64_t c0 = 0, c1 = 0, c2 = 0;
+  for (const FaceNode *f = d->faces.first; f; f = f->next) {
+    c0 += f->skinLevelCounts[0];
+    c1 += f->skinLevelCounts[1];
+    c2 += f->skinLevelCounts[2];
+  }
+  const std::int64_t t = c0 + c1 + c2;
+  return 100 * c2 > 85 * t ? 2 : 100 * (c1 + c2) > 85 * t ? 1 : 0;
+}
+
+// Followed faces take the skin mode of their own skin; while none is followed the empty frames
+// rotate through the modes, so that a face the current mode misses is found later.
 void chooseSkinMode(FaceDetector *d) {
   const FaceDetectorSkinStats &stats = d->imageStats;
   if (!stats.skinEnabled || !(d->options & FaceDetectorOption_SkinGuidance))
     return;
   static const std::int32_t kRotation[8] = {2, 2, 1, 2, 1, 2, 1, 0};
-  const std::int32_t mode = !d->faces.first             ? kRotation[d->emptyFrames % 8]
-                            : stats.skinRatioHalf > 512 ? 2
-                            : stats.skinRatioFull <= 10 ? 0
-                                                        : 1;
-  FaceDetector_SetSkinMode(d, mode);
+  FaceDetector_SetSkinMode(d, d->faces.first ? facesSkinLevel(d) : kRotation[d->emptyFrames % 8]);
+}
+
+// The darkness class of the frame's integrals beyond the picture's own: the last two of every eight
+// empty frames look with the lift of the darks, and dark followed faces (their mean centre brightness
+// below 20 or 40) bring the darkness classes of a dark picture.
+void chooseDarkness(FaceDetector *d) {
+  FaceDetectorSkinStats &stats = d->imageStats;
+  // A dark picture has its class from the measure.
+  if (stats.lumaMedian <= 39)
+    return;
+  stats.lightingMode = 0;
+  d->tolerance = FaceDetector_ScaledTolerance(d->config.tolerance);
+  if (!d->faces.first) {
+    if (d->emptyFrames % 8 >= 6)
+      stats.lightingMode = 4;
+    return;
+  }
+  std::int64_t sum = 0, n = 0;
+  for (const FaceNode *f = d->faces.first; f; f = f->next, ++n)
+    sum += f->lumaMean;
+  const std::int64_t mean = sum / n;
+  if (mean >= 40)
+    return;
+  stats.lightingMode = mean < 20 ? 1 : 2;
+  stats.skinMode = 0;
+  stats.activeThreshold = 0;
+  stats.skinEnabled = 0;
+  d->tolerance = 70;
 }
 
 // The sizes of the faces followed for two frames or more, widened by about 15 % below and 30 %
@@ -514,6 +551,7 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
     d->scanRegion = searchRegion(d);
     if (!FaceDetector_MeasureImageColour(d))
       return FaceStatus_OutOfMemory;
+    chooseDarkness(d);
     d->skinRegion = DetectorRegion{0, 0, W, H};
     if (d->imageStats.skinEnabled)
       FaceDetector_BuildSkinMap(d);

@@ -248,12 +248,35 @@ TEST(Tracking, EmptyFramesRotateTheSkinMode) {
   ASSERT_EQ(FaceDetector_Create(FaceAllocator_Builtin(), &p, &d, nullptr), 0);
   const RgbPicture empty = frame(LoadAstronaut(), 0, 100, false);
   const int expected[] = {2, 2, 1, 2, 1, 2, 1, 0, 2, 2};
+  const int darkness[] = {0, 0, 0, 0, 0, 0, 4, 4, 0, 0};
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(run(d, empty), FaceStatus_NoFace);
     ASSERT_EQ(d->imageStats.skinEnabled, 1) << i;
     EXPECT_EQ(d->imageStats.skinMode, expected[i]) << i;
+    EXPECT_EQ(d->imageStats.lightingMode, darkness[i]) << i;
+  }
+  // A dark picture keeps its own class through the rotation.
+  const RgbPicture dark(96, 96, 12, 12, 12);
+  for (int i = 0; i < 8; ++i) {
+    run(d, dark);
+    EXPECT_EQ(d->imageStats.lightingMode, 1) << i;
   }
   FaceDetector_Destroy(d);
+}
+
+TEST(Tracking, DarkFollowedFacesChooseTheDarkClassesAndALongerAge) {
+  const RgbPicture astronaut = LoadAstronaut();
+  const RgbPicture p = halved(frame(astronaut, kStartX, 100));
+  for (const int mean : {100, 30, 10}) {
+    FaceDetector *d = createTracking(FaceAllocator_Builtin());
+    ASSERT_NE(d, nullptr);
+    run(d, p);
+    ASSERT_NE(d->faces.first, nullptr);
+    d->faces.first->lumaMean = mean;
+    run(d, p);
+    EXPECT_EQ(d->imageStats.lightingMode, mean >= 40 ? 0 : mean >= 20 ? 2 : 1) << mean;
+    FaceDetector_Destroy(d);
+  }
 }
 
 TEST(Tracking, FramesTakeTheCallersTimingAndRefuseAReservedPointer) {
