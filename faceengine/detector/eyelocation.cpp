@@ -198,7 +198,98 @@ void squareEyes(FaceDetector *d, FaceNode *node) {
   }
 }
 
+std::int64_t overlapArea(const DetectorRegion &a, const DetectorRegion &b) {
+  const std::int64_t w = std::int64_t(std::min(a.x + a.width, b.x + b.width)) - std::max(a.x, b.x);
+  const std::int64_t h = std::int64_t(std::min(a.y + a.height, b.y + b.height)) - std::max(a.y, b.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+bool within(const DetectorRegion &inner, const DetectorRegion &outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+std::int32_t roundedMean(std::int64_t sum, std::int64_t n) {
+  return std::int32_t(sum >= 0 ? (sum + n / 2) / n : -((-sum + n / 2) / n));
+}
+
+// One eye's ring of five: the new box goes in (restarting the ring when it does not meet the last
+// one); from two entries on, the smoothed box.
+DetectorRegion smoothEye(DetectorRegion *ring, std::int32_t *count, std::int32_t *next,
+                         const DetectorRegion &box) {
+  if (box.width <= 0 || box.height <= 0) {
+    *count = 0;
+    return box;
+  }
+  if (*count > 0 && overlapArea(ring[(*next + 4) % 5], box) == 0)
+    *count = 0;
+  if (*count == 0)
+    *next = 0;
+  ring[*next] = box;
+  *next = (*next + 1) % 5;
+  *count = std::min(*count + 1, std::int32_t(5));
+  if (*count < 2)
+    return box;
+  std::int64_t sx = 0, sy = 0, sw = 0, sh = 0;
+  for (std::int32_t k = 1; k <= *count; ++k) {
+    const DetectorRegion &r = ring[(*next - k + 5) % 5];
+    sx += r.x;
+    sy += r.y;
+    sw += r.width;
+    sh += r.height;
+  }
+  const DetectorRegion mean{roundedMean(sx, *count), roundedMean(sy, *count), roundedMean(sw, *count),
+                            roundedMean(sh, *count)};
+  const std::int64_t area = std::int64_t(mean.width) * mean.height;
+  if (overlapArea(box, mean) >= (area * 614 + 512) >> 10)
+    return mean;
+  return DetectorRegion{(box.x + 3 * mean.x) / 4, (box.y + 3 * mean.y) / 4, (box.width + 3 * mean.width) / 4,
+                        (box.height + 3 * mean.height) / 4};
+}
+
 } // namespace
+
+void FaceDetector_SmoothEyeHistories(FaceNode *node) {
+  auto *ringA = static_cast<DetectorRegion *>(node->buffers[2]);
+  auto *ringB = static_cast<DetectorRegion *>(node->buffers[3]);
+  auto *angles = static_cast<std::int32_t *>(node->buffers[1]);
+  if (!ringA || !ringB || !angles)
+    return;
+  const DetectorRegion rawA = node->eyeA, rawB = node->eyeB;
+  if (rawA.width > 0 && rawA.height > 0) {
+    DetectorRegion a = smoothEye(ringA, &node->eyeHistoryCount[0], &node->eyeHistoryNext[0], rawA);
+    DetectorRegion b = smoothEye(ringB, &node->eyeHistoryCount[1], &node->eyeHistoryNext[1], rawB);
+    if (b.width > 0 && overlapArea(a, b) > 0) {
+      a = rawA;
+      b = rawB;
+    }
+    if (!within(a, node->reportedRect))
+      a = rawA;
+    if (!within(b, node->reportedRect))
+      b = rawB;
+    node->eyeA = a;
+    node->eyeB = b;
+  } else {
+    node->eyeHistoryCount[0] = node->eyeHistoryCount[1] = 0;
+  }
+  FaceDetector_AngleFromEyes(&node->eyeA, &node->eyeB, node->trackRect.width, node->detectAngle,
+                             &node->faceAngle, &node->eyeDistance);
+  if (node->eyeA.width <= 0 || node->eyeB.width <= 0) {
+    node->angleHistoryCount = 0;
+    return;
+  }
+  if (node->angleHistoryCount == 0)
+    node->angleHistoryNext = 0;
+  angles[node->angleHistoryNext] = node->faceAngle;
+  node->angleHistoryNext = (node->angleHistoryNext + 1) % 10;
+  node->angleHistoryCount = std::min(node->angleHistoryCount + 1, std::int32_t(10));
+  if (node->angleHistoryCount > 3) {
+    std::int64_t sum = 0;
+    for (std::int32_t k = 1; k <= node->angleHistoryCount; ++k)
+      sum += angles[(node->angleHistoryNext - k + 10) % 10];
+    node->faceAngle = roundedMean(sum, node->angleHistoryCount);
+  }
+}
 
 void FaceDetector_SetEyeSearch(FaceDetectorEyeSearch search) {
   g_eyeSearch.store(search);
@@ -302,6 +393,8 @@ std::int32_t FaceDetector_LocateEyes(FaceDetector *detector) {
     if (eligible)
       searchFace(detector, node);
     squareEyes(detector, node);
+    if (o & FaceDetectorOption_Tracking)
+      FaceDetector_SmoothEyeHistories(node);
     if (detector->progress && detector->progress(detector->progressData, 1, 1))
       return -2;
   }

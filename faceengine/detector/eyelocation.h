@@ -37,3 +37,11 @@ std::int32_t FaceDetector_ArcSinDegrees(std::int32_t sineQ16);
 void FaceDetector_AngleFromEyes(const DetectorRegion *eyeA, const DetectorRegion *eyeB,
                                 std::int32_t faceWidth, std::int32_t defaultAngle, std::int32_t *angle,
                                 std::int32_t *distance);
+
+struct FaceNode;
+
+// Tracking: puts the face's eye boxes and roll into its histories (rings of five boxes each in
+// buffers 2 and 3, of ten angles in buffer 1) and smooths them over the last frames: a box near its
+// recent mean takes the mean, one that moved a quarter of the way, and the roll takes the mean of the
+// recent ones. Boxes that would meet, or leave the face's reported box, keep their own values.
+void FaceDetector_SmoothEyeHistories(FaceNode *node);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "faceengine/detector/eyelocation.h"
+#include "faceengine/detector/facenode.h"
 
 namespace {
 
@@ -57,3 +58,80 @@ TEST(EyeCrop, OutsideTheSourceIsGreyAndUprightQuarterTurnsCopy) {
 }
 
 } // namespace
+
+namespace {
+
+// A followed face with its history buffers.
+struct HistoryFace {
+  FaceNode node{};
+  DetectorRegion ringA[5]{}, ringB[5]{};
+  std::int32_t angles[10]{};
+  HistoryFace() {
+    node.buffers[1] = angles;
+    node.buffers[2] = ringA;
+    node.buffers[3] = ringB;
+    node.trackRect = node.reportedRect = DetectorRegion{60, 60, 120, 120};
+  }
+  void eyes(DetectorRegion a, DetectorRegion b) {
+    node.eyeA = a;
+    node.eyeB = b;
+    FaceDetector_SmoothEyeHistories(&node);
+  }
+};
+
+} // namespace
+
+TEST(EyeHistory, SteadyEyesTakeTheirMeanAndAJumpRestartsTheRing) {
+  HistoryFace f;
+  const DetectorRegion b{140, 100, 20, 20};
+  f.eyes({80, 100, 20, 20}, b);
+  EXPECT_EQ(f.node.eyeA.x, 80);
+  // A little jitter: the mean of the two.
+  f.eyes({84, 100, 20, 20}, b);
+  EXPECT_EQ(f.node.eyeA.x, 82);
+  f.eyes({80, 102, 20, 20}, b);
+  EXPECT_EQ(f.node.eyeA.x, 81);
+  EXPECT_EQ(f.node.eyeA.y, 101);
+  EXPECT_EQ(f.node.eyeHistoryCount[0], 3);
+  // A box that meets the last one but overlaps the mean by less than 60 % moves a quarter of the way.
+  // (The mean of 80, 84, 80 and 96 is 85.)
+  f.eyes({96, 101, 20, 20}, b);
+  EXPECT_EQ(f.node.eyeA.x, (96 + 3 * 85) / 4);
+  // One that does not meet the last restarts the ring and stands as it is.
+  f.eyes({100, 130, 20, 20}, b);
+  EXPECT_EQ(f.node.eyeA.x, 100);
+  EXPECT_EQ(f.node.eyeHistoryCount[0], 1);
+  // No first eye: both rings restart.
+  f.eyes({}, b);
+  EXPECT_EQ(f.node.eyeHistoryCount[0], 0);
+  EXPECT_EQ(f.node.eyeHistoryCount[1], 0);
+}
+
+TEST(EyeHistory, SmoothedBoxesThatMeetOrLeaveTheFaceKeepTheirOwnValues) {
+  HistoryFace f;
+  // Eyes at the reported box's edge: the mean would reach past it.
+  f.node.reportedRect = DetectorRegion{60, 60, 120, 120};
+  f.eyes({60, 100, 20, 20}, {140, 100, 20, 20});
+  f.eyes({56, 100, 20, 20}, {140, 100, 20, 20});
+  EXPECT_EQ(f.node.eyeA.x, 56);
+  EXPECT_EQ(f.node.eyeB.x, 140);
+}
+
+TEST(EyeHistory, TheRollTakesTheMeanOfMoreThanThreeFrames) {
+  HistoryFace f;
+  // Eye A 10 px higher than eye B at 40 px apart: about 14 degrees.
+  const DetectorRegion level{140, 100, 10, 10};
+  std::vector<std::int32_t> rolls;
+  for (const int lift : {10, 10, 10, 0, 0}) {
+    // Rings restart on every frame (the boxes move apart), so only the roll is smoothed.
+    f.node.eyeHistoryCount[0] = f.node.eyeHistoryCount[1] = 0;
+    f.eyes({100, 100 - lift, 10, 10}, level);
+    rolls.push_back(f.node.faceAngle);
+  }
+  EXPECT_EQ(rolls[0], 14);
+  EXPECT_EQ(rolls[2], 14);
+  // Four entries 14, 14, 14, 0: the mean 10.5 rounds to 11; then 14, 14, 14, 0, 0 gives 8.
+  EXPECT_EQ(rolls[3], 11);
+  EXPECT_EQ(rolls[4], 8);
+  EXPECT_EQ(f.node.angleHistoryCount, 5);
+}
