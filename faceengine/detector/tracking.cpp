@@ -180,9 +180,18 @@ std::int32_t bookkeeping(FaceDetector *d, FaceNodeList *followed) {
   }
   for (FaceNode *f = d->faces.first; f; f = f->next) {
     DetectorRegion moved{};
-    if (FaceDetector_TrackByProfiles(d, f, squareOf(f->trackRect), &moved) && f->missedFrames != 0 &&
-        moved.width > 0)
-      f->trackRect = moved;
+    if (!FaceDetector_TrackByProfiles(d, f, squareOf(f->trackRect), &moved) || f->missedFrames == 0 ||
+        moved.width <= 0)
+      continue;
+    const DetectorRegion walked = FaceDetector_WalkTrackedBox(d, f, moved);
+    // Stopped short: the profiles are those of where the face stays.
+    if (walked.x != moved.x || walked.y != moved.y || walked.width != moved.width ||
+        walked.height != moved.height) {
+      constexpr std::int64_t one = 65536;
+      FaceDetector_BuildProfiles(
+          d, &f->columnProfile, &f->rowProfile, 22, 22,
+          FixedRect{walked.x * one, walked.y * one, walked.width * one, walked.height * one});
+    }
   }
   FaceDetector_LocateEyes(d);
   FaceDetector_SmoothTrackedFaces(d, d->workingImage.width, d->workingImage.height);
@@ -379,6 +388,28 @@ void FaceDetector_GridPhaseOffset(std::int32_t step, std::int32_t margin, std::i
   const std::int32_t n = maxOf(1, (v >> 10) + ((v & 1023) ? 1 : 0));
   *dx = (phase % n) * step / n;
   *dy = ((phase / n) % n) * step / n;
+}
+
+DetectorRegion FaceDetector_WalkTrackedBox(FaceDetector *d, FaceNode *f, const DetectorRegion &target) {
+  auto toward = [](std::int32_t from, std::int32_t to) {
+    return from < to ? from + 1 : from > to ? from - 1 : from;
+  };
+  DetectorRegion box = f->trackRect;
+  for (;;) {
+    const std::int32_t left = toward(box.x, target.x), top = toward(box.y, target.y);
+    const std::int32_t right = toward(box.x + box.width, target.x + target.width);
+    const std::int32_t bottom = toward(box.y + box.height, target.y + target.height);
+    const DetectorRegion next{left, top, right - left, bottom - top};
+    if (next.x == box.x && next.y == box.y && next.width == box.width && next.height == box.height)
+      break;
+    f->trackRect = next;
+    if (next.width <= 0 || next.height <= 0 || !FaceDetector_CheckTrackedFace(d, f)) {
+      f->trackRect = box;
+      break;
+    }
+    box = next;
+  }
+  return box;
 }
 
 bool FaceDetector_HasConfirmedFace(const FaceDetector *d) {

@@ -45,5 +45,10 @@ void FaceDetector_AlternativeAngles(std::int32_t roll, std::int16_t *out);
 void FaceDetector_GridPhaseOffset(std::int32_t step, std::int32_t margin, std::int32_t coarseStep,
                                   std::int32_t phase, std::int32_t *dx, std::int32_t *dy);
 
+// Moves a missed face's box toward target one pixel per edge at a time while the face still looks like
+// itself there (the tracked-face check); the face keeps the last box accepted, which is returned.
+DetectorRegion FaceDetector_WalkTrackedBox(FaceDetector *detector, FaceNode *face,
+                                           const DetectorRegion &target);
+
 // Whether some face is confirmed (reported to the caller).
 bool FaceDetector_HasConfirmedFace(const FaceDetector *detector);

@@ -542,3 +542,43 @@ TEST(Tracking, MiddleFramesOfAStableCycleSearchTheRingAroundTheFace) {
   EXPECT_EQ(reported(d).size(), 1u);
   FaceDetector_Destroy(d);
 }
+
+TEST(Tracking, AMissedFaceWalksTowardItsProfilesWhileItStillLooksLikeItself) {
+  FaceDetector *d = createTracking(FaceAllocator_Builtin());
+  ASSERT_NE(d, nullptr);
+  // A bright 40-pixel square on a dark ground stands for the face.
+  GreyPicture p(160, 120, 50);
+  for (int y = 40; y < 80; ++y)
+    for (int x = 40; x < 80; ++x)
+      p.at(x, y) = 200;
+  const FaceDetectorImage input = p.input();
+  FaceDetector_DetectEx(d, &input, nullptr, nullptr, nullptr);
+  const struct {
+    const char *name;
+    DetectorRegion target, reached;
+  } cases[] = {
+      {"moves all the way", {64, 40, 40, 40}, {64, 40, 40, 40}},
+      // Past 26 pixels less than 35 % of the box is bright.
+      {"stops where the face ends", {76, 40, 40, 40}, {66, 40, 40, 40}},
+      // Growing stops at twice the area the face started with.
+      {"grows to the area limit", {30, 30, 60, 60}, {32, 32, 56, 56}},
+      {"stays", {40, 40, 40, 40}, {40, 40, 40, 40}},
+  };
+  for (const auto &c : cases) {
+    FaceNode f{};
+    f.trackRect = f.lastRawRect = DetectorRegion{40, 40, 40, 40};
+    f.startArea = 1600;
+    f.lumaLow = 150;
+    f.lumaHigh = 255;
+    f.lumaMean = 200;
+    f.missedFrames = 1;
+    const DetectorRegion r = FaceDetector_WalkTrackedBox(d, &f, c.target);
+    EXPECT_EQ(r.x, c.reached.x) << c.name;
+    EXPECT_EQ(r.y, c.reached.y) << c.name;
+    EXPECT_EQ(r.width, c.reached.width) << c.name;
+    EXPECT_EQ(r.height, c.reached.height) << c.name;
+    EXPECT_EQ(f.trackRect.x, r.x) << c.name;
+    EXPECT_EQ(f.trackRect.width, r.width) << c.name;
+  }
+  FaceDetector_Destroy(d);
+}
