@@ -48,19 +48,6 @@ bool allocateAlternatePlanes(FaceDetector *d, std::int32_t W, std::int32_t H) {
          allocatePlane(allocator, &p[4], W / 2, H / 2, halfArea * 4);
 }
 
-void swapPlanes(FaceDetector *d) {
-  DetectorPlane *current[5] = {&d->workingImage, &d->integral, &d->squaredIntegral, &d->skinMap,
-                               &d->skinIntegral};
-  for (int i = 0; i < 5; ++i) {
-    const DetectorPlane kept = *current[i];
-    *current[i] = d->alternatePlanes[i];
-    d->alternatePlanes[i] = kept;
-  }
-  const FaceDetectorSkinStats stats = d->imageStats;
-  d->imageStats = d->previousStats;
-  d->previousStats = stats;
-}
-
 void applyConfiguration(FaceDetector *d) {
   d->minFaceSize = d->config.minFaceSize;
   d->maxFaceSize = d->config.maxFaceSize;
@@ -283,15 +270,12 @@ std::int32_t FaceDetector_DetectEx(FaceDetector *d, const FaceDetectorImage *ima
 
   const std::int32_t W = image->width & ~1, H = image->height & ~1;
   if (image->width != d->imageWidth || image->height != d->imageHeight || sizeChanged) {
+    if (tracking)
+      FaceDetector_TrackingSizeChanged(d, image->width, image->height);
     d->imageWidth = image->width;
     d->imageHeight = image->height;
     d->scanRegion = DetectorRegion{0, 0, W, H};
     d->squareShift = FaceDetector_SquareShift(std::uint32_t(W) * std::uint32_t(H));
-    // Followed faces do not carry over to a picture of another size; a new cycle begins.
-    if (tracking) {
-      FaceDetector_ClearFaces(d);
-      d->cycleFrame = d->cycleLength;
-    }
     FaceDetector_ReleasePlanes(d);
     FaceDetector_BuildScaleList(d, image->width, image->height);
   }
@@ -307,19 +291,15 @@ std::int32_t FaceDetector_DetectEx(FaceDetector *d, const FaceDetectorImage *ima
     FaceDetector_ReleasePlanes(d);
     return FaceStatus_OutOfMemory;
   }
-  if (tracking && d->alternatePlanes[0].buffer)
-    swapPlanes(d);
   d->progress = progress ? progress : FaceDetector_NoProgress;
   d->progressData = data;
   const FaceDetectorConverter convert = FaceDetector_Converters[image->format];
   const std::int32_t sourceWidth = image->width < W ? image->width : W;
   const std::int32_t sourceHeight = image->height < H ? image->height : H;
   const DetectorRegion region{0, 0, sourceWidth, sourceHeight};
-  convert(image, &region, &d->workingImage, 0);
-  d->workingImage.greyOnly = image->format == 1;
-
   if (tracking) {
-    result = FaceDetector_TrackFrame(d);
+    // A tracked frame converts what its cycle needs.
+    result = FaceDetector_TrackFrame(d, image, region);
     FaceDetector_ReleasePlans(&d->plans, d->allocator);
     ++d->detectionCount;
     FaceDetector_SelectCurrentFace(d);
@@ -327,6 +307,8 @@ std::int32_t FaceDetector_DetectEx(FaceDetector *d, const FaceDetectorImage *ima
       return result;
     return FaceDetector_HasConfirmedFace(d) ? FaceStatus_Ok : FaceStatus_NoFace;
   }
+  convert(image, &region, &d->workingImage, 0);
+  d->workingImage.greyOnly = image->format == 1;
   bool aborted = false;
   result = detectStill(d, &aborted);
   FaceDetector_ReleasePlans(&d->plans, d->allocator);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/detector/faceprofiles.h"
@@ -332,6 +333,81 @@ void chooseSizeRange(FaceDetector *d) {
   }
 }
 
+DetectorPlane *const *cyclePlanes(FaceDetector *d, DetectorPlane **out) {
+  out[0] = &d->workingImage;
+  out[1] = &d->integral;
+  out[2] = &d->squaredIntegral;
+  out[3] = &d->skinMap;
+  out[4] = &d->skinIntegral;
+  return out;
+}
+
+// Exchanges this frame's planes, statistics and region with those the cycle's full search keeps.
+void swapCycleSet(FaceDetector *d) {
+  DetectorPlane *current[5];
+  cyclePlanes(d, current);
+  for (int i = 0; i < 5; ++i)
+    std::swap(*current[i], d->alternatePlanes[i]);
+  std::swap(d->imageStats, d->previousStats);
+  std::swap(d->scanRegion, d->cycleRegion);
+}
+
+// The cycle's full search keeps this frame's planes until the next cycle.
+void keepCycleSet(FaceDetector *d) {
+  DetectorPlane *current[5];
+  cyclePlanes(d, current);
+  for (int i = 0; i < 5; ++i) {
+    const std::uint64_t area = std::uint64_t(current[i]->width) * std::uint64_t(current[i]->height);
+    const std::uint64_t bytes = i == 0 ? area * 3 / 2 : i == 3 ? area : area * 4;
+    std::memcpy(d->alternatePlanes[i].data, current[i]->data, std::size_t(bytes));
+  }
+  d->previousStats = d->imageStats;
+  d->cycleRegion = d->scanRegion;
+}
+
+DetectorRegion intersection(const DetectorRegion &a, const DetectorRegion &b) {
+  const std::int32_t x0 = maxOf(a.x, b.x), y0 = maxOf(a.y, b.y);
+  const std::int32_t x1 = minOf(a.x + a.width, b.x + b.width), y1 = minOf(a.y + a.height, b.y + b.height);
+  return x1 > x0 && y1 > y0 ? DetectorRegion{x0, y0, x1 - x0, y1 - y0} : DetectorRegion{};
+}
+
+// The part of the next frame to convert: the union of the faces' boxes widened 2.4 times about their
+// centres, clipped to the picture and rounded out to even coordinates; empty without faces.
+DetectorRegion facesBand(const FaceDetector *d) {
+  const std::int32_t W = d->workingImage.width, H = d->workingImage.height;
+  std::int32_t x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+  for (const FaceNode *f = d->faces.first; f; f = f->next) {
+    const DetectorRegion &r = f->trackRect;
+    const std::int32_t w = (r.width * 2458 + 512) >> 10, h = (r.height * 2458 + 512) >> 10;
+    const std::int32_t cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    x0 = minOf(x0, cx - w / 2);
+    y0 = minOf(y0, cy - h / 2);
+    x1 = maxOf(x1, cx - w / 2 + w);
+    y1 = maxOf(y1, cy - h / 2 + h);
+  }
+  if (x0 == INT_MAX)
+    return DetectorRegion{};
+  x0 = maxOf(0, x0) & ~1;
+  y0 = maxOf(0, y0) & ~1;
+  x1 = minOf(W, (x1 + 1) & ~1);
+  y1 = minOf(H, (y1 + 1) & ~1);
+  return x1 > x0 && y1 > y0 ? DetectorRegion{x0, y0, x1 - x0, y1 - y0} : DetectorRegion{};
+}
+
+std::int32_t scaledBy(std::int32_t v, std::int32_t to, std::int32_t from) {
+  return std::int32_t(std::int64_t(v) * to / from);
+}
+
+// A box of the old picture in the new one, its edges scaled, clipped to the new picture.
+DetectorRegion rescaled(const DetectorRegion &r, std::int32_t ow, std::int32_t oh, std::int32_t nw,
+                        std::int32_t nh) {
+  if (r.width <= 0 || r.height <= 0)
+    return r;
+  const std::int32_t x0 = scaledBy(r.x, nw, ow), y0 = scaledBy(r.y, nh, oh);
+  const std::int32_t x1 = scaledBy(r.x + r.width, nw, ow), y1 = scaledBy(r.y + r.height, nh, oh);
+  return intersection(DetectorRegion{x0, y0, x1 - x0, y1 - y0}, DetectorRegion{0, 0, nw & ~1, nh & ~1});
+}
+
 } // namespace
 
 void FaceDetector_AlternativeAngles(std::int32_t roll, std::int16_t *out) {
@@ -410,6 +486,38 @@ DetectorRegion FaceDetector_WalkTrackedBox(FaceDetector *d, FaceNode *f, const D
     box = next;
   }
   return box;
+}
+
+void FaceDetector_TrackingSizeChanged(FaceDetector *d, std::int32_t width, std::int32_t height) {
+  const std::int32_t ow = d->imageWidth, oh = d->imageHeight;
+  d->cycleFrame = d->cycleLength;
+  d->conversionRect = DetectorRegion{};
+  if (ow <= 0 || oh <= 0 || width <= 0 || height <= 0) {
+    FaceDetector_ClearFaces(d);
+    return;
+  }
+  for (FaceNode *f = d->faces.first; f;) {
+    FaceNode *next = f->next;
+    auto scale = [&](DetectorRegion &r) { r = rescaled(r, ow, oh, width, height); };
+    scale(f->trackRect);
+    if (f->trackRect.width <= 0 || f->trackRect.height <= 0) {
+      FaceDetector_FreeFace(d, f);
+      f = next;
+      continue;
+    }
+    for (DetectorRegion *r : {&f->rect, &f->reportedRect, &f->lastRawRect, &f->previousRect,
+                              &f->historyMeanRect, &f->predictedRect, &f->eyeA, &f->eyeB})
+      scale(*r);
+    for (DetectorRegion &r : f->positionHistory)
+      scale(r);
+    f->startArea = std::int32_t(std::int64_t(f->startArea) * width / ow * height / oh);
+    f->predictedMotion[0] = scaledBy(f->predictedMotion[0], width, ow);
+    f->predictedMotion[1] = scaledBy(f->predictedMotion[1], height, oh);
+    // Profiles and eye histories of the old picture do not compare with the new one.
+    f->columnProfile.valid = f->rowProfile.valid = 0;
+    f->eyeHistoryCount[0] = f->eyeHistoryCount[1] = f->angleHistoryCount = 0;
+    f = next;
+  }
 }
 
 bool FaceDetector_HasConfirmedFace(const FaceDetector *d) {
@@ -526,7 +634,8 @@ void frameEntry(FaceDetector *d, std::int32_t k, bool ringFrame, std::int32_t *r
 
 } // namespace
 
-std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
+std::int32_t FaceDetector_TrackFrame(FaceDetector *d, const FaceDetectorImage *image,
+                                     const DetectorRegion &whole) {
   FaceDetector_AdaptEffort(d, true);
   const std::int32_t configured = maxOf(
       1, std::int32_t(d->effort.activeFramesPerScan ? d->effort.activeFramesPerScan : d->framesPerScan));
@@ -574,11 +683,25 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
   const bool ringFrame = d->angleRingCount > 0 && d->cyclesWithFaces >= 1 && d->cycleLength >= 3 &&
                          d->cycleFrame > 0 && d->cycleFrame < d->cycleLength - 1;
 
+  // Within a cycle the full search keeps the planes of the cycle's first frame; the frames after it
+  // convert and integrate only the band around the followed faces.
+  const bool keepsCycle = d->alternatePlanes[0].buffer != nullptr;
+  const bool cycleStart = d->cycleFrame == 0 || !keepsCycle;
+  DetectorRegion part = whole;
+  std::int32_t place = 0;
+  if (!cycleStart && d->conversionRect.width > 0) {
+    part = intersection(d->conversionRect, whole);
+    place = 1;
+  }
+  if (part.width > 0)
+    FaceDetector_Converters[image->format](image, &part, &d->workingImage, place);
+  d->workingImage.greyOnly = image->format == 1;
+
   bool aborted = d->progress(d->progressData, 0, -1) != 0;
   aborted = d->progress(d->progressData, 1, 1) != 0 || aborted;
   std::int32_t result = 0;
   const std::int32_t W = d->workingImage.width, H = d->workingImage.height;
-  if (!aborted) {
+  if (!aborted && cycleStart) {
     d->scanRegion = searchRegion(d);
     if (!FaceDetector_MeasureImageColour(d))
       return FaceStatus_OutOfMemory;
@@ -589,6 +712,11 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
     const DetectorRegion &r = d->scanRegion;
     FaceDetector_PrepareScanRegion(d, r.x, r.y, r.width, r.height, 1);
     chooseSkinMode(d);
+    if (keepsCycle)
+      keepCycleSet(d);
+  } else if (!aborted) {
+    const DetectorRegion r = part.width > 0 ? part : whole;
+    FaceDetector_PrepareScanRegion(d, r.x, r.y, r.width, r.height, 0);
   }
 
   FaceNodeList followed = d->faces;
@@ -604,11 +732,15 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
           break;
     }
     const std::int32_t slices = 1 + minOf(d->effort.extraAngles, maxOf(0, d->entryCount - 1));
+    if (keepsCycle)
+      swapCycleSet(d);
     for (std::int32_t k = 0; k < slices && result == 0; ++k) {
       std::int32_t roll = 0, pose = 0;
       frameEntry(d, k, ringFrame, &roll, &pose);
       result = FaceDetector_ScanScalesBudgeted(d, roll, pose);
     }
+    if (keepsCycle)
+      swapCycleSet(d);
     if (result == FaceStatus_DetectorFailed)
       aborted = true;
   }
@@ -625,6 +757,10 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d) {
     result = bookkeeping(d, &followed);
   }
   ++d->cycleFrame;
+  // A cycle whose first frame stopped has no planes of its own: the next frame starts it again.
+  if (aborted && cycleStart)
+    d->cycleFrame = d->cycleLength;
+  d->conversionRect = d->cycleFrame < d->cycleLength ? facesBand(d) : DetectorRegion{};
   if (d->progress(d->progressData, 2, 0))
     aborted = true;
   if (result != 0 && result != FaceStatus_DetectorFailed)

@@ -7,9 +7,15 @@
 struct FaceDetector;
 struct FaceNode;
 
-// One frame of a tracking detector after conversion: 0, -2 when the progress callback stopped it
-// (the followed faces stay), -3 when memory ran out.
-std::int32_t FaceDetector_TrackFrame(FaceDetector *detector);
+// One frame of a tracking detector: converts the part of the input its cycle needs (within region),
+// then follows the faces; 0, -2 when the progress callback stopped it (the followed faces stay), -3
+// when memory ran out.
+std::int32_t FaceDetector_TrackFrame(FaceDetector *detector, const FaceDetectorImage *image,
+                                     const DetectorRegion &region);
+
+// The input's size changes to width x height: the followed faces are scaled to it (those left
+// without area go) and a new cycle begins with a whole frame.
+void FaceDetector_TrackingSizeChanged(FaceDetector *detector, std::int32_t width, std::int32_t height);
 
 // This frame's share of the full search over the cycle: 0, -2, -3 or a scan error.
 std::int32_t FaceDetector_ScanScalesBudgeted(FaceDetector *detector, std::int32_t roll, std::int32_t pose);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "faceengine/detector/facedetector.h"
@@ -580,5 +581,70 @@ TEST(Tracking, AMissedFaceWalksTowardItsProfilesWhileItStillLooksLikeItself) {
     EXPECT_EQ(f.trackRect.x, r.x) << c.name;
     EXPECT_EQ(f.trackRect.width, r.width) << c.name;
   }
+  FaceDetector_Destroy(d);
+}
+
+TEST(Tracking, FramesWithinACycleConvertOnlyTheFacesBand) {
+  const RgbPicture astronaut = LoadAstronaut();
+  const RgbPicture plain = halved(frame(astronaut, kStartX, 100));
+  // The same frame with a white corner far from the face.
+  RgbPicture marked = plain;
+  for (int y = 88; y < 100; ++y)
+    for (int x = 146; x < 160; ++x)
+      marked.set(x, y, 255, 255, 255);
+  FaceDetectorParams params{};
+  params.size = 80;
+  params.options = FaceDetectorOption_Tracking;
+  params.framesPerScan = 5;
+  params.minFramesPerScan = 3;
+  FaceDetector *d = nullptr;
+  ASSERT_EQ(FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr), 0);
+  for (int i = 0; i < 12 && !(d->faces.first && d->cycleFrame < d->cycleLength); ++i)
+    run(d, plain);
+  ASSERT_NE(d->faces.first, nullptr);
+  ASSERT_LT(d->cycleFrame, d->cycleLength);
+  const DetectorRegion band = d->conversionRect;
+  ASSERT_GT(band.width, 0);
+  EXPECT_EQ(band.x % 2, 0);
+  EXPECT_EQ(band.y % 2, 0);
+  EXPECT_LT(band.x + band.width, 146);
+  auto luma = [&](int x, int y) { return d->workingImage.data[y * d->workingImage.width + x]; };
+  const std::uint8_t before = luma(150, 95);
+  ASSERT_LT(before, 250);
+  // The full search's integrals stay those of the cycle's first frame.
+  const DetectorPlane &kept = d->alternatePlanes[1];
+  const std::vector<std::uint8_t> integrals(kept.data, kept.data + std::size_t(kept.width) * kept.height * 4);
+  const std::int32_t id = d->faces.first->faceId;
+  EXPECT_EQ(run(d, marked), FaceStatus_Ok);
+  ASSERT_NE(d->cycleFrame, 1) << "the frame started a cycle";
+  EXPECT_EQ(luma(150, 95), before);
+  EXPECT_TRUE(std::equal(integrals.begin(), integrals.end(), kept.data));
+  // The face in the band was taken from the new frame and is still followed.
+  ASSERT_NE(d->faces.first, nullptr);
+  EXPECT_EQ(d->faces.first->faceId, id);
+  // The next cycle converts the whole frame.
+  for (int i = 0; i < 6 && d->cycleFrame != 1; ++i)
+    run(d, marked);
+  ASSERT_EQ(d->cycleFrame, 1);
+  EXPECT_GE(luma(150, 95), 250);
+  FaceDetector_Destroy(d);
+}
+
+TEST(Tracking, FollowedFacesAreScaledWithTheInput) {
+  const RgbPicture astronaut = LoadAstronaut();
+  FaceDetector *d = createTracking(FaceAllocator_Builtin());
+  ASSERT_NE(d, nullptr);
+  run(d, frame(astronaut, kStartX, 100));
+  ASSERT_EQ(run(d, frame(astronaut, kStartX, 100)), FaceStatus_Ok);
+  const FaceNode big = reported(d).at(0);
+  // The same scene at half the size: the face goes on with its id at half its box.
+  ASSERT_EQ(run(d, halved(frame(astronaut, kStartX, 100))), FaceStatus_Ok);
+  const auto faces = reported(d);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_EQ(faces[0].faceId, big.faceId);
+  EXPECT_EQ(faces[0].missedFrames, 0);
+  EXPECT_NEAR(faces[0].rect.x + faces[0].rect.width / 2, (big.rect.x + big.rect.width / 2) / 2, 4);
+  EXPECT_NEAR(faces[0].rect.y + faces[0].rect.height / 2, (big.rect.y + big.rect.height / 2) / 2, 4);
+  EXPECT_NEAR(faces[0].rect.width, big.rect.width / 2, 6);
   FaceDetector_Destroy(d);
 }
