@@ -59,7 +59,9 @@ void applyConfiguration(FaceDetector *d) {
 }
 
 void setSteps(FaceDetector *d, std::int32_t width, std::int32_t height) {
-  std::int32_t coarse = 5, fine = 1;
+  // Tracking spreads its search over frames and around its faces with steps of its own.
+  const bool tracking = d->options & FaceDetectorOption_Tracking;
+  std::int32_t coarse = tracking ? 7 : 5, fine = tracking ? 4 : 1;
   const std::int32_t L = width > height ? width : height;
   if (L <= 119) {
     const std::int32_t g = L * 1024 / 120;

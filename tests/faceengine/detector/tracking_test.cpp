@@ -495,15 +495,25 @@ TEST(Tracking, GridPhaseOffsets) {
 TEST(Tracking, GridPhaseMovesOnEveryCycleAndWraps) {
   FaceDetector *d = createTracking(FaceAllocator_Builtin());
   ASSERT_NE(d, nullptr);
-  // A 128-pixel frame keeps the coarse step of 5: four sub-positions of 2 x 2.
+  // Tracking's coarse step of 7 has nine sub-positions of 3 x 3.
   const RgbPicture p(128, 128, 90, 90, 90);
   std::vector<std::int32_t> phases;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 11; ++i) {
     run(d, p);
     phases.push_back(d->gridPhase);
   }
-  EXPECT_EQ(d->coarseStep, 5);
-  EXPECT_EQ(phases, (std::vector<std::int32_t>{0, 1, 2, 3, 0, 1}));
+  EXPECT_EQ(d->coarseStep, 7);
+  EXPECT_EQ(d->fineStep, 4);
+  EXPECT_EQ(phases, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1}));
+  // A 60-pixel frame scales both steps by a half: 4 (two sub-positions a side) and 2.
+  const RgbPicture small(60, 60, 90, 90, 90);
+  run(d, small);
+  EXPECT_EQ(d->coarseStep, 4);
+  EXPECT_EQ(d->fineStep, 2);
+  for (int i = 0; i < 5; ++i) {
+    run(d, small);
+    EXPECT_LT(d->gridPhase, 4);
+  }
   FaceDetector_Destroy(d);
 }
 
