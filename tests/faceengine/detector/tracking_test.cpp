@@ -262,6 +262,10 @@ TEST(Tracking, EmptyFramesRotateTheSkinMode) {
     run(d, dark);
     EXPECT_EQ(d->imageStats.lightingMode, 1) << i;
   }
+  // Light again (the rotation at its third frame): the dark class and its tolerance go.
+  run(d, RgbPicture(96, 96, 150, 120, 100));
+  EXPECT_EQ(d->imageStats.lightingMode, 0);
+  EXPECT_EQ(d->tolerance, 0);
   FaceDetector_Destroy(d);
 }
 
