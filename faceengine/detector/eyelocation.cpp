@@ -88,11 +88,40 @@ bool inside(const DetectorRegion &r, int width, int height) {
          r.y + r.height <= height;
 }
 
+// The box the eyes are searched in: a followed face's reported box while each of its edges lies within
+// 154 / 1024 of the raw box's size from the raw edge, else the raw box.
+DetectorRegion eyeSearchRect(const FaceDetector *d, const FaceNode *node) {
+  const DetectorRegion &raw = node->trackRect, &shown = node->reportedRect;
+  if (!(d->options & FaceDetectorOption_Tracking) || shown.width <= 0 || shown.height <= 0)
+    return raw;
+  const auto near = [](std::int32_t a, std::int32_t b, std::int32_t size) {
+    return std::int64_t(std::abs(a - b)) * 1024 <= std::int64_t(size) * 154;
+  };
+  const bool close = near(shown.x, raw.x, raw.width) && near(shown.y, raw.y, raw.height) &&
+                     near(shown.x + shown.width, raw.x + raw.width, raw.width) &&
+                     near(shown.y + shown.height, raw.y + raw.height, raw.height);
+  return close ? shown : raw;
+}
+
+// A face missed for a frame or two is searched again while its area stays within a fifth of the area
+// it started with; a fast-moving face keeps its eyes.
+bool steadyEnough(const FaceNode *node) {
+  if (node->motionX > 205)
+    return false;
+  if (node->missedFrames == 0)
+    return true;
+  if (node->missedFrames > 2 || node->startArea <= 0)
+    return false;
+  const std::int64_t change =
+      std::int64_t(node->startArea) - std::int64_t(node->trackRect.width) * node->trackRect.height;
+  return (change < 0 ? -change : change) * 100 / node->startArea <= 20;
+}
+
 void searchFace(FaceDetector *d, FaceNode *node) {
   node->eyeA = DetectorRegion{};
   node->eyeB = DetectorRegion{};
   const FaceDetectorEyeSearch search = g_eyeSearch.load();
-  const DetectorRegion face = node->trackRect;
+  const DetectorRegion face = eyeSearchRect(d, node);
   const std::int32_t w = face.width, h = face.height;
   if (!search || w <= 0 || h <= 0)
     return;
@@ -389,7 +418,7 @@ std::int32_t FaceDetector_LocateEyes(FaceDetector *detector) {
     const bool eligible = (o & FaceDetectorOption_EyeSearch) && !(o & 0x400) && node->detectPose != 90 &&
                           node->detectPose != -90 && w >= detector->config.refineMinWidth &&
                           (detector->config.refineMaxWidth == 0 || w <= detector->config.refineMaxWidth) &&
-                          node->missedFrames == 0;
+                          steadyEnough(node);
     if (eligible)
       searchFace(detector, node);
     squareEyes(detector, node);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "faceengine/detector/eyelocation.h"
+#include "faceengine/detector/facedetector.h"
 #include "faceengine/detector/facenode.h"
+#include "faceengine/kit/faceallocator.h"
+#include "tests/faceengine/detector/detectortestkit.h"
 
 namespace {
 
@@ -134,4 +137,68 @@ TEST(EyeHistory, TheRollTakesTheMeanOfMoreThanThreeFrames) {
   EXPECT_EQ(rolls[3], 11);
   EXPECT_EQ(rolls[4], 8);
   EXPECT_EQ(f.node.angleHistoryCount, 5);
+}
+
+namespace {
+
+int g_searches = 0;
+int g_cropHeight = 0;
+
+std::int32_t countingSearch(const std::uint8_t *, std::int32_t, std::int32_t height, std::int32_t *,
+                            std::int32_t) {
+  ++g_searches;
+  g_cropHeight = height;
+  return 0;
+}
+
+} // namespace
+
+TEST(EyeHistory, FollowedFacesAreSearchedWhileSteadyInTheirReportedBox) {
+  TestDetector det(FaceDetectorOption_Tracking | FaceDetectorOption_EyeSearch);
+  ASSERT_NE(det.d, nullptr);
+  const GreyPicture p(320, 240, 128);
+  const FaceDetectorImage input = p.input();
+  FaceDetector_DetectEx(det.d, &input, nullptr, nullptr, nullptr);
+  FaceDetector_ClearFaces(det.d);
+  // The eye search is the process's: put back none whatever the test's end.
+  struct Installed {
+    Installed() { FaceDetector_SetEyeSearch(countingSearch); }
+    ~Installed() { FaceDetector_SetEyeSearch(nullptr); }
+  } installed;
+  const struct {
+    const char *name;
+    std::int32_t missed, side, motionX, reportedHeight;
+    bool searched;
+    bool tallCrop;
+  } cases[] = {
+      {"seen this frame", 0, 100, 0, 100, true, false},
+      {"missed, area kept", 2, 100, 0, 100, true, false},
+      {"missed, area grew by under a fifth", 1, 109, 0, 109, true, false},
+      {"missed, area grew by a third", 1, 116, 0, 116, false, false},
+      {"missed three frames", 3, 100, 0, 100, false, false},
+      {"moving fast", 0, 100, 206, 100, false, false},
+      {"reported box a little taller", 0, 100, 0, 115, true, true},
+      {"reported box far taller", 0, 100, 0, 116, true, false},
+  };
+  int baseHeight = 0;
+  for (const auto &c : cases) {
+    auto *f = static_cast<FaceNode *>(Beauty_Alloc(det.d->allocator, sizeof(FaceNode)));
+    ASSERT_NE(f, nullptr);
+    *f = FaceNode{};
+    f->trackRect = DetectorRegion{100, 60, c.side, c.side};
+    f->reportedRect = DetectorRegion{100, 60, c.side, c.reportedHeight};
+    f->startArea = 100 * 100;
+    f->missedFrames = c.missed;
+    f->motionX = c.motionX;
+    FaceDetector_AppendFace(&det.d->faces, f);
+    g_searches = 0;
+    FaceDetector_LocateEyes(det.d);
+    EXPECT_EQ(g_searches > 0, c.searched) << c.name;
+    if (baseHeight == 0)
+      baseHeight = g_cropHeight;
+    if (c.searched && c.side == 100) {
+      EXPECT_EQ(g_cropHeight > baseHeight, c.tallCrop) << c.name;
+    }
+    FaceDetector_ClearFaces(det.d);
+  }
 }
