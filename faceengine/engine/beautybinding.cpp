@@ -166,7 +166,8 @@ void Beauty_SwapChromaPairs(BeautyPlane plane, std::uint32_t height) {
   // An odd stride exchanges the same pairs both ways, so the plane still comes back byte for byte.
   if (!plane.data || plane.stride <= 0 || height < 2)
     return;
-  for (std::uint32_t row = 0; row < height / 2; ++row) {
+  // An odd height has a last chroma row of its own, which the passes read and write too.
+  for (std::uint32_t row = 0; row < (height + 1) / 2; ++row) {
     std::uint8_t *p = plane.data + static_cast<std::size_t>(row) * static_cast<std::size_t>(plane.stride);
     for (std::int32_t i = 0; i < plane.stride / 2; ++i)
       std::swap(p[2 * i], p[2 * i + 1]);

@@ -19,7 +19,7 @@ FaceEngineStatus Beauty_BindImage(BeautyLibrary *library, std::int32_t keep, Bea
 void Beauty_RestoreChroma(BeautyLibrary *library);
 
 // Exchanges the two bytes of every chroma pair of a semi-planar 4:2:0 plane: stride / 2 pairs a row,
-// height / 2 rows. Nothing for a missing plane, a zero stride or fewer than two rows.
+// (height + 1) / 2 rows. Nothing for a missing plane, a zero stride or fewer than two rows.
 void Beauty_SwapChromaPairs(BeautyPlane plane, std::uint32_t height);
 
 std::int32_t Beauty_NoProgress(void *context, std::int32_t phase, std::int32_t amount);

@@ -3,15 +3,12 @@
 #include <cstring>
 
 #include "faceengine/analysis/faceanalysis.h"
+#include "faceengine/engine/beautycoloureffect.h"
 #include "faceengine/engine/beautyconfig.h"
 #include "faceengine/engine/beautyfacework.h"
 #include "faceengine/engine/beautyskinpass.h"
 
 namespace {
-
-FaceEngineStatus unsupportedColourEffect(BeautyLibrary *, BeautyImage *, std::uint32_t) {
-  return FaceStatus_Unsupported;
-}
 
 std::uint8_t clampStyle(std::uint8_t v, std::uint8_t high) {
   return v == 0 ? 1 : (v > high ? high : v);
@@ -147,7 +144,7 @@ const BeautyLibraryOperations Beauty_LibraryOperations = {
     &Beauty_GetRecommendedConfigurations,
     &Beauty_RetouchSkinWholeImage,
     &Beauty_AnalyseSkinLevels,
-    &unsupportedColourEffect,
+    &Beauty_ApplyColourEffect,
 };
 
 FaceEngineStatus Beauty_SetConfiguration(BeautyLibrary *library, const BeautyConfig *configuration) {

@@ -55,7 +55,7 @@ TEST(FaceEngineObject, ArgumentChecksOfTheWholeImageOperations) {
   EXPECT_EQ(FaceEngine_RetouchSkinWholeImage(engine, &picture.image, many, 0, parameters),
             FaceStatus_BadArgument)
       << "the pass needs a face";
-  EXPECT_EQ(FaceEngine_ApplyColourEffect(engine, &picture.image, 1), FaceStatus_Unsupported);
+  EXPECT_EQ(FaceEngine_ApplyColourEffect(engine, &picture.image, 1), FaceStatus_NothingFound);
   TestPicture narrow(63, 64);
   EXPECT_EQ(FaceEngine_ApplyColourEffect(engine, &narrow.image, 1), FaceStatus_BadArgument);
   FaceEngine_Destroy(engine);
