@@ -46,4 +46,34 @@ static void BM_WholeImageSkinPass(benchmark::State &state) {
 }
 BENCHMARK(BM_WholeImageSkinPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The colour effects on the same 24-megapixel 4:2:0 photo, through the engine's table; no goal. The
+// argument is the effect: 0 the plain round trip, 8 curves with chroma curves, 11 the duotone tables.
+static void BM_ColourEffect(benchmark::State &state) {
+  const std::uint32_t w = 6000, h = 4000, cw = w / 2, ch = h / 2;
+  std::vector<std::uint8_t> original(std::size_t(w) * h + 2 * std::size_t(cw) * ch);
+  for (std::size_t i = 0; i < original.size(); ++i)
+    original[i] = std::uint8_t(40 + (i * 7919) % 180);
+  std::vector<std::uint8_t> pixels = original;
+  BeautyImage image = {};
+  image.format = BeautyFormat_Planar420;
+  image.width = w;
+  image.height = h;
+  image.planes[0] = {std::int32_t(w), pixels.data()};
+  image.planes[1] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h};
+  image.planes[2] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h + std::size_t(cw) * ch};
+  FaceEngine *engine = nullptr;
+  FaceEngine_Create(&engine);
+  const std::uint32_t effect = std::uint32_t(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    pixels = original;
+    state.ResumeTiming();
+    if (engine->operations->applyColourEffect(engine, &image, effect) != 0)
+      state.SkipWithError("the effect failed");
+    benchmark::ClobberMemory();
+  }
+  FaceEngine_Destroy(engine);
+}
+BENCHMARK(BM_ColourEffect)->Arg(0)->Arg(8)->Arg(11)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK_MAIN();
