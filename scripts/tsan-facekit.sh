@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the face kit's tests (worker thread and four-thread pool) and the whole-image pass tests (skin
-# pass strips and colour effects on the pool) under ThreadSanitizer, in a small build of their own
-# (scripts/tsan/CMakeLists.txt). Any reported race fails the run. Run by hand.
+# Runs the face kit's tests (worker thread and four-thread pool), the whole-image pass tests (skin
+# pass strips and colour effects on the pool) and the face engine's tests under ThreadSanitizer, in a
+# small build of their own (scripts/tsan/CMakeLists.txt). Any reported race fails the run. Run by hand.
 #   VTL_TSAN_BUILD_DIR  build folder (build-tsan-facekit)
 #   VTL_JOBS            parallel compile jobs (nproc)
 set -euo pipefail
