@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "faceengine/engine/faceengine.h"
+#include "faceengine/skinpass/coloureffects.h"
 
 // The whole-image skin pass on a 24-megapixel 4:2:0 photo with one face, through the engine's table.
 // Goal: under 300 ms on 8 cores with the pool's four threads.
@@ -75,5 +76,31 @@ static void BM_ColourEffect(benchmark::State &state) {
   FaceEngine_Destroy(engine);
 }
 BENCHMARK(BM_ColourEffect)->Arg(0)->Arg(8)->Arg(11)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One strip job over the whole photo on the calling thread: the effect's cost per core, which a loaded
+// machine distorts less than the pool's wall time.
+static void BM_ColourEffectOneJob(benchmark::State &state) {
+  const std::uint32_t w = 6000, h = 4000, cw = w / 2, ch = h / 2;
+  std::vector<std::uint8_t> pixels(std::size_t(w) * h + 2 * std::size_t(cw) * ch);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = std::uint8_t(40 + (i * 7919) % 180);
+  BeautyImage image = {};
+  image.format = BeautyFormat_Planar420;
+  image.width = w;
+  image.height = h;
+  image.planes[0] = {std::int32_t(w), pixels.data()};
+  image.planes[1] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h};
+  image.planes[2] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h + std::size_t(cw) * ch};
+  ColourEffectJob job = {};
+  job.effect = std::int32_t(state.range(0));
+  job.endRow = std::int32_t(h);
+  job.image = &image;
+  Beauty_SelectColourEffectTables(&job);
+  for (auto _ : state) {
+    Beauty_ColourEffectJobPlanar(&job);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ColourEffectOneJob)->Arg(8)->Arg(11)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,36 +1,70 @@
 #include "faceengine/skinpass/coloureffects.h"
 
 #include "faceengine/kit/beautyworkerpool.h"
-#include "faceengine/kit/fixedpoint.h"
 
 namespace {
 
-inline int clamp255(std::int64_t v) {
-  return int(v < 0 ? 0 : v > 255 ? 255 : v);
+inline int clamp255(int v) {
+  return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+// Beauty_RoundShift (v, 16) in 32 bits: every term of the effects' colour matrix fits.
+inline int roundShift16(int v) {
+  return (((v + (v < 0 ? -1 : 0)) >> 15) + 1) >> 1;
 }
 
 struct EffectPixel {
   std::uint8_t y, cb, cr;
 };
 
-// One pixel through the effect's curves; the chroma only when this pixel writes it.
-EffectPixel effectPixel(const ColourEffectJob &job, int y, int cb, int cr, bool withChroma) {
-  if (job.newCb) {
-    const int at = cb * 256 + cr;
-    return {std::uint8_t(y), job.newCb[at], job.newCr[at]};
+// The effect for the pixels that share one incoming chroma sample, whose part of the colour matrix is
+// worked out once.
+class PairEffect {
+public:
+  PairEffect(const ColourEffectJob &job, int cb, int cr) : job_(job), cb_(cb), cr_(cr) {
+    if (!job.newCb) {
+      const int u = job.curveCb[cb] - 128, v = job.curveCr[cr] - 128;
+      red_ = 91881 * v;
+      green_ = -22554 * u - 46802 * v;
+      blue_ = 116130 * u;
+    }
   }
-  const std::int64_t luma = std::int64_t(job.curveY[y]) * 65536;
-  const std::int64_t u = job.curveCb[cb] - 128, v = job.curveCr[cr] - 128;
-  const std::int64_t r = job.curveR[clamp255(Beauty_RoundShift(luma + 91881 * v, 16))];
-  const std::int64_t g = job.curveG[clamp255(Beauty_RoundShift(luma - 22554 * u - 46802 * v, 16))];
-  const std::int64_t b = job.curveB[clamp255(Beauty_RoundShift(luma + 116130 * u, 16))];
-  EffectPixel out = {std::uint8_t((((19654 * r + 38470 * g + 7471 * b) >> 15) + 1) >> 1), 0, 0};
-  if (withChroma) {
-    out.cb = std::uint8_t(clamp255(Beauty_RoundShift(32768 * b - 11059 * r - 21709 * g, 16) + 128));
-    out.cr = std::uint8_t(clamp255(Beauty_RoundShift(32768 * r - 27439 * g - 5329 * b, 16) + 128));
+
+  std::uint8_t luma(int y) const {
+    if (job_.newCb)
+      return std::uint8_t(y);
+    int r, g, b;
+    curvedRgb(y, &r, &g, &b);
+    return lumaOf(r, g, b);
   }
-  return out;
-}
+
+  // The pixel's new luma and the sample's new chroma, computed with this pixel.
+  EffectPixel withChroma(int y) const {
+    if (job_.newCb) {
+      const int at = cb_ * 256 + cr_;
+      return {std::uint8_t(y), job_.newCb[at], job_.newCr[at]};
+    }
+    int r, g, b;
+    curvedRgb(y, &r, &g, &b);
+    return {lumaOf(r, g, b), std::uint8_t(clamp255(roundShift16(32768 * b - 11059 * r - 21709 * g) + 128)),
+            std::uint8_t(clamp255(roundShift16(32768 * r - 27439 * g - 5329 * b) + 128))};
+  }
+
+private:
+  void curvedRgb(int y, int *r, int *g, int *b) const {
+    const int l = job_.curveY[y] * 65536;
+    *r = job_.curveR[clamp255(roundShift16(l + red_))];
+    *g = job_.curveG[clamp255(roundShift16(l + green_))];
+    *b = job_.curveB[clamp255(roundShift16(l + blue_))];
+  }
+  static std::uint8_t lumaOf(int r, int g, int b) {
+    return std::uint8_t((((19654 * r + 38470 * g + 7471 * b) >> 15) + 1) >> 1);
+  }
+
+  const ColourEffectJob &job_;
+  int cb_, cr_;
+  int red_ = 0, green_ = 0, blue_ = 0;
+};
 
 bool servedByPlanar(BeautyPixelFormat format) {
   return format == BeautyFormat_Planar444 || format == BeautyFormat_Planar422 ||
@@ -68,19 +102,31 @@ void Beauty_ColourEffectJobPlanar(void *argument) {
     // 4:2:0: the odd row of a pair writes the chroma row, or the last row when it has no partner;
     // the even row reads the chroma as it came in.
     const bool writeChroma = !sub420 || (y & 1) || y + 1 == h;
-    for (std::int32_t x = 0; x < w; x += across) {
-      const std::int64_t at = std::int64_t(x / across) * step;
-      const int inCb = cbRow[at], inCr = crRow[at];
-      // The second of a pair uses the pair's incoming chroma; the lone last pixel of an odd row has
-      // its own sample.
-      if (across == 2 && x + 1 < w)
-        luma[x + 1] = effectPixel(job, luma[x + 1], inCb, inCr, false).y;
-      const EffectPixel p = effectPixel(job, luma[x], inCb, inCr, writeChroma);
-      luma[x] = p.y;
-      if (writeChroma) {
+    if (job.newCb) {
+      // The duotone keeps every luma byte: only the samples this row writes change.
+      for (std::int32_t x = 0; writeChroma && x < w; x += across) {
+        const std::int64_t at = std::int64_t(x / across) * step;
+        const EffectPixel p = PairEffect(job, cbRow[at], crRow[at]).withChroma(luma[x]);
         cbRow[at] = p.cb;
         crRow[at] = p.cr;
       }
+      continue;
+    }
+    for (std::int32_t x = 0; x < w; x += across) {
+      const std::int64_t at = std::int64_t(x / across) * step;
+      const PairEffect effect(job, cbRow[at], crRow[at]);
+      // The second of a pair uses the pair's incoming chroma; the lone last pixel of an odd row has
+      // its own sample.
+      if (across == 2 && x + 1 < w)
+        luma[x + 1] = effect.luma(luma[x + 1]);
+      if (!writeChroma) {
+        luma[x] = effect.luma(luma[x]);
+        continue;
+      }
+      const EffectPixel p = effect.withChroma(luma[x]);
+      luma[x] = p.y;
+      cbRow[at] = p.cb;
+      crRow[at] = p.cr;
     }
   }
   job.result = FaceStatus_Ok;
@@ -105,16 +151,20 @@ void Beauty_ColourEffectJobPacked(void *argument) {
     std::uint8_t *row = im.planes[0].data + std::int64_t(im.planes[0].stride) * y;
     for (std::int32_t x = 0; x < w; x += 2) {
       std::uint8_t *pair = row + 2 * std::int64_t(x);
-      const int cb = pair[cbAt], cr = pair[crAt];
+      const PairEffect effect(job, pair[cbAt], pair[crAt]);
       // Y1 writes the pair's chroma; a lone Y0 at the end of an odd row writes it instead.
       const bool alone = x + 1 >= w;
-      const EffectPixel first = effectPixel(job, pair[y0], cb, cr, alone);
-      pair[y0] = first.y;
-      const EffectPixel last = alone ? first : effectPixel(job, pair[y1], cb, cr, true);
-      if (!alone)
-        pair[y1] = last.y;
-      pair[cbAt] = last.cb;
-      pair[crAt] = last.cr;
+      EffectPixel p;
+      if (alone) {
+        p = effect.withChroma(pair[y0]);
+        pair[y0] = p.y;
+      } else {
+        pair[y0] = effect.luma(pair[y0]);
+        p = effect.withChroma(pair[y1]);
+        pair[y1] = p.y;
+      }
+      pair[cbAt] = p.cb;
+      pair[crAt] = p.cr;
     }
   }
   job.result = FaceStatus_Ok;
