@@ -31,37 +31,43 @@ struct KeyRow {
   std::function<void(TestWindow *)> check;
 };
 
+// A step lands on a 100 ms timer; on a loaded machine it may land after the fixed wait.
+void expectIndex(TestWindow *window, int index) {
+  QTest::qWaitFor([&] { return currentIndex(window) == index; }, 5000);
+  EXPECT_EQ(currentIndex(window), index);
+}
+
 void atIndex(TestWindow *window, int index) {
   window->openFileManager()->setCurrentFileIndex(index);
 }
 
 const KeyRow kKeys[] = {
     {"RightInPageView", Qt::Key_Right, Qt::NoModifier, true, nullptr,
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 1); }},
+     [](TestWindow *w) { expectIndex(w, 1); }},
     {"RightElsewhere", Qt::Key_Right, Qt::NoModifier, false, nullptr,
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 0); }},
+     [](TestWindow *w) { expectIndex(w, 0); }},
     {"RightOnLastWraps", Qt::Key_Right, Qt::NoModifier, true, [](TestWindow *w) { atIndex(w, 2); },
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 0); }},
+     [](TestWindow *w) { expectIndex(w, 0); }},
     {"LeftOnFirstWraps", Qt::Key_Left, Qt::NoModifier, true, nullptr,
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 2); }},
+     [](TestWindow *w) { expectIndex(w, 2); }},
     {"LeftElsewhere", Qt::Key_Left, Qt::NoModifier, false, nullptr,
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 0); }},
+     [](TestWindow *w) { expectIndex(w, 0); }},
     {"ShiftRight", Qt::Key_Right, Qt::ShiftModifier, false, nullptr,
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 1); }},
+     [](TestWindow *w) { expectIndex(w, 1); }},
     {"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier, false, nullptr,
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 2); }},
+     [](TestWindow *w) { expectIndex(w, 2); }},
     {"ShiftUp", Qt::Key_Up, Qt::ShiftModifier, false, [](TestWindow *w) { atIndex(w, 2); },
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 0); }},
+     [](TestWindow *w) { expectIndex(w, 0); }},
     {"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, false, nullptr,
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 2); }},
+     [](TestWindow *w) { expectIndex(w, 2); }},
     {"CtrlRight", Qt::Key_Right, Qt::ControlModifier, false, nullptr,
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 1); }},
+     [](TestWindow *w) { expectIndex(w, 1); }},
     {"CtrlLeft", Qt::Key_Left, Qt::ControlModifier, false, nullptr,
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 2); }},
+     [](TestWindow *w) { expectIndex(w, 2); }},
     {"CtrlShiftRight", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, false, nullptr,
-     [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 2); }},
+     [](TestWindow *w) { expectIndex(w, 2); }},
     {"CtrlShiftLeft", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, false,
-     [](TestWindow *w) { atIndex(w, 2); }, [](TestWindow *w) { EXPECT_EQ(currentIndex(w), 0); }},
+     [](TestWindow *w) { atIndex(w, 2); }, [](TestWindow *w) { expectIndex(w, 0); }},
     {"ZFromFitGivesActualPixels", Qt::Key_Z, Qt::NoModifier, false,
      [](TestWindow *w) { currentArea(w)->setZoomMode(AbstractImageArea::ZoomMode(1)); },
      [](TestWindow *w) {
