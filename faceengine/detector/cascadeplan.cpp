@@ -1,6 +1,9 @@
 #include "faceengine/detector/cascadeplan.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "faceengine/kit/faceallocator.h"
 
@@ -29,48 +32,193 @@ std::uint64_t geometryKey(const BoxClassifier &r) {
          std::uint64_t(r.w) << 24 | std::uint64_t(r.h) << 32 | std::uint64_t(r.shift) << 40;
 }
 
-// For each record the latest earlier one of the same geometry, through an open-addressed table.
-std::int16_t *buildLinks(FaceAllocator *allocator, const BoxClassifier *records, std::int32_t count) {
+// The table as a step: low below bin e, high from it on; false when it is no step.
+bool stepOf(const std::int16_t *table, CascadePlanForm *form) {
+  int e = 1;
+  while (e < 64 && table[e] == table[0])
+    ++e;
+  for (int b = e; b < 64; ++b)
+    if (table[b] != table[e])
+      return false;
+  form->low = table[0];
+  form->high = e < 64 ? table[e] : table[0];
+  // Bin e starts at the clamped value e * 32768 - 1048576, strictly inside the clamp, so the
+  // unclamped value compares the same way.
+  form->edge = e < 64 ? e * 32768 - 1048576 : 0;
+  return true;
+}
+
+std::int32_t largest(const std::int16_t *table) {
+  return *std::max_element(table, table + 64);
+}
+
+std::int32_t smallest(const std::int16_t *table) {
+  return *std::min_element(table, table + 64);
+}
+
+// The length of the run from i that undoes the n records before it, or 0: each record repeats the
+// geometry of its counterpart there with a table that adds up with the counterpart's to one constant,
+// takes entries of at least 0 and keeps the threshold of record i - 1, so that it never rejects.
+std::int32_t undoingRun(const BoxClassifier *records, const std::vector<std::uint64_t> &keys,
+                        std::int32_t count, std::int32_t i, std::int32_t floor, std::int32_t *reset) {
+  if (i == 0)
+    return 0;
+  const std::uint64_t key = keys[std::size_t(i)];
+  std::int32_t n = 0;
+  for (std::int32_t j = i - 1; j >= floor; --j)
+    if (keys[std::size_t(j)] == key) {
+      n = i - j;
+      break;
+    }
+  if (n == 0 || i + n > count || n > 0x7FFF)
+    return 0;
+  const std::int32_t limit = records[i - 1].threshold;
+  std::int64_t total = 0;
+  for (std::int32_t m = 0; m < n; ++m) {
+    const BoxClassifier &own = records[i - n + m], &undo = records[i + m];
+    if (keys[std::size_t(i - n + m)] != keys[std::size_t(i + m)] || undo.threshold > limit)
+      return 0;
+    const std::int32_t k = own.responses[0] + undo.responses[0];
+    for (int b = 0; b < 64; ++b)
+      if (undo.responses[b] < 0 || own.responses[b] + undo.responses[b] != k)
+        return 0;
+    total += k;
+  }
+  if (total > 0x3FFFFFFF)
+    return 0;
+  *reset = std::int32_t(total);
+  return n;
+}
+
+// Whether the records [a, b) reject exactly when their sum from a stays below the last threshold:
+// each threshold is the last one less what the records after it could still add, or the threshold
+// before a when that is higher, and no table holds a negative entry.
+bool isStage(const BoxClassifier *records, const std::vector<std::int32_t> &most,
+             const std::vector<std::int32_t> &least, std::int32_t a, std::int32_t b) {
+  const std::int32_t before = a > 0 ? records[a - 1].threshold : 0;
+  const std::int64_t last = records[b - 1].threshold;
+  std::int64_t reach = 0;
+  for (std::int32_t i = b - 1; i >= a; --i) {
+    if (least[std::size_t(i)] < 0)
+      return false;
+    if (records[i].threshold != std::max<std::int64_t>(before, last - reach))
+      return false;
+    reach += most[std::size_t(i)];
+  }
+  return true;
+}
+
+// The forms of a record run. Undoing runs are found first; every stage that one undoes is walked
+// widest step first, so that both its failure and its success show after fewer records, with the
+// thresholds of that order and the sums from which it passes. Null when memory is short.
+CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *records, std::int32_t count,
+                            std::int32_t *reordered) {
+  auto *forms = static_cast<CascadePlanForm *>(
+      Beauty_Alloc(allocator, std::uint32_t(count) * std::uint32_t(sizeof(CascadePlanForm))));
+  if (!forms)
+    return nullptr;
+  *reordered = 0;
+  std::vector<std::int32_t> most(std::size_t(count), 0), least(std::size_t(count), 0);
+  std::vector<std::uint64_t> keys(std::size_t(count), 0);
+  for (std::int32_t i = 0; i < count; ++i) {
+    keys[std::size_t(i)] = geometryKey(records[i]);
+    most[std::size_t(i)] = largest(records[i].responses);
+    least[std::size_t(i)] = smallest(records[i].responses);
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    CascadePlanForm &f = forms[i];
+    f = CascadePlanForm{i, records[i].threshold, INT_MAX, 0, 0, 0, 0, 0, -1};
+    if (!stepOf(records[i].responses, &f)) {
+      Beauty_Free(allocator, forms);
+      return nullptr;
+    }
+  }
+  // A run is undone from the sum before its counterpart, which the walk keeps only for places it
+  // walks: so no counterpart reaches back into an earlier undoing run.
+  std::int32_t undoneEnd = 0;
+  std::vector<std::int32_t> order;
+  for (std::int32_t i = 0; i < count;) {
+    std::int32_t reset = 0;
+    const std::int32_t n = undoingRun(records, keys, count, i, undoneEnd, &reset);
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    forms[i].run = std::int16_t(n);
+    forms[i].reset = reset;
+    const std::int32_t a = i - n;
+    if (isStage(records, most, least, a, i)) {
+      order.resize(std::size_t(n));
+      for (std::int32_t m = 0; m < n; ++m)
+        order[std::size_t(m)] = a + m;
+      std::stable_sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
+        return most[std::size_t(x)] - least[std::size_t(x)] > most[std::size_t(y)] - least[std::size_t(y)];
+      });
+      const std::int32_t before = a > 0 ? records[a - 1].threshold : 0;
+      const std::int32_t last = records[i - 1].threshold;
+      std::int64_t reach = 0, lowest = 0;
+      for (std::int32_t m = n - 1; m >= 0; --m) {
+        const std::int32_t r = order[std::size_t(m)];
+        CascadePlanForm &f = forms[a + m];
+        const std::int16_t run = f.run;
+        const std::int32_t reset0 = f.reset;
+        f = CascadePlanForm{r,
+                            std::int32_t(std::max<std::int64_t>(before, last - reach)),
+                            std::int32_t(last - lowest),
+                            0,
+                            reset0,
+                            0,
+                            0,
+                            run,
+                            -1};
+        stepOf(records[r].responses, &f);
+        f.run = std::int16_t(-(n - m));
+        reach += most[std::size_t(r)];
+        lowest += least[std::size_t(r)];
+      }
+      *reordered = 1;
+    }
+    i += n;
+    undoneEnd = i;
+  }
+  // For each place the first place of the same geometry, whose corners it can copy.
   std::uint32_t size = 1;
   while (size < std::uint32_t(count) * 2)
     size <<= 1;
-  auto *links = static_cast<std::int16_t *>(Beauty_Alloc(allocator, std::uint32_t(count) * 2));
-  auto *table = static_cast<std::int16_t *>(Beauty_Alloc(allocator, size * 2));
-  if (!links || !table) {
-    Beauty_Free(allocator, links);
-    Beauty_Free(allocator, table);
-    return nullptr;
-  }
-  std::memset(table, 0xFF, size * 2);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::uint64_t key = geometryKey(records[i]);
+  std::vector<std::int16_t> table(size, -1);
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::uint64_t key = keys[std::size_t(forms[k].record)];
     std::uint32_t at = std::uint32_t((key * 0x9E3779B97F4A7C15ull) >> 40) & (size - 1);
-    while (table[at] >= 0 && geometryKey(records[table[at]]) != key)
+    while (table[at] >= 0 && keys[std::size_t(forms[table[at]].record)] != key)
       at = (at + 1) & (size - 1);
-    links[i] = table[at];
-    table[at] = std::int16_t(i);
+    forms[k].link = table[at];
+    if (table[at] < 0)
+      table[at] = std::int16_t(k);
   }
-  Beauty_Free(allocator, table);
-  return links;
+  return forms;
 }
 
-// The links of a record run, kept for the whole scan; null once the slots are taken or memory is short.
-const std::int16_t *linksFor(CascadePlanCache *cache, FaceAllocator *allocator, const BoxClassifier *records,
-                             std::int32_t count) {
-  for (int i = 0; i < CascadePlanLinkSlots; ++i)
-    if (cache->linkRecords[i] == records && cache->linkCounts[i] >= count)
-      return cache->links[i];
-  for (int i = 0; i < CascadePlanLinkSlots; ++i) {
+// The forms of a record run, kept for the whole scan; null once the slots are taken or memory is short.
+const CascadePlanForm *formsFor(CascadePlanCache *cache, FaceAllocator *allocator,
+                                const BoxClassifier *records, std::int32_t count, std::int32_t *reordered) {
+  *reordered = 0;
+  for (int i = 0; i < CascadePlanFormSlots; ++i)
+    if (cache->formRecords[i] == records && cache->formCounts[i] >= count) {
+      *reordered = cache->reordered[i];
+      return cache->forms[i];
+    }
+  for (int i = 0; i < CascadePlanFormSlots; ++i) {
     // A shorter run of the same records stays: plans may still read it.
-    if (cache->linkRecords[i])
+    if (cache->formRecords[i])
       continue;
-    std::int16_t *links = buildLinks(allocator, records, count);
-    if (!links)
+    CascadePlanForm *forms = buildForms(allocator, records, count, &cache->reordered[i]);
+    if (!forms)
       return nullptr;
-    cache->links[i] = links;
-    cache->linkRecords[i] = records;
-    cache->linkCounts[i] = count;
-    return links;
+    cache->forms[i] = forms;
+    cache->formRecords[i] = records;
+    cache->formCounts[i] = count;
+    *reordered = cache->reordered[i];
+    return forms;
   }
   return nullptr;
 }
@@ -80,8 +228,18 @@ int geometryOf(const EvaluatorSet *set) {
   return index >= 0 && index < EvaluatorGeometryCount ? int(index) : -1;
 }
 
+void takeForm(const CascadePlanForm &form, CascadePlanFeature *out) {
+  out->threshold = form.threshold;
+  out->accept = form.accept;
+  out->edge = form.edge;
+  out->low = form.low;
+  out->high = form.high;
+  out->run = form.run;
+}
+
 // The corners of the record's weighted blocks with their summed weights, as element offsets.
-bool place(const CascadePlan &plan, const BoxClassifier &record, std::int16_t link, CascadePlanFeature *out) {
+bool place(const CascadePlan &plan, const BoxClassifier &record, const CascadePlanForm &form,
+           CascadePlanFeature *out) {
   FeatureBlock blocks[FeatureMaxBlocks];
   const int n = FaceDetector_BoxBlocks(plan.geometry, plan.scale, plan.baseSize, &record, blocks);
   if (n == 0 || n > 4)
@@ -107,39 +265,41 @@ bool place(const CascadePlan &plan, const BoxClassifier &record, std::int16_t li
     add(k.x0, k.y0, k.weight);
   }
   *out = CascadePlanFeature{};
-  out->threshold = record.threshold;
+  int count = 0;
   for (int k = 0; k < corners; ++k) {
     if (weights[k] == 0)
       continue;
-    if (out->count == 9 || weights[k] < -128 || weights[k] > 127)
+    if (count == 9 || weights[k] < -128 || weights[k] > 127)
       return false;
-    out->offsets[out->count] = offsets[k];
-    out->weights[out->count++] = std::int8_t(weights[k]);
+    out->offsets[count] = offsets[k];
+    out->weights[count++] = std::int8_t(weights[k]);
   }
   out->shift = std::uint8_t(record.shift & 31);
-  out->link = link;
-  out->table = record.responses;
+  takeForm(form, out);
   return true;
 }
 
 // Places the records up to at least `needed`, in runs of 128: most windows leave early, a few walk far.
 bool placeUpTo(CascadePlan *plan, std::int32_t needed) {
-  const std::int16_t *links = plan->links;
+  const CascadePlanForm *forms = plan->forms;
   std::int32_t end = plan->placed + 128;
   end = end > needed ? end : needed;
   end = end < plan->capacity ? end : plan->capacity;
   for (std::int32_t i = plan->placed; i < end; ++i) {
-    const std::int16_t link = links ? links[i] : std::int16_t(-1);
     CascadePlanFeature &f = plan->features[i];
-    if (link >= 0) {
+    CascadePlanForm own{i, plan->records[i].threshold, INT_MAX, 0, 0, 0, 0, 0, -1};
+    if (!forms && !stepOf(plan->records[i].responses, &own)) {
+      plan->unusable = 1;
+      return false;
+    }
+    const CascadePlanForm &form = forms ? forms[i] : own;
+    if (form.link >= 0) {
       // The same geometry reads the same corners.
-      f = plan->features[link];
-      f.threshold = plan->records[i].threshold;
-      f.table = plan->records[i].responses;
-      f.link = link;
+      f = plan->features[form.link];
+      takeForm(form, &f);
       continue;
     }
-    if (!place(*plan, plan->records[i], link, &f)) {
+    if (!place(*plan, plan->records[form.record], form, &f)) {
       plan->unusable = 1;
       return false;
     }
@@ -172,28 +332,31 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocato
         return nullptr;
       if (plan.capacity >= count)
         return &plan;
-      // The longer variant of a cascade whose shorter one was placed first: the placed records stay.
+      // The longer variant of a cascade whose shorter one was placed first keeps the placed records
+      // when the longer run's forms put them at the same places.
+      std::int32_t reordered = 0;
+      const CascadePlanForm *forms = formsFor(cache, allocator, records, count, &reordered);
       auto *grown = static_cast<CascadePlanFeature *>(
           Beauty_Alloc(allocator, std::uint32_t(count) * std::uint32_t(sizeof(CascadePlanFeature))));
       if (!grown)
         return nullptr;
-      std::memcpy(grown, plan.features, std::size_t(plan.placed) * sizeof(CascadePlanFeature));
+      const bool keep = forms && forms == plan.forms;
+      if (keep)
+        std::memcpy(grown, plan.features, std::size_t(plan.placed) * sizeof(CascadePlanFeature));
       Beauty_Free(allocator, plan.features);
       plan.features = grown;
       plan.capacity = count;
-      const std::int16_t *longer = linksFor(cache, allocator, records, count);
-      // Without links for the longer run the placed records must not keep theirs either.
-      if (!longer)
-        for (std::int32_t i = 0; i < plan.placed; ++i)
-          plan.features[i].link = -1;
-      plan.links = longer;
+      plan.placed = keep ? plan.placed : 0;
+      plan.forms = forms;
+      plan.reordered = reordered;
       cache->resumePlan = nullptr;
       return &plan;
     }
   }
   // A slot about to hold another plan must not be resumed.
   cache->resumePlan = nullptr;
-  const std::int16_t *links = linksFor(cache, allocator, records, count);
+  std::int32_t reordered = 0;
+  const CascadePlanForm *forms = formsFor(cache, allocator, records, count, &reordered);
   CascadePlan *slot = nullptr;
   for (CascadePlan &plan : cache->plans)
     if (!plan.features && !plan.unusable && !plan.records) {
@@ -206,7 +369,7 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocato
     Beauty_Free(allocator, slot->features);
   }
   *slot = CascadePlan{records, geometry, context->scale, context->baseSize, context->stride, count, 0,
-                      0,       nullptr,  links};
+                      0,       nullptr,  forms,          reordered};
   slot->features = static_cast<CascadePlanFeature *>(
       Beauty_Alloc(allocator, std::uint32_t(count) * std::uint32_t(sizeof(CascadePlanFeature))));
   if (!slot->features) {
@@ -231,12 +394,19 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
     if (!(upright && context->baseSize > 21))
       misses = (misses + 1) >> 1;
   }
+  // A miss changes a reordered stage's sum in another way than in the cascade's order.
+  const bool missable = t > 0 && misses > 0 && strict < count;
+  if (missable && plan->reordered)
+    return FaceDetector_EvaluateCascade(context, model);
   const std::uint32_t *origin = context->integralOrigin;
   const std::uint32_t g = std::uint32_t(context->contrastNormaliser);
   const std::uint32_t area = std::uint32_t(context->areaNormaliser);
-  std::uint16_t *bins = cache->bins;
+  const CascadePlanForm *forms = plan->forms;
+  std::int32_t *sums = cache->sums;
   std::int32_t sum = 0;
   std::int32_t previous = 0;
+  // The last place whose miss replaced its response: runs up to it cannot be undone at once.
+  std::int32_t missAt = -1;
   std::int32_t i = 0;
   // Variant 0 is a prefix of variant 1: a window that passed it goes on where it stopped.
   if (cache->resumePlan == plan && cache->resumeOrigin == origin &&
@@ -247,37 +417,54 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
     sum = cache->resumeSum;
     previous = cache->resumePrevious;
     misses = cache->resumeMisses;
+    missAt = cache->resumeMissAt;
   }
   cache->resumePlan = nullptr;
-  for (; i < count; ++i) {
-    if (i == plan->placed && !placeUpTo(plan, i + 1))
+  while (i < count) {
+    if (i >= plan->placed && !placeUpTo(plan, i + 1))
       return FaceDetector_EvaluateCascade(context, model);
     const CascadePlanFeature &f = plan->features[i];
-    std::uint32_t bin;
-    if (f.link >= 0) {
-      bin = bins[f.link];
-    } else {
-      // Every feature reads nine corners (unused ones weigh 0), so the loop has no data-dependent end.
-      auto at = [&](int k) { return std::uint32_t(std::int32_t(f.weights[k])) * origin[f.offsets[k]]; };
-      // Summed as a tree: the corners do not wait for each other.
-      const std::uint32_t s =
-          ((at(0) + at(1)) + (at(2) + at(3))) + ((at(4) + at(5)) + (at(6) + at(7))) + at(8);
-      std::int32_t v = std::int32_t(s * g) >> f.shift;
-      v = std::int32_t(std::uint32_t(v) * area);
-      v = v < -1048576 ? -1048576 : v > 1048575 ? 1048575 : v;
-      bin = std::uint32_t(v + 1048576) >> 15;
+    if (f.run > 0 && i + f.run <= count && missAt < i - f.run) {
+      // The run gives back what the run before it added; none of its records can reject.
+      const std::int32_t n = f.run;
+      sum = sums[i - n] + forms[i].reset;
+      previous = forms[i + n - 1].threshold;
+      i += n;
+      continue;
     }
-    bins[i] = std::uint16_t(bin);
-    const std::int32_t response = f.table[bin];
-    if (sum + response < f.threshold) {
+    // Every feature reads nine corners (unused ones weigh 0), so the loop has no data-dependent end.
+    auto at = [&](int k) { return std::uint32_t(std::int32_t(f.weights[k])) * origin[f.offsets[k]]; };
+    // Summed as a tree: the corners do not wait for each other.
+    const std::uint32_t s = ((at(0) + at(1)) + (at(2) + at(3))) + ((at(4) + at(5)) + (at(6) + at(7))) + at(8);
+    std::int32_t v = std::int32_t(s * g) >> f.shift;
+    v = std::int32_t(std::uint32_t(v) * area);
+    // Chosen by a mask rather than a branch: which side of the edge a window falls is a coin toss.
+    const std::int32_t above = -std::int32_t(v >= f.edge);
+    const std::int32_t response = f.low + ((f.high - f.low) & above);
+    const std::int32_t threshold = f.threshold;
+    sums[i] = sum;
+    if (sum + response < threshold) {
       if (t <= 0 || i < strict || misses == 0)
         return -1;
       --misses;
-      sum += f.threshold - previous;
+      missAt = i;
+      sum += threshold - previous;
     } else {
       sum += response;
+      if (sum >= f.accept) {
+        // The stage passes whatever its other records give; its undoing run follows at once.
+        const std::int32_t end = i - f.run;
+        const std::int32_t n = forms[end].run;
+        if (n > 0 && end + n <= count) {
+          sum = sums[end - n] + forms[end].reset;
+          previous = forms[end + n - 1].threshold;
+          i = end + n;
+          continue;
+        }
+      }
     }
-    previous = f.threshold;
+    previous = threshold;
+    ++i;
   }
   cache->resumePlan = plan;
   cache->resumeOrigin = origin;
@@ -289,6 +476,7 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
   cache->resumeSum = sum;
   cache->resumePrevious = previous;
   cache->resumeMisses = misses;
+  cache->resumeMissAt = missAt;
   return std::int32_t(
       ((std::uint32_t(sum) - std::uint32_t(model->finalThreshold)) * std::uint32_t(model->scoreScale)) >> 16);
 }
@@ -299,8 +487,8 @@ void FaceDetector_ReleasePlans(CascadePlanCache **cachePointer, FaceAllocator *a
     return;
   for (CascadePlan &plan : cache->plans)
     Beauty_Free(allocator, plan.features);
-  for (std::int16_t *links : cache->links)
-    Beauty_Free(allocator, links);
+  for (CascadePlanForm *forms : cache->forms)
+    Beauty_Free(allocator, forms);
   Beauty_Free(allocator, cache);
   *cachePointer = nullptr;
 }

@@ -8,15 +8,35 @@ struct FaceAllocator;
 
 // One box record placed in the windows of one scale, geometry and integral stride: the integral
 // elements its weighted blocks read, as offsets from the window's origin with their summed weights.
+// Its table is a step: `low` below the box value `edge`, `high` from it on.
 struct CascadePlanFeature {
   std::int32_t threshold;
   std::int32_t offsets[9];
+  std::int32_t edge;
+  // A sum from which the record's stage passes whatever the rest of it gives.
+  std::int32_t accept;
   std::int8_t weights[9];
-  std::uint8_t count;
   std::uint8_t shift;
-  // An earlier record of the same geometry (so the same table entry), or -1.
+  std::int16_t low, high;
+  // Positive: this record starts a run of that many records that undo the run just before it, so
+  // the sum comes back to where that run started plus the run's reset. Negative: minus the distance
+  // to the end of the record's stage, where such a run starts.
+  std::int16_t run;
+};
+
+// A plan's record at each place, shared by every plan of a record run. The records of a stage that
+// an undoing run follows may stand in another order, with the thresholds of that order: the stage
+// passes or fails as a whole and its sum is undone, so only which way it goes counts.
+struct CascadePlanForm {
+  std::int32_t record;
+  std::int32_t threshold;
+  std::int32_t accept;
+  std::int32_t edge;
+  std::int32_t reset;
+  std::int16_t low, high;
+  std::int16_t run;
+  // The first place of the same geometry, or -1.
   std::int16_t link;
-  const std::int16_t *table;
 };
 
 // The records of one cascade as windows of one scale, geometry, base size and stride read them,
@@ -32,28 +52,30 @@ struct CascadePlan {
   // Record kinds outside the box kinds stop the plan; windows then take the general walk.
   std::int32_t unusable;
   CascadePlanFeature *features;
-  // Owned by the cache; null places every record on its own.
-  const std::int16_t *links;
+  // Owned by the cache; null places every record on its own, in its order, and undoes no run at once.
+  const CascadePlanForm *forms;
+  // Whether the forms reorder stages: walks that may tolerate misses then take the general walk.
+  std::int32_t reordered;
 };
 
-enum : int { CascadePlanSlots = 16, CascadePlanLinkSlots = 4, CascadePlanMaxRecords = 8192 };
+enum : int { CascadePlanSlots = 16, CascadePlanFormSlots = 4, CascadePlanMaxRecords = 8192 };
 
 // The plans of the current scan, reused across windows and replaced in turn.
 struct CascadePlanCache {
   CascadePlan plans[CascadePlanSlots];
   std::int32_t next;
-  // Per cascade: for each record an earlier record of the same geometry, or -1.
-  const BoxClassifier *linkRecords[CascadePlanLinkSlots];
-  std::int32_t linkCounts[CascadePlanLinkSlots];
-  std::int16_t *links[CascadePlanLinkSlots];
-  // The table entries of the last walk, and where a longer variant of a window that passed the
-  // shorter one may go on from: the same records, window, contrast, tolerance and angle.
-  // 16-bit, so that stores into it cannot alias the plan as byte stores could.
-  std::uint16_t bins[CascadePlanMaxRecords];
+  // Per record run: the forms of its places.
+  const BoxClassifier *formRecords[CascadePlanFormSlots];
+  std::int32_t formCounts[CascadePlanFormSlots];
+  CascadePlanForm *forms[CascadePlanFormSlots];
+  std::int32_t reordered[CascadePlanFormSlots];
+  // The sums before each place of the last walk, and where a longer variant of a window that
+  // passed the shorter one may go on from: the same records, window, contrast, tolerance and angle.
+  std::int32_t sums[CascadePlanMaxRecords];
   const CascadePlan *resumePlan;
   const std::uint32_t *resumeOrigin;
   std::int32_t resumeNormaliser, resumeArea, resumeTolerance, resumeAngle;
-  std::int32_t resumeIndex, resumeSum, resumePrevious, resumeMisses;
+  std::int32_t resumeIndex, resumeSum, resumePrevious, resumeMisses, resumeMissAt;
 };
 
 // The plan for the context's scale, geometry and stride of the model, or null when the model is not

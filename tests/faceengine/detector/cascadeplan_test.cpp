@@ -42,8 +42,13 @@ struct Case {
 // The placed walk gives every window the score or rejection of the general walk, for every geometry,
 // scale and tolerance, both variants of both converted models.
 TEST(CascadePlan, WalksLikeTheGeneralWalk) {
+  // Misses that can happen change a stage's sum with the order of its records: such walks keep the
+  // cascade's order.
+  static CascadeModel missable[2] = {FaceDetector_FrontalModels[0], FaceDetector_FrontalModels[1]};
+  missable[0].strictSpan = missable[1].strictSpan = 12;
   const Case cases[] = {
       {"frontal short strict", &FaceDetector_FrontalModels[0], 0, false},
+      {"frontal short, then full, with misses", &missable[0], 600, true},
       {"frontal full strict", &FaceDetector_FrontalModels[1], 0, false},
       {"frontal short, then full, tolerant", &FaceDetector_FrontalModels[0], 400, true},
       {"profile short, then full, tolerant", &FaceDetector_ProfileModels[0], 900, true},
