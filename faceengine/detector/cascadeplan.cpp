@@ -48,39 +48,29 @@ bool stepOf(const std::int16_t *table, CascadePlanForm *form) {
   return true;
 }
 
-std::int32_t largest(const std::int16_t *table) {
-  return *std::max_element(table, table + 64);
-}
-
-std::int32_t smallest(const std::int16_t *table) {
-  return *std::min_element(table, table + 64);
-}
-
 // The length of the run from i that undoes the n records before it, or 0: each record repeats the
 // geometry of its counterpart there with a table that adds up with the counterpart's to one constant,
 // takes entries of at least 0 and keeps the threshold of record i - 1, so that it never rejects.
 std::int32_t undoingRun(const BoxClassifier *records, const std::vector<std::uint64_t> &keys,
-                        std::int32_t count, std::int32_t i, std::int32_t floor, std::int32_t *reset) {
-  if (i == 0)
+                        const std::vector<std::int32_t> &nearest, std::int32_t count, std::int32_t i,
+                        std::int32_t floor, std::int32_t *reset) {
+  const std::int32_t j = nearest[std::size_t(i)];
+  if (j < floor)
     return 0;
-  const std::uint64_t key = keys[std::size_t(i)];
-  std::int32_t n = 0;
-  for (std::int32_t j = i - 1; j >= floor; --j)
-    if (keys[std::size_t(j)] == key) {
-      n = i - j;
-      break;
-    }
-  if (n == 0 || i + n > count || n > 0x7FFF)
+  const std::int32_t n = i - j;
+  if (i + n > count || n > 0x7FFF)
     return 0;
   const std::int32_t limit = records[i - 1].threshold;
+  // Geometries and thresholds first: they rule out most candidates before any table is read.
+  for (std::int32_t m = 0; m < n; ++m)
+    if (keys[std::size_t(i - n + m)] != keys[std::size_t(i + m)] || records[i + m].threshold > limit)
+      return 0;
   std::int64_t total = 0;
   for (std::int32_t m = 0; m < n; ++m) {
-    const BoxClassifier &own = records[i - n + m], &undo = records[i + m];
-    if (keys[std::size_t(i - n + m)] != keys[std::size_t(i + m)] || undo.threshold > limit)
-      return 0;
-    const std::int32_t k = own.responses[0] + undo.responses[0];
-    for (int b = 0; b < 64; ++b)
-      if (undo.responses[b] < 0 || own.responses[b] + undo.responses[b] != k)
+    const std::int16_t *own = records[i - n + m].responses, *undo = records[i + m].responses;
+    const std::int32_t k = own[0] + undo[0];
+    for (int e = 0; e < 64; ++e)
+      if (undo[e] < 0 || own[e] + undo[e] != k)
         return 0;
     total += k;
   }
@@ -120,18 +110,28 @@ CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *recor
   *reordered = 0;
   std::vector<std::int32_t> most(std::size_t(count), 0), least(std::size_t(count), 0);
   std::vector<std::uint64_t> keys(std::size_t(count), 0);
-  for (std::int32_t i = 0; i < count; ++i) {
-    keys[std::size_t(i)] = geometryKey(records[i]);
-    most[std::size_t(i)] = largest(records[i].responses);
-    least[std::size_t(i)] = smallest(records[i].responses);
-  }
+  // For each record the nearest earlier one of the same geometry, or -1.
+  std::vector<std::int32_t> nearest(std::size_t(count), -1);
+  std::uint32_t size = 1;
+  while (size < std::uint32_t(count) * 2)
+    size <<= 1;
+  std::vector<std::int32_t> latest(size, -1);
   for (std::int32_t i = 0; i < count; ++i) {
     CascadePlanForm &f = forms[i];
-    f = CascadePlanForm{i, records[i].threshold, INT_MAX, 0, 0, 0, 0, 0, -1};
+    f = CascadePlanForm{i, records[i].threshold, INT_MAX, 0, 0, 0, 0, 0, -1, 0};
     if (!stepOf(records[i].responses, &f)) {
       Beauty_Free(allocator, forms);
       return nullptr;
     }
+    // A step's extremes are its two responses.
+    most[std::size_t(i)] = std::max(f.low, f.high);
+    least[std::size_t(i)] = std::min(f.low, f.high);
+    const std::uint64_t key = keys[std::size_t(i)] = geometryKey(records[i]);
+    std::uint32_t at = std::uint32_t((key * 0x9E3779B97F4A7C15ull) >> 40) & (size - 1);
+    while (latest[at] >= 0 && keys[std::size_t(latest[at])] != key)
+      at = (at + 1) & (size - 1);
+    nearest[std::size_t(i)] = latest[at];
+    latest[at] = i;
   }
   // A run is undone from the sum before its counterpart, which the walk keeps only for places it
   // walks: so no counterpart reaches back into an earlier undoing run.
@@ -139,13 +139,15 @@ CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *recor
   std::vector<std::int32_t> order;
   for (std::int32_t i = 0; i < count;) {
     std::int32_t reset = 0;
-    const std::int32_t n = undoingRun(records, keys, count, i, undoneEnd, &reset);
+    const std::int32_t n = undoingRun(records, keys, nearest, count, i, undoneEnd, &reset);
     if (n == 0) {
       ++i;
       continue;
     }
     forms[i].run = std::int16_t(n);
     forms[i].reset = reset;
+    for (std::int32_t m = 1; m < n; ++m)
+      forms[i + m].undone = 1;
     const std::int32_t a = i - n;
     if (isStage(records, most, least, a, i)) {
       order.resize(std::size_t(n));
@@ -170,7 +172,8 @@ CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *recor
                             0,
                             0,
                             run,
-                            -1};
+                            -1,
+                            0};
         stepOf(records[r].responses, &f);
         f.run = std::int16_t(-(n - m));
         reach += most[std::size_t(r)];
@@ -182,9 +185,6 @@ CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *recor
     undoneEnd = i;
   }
   // For each place the first place of the same geometry, whose corners it can copy.
-  std::uint32_t size = 1;
-  while (size < std::uint32_t(count) * 2)
-    size <<= 1;
   std::vector<std::int16_t> table(size, -1);
   for (std::int32_t k = 0; k < count; ++k) {
     const std::uint64_t key = keys[std::size_t(forms[k].record)];
@@ -287,12 +287,18 @@ bool placeUpTo(CascadePlan *plan, std::int32_t needed) {
   end = end < plan->capacity ? end : plan->capacity;
   for (std::int32_t i = plan->placed; i < end; ++i) {
     CascadePlanFeature &f = plan->features[i];
-    CascadePlanForm own{i, plan->records[i].threshold, INT_MAX, 0, 0, 0, 0, 0, -1};
+    CascadePlanForm own{i, plan->records[i].threshold, INT_MAX, 0, 0, 0, 0, 0, -1, 0};
     if (!forms && !stepOf(plan->records[i].responses, &own)) {
       plan->unusable = 1;
       return false;
     }
     const CascadePlanForm &form = forms ? forms[i] : own;
+    if (form.undone && plan->reordered) {
+      // Walks of a reordered plan jump over the whole undoing run.
+      f = CascadePlanFeature{};
+      takeForm(form, &f);
+      continue;
+    }
     if (form.link >= 0) {
       // The same geometry reads the same corners.
       f = plan->features[form.link];
@@ -412,7 +418,8 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
   if (cache->resumePlan == plan && cache->resumeOrigin == origin &&
       cache->resumeNormaliser == context->contrastNormaliser &&
       cache->resumeArea == context->areaNormaliser && cache->resumeTolerance == t &&
-      cache->resumeAngle == context->angle && cache->resumeIndex < count) {
+      cache->resumeAngle == context->angle && cache->resumeIndex < count &&
+      !(plan->reordered && forms && forms[cache->resumeIndex].undone)) {
     i = cache->resumeIndex;
     sum = cache->resumeSum;
     previous = cache->resumePrevious;
@@ -424,13 +431,18 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
     if (i >= plan->placed && !placeUpTo(plan, i + 1))
       return FaceDetector_EvaluateCascade(context, model);
     const CascadePlanFeature &f = plan->features[i];
-    if (f.run > 0 && i + f.run <= count && missAt < i - f.run) {
-      // The run gives back what the run before it added; none of its records can reject.
-      const std::int32_t n = f.run;
-      sum = sums[i - n] + forms[i].reset;
-      previous = forms[i + n - 1].threshold;
-      i += n;
-      continue;
+    if (f.run > 0) {
+      if (i + f.run <= count && missAt < i - f.run) {
+        // The run gives back what the run before it added; none of its records can reject.
+        const std::int32_t n = f.run;
+        sum = sums[i - n] + forms[i].reset;
+        previous = forms[i + n - 1].threshold;
+        i += n;
+        continue;
+      }
+      // A reordered plan holds no corners for the rest of the run.
+      if (plan->reordered)
+        return FaceDetector_EvaluateCascade(context, model);
     }
     // Every feature reads nine corners (unused ones weigh 0), so the loop has no data-dependent end.
     auto at = [&](int k) { return std::uint32_t(std::int32_t(f.weights[k])) * origin[f.offsets[k]]; };

@@ -37,6 +37,8 @@ struct CascadePlanForm {
   std::int16_t run;
   // The first place of the same geometry, or -1.
   std::int16_t link;
+  // Inside an undoing run after its first place: reordered plans leave its corners out.
+  std::uint8_t undone;
 };
 
 // The records of one cascade as windows of one scale, geometry, base size and stride read them,
