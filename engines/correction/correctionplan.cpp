@@ -12,13 +12,14 @@ namespace {
 
 constexpr float kGuidedEps = 0.01f;
 
-void guidedCoefficients(const FloatPlane &guide, int radius, FloatPlane *outA, FloatPlane *outB) {
+void guidedCoefficients(const FloatPlane &guide, int radius, bool singleThreaded, FloatPlane *outA,
+                        FloatPlane *outB) {
   FloatPlane squares(guide.width, guide.height);
   for (std::size_t i = 0; i < guide.values.size(); ++i) {
     squares.values[i] = guide.values[i] * guide.values[i];
   }
-  const FloatPlane mean = boxMean(guide, radius);
-  const FloatPlane meanSq = boxMean(squares, radius);
+  const FloatPlane mean = boxMean(guide, radius, singleThreaded);
+  const FloatPlane meanSq = boxMean(squares, radius, singleThreaded);
   FloatPlane a(guide.width, guide.height);
   FloatPlane b(guide.width, guide.height);
   for (std::size_t i = 0; i < guide.values.size(); ++i) {
@@ -26,8 +27,8 @@ void guidedCoefficients(const FloatPlane &guide, int radius, FloatPlane *outA, F
     a.values[i] = var / (var + kGuidedEps);
     b.values[i] = mean.values[i] - a.values[i] * mean.values[i];
   }
-  *outA = boxMean(a, radius);
-  *outB = boxMean(b, radius);
+  *outA = boxMean(a, radius, singleThreaded);
+  *outB = boxMean(b, radius, singleThreaded);
 }
 
 } // namespace
@@ -75,7 +76,7 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
   const int smallLong = std::max(small.width, small.height);
   if (plan.baseLayer) {
     const int radius = std::max(1, static_cast<int>(std::lround(0.02f * smallLong)));
-    guidedCoefficients(guide, radius, &plan.baseA, &plan.baseB);
+    guidedCoefficients(guide, radius, singleThreaded, &plan.baseA, &plan.baseB);
   }
   if (plan.diffusion) {
     FloatPlane highlights(small.width, small.height);
@@ -84,7 +85,7 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
       const float h = std::max(0.0f, v - 0.6f) / 0.4f;
       highlights.values[i] = h * h;
     }
-    plan.glow = gaussianBlur(highlights, std::max(0.7f, 0.025f * smallLong));
+    plan.glow = gaussianBlur(highlights, std::max(0.7f, 0.025f * smallLong), singleThreaded);
   }
   return plan;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engines/common/parallelfor.h"
@@ -13,7 +15,8 @@ namespace vtlengine {
 
 namespace {
 
-constexpr int kStripRows = 64;
+// Strips small enough that a 1200-pixel preview keeps every worker of the budget busy.
+constexpr int kStripRows = 32;
 
 // Reference skin colour whose hue skin-tone correction pulls towards.
 constexpr float kSkinR = 0.87f, kSkinG = 0.67f, kSkinB = 0.55f;
@@ -173,15 +176,33 @@ void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
     std::vector<float> &horizontal = scratch.horizontal;
     horizontal.resize(rows * w);
     const int r = radius;
+    const float *taps = c.kernel.data();
+    // Only the columns within r of an edge need clamping; the sums run in the same order everywhere.
+    const int left = std::min(r, w);
+    const int right = std::max(left, w - r);
+    auto clamped = [&](const float *in, float *out, int x) {
+      float s = 0.0f;
+      for (int i = -r; i <= r; ++i) {
+        s += taps[i + r] * in[std::clamp(x + i, 0, w - 1)];
+      }
+      out[x] = s;
+    };
     for (std::size_t j = 0; j < rows; ++j) {
       const float *in = lumaRows.data() + j * w;
       float *out = horizontal.data() + j * w;
-      for (int x = 0; x < w; ++x) {
+      for (int x = 0; x < left; ++x) {
+        clamped(in, out, x);
+      }
+      for (int x = left; x < right; ++x) {
+        const float *window = in + (x - r);
         float s = 0.0f;
-        for (int i = -r; i <= r; ++i) {
-          s += c.kernel[i + r] * in[std::clamp(x + i, 0, w - 1)];
+        for (int i = 0; i <= 2 * r; ++i) {
+          s += taps[i] * window[i];
         }
         out[x] = s;
+      }
+      for (int x = right; x < w; ++x) {
+        clamped(in, out, x);
       }
     }
     blurred.resize(static_cast<std::size_t>(y1 - y0) * w);
@@ -321,11 +342,26 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
     });
   }
   const StripContext context{image, plan, kernel, columns, skinHue, stripRows, boundaryLuma};
-  parallelFor(strips, 2, singleThreaded, [&](int begin, int end) {
-    Scratch scratch;
-    for (int s = begin; s < end; ++s) {
-      correctStrip(context, s * stripRows, std::min(image.height, (s + 1) * stripRows), scratch);
+  // Working rows are handed from strip to strip, so each thread allocates them about once.
+  std::mutex spareLock;
+  std::vector<std::unique_ptr<Scratch>> spare;
+  parallelFor(strips, 1, singleThreaded, [&](int begin, int end) {
+    std::unique_ptr<Scratch> scratch;
+    {
+      const std::lock_guard<std::mutex> lock(spareLock);
+      if (!spare.empty()) {
+        scratch = std::move(spare.back());
+        spare.pop_back();
+      }
     }
+    if (!scratch) {
+      scratch = std::make_unique<Scratch>();
+    }
+    for (int s = begin; s < end; ++s) {
+      correctStrip(context, s * stripRows, std::min(image.height, (s + 1) * stripRows), *scratch);
+    }
+    const std::lock_guard<std::mutex> lock(spareLock);
+    spare.push_back(std::move(scratch));
   });
 }
 
