@@ -201,9 +201,10 @@ void applyLut(const LutTable *table, std::uint8_t *pixels, int stride, int width
   const int offsets[3] = {blueFirst ? 2 : 0, 1, blueFirst ? 0 : 2};
   const int channelCount = alpha ? 4 : 3;
   const double capped = std::min(strength, 200);
-  // Rows are independent; large images are split into bands over a few threads.
+  // Rows are independent: a picture is split into bands of at least 64K pixels over up to eight
+  // threads, so that a look on the 1200-pixel preview keeps pace with a slider.
   const long long pixelsTotal = static_cast<long long>(width) * height;
-  int bands = static_cast<int>(std::min<long long>(8, std::max<long long>(1, pixelsTotal / (256 * 1024))));
+  int bands = static_cast<int>(std::min<long long>(8, std::max<long long>(1, pixelsTotal / (64 * 1024))));
   bands = std::min(bands, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
   bands = std::min(bands, height);
   auto run = [&](int first, int end) {
