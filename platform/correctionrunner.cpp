@@ -6,8 +6,10 @@
 
 #include "platform/analysisrunner.h"
 #include "platform/engine/enginesession.h"
+#include "platform/looks/lookregistry.h"
 #include "platform/pipeline/correctionpipeline.h"
 #include "platform/pipeline/displayimage.h"
+#include "platform/pipeline/layercheckpoint.h"
 #include "platform/workingimages.h"
 
 CorrectionRunner::CorrectionRunner(const CorrectionLibraries &libraries, LookRegistry *looks,
@@ -98,6 +100,27 @@ void CorrectionRunner::runCorrection(const EngineParamStack &requested, VTLDetec
   for (int channel = 0; channel < 3; ++channel)
     image.channels[channel] = copy.pixels + channel;
 
+  // The preview starts from its last checkpoint when layer 0 changed only from the output looks on,
+  // and otherwise keeps a new one; the full-size image is corrected in full, its checkpoint would be
+  // too large to keep.
+  const std::uint64_t looksGeneration = m_looks != nullptr ? m_looks->generation() : 0;
+  std::shared_ptr<const LayerCheckpoint> resume;
+  std::shared_ptr<LayerCheckpoint> keep;
+  if (!full) {
+    const std::shared_ptr<const LayerCheckpoint> &kept = start.checkpoint;
+    if (!recompute && kept &&
+        kept->madeFrom(start.source, start.session, start.facesRevision, looksGeneration) &&
+        kept->fits(copy.width, copy.height, copy.stride) && kept->sameBeforeOutputLooks(stack.record(0))) {
+      resume = kept;
+    } else {
+      keep = std::make_shared<LayerCheckpoint>();
+      keep->source = start.source;
+      keep->session = start.session;
+      keep->facesRevision = start.facesRevision;
+      keep->looksGeneration = looksGeneration;
+    }
+  }
+
   // A synchronous correction reports nothing and cannot be stopped.
   const std::atomic<bool> neverStop{false};
   VTLDetector detection = start.detection;
@@ -122,6 +145,8 @@ void CorrectionRunner::runCorrection(const EngineParamStack &requested, VTLDetec
   run.callback = request != nullptr ? &Forward::progress : nullptr;
   run.context = request;
   run.blueFirst = true;
+  run.resumeFrom = resume.get();
+  run.keepInto = keep.get();
   if (!applyParameterStack(image, stack, run))
     return;
   if (request != nullptr && request->stopRequested())
@@ -135,7 +160,10 @@ void CorrectionRunner::runCorrection(const EngineParamStack &requested, VTLDetec
   detection.noiseDetected = session.noiseFound(session.noiseModeForPreset(stack.record(0).presetNumber));
   detection.tintDetected = session.abnormalTint(stack.record(0).tintMethod);
   detection.valid = true;
-  if (!m_images.publishCorrection(full, start.source, display, stack, detection))
+  std::shared_ptr<const LayerCheckpoint> next = resume;
+  if (keep && !keep->pixels.empty())
+    next = std::move(keep);
+  if (!m_images.publishCorrection(full, start.source, display, stack, detection, std::move(next)))
     return;
   if (detector != nullptr) {
     const bool force = detector->forceAnalysis;

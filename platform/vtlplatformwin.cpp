@@ -20,6 +20,16 @@ std::unique_ptr<EngineParamStack> stackFromView(const EngineView *view) {
   return stack;
 }
 
+// Marks the session's beautify faces changed once a call that changes them has ended, so that no
+// correction that started before the change passes its pixels on as current.
+struct FacesChange {
+  explicit FacesChange(WorkingImages &images) : m_images(images) {}
+  ~FacesChange() { m_images.noteFacesChanged(); }
+  FacesChange(const FacesChange &) = delete;
+  FacesChange &operator=(const FacesChange &) = delete;
+  WorkingImages &m_images;
+};
+
 } // namespace
 
 VTLPlatformWin::VTLPlatformWin() : m_analysis(m_libraries, m_images) {}
@@ -163,6 +173,7 @@ int VTLPlatformWin::getFaeFaceRects(const EngineFaceRecord **records, int *count
 
 int VTLPlatformWin::setBeautifyFace(const VTL_FACE *face) {
   stopWorkers();
+  const FacesChange change(m_images);
   const std::shared_ptr<EngineSession> session = m_images.session();
   if (face == nullptr || !session)
     return -1;
@@ -171,6 +182,7 @@ int VTLPlatformWin::setBeautifyFace(const VTL_FACE *face) {
 
 int VTLPlatformWin::addBeautifyFaces(const VTL_FACE *faces, int count) {
   stopWorkers();
+  const FacesChange change(m_images);
   const std::shared_ptr<EngineSession> session = m_images.session();
   if (faces == nullptr || count <= 0 || !session)
     return -1;
@@ -179,6 +191,7 @@ int VTLPlatformWin::addBeautifyFaces(const VTL_FACE *faces, int count) {
 
 int VTLPlatformWin::redetectBeautifyFaces() {
   stopWorkers();
+  const FacesChange change(m_images);
   const std::shared_ptr<EngineSession> session = m_images.session();
   if (!session)
     return -1;

@@ -8,6 +8,7 @@
 #include "platform/engine/enginesession.h"
 #include "platform/io/imagereader.h"
 #include "platform/pipeline/displayimage.h"
+#include "platform/pipeline/layercheckpoint.h"
 #include "platform/raw/rawenginedecoder.h"
 #include "platform/raw/vtlrawengine.h"
 
@@ -26,6 +27,7 @@ bool WorkingImages::load(const char *pathUtf8, std::unique_ptr<EngineParamStack>
   m_loadParams = std::move(loadParams);
   m_previewApplied.reset();
   m_fullApplied.reset();
+  m_previewCheckpoint.reset();
   ImageReadRequest request;
   request.previewMax = previewMax > 0 ? previewMax : 1200;
   request.wantPreview = true;
@@ -87,6 +89,7 @@ void WorkingImages::clear() {
   m_loadParams.reset();
   m_previewApplied.reset();
   m_fullApplied.reset();
+  m_previewCheckpoint.reset();
   m_detection = VTLDetector{};
   m_fullSource.reset();
   m_previewSource.reset();
@@ -174,12 +177,15 @@ bool WorkingImages::startCorrection(bool full, const EngineParamStack &stack, bo
     m_detection.backgroundValid = false;
   }
   out.detection = m_detection;
+  out.checkpoint = full ? nullptr : m_previewCheckpoint;
+  out.facesRevision = m_facesRevision.load();
   return true;
 }
 
 bool WorkingImages::publishCorrection(bool full, const std::shared_ptr<ImageBuffer> &source,
                                       const ImageBuffer &display, const EngineParamStack &stack,
-                                      const VTLDetector &detection) {
+                                      const VTLDetector &detection,
+                                      std::shared_ptr<const LayerCheckpoint> checkpoint) {
   std::lock_guard<std::mutex> lock(m_lock);
   // A reload or a switch to preview-only mode meanwhile makes this result stale.
   const std::shared_ptr<ImageBuffer> &current = full ? m_fullSource : m_previewSource;
@@ -193,7 +199,13 @@ bool WorkingImages::publishCorrection(bool full, const std::shared_ptr<ImageBuff
     last = std::make_unique<EngineParamStack>(stack.count());
   last->copyFrom(stack);
   m_detection = detection;
+  if (!full)
+    m_previewCheckpoint = std::move(checkpoint);
   return true;
+}
+
+void WorkingImages::noteFacesChanged() {
+  ++m_facesRevision;
 }
 
 ImageDescriptor WorkingImages::describe(bool original, bool fullRes) {

@@ -17,6 +17,7 @@
 struct AnalysisSource;
 struct EngineFaceRecord;
 class EngineSession;
+struct LayerCheckpoint;
 class VTLRawEngine;
 
 // The loaded image of a platform object: the working originals (immutable once loaded and shared with
@@ -34,6 +35,9 @@ public:
     VTLDetector detection;
     // The corrected copy was last made with the same parameters.
     bool sameAsApplied = false;
+    // The preview's layer 0 just before its output looks, from the last finished preview correction.
+    std::shared_ptr<const LayerCheckpoint> checkpoint;
+    std::uint64_t facesRevision = 0;
   };
 
   WorkingImages();
@@ -75,8 +79,12 @@ public:
   bool startCorrection(bool full, const EngineParamStack &stack, bool forceAnalysis, CorrectionStart &out);
   // Swaps a corrected display copy in with the parameters and detection it was made with. false when the
   // image was reloaded or dropped meanwhile (the result is stale) or memory runs out.
+  // A preview correction also hands over the checkpoint a later one may start from (none drops it).
   bool publishCorrection(bool full, const std::shared_ptr<ImageBuffer> &source, const ImageBuffer &display,
-                         const EngineParamStack &stack, const VTLDetector &detection);
+                         const EngineParamStack &stack, const VTLDetector &detection,
+                         std::shared_ptr<const LayerCheckpoint> checkpoint = nullptr);
+  // The beautify faces of the session are about to change: pixels made with the old ones are stale.
+  void noteFacesChanged();
 
   // The descriptor of a display copy; its pixels stay owned here (see IVTLPlatform::getImage).
   ImageDescriptor describe(bool original, bool fullRes);
@@ -122,6 +130,8 @@ private:
   std::unique_ptr<EngineParamStack> m_previewApplied;
   std::unique_ptr<EngineParamStack> m_fullApplied;
   VTLDetector m_detection;
+  std::shared_ptr<const LayerCheckpoint> m_previewCheckpoint;
+  std::atomic<std::uint64_t> m_facesRevision{0};
 
   // Read without the lock by the workers; written by the platform's own calls.
   std::atomic<bool> m_previewOnly{false};

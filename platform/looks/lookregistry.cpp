@@ -137,6 +137,7 @@ bool LookRegistry::scanLookFolders(bool builtin) {
   const bool any = !found.empty();
   std::lock_guard<std::mutex> guard(m_lock);
   (builtin ? m_builtinLooks : m_customLooks) = std::move(found);
+  ++m_generation;
   return any;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,8 @@ public:
   std::map<std::string, std::string> builtinLooks() const;
   std::map<std::string, std::string> customLooks() const;
   std::size_t cachedCount() const;
+  // Counts the scans, so that what was made with the looks of an earlier scan can be told apart.
+  std::uint64_t generation() const { return m_generation.load(); }
 
 private:
   std::string baseFolder(bool builtin) const;
@@ -41,4 +45,5 @@ private:
   std::map<std::string, std::string> m_builtinLooks;
   std::map<std::string, std::string> m_customLooks;
   std::vector<std::pair<std::string, std::shared_ptr<const LutTable>>> m_lutCache;
+  std::atomic<std::uint64_t> m_generation{0};
 };

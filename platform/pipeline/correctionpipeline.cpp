@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/base/pixelformat.h"
@@ -15,6 +16,7 @@
 #include "platform/looks/lookregistry.h"
 #include "platform/looks/luttable.h"
 #include "platform/pipeline/imageblend.h"
+#include "platform/pipeline/layercheckpoint.h"
 #include "platform/pipeline/layermaskrenderer.h"
 #include "platform/pipeline/noisestep.h"
 #include "platform/pipeline/tonecurves.h"
@@ -103,12 +105,13 @@ private:
   bool m_stopped = false;
 };
 
-void correctCore(const ImageDescriptor &image, const EngineParamRecord &record, LayerRun &run) {
+// True when it wrote the automatic strength into the detection record.
+bool correctCore(const ImageDescriptor &image, const EngineParamRecord &record, LayerRun &run) {
   const bool automatic = record.exposureOn && record.ASSOn;
   int used = record.exposureOn && !record.ASSOn ? record.strength : 0;
   if (run.session == nullptr || run.session->profile() == nullptr || run.entries == nullptr ||
       !run.engineOn || run.entries->apply == nullptr) {
-    return;
+    return false;
   }
   VTL_ENGINE_IMAGE descriptor{image.width, image.height, image.stride, engineFormat(image, run.blueFirst),
                               firstByte(image)};
@@ -121,7 +124,9 @@ void correctCore(const ImageDescriptor &image, const EngineParamRecord &record, 
   if (automatic && run.detection != nullptr) {
     run.detection->autoStrengthValid = true;
     run.detection->autoStrength = used;
+    return true;
   }
+  return false;
 }
 
 void removeRedEyes(const ImageDescriptor &image, LayerRun &run) {
@@ -194,15 +199,22 @@ void applyColourDeltas(const ImageDescriptor &image, int deltaR, int deltaG, int
   }
 }
 
-bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRun &run) {
-  if (image.isEmpty()) {
-    return true;
-  }
+namespace {
+
+// What the steps before the output looks leave for a checkpoint.
+struct HeadResult {
+  // Every look they asked for was there.
+  bool looksFound = true;
+  bool wroteStrength = false;
+};
+
+// The steps before the output looks, each followed by the check.
+void applyHead(const ImageDescriptor &image, EngineParamRecord &record, LayerRun &run, StepCheck &check,
+               HeadResult &result) {
   const bool sixteenBit = image.depth == 1;
   const bool alpha = image.pixelStep / (sixteenBit ? 2 : 1) > 3;
   const TonePicture picture{firstByte(image), image.width, image.height, image.stride, sixteenBit, alpha};
   namespace Id = BuiltinLookIds;
-  StepCheck check(run);
 
   if (record.bPreprocessEV) {
     applyPreExposure(picture, record.iPreprocessEV);
@@ -211,18 +223,24 @@ bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRu
 
   if (!check.stopped()) {
     std::vector<LookStep> input;
+    // A look that cannot be read now may be read later, so pixels made without it are not kept.
+    auto add = [&](Look look, int strength, bool named) {
+      result.looksFound = result.looksFound && (look != nullptr || !named);
+      input.push_back({std::move(look), strength});
+    };
     if (record.bNeutralDensity) {
-      input.push_back({builtinLook(run.looks, Id::NeutralDensity), record.iNeutralDensity});
+      add(builtinLook(run.looks, Id::NeutralDensity), record.iNeutralDensity, true);
     }
-    input.push_back({keyedLook(run.looks, record.inLUT, false), record.iInLUTstrength});
+    add(keyedLook(run.looks, record.inLUT, false), record.iInLUTstrength, !record.inLUT.isNone());
     if (record.bBuiltinInLutSky) {
-      input.push_back({keyedLook(run.looks, record.guidBuiltinInlutSky, true), record.iBuiltinInLutSky});
+      add(keyedLook(run.looks, record.guidBuiltinInlutSky, true), record.iBuiltinInLutSky,
+          !record.guidBuiltinInlutSky.isNone());
     }
     if (record.bBuiltinInLutFoliage) {
-      input.push_back({keyedLook(run.looks, record.guidBuiltinInlutFoliageGreen, true),
-                       record.iBuiltinInLutFoliageGreen});
-      input.push_back({keyedLook(run.looks, record.guidBuiltinInlutFoliageBrown, true),
-                       record.iBuiltinInLutFoliageBrown});
+      add(keyedLook(run.looks, record.guidBuiltinInlutFoliageGreen, true), record.iBuiltinInLutFoliageGreen,
+          !record.guidBuiltinInlutFoliageGreen.isNone());
+      add(keyedLook(run.looks, record.guidBuiltinInlutFoliageBrown, true), record.iBuiltinInLutFoliageBrown,
+          !record.guidBuiltinInlutFoliageBrown.isNone());
     }
     applyLookStage(input, image, sixteenBit, alpha, run.blueFirst);
   }
@@ -239,7 +257,7 @@ bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRu
   check();
 
   if (!check.stopped() && needsCoreCorrection(record) && record.vtOpacity > 0) {
-    correctCore(image, record, run);
+    result.wroteStrength = correctCore(image, record, run);
   }
   check();
 
@@ -259,6 +277,72 @@ bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRu
     run.faces->beautify(copy, image, run.blueFirst, true, true, run.session);
   }
   check();
+}
+
+// Puts a checkpoint's pixels and automatic strength in place of the steps before the output looks; the
+// checks still run, so progress and stops go as in a full run.
+void resumeHead(const ImageDescriptor &image, EngineParamRecord &record, const LayerCheckpoint &from,
+                LayerRun &run, StepCheck &check) {
+  std::memcpy(firstByte(image), from.pixels.data(), from.pixels.size());
+  // The noise step writes the photo's facts into the record, and the stack keeps them.
+  if (record.noiseRemovalOn && record.vtOpacity > 0) {
+    record.iso = run.iso;
+    record.setCameraModel(run.cameraModel);
+  }
+  if (from.wroteStrength && run.detection != nullptr) {
+    run.detection->autoStrengthValid = from.autoStrengthValid;
+    run.detection->autoStrength = from.autoStrength;
+  }
+  for (int i = 0; i < 7; ++i) {
+    check();
+  }
+}
+
+void keepHead(const ImageDescriptor &image, const EngineParamRecord &requested, const HeadResult &result,
+              const LayerRun &run, LayerCheckpoint &into) {
+  into.record = requested;
+  into.width = image.width;
+  into.height = image.height;
+  into.stride = image.stride;
+  const std::uint8_t *pixels = firstByte(image);
+  into.pixels.assign(pixels, pixels + static_cast<std::size_t>(image.stride) *
+                                          static_cast<std::size_t>(image.height));
+  into.wroteStrength = result.wroteStrength;
+  into.autoStrengthValid = result.wroteStrength && run.detection->autoStrengthValid;
+  into.autoStrength = result.wroteStrength ? run.detection->autoStrength : 0;
+}
+
+} // namespace
+
+bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRun &run) {
+  if (image.isEmpty()) {
+    return true;
+  }
+  const bool sixteenBit = image.depth == 1;
+  const bool alpha = image.pixelStep / (sixteenBit ? 2 : 1) > 3;
+  const TonePicture picture{firstByte(image), image.width, image.height, image.stride, sixteenBit, alpha};
+  namespace Id = BuiltinLookIds;
+  StepCheck check(run);
+
+  if (run.resumeFrom != nullptr) {
+    resumeHead(image, record, *run.resumeFrom, run, check);
+  } else {
+    // The record as asked for, before the noise step writes the photo's facts into it.
+    std::optional<EngineParamRecord> requested;
+    if (run.keepInto != nullptr) {
+      requested = record;
+    }
+    HeadResult result;
+    applyHead(image, record, run, check, result);
+    if (requested && !check.stopped() && result.looksFound) {
+      try {
+        keepHead(image, *requested, result, run, *run.keepInto);
+      } catch (const std::bad_alloc &) {
+        // Without room for the checkpoint the next correction simply runs in full.
+        run.keepInto->pixels.clear();
+      }
+    }
+  }
 
   // The finishing stages run even after a stop, so a stopped layer still ends in a consistent state.
   std::vector<LookStep> output;
@@ -308,10 +392,14 @@ bool applyParameterStack(const ImageDescriptor &image, EngineParamStack &stack, 
   const int active = stack.activeLayerCount();
   std::uint8_t *pixels = firstByte(image);
   VTLDetector *detection = run.detection;
+  const LayerCheckpoint *resumeFrom = run.resumeFrom;
+  LayerCheckpoint *keepInto = run.keepInto;
   bool result = applyLayer(image, stack.record(0), run);
   if (active <= 1) {
     return result;
   }
+  run.resumeFrom = nullptr;
+  run.keepInto = nullptr;
   // Out of memory for the local layers' copies or masks: the correction reports a stop, so that no half
   // result is published.
   try {
@@ -353,6 +441,8 @@ bool applyParameterStack(const ImageDescriptor &image, EngineParamStack &stack, 
     result = false;
   }
   run.detection = detection;
+  run.resumeFrom = resumeFrom;
+  run.keepInto = keepInto;
   return result;
 }
 

@@ -13,6 +13,7 @@
 
 class CorrectionLibraries;
 class EngineSession;
+struct LayerCheckpoint;
 class FaceEngineAdapter;
 class LookRegistry;
 
@@ -54,6 +55,11 @@ struct LayerRun : CorrectionServices {
   const std::atomic<bool> *stop = nullptr;
   // The first sample of a pixel is blue.
   bool blueFirst = true;
+  // Layer 0 only: starts from these pixels instead of running the steps before the output looks (the
+  // caller has checked that they fit the picture and its record), or keeps its pixels there into this
+  // checkpoint when those steps ran unstopped. Neither is set for the local layers.
+  const LayerCheckpoint *resumeFrom = nullptr;
+  LayerCheckpoint *keepInto = nullptr;
 };
 
 // The steps of one layer on the picture in place: pre-exposure, input looks, noise removal, core

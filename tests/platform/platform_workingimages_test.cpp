@@ -8,7 +8,10 @@
 
 #include "platform/base/imagebuffer.h"
 #include "platform/engine/analysisjob.h"
+#include "platform/engine/correctionentrypoints.h"
 #include "platform/engine/engineparamstack.h"
+#include "platform/engine/enginesession.h"
+#include "platform/pipeline/layercheckpoint.h"
 #include "platform/workingimages.h"
 #include "tests/platform/fixtures/platform_fixtures.h"
 #include "tests/support/tempdir.h"
@@ -100,6 +103,39 @@ TEST_F(WorkingImagesTest, ResultOfAnImageReplacedWhileItWasCorrectedIsNotPublish
         << test.name;
     EXPECT_EQ(bytesOf(copyOf(false, test.fullRes)), bytesOf(copyOf(true, test.fullRes))) << test.name;
   }
+}
+
+TEST_F(WorkingImagesTest, APreviewCheckpointIsHandedOnUntilTheFacesChangeOrThePhotoIsReloaded) {
+  static const CorrectionEntryPoints noLibraries;
+  m_holder->finishAnalysis(std::make_unique<EngineSession>(noLibraries, nullptr));
+  WorkingImages::CorrectionStart start;
+  ASSERT_TRUE(m_holder->startCorrection(false, EngineParamStack(4), false, start));
+  EXPECT_EQ(start.checkpoint, nullptr);
+  auto kept = std::make_shared<LayerCheckpoint>();
+  kept->source = start.source;
+  kept->session = start.session;
+  kept->facesRevision = start.facesRevision;
+  ASSERT_TRUE(m_holder->publishCorrection(false, m_preview, inverted(copyOf(false, false)),
+                                          EngineParamStack(4), VTLDetector{}, kept));
+
+  const auto next = [&](bool fullRes) {
+    WorkingImages::CorrectionStart out;
+    EXPECT_TRUE(m_holder->startCorrection(fullRes, EngineParamStack(4), false, out));
+    return out;
+  };
+  WorkingImages::CorrectionStart preview = next(false);
+  EXPECT_EQ(preview.checkpoint, kept);
+  EXPECT_TRUE(kept->madeFrom(preview.source, preview.session, preview.facesRevision, 0));
+  EXPECT_FALSE(kept->madeFrom(preview.source, preview.session, preview.facesRevision, 1))
+      << "a new look scan";
+  EXPECT_EQ(next(true).checkpoint, nullptr) << "the full-size image keeps none";
+
+  m_holder->noteFacesChanged();
+  preview = next(false);
+  EXPECT_FALSE(kept->madeFrom(preview.source, preview.session, preview.facesRevision, 0));
+
+  ASSERT_TRUE(m_holder->load(m_photo.c_str(), std::make_unique<EngineParamStack>(4), 1200, nullptr, nullptr));
+  EXPECT_EQ(next(false).checkpoint, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,167 @@
+// A preview re-corrected after a change of only its output look, deltas or finishing starts from the
+// pixels kept before the output look: every picture must be the bytes of a full correction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "faceengine/kit/md5.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/ivtlplatform.h"
+#include "platform/params/lutkey.h"
+#include "tests/platform/fixtures/platform_fixtures.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 9-point look: a gain on red and blue and a gamma on all three.
+void writeCube(const fs::path &path, double redGain, double blueGain, double gamma) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path);
+  out << "LUT_3D_SIZE 9\n";
+  for (int b = 0; b < 9; ++b)
+    for (int g = 0; g < 9; ++g)
+      for (int r = 0; r < 9; ++r) {
+        const double c[3] = {r / 8.0 * redGain, g / 8.0, b / 8.0 * blueGain};
+        for (double v : c)
+          out << std::pow(std::min(1.0, v), gamma) << ' ';
+        out << '\n';
+      }
+}
+
+LutKey lookKey(const std::string &relative) {
+  return guidFromHex(md5Hex(relative));
+}
+
+using Change = std::function<void(ParamSet &)>;
+
+class PlatformCheckpoint : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_photo = m_folder.file("photo.jpg");
+    ASSERT_TRUE(writePhotoJpeg(m_photo, 480, 300));
+    m_looks = (m_folder.path() / "looks").string();
+    writeCube(fs::path(m_looks) / "Output" / "Test" / "warm.cube", 1.15, 0.85, 0.9);
+    writeCube(fs::path(m_looks) / "Output" / "Test" / "cool.cube", 0.85, 1.2, 1.05);
+    writeCube(fs::path(m_looks) / "Input" / "Test" / "soft.cube", 1.0, 1.05, 1.1);
+  }
+
+  // A preview platform, as the window uses, with the photo loaded and analysed.
+  PlatformPtr loaded(const std::string &photo) const {
+    PlatformPtr platform(VTLPlatform_Create("test", VTL_PLUGIN_DIR, "/tmp", m_looks.c_str(), true, false));
+    if (platform && platform->loadImage(photo.c_str(), nullptr, 1200, nullptr, nullptr, nullptr) != 0)
+      platform.reset();
+    return platform;
+  }
+
+  // The new-correction defaults with the warm look at 60 percent.
+  static ParamSet settings(const std::vector<Change> &changes) {
+    ParamSet set;
+    VTLParams &layer = set.blocks[0];
+    setDefaultParams(layer);
+    layer.bGroupLooks = true;
+    layer.boutLUT = true;
+    layer.outLUT = lookKey("Output/Test/warm.cube");
+    layer.iOutLUTstrength = 60;
+    for (const Change &change : changes)
+      change(set);
+    return set;
+  }
+
+  static std::vector<std::uint8_t> corrected(IVTLPlatform &platform, ParamSet &set,
+                                             VTLDetector *detector = nullptr) {
+    platform.applyCorrections(&set.view(), detector, false);
+    ImageBuffer copy;
+    platform.copyImage(false, false, copy);
+    return std::vector<std::uint8_t>(copy.pixels, copy.pixels + copy.byteSize);
+  }
+
+  TempDir m_folder;
+  std::string m_photo;
+  std::string m_looks;
+};
+
+const Change kLookAt61 = [](ParamSet &set) { set.blocks[0].iOutLUTstrength = 61; };
+const Change kLookAt150 = [](ParamSet &set) { set.blocks[0].iOutLUTstrength = 150; };
+const Change kCoolLook = [](ParamSet &set) { set.blocks[0].outLUT = lookKey("Output/Test/cool.cube"); };
+const Change kNoLook = [](ParamSet &set) { set.blocks[0].boutLUT = false; };
+const Change kManualExposure = [](ParamSet &set) {
+  set.blocks[0].ASSOn = false;
+  set.blocks[0].strength = 140;
+};
+const Change kInputLook = [](ParamSet &set) {
+  set.blocks[0].bGroupPreprocess = true;
+  set.blocks[0].binLUT = true;
+  set.blocks[0].inLUT = lookKey("Input/Test/soft.cube");
+  set.blocks[0].iInLUTstrength = 70;
+};
+// A darker oval in the middle, on a local layer.
+const Change kVignette = [](ParamSet &set) {
+  set.masks[1].type = 2;
+  set.masks[1].width = 0.6f;
+  set.masks[1].height = 0.6f;
+  set.masks[1].feather = 0.4f;
+  set.blocks[1].bGroupFinishing = true;
+  set.blocks[1].bFinishExposure = true;
+  set.blocks[1].iFinishExposure = -40;
+};
+const Change kDeltasAndFinishing = [](ParamSet &set) {
+  set.blocks[0].bGroupQuickCorrect = true;
+  set.blocks[0].iDeltaB = 8;
+  set.blocks[0].bGroupFinishing = true;
+  set.blocks[0].bFinishTemp = true;
+  set.blocks[0].iFinishTemp = 30;
+  set.blocks[0].bFinishContrast = true;
+  set.blocks[0].iFinishContrast = 25;
+};
+
+TEST_F(PlatformCheckpoint, EachStepOfASequenceGivesTheBytesOfAFullCorrection) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<Change>> steps;
+  };
+  const Case cases[] = {
+      {"look strength", {{}, {kLookAt61}, {kLookAt150}}},
+      {"look change after a tone change", {{}, {kManualExposure}, {kManualExposure, kCoolLook}}},
+      {"tone change after a look change", {{}, {kCoolLook}, {kCoolLook, kManualExposure}}},
+      {"input look after an output look", {{}, {kLookAt61}, {kLookAt61, kInputLook}}},
+      {"deltas and finishing, then the look off",
+       {{}, {kDeltasAndFinishing}, {kDeltasAndFinishing, kNoLook}}},
+      {"a local layer over a look change", {{kVignette}, {kVignette, kLookAt150}}},
+  };
+  // The same steps on a second platform, each forced to correct in full.
+  PlatformPtr platform = loaded(m_photo);
+  PlatformPtr reference = loaded(m_photo);
+  ASSERT_NE(platform, nullptr);
+  ASSERT_NE(reference, nullptr);
+  for (const Case &c : cases) {
+    std::vector<std::uint8_t> previous;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      ParamSet set = settings(c.steps[i]);
+      VTLDetector detector;
+      const std::vector<std::uint8_t> picture = corrected(*platform, set, &detector);
+      ParamSet same = settings(c.steps[i]);
+      VTLDetector full;
+      full.forceAnalysis = true;
+      ASSERT_EQ(picture, corrected(*reference, same, &full)) << c.name << ", step " << i;
+      EXPECT_NE(picture, previous) << c.name << ", step " << i << " changed nothing";
+      EXPECT_EQ(detector.autoStrengthValid, full.autoStrengthValid) << c.name << ", step " << i;
+      EXPECT_EQ(detector.autoStrength, full.autoStrength) << c.name << ", step " << i;
+      previous = picture;
+    }
+  }
+  // The last picture against a photo corrected once, on a platform of its own.
+  PlatformPtr fresh = loaded(m_photo);
+  ASSERT_NE(fresh, nullptr);
+  ParamSet last = settings(std::end(cases)[-1].steps.back());
+  EXPECT_EQ(corrected(*fresh, last), corrected(*platform, last));
+}
+
+} // namespace
