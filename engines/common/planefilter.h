@@ -17,12 +17,11 @@ struct FloatPlane {
   float at(int x, int y) const { return values[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// Mean over a (2r+1) x (2r+1) window, the window shrunk at the borders. Rows and columns are split
-// over the engines' thread budget unless singleThreaded; the values never depend on the split.
-FloatPlane boxMean(const FloatPlane &in, int radius, bool singleThreaded = true);
+// Mean over a (2r+1) x (2r+1) window, the window shrunk at the borders.
+FloatPlane boxMean(const FloatPlane &in, int radius);
 
-// Separable Gaussian blur with edge clamping, split as boxMean.
-FloatPlane gaussianBlur(const FloatPlane &in, float sigma, bool singleThreaded = true);
+// Separable Gaussian blur with edge clamping.
+FloatPlane gaussianBlur(const FloatPlane &in, float sigma);
 
 // Normalised Gaussian taps for offsets -radius..radius (radius = ceil(3 sigma), at least 1).
 std::vector<float> gaussianKernel(float sigma);

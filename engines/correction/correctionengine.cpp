@@ -43,7 +43,7 @@ int CorrectionEngine::apply(const ImageView &image, const EngineProfile &profile
     return 0;
   }
   const bool single = singleThreaded();
-  const CorrectionPlan plan = makePlan(image, profile, settings, single);
+  const CorrectionPlan plan = makePlan(image, profile, settings, single, &m_smallLayers);
   correctImage(image, plan, single);
   writeStrength(block, plan.tone.strengthUsed);
   return 0;

@@ -6,6 +6,7 @@
 
 #include "engines/correction/engineprofile.h"
 #include "engines/correction/facefinder.h"
+#include "engines/correction/smalllayers.h"
 #include "engines/common/pixelaccess.h"
 
 namespace vtlengine {
@@ -35,6 +36,7 @@ private:
   std::uint32_t m_magic = kMagic;
   std::atomic<bool> m_singleThreaded{false};
   FaceFinder m_faces;
+  SmallLayerMemory m_smallLayers;
 };
 
 } // namespace vtlengine

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
+#include "engines/common/parallelfor.h"
 #include "engines/common/smallcopy.h"
 #include "engines/correction/tintestimate.h"
 
@@ -12,14 +15,26 @@ namespace {
 
 constexpr float kGuidedEps = 0.01f;
 
+// The box means of two planes at once, each on a thread of the budget: one fork for both keeps the
+// plan quick also when the cores are busy.
+void boxMeansOfTwo(const FloatPlane &first, const FloatPlane &second, int radius, bool singleThreaded,
+                   FloatPlane *outFirst, FloatPlane *outSecond) {
+  parallelFor(2, 1, singleThreaded, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      *(i == 0 ? outFirst : outSecond) = boxMean(i == 0 ? first : second, radius);
+    }
+  });
+}
+
 void guidedCoefficients(const FloatPlane &guide, int radius, bool singleThreaded, FloatPlane *outA,
                         FloatPlane *outB) {
   FloatPlane squares(guide.width, guide.height);
   for (std::size_t i = 0; i < guide.values.size(); ++i) {
     squares.values[i] = guide.values[i] * guide.values[i];
   }
-  const FloatPlane mean = boxMean(guide, radius, singleThreaded);
-  const FloatPlane meanSq = boxMean(squares, radius, singleThreaded);
+  FloatPlane mean;
+  FloatPlane meanSq;
+  boxMeansOfTwo(guide, squares, radius, singleThreaded, &mean, &meanSq);
   FloatPlane a(guide.width, guide.height);
   FloatPlane b(guide.width, guide.height);
   for (std::size_t i = 0; i < guide.values.size(); ++i) {
@@ -27,14 +42,13 @@ void guidedCoefficients(const FloatPlane &guide, int radius, bool singleThreaded
     a.values[i] = var / (var + kGuidedEps);
     b.values[i] = mean.values[i] - a.values[i] * mean.values[i];
   }
-  *outA = boxMean(a, radius, singleThreaded);
-  *outB = boxMean(b, radius, singleThreaded);
+  boxMeansOfTwo(a, b, radius, singleThreaded, outA, outB);
 }
 
 } // namespace
 
 CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, const CoreSettings &settings,
-                        bool singleThreaded) {
+                        bool singleThreaded, SmallLayerMemory *memory) {
   CorrectionPlan plan;
   const ProfileStats &stats = profile.stats;
   if (settings.tintRemoval && settings.tintScale > 0.0f) {
@@ -62,30 +76,46 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
   if (!plan.baseLayer && !plan.diffusion) {
     return plan;
   }
-  RgbPlane small = makeSmallCopy(image, kApplySmallSide, singleThreaded);
-  plan.smallWidth = small.width;
-  plan.smallHeight = small.height;
-  FloatPlane guide(small.width, small.height);
-  for (int y = 0; y < small.height; ++y) {
-    for (int x = 0; x < small.width; ++x) {
-      float *p = small.pixel(x, y);
-      applyTintAndBlack(plan, p);
-      guide.at(x, y) = luma(p[0], p[1], p[2]);
+  std::shared_ptr<const SmallLayers> layers = memory != nullptr ? memory->find(image, plan) : nullptr;
+  if (!layers || (plan.baseLayer && !layers->hasBase)) {
+    auto made = std::make_shared<SmallLayers>();
+    RgbPlane small = makeSmallCopy(image, kApplySmallSide, singleThreaded);
+    made->width = small.width;
+    made->height = small.height;
+    made->guide = FloatPlane(small.width, small.height);
+    for (int y = 0; y < small.height; ++y) {
+      for (int x = 0; x < small.width; ++x) {
+        float *p = small.pixel(x, y);
+        applyTintAndBlack(plan, p);
+        made->guide.at(x, y) = luma(p[0], p[1], p[2]);
+      }
     }
+    if (plan.baseLayer) {
+      const int radius = std::max(1, static_cast<int>(std::lround(0.02f * std::max(small.width, small.height))));
+      guidedCoefficients(made->guide, radius, singleThreaded, &made->baseA, &made->baseB);
+      made->hasBase = true;
+    }
+    if (memory != nullptr) {
+      memory->keep(image, plan, made);
+    }
+    layers = std::move(made);
   }
-  const int smallLong = std::max(small.width, small.height);
+  plan.smallWidth = layers->width;
+  plan.smallHeight = layers->height;
+  const FloatPlane &guide = layers->guide;
+  const int smallLong = std::max(layers->width, layers->height);
   if (plan.baseLayer) {
-    const int radius = std::max(1, static_cast<int>(std::lround(0.02f * smallLong)));
-    guidedCoefficients(guide, radius, singleThreaded, &plan.baseA, &plan.baseB);
+    plan.baseA = layers->baseA;
+    plan.baseB = layers->baseB;
   }
   if (plan.diffusion) {
-    FloatPlane highlights(small.width, small.height);
+    FloatPlane highlights(layers->width, layers->height);
     for (std::size_t i = 0; i < guide.values.size(); ++i) {
       const float v = plan.tone.curve.empty() ? guide.values[i] : plan.tone.curve.map(guide.values[i]);
       const float h = std::max(0.0f, v - 0.6f) / 0.4f;
       highlights.values[i] = h * h;
     }
-    plan.glow = gaussianBlur(highlights, std::max(0.7f, 0.025f * smallLong), singleThreaded);
+    plan.glow = gaussianBlur(highlights, std::max(0.7f, 0.025f * smallLong));
   }
   return plan;
 }

@@ -5,6 +5,7 @@
 
 #include "engines/correction/coresettings.h"
 #include "engines/correction/engineprofile.h"
+#include "engines/correction/smalllayers.h"
 #include "engines/common/planefilter.h"
 #include "engines/common/pixelaccess.h"
 #include "engines/common/srgb.h"
@@ -40,10 +41,12 @@ struct CorrectionPlan {
   int smallHeight = 1;
 };
 
+// memory, when given, hands back the small layers of the same picture and keeps new ones.
 CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, const CoreSettings &settings,
-                        bool singleThreaded);
+                        bool singleThreaded, SmallLayerMemory *memory = nullptr);
 
-// The colour steps every pixel of the small copies and of the image shares before the tone.
+// The colour steps every pixel of the small copies and of the image shares before the tone. The small
+// layer memory tells pictures apart by the fields read here.
 inline void applyTintAndBlack(const CorrectionPlan &plan, float *rgb) {
   if (plan.tint) {
     const float r = srgbToLinearFast(rgb[0]);

@@ -1,4 +1,4 @@
-// The box mean and the Gaussian blur of the base and glow layers, split over threads.
+// The box mean of the base layer.
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@ float directMean(const FloatPlane &in, int x, int y, int radius) {
   return static_cast<float>(sum / count);
 }
 
-TEST(PlaneFilters, BoxMeanIsTheClippedWindowMeanWhateverTheThreads) {
+TEST(PlaneFilters, BoxMeanIsTheClippedWindowMean) {
   struct Case {
     const char *name;
     int width, height, radius;
@@ -44,23 +44,12 @@ TEST(PlaneFilters, BoxMeanIsTheClippedWindowMeanWhateverTheThreads) {
                         {"one column", 1, 90, 5}};
   for (const Case &c : cases) {
     const FloatPlane in = texture(c.width, c.height);
-    const FloatPlane many = vtlengine::boxMean(in, c.radius, false);
-    const FloatPlane one = vtlengine::boxMean(in, c.radius, true);
-    ASSERT_EQ(many.values, one.values) << c.name;
+    const FloatPlane mean = vtlengine::boxMean(in, c.radius);
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x)
-        ASSERT_NEAR(many.at(x, y), directMean(in, x, y, c.radius), 1e-5f)
+        ASSERT_NEAR(mean.at(x, y), directMean(in, x, y, c.radius), 1e-5f)
             << c.name << " at " << x << "," << y;
   }
-}
-
-TEST(PlaneFilters, GaussianBlurKeepsAFlatPlaneAndGivesTheSameValuesOnAnyThreads) {
-  FloatPlane flat(90, 70, 0.25f);
-  const FloatPlane blurredFlat = vtlengine::gaussianBlur(flat, 3.0f, false);
-  for (float v : blurredFlat.values)
-    ASSERT_NEAR(v, 0.25f, 1e-6f);
-  const FloatPlane in = texture(150, 97);
-  EXPECT_EQ(vtlengine::gaussianBlur(in, 2.5f, false).values, vtlengine::gaussianBlur(in, 2.5f, true).values);
 }
 
 } // namespace

@@ -153,6 +153,39 @@ TEST(Threads, OneThreadAndManyGiveIdenticalBytes) {
   EXPECT_EQ(a.block.iStrength, b.block.iStrength);
 }
 
+TEST(Repeats, ASecondCorrectionOfThePictureGivesWhatAFreshEngineGives) {
+  const TestImage scene = busyScene(0);
+  TestImage touched = scene;
+  for (int y = 100; y < 140; ++y)
+    for (int x = 20; x < 60; ++x)
+      touched.setPixel(x, y, Rgb{0.95f, 0.95f, 0.95f}, 255);
+  VTLCOREPARAM lighter = everythingOn();
+  lighter.iStrength = 140;
+  VTLCOREPARAM strongCast = everythingOn();
+  strongCast.eTintMode = 3;
+  strongCast.fTintScale = 1.5f;
+  VTLCOREPARAM noCast = strongCast;
+  noCast.bAbnormalTintRemoval = 0;
+  struct Case {
+    const char *name;
+    VTLCOREPARAM first;
+    const TestImage &picture;
+    VTLCOREPARAM block;
+  };
+  // The small layers of the first correction serve the same pixels with the same cast removal only.
+  const Case cases[] = {{"another strength", everythingOn(), scene, lighter},
+                        {"a bright patch", everythingOn(), touched, everythingOn()},
+                        {"no cast removal", strongCast, scene, noCast}};
+  for (const Case &c : cases) {
+    vtlengine::CorrectionEngine engine;
+    const Corrected first = correct(engine, scene, c.first);
+    vtlengine::CorrectionEngine fresh;
+    const Corrected again = correct(engine, c.picture, c.block);
+    EXPECT_NE(again.image.bytes, first.image.bytes) << c.name;
+    EXPECT_EQ(again.image.bytes, correct(fresh, c.picture, c.block).image.bytes) << c.name;
+  }
+}
+
 TEST(Robustness, OddPicturesAndExtremeValuesNeitherCrashNorHang) {
   vtlengine::CorrectionEngine engine;
   struct Case {
