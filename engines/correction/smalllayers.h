@@ -27,7 +27,8 @@ struct SmallLayers {
 // The small layers of the last picture of preview size that an engine corrected. A correction of the
 // same pixels with the same cast and black steps (the preview again after a change of exposure,
 // contrast or colour) finds them here and makes neither the small copy nor the filter again; the
-// values are the ones it would have made.
+// values are the ones it would have made. A picture is kept only when it comes a second time, so a
+// photo that is only opened and corrected once costs no memory here.
 class SmallLayerMemory {
 public:
   // Pictures up to this many bytes are remembered.
@@ -51,6 +52,8 @@ private:
 
   mutable std::mutex m_lock;
   std::shared_ptr<const Entry> m_last;
+  // A sparse print of the last picture seen, which tells a second sight from a first.
+  std::uint64_t m_seen = 0;
 };
 
 } // namespace vtlengine

@@ -172,17 +172,21 @@ TEST(Repeats, ASecondCorrectionOfThePictureGivesWhatAFreshEngineGives) {
     const TestImage &picture;
     VTLCOREPARAM block;
   };
-  // The small layers of the first correction serve the same pixels with the same cast removal only.
+  // The small layers of the first corrections serve the same pixels with the same cast removal only.
+  // Every picture is corrected with the scene's profile, so only the pixels or the block differ.
   const Case cases[] = {{"another strength", everythingOn(), scene, lighter},
                         {"a bright patch", everythingOn(), touched, everythingOn()},
                         {"no cast removal", strongCast, scene, noCast}};
   for (const Case &c : cases) {
+    // The engine keeps a picture's small layers from its second correction on.
     vtlengine::CorrectionEngine engine;
+    correct(engine, scene, c.first);
     const Corrected first = correct(engine, scene, c.first);
     vtlengine::CorrectionEngine fresh;
-    const Corrected again = correct(engine, c.picture, c.block);
+    const Corrected again = correctWithProfileOf(engine, scene, c.picture, c.block);
     EXPECT_NE(again.image.bytes, first.image.bytes) << c.name;
-    EXPECT_EQ(again.image.bytes, correct(fresh, c.picture, c.block).image.bytes) << c.name;
+    EXPECT_EQ(again.image.bytes, correctWithProfileOf(fresh, scene, c.picture, c.block).image.bytes)
+        << c.name;
   }
 }
 
