@@ -101,8 +101,8 @@ void CorrectionRunner::runCorrection(const EngineParamStack &requested, VTLDetec
     image.channels[channel] = copy.pixels + channel;
 
   // The preview starts from its last checkpoint when layer 0 changed only from the output looks on,
-  // and otherwise keeps a new one; the full-size image is corrected in full, its checkpoint would be
-  // too large to keep.
+  // and otherwise keeps a new one once the photo is being edited (a photo only opened keeps none); the
+  // full-size image is corrected in full, its checkpoint would be too large to keep.
   const std::uint64_t looksGeneration = m_looks != nullptr ? m_looks->generation() : 0;
   std::shared_ptr<const LayerCheckpoint> resume;
   std::shared_ptr<LayerCheckpoint> keep;
@@ -112,7 +112,7 @@ void CorrectionRunner::runCorrection(const EngineParamStack &requested, VTLDetec
         kept->madeFrom(start.source, start.session, start.facesRevision, looksGeneration) &&
         kept->fits(copy.width, copy.height, copy.stride) && kept->sameBeforeOutputLooks(stack.record(0))) {
       resume = kept;
-    } else {
+    } else if (start.correctedBefore) {
       keep = std::make_shared<LayerCheckpoint>();
       keep->source = start.source;
       keep->session = start.session;

@@ -172,6 +172,7 @@ bool WorkingImages::startCorrection(bool full, const EngineParamStack &stack, bo
     return false;
   const EngineParamStack *last = full ? m_fullApplied.get() : m_previewApplied.get();
   out.sameAsApplied = last != nullptr && *last == stack;
+  out.correctedBefore = last != nullptr;
   if (forceAnalysis) {
     m_detection.forceAnalysis = true;
     m_detection.backgroundValid = false;

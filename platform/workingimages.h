@@ -35,6 +35,8 @@ public:
     VTLDetector detection;
     // The corrected copy was last made with the same parameters.
     bool sameAsApplied = false;
+    // A correction of this picture has finished before: the photo is being edited, not only opened.
+    bool correctedBefore = false;
     // The preview's layer 0 just before its output looks, from the last finished preview correction.
     std::shared_ptr<const LayerCheckpoint> checkpoint;
     std::uint64_t facesRevision = 0;
