@@ -138,10 +138,10 @@ void JobDialog::loadSettings() {
     m_ui->lastOriginalFoldersComboBox->addItem(folder.toString());
   for (const QVariant &folder : readRecentList(QStringLiteral("lastOutputFolders"), kRecentCapacity))
     m_ui->lastOutputFoldersComboBox->addItem(folder.toString());
-  selectText(m_ui->lastOriginalFoldersComboBox,
-             settings.value(QStringLiteral("lastChosenOriginalFolder")).toString());
-  selectText(m_ui->lastOutputFoldersComboBox,
-             settings.value(QStringLiteral("lastChosenOutputFolder")).toString());
+  selectChosenFolder(m_ui->lastOriginalFoldersComboBox,
+                     settings.value(QStringLiteral("lastChosenOriginalFolder")).toString());
+  selectChosenFolder(m_ui->lastOutputFoldersComboBox,
+                     settings.value(QStringLiteral("lastChosenOutputFolder")).toString());
 
   QAbstractButton *outputButtons[] = {m_ui->outSpecifyFolderRadioButton, m_ui->outRelativeFolderRadioButton,
                                       m_ui->outOverwriteRadioButton};
@@ -201,6 +201,19 @@ void JobDialog::loadSettings() {
   if (server != -1)
     m_ui->upload36pixServerComboBox->setCurrentIndex(server);
   m_ui->upload36pixServerButton->setVisible(custom != QLatin1String(kCustomServerUnset));
+}
+
+void JobDialog::selectChosenFolder(QComboBox *folders, const QString &chosen) {
+  if (chosen.isEmpty())
+    return;
+  int index = folders->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  // The list keeps only its last entries, so the folder chosen last time may have dropped off it. Without
+  // it no other folder stands selected: a job would write where the user never chose.
+  if (index < 0 && QFileInfo(chosen).isDir()) {
+    folders->addItem(chosen);
+    index = folders->count() - 1;
+  }
+  folders->setCurrentIndex(index);
 }
 
 void JobDialog::connectValidation() {
@@ -274,19 +287,21 @@ void JobDialog::on_chooseSourceFolderButton_clicked() {
   if (start.isEmpty())
     start = picturesFolder();
   const QString chosen = chooseFolder(tr("Select Source folder"), start);
-  if (!chosen.isEmpty())
-    m_ui->sourceFolderLineEdit->setText(QFileInfo(chosen).absoluteFilePath());
+  if (chosen.isEmpty())
+    return;
+  m_sourceFolder = QDir(chosen);
+  m_ui->sourceFolderLineEdit->setText(m_sourceFolder.absolutePath());
 }
 
 void JobDialog::on_chooseOutputFolderButton_clicked() {
-  chooseWritableFolder(m_ui->lastOutputFoldersComboBox);
+  chooseWritableFolder(m_ui->lastOutputFoldersComboBox, &m_outputFolder);
 }
 
 void JobDialog::on_chooseOriginalFolderButton_clicked() {
-  chooseWritableFolder(m_ui->lastOriginalFoldersComboBox);
+  chooseWritableFolder(m_ui->lastOriginalFoldersComboBox, &m_originalFolder);
 }
 
-void JobDialog::chooseWritableFolder(QComboBox *folders) {
+void JobDialog::chooseWritableFolder(QComboBox *folders, QDir *remembered) {
   QString start = folders->currentText();
   if (start.isEmpty())
     start = picturesFolder();
@@ -294,7 +309,9 @@ void JobDialog::chooseWritableFolder(QComboBox *folders) {
     const QString chosen = chooseFolder(tr("Select folder"), start);
     if (chosen.isEmpty())
       return;
-    const QString absolute = QFileInfo(chosen).absoluteFilePath();
+    *remembered = QDir(chosen);
+    // The clean absolute form, so that one folder given as "D/" or "D/../D" is listed once.
+    const QString absolute = remembered->absolutePath();
     if (!isFolderWritable(absolute)) {
       showFolderNotWritable();
       continue;

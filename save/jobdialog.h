@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QDialog>
+#include <QDir>
 #include <QList>
 #include <QString>
 
@@ -59,7 +60,9 @@ private:
   void connectValidation();
   void setAccessibleNames();
   void fitToContents();
-  void chooseWritableFolder(QComboBox *folders);
+  void chooseWritableFolder(QComboBox *folders, QDir *remembered);
+  // Selects the folder chosen last time; one gone from its list comes back while it exists on disk.
+  static void selectChosenFolder(QComboBox *folders, const QString &chosen);
   void askCustomServer(const QString &text);
   // Asks for the custom server; true when entry 2 got a host.
   bool editCustomServer();
@@ -70,6 +73,10 @@ private:
 
   std::unique_ptr<Ui::JobDialog> m_ui;
   QList<PresetGroup *> m_presetGroups;
+  // The last folder chosen through each chooser; its absolute path is what the dialog shows.
+  QDir m_sourceFolder;
+  QDir m_outputFolder;
+  QDir m_originalFolder;
   bool m_outputFolderGiven = true;
   bool m_outputNameGiven = true;
   bool m_originalFolderGiven = true;

@@ -237,6 +237,48 @@ TEST_F(JobDialogTest, FolderChooserRefusesUnwritableFoldersAndListsEachFolderOnc
   EXPECT_EQ(stored.last().toString(), path("F9"));
 }
 
+TEST_F(JobDialogTest, ChosenFoldersAreShownAndListedOnceInTheirCleanAbsoluteForm) {
+  QDir().mkpath(path("D"));
+  QDir().mkpath(path("S/sub"));
+  auto d = dialog();
+  d->child<QRadioButton>("outSpecifyFolderRadioButton")->setChecked(true);
+  QComboBox *folders = d->child<QComboBox>("lastOutputFoldersComboBox");
+  for (const QString &answer : {path("D") + "/", path("D/../D"), path("D")}) {
+    d->folderAnswers = QStringList{answer};
+    d->child<QPushButton>("chooseOutputFolderButton")->click();
+  }
+  EXPECT_EQ(folders->count(), 1);
+  EXPECT_EQ(folders->currentText(), path("D"));
+  d->folderAnswers = QStringList{path("S/sub/..") + "/"};
+  d->child<QPushButton>("chooseSourceFolderButton")->click();
+  EXPECT_EQ(d->child<QLineEdit>("sourceFolderLineEdit")->text(), path("S"));
+}
+
+TEST_F(JobDialogTest, TheFolderChosenLastTimeComesBackSelectedAfterItFellOffItsList) {
+  QDir().mkpath(path("F0"));
+  {
+    auto d = dialog();
+    d->child<QRadioButton>("outSpecifyFolderRadioButton")->setChecked(true);
+    QComboBox *folders = d->child<QComboBox>("lastOutputFoldersComboBox");
+    for (int i = 0; i < 12; ++i)
+      folders->addItem(path(QStringLiteral("F%1").arg(i)));
+    // The oldest of twelve, which the list of ten does not keep.
+    folders->setCurrentIndex(0);
+    EXPECT_EQ(d->jobConfiguration().outputFolder, path("F0"));
+  }
+  auto again = dialog();
+  QComboBox *folders = again->child<QComboBox>("lastOutputFoldersComboBox");
+  EXPECT_EQ(folders->count(), 11);
+  EXPECT_EQ(folders->currentText(), path("F0"));
+  EXPECT_EQ(again->jobConfiguration().outputFolder, path("F0"));
+
+  // A chosen folder gone from the list and from the disk leaves nothing chosen, not the oldest entry.
+  QSettings().setValue("lastChosenOutputFolder", path("gone"));
+  auto third = dialog();
+  EXPECT_TRUE(third->child<QComboBox>("lastOutputFoldersComboBox")->currentText().isEmpty());
+  EXPECT_FALSE(third->child<QPushButton>("okButton")->isEnabled());
+}
+
 TEST_F(JobDialogTest, OverwritingTheOriginalCannotLeaveItInPlace) {
   auto d = dialog();
   QRadioButton *leave = d->child<QRadioButton>("origLeaveRadioButton");
