@@ -25,6 +25,9 @@ struct JobConfiguration {
   QDir sourceFolder{QString()};
   bool includeSubfolders = false;
   QSharedPointer<Preset> preset;
+  // A job handed over at start-up names its preset instead; the window looks both names up.
+  QString presetGroupName;
+  QString presetName;
   // 0 into outputFolder keeping the path below the source folder, 1 into the folder named outputFolder
   // inside the source folder, 2 over the originals.
   int outputMode = 0;
