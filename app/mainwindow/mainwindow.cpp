@@ -394,6 +394,9 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   chooseStartPreset();
   if (m_canStart)
     openStartupFiles();
+  if (m_canStart && m_startupOptions->jobSession && m_startupOptions->files.isEmpty() &&
+      !m_startupOptions->job.presetName.isEmpty())
+    startJob(m_startupOptions->job);
   const bool opened = !m_openFileManager->openImages().isEmpty();
   m_ui->actionSync->setEnabled(opened);
   m_ui->syncButton->setEnabled(opened);

@@ -95,6 +95,9 @@ public:
   // photos of a drop that named no single folder.
   void openJobSession(const QString &folder, bool sourceEditable, const QStringList &droppedFiles = {});
   void saveJobFiles(const QList<SharedVtlImage> &images, bool closeSaved);
+  // Opens a job handed over from outside after checking its preset and folders; false, with one box
+  // that lists every reason, when it cannot run, and false when the user keeps the open photos.
+  bool startJob(const JobConfiguration &job);
   // The folder a drop opens as a job: a single dropped folder, else the dropped items' common folder.
   static QString jobFolderOfDrop(const QStringList &paths, bool *singleFolder);
   // The job post-processing panel's background synchronisation of the open photos.

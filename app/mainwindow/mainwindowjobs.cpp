@@ -8,9 +8,11 @@
 #include <QSettings>
 
 #include "app/mainwindow/startupoptions.h"
+#include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
 #include "save/jobdialog.h"
 #include "save/jobsavefilestask.h"
+#include "save/vtlsavefilestask.h"
 #include "views/openfilemanager.h"
 
 namespace {
@@ -32,7 +34,59 @@ QStringList jobFiles(const JobConfiguration &job) {
   return files;
 }
 
+// A folder the job names: an absolute path whose parent folder can be written (the folder itself is
+// made when the first photo is saved); or, for a folder inside the source folder, one folder name.
+bool jobFolderUsable(int mode, const QString &folder) {
+  if (mode == 0) {
+    const QString clean = QDir::cleanPath(folder);
+    return !folder.isEmpty() && QDir::isAbsolutePath(clean) &&
+           JobDialog::isFolderWritable(QFileInfo(clean).absolutePath());
+  }
+  if (mode == 1)
+    return VtlSaveFilesTask::isSinglePathComponent(folder);
+  return true;
+}
+
 } // namespace
+
+bool MainWindow::startJob(const JobConfiguration &job) {
+  if (!m_startupOptions->jobSession)
+    return false;
+  const QString product = QStringLiteral("Vantelo Tessara");
+  if (!m_openFileManager->openImages().isEmpty() &&
+      askYesNo(tr("%1 was asked to start a new job.").arg(product),
+               tr("Should %1 close the current job and open the new job?").arg(product)) != QMessageBox::Yes)
+    return false;
+  QString reasons;
+  QSharedPointer<Preset> preset;
+  if (const PresetGroup *group = m_presetManager->groupByName(job.presetGroupName)) {
+    preset = group->findPreset(job.presetName, QString());
+    if (!preset)
+      reasons += tr("Preset requested in job manifest does not exist. ");
+  } else {
+    reasons += tr("Preset group requested in job manifest does not exist. ");
+  }
+  const bool outputKnown = job.outputMode >= 0 && job.outputMode <= 2;
+  if (!outputKnown || !jobFolderUsable(job.outputMode, job.outputFolder))
+    reasons += tr("Output folder requested in job manifest is not writable. ");
+  const bool backupKnown = job.backupMode >= 0 && job.backupMode <= 3;
+  if (!backupKnown || !jobFolderUsable(job.backupMode, job.backupFolder))
+    reasons += tr("Backup folder requested in job manifest is not writable. ");
+  if (!reasons.isEmpty()) {
+    qWarning().noquote() << "Job not started:" << reasons.trimmed();
+    QMessageBox box(QMessageBox::Warning, product, tr("Failed to load job manifest:"), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("largeMessageBox"));
+    box.setInformativeText(reasons.trimmed());
+    dialogs().messageBox(&box);
+    return false;
+  }
+  m_job = job;
+  m_job.preset = preset;
+  on_actionCloseAll_triggered();
+  m_openFileManager->setCurrentPreset(preset);
+  openFiles(jobFiles(m_job), true);
+  return true;
+}
 
 QString MainWindow::jobFolderOfDrop(const QStringList &paths, bool *singleFolder) {
   *singleFolder = paths.size() == 1 && QFileInfo(paths.first()).isDir();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "save/jobconfiguration.h"
+
 // What start-up hands the main window; filled by the program once and owned by the window after.
 struct StartupOptions {
   QStringList files;
@@ -18,6 +20,8 @@ struct StartupOptions {
   bool removeJobPostprocessing = true;
   // Batch job sessions: File > Open and drops ask for a job's source folder, Save All saves as the job says.
   bool jobSession = false;
+  // A job to start at once (only in a job session without start-up files, when it names a preset).
+  JobConfiguration job;
   int maxPreloadedImages = 50;
   int maxPreloadedFullImages = 2;
 };

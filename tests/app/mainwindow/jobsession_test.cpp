@@ -196,6 +196,142 @@ TEST_F(JobSessionTest, PostProcessingButtonsSynchroniseTheBackgroundOfTheOpenPho
   EXPECT_EQ(offered, QColor(10, 20, 30));
 }
 
+// A job handed over from outside, as a job manifest would give it.
+JobConfiguration handedOverJob(const QString &source, const QString &group, const QString &preset) {
+  JobConfiguration job;
+  job.sourceFolder = QDir(source);
+  job.presetGroupName = group;
+  job.presetName = preset;
+  job.outputMode = 1;
+  job.outputFolder = QStringLiteral("Corrected");
+  job.backupMode = 3;
+  return job;
+}
+
+TEST_F(JobSessionTest, AJobHandedOverAtStartOpensItsPhotosUnderItsPresetAndSavesAsItSays) {
+  sourcePhoto("a.jpg");
+  sourcePhoto("sub/b.jpg");
+  const QString output = QString::fromStdString(m_root.file("D"));
+  JobConfiguration job = handedOverJob(m_source, QStringLiteral("Outdoors"), QStringLiteral("Landscape"));
+  job.includeSubfolders = true;
+  job.outputMode = 0;
+  job.outputFolder = output;
+  StartupOptions *options = standaloneOptions();
+  options->jobSession = true;
+  options->job = job;
+  m_window = std::make_unique<TestWindow>(options);
+  TestWindow *window = m_window.get();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return openNames(window).size() == 2; }, 5000));
+  EXPECT_EQ(openNames(window), QStringList({"a.jpg", "b.jpg"}));
+  for (const SharedVtlImage &image : window->openFileManager()->openImages())
+    EXPECT_EQ(image->preset()->name(QStringLiteral("en")), QStringLiteral("Landscape"));
+
+  closeNextModal([&] {
+    window->ui()->actionSaveAll->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openNames(window).isEmpty(); }, 20000));
+  });
+  EXPECT_TRUE(QFileInfo::exists(output + "/a.jpg"));
+  EXPECT_TRUE(QFileInfo::exists(output + "/sub/b.jpg"));
+  // The job leaves its originals in place.
+  EXPECT_TRUE(QFileInfo::exists(m_source + "/a.jpg"));
+  EXPECT_TRUE(QFileInfo::exists(m_source + "/sub/b.jpg"));
+}
+
+TEST_F(JobSessionTest, AJobThatCannotRunListsEveryReasonInOneBoxAndOpensNothing) {
+  sourcePhoto("a.jpg");
+  const QString root = QString::fromStdString(m_root.file(""));
+  struct Case {
+    const char *group;
+    const char *preset;
+    int outputMode;
+    QString outputFolder;
+    int backupMode;
+    QString backupFolder;
+    QString reasons;
+  };
+  const Case cases[] = {
+      {"Lost", "Landscape", 1, "Corrected", 3, "", "Preset group requested in job manifest does not exist."},
+      {"Outdoors", "Lost", 1, "Corrected", 3, "", "Preset requested in job manifest does not exist."},
+      // The parent of a specified folder must be there and writable; relative folders are refused.
+      {"Outdoors", "Landscape", 0, root + "/missing/out", 0, "relative/originals",
+       "Output folder requested in job manifest is not writable. "
+       "Backup folder requested in job manifest is not writable."},
+      // A folder inside the source folder is one folder name.
+      {"Outdoors", "Landscape", 1, "../out", 1, "a/b",
+       "Output folder requested in job manifest is not writable. "
+       "Backup folder requested in job manifest is not writable."},
+      {"Outdoors", "Landscape", 7, "", -1, "",
+       "Output folder requested in job manifest is not writable. "
+       "Backup folder requested in job manifest is not writable."},
+  };
+  TestWindow *window = jobWindow();
+  for (const Case &c : cases) {
+    JobConfiguration job = handedOverJob(m_source, QLatin1String(c.group), QLatin1String(c.preset));
+    job.outputMode = c.outputMode;
+    job.outputFolder = c.outputFolder;
+    job.backupMode = c.backupMode;
+    job.backupFolder = c.backupFolder;
+    bool started = true;
+    const QString seen = closeNextModal([&] { started = window->startJob(job); });
+    EXPECT_FALSE(started) << c.reasons.toStdString();
+    EXPECT_EQ(seen, "Failed to load job manifest:|" + c.reasons + "|OK");
+    EXPECT_TRUE(openNames(window).isEmpty()) << c.reasons.toStdString();
+  }
+  // A specified folder that does not exist yet is made on the first save.
+  JobConfiguration job = handedOverJob(m_source, QStringLiteral("Outdoors"), QStringLiteral("Landscape"));
+  job.outputMode = 0;
+  job.outputFolder = root + "/new-output/";
+  EXPECT_TRUE(window->startJob(job));
+  EXPECT_EQ(openNames(window), QStringList({"a.jpg"}));
+}
+
+TEST_F(JobSessionTest, ANewJobReplacesTheOpenPhotosOnlyWhenTheUserSaysSo) {
+  sourcePhoto("a.jpg");
+  TestWindow *window = jobWindow();
+  window->openFiles({photo("open.jpg")}, true);
+  const JobConfiguration job =
+      handedOverJob(m_source, QStringLiteral("Automatic"), QStringLiteral("Intelligent Auto"));
+  bool started = true;
+  const QString asked = closeNextModal([&] { started = window->startJob(job); }, QStringLiteral("&No"));
+  EXPECT_EQ(asked,
+            QStringLiteral("Vantelo Tessara was asked to start a new job.|Should Vantelo Tessara close "
+                           "the current job and open the new job?|&No|&Yes"));
+  EXPECT_FALSE(started);
+  EXPECT_EQ(openNames(window), QStringList({"open.jpg"}));
+  closeNextModal([&] { started = window->startJob(job); }, QStringLiteral("&Yes"));
+  EXPECT_TRUE(started);
+  EXPECT_EQ(openNames(window), QStringList({"a.jpg"}));
+}
+
+TEST_F(JobSessionTest, AJobIsStartedAtStartOnlyInAJobSessionWithoutFilesAndWithAPreset) {
+  sourcePhoto("a.jpg");
+  const QString given = photo("given.jpg");
+  struct Case {
+    bool jobSession;
+    QStringList files;
+    const char *preset;
+    QStringList opened;
+  };
+  const Case cases[] = {
+      {false, {}, "Landscape", {}},
+      {true, {given}, "Landscape", {"given.jpg"}},
+      {true, {}, "", {}},
+      {true, {}, "Landscape", {"a.jpg"}},
+  };
+  for (const Case &c : cases) {
+    StartupOptions *options = standaloneOptions(c.files);
+    options->jobSession = c.jobSession;
+    options->job = handedOverJob(m_source, QStringLiteral("Outdoors"), QLatin1String(c.preset));
+    m_window = std::make_unique<TestWindow>(options);
+    EXPECT_EQ(openNames(m_window.get()), c.opened) << c.jobSession << c.preset;
+    if (!c.jobSession) {
+      EXPECT_FALSE(m_window->startJob(options->job));
+    }
+    m_window.reset();
+  }
+}
+
 TEST_F(JobSessionTest, WithoutTheSwitchOpenAndSaveAllTakeTheOrdinaryRoad) {
   TestWindow *window = showWindow();
   int fileChoosers = 0;
