@@ -3,7 +3,8 @@
 #include <QMutexLocker>
 
 MemoryBudget &MemoryBudget::saving() {
-  static MemoryBudget budget(qint64(1600) * 1024 * 1024);
+  // Room for a 24-megapixel photo on each of eight pool threads, within a peak of 2 GB.
+  static MemoryBudget budget(qint64(1750) * 1024 * 1024);
   return budget;
 }
 

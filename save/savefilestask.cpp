@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QTemporaryFile>
+#include <QThreadPool>
 
 #include "app/environment/environment.h"
 #include "model/continuation.h"
@@ -84,6 +85,7 @@ void SaveFilesTask::start() {
     job.preset = QSharedPointer<Preset>(new Preset());
     if (const QSharedPointer<Preset> current = image->preset())
       job.preset->copyFrom(*current);
+    m_jobsInFlight.fetch_add(1);
     jobs.append(Executor::run(m_priority, [job] { processOneFile(job); }));
   }
   if (jobs.isEmpty()) {
@@ -138,6 +140,13 @@ bool SaveFilesTask::checkTargetWritable(const QString &path) {
 }
 
 void SaveFilesTask::processOneFile(const SaveJob &job) {
+  struct Ended {
+    const QWeakPointer<SaveFilesTask> &task;
+    ~Ended() {
+      if (const QSharedPointer<SaveFilesTask> strong = task.toStrongRef())
+        strong->m_jobsInFlight.fetch_sub(1);
+    }
+  } ended{job.task};
   // A cancelled job leaves a count behind so the summary can say how many photos were not saved.
   const auto interrupted = [&job] {
     qDebug() << "Task interrupted for " << job.toPath;
@@ -165,7 +174,14 @@ void SaveFilesTask::processOneFile(const SaveJob &job) {
     interrupted();
     return;
   }
-  auto platform = std::make_unique<QVTLPlatform>(QVTLPlatform::Modes());
+  // While there is a photo for every pool thread, each correction keeps to its own thread: threads
+  // of its own would only compete with the other photos' for the same cores. The last photos of a
+  // save spread over the cores that the finished ones left.
+  QVTLPlatform::Modes modes;
+  if (const QSharedPointer<SaveFilesTask> task = job.task.toStrongRef())
+    if (task->m_jobsInFlight.load() >= QThreadPool::globalInstance()->maxThreadCount())
+      modes |= QVTLPlatform::SINGLETHREADED_VTL;
+  auto platform = std::make_unique<QVTLPlatform>(modes);
   QVTLParams *params = job.preset->params();
   const int status =
       platform->correctFile(QDir::toNativeSeparators(job.fromPath), QDir::toNativeSeparators(job.toPath),

@@ -70,6 +70,8 @@ private:
   std::atomic<int> m_failedCount{0};
   std::atomic<int> m_notSavedCount{0};
   std::atomic<bool> m_cancelled{false};
+  // Jobs handed to the pool that have not ended yet.
+  std::atomic<int> m_jobsInFlight{0};
   int m_priority = 0;
   QList<SharedVtlImage> m_savedImages;
   QList<QString> m_savedPaths;
