@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -59,6 +60,14 @@ Fixture &fixture() {
   return f;
 }
 
+// Processor seconds of the whole process so far (all threads).
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double peakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -66,6 +75,8 @@ double peakMegabytes() {
 }
 
 void BM_SaveThroughTask(benchmark::State &state) {
+  fixture();
+  const double cpuBefore = cpuSeconds();
   QList<SharedVtlImage> images;
   for (const QString &source : fixture().sources)
     images.append(makeSharedVtlImage(new VtlImage(source)));
@@ -75,26 +86,36 @@ void BM_SaveThroughTask(benchmark::State &state) {
     options.customSaveLocation = fixture().outFolder();
     QSharedPointer<SaveFilesTask> task(new VtlSaveFilesTask(images, options), &QObject::deleteLater);
     int saved = -1;
-    QObject::connect(task.data(), &SaveFilesTask::saveFinished,
-                     [&](const QList<SharedVtlImage> &done) { saved = done.size(); });
+    // A waiting event loop, so that the GUI thread takes no core from the save jobs.
+    QEventLoop loop;
+    QObject::connect(task.data(), &SaveFilesTask::saveFinished, &loop,
+                     [&](const QList<SharedVtlImage> &done) {
+                       saved = done.size();
+                       loop.quit();
+                     });
     task->start();
-    while (saved < 0)
-      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (saved < 0)
+      loop.exec();
     if (saved != kPhotos)
       state.SkipWithError("not every photo was saved");
   }
   state.counters["photos"] = kPhotos;
   state.counters["peak_MB"] = peakMegabytes();
+  state.counters["cpu_s_per_photo"] = (cpuSeconds() - cpuBefore) / kPhotos;
 }
 
+// One photo after the other; with the argument 1 each correction also keeps to one thread.
 void BM_SaveOneAtATime(benchmark::State &state) {
+  const double cpuBefore = cpuSeconds();
+  const QVTLPlatform::Modes modes =
+      state.range(0) == 1 ? QVTLPlatform::SINGLETHREADED_VTL : QVTLPlatform::Modes();
   for (auto _ : state) {
     const QString out = fixture().outFolder();
     for (int i = 0; i < kPhotos; ++i) {
       Preset preset;
       ExportOptions options;
       const CropFrame crop = CropSettings().toCropFrame();
-      QVTLPlatform platform((QVTLPlatform::Modes()));
+      QVTLPlatform platform(modes);
       const QString target = QStringLiteral("%1/photo%2_Vantelo.jpg").arg(out).arg(i);
       if (platform.correctFile(fixture().sources[i], target, preset.params(), 0, &options, &crop, true,
                                QStringLiteral("bench"), 0, 0, nullptr, nullptr) != 0)
@@ -103,10 +124,11 @@ void BM_SaveOneAtATime(benchmark::State &state) {
   }
   state.counters["photos"] = kPhotos;
   state.counters["peak_MB"] = peakMegabytes();
+  state.counters["cpu_s_per_photo"] = (cpuSeconds() - cpuBefore) / kPhotos;
 }
 
 BENCHMARK(BM_SaveThroughTask)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_SaveOneAtATime)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SaveOneAtATime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
