@@ -97,6 +97,9 @@ TEST_F(DialogGrabTest, JobDialog) {
   CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>(&secrets));
   JobDialog dialog(QStringLiteral("/home/anna/Pictures/School 2026"), {&group}, true);
   grab(dialog, "jobdialog");
+  // An empty upload field shows its placeholder apart from typed text.
+  const QPalette order = dialog.findChild<QLineEdit *>("upload36pixOrderIDLineEdit")->palette();
+  EXPECT_NE(order.color(QPalette::PlaceholderText), order.color(QPalette::Text));
   dialog.findChild<QCheckBox *>("bUpload36pix_CheckBox")->setChecked(false);
   dialog.findChild<QLineEdit *>("outputFolderLineEdit")->clear();
   dialog.findChild<QRadioButton *>("outRelativeFolderRadioButton")->setChecked(true);
