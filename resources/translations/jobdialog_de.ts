@@ -197,5 +197,33 @@ Nicht gespeicherte Änderungen gehen verloren.</translation>
             <numerusform>%n Fotos übersprungen.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 was asked to start a new job.</source>
+        <translation>%1 wurde gebeten, einen neuen Auftrag zu starten.</translation>
+    </message>
+    <message>
+        <source>Should %1 close the current job and open the new job?</source>
+        <translation>Soll %1 den aktuellen Auftrag schließen und den neuen Auftrag öffnen?</translation>
+    </message>
+    <message>
+        <source>Preset group requested in job manifest does not exist. </source>
+        <translation>Die im Auftragsmanifest angeforderte Vorgabengruppe existiert nicht. </translation>
+    </message>
+    <message>
+        <source>Preset requested in job manifest does not exist. </source>
+        <translation>Die im Auftragsmanifest angeforderte Vorgabe existiert nicht. </translation>
+    </message>
+    <message>
+        <source>Output folder requested in job manifest is not writable. </source>
+        <translation>Der im Auftragsmanifest angeforderte Ausgabeordner ist nicht beschreibbar. </translation>
+    </message>
+    <message>
+        <source>Backup folder requested in job manifest is not writable. </source>
+        <translation>Der im Auftragsmanifest angeforderte Sicherungsordner ist nicht beschreibbar. </translation>
+    </message>
+    <message>
+        <source>Failed to load job manifest:</source>
+        <translation>Das Auftragsmanifest konnte nicht geladen werden:</translation>
+    </message>
 </context>
 </TS>

@@ -197,5 +197,33 @@ Any unsaved changes will be lost.</translation>
             <numerusform>%n photos skipped.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 was asked to start a new job.</source>
+        <translation>%1 was asked to start a new job.</translation>
+    </message>
+    <message>
+        <source>Should %1 close the current job and open the new job?</source>
+        <translation>Should %1 close the current job and open the new job?</translation>
+    </message>
+    <message>
+        <source>Preset group requested in job manifest does not exist. </source>
+        <translation>Preset group requested in job manifest does not exist. </translation>
+    </message>
+    <message>
+        <source>Preset requested in job manifest does not exist. </source>
+        <translation>Preset requested in job manifest does not exist. </translation>
+    </message>
+    <message>
+        <source>Output folder requested in job manifest is not writable. </source>
+        <translation>Output folder requested in job manifest is not writable. </translation>
+    </message>
+    <message>
+        <source>Backup folder requested in job manifest is not writable. </source>
+        <translation>Backup folder requested in job manifest is not writable. </translation>
+    </message>
+    <message>
+        <source>Failed to load job manifest:</source>
+        <translation>Failed to load job manifest:</translation>
+    </message>
 </context>
 </TS>

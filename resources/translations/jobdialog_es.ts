@@ -197,5 +197,33 @@ Se perderán los cambios no guardados.</translation>
             <numerusform>%n fotos omitidas.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 was asked to start a new job.</source>
+        <translation>Se ha pedido a %1 que inicie un nuevo trabajo.</translation>
+    </message>
+    <message>
+        <source>Should %1 close the current job and open the new job?</source>
+        <translation>¿Debe %1 cerrar el trabajo actual y abrir el nuevo?</translation>
+    </message>
+    <message>
+        <source>Preset group requested in job manifest does not exist. </source>
+        <translation>El grupo de ajustes predefinidos que pide el manifiesto del trabajo no existe. </translation>
+    </message>
+    <message>
+        <source>Preset requested in job manifest does not exist. </source>
+        <translation>El ajuste predefinido que pide el manifiesto del trabajo no existe. </translation>
+    </message>
+    <message>
+        <source>Output folder requested in job manifest is not writable. </source>
+        <translation>No se puede escribir en la carpeta de salida que pide el manifiesto del trabajo. </translation>
+    </message>
+    <message>
+        <source>Backup folder requested in job manifest is not writable. </source>
+        <translation>No se puede escribir en la carpeta de copia que pide el manifiesto del trabajo. </translation>
+    </message>
+    <message>
+        <source>Failed to load job manifest:</source>
+        <translation>No se pudo cargar el manifiesto del trabajo:</translation>
+    </message>
 </context>
 </TS>

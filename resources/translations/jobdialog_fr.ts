@@ -197,5 +197,33 @@ Les modifications non enregistrées seront perdues.</translation>
             <numerusform>%n photos ignorées.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 was asked to start a new job.</source>
+        <translation>%1 a été invité à démarrer une nouvelle tâche.</translation>
+    </message>
+    <message>
+        <source>Should %1 close the current job and open the new job?</source>
+        <translation>%1 doit-il fermer la tâche en cours et ouvrir la nouvelle tâche ?</translation>
+    </message>
+    <message>
+        <source>Preset group requested in job manifest does not exist. </source>
+        <translation>Le groupe de préréglages demandé par le manifeste de tâche n'existe pas. </translation>
+    </message>
+    <message>
+        <source>Preset requested in job manifest does not exist. </source>
+        <translation>Le préréglage demandé par le manifeste de tâche n'existe pas. </translation>
+    </message>
+    <message>
+        <source>Output folder requested in job manifest is not writable. </source>
+        <translation>Le dossier de sortie demandé par le manifeste de tâche n'est pas accessible en écriture. </translation>
+    </message>
+    <message>
+        <source>Backup folder requested in job manifest is not writable. </source>
+        <translation>Le dossier de sauvegarde demandé par le manifeste de tâche n'est pas accessible en écriture. </translation>
+    </message>
+    <message>
+        <source>Failed to load job manifest:</source>
+        <translation>Impossible de charger le manifeste de tâche :</translation>
+    </message>
 </context>
 </TS>
