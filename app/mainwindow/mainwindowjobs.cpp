@@ -57,26 +57,27 @@ bool MainWindow::startJob(const JobConfiguration &job) {
       askYesNo(tr("%1 was asked to start a new job.").arg(product),
                tr("Should %1 close the current job and open the new job?").arg(product)) != QMessageBox::Yes)
     return false;
-  QString reasons;
+  QStringList reasons;
   QSharedPointer<Preset> preset;
   if (const PresetGroup *group = m_presetManager->groupByName(job.presetGroupName)) {
     preset = group->findPreset(job.presetName, QString());
     if (!preset)
-      reasons += tr("Preset requested in job manifest does not exist. ");
+      reasons += tr("Preset requested in job manifest does not exist. ").trimmed();
   } else {
-    reasons += tr("Preset group requested in job manifest does not exist. ");
+    reasons += tr("Preset group requested in job manifest does not exist. ").trimmed();
   }
   const bool outputKnown = job.outputMode >= 0 && job.outputMode <= 2;
   if (!outputKnown || !jobFolderUsable(job.outputMode, job.outputFolder))
-    reasons += tr("Output folder requested in job manifest is not writable. ");
+    reasons += tr("Output folder requested in job manifest is not writable. ").trimmed();
   const bool backupKnown = job.backupMode >= 0 && job.backupMode <= 3;
   if (!backupKnown || !jobFolderUsable(job.backupMode, job.backupFolder))
-    reasons += tr("Backup folder requested in job manifest is not writable. ");
+    reasons += tr("Backup folder requested in job manifest is not writable. ").trimmed();
   if (!reasons.isEmpty()) {
-    qWarning().noquote() << "Job not started:" << reasons.trimmed();
-    QMessageBox box(QMessageBox::Warning, product, tr("Failed to load job manifest:"), QMessageBox::Ok, this);
+    qWarning().noquote() << "Job not started:" << reasons.join(QLatin1Char(' '));
+    QMessageBox box(QMessageBox::NoIcon, product, tr("Failed to load job manifest:"), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("largeMessageBox"));
-    box.setInformativeText(reasons.trimmed());
+    // One reason a line.
+    box.setInformativeText(reasons.join(QLatin1Char('\n')));
     dialogs().messageBox(&box);
     return false;
   }

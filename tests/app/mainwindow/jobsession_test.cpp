@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -255,14 +256,14 @@ TEST_F(JobSessionTest, AJobThatCannotRunListsEveryReasonInOneBoxAndOpensNothing)
       {"Outdoors", "Lost", 1, "Corrected", 3, "", "Preset requested in job manifest does not exist."},
       // The parent of a specified folder must be there and writable; relative folders are refused.
       {"Outdoors", "Landscape", 0, root + "/missing/out", 0, "relative/originals",
-       "Output folder requested in job manifest is not writable. "
+       "Output folder requested in job manifest is not writable.\n"
        "Backup folder requested in job manifest is not writable."},
       // A folder inside the source folder is one folder name.
       {"Outdoors", "Landscape", 1, "../out", 1, "a/b",
-       "Output folder requested in job manifest is not writable. "
+       "Output folder requested in job manifest is not writable.\n"
        "Backup folder requested in job manifest is not writable."},
       {"Outdoors", "Landscape", 7, "", -1, "",
-       "Output folder requested in job manifest is not writable. "
+       "Output folder requested in job manifest is not writable.\n"
        "Backup folder requested in job manifest is not writable."},
   };
   TestWindow *window = jobWindow();
@@ -330,6 +331,42 @@ TEST_F(JobSessionTest, AJobIsStartedAtStartOnlyInAJobSessionWithoutFilesAndWithA
     }
     m_window.reset();
   }
+}
+
+TEST_F(JobSessionTest, TheJobBoxesAreGrabbedInEnglishAndGerman) {
+  sourcePhoto("a.jpg");
+  QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
+  ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+  qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+  QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));
+  const QFont previousFont = QApplication::font();
+  QApplication::setFont(QFont(QStringLiteral("Open Sans"), 12));
+  QDir().mkpath(VTL_GRAB_DIR);
+  QString grabName;
+  MainWindow::dialogs().messageBox = [&](QMessageBox *box) {
+    box->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(box->grab().save(QStringLiteral(VTL_GRAB_DIR "/%1.png").arg(grabName)));
+    return int(QMessageBox::No);
+  };
+  TestWindow *window = jobWindow();
+  JobConfiguration job = handedOverJob(m_source, QStringLiteral("Lost"), QStringLiteral("Lost"));
+  job.outputMode = 0;
+  job.outputFolder = QStringLiteral("relative");
+  for (const char *language : {"en", "de"}) {
+    std::unique_ptr<QTranslator> translator(Environment::appTranslator(QLocale(QLatin1String(language))));
+    QCoreApplication::installTranslator(translator.get());
+    grabName = QStringLiteral("jobmanifest-failed-%1").arg(QLatin1String(language));
+    EXPECT_FALSE(window->startJob(job));
+    window->openFiles({photo("open.jpg")}, true);
+    grabName = QStringLiteral("jobmanifest-replace-%1").arg(QLatin1String(language));
+    EXPECT_FALSE(window->startJob(job));
+    window->openFileManager()->closeAll();
+    QCoreApplication::removeTranslator(translator.get());
+  }
+  m_window.reset();
+  qApp->setStyleSheet(QString());
+  QApplication::setFont(previousFont);
 }
 
 TEST_F(JobSessionTest, WithoutTheSwitchOpenAndSaveAllTakeTheOrdinaryRoad) {
