@@ -19,7 +19,9 @@
 #include "save/vtlsavefilestask.h"
 
 // Twenty 24-megapixel JPEGs saved through the save task (pool jobs bounded by the memory budget)
-// against the same corrections run one photo after the other on one thread.
+// against the same corrections run one photo after the other on the calling thread: /0 with the
+// engine's own helper threads, /1 kept to that one thread. cpu_s_per_photo is the processor time of all
+// threads divided by the photos, which a loaded machine changes far less than the wall time.
 namespace {
 
 constexpr int kPhotos = 20;
