@@ -23,8 +23,9 @@ protected:
     WindowTest::SetUp();
     m_savedDialogs = MainWindow::dialogs();
     CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>(&m_secrets));
-    MainWindow::dialogs().existingFolder = [this](QWidget *, const QString &caption, const QString &) {
+    MainWindow::dialogs().existingFolder = [this](QWidget *, const QString &caption, const QString &start) {
       m_folderCaption = caption;
+      m_folderStart = start;
       return m_source;
     };
     MainWindow::dialogs().dialog = [this](QDialog *dialog) {
@@ -71,6 +72,7 @@ protected:
   QMap<QString, QString> m_secrets;
   QString m_source;
   QString m_folderCaption;
+  QString m_folderStart;
   QString m_jobDialogSource;
   bool m_sourceEditable = false;
   bool m_accept = true;
@@ -111,6 +113,11 @@ TEST_F(JobSessionTest, OpenAsksForTheSourceAndSaveAllPlacesFilesAndMovesOriginal
   EXPECT_TRUE(sent.password.isEmpty());
   EXPECT_TRUE(upload.first().at(2).toBool());
   EXPECT_EQ(m_secrets.value("last36PixPassword"), QStringLiteral("s3cret-Pw"));
+  // The next job's chooser starts in this job's source folder.
+  m_folderStart.clear();
+  m_accept = false;
+  window->ui()->actionOpen->trigger();
+  EXPECT_EQ(m_folderStart, m_source);
   EXPECT_TRUE(QFileInfo::exists(m_source + "/Originals/a.jpg"));
   EXPECT_TRUE(QFileInfo::exists(m_source + "/Originals/b.jpg"));
   EXPECT_FALSE(QFileInfo::exists(m_source + "/a.jpg"));
