@@ -102,6 +102,7 @@ void BM_SaveThroughTask(benchmark::State &state) {
       state.SkipWithError("not every photo was saved");
   }
   state.counters["photos"] = kPhotos;
+  // The process's peak so far: the task runs first, so this is its own.
   state.counters["peak_MB"] = peakMegabytes();
   state.counters["cpu_s_per_photo"] = (cpuSeconds() - cpuBefore) / kPhotos;
 }
@@ -125,7 +126,6 @@ void BM_SaveOneAtATime(benchmark::State &state) {
     }
   }
   state.counters["photos"] = kPhotos;
-  state.counters["peak_MB"] = peakMegabytes();
   state.counters["cpu_s_per_photo"] = (cpuSeconds() - cpuBefore) / kPhotos;
 }
 
