@@ -33,7 +33,7 @@ struct KeyRow {
 
 // A step lands on a 100 ms timer; on a loaded machine it may land after the fixed wait.
 void expectIndex(TestWindow *window, int index) {
-  QTest::qWaitFor([&] { return currentIndex(window) == index; }, 5000);
+  static_cast<void>(QTest::qWaitFor([&] { return currentIndex(window) == index; }, 5000));
   EXPECT_EQ(currentIndex(window), index);
 }
 
