@@ -527,6 +527,29 @@ bool FaceDetector_HasConfirmedFace(const FaceDetector *d) {
   return false;
 }
 
+FaceDetectorSlice FaceDetector_FrameSlice(const std::int32_t *counts, std::int32_t pairs,
+                                          std::int32_t cycleLength, std::int32_t unit, std::int32_t frame) {
+  const std::int32_t length = maxOf(1, cycleLength);
+  // A one-frame cycle counts in whole frames (unit 1), so that its frame takes every window.
+  const std::int64_t hundredths = std::int64_t(length) * 100 - (length > 1 ? unit : 1);
+  std::int64_t total = 0;
+  for (std::int32_t k = 0; k < pairs; ++k)
+    total += counts[k];
+  if (hundredths <= 0 || total <= 0)
+    return FaceDetectorSlice{pairs, 0, 0};
+  FaceDetectorSlice slice{};
+  // A cycle longer than its windows still scans each of them once.
+  slice.budget = total * 100 / hundredths;
+  slice.budget = slice.budget > 0 ? slice.budget : 1;
+  std::int64_t skip = slice.budget * maxOf(0, frame);
+  std::int32_t k = 0;
+  while (k < pairs && skip >= counts[k])
+    skip -= counts[k++];
+  slice.pair = k;
+  slice.skip = k < pairs ? skip : 0;
+  return slice;
+}
+
 std::int32_t FaceDetector_ScanScalesBudgeted(FaceDetector *d, std::int32_t roll, std::int32_t pose) {
   const std::int32_t pairs = d->scaleCount / 2;
   // Per pair its window count and its rectangle.
@@ -538,16 +561,13 @@ std::int32_t FaceDetector_ScanScalesBudgeted(FaceDetector *d, std::int32_t roll,
   auto *rects = reinterpret_cast<DetectorRegion *>(counts + pairs);
   const std::int32_t savedStep = d->currentStep;
   d->currentStep = d->faces.first ? d->coarseStep : 2;
-  std::int64_t total = 0;
   for (std::int32_t k = 0; k < pairs; ++k)
-    total += counts[k] = pairWindows(d, k, d->currentStep, &rects[k]);
-  const std::int32_t cycle = maxOf(1, d->cycleLength);
-  const std::int64_t share = (total + cycle - 1) / cycle;
-  std::int64_t skip = share * minOf(d->cycleFrame, cycle - 1);
-  std::int32_t k = 0;
-  while (k < pairs && skip >= counts[k])
-    skip -= counts[k++];
-  std::int64_t budget = share;
+    counts[k] = pairWindows(d, k, d->currentStep, &rects[k]);
+  const FaceDetectorSlice slice =
+      FaceDetector_FrameSlice(counts, pairs, d->cycleLength, d->effort.cycleShare, d->cycleFrame);
+  std::int32_t k = slice.pair;
+  std::int64_t skip = slice.skip;
+  std::int64_t budget = slice.budget;
   std::int32_t result = 0;
   for (; k < pairs && budget > 0 && result == 0; ++k) {
     d->baseSize = k < d->scaleCount22 / 2 ? 22 : 14;
@@ -640,9 +660,12 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d, const FaceDetectorImage *i
   const std::int32_t configured = maxOf(
       1, std::int32_t(d->effort.activeFramesPerScan ? d->effort.activeFramesPerScan : d->framesPerScan));
   const std::int32_t shortest = minOf(configured, maxOf(1, std::int32_t(d->config.minFramesPerScan)));
+  // The cycle's unit word: a cycle spread over its frames (1), or one that leaves its last frame to
+  // the followed faces (100).
   if (!d->faces.first) {
     d->cycleLength = shortest;
     d->cyclesWithFaces = 0;
+    d->effort.cycleShare = 1;
   }
   if (d->cycleLength < 1)
     d->cycleLength = shortest;
@@ -654,6 +677,7 @@ std::int32_t FaceDetector_TrackFrame(FaceDetector *d, const FaceDetectorImage *i
       if (d->cyclesWithFaces >= 1)
         d->cycleLength = minOf(configured, maxOf(shortest, d->cyclesWithFaces - 1));
       ++d->cyclesWithFaces;
+      d->effort.cycleShare = d->cycleLength > 1 ? 100 : 1;
     }
     d->cycleFrame = 0;
     if (d->entryCount > 0)

@@ -26,6 +26,18 @@ std::int32_t FaceDetector_SearchAroundFace(FaceDetector *detector, const Detecto
                                            std::int32_t roll, std::int32_t pose, std::int32_t minStep,
                                            std::int32_t flag);
 
+// Where a frame's share of the full search starts (pair, windows of it to pass over) and how many
+// windows it scans: the windows of all pairs are divided over the cycle as cycle length x 100 - unit
+// hundredths of a frame, and the frame starts after the shares of the frames before it. A cycle of
+// unit 100 leaves its last frame only what the others' shares did not cover.
+struct FaceDetectorSlice {
+  std::int32_t pair;
+  std::int64_t skip;
+  std::int64_t budget;
+};
+FaceDetectorSlice FaceDetector_FrameSlice(const std::int32_t *counts, std::int32_t pairs,
+                                          std::int32_t cycleLength, std::int32_t unit, std::int32_t frame);
+
 // One search around a followed face: roll, pose and the least step between positions.
 struct FaceDetectorLocalSearch {
   std::int32_t roll;

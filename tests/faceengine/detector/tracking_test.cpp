@@ -662,3 +662,69 @@ TEST(Tracking, FollowedFacesAreScaledWithTheInput) {
   EXPECT_NEAR(faces[0].rect.width, big.rect.width / 2, 6);
   FaceDetector_Destroy(d);
 }
+
+TEST(Tracking, FrameSlicesDivideTheWindowsOverTheCycle) {
+  const std::vector<std::int32_t> mixed{400, 0, 300, 303}, even{250, 0, 250, 500}, few{2, 1}, none{0, 0};
+  const struct {
+    const char *name;
+    const std::vector<std::int32_t> &counts;
+    std::int32_t cycle, unit, frame;
+    FaceDetectorSlice expected;
+  } cases[] = {
+      // 1003 x 100 / 99: a one-frame cycle takes every window.
+      {"one frame", mixed, 1, 1, 0, {0, 0, 1013}},
+      {"one frame of unit 100", mixed, 1, 100, 0, {0, 0, 1013}},
+      // 1003 x 100 / 400 = 250 a frame; the third frame starts 100 into the third pair.
+      {"unit 100 first frame", mixed, 5, 100, 0, {0, 0, 250}},
+      {"unit 100 third frame", mixed, 5, 100, 2, {2, 100, 250}},
+      // The last frame has only the three windows the others left.
+      {"unit 100 last frame", mixed, 5, 100, 4, {3, 300, 250}},
+      // 1003 x 100 / 299 = 335 for each of the three frames.
+      {"unit 1 last frame", mixed, 3, 1, 2, {2, 270, 335}},
+      {"start at a pair's end passes the empty pair", even, 5, 100, 1, {2, 0, 250}},
+      {"nothing left for the last frame", even, 5, 100, 4, {4, 0, 250}},
+      // Three windows over a cycle of five: one a frame, none lost.
+      {"few windows, first frame", few, 5, 100, 0, {0, 0, 1}},
+      {"few windows, third frame", few, 5, 100, 2, {1, 0, 1}},
+      {"few windows, fourth frame", few, 5, 100, 3, {2, 0, 1}},
+      {"no windows", none, 5, 100, 0, {2, 0, 0}},
+  };
+  for (const auto &c : cases) {
+    const FaceDetectorSlice s = FaceDetector_FrameSlice(c.counts.data(), std::int32_t(c.counts.size()), c.cycle,
+                                                        c.unit, c.frame);
+    EXPECT_EQ(s.pair, c.expected.pair) << c.name;
+    EXPECT_EQ(s.skip, c.expected.skip) << c.name;
+    EXPECT_EQ(s.budget, c.expected.budget) << c.name;
+  }
+}
+
+TEST(Tracking, TheUnitWordFollowsTheCycle) {
+  const RgbPicture astronaut = LoadAstronaut();
+  const RgbPicture p = halved(frame(astronaut, kStartX, 100));
+  FaceDetectorParams params{};
+  params.size = 80;
+  params.options = FaceDetectorOption_Tracking;
+  params.framesPerScan = 5;
+  params.minFramesPerScan = 3;
+  FaceDetector *d = nullptr;
+  ASSERT_EQ(FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr), 0);
+  // Without faces a cycle spreads over all its frames.
+  run(d, p);
+  EXPECT_EQ(d->effort.cycleShare, 1);
+  EXPECT_EQ(d->cycleLength, 3);
+  // With a followed face the next cycles leave their last frame to it.
+  for (int i = 0; i < 8; ++i)
+    run(d, p);
+  ASSERT_NE(d->faces.first, nullptr);
+  EXPECT_GT(d->cycleLength, 1);
+  EXPECT_EQ(d->effort.cycleShare, 100);
+  // Once the face is gone the cycle spreads again.
+  const RgbPicture empty = halved(frame(astronaut, 0, 100, false));
+  for (int i = 0; i < 20 && d->faces.first; ++i)
+    run(d, empty);
+  ASSERT_EQ(d->faces.first, nullptr);
+  run(d, empty);
+  EXPECT_EQ(d->effort.cycleShare, 1);
+  EXPECT_EQ(d->cycleLength, 3);
+  FaceDetector_Destroy(d);
+}
