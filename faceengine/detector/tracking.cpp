@@ -10,6 +10,7 @@
 #include "faceengine/detector/facesmoothing.h"
 #include "faceengine/detector/imagecolour.h"
 #include "faceengine/detector/integralimages.h"
+#include "faceengine/detector/searcharoundface.h"
 #include "faceengine/detector/skinmap.h"
 #include "faceengine/detector/windowscan.h"
 #include "faceengine/kit/faceallocator.h"
@@ -589,43 +590,6 @@ std::int32_t FaceDetector_ScanScalesBudgeted(FaceDetector *d, std::int32_t roll,
   if (result != 0)
     return result;
   return d->progress(d->progressData, 1, 1) ? FaceStatus_DetectorFailed : 0;
-}
-
-std::int32_t FaceDetector_SearchAroundFace(FaceDetector *d, const DetectorRegion &box, std::int32_t roll,
-                                           std::int32_t pose, std::int32_t minStep, std::int32_t) {
-  if (box.width != box.height || box.width <= 0)
-    return 0;
-  const std::int32_t added = d->facesAdded;
-  const std::int32_t sizes[3] = {box.width, (box.width * 1229 + 512) >> 10, (box.width * 853 + 512) >> 10};
-  const std::int32_t cx = box.x + box.width / 2, cy = box.y + box.height / 2;
-  const std::int32_t savedStep = d->currentStep, savedFine = d->fineStep;
-  for (const std::int32_t s : sizes) {
-    if (s <= 13)
-      continue;
-    d->baseSize = s < 22 ? 14 : 22;
-    d->scanAngle = d->baseSize == 14 && !quarterTurn(roll) ? 0 : roll;
-    d->scanPose = pose;
-    d->candidateThreshold = 350;
-    const std::int32_t scale = s * 1024 / d->baseSize + 1;
-    const std::int32_t margin = maxOf(2, (s * 49 + 512) >> 10);
-    // Window origins from centre - s/2 - s/4 over 2 (s/4), with the scan's margins around them.
-    const std::int32_t reach = s / 2 + s / 4 + margin + 1;
-    DetectorRegion rect{cx - reach, cy - reach, 2 * reach + s / 2 + 2, 2 * reach + s / 2 + 2};
-    const std::int32_t x1 = minOf(rect.x + rect.width, d->scanRegion.x + d->scanRegion.width);
-    const std::int32_t y1 = minOf(rect.y + rect.height, d->scanRegion.y + d->scanRegion.height);
-    rect.x = maxOf(rect.x, d->scanRegion.x);
-    rect.y = maxOf(rect.y, d->scanRegion.y);
-    rect.width = x1 - rect.x;
-    rect.height = y1 - rect.y;
-    d->currentStep = maxOf(minStep, margin);
-    d->fineStep = 1;
-    const std::int32_t result = FaceDetector_ScanScale(d, scale, scale, &rect, INT_MAX, 0);
-    if (result != 0 || d->facesAdded > added)
-      break;
-  }
-  d->currentStep = savedStep;
-  d->fineStep = savedFine;
-  return d->facesAdded > added ? 1 : 0;
 }
 
 namespace {

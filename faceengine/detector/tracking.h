@@ -20,12 +20,6 @@ void FaceDetector_TrackingSizeChanged(FaceDetector *detector, std::int32_t width
 // This frame's share of the full search over the cycle: 0, -2, -3 or a scan error.
 std::int32_t FaceDetector_ScanScalesBudgeted(FaceDetector *detector, std::int32_t roll, std::int32_t pose);
 
-// Searches around a followed face's square box at its size and about a fifth larger and smaller: 1
-// when it added a face, else 0.
-std::int32_t FaceDetector_SearchAroundFace(FaceDetector *detector, const DetectorRegion &box,
-                                           std::int32_t roll, std::int32_t pose, std::int32_t minStep,
-                                           std::int32_t flag);
-
 // Where a frame's share of the full search starts (pair, windows of it to pass over) and how many
 // windows it scans: the windows of all pairs are divided over the cycle as cycle length x 100 - unit
 // hundredths of a frame, and the frame starts after the shares of the frames before it. A cycle of

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "faceengine/detector/facedetector.h"
+#include "faceengine/detector/searcharoundface.h"
 #include "faceengine/detector/tracking.h"
 #include "faceengine/kit/facestatus.h"
 #include "faceengine/kit/facetestallocator.h"
@@ -690,8 +692,8 @@ TEST(Tracking, FrameSlicesDivideTheWindowsOverTheCycle) {
       {"no windows", none, 5, 100, 0, {2, 0, 0}},
   };
   for (const auto &c : cases) {
-    const FaceDetectorSlice s = FaceDetector_FrameSlice(c.counts.data(), std::int32_t(c.counts.size()), c.cycle,
-                                                        c.unit, c.frame);
+    const FaceDetectorSlice s =
+        FaceDetector_FrameSlice(c.counts.data(), std::int32_t(c.counts.size()), c.cycle, c.unit, c.frame);
     EXPECT_EQ(s.pair, c.expected.pair) << c.name;
     EXPECT_EQ(s.skip, c.expected.skip) << c.name;
     EXPECT_EQ(s.budget, c.expected.budget) << c.name;
@@ -727,4 +729,113 @@ TEST(Tracking, TheUnitWordFollowsTheCycle) {
   EXPECT_EQ(d->effort.cycleShare, 1);
   EXPECT_EQ(d->cycleLength, 3);
   FaceDetector_Destroy(d);
+}
+
+namespace {
+
+DetectorRegion scaledAbout(const DetectorRegion &r, std::int32_t side) {
+  return DetectorRegion{r.x + r.width / 2 - side / 2, r.y + r.height / 2 - side / 2, side, side};
+}
+
+} // namespace
+
+TEST(Tracking, TheSearchAroundAFaceFindsItAgainNearItsBox) {
+  const RgbPicture astronaut = LoadAstronaut();
+  const RgbPicture p = frame(astronaut, kStartX, 100);
+  FaceDetector *d = createTracking(FaceAllocator_Builtin());
+  ASSERT_NE(d, nullptr);
+  run(d, p);
+  ASSERT_NE(d->faces.first, nullptr);
+  const DetectorRegion seen = d->faces.first->trackRect;
+  const std::int32_t side = (seen.width + seen.height) / 2;
+  const DetectorRegion face = scaledAbout(seen, side);
+  const struct {
+    const char *name;
+    DetectorRegion box;
+  } cases[] = {
+      {"on the face", face},
+      {"moved a tenth", DetectorRegion{face.x + side / 10, face.y - side / 10, side, side}},
+      {"a fifth larger", scaledAbout(face, side * 6 / 5)},
+      {"a fifth smaller", scaledAbout(face, side * 4 / 5)},
+  };
+  for (const auto &c : cases) {
+    FaceDetector_ClearFaces(d);
+    EXPECT_EQ(FaceDetector_SearchAroundFace(d, c.box, 0, 0, 4, 0), 1) << c.name;
+    const FaceNode *f = d->faces.first;
+    ASSERT_NE(f, nullptr) << c.name;
+    EXPECT_EQ(f->next, nullptr) << c.name;
+    const DetectorRegion &r = f->trackRect;
+    EXPECT_NEAR(r.x + r.width / 2, face.x + side / 2, side / 6) << c.name;
+    EXPECT_NEAR(r.y + r.height / 2, face.y + side / 2, side / 6) << c.name;
+    EXPECT_EQ(r.width, r.height) << c.name;
+    // One of the three sizes tried around the box.
+    EXPECT_GE(r.width * 4, side * 3) << c.name;
+    EXPECT_LE(r.width * 3, side * 4) << c.name;
+    EXPECT_GE(f->score, 350) << c.name;
+    EXPECT_EQ(f->callerValue, f->score / 4) << c.name;
+    EXPECT_EQ(f->eyeEarlyStop, 1) << c.name;
+    EXPECT_EQ(f->detectAngle, 0) << c.name;
+  }
+  // Where the box holds no face, or the face is gone, nothing is added.
+  FaceDetector_ClearFaces(d);
+  EXPECT_EQ(FaceDetector_SearchAroundFace(
+                d, DetectorRegion{kWidth - side - 10, kHeight - side - 10, side, side}, 0, 0, 4, 0),
+            0);
+  EXPECT_EQ(FaceDetector_SearchAroundFace(d, DetectorRegion{face.x, face.y, side, side + 2}, 0, 0, 4, 0), 0);
+  EXPECT_EQ(d->faces.first, nullptr);
+  run(d, frame(astronaut, 0, 100, false));
+  FaceDetector_ClearFaces(d);
+  EXPECT_EQ(FaceDetector_SearchAroundFace(d, face, 0, 0, 4, 0), 0);
+  EXPECT_EQ(d->faces.first, nullptr);
+  FaceDetector_Destroy(d);
+}
+
+TEST(Tracking, TheSearchAroundAFaceSumsItsRingsAndLowersTheThresholdWhenFlagged) {
+  // Every window of a textured picture passes a constant model. Around a 22-pixel box the sizes 22, 26
+  // and 18 visit squares of 11, 13 and 9 positions a side: 121, 169 and 81 windows.
+  GreyPicture p(96, 96, 0);
+  std::mt19937 rng(5);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x)
+      p.at(x, y) = std::uint8_t(100 + rng() % 60);
+  const struct {
+    const char *name;
+    std::int16_t score;
+    std::int32_t flag, added, faceScore, hits;
+  } cases[] = {
+      // 242, 338 and 162: no size reaches 350, and the best of them not even so.
+      {"below the threshold", 2, 0, 0, 0, 0},
+      // 338 reaches two thirds of it (233); the best window, the first of the first size, with the
+      // five checks of 2.
+      {"flagged", 2, 1, 1, 348, 174},
+      // 363 at the first size, its own best window: added there with its five checks.
+      {"the first size suffices", 3, 0, 1, 378, 126},
+  };
+  for (const auto &c : cases) {
+    TestCascade constant;
+    constant.addConstant(c.score, 0);
+    TestModels models;
+    models.put(CascadePoseFrontal, 0, 22, constant.finish());
+    models.put(CascadePoseFrontal, 0, 14, &constant.model);
+    FaceDetector *d = createTracking(FaceAllocator_Builtin());
+    ASSERT_NE(d, nullptr);
+    const FaceDetectorImage input = p.input();
+    FaceDetector_DetectEx(d, &input, nullptr, nullptr, nullptr);
+    FaceDetector_ClearFaces(d);
+    FaceDetector_SetModels(d, &models.tables);
+    EXPECT_EQ(FaceDetector_SearchAroundFace(d, DetectorRegion{37, 37, 22, 22}, 0, 0, 1, c.flag), c.added)
+        << c.name;
+    const FaceNode *f = d->faces.first;
+    ASSERT_EQ(f != nullptr, c.added == 1) << c.name;
+    if (f) {
+      EXPECT_EQ(f->trackRect.x, 37) << c.name;
+      EXPECT_EQ(f->trackRect.y, 37) << c.name;
+      EXPECT_EQ(f->trackRect.width, 22) << c.name;
+      EXPECT_EQ(f->score, c.faceScore) << c.name;
+      EXPECT_EQ(f->hitCount, c.hits) << c.name;
+    }
+    FaceDetector_Destroy(d);
+  }
+  EXPECT_EQ(FaceDetector_AroundFaceThreshold(0), 350);
+  EXPECT_EQ(FaceDetector_AroundFaceThreshold(1), 233);
 }
