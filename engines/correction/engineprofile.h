@@ -27,6 +27,22 @@ struct ProfileStats {
   // Mean log-chromaticity of the colours in each bin.
   std::array<float, kChromaBins * kChromaBins> chromaU{};
   std::array<float, kChromaBins * kChromaBins> chromaV{};
+  // Grey pixels: where the three channels show the same local contrast in log light. A cast (a gain
+  // per channel) leaves that contrast alone, so the same pixels are found with or without a cast,
+  // and their colour is the illuminant's. By tonal band and greyness (0: equal contrasts): the count
+  // and the mean log-chromaticity.
+  static constexpr int kGreyBands = 3;
+  static constexpr int kGreyBins = 16;
+  static constexpr float kGreyRange = 0.5f;
+  std::array<float, kGreyBands * kGreyBins> greyCount{};
+  std::array<float, kGreyBands * kGreyBins> greyU{};
+  std::array<float, kGreyBands * kGreyBins> greyV{};
+  float texturedFraction = 0.0f;  // share of the pixels with enough contrast to be judged
+  // The grey pixels (greyness below kGreyCut) by log-chromaticity, as `chroma` above.
+  static constexpr float kGreyCut = 0.12f;
+  std::array<std::uint32_t, kChromaBins * kChromaBins> greyChroma{};
+  std::array<float, kChromaBins * kChromaBins> greyChromaU{};
+  std::array<float, kChromaBins * kChromaBins> greyChromaV{};
   float skinFraction = 0.0f;
   bool faceKeyValid = false;
   double faceLogKey = -3.0;  // mean log2 luminance inside the faces

@@ -72,6 +72,124 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
   }
 }
 
+struct GreySums {
+  static constexpr int kCells = ProfileStats::kGreyBands * ProfileStats::kGreyBins;
+  std::array<double, kCells> count{}, u{}, v{};
+  static constexpr int kChroma = ProfileStats::kChromaBins * ProfileStats::kChromaBins;
+  std::array<std::uint32_t, kChroma> chroma{};
+  std::array<double, kChroma> chromaU{}, chromaV{};
+  double textured = 0.0;
+};
+
+// The grey-pixel statistics: for each pixel with enough texture, how far the log contrasts of red and
+// blue stray from green's (relative to green's), binned with the pixel's log-chromaticity.
+void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThreaded) {
+  const int w = small.width;
+  const int h = small.height;
+  if (w < 3 || h < 3) {
+    return;
+  }
+  constexpr float kFloor = 0.06f;  // encoded; darker channels are mostly quantisation
+  std::vector<float> logs(static_cast<std::size_t>(w) * h * 3);
+  std::vector<std::uint8_t> usable(static_cast<std::size_t>(w) * h);
+  const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
+  parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
+    for (int y = begin * kRowsPerChunk; y < std::min(h, end * kRowsPerChunk); ++y) {
+      for (int x = 0; x < w; ++x) {
+        const float *p = small.pixel(x, y);
+        const std::size_t i = static_cast<std::size_t>(y) * w + x;
+        const float mn = std::min(p[0], std::min(p[1], p[2]));
+        const float mx = std::max(p[0], std::max(p[1], p[2]));
+        usable[i] = mn >= kFloor && mx < kClipLevel;
+        for (int k = 0; k < 3; ++k) {
+          logs[3 * i + k] = std::log(srgbToLinearFast(std::max(p[k], kFloor)));
+        }
+      }
+    }
+  });
+  std::vector<GreySums> parts(static_cast<std::size_t>(chunks));
+  parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
+    for (int c = begin; c < end; ++c) {
+      GreySums &sum = parts[c];
+      for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * w + x;
+          const std::size_t l = i - 1, r = i + 1, up = i - w, down = i + w;
+          if (!usable[i] || !usable[l] || !usable[r] || !usable[up] || !usable[down]) {
+            continue;
+          }
+          float dx[3], dy[3];
+          for (int k = 0; k < 3; ++k) {
+            dx[k] = logs[3 * r + k] - logs[3 * l + k];
+            dy[k] = logs[3 * down + k] - logs[3 * up + k];
+          }
+          const float contrast = std::fabs(dx[1]) + std::fabs(dy[1]);
+          if (contrast < 0.08f) {
+            continue;
+          }
+          sum.textured += 1.0;
+          const float stray = std::fabs(dx[0] - dx[1]) + std::fabs(dx[2] - dx[1]) + std::fabs(dy[0] - dy[1]) +
+                              std::fabs(dy[2] - dy[1]);
+          const float greyness = stray / (2.0f * contrast);
+          const int bin = static_cast<int>(greyness / ProfileStats::kGreyRange * ProfileStats::kGreyBins);
+          if (bin >= ProfileStats::kGreyBins) {
+            continue;
+          }
+          const float *p = small.pixel(x, y);
+          const float e = luma(p[0], p[1], p[2]);
+          const int band = e < 0.3f ? 0 : e < 0.65f ? 1 : 2;
+          const int cell = band * ProfileStats::kGreyBins + bin;
+          const float u = logs[3 * i] - logs[3 * i + 1];
+          const float v = logs[3 * i + 2] - logs[3 * i + 1];
+          sum.count[cell] += 1.0;
+          sum.u[cell] += u;
+          sum.v[cell] += v;
+          if (greyness < ProfileStats::kGreyCut) {
+            constexpr int n = ProfileStats::kChromaBins;
+            const float scale = n / (2.0f * ProfileStats::kChromaRange);
+            const int iu = static_cast<int>((u + ProfileStats::kChromaRange) * scale);
+            const int iv = static_cast<int>((v + ProfileStats::kChromaRange) * scale);
+            if (iu >= 0 && iu < n && iv >= 0 && iv < n) {
+              ++sum.chroma[iv * n + iu];
+              sum.chromaU[iv * n + iu] += u;
+              sum.chromaV[iv * n + iu] += v;
+            }
+          }
+        }
+      }
+    }
+  });
+  GreySums total;
+  for (const GreySums &p : parts) {
+    total.textured += p.textured;
+    for (int i = 0; i < GreySums::kCells; ++i) {
+      total.count[i] += p.count[i];
+      total.u[i] += p.u[i];
+      total.v[i] += p.v[i];
+    }
+    for (int i = 0; i < GreySums::kChroma; ++i) {
+      total.chroma[i] += p.chroma[i];
+      total.chromaU[i] += p.chromaU[i];
+      total.chromaV[i] += p.chromaV[i];
+    }
+  }
+  for (int i = 0; i < GreySums::kChroma; ++i) {
+    s->greyChroma[i] = total.chroma[i];
+    if (total.chroma[i] > 0) {
+      s->greyChromaU[i] = static_cast<float>(total.chromaU[i] / total.chroma[i]);
+      s->greyChromaV[i] = static_cast<float>(total.chromaV[i] / total.chroma[i]);
+    }
+  }
+  for (int i = 0; i < GreySums::kCells; ++i) {
+    s->greyCount[i] = static_cast<float>(total.count[i]);
+    if (total.count[i] > 0.0) {
+      s->greyU[i] = static_cast<float>(total.u[i] / total.count[i]);
+      s->greyV[i] = static_cast<float>(total.v[i] / total.count[i]);
+    }
+  }
+  s->texturedFraction = static_cast<float>(total.textured / (static_cast<double>(w) * h));
+}
+
 } // namespace
 
 void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singleThreaded) {
@@ -194,6 +312,7 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
       s.whitePatch[k] = static_cast<float>(total.white[k] / total.whiteCount);
     }
   }
+  measureGreyPixels(small, &s, singleThreaded);
   measureFaces(small, profile);
 }
 

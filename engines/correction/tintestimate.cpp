@@ -46,15 +46,14 @@ float smoothstep(float a, float b, float x) {
   return t * t * (3.0f - 2.0f * t);
 }
 
-} // namespace
-
-// The chromaticity of the near-grey surfaces: a mean shift over the chroma histogram that
-// starts at neutral and settles on the nearest cluster; a cast moves every grey surface alike.
-bool greyPixels(const ProfileStats &stats, double *outU, double *outV, double *share) {
+// A mean shift over a chroma histogram that starts at neutral and settles on the nearest cluster;
+// the share of the counts within two widths of it.
+template <typename Counts, typename Means>
+bool nearestCluster(const Counts &counts, const Means &us, const Means &vs, double sigma, double *outU,
+                    double *outV, double *share) {
   constexpr int n = ProfileStats::kChromaBins;
-  constexpr double sigma = 0.2;
   double total = 0.0;
-  for (std::uint32_t c : stats.chroma) {
+  for (std::uint32_t c : counts) {
     total += c;
   }
   if (total <= 0.0) {
@@ -62,25 +61,21 @@ bool greyPixels(const ProfileStats &stats, double *outU, double *outV, double *s
   }
   double u = 0.0, v = 0.0;
   double near = 0.0;
-  for (int iteration = 0; iteration < 8; ++iteration) {
+  for (int iteration = 0; iteration < 12; ++iteration) {
     double sw = 0.0, su = 0.0, sv = 0.0;
     near = 0.0;
-    for (int j = 0; j < n; ++j) {
-      for (int i = 0; i < n; ++i) {
-        const std::uint32_t c = stats.chroma[j * n + i];
-        if (c == 0) {
-          continue;
-        }
-        const double bu = stats.chromaU[j * n + i];
-        const double bv = stats.chromaV[j * n + i];
-        const double d2 = (bu - u) * (bu - u) + (bv - v) * (bv - v);
-        const double w = c * std::exp(-d2 / (2.0 * sigma * sigma));
-        sw += w;
-        su += w * bu;
-        sv += w * bv;
-        if (d2 < 4.0 * sigma * sigma) {
-          near += c;
-        }
+    for (int i = 0; i < n * n; ++i) {
+      const std::uint32_t c = counts[i];
+      if (c == 0) {
+        continue;
+      }
+      const double d2 = (us[i] - u) * (us[i] - u) + (vs[i] - v) * (vs[i] - v);
+      const double w = c * std::exp(-d2 / (2.0 * sigma * sigma));
+      sw += w;
+      su += w * us[i];
+      sv += w * vs[i];
+      if (d2 < 4.0 * sigma * sigma) {
+        near += c;
       }
     }
     if (sw <= 0.0) {
@@ -95,27 +90,97 @@ bool greyPixels(const ProfileStats &stats, double *outU, double *outV, double *s
   return true;
 }
 
+// The chromaticity of the near-grey surfaces: a mean shift over the chroma histogram that
+// starts at neutral and settles on the nearest cluster; a cast moves every grey surface alike.
+bool greyPixels(const ProfileStats &stats, double *outU, double *outV, double *share) {
+  return nearestCluster(stats.chroma, stats.chromaU, stats.chromaV, 0.2, outU, outV, share);
+}
+
+} // namespace
+
+bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share) {
+  return nearestCluster(stats.greyChroma, stats.greyChromaU, stats.greyChromaV, sigma, u, v, share);
+}
+
+bool greyPixelEstimate(const ProfileStats &stats, int band, float fraction, double *outU, double *outV,
+                       double *outCount) {
+  constexpr int bins = ProfileStats::kGreyBins;
+  const int first = band < 0 ? 0 : band;
+  const int last = band < 0 ? ProfileStats::kGreyBands - 1 : band;
+  double total = 0.0;
+  for (int b = first; b <= last; ++b) {
+    for (int i = 0; i < bins; ++i) {
+      total += stats.greyCount[b * bins + i];
+    }
+  }
+  if (total < 20.0) {
+    return false;
+  }
+  const double wanted = std::max(20.0, fraction * total);
+  double n = 0.0, su = 0.0, sv = 0.0;
+  for (int i = 0; i < bins && n < wanted; ++i) {
+    for (int b = first; b <= last; ++b) {
+      const double c = stats.greyCount[b * bins + i];
+      n += c;
+      su += c * stats.greyU[b * bins + i];
+      sv += c * stats.greyV[b * bins + i];
+    }
+  }
+  *outU = su / n;
+  *outV = sv / n;
+  *outCount = n;
+  return true;
+}
+
 CastEstimate estimateCast(const ProfileStats &stats) {
   CastEstimate e;
-  double gu, gv;
-  logChroma(stats.greyWorld, &gu, &gv);
-  double u = gu, v = gv;
-  double confidence = 0.3;
-  double pu, pv, share;
-  if (greyPixels(stats, &pu, &pv, &share)) {
-    u = pu;
-    v = pv;
-    // Many surfaces in the grey cluster and the grey world on the same side make a cast likely.
-    const double agreement = std::clamp(1.0 - std::hypot(gu - pu, gv - pv) / (std::hypot(pu, pv) + 0.1), 0.0, 1.0);
-    confidence = std::clamp(0.5 * share + 0.5 * agreement, 0.0, 1.0);
+  double u = 0.0, v = 0.0;
+  double confidence = 0.0;
+  double greyTotal = 0.0;
+  for (std::uint32_t c : stats.greyChroma) {
+    greyTotal += c;
   }
-  if (stats.whitePatchValid) {
-    double wu, wv;
-    logChroma(stats.whitePatch, &wu, &wv);
-    // The brightest surfaces confirm the estimate when they point the same way.
-    const double disagreement = std::hypot(u - wu, v - wv);
-    const double size = std::max(1.0e-3, std::hypot(u, v));
-    confidence *= std::clamp(1.2 - disagreement / (2.0 * size + 0.1), 0.3, 1.0);
+  double share = 0.0;
+  if (greyTotal >= 50.0 && greyClusterEstimate(stats, 0.1, &u, &v, &share)) {
+    // The grey pixels are the same surfaces with or without a cast. A cast moves all of them the
+    // same way, so most sit in one cluster off neutral; when the cluster nearest to neutral holds
+    // only a few of them, the rest are coloured surfaces whose shading passed for grey, and the
+    // cluster is doubtful.
+    confidence = smoothstep(0.1f, 0.55f, static_cast<float>(share));
+    // A cast shifts the whole tonal range alike, the grey shadows and highlights with the mid-tones;
+    // a dominant colour leaves some of them where they were. A band without grey pixels (a pale
+    // scene has no shadows) cannot confirm the cast.
+    double band[ProfileStats::kGreyBands][2];
+    int present = 0;
+    for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
+      double bu, bv, count;
+      if (greyPixelEstimate(stats, b, 0.2f, &bu, &bv, &count) && count >= 100.0) {
+        band[present][0] = bu;
+        band[present][1] = bv;
+        ++present;
+      }
+    }
+    double spread = 0.0;
+    for (int i = 0; i < present; ++i) {
+      for (int j = i + 1; j < present; ++j) {
+        spread = std::max(spread, std::hypot(band[i][0] - band[j][0], band[i][1] - band[j][1]));
+      }
+    }
+    confidence *= smoothstep(0.35f, 0.12f, static_cast<float>(spread)) *
+                  std::pow(0.1f, static_cast<float>(ProfileStats::kGreyBands - present));
+  } else {
+    // Too little texture to find grey pixels: the grey surfaces of the mid-tones, trusted less.
+    double gu, gv, pu, pv, near;
+    logChroma(stats.greyWorld, &gu, &gv);
+    u = gu;
+    v = gv;
+    confidence = 0.15;
+    if (greyPixels(stats, &pu, &pv, &near)) {
+      u = pu;
+      v = pv;
+      const double agreement = std::clamp(1.0 - std::hypot(gu - pu, gv - pv) / (std::hypot(pu, pv) + 0.1), 0.0, 1.0);
+      confidence = 0.5 * std::clamp(0.5 * near + 0.5 * agreement, 0.0, 1.0);
+    }
   }
   // An illuminant moves the grey surfaces a moderate way; a cluster far from neutral is a scene
   // filled with one colour (foliage, a sunset, water), which is kept.

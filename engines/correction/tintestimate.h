@@ -14,6 +14,14 @@ struct CastEstimate {
   float confidence = 0.0f;  // 0..1: how far the two estimates agree
 };
 
+// The mean log-chromaticity (log red/green, log blue/green) of the greyest pixels of a tonal band
+// (-1: all), the greyest `fraction` of those measured; false when too few were measured.
+bool greyPixelEstimate(const ProfileStats &stats, int band, float fraction, double *u, double *v, double *count);
+
+// The cluster of grey pixels nearest to neutral (a mean shift of width sigma from neutral) and the
+// share of the grey pixels in it; false without grey pixels.
+bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share);
+
 CastEstimate estimateCast(const ProfileStats &stats);
 
 // Detection threshold per tint mode (0 aggressive, 1 default, 2 conservative, 3 strongest).

@@ -7,6 +7,7 @@
 
 #include "engines/common/cielab.h"
 #include "engines/correction/correctionengine.h"
+#include "engines/correction/tintestimate.h"
 #include "tests/engines/enginetestsupport.h"
 
 using namespace enginetest;
@@ -71,7 +72,60 @@ int clippedPixels(const TestImage &image) {
   return n;
 }
 
+// A surface of one linear colour, shaded by a pattern: light and shade scale all three channels alike.
+TestImage shaded(int width, int height, Rgb linear, double low, double high) {
+  return makeImage(width, height, 0, [=](int x, int y) {
+    const double t = 0.5 + 0.5 * std::sin(x * 0.31) * std::cos(y * 0.19) + 0.1 * ((x + y) % 3 - 1);
+    const double light = low + (high - low) * std::fmin(1.0, std::fmax(0.0, t));
+    return Rgb{static_cast<float>(toSrgb(linear.r * light)), static_cast<float>(toSrgb(linear.g * light)),
+               static_cast<float>(toSrgb(linear.b * light))};
+  });
+}
+
+bool castDetected(vtlengine::CorrectionEngine &engine, TestImage image) {
+  vtlengine::ImageView view;
+  vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
+  vtlengine::EngineProfile *profile = engine.analyse(&view);
+  const bool result = vtlengine::tintDetected(profile->stats, 2);
+  delete profile;
+  return result;
+}
+
 } // namespace
+
+TEST(NoHarm, ACastIsToldFromADominantColourByItsShadowsAndHighlights) {
+  vtlengine::CorrectionEngine engine;
+  struct Case {
+    const char *name;
+    TestImage image;
+    bool cast;
+  };
+  const double warm[3] = {1.3, 1.0, 0.7};
+  const double norm = 0.2126 * warm[0] + 0.7152 * warm[1] + 0.0722 * warm[2];
+  const Rgb warmGrey{static_cast<float>(0.9 * warm[0] / norm), static_cast<float>(0.9 * warm[1] / norm),
+                     static_cast<float>(0.9 * warm[2] / norm)};
+  const Case cases[] = {
+      // Grey surfaces from deep shade to bright light under a warm light: every tone is shifted alike.
+      {"grey under a warm light", shaded(240, 160, warmGrey, 0.02, 0.95), true},
+      {"grey", shaded(240, 160, {0.9f, 0.9f, 0.9f}, 0.02, 0.95), false},
+      // A pale wooden floor: one light colour all over, no shadows to confirm a cast.
+      {"pale wood", shaded(240, 160, {0.71f, 0.6f, 0.45f}, 0.75, 1.0), false},
+      // Foliage and a sunset sky, shaded like grey surfaces but far from neutral.
+      {"foliage", shaded(240, 160, {0.07f, 0.32f, 0.02f}, 0.1, 1.0), false},
+      {"sunset", shaded(240, 160, {0.9f, 0.35f, 0.1f}, 0.1, 1.0), false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(castDetected(engine, c.image), c.cast) << c.name;
+    // The removal follows the same decision: the detected cast goes, the scene's colour stays.
+    const Corrected out = correct(engine, c.image, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    if (c.cast) {
+      EXPECT_LT(meanChroma(out.image), 0.35 * meanChroma(c.image)) << c.name;
+    } else {
+      EXPECT_GT(meanChroma(out.image), 0.85 * meanChroma(c.image)) << c.name;
+    }
+  }
+}
 
 TEST(NoHarm, GoodPhotosComeBackNearlyAsTheyWere) {
   vtlengine::CorrectionEngine engine;
@@ -116,10 +170,11 @@ TEST(NoHarm, APhotoFilledWithOneSaturatedColourKeepsIt) {
 
 TEST(NoHarm, AGreyWallUnderACastComesBackNeutral) {
   vtlengine::CorrectionEngine engine;
-  // A grey wall with shading, under a warm and under a cool light.
+  // A grey wall from its shaded end to its lit one, under a warm and under a cool light: the cast
+  // moves the shadows and the highlights alike.
   for (const double cast : {1.3, 0.77}) {
     const TestImage wall = makeImage(240, 160, 0, [=](int x, int y) {
-      const double l = toLinear(0.3 + 0.5 * x / 240.0 + 0.03 * ((x / 7 + y / 5) % 3));
+      const double l = toLinear(0.12 + 0.68 * x / 240.0 + 0.03 * ((x / 7 + y / 5) % 3));
       return Rgb{static_cast<float>(toSrgb(std::min(1.0, l * cast))), static_cast<float>(toSrgb(l)),
                  static_cast<float>(toSrgb(std::min(1.0, l / cast)))};
     });

@@ -103,8 +103,14 @@ TEST_F(BuiltinPresetsTest, StartPresetIsTheAutomaticCorrectionOfTheFirstGroup) {
   ASSERT_FALSE(start.isNull());
   EXPECT_EQ(manager.firstPreset(), start);
   EXPECT_TRUE(start->group()->isBuiltIn());
-  // The engine's own automatic correction, as a new correction starts.
-  EXPECT_TRUE(*start->params() == QVTLParams());
+  // The engine's own automatic correction, as a new correction starts, with the casts it is sure of
+  // removed.
+  QVTLParams expected;
+  expected.block(0).bGroupColor = true;
+  expected.block(0).tintOn = true;
+  expected.block(0).tintMethod = 2;
+  expected.block(0).tintScale = 1.0f;
+  EXPECT_TRUE(*start->params() == expected);
 }
 
 // The parameters with the eye and skin tools (the Eyes and Skin panels' fields) as a new correction has them.
