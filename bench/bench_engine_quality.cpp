@@ -748,11 +748,10 @@ int printDecisions(const std::vector<Photo> &photos) {
   const fs::path privateFolder = benchsupport::makePrivateFolder("vtl-decisions");
   vtlengine::CorrectionEngine engine;
   // room: headroom (EV) of the brightest colours; p1: the luma's 1st percentile; cast: the estimate
-  // in log red/green, log blue/green; share: what the conservative tint mode would remove of it;
-  // peak: the headroom (EV) of the very brightest specks.
-  std::printf("%-14s %-16s %6s %6s %6s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %13s  %13s  %5s\n", "photo",
-              "damage", "unc", "key", "room", "clip", "p1", "black", "str", "ev", "castu", "castv", "conf",
-              "share", "grey world", "white patch", "peak");
+  // in log red/green, log blue/green; share: what the conservative tint mode would remove of it.
+  std::printf("%-14s %-16s %6s %6s %6s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %13s  %13s\n", "photo", "damage",
+              "unc", "key", "room", "clip", "p1", "black", "str", "ev", "castu", "castv", "conf", "share",
+              "grey world", "white patch");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -777,12 +776,11 @@ int printDecisions(const std::vector<Photo> &photos) {
             evidence.key, evidence.headroom, stats.clippedFraction, stats.luma.percentile(0.01f),
             tone.blackPoint, tone.strengthUsed, tone.exposureEv, std::log(e.illuminant[0] / e.illuminant[1]),
             std::log(e.illuminant[2] / e.illuminant[1]), e.confidence, vtlengine::castRemovalShare(e, 2));
-        std::printf("  %6.3f %6.3f  %6.3f %6.3f%s", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
+        std::printf("  %6.3f %6.3f  %6.3f %6.3f%s\n", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
                     std::log(stats.greyWorld[2] / stats.greyWorld[1]),
                     std::log(stats.whitePatch[0] / stats.whitePatch[1]),
                     std::log(stats.whitePatch[2] / stats.whitePatch[1]),
                     stats.whitePatchValid ? "" : " (none)");
-        std::printf("  %5.2f\n", evidence.peak);
         delete profile;
       }
     }

@@ -65,14 +65,6 @@ float headroomAfterBlack(const ProfileStats &stats, float blackPoint) {
   return std::log2(0.95f / std::max(highlight, 1.0e-3f));
 }
 
-// The headroom of the brightest specks: a good photo nearly always has a light source, a glint or
-// a white that reaches white; an underexposed one keeps even those well below it.
-float peakHeadroom(const ProfileStats &stats, float blackPoint) {
-  const float brightest = stats.maxChannel.percentile(0.9995f);
-  const float highlight = srgbToLinear(removeBlack(brightest, blackPoint));
-  return std::log2(0.95f / std::max(highlight, 1.0e-3f));
-}
-
 } // namespace
 
 float strengthFraction(int strength) {
@@ -86,7 +78,7 @@ float strengthFraction(int strength) {
 }
 
 ExposureEvidence exposureEvidence(const ProfileStats &stats, float blackPoint) {
-  return {keyAfterBlack(stats.luma, blackPoint), headroomAfterBlack(stats, blackPoint), peakHeadroom(stats, blackPoint)};
+  return {keyAfterBlack(stats.luma, blackPoint), headroomAfterBlack(stats, blackPoint)};
 }
 
 float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
@@ -121,14 +113,6 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     const float confidence =
         std::max(smoothstep(0.7f, 1.5f, headroom) * std::max(smoothstep(-1.5f, -3.5f, key), smoothstep(1.3f, 1.9f, headroom)), veil);
     ev = confidence * std::min(headroom - kFreeHeadroom, std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
-    // Even the brightest specks (light sources, glints, a white shirt) well below white: the whole
-    // photo was darkened, whatever its key, and it may come up until they are nearly white again.
-    // Specks a stop or more below white are as often a scene dim by nature (mist, night) as a
-    // darkened one; there only the evidence above acts.
-    const float peak = peakHeadroom(stats, blackPoint);
-    const float darkened =
-        smoothstep(0.5f, 0.75f, peak) * smoothstep(1.0f, 0.88f, peak) * smoothstep(0.5f, 0.75f, headroom);
-    ev = std::max(ev, darkened * std::min(std::min(headroom, peak) - 0.1f, std::max(0.0f, -1.5f - key + 3.0f)));
   } else if (headroom < 0.0f) {
     // Large clipped areas are the mark of overexposure; a bright sky or a white background in a
     // good photo clips less.

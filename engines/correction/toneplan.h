@@ -24,7 +24,6 @@ int automaticStrength(const ProfileStats &stats, const CoreSettings &settings, f
 struct ExposureEvidence {
   float key = 0.0f;
   float headroom = 0.0f;
-  float peak = 0.0f;  // headroom of the very brightest specks (light sources, glints)
 };
 ExposureEvidence exposureEvidence(const ProfileStats &stats, float blackPoint);
 

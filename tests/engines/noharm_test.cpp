@@ -150,11 +150,6 @@ TEST(NoHarm, AnUnderexposedPaleSceneGetsBrighterNeverDarker) {
     ASSERT_EQ(out.result, 0);
     EXPECT_GE(meanLuma(out.image), meanLuma(input) - 0.005) << "at " << ev << " EV";
   }
-  // Three quarters of a stop down, even its brightest grain is far from white: it comes back up.
-  const TestImage dim = darkened(floor, -0.75);
-  const double dimLuma = meanLuma(dim);
-  EXPECT_GT(meanLuma(correct(engine, dim, automaticWithTint()).image),
-            dimLuma + 0.5 * (meanLuma(floor) - dimLuma));
   // Well underexposed it is brought back most of the way.
   const TestImage dark = darkened(makeScene(240, 160, 0, 0.0f), -1.5);
   EXPECT_GT(meanLuma(correct(engine, dark, automaticWithTint()).image), meanLuma(dark) + 0.08);
