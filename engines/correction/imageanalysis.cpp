@@ -30,6 +30,20 @@ struct ChunkSums {
   double clipped = 0.0;
 };
 
+// Bins a log-chromaticity (u, v) into the chroma histogram of a chunk's sums.
+template <typename Sums>
+void addChroma(Sums &sum, float u, float v) {
+  constexpr int n = ProfileStats::kChromaBins;
+  const float scale = n / (2.0f * ProfileStats::kChromaRange);
+  const int iu = static_cast<int>((u + ProfileStats::kChromaRange) * scale);
+  const int iv = static_cast<int>((v + ProfileStats::kChromaRange) * scale);
+  if (iu >= 0 && iu < n && iv >= 0 && iv < n) {
+    ++sum.chroma[iv * n + iu];
+    sum.chromaU[iv * n + iu] += u;
+    sum.chromaV[iv * n + iu] += v;
+  }
+}
+
 double log2Luminance(float r, float g, float b) {
   const double y = 0.2126 * srgbToLinearFast(r) + 0.7152 * srgbToLinearFast(g) + 0.0722 * srgbToLinearFast(b);
   return std::log2(y + 1.0e-4);
@@ -145,15 +159,7 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
           sum.u[cell] += u;
           sum.v[cell] += v;
           if (greyness < ProfileStats::kGreyCut) {
-            constexpr int n = ProfileStats::kChromaBins;
-            const float scale = n / (2.0f * ProfileStats::kChromaRange);
-            const int iu = static_cast<int>((u + ProfileStats::kChromaRange) * scale);
-            const int iv = static_cast<int>((v + ProfileStats::kChromaRange) * scale);
-            if (iu >= 0 && iu < n && iv >= 0 && iv < n) {
-              ++sum.chroma[iv * n + iu];
-              sum.chromaU[iv * n + iu] += u;
-              sum.chromaV[iv * n + iu] += v;
-            }
+            addChroma(sum, u, v);
           }
         }
       }
@@ -254,15 +260,7 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
             if (e > 0.12f && e < 0.92f) {
               const float u = std::log((lin[0] + 0.002f) / (lin[1] + 0.002f));
               const float v = std::log((lin[2] + 0.002f) / (lin[1] + 0.002f));
-              constexpr int n = ProfileStats::kChromaBins;
-              const float scale = n / (2.0f * ProfileStats::kChromaRange);
-              const int iu = static_cast<int>((u + ProfileStats::kChromaRange) * scale);
-              const int iv = static_cast<int>((v + ProfileStats::kChromaRange) * scale);
-              if (iu >= 0 && iu < n && iv >= 0 && iv < n) {
-                ++sum.chroma[iv * n + iu];
-                sum.chromaU[iv * n + iu] += u;
-                sum.chromaV[iv * n + iu] += v;
-              }
+              addChroma(sum, u, v);
             }
           }
           sum.skin += skinWeight(p[0], p[1], p[2]);
