@@ -6,6 +6,19 @@
 #include "faceengine/engine/faceengine.h"
 #include "faceengine/skinpass/coloureffects.h"
 
+// A 4:2:0 picture over one buffer: the luma plane, then Cb and Cr.
+static BeautyImage planar420(std::vector<std::uint8_t> &pixels, std::uint32_t w, std::uint32_t h) {
+  const std::uint32_t cw = w / 2, ch = h / 2;
+  BeautyImage image = {};
+  image.format = BeautyFormat_Planar420;
+  image.width = w;
+  image.height = h;
+  image.planes[0] = {std::int32_t(w), pixels.data()};
+  image.planes[1] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h};
+  image.planes[2] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h + std::size_t(cw) * ch};
+  return image;
+}
+
 // The whole-image skin pass on a 24-megapixel 4:2:0 photo with one face, through the engine's table.
 // Goal: under 300 ms on 8 cores with the pool's four threads.
 static void BM_WholeImageSkinPass(benchmark::State &state) {
@@ -18,13 +31,7 @@ static void BM_WholeImageSkinPass(benchmark::State &state) {
     for (std::uint32_t x = 2200; x < 3800; ++x)
       original[std::size_t(y) * w + x] = 150;
   std::vector<std::uint8_t> pixels = original;
-  BeautyImage image = {};
-  image.format = BeautyFormat_Planar420;
-  image.width = w;
-  image.height = h;
-  image.planes[0] = {std::int32_t(w), pixels.data()};
-  image.planes[1] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h};
-  image.planes[2] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h + std::size_t(cw) * ch};
+  BeautyImage image = planar420(pixels, w, h);
   VTL_FACE face;
   face.id = 1;
   face.x = 2200;
@@ -55,13 +62,7 @@ static void BM_ColourEffect(benchmark::State &state) {
   for (std::size_t i = 0; i < original.size(); ++i)
     original[i] = std::uint8_t(40 + (i * 7919) % 180);
   std::vector<std::uint8_t> pixels = original;
-  BeautyImage image = {};
-  image.format = BeautyFormat_Planar420;
-  image.width = w;
-  image.height = h;
-  image.planes[0] = {std::int32_t(w), pixels.data()};
-  image.planes[1] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h};
-  image.planes[2] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h + std::size_t(cw) * ch};
+  BeautyImage image = planar420(pixels, w, h);
   FaceEngine *engine = nullptr;
   FaceEngine_Create(&engine);
   const std::uint32_t effect = std::uint32_t(state.range(0));
@@ -84,13 +85,7 @@ static void BM_ColourEffectOneJob(benchmark::State &state) {
   std::vector<std::uint8_t> pixels(std::size_t(w) * h + 2 * std::size_t(cw) * ch);
   for (std::size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = std::uint8_t(40 + (i * 7919) % 180);
-  BeautyImage image = {};
-  image.format = BeautyFormat_Planar420;
-  image.width = w;
-  image.height = h;
-  image.planes[0] = {std::int32_t(w), pixels.data()};
-  image.planes[1] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h};
-  image.planes[2] = {std::int32_t(cw), pixels.data() + std::size_t(w) * h + std::size_t(cw) * ch};
+  BeautyImage image = planar420(pixels, w, h);
   ColourEffectJob job = {};
   job.effect = std::int32_t(state.range(0));
   job.endRow = std::int32_t(h);
