@@ -40,9 +40,14 @@ TEST_F(WindowTest, ALinearSkyLookOnTheTopSideChangesOnlyTheUpperPartOfThePhoto) 
   ASSERT_TRUE(sky.save(path));
   TestWindow *window = showWindow({path});
   const SharedVtlImage image = window->openFileManager()->currentImage();
+  // Edit only once the window has taken the photo up: taking it up reloads the panels from the photo,
+  // and a reload between a slider step and its queued commit would put the old value back.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return image->loadStatus() == CORRECTED && image->platform() != nullptr; }, 8000));
-  QTest::qWait(200);
+      [&] {
+        return image->loadStatus() == CORRECTED && image->platform() != nullptr &&
+               image->visibilityStatus() == VISIBLE;
+      },
+      8000));
   const QImage before = image->cachedImage(VtlImage::LOWRES_CORRECTED);
   ASSERT_FALSE(before.isNull());
   const QColor topBefore = bandColour(before, 0.05, 0.2);
