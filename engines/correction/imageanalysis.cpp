@@ -4,9 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engines/correction/coresettings.h"
 #include "engines/correction/facefinder.h"
 #include "engines/common/parallelfor.h"
 #include "engines/correction/skinmodel.h"
+#include "engines/correction/toneplan.h"
 #include "engines/common/srgb.h"
 
 namespace vtlengine {
@@ -104,6 +106,12 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
     return;
   }
   constexpr float kFloor = 0.06f;  // encoded; darker channels are mostly quantisation
+  // A veil adds the same to every channel, which flattens the contrasts and pulls every colour
+  // towards neutral; the pixels are judged as the black point the correction sets will leave them.
+  CoreSettings fullBlack;
+  fullBlack.blackEnhancement = 12;
+  const float veil = blackPointFor(*s, fullBlack);
+  const float unveil = 1.0f / (1.0f - veil);
   std::vector<float> logs(static_cast<std::size_t>(w) * h * 3);
   std::vector<std::uint8_t> usable(static_cast<std::size_t>(w) * h);
   const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
@@ -112,11 +120,15 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
       for (int x = 0; x < w; ++x) {
         const float *p = small.pixel(x, y);
         const std::size_t i = static_cast<std::size_t>(y) * w + x;
-        const float mn = std::min(p[0], std::min(p[1], p[2]));
+        float q[3];
+        for (int k = 0; k < 3; ++k) {
+          q[k] = (p[k] - veil) * unveil;
+        }
+        const float mn = std::min(q[0], std::min(q[1], q[2]));
         const float mx = std::max(p[0], std::max(p[1], p[2]));
         usable[i] = mn >= kFloor && mx < kClipLevel;
         for (int k = 0; k < 3; ++k) {
-          logs[3 * i + k] = std::log(srgbToLinearFast(std::max(p[k], kFloor)));
+          logs[3 * i + k] = std::log(srgbToLinearFast(std::max(q[k], kFloor)));
         }
       }
     }
@@ -150,7 +162,7 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
             continue;
           }
           const float *p = small.pixel(x, y);
-          const float e = luma(p[0], p[1], p[2]);
+          const float e = (luma(p[0], p[1], p[2]) - veil) * unveil;
           const int band = e < 0.3f ? 0 : e < 0.65f ? 1 : 2;
           const int cell = band * ProfileStats::kGreyBins + bin;
           const float u = logs[3 * i] - logs[3 * i + 1];

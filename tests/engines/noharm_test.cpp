@@ -91,7 +91,46 @@ bool castDetected(vtlengine::CorrectionEngine &engine, TestImage image) {
   return result;
 }
 
+vtlengine::CastEstimate estimate(vtlengine::CorrectionEngine &engine, TestImage image) {
+  vtlengine::ImageView view;
+  vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
+  vtlengine::EngineProfile *profile = engine.analyse(&view);
+  const vtlengine::CastEstimate e = vtlengine::estimateCast(profile->stats);
+  delete profile;
+  return e;
+}
+
+// A veil that halves the contrast: the same added to every encoded channel.
+TestImage hazed(const TestImage &in) {
+  return makeImage(in.width, in.height, in.format, [&](int x, int y) {
+    const Rgb c = in.pixel(x, y);
+    return Rgb{0.5f * c.r + 0.25f, 0.5f * c.g + 0.25f, 0.5f * c.b + 0.25f};
+  });
+}
+
 } // namespace
+
+TEST(NoHarm, TheCastIsMeasuredUnderAHazeVeilAsWithoutIt) {
+  vtlengine::CorrectionEngine engine;
+  // Grey surfaces from deep shade to bright light, under a neutral, a warm and a cool light.
+  for (const double cast : {1.0, 1.3, 0.8}) {
+    const double gains[3] = {cast, 1.0, 1.0 / cast};
+    const double norm = 0.2126 * gains[0] + 0.7152 * gains[1] + 0.0722 * gains[2];
+    const Rgb grey{static_cast<float>(0.9 * gains[0] / norm), static_cast<float>(0.9 * gains[1] / norm),
+                   static_cast<float>(0.9 * gains[2] / norm)};
+    const TestImage clear = shaded(240, 160, grey, 0.02, 0.95);
+    const vtlengine::CastEstimate before = estimate(engine, clear);
+    const vtlengine::CastEstimate veiled = estimate(engine, hazed(clear));
+    if (cast == 1.0) {
+      // No cast: the veil brings no tint removal.
+      EXPECT_LT(vtlengine::castRemovalShare(veiled, 2), 0.05f);
+      EXPECT_LT(veiled.magnitude, 0.03f);
+    } else {
+      // The veil pulls every colour towards neutral; the cast is read as the black point leaves it.
+      EXPECT_NEAR(veiled.magnitude, before.magnitude, 0.35 * before.magnitude) << "cast " << cast;
+    }
+  }
+}
 
 TEST(NoHarm, ACastIsToldFromADominantColourByItsShadowsAndHighlights) {
   vtlengine::CorrectionEngine engine;
