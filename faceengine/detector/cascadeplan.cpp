@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "faceengine/kit/faceallocator.h"
@@ -100,14 +101,16 @@ bool isStage(const BoxClassifier *records, const std::vector<std::int32_t> &most
 
 // The forms of a record run. Undoing runs are found first; every stage that one undoes is walked
 // widest step first, so that both its failure and its success show after fewer records, with the
-// thresholds of that order and the sums from which it passes. Null when memory is short.
+// thresholds of that order and the sums from which it passes; some such stages change places. Null
+// when memory is short.
 CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *records, std::int32_t count,
-                            std::int32_t *reordered) {
+                            std::int32_t *reordered, std::int32_t *orderedEnd) {
   auto *forms = static_cast<CascadePlanForm *>(
       Beauty_Alloc(allocator, std::uint32_t(count) * std::uint32_t(sizeof(CascadePlanForm))));
   if (!forms)
     return nullptr;
   *reordered = 0;
+  *orderedEnd = 0;
   std::vector<std::int32_t> most(std::size_t(count), 0), least(std::size_t(count), 0);
   std::vector<std::uint64_t> keys(std::size_t(count), 0);
   // For each record the nearest earlier one of the same geometry, or -1.
@@ -137,6 +140,9 @@ CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *recor
   // walks: so no counterpart reaches back into an earlier undoing run.
   std::int32_t undoneEnd = 0;
   std::vector<std::int32_t> order;
+  // Each undone stage from the cascade's start as its first place and length, or a length of 0 when
+  // its records are no stage or it does not follow the one before.
+  std::vector<std::pair<std::int32_t, std::int32_t>> stages;
   for (std::int32_t i = 0; i < count;) {
     std::int32_t reset = 0;
     const std::int32_t n = undoingRun(records, keys, nearest, count, i, undoneEnd, &reset);
@@ -149,7 +155,12 @@ CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *recor
     for (std::int32_t m = 1; m < n; ++m)
       forms[i + m].undone = 1;
     const std::int32_t a = i - n;
-    if (isStage(records, most, least, a, i)) {
+    const bool whole = isStage(records, most, least, a, i);
+    const bool follows =
+        stages.empty() ? a == 0
+                       : stages.back().second > 0 && stages.back().first + 2 * stages.back().second == a;
+    stages.emplace_back(a, whole && follows ? n : 0);
+    if (whole) {
       order.resize(std::size_t(n));
       for (std::int32_t m = 0; m < n; ++m)
         order[std::size_t(m)] = a + m;
@@ -184,6 +195,39 @@ CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *recor
     i += n;
     undoneEnd = i;
   }
+  // A window passes only when every stage passes, and after an undone stage and its run the sum is
+  // the one at the stage's start plus the run's reset, so undone stages may be walked in any order.
+  // Measured on photos, of the windows that the first three stages leave, the later of the fourth
+  // to seventh stages reject more for the records they take: those four are walked last first. A
+  // moved stage's thresholds move by the resets of the stages now before it less those it followed.
+  constexpr std::int32_t first = 3, last = 6;
+  if (std::int32_t(stages.size()) > last && stages[last].second > 0) {
+    const std::int32_t start = stages[first].first;
+    const std::int32_t end = stages[last].first + 2 * stages[last].second;
+    std::vector<CascadePlanForm> moved(forms + start, forms + end);
+    // The sum at a stage's start before and after the move, less the sum at the first one's start.
+    std::vector<std::int64_t> before(std::size_t(last + 1), 0);
+    for (std::int32_t k = first + 1; k <= last; ++k)
+      before[std::size_t(k)] =
+          before[std::size_t(k - 1)] +
+          forms[stages[std::size_t(k - 1)].first + stages[std::size_t(k - 1)].second].reset;
+    std::int32_t to = start;
+    std::int64_t after = 0;
+    for (std::int32_t k = last; k >= first; --k) {
+      const std::int32_t a = stages[std::size_t(k)].first, n = stages[std::size_t(k)].second;
+      const std::int64_t shift = after - before[std::size_t(k)];
+      for (std::int32_t m = 0; m < 2 * n; ++m) {
+        CascadePlanForm f = moved[std::size_t(a - start + m)];
+        f.threshold = std::int32_t(f.threshold + shift);
+        if (f.accept != INT_MAX)
+          f.accept = std::int32_t(f.accept + shift);
+        forms[to + m] = f;
+      }
+      after += moved[std::size_t(a + n - start)].reset;
+      to += 2 * n;
+    }
+    *orderedEnd = end;
+  }
   // For each place the first place of the same geometry, whose corners it can copy.
   std::vector<std::int16_t> table(size, -1);
   for (std::int32_t k = 0; k < count; ++k) {
@@ -200,24 +244,29 @@ CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *recor
 
 // The forms of a record run, kept for the whole scan; null once the slots are taken or memory is short.
 const CascadePlanForm *formsFor(CascadePlanCache *cache, FaceAllocator *allocator,
-                                const BoxClassifier *records, std::int32_t count, std::int32_t *reordered) {
+                                const BoxClassifier *records, std::int32_t count, std::int32_t *reordered,
+                                std::int32_t *orderedEnd) {
   *reordered = 0;
+  *orderedEnd = 0;
   for (int i = 0; i < CascadePlanFormSlots; ++i)
-    if (cache->formRecords[i] == records && cache->formCounts[i] >= count) {
+    if (cache->formRecords[i] == records && cache->formCounts[i] >= count && count >= cache->orderedEnds[i]) {
       *reordered = cache->reordered[i];
+      *orderedEnd = cache->orderedEnds[i];
       return cache->forms[i];
     }
   for (int i = 0; i < CascadePlanFormSlots; ++i) {
     // A shorter run of the same records stays: plans may still read it.
     if (cache->formRecords[i])
       continue;
-    CascadePlanForm *forms = buildForms(allocator, records, count, &cache->reordered[i]);
+    CascadePlanForm *forms =
+        buildForms(allocator, records, count, &cache->reordered[i], &cache->orderedEnds[i]);
     if (!forms)
       return nullptr;
     cache->forms[i] = forms;
     cache->formRecords[i] = records;
     cache->formCounts[i] = count;
     *reordered = cache->reordered[i];
+    *orderedEnd = cache->orderedEnds[i];
     return forms;
   }
   return nullptr;
@@ -336,12 +385,15 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocato
         plan.stride == context->stride && plan.baseSize == context->baseSize) {
       if (plan.unusable)
         return nullptr;
+      // A shorter run that ends inside the stages moved in the plan's forms has no plan.
+      if (count < plan.orderedEnd)
+        return nullptr;
       if (plan.capacity >= count)
         return &plan;
       // The longer variant of a cascade whose shorter one was placed first keeps the placed records
       // when the longer run's forms put them at the same places.
-      std::int32_t reordered = 0;
-      const CascadePlanForm *forms = formsFor(cache, allocator, records, count, &reordered);
+      std::int32_t reordered = 0, orderedEnd = 0;
+      const CascadePlanForm *forms = formsFor(cache, allocator, records, count, &reordered, &orderedEnd);
       auto *grown = static_cast<CascadePlanFeature *>(
           Beauty_Alloc(allocator, std::uint32_t(count) * std::uint32_t(sizeof(CascadePlanFeature))));
       if (!grown)
@@ -355,14 +407,15 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocato
       plan.placed = keep ? plan.placed : 0;
       plan.forms = forms;
       plan.reordered = reordered;
+      plan.orderedEnd = orderedEnd;
       cache->resumePlan = nullptr;
       return &plan;
     }
   }
   // A slot about to hold another plan must not be resumed.
   cache->resumePlan = nullptr;
-  std::int32_t reordered = 0;
-  const CascadePlanForm *forms = formsFor(cache, allocator, records, count, &reordered);
+  std::int32_t reordered = 0, orderedEnd = 0;
+  const CascadePlanForm *forms = formsFor(cache, allocator, records, count, &reordered, &orderedEnd);
   CascadePlan *slot = nullptr;
   for (CascadePlan &plan : cache->plans)
     if (!plan.features && !plan.unusable && !plan.records) {
@@ -375,7 +428,7 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocato
     Beauty_Free(allocator, slot->features);
   }
   *slot = CascadePlan{records, geometry, context->scale, context->baseSize, context->stride, count, 0,
-                      0,       nullptr,  forms,          reordered};
+                      0,       nullptr,  forms,          reordered,         orderedEnd};
   slot->features = static_cast<CascadePlanFeature *>(
       Beauty_Alloc(allocator, std::uint32_t(count) * std::uint32_t(sizeof(CascadePlanFeature))));
   if (!slot->features) {

@@ -26,7 +26,8 @@ struct CascadePlanFeature {
 
 // A plan's record at each place, shared by every plan of a record run. The records of a stage that
 // an undoing run follows may stand in another order, with the thresholds of that order: the stage
-// passes or fails as a whole and its sum is undone, so only which way it goes counts.
+// passes or fails as a whole and its sum is undone, so only which way it goes counts. Such stages
+// may also change places, each with its undoing run, with thresholds moved by the resets before it.
 struct CascadePlanForm {
   std::int32_t record;
   std::int32_t threshold;
@@ -58,6 +59,8 @@ struct CascadePlan {
   const CascadePlanForm *forms;
   // Whether the forms reorder stages: walks that may tolerate misses then take the general walk.
   std::int32_t reordered;
+  // The end of the stages the forms walk in another order: shorter runs cannot share them.
+  std::int32_t orderedEnd;
 };
 
 enum : int { CascadePlanSlots = 16, CascadePlanFormSlots = 4, CascadePlanMaxRecords = 8192 };
@@ -71,6 +74,7 @@ struct CascadePlanCache {
   std::int32_t formCounts[CascadePlanFormSlots];
   CascadePlanForm *forms[CascadePlanFormSlots];
   std::int32_t reordered[CascadePlanFormSlots];
+  std::int32_t orderedEnds[CascadePlanFormSlots];
   // The sums before each place of the last walk, and where a longer variant of a window that
   // passed the shorter one may go on from: the same records, window, contrast, tolerance and angle.
   std::int32_t sums[CascadePlanMaxRecords];

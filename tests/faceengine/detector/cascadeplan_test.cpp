@@ -111,6 +111,55 @@ TEST(CascadePlan, WalksLikeTheGeneralWalk) {
   EXPECT_EQ(allocator.liveBlocks.load(), 0);
 }
 
+// The plans walk some stages out of the cascade's order: a shorter run of the same records that ends
+// among them, walked after the full one, still gives the general walk's answers.
+TEST(CascadePlan, ShorterRunsEndingAmongMovedStagesWalkLikeTheGeneralWalk) {
+  const CascadeModel &full = FaceDetector_FrontalModels[1];
+  const Plane plane;
+  FaceTestAllocator allocator;
+  FaceTestAllocator_Init(&allocator, 0);
+  std::mt19937 random(5);
+  // Ends inside the sixth stage, inside its undoing run, and inside the seventh stage's undoing run.
+  for (std::int32_t end : {240, 300, 410}) {
+    ASSERT_EQ(full.stageCount, 2);
+    CascadeStage stages[2] = {full.stages[0], full.stages[1]};
+    CascadeStage &run = stages[stages[0].recordCount > 0 ? 0 : 1];
+    run.recordCount = end;
+    CascadeModel cut = full;
+    cut.stages = stages;
+    cut.finalThreshold = static_cast<const BoxClassifier *>(run.records)[end - 1].threshold;
+    CascadePlanCache *cache = nullptr;
+    int passed = 0;
+    for (int n = 0; n < 400; ++n) {
+      const std::int32_t scale = n % 2 ? 4096 : 4506;
+      const std::int32_t side = (scale * 22) >> 10;
+      const int x = n % 4 < 2 ? int(random() % unsigned(plane.width - side - 1)) : 100 + int(random() % 21);
+      const int y = n % 4 < 2 ? int(random() % unsigned(plane.height - side - 1)) : 25 + int(random() % 21);
+      WindowContext context{};
+      context.integralOrigin = plane.integral.data() + std::ptrdiff_t(y) * plane.width + x;
+      context.stride = plane.width;
+      context.scale = scale;
+      context.unitScale = scale >> 10;
+      context.rowStep = context.unitScale * plane.width;
+      context.baseSize = 22;
+      context.contrastNormaliser = 14 + int(random() % 60);
+      context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+      context.evaluatorSet = &FaceDetector_EvaluatorSets[0];
+      for (const CascadeModel *model : {&full, static_cast<const CascadeModel *>(&cut)}) {
+        CascadePlan *plan =
+            FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, model);
+        const std::int32_t expected = FaceDetector_EvaluateCascade(&context, model);
+        passed += model == &cut && expected >= 0;
+        EXPECT_EQ(plan ? FaceDetector_WalkPlan(cache, plan, &context, model) : expected, expected)
+            << (model == &full ? "full" : "cut") << " run, " << end << ", at " << x << "," << y;
+      }
+    }
+    FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
+    EXPECT_GT(passed, 0) << end;
+  }
+  EXPECT_EQ(allocator.liveBlocks.load(), 0);
+}
+
 // Models the plans cannot hold, and memory that runs out, leave the windows to the general walk.
 TEST(CascadePlan, OtherModelsAndShortMemoryGetNoPlan) {
   TestCascade patterns;
