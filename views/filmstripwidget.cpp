@@ -26,6 +26,7 @@ FilmStripWidget::FilmStripWidget(QWidget *parent)
   m_ui->setupUi(this);
   m_cache = QSharedPointer<FilmStripThumbsCache>(new FilmStripThumbsCache(), &QObject::deleteLater);
   m_visibleRangeTimer = new QTimer(this);
+  m_visibleRangeTimer->setObjectName(QStringLiteral("visibleRangeTimer"));
   m_visibleRangeTimer->setSingleShot(true);
 
   QScrollBar *scroll = m_ui->filmStrip->horizontalScrollBar();

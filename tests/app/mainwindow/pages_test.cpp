@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUndoStack>
 
 #include "model/qvtlparams.h"
@@ -149,6 +150,8 @@ TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
   // Previews only: the full-size count has its own limit.
   for (const SharedVtlImage &image : images)
     image->setAvailableImages(image->availableImages() & ~VtlImage::FULLRES_ORIGINAL);
+  // The strip's own report of its visible range, due a second after its last change, would replace this one.
+  window->ui()->filmStripWidget->findChild<QTimer *>(QStringLiteral("visibleRangeTimer"))->stop();
   window->openFileManager()->setFilmstripVisibleRange(2, 3);
   window->startupOptions()->preloadSizeRatio = 1;
   ASSERT_TRUE(QTest::qWaitFor(
