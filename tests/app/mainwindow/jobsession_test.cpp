@@ -361,14 +361,18 @@ TEST_F(JobSessionTest, TheJobBoxesAreGrabbedInEnglishAndGerman) {
   job.outputMode = 0;
   job.outputFolder = QStringLiteral("relative");
   for (const char *language : {"en", "de"}) {
+    // The program's texts and Qt's own (the box's buttons), as the program installs them.
     std::unique_ptr<QTranslator> translator(Environment::appTranslator(QLocale(QLatin1String(language))));
+    std::unique_ptr<QTranslator> qtTexts(Environment::qtTranslator(QLocale(QLatin1String(language))));
     QCoreApplication::installTranslator(translator.get());
+    QCoreApplication::installTranslator(qtTexts.get());
     grabName = QStringLiteral("jobmanifest-failed-%1").arg(QLatin1String(language));
     EXPECT_FALSE(window->startJob(job));
     window->openFiles({photo("open.jpg")}, true);
     grabName = QStringLiteral("jobmanifest-replace-%1").arg(QLatin1String(language));
     EXPECT_FALSE(window->startJob(job));
     window->openFileManager()->closeAll();
+    QCoreApplication::removeTranslator(qtTexts.get());
     QCoreApplication::removeTranslator(translator.get());
   }
   m_window.reset();
