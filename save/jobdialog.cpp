@@ -59,13 +59,6 @@ JobDialog::JobDialog(const QString &folderPath, const QList<PresetGroup *> &pres
   m_ui->errorOrigRelativePathLabel->hide();
   m_ui->error36PixFormLabel->setText(QStringLiteral(" "));
   applyDialogStyle(this);
-  // The sheets give placeholders the colour of typed text: an empty upload field must not look filled.
-  for (QLineEdit *edit : findChildren<QLineEdit *>()) {
-    edit->ensurePolished();
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::PlaceholderText, QColor(125, 125, 125));
-    edit->setPalette(palette);
-  }
   setAccessibleNames();
 
   connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
