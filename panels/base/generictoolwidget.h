@@ -5,6 +5,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include "panels/base/slidercommits.h"
+
 class LookGroup;
 class QAbstractButton;
 class QAction;
@@ -53,6 +55,8 @@ protected:
 
   void showEvent(QShowEvent *event) override;
   QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
+  // The panel's slider and spin-box steps; a `ControlsUpdate` on it marks where the panel sets them.
+  SliderCommits &sliderCommits() { return m_sliderCommits; }
 
   bool m_autoCollapse = false;
   bool m_autoEnable = true;
@@ -64,4 +68,5 @@ private:
   QPushButton *m_header = nullptr;
   QWidget *m_body = nullptr;
   QVBoxLayout *m_bodyLayout = nullptr;
+  SliderCommits m_sliderCommits{this};
 };

@@ -114,19 +114,15 @@ ColorWidget::ColorWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new 
     connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, still);
   connect(m_ui->fidelityButtonGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
           still);
-  // Queued, so that the owner reads both controls of a pair in step.
+  // From the event loop, so that the owner reads both controls of a pair in step.
   for (SliderWrapper *slider :
        {m_ui->vibrancySlider, m_ui->colorVibrancySlider, m_ui->fidelitySlider, m_ui->tintCorrectionSlider,
         m_ui->skyEnhancementSlider, m_ui->foliageEnhancementSlider, m_ui->foliageEnhancementSliderBrown})
-    connect(
-        slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this,
-        [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+    sliderCommits().watch(slider, [this](int, bool moving) { emit changed(moving); });
   for (SpinBoxWrapper *spin :
        {m_ui->vibrancySpinBox, m_ui->colorVibrancySpinBox, m_ui->fidelitySpinBox, m_ui->tintCorrectionSpinBox,
         m_ui->skyEnhancementSpinBox, m_ui->foliageEnhancementSpinBox, m_ui->foliageEnhancementSpinBoxBrown})
-    connect(
-        spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this,
-        [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+    sliderCommits().watch(spin, [this](int, bool moving) { emit changed(moving); });
 
   const VTLParams &defaults = defaultParams();
   m_ui->vibrancySlider->setDefaultValue(defaults.TCC + 1);
@@ -205,7 +201,8 @@ void ColorWidget::fillParams(QVTLParams *params) {
 }
 
 void ColorWidget::loadParams(const QVTLParams *params) {
-  if (params == nullptr || params->count() == 0)
+  const ControlsUpdate update(sliderCommits());
+  if (update.superseded() || params == nullptr || params->count() == 0)
     return;
   const VTLParams &block = params->block(0);
   const bool wasBlocked = blockSignals(true);
@@ -243,6 +240,7 @@ void ColorWidget::loadParams(const QVTLParams *params) {
 }
 
 void ColorWidget::applyDetection(const QVTLParams *, const VTLDetector *detector) {
+  const ControlsUpdate update(sliderCommits());
   if (detector == nullptr)
     return;
   const bool wasBlocked = blockSignals(true);

@@ -51,15 +51,11 @@ DetailsWidget::DetailsWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(
                                static_cast<QAbstractButton *>(m_ui->noiseCheckBox)})
     connect(box, &QAbstractButton::toggled, this, still);
   connect(m_ui->noiseComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, still);
-  // Queued, so that the owner reads both controls of a pair in step.
+  // From the event loop, so that the owner reads both controls of a pair in step.
   for (SliderWrapper *slider : {m_ui->sharpeningSlider, m_ui->strengthSlider2, m_ui->detailsSlider})
-    connect(
-        slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this,
-        [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+    sliderCommits().watch(slider, [this](int, bool moving) { emit changed(moving); });
   for (SpinBoxWrapper *spin : {m_ui->sharpeningSpinBox, m_ui->strengthSpinBox, m_ui->detailsSpinBox})
-    connect(
-        spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this,
-        [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+    sliderCommits().watch(spin, [this](int, bool moving) { emit changed(moving); });
 
   const VTLParams &defaults = defaultParams();
   m_ui->sharpeningSlider->setDefaultValue(defaults.shrp_scal_1 * 100.0f);
@@ -90,7 +86,8 @@ void DetailsWidget::fillParams(QVTLParams *params) {
 }
 
 void DetailsWidget::loadParams(const QVTLParams *params) {
-  if (params == nullptr || params->count() == 0)
+  const ControlsUpdate update(sliderCommits());
+  if (update.superseded() || params == nullptr || params->count() == 0)
     return;
   const VTLParams &block = params->block(0);
   const bool wasBlocked = blockSignals(true);
@@ -106,6 +103,7 @@ void DetailsWidget::loadParams(const QVTLParams *params) {
 }
 
 void DetailsWidget::applyDetection(const QVTLParams *, const VTLDetector *detector) {
+  const ControlsUpdate update(sliderCommits());
   if (detector == nullptr)
     return;
   const bool wasBlocked = blockSignals(true);

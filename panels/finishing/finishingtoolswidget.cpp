@@ -58,15 +58,11 @@ FinishingToolsWidget::FinishingToolsWidget(QWidget *parent)
   for (const Row &row : rows)
     connect(m_ui->*row.box, &QAbstractButton::toggled, this, [this] { emit changed(false); });
   auto moved = [this](int, bool moving) { emit changed(moving); };
-  connect(m_ui->strengthSlider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this, moved,
-          Qt::QueuedConnection);
-  connect(m_ui->strengthSpinBox, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this, moved,
-          Qt::QueuedConnection);
+  sliderCommits().watch(m_ui->strengthSlider, moved);
+  sliderCommits().watch(m_ui->strengthSpinBox, moved);
   for (const Row &row : rows) {
-    connect(m_ui->*row.slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this, moved,
-            Qt::QueuedConnection);
-    connect(m_ui->*row.spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this, moved,
-            Qt::QueuedConnection);
+    sliderCommits().watch(m_ui->*row.slider, moved);
+    sliderCommits().watch(m_ui->*row.spin, moved);
     (m_ui->*row.slider)->setDefaultValue(0);
   }
   m_ui->strengthSlider->setDefaultValue(strengthOf(LayerMask().transparency));
@@ -93,7 +89,8 @@ void FinishingToolsWidget::fillParams(QVTLParams *params) {
 }
 
 void FinishingToolsWidget::loadParams(const QVTLParams *params) {
-  if (params == nullptr || params->count() <= layer)
+  const ControlsUpdate update(sliderCommits());
+  if (update.superseded() || params == nullptr || params->count() <= layer)
     return;
   const bool wasBlocked = blockSignals(true);
   QVTLParams current(4);

@@ -116,7 +116,7 @@ void GraduatedFilterWidget::connectControls() {
   connect(m_ui->skyEnhancementCheckbox, &QAbstractButton::toggled, this, still);
   connect(m_ui->foliageEnhancementCheckBox, &QAbstractButton::toggled, this, still);
 
-  // Queued, so that the handler reads a slider and its spin box in step.
+  // From the event loop, so that the handler reads a slider and its spin box in step.
   QList<SliderWrapper *> sliders = {m_ui->strengthSlider, m_ui->shapeSlider, m_ui->sizeSlider,
                                     m_ui->featherSlider, m_ui->rotationSlider};
   QList<SpinBoxWrapper *> spins = {m_ui->strengthSpinBox, m_ui->shapeSpinBox, m_ui->sizeSpinBox,
@@ -130,13 +130,9 @@ void GraduatedFilterWidget::connectControls() {
     spins.append(m_ui->*look.spin);
   }
   for (SliderWrapper *slider : sliders)
-    connect(
-        slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this,
-        [this, slider](int, bool moving) { onControlChanged(moving, slider); }, Qt::QueuedConnection);
+    sliderCommits().watch(slider, [this, slider](int, bool moving) { onControlChanged(moving, slider); });
   for (SpinBoxWrapper *spin : spins)
-    connect(
-        spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this,
-        [this](int, bool moving) { onControlChanged(moving); }, Qt::QueuedConnection);
+    sliderCommits().watch(spin, [this](int, bool moving) { onControlChanged(moving); });
 
   for (QComboBox *combo :
        {m_ui->skyEnhancementComboBox, m_ui->foliageEnhancement1ComboBox, m_ui->foliageEnhancement2ComboBox})
@@ -269,8 +265,9 @@ void GraduatedFilterWidget::fillParams(QVTLParams *params) {
 }
 
 void GraduatedFilterWidget::loadParams(const QVTLParams *params) {
+  const ControlsUpdate update(sliderCommits());
   // The working set is a four-layer copy; a set without the regional layers has nothing to show.
-  if (params == nullptr || params->count() < 4)
+  if (update.superseded() || params == nullptr || params->count() < 4)
     return;
   const bool wasBlocked = blockSignals(true);
   m_params->copyValues(*params);
@@ -386,16 +383,20 @@ void GraduatedFilterWidget::on_linearGradientButton_clicked() {
 }
 
 void GraduatedFilterWidget::on_insideButton_clicked() {
+  // A waiting step belongs to the side the controls show now.
+  const ControlsUpdate update(sliderCommits());
   m_currentLayer = 1;
   refreshControls();
 }
 
 void GraduatedFilterWidget::on_outsideButton_clicked() {
+  const ControlsUpdate update(sliderCommits());
   m_currentLayer = 2;
   refreshControls();
 }
 
 void GraduatedFilterWidget::on_invertButton_clicked() {
+  const ControlsUpdate update(sliderCommits());
   m_params->swapLayers(1, 2);
   // The other side now holds what the controls show; selecting it keeps the controls as they are.
   (m_currentLayer == 1 ? m_ui->outsideButton : m_ui->insideButton)->click();
@@ -403,6 +404,7 @@ void GraduatedFilterWidget::on_invertButton_clicked() {
 }
 
 void GraduatedFilterWidget::on_presetComboBox_activated(const QString &presetName) {
+  const ControlsUpdate update(sliderCommits());
   applyGradFilterPreset(m_presets, m_params, presetName);
   refreshControls();
   emit changed(false);

@@ -75,10 +75,6 @@ PreprocessWidget::PreprocessWidget(QWidget *parent)
   connect(m_ui->preprocessRadioButton, &QAbstractButton::toggled, this,
           &PreprocessWidget::preprocessRadioButtonToggled);
 
-  // Before the change wiring, so that the spin box's change is reported ahead of the slider's.
-  connect(
-      m_ui->evSlider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this,
-      [this](int value, bool) { m_ui->evDoubleSpinBox->setValue(value / evScale); }, Qt::QueuedConnection);
   connect(m_ui->evDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
           &PreprocessWidget::evSpinboxChanged);
 
@@ -89,14 +85,15 @@ PreprocessWidget::PreprocessWidget(QWidget *parent)
         static_cast<QAbstractButton *>(m_ui->ndCheckBox)})
     connect(box, &QAbstractButton::toggled, this, still);
   connect(m_ui->lutComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, still);
-  for (SliderWrapper *slider : {m_ui->ndStrengthSlider, m_ui->lutStrengthSlider, m_ui->evSlider})
-    connect(
-        slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this,
-        [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+  for (SliderWrapper *slider : {m_ui->ndStrengthSlider, m_ui->lutStrengthSlider})
+    sliderCommits().watch(slider, [this](int, bool moving) { emit changed(moving); });
+  // The spin box follows first, so that its change is reported ahead of the slider's.
+  sliderCommits().watch(m_ui->evSlider, [this](int value, bool moving) {
+    m_ui->evDoubleSpinBox->setValue(value / evScale);
+    emit changed(moving);
+  });
   for (SpinBoxWrapper *spin : {m_ui->lutStrengthSpinBox, m_ui->ndStrengthSpinBox})
-    connect(
-        spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this,
-        [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+    sliderCommits().watch(spin, [this](int, bool moving) { emit changed(moving); });
   connect(m_ui->evDoubleSpinBox, QOverload<double, bool>::of(&DoubleSpinBoxWrapper::valueChanged), this,
           [this](double, bool moving) { emit changed(moving); });
 
@@ -160,7 +157,8 @@ void PreprocessWidget::fillParams(QVTLParams *params) {
 }
 
 void PreprocessWidget::loadParams(const QVTLParams *params) {
-  if (params == nullptr || params->count() == 0)
+  const ControlsUpdate update(sliderCommits());
+  if (update.superseded() || params == nullptr || params->count() == 0)
     return;
   const VTLParams &block = params->block(0);
   const bool wasBlocked = blockSignals(true);

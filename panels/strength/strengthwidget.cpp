@@ -7,10 +7,10 @@ StrengthWidget::StrengthWidget(QWidget *parent) : QWidget(parent), m_ui(new Ui::
   setStyleSheet(QStringLiteral("background-color: rgba(42,42,42,255);"));
   SliderWrapper *slider = m_ui->strengthSlider;
   SpinBoxWrapper *spin = m_ui->strengthSpinBox;
-  connect(slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this, &StrengthWidget::valueChanged,
-          Qt::QueuedConnection);
-  connect(spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this, &StrengthWidget::valueChanged,
-          Qt::QueuedConnection);
+  // From the event loop, so that the owner reads both controls in step.
+  auto moved = [this](int value, bool moving) { emit valueChanged(value, moving); };
+  m_commits.watch(slider, moved);
+  m_commits.watch(spin, moved);
   connect(slider, QOverload<int>::of(&QAbstractSlider::valueChanged), spin,
           QOverload<int>::of(&QSpinBox::setValue));
   // A typed value moves the slider too (silently), so that value() answers what is shown.
@@ -35,6 +35,9 @@ void StrengthWidget::setLabelText(const QString &text) {
 }
 
 void StrengthWidget::setValue(int value) {
+  const ControlsUpdate update(m_commits);
+  if (update.superseded())
+    return;
   const bool wasBlocked = blockSignals(true);
   m_ui->strengthSlider->setValue(value);
   m_ui->strengthSpinBox->setValue(value);

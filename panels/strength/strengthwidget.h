@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "panels/base/slidercommits.h"
+
 namespace Ui {
 class StrengthWidget;
 }
@@ -30,4 +32,5 @@ signals:
 
 private:
   Ui::StrengthWidget *m_ui;
+  SliderCommits m_commits{this};
 };

@@ -68,17 +68,14 @@ ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
   for (QButtonGroup *group :
        {m_ui->depthButtonGroup, m_ui->exposureButtonGroup, m_ui->skinDepthButtonGroup, m_ui->FAEButtonGroup})
     connect(group, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this, still);
-  // Queued, so that the owner reads both controls of a pair in step.
+  // From the event loop, so that the owner reads both controls of a pair in step.
+  auto moved = [this](int, bool moving) { emit changed(moving); };
   for (SliderWrapper *slider : {m_ui->exposureToneSlider, m_ui->depthSlider, m_ui->skinDepthBiasSlider,
                                 m_ui->blackPointSlider, m_ui->lightDiffusionSlider})
-    connect(
-        slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this,
-        [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+    sliderCommits().watch(slider, moved);
   for (SpinBoxWrapper *spin : {m_ui->exposureSpinBox, m_ui->depthSpinBox, m_ui->skinDepthSpinBox,
                                m_ui->blackPointSpin, m_ui->lightDiffusionSpin})
-    connect(
-        spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this,
-        [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+    sliderCommits().watch(spin, moved);
 
   const VTLParams &defaults = defaultParams();
   m_ui->exposureToneSlider->setDefaultValue(defaults.strength);
@@ -151,7 +148,8 @@ void ToneWidget::fillParams(QVTLParams *params) {
 }
 
 void ToneWidget::loadParams(const QVTLParams *params) {
-  if (params == nullptr || params->count() == 0)
+  const ControlsUpdate update(sliderCommits());
+  if (update.superseded() || params == nullptr || params->count() == 0)
     return;
   const VTLParams &block = params->block(0);
   const bool wasBlocked = blockSignals(true);
@@ -190,6 +188,7 @@ void ToneWidget::loadParams(const QVTLParams *params) {
 }
 
 void ToneWidget::applyDetection(const QVTLParams *params, const VTLDetector *detector) {
+  const ControlsUpdate update(sliderCommits());
   const bool wasBlocked = blockSignals(true);
   if (const std::optional<int> value = m_detectedExposure.apply(params, detector))
     showExposure(*value);

@@ -1,0 +1,47 @@
+#include <QAbstractButton>
+#include <QTest>
+
+#include "app/widgets/sliderwrapper.h"
+#include "model/qvtlparams.h"
+#include "panels/tone/tonewidget.h"
+#include "presets/preset.h"
+#include "tests/app/mainwindow/windowfixture.h"
+#include "views/openfilemanager.h"
+#include "views/pageitemwidget.h"
+
+namespace {
+
+bool shown(TestWindow *window, const SharedVtlImage &image) {
+  return window->ui()->pageGridView->images() == QList<SharedVtlImage>{image} &&
+         image->visibilityStatus() == VISIBLE && image->loadStatus() == CORRECTED &&
+         image->platform() != nullptr;
+}
+
+using PanelStepsTest = WindowTest;
+
+TEST_F(PanelStepsTest, AToneStepSurvivesAChangeOfThePhotoFromElsewhereThatRefillsThePanels) {
+  TestWindow *window = showWindow({photo(QStringLiteral("a.jpg"))});
+  const SharedVtlImage image = window->openFileManager()->currentImage();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, image); }, 8000));
+  ToneWidget *tone = window->ui()->toneWidget;
+  auto *slider = tone->findChild<SliderWrapper *>(QStringLiteral("blackPointSlider"));
+  ASSERT_NE(slider, nullptr);
+  if (!slider->isEnabled()) {
+    tone->findChild<QAbstractButton *>(QStringLiteral("toneRadioButton"))->setChecked(true);
+    tone->findChild<QAbstractButton *>(QStringLiteral("exposureCheckBox"))->setChecked(true);
+  }
+  ASSERT_TRUE(slider->isEnabled());
+  slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  const int stepped = slider->value();
+  ASSERT_NE(stepped, image->preset()->params()->block(0).iBlackEnhance);
+  // The strength changes from elsewhere before the step has reached the window: the panels refill.
+  image->setUberValue(130, NEW_STEP, false);
+  EXPECT_EQ(image->preset()->params()->block(0).iBlackEnhance, stepped);
+  EXPECT_EQ(image->uberParams()->uberStrength, 130);
+  EXPECT_EQ(slider->value(), stepped);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(image->preset()->params()->block(0).iBlackEnhance, stepped);
+  EXPECT_EQ(slider->value(), stepped);
+}
+
+} // namespace
