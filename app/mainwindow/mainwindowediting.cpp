@@ -9,6 +9,7 @@
 #include "model/document/cropsettings.h"
 #include "model/document/qvtlplatform.h"
 #include "model/qvtlparams.h"
+#include "panels/base/slidercommits.h"
 #include "panels/strength/floatingwidget.h"
 #include "platform/base/cropframe.h"
 #include "platform/engine/vtldetector.h"
@@ -95,6 +96,8 @@ void MainWindow::setStrengthControls(int value) {
 }
 
 void MainWindow::loadPanels() {
+  // A user's step still on its way reaches the photo before the panels show the photo's values.
+  SliderCommits::commitPending();
   if (!m_currentImage || !m_currentImage->preset())
     return;
   const QVTLParams *params = m_currentImage->preset()->params();
@@ -108,6 +111,7 @@ void MainWindow::loadPanels() {
 }
 
 void MainWindow::doLowResPostApply(SharedVtlImage image) {
+  SliderCommits::commitPending();
   if (!image)
     return;
   image->applyDetectedStrength();

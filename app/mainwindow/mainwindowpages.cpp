@@ -13,6 +13,7 @@
 #include "model/document/imagemodel.h"
 #include "model/document/qvtlplatform.h"
 #include "model/document/sfbfacesmodel.h"
+#include "panels/base/slidercommits.h"
 #include "presets/preset.h"
 #include "views/imagearea.h"
 #include "views/openfilemanager.h"
@@ -213,6 +214,8 @@ void MainWindow::afterPreloading(const QList<SharedVtlImage> &images) {
 }
 
 void MainWindow::updateCurrentImage() {
+  // Steps on their way belong to the photo the panels show now.
+  SliderCommits::commitPending();
   const SharedVtlImage image = m_openFileManager->currentImage();
   if (!image)
     return;
@@ -239,6 +242,7 @@ void MainWindow::updateCurrentImage() {
 }
 
 void MainWindow::releaseCurrentImage() {
+  SliderCommits::commitPending();
   if (!m_currentImage)
     return;
   // A face drawn by hand but not yet accepted belongs to the photo that is going away.

@@ -3,6 +3,7 @@
 
 #include "app/widgets/sliderwrapper.h"
 #include "model/qvtlparams.h"
+#include "panels/strength/strengthwidget.h"
 #include "panels/tone/tonewidget.h"
 #include "presets/preset.h"
 #include "tests/app/mainwindow/windowfixture.h"
@@ -18,6 +19,24 @@ bool shown(TestWindow *window, const SharedVtlImage &image) {
 }
 
 using PanelStepsTest = WindowTest;
+
+TEST_F(PanelStepsTest, AStrengthStepOnItsWayWhenThePhotoChangesStaysWithThePhotoItWasMadeOn) {
+  TestWindow *window = showWindow({photo(QStringLiteral("a.jpg")), photo(QStringLiteral("b.jpg"))});
+  const QList<SharedVtlImage> images = window->openFileManager()->openImages();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[0]); }, 8000));
+  auto *slider = window->ui()->strengthWidget->findChild<SliderWrapper *>(QStringLiteral("strengthSlider"));
+  ASSERT_NE(slider, nullptr);
+  // What a key on the slider does; the window's own shortcuts would take the arrow keys first here.
+  slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  const int stepped = slider->value();
+  ASSERT_NE(stepped, 100);
+  // The next photo is taken up before the step has reached the window from the event loop.
+  window->openFileManager()->setCurrentFileIndex(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[1]); }, 8000));
+  EXPECT_EQ(images[0]->uberParams()->uberStrength, stepped);
+  EXPECT_EQ(images[1]->uberParams()->uberStrength, 100);
+  EXPECT_EQ(slider->value(), 100);
+}
 
 TEST_F(PanelStepsTest, AToneStepSurvivesAChangeOfThePhotoFromElsewhereThatRefillsThePanels) {
   TestWindow *window = showWindow({photo(QStringLiteral("a.jpg"))});
