@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -303,6 +304,33 @@ TEST_P(SliderCommitsTest, AValueThePanelShowsItselfIsNeverCommitted) {
 
 INSTANTIATE_TEST_SUITE_P(Panels, SliderCommitsTest, ::testing::ValuesIn(panelCases),
                          [](const ::testing::TestParamInfo<PanelCase> &row) { return row.param.name; });
+
+TEST(SliderCommits, AGraduatedStepWaitingWhenTheOtherSideIsShownGoesIntoTheSideItWasMadeOn) {
+  TempDir root;
+  moveUserFoldersInto(root);
+  QWidget window;
+  new QVBoxLayout(&window);
+  const auto row = std::find_if(std::begin(panelCases), std::end(panelCases),
+                                [](const PanelCase &c) { return c.name == "graduated"; });
+  ASSERT_NE(row, std::end(panelCases));
+  std::unique_ptr<Owner> made = row->make(&window);
+  auto *owner = dynamic_cast<GraduatedOwner *>(made.get());
+  ASSERT_NE(owner, nullptr);
+  window.show();
+  owner->reload();
+  auto *slider = owner->typed()->findChild<SliderWrapper *>(QStringLiteral("exposureSlider"));
+  ASSERT_EQ(owner->typed()->currentLayer(), 2);
+  QTest::keyClick(slider, Qt::Key_Right);
+  const int stepped = slider->value();
+  owner->showCodeValue();
+  EXPECT_EQ(owner->typed()->currentLayer(), 1);
+  EXPECT_EQ(owner->photo().block(2).iFinishExposure, stepped);
+  EXPECT_EQ(owner->photo().block(1).iFinishExposure, 10);
+  EXPECT_EQ(slider->value(), 10);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(owner->photo().block(2).iFinishExposure, stepped);
+  EXPECT_EQ(owner->photo().block(1).iFinishExposure, 10);
+}
 
 // A panel that shows values through the slider's notifying setter, as any code of a panel might, and
 // logs its commits under its name.
