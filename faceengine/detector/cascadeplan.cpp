@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "faceengine/kit/faceallocator.h"
 
 namespace {
@@ -272,6 +276,42 @@ const CascadePlanForm *formsFor(CascadePlanCache *cache, FaceAllocator *allocato
   return nullptr;
 }
 
+// The weighted sum of a placed record's corners, modulo 2^32. With SSE2 the first eight corners are
+// multiplied as 16-bit halves: the low halves offset by 32768 to be signed, the high halves' products
+// only counting modulo 2^16. The offsets cancel because a box pattern's weights add up to 0, which
+// placing makes sure of; the ninth corner takes its share of them.
+inline std::uint32_t cornerSum(const CascadePlanFeature &f, const std::uint32_t *origin) {
+#if defined(__SSE2__)
+  auto value = [&](int k) { return _mm_cvtsi32_si128(int(origin[f.offsets[k]])); };
+  const __m128i a0 =
+      _mm_unpacklo_epi64(_mm_unpacklo_epi32(value(0), value(1)), _mm_unpacklo_epi32(value(2), value(3)));
+  const __m128i a1 =
+      _mm_unpacklo_epi64(_mm_unpacklo_epi32(value(4), value(5)), _mm_unpacklo_epi32(value(6), value(7)));
+  const __m128i bias = _mm_set1_epi32(0x8000);
+  const __m128i x0 = _mm_xor_si128(a0, bias), x1 = _mm_xor_si128(a1, bias);
+  __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(f.weights));
+  w = _mm_srai_epi16(_mm_unpacklo_epi8(w, w), 8);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low0 = _mm_unpacklo_epi16(w, zero), low1 = _mm_unpackhi_epi16(w, zero);
+  const __m128i p = _mm_add_epi32(_mm_madd_epi16(x0, low0), _mm_madd_epi16(x1, low1));
+  const __m128i q = _mm_add_epi32(_mm_madd_epi16(x0, _mm_slli_epi32(low0, 16)),
+                                  _mm_madd_epi16(x1, _mm_slli_epi32(low1, 16)));
+  __m128i r = _mm_add_epi32(p, _mm_slli_epi32(q, 16));
+  r = _mm_add_epi32(r, _mm_shuffle_epi32(r, 0x4E));
+  r = _mm_add_epi32(r, _mm_shuffle_epi32(r, 0xB1));
+  return std::uint32_t(_mm_cvtsi128_si32(r)) +
+         std::uint32_t(std::int32_t(f.weights[8])) * (origin[f.offsets[8]] - 0x8000u);
+#else
+  auto at = [&](int k) { return std::uint32_t(std::int32_t(f.weights[k])) * origin[f.offsets[k]]; };
+  return ((at(0) + at(1)) + (at(2) + at(3))) + ((at(4) + at(5)) + (at(6) + at(7))) + at(8);
+#endif
+}
+
+int recentIndex(int geometry, const CascadeModel *model) {
+  const std::uintptr_t m = reinterpret_cast<std::uintptr_t>(model) / sizeof(CascadeModel);
+  return int((std::uintptr_t(geometry) * 4 + m) % CascadePlanRecentSlots);
+}
+
 int geometryOf(const EvaluatorSet *set) {
   const std::ptrdiff_t index = set - FaceDetector_EvaluatorSets;
   return index >= 0 && index < EvaluatorGeometryCount ? int(index) : -1;
@@ -315,7 +355,9 @@ bool place(const CascadePlan &plan, const BoxClassifier &record, const CascadePl
   }
   *out = CascadePlanFeature{};
   int count = 0;
+  std::int32_t total = 0;
   for (int k = 0; k < corners; ++k) {
+    total += weights[k];
     if (weights[k] == 0)
       continue;
     if (count == 9 || weights[k] < -128 || weights[k] > 127)
@@ -323,6 +365,9 @@ bool place(const CascadePlan &plan, const BoxClassifier &record, const CascadePl
     out->offsets[count] = offsets[k];
     out->weights[count++] = std::int8_t(weights[k]);
   }
+  // The corner sum relies on weights that cancel, as every box's do.
+  if (total != 0)
+    return false;
   out->shift = std::uint8_t(record.shift & 31);
   takeForm(form, out);
   return true;
@@ -363,10 +408,51 @@ bool placeUpTo(CascadePlan *plan, std::int32_t needed) {
   return true;
 }
 
+CascadePlan *findPlan(CascadePlanCache **cachePointer, FaceAllocator *allocator, const WindowContext *context,
+                      const CascadeModel *model);
+std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
+                      const CascadeModel *model, std::int32_t count);
+
 } // namespace
 
 CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocator *allocator,
                                    const WindowContext *context, const CascadeModel *model) {
+  const int geometry = geometryOf(context->evaluatorSet);
+  if (geometry < 0)
+    return nullptr;
+  if (CascadePlanCache *cache = *cachePointer) {
+    // The slot may hold another plan by now: the plan's own key decides, as in the full search.
+    const CascadePlanCache::Recent &r = cache->recent[recentIndex(geometry, model)];
+    const CascadePlan *p = r.plan;
+    if (p && r.model == model && p->records == r.records && p->geometry == geometry &&
+        p->scale == context->scale && p->stride == context->stride && p->baseSize == context->baseSize &&
+        !p->unusable && p->capacity >= r.count && r.count >= p->orderedEnd)
+      return r.plan;
+  }
+  CascadePlan *found = findPlan(cachePointer, allocator, context, model);
+  if (CascadePlanCache *cache = *cachePointer) {
+    std::int32_t count = 0;
+    const BoxClassifier *records = runOf(model, &count);
+    cache->recent[recentIndex(geometry, model)] = CascadePlanCache::Recent{found, model, records, count};
+  }
+  return found;
+}
+
+std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
+                                   const CascadeModel *model) {
+  std::int32_t count = 0;
+  const CascadePlanCache::Recent &r = cache->recent[recentIndex(plan->geometry, model)];
+  if (r.plan == plan && r.model == model)
+    count = r.count;
+  else
+    runOf(model, &count);
+  return walkPlan(cache, plan, context, model, count);
+}
+
+namespace {
+
+CascadePlan *findPlan(CascadePlanCache **cachePointer, FaceAllocator *allocator, const WindowContext *context,
+                      const CascadeModel *model) {
   std::int32_t count = 0;
   const BoxClassifier *records = runOf(model, &count);
   const int geometry = geometryOf(context->evaluatorSet);
@@ -438,10 +524,8 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocato
   return slot;
 }
 
-std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
-                                   const CascadeModel *model) {
-  std::int32_t count = 0;
-  runOf(model, &count);
+std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
+                      const CascadeModel *model, const std::int32_t count) {
   const std::int32_t t = context->tolerance;
   std::int32_t strict = 0;
   std::int32_t misses = 0;
@@ -498,9 +582,7 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
         return FaceDetector_EvaluateCascade(context, model);
     }
     // Every feature reads nine corners (unused ones weigh 0), so the loop has no data-dependent end.
-    auto at = [&](int k) { return std::uint32_t(std::int32_t(f.weights[k])) * origin[f.offsets[k]]; };
-    // Summed as a tree: the corners do not wait for each other.
-    const std::uint32_t s = ((at(0) + at(1)) + (at(2) + at(3))) + ((at(4) + at(5)) + (at(6) + at(7))) + at(8);
+    const std::uint32_t s = cornerSum(f, origin);
     std::int32_t v = std::int32_t(s * g) >> f.shift;
     v = std::int32_t(std::uint32_t(v) * area);
     // Chosen by a mask rather than a branch: which side of the edge a window falls is a coin toss.
@@ -545,6 +627,8 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
   return std::int32_t(
       ((std::uint32_t(sum) - std::uint32_t(model->finalThreshold)) * std::uint32_t(model->scoreScale)) >> 16);
 }
+
+} // namespace
 
 void FaceDetector_ReleasePlans(CascadePlanCache **cachePointer, FaceAllocator *allocator) {
   CascadePlanCache *cache = *cachePointer;

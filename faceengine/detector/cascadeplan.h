@@ -63,7 +63,12 @@ struct CascadePlan {
   std::int32_t orderedEnd;
 };
 
-enum : int { CascadePlanSlots = 16, CascadePlanFormSlots = 4, CascadePlanMaxRecords = 8192 };
+enum : int {
+  CascadePlanSlots = 16,
+  CascadePlanFormSlots = 4,
+  CascadePlanMaxRecords = 8192,
+  CascadePlanRecentSlots = 32
+};
 
 // The plans of the current scan, reused across windows and replaced in turn.
 struct CascadePlanCache {
@@ -82,6 +87,14 @@ struct CascadePlanCache {
   const std::uint32_t *resumeOrigin;
   std::int32_t resumeNormaliser, resumeArea, resumeTolerance, resumeAngle;
   std::int32_t resumeIndex, resumeSum, resumePrevious, resumeMisses, resumeMissAt;
+  // Plans found lately, by geometry and model, with the model's record count: the windows of a scan
+  // ask for the same few again and again.
+  struct Recent {
+    CascadePlan *plan;
+    const CascadeModel *model;
+    const BoxClassifier *records;
+    std::int32_t count;
+  } recent[CascadePlanRecentSlots];
 };
 
 // The plan for the context's scale, geometry and stride of the model, or null when the model is not

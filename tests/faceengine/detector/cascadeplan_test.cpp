@@ -160,6 +160,59 @@ TEST(CascadePlan, ShorterRunsEndingAmongMovedStagesWalkLikeTheGeneralWalk) {
   EXPECT_EQ(allocator.liveBlocks.load(), 0);
 }
 
+// Box sums only need their elements modulo 2^32: elements moved by a constant that sets high bits and
+// wraps give both walks the answers of the unmoved integral, near the face as well as anywhere.
+TEST(CascadePlan, WalksLikeTheGeneralWalkOverWrappingElements) {
+  const Plane plane;
+  FaceTestAllocator allocator;
+  FaceTestAllocator_Init(&allocator, 0);
+  std::mt19937 random(11);
+  int deep = 0;
+  for (std::uint32_t shift : {0x7FFF8000u, 0xFFFFC001u}) {
+    std::vector<std::uint32_t> moved(plane.integral);
+    for (std::uint32_t &e : moved)
+      e += shift;
+    CascadePlanCache *cache = nullptr;
+    for (const CascadeModel *model : {&FaceDetector_FrontalModels[1], &FaceDetector_ProfileModels[1]}) {
+      for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry) {
+        const std::int32_t scale = geometry % 2 ? 4506 : 4096;
+        const std::int32_t side = (scale * 22) >> 10;
+        for (int n = 0; n < 60; ++n) {
+          int x = int(random() % unsigned(plane.width - side - 1));
+          int y = int(random() % unsigned(plane.height - side - 1));
+          if (n % 2) {
+            x = 112 + int(random() % 21) - side / 10;
+            y = 35 + int(random() % 21) - side / 10;
+          }
+          WindowContext context{};
+          context.stride = plane.width;
+          context.scale = scale;
+          context.unitScale = scale >> 10;
+          context.rowStep = context.unitScale * plane.width;
+          context.baseSize = 22;
+          context.contrastNormaliser = 14 + int(random() % 60);
+          context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+          context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
+          const std::ptrdiff_t at = std::ptrdiff_t(y) * plane.width + x;
+          context.integralOrigin = plane.integral.data() + at;
+          const std::int32_t expected = FaceDetector_EvaluateCascade(&context, model);
+          deep += expected >= 0;
+          context.integralOrigin = moved.data() + at;
+          ASSERT_EQ(FaceDetector_EvaluateCascade(&context, model), expected);
+          CascadePlan *plan =
+              FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, model);
+          ASSERT_NE(plan, nullptr);
+          ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, &context, model), expected)
+              << "geometry " << geometry << " at " << x << "," << y << ", moved by " << shift;
+        }
+      }
+    }
+    FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
+  }
+  EXPECT_GT(deep, 0);
+  EXPECT_EQ(allocator.liveBlocks.load(), 0);
+}
+
 // Models the plans cannot hold, and memory that runs out, leave the windows to the general walk.
 TEST(CascadePlan, OtherModelsAndShortMemoryGetNoPlan) {
   TestCascade patterns;
