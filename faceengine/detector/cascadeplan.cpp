@@ -322,7 +322,7 @@ void takeForm(const CascadePlanForm &form, CascadePlanFeature *out) {
   out->accept = form.accept;
   out->edge = form.edge;
   out->low = form.low;
-  out->high = form.high;
+  out->rise = std::int16_t(form.high - form.low);
   out->run = form.run;
 }
 
@@ -410,6 +410,7 @@ bool placeUpTo(CascadePlan *plan, std::int32_t needed) {
 
 CascadePlan *findPlan(CascadePlanCache **cachePointer, FaceAllocator *allocator, const WindowContext *context,
                       const CascadeModel *model);
+template <bool Tolerant>
 std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
                       const CascadeModel *model, std::int32_t count);
 
@@ -446,7 +447,9 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
     count = r.count;
   else
     runOf(model, &count);
-  return walkPlan(cache, plan, context, model, count);
+  // Strict walks, the usual kind, keep no miss state.
+  return context->tolerance > 0 ? walkPlan<true>(cache, plan, context, model, count)
+                                : walkPlan<false>(cache, plan, context, model, count);
 }
 
 namespace {
@@ -524,12 +527,13 @@ CascadePlan *findPlan(CascadePlanCache **cachePointer, FaceAllocator *allocator,
   return slot;
 }
 
+template <bool Tolerant>
 std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
                       const CascadeModel *model, const std::int32_t count) {
   const std::int32_t t = context->tolerance;
   std::int32_t strict = 0;
   std::int32_t misses = 0;
-  if (t > 0) {
+  if (Tolerant) {
     strict = (model->strictSpan * 128 + 512) >> 10;
     misses = (t * strict) >> 7;
     const std::int32_t a = context->angle;
@@ -538,7 +542,7 @@ std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowCo
       misses = (misses + 1) >> 1;
   }
   // A miss changes a reordered stage's sum in another way than in the cascade's order.
-  const bool missable = t > 0 && misses > 0 && strict < count;
+  const bool missable = Tolerant && misses > 0 && strict < count;
   if (missable && plan->reordered)
     return FaceDetector_EvaluateCascade(context, model);
   const std::uint32_t *origin = context->integralOrigin;
@@ -564,16 +568,24 @@ std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowCo
     missAt = cache->resumeMissAt;
   }
   cache->resumePlan = nullptr;
+  const CascadePlanFeature *features = plan->features;
+  std::int32_t placed = plan->placed;
   while (i < count) {
-    if (i >= plan->placed && !placeUpTo(plan, i + 1))
-      return FaceDetector_EvaluateCascade(context, model);
-    const CascadePlanFeature &f = plan->features[i];
+    if (i >= placed) {
+      if (!placeUpTo(plan, i + 1))
+        return FaceDetector_EvaluateCascade(context, model);
+      placed = plan->placed;
+    }
+    const CascadePlanFeature &f = features[i];
+    // Walks outrun the hardware's fetching of the next records.
+    __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(&f) + 3 * sizeof f));
     if (f.run > 0) {
       if (i + f.run <= count && missAt < i - f.run) {
         // The run gives back what the run before it added; none of its records can reject.
         const std::int32_t n = f.run;
         sum = sums[i - n] + forms[i].reset;
-        previous = forms[i + n - 1].threshold;
+        if (Tolerant)
+          previous = forms[i + n - 1].threshold;
         i += n;
         continue;
       }
@@ -587,11 +599,11 @@ std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowCo
     v = std::int32_t(std::uint32_t(v) * area);
     // Chosen by a mask rather than a branch: which side of the edge a window falls is a coin toss.
     const std::int32_t above = -std::int32_t(v >= f.edge);
-    const std::int32_t response = f.low + ((f.high - f.low) & above);
+    const std::int32_t response = f.low + (f.rise & above);
     const std::int32_t threshold = f.threshold;
     sums[i] = sum;
     if (sum + response < threshold) {
-      if (t <= 0 || i < strict || misses == 0)
+      if (!Tolerant || i < strict || misses == 0)
         return -1;
       --misses;
       missAt = i;
@@ -604,13 +616,15 @@ std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowCo
         const std::int32_t n = forms[end].run;
         if (n > 0 && end + n <= count) {
           sum = sums[end - n] + forms[end].reset;
-          previous = forms[end + n - 1].threshold;
+          if (Tolerant)
+            previous = forms[end + n - 1].threshold;
           i = end + n;
           continue;
         }
       }
     }
-    previous = threshold;
+    if (Tolerant)
+      previous = threshold;
     ++i;
   }
   cache->resumePlan = plan;

@@ -8,7 +8,7 @@ struct FaceAllocator;
 
 // One box record placed in the windows of one scale, geometry and integral stride: the integral
 // elements its weighted blocks read, as offsets from the window's origin with their summed weights.
-// Its table is a step: `low` below the box value `edge`, `high` from it on.
+// Its table is a step: `low` below the box value `edge`, `low` + `rise` from it on.
 struct CascadePlanFeature {
   std::int32_t threshold;
   std::int32_t offsets[9];
@@ -17,7 +17,7 @@ struct CascadePlanFeature {
   std::int32_t accept;
   std::int8_t weights[9];
   std::uint8_t shift;
-  std::int16_t low, high;
+  std::int16_t low, rise;
   // Positive: this record starts a run of that many records that undo the run just before it, so
   // the sum comes back to where that run started plus the run's reset. Negative: minus the distance
   // to the end of the record's stage, where such a run starts.
