@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -247,11 +248,59 @@ CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *recor
 }
 
 // The forms of a record run, kept for the whole scan; null once the slots are taken or memory is short.
+// The longest run of the compiled-in models over the records, or 0 when they are none of theirs.
+std::int32_t longestBuiltIn(const BoxClassifier *records) {
+  std::int32_t longest = 0;
+  for (const CascadeModel *models : {FaceDetector_FrontalModels, FaceDetector_ProfileModels})
+    for (int v = 0; v < 2; ++v) {
+      std::int32_t count = 0;
+      if (runOf(&models[v], &count) == records)
+        longest = std::max(longest, count);
+    }
+  return longest;
+}
+
+// The forms of the compiled-in models' runs, built once per process and kept to its end: every
+// detection would otherwise build the same ones again. Null when memory is short.
+const CascadePlanForm *sharedForms(const BoxClassifier *records, std::int32_t count, std::int32_t *reordered,
+                                   std::int32_t *orderedEnd) {
+  enum { Slots = 8 };
+  struct Entry {
+    const BoxClassifier *records;
+    std::int32_t count, reordered, orderedEnd;
+    const CascadePlanForm *forms;
+  };
+  static Entry entries[Slots];
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> guard(lock);
+  for (const Entry &e : entries)
+    if (e.records == records && e.count >= count && count >= e.orderedEnd) {
+      *reordered = e.reordered;
+      *orderedEnd = e.orderedEnd;
+      return e.forms;
+    }
+  for (Entry &e : entries) {
+    if (e.records)
+      continue;
+    std::int32_t r = 0, end = 0;
+    const CascadePlanForm *forms = buildForms(FaceAllocator_Builtin(), records, count, &r, &end);
+    if (!forms)
+      return nullptr;
+    e = Entry{records, count, r, end, forms};
+    *reordered = r;
+    *orderedEnd = end;
+    return forms;
+  }
+  return nullptr;
+}
+
 const CascadePlanForm *formsFor(CascadePlanCache *cache, FaceAllocator *allocator,
                                 const BoxClassifier *records, std::int32_t count, std::int32_t *reordered,
                                 std::int32_t *orderedEnd) {
   *reordered = 0;
   *orderedEnd = 0;
+  if (longestBuiltIn(records) > 0)
+    return sharedForms(records, count, reordered, orderedEnd);
   for (int i = 0; i < CascadePlanFormSlots; ++i)
     if (cache->formRecords[i] == records && cache->formCounts[i] >= count && count >= cache->orderedEnds[i]) {
       *reordered = cache->reordered[i];
@@ -326,8 +375,10 @@ void takeForm(const CascadePlanForm &form, CascadePlanFeature *out) {
   out->run = form.run;
 }
 
-// The corners of the record's weighted blocks with their summed weights, as element offsets.
-bool place(const CascadePlan &plan, const BoxClassifier &record, const CascadePlanForm &form,
+// The corners of the record's weighted blocks with their summed weights, as element offsets. The
+// first record of a kind merges its corners by position and leaves the plan the recipe that the
+// kind's later records follow.
+bool place(CascadePlan &plan, const BoxClassifier &record, const CascadePlanForm &form,
            CascadePlanFeature *out) {
   FeatureBlock blocks[FeatureMaxBlocks];
   const int n = FaceDetector_BoxBlocks(plan.geometry, plan.scale, plan.baseSize, &record, blocks);
@@ -335,40 +386,80 @@ bool place(const CascadePlan &plan, const BoxClassifier &record, const CascadePl
     return false;
   std::int32_t offsets[16];
   std::int32_t weights[16];
-  int corners = 0;
-  auto add = [&](int x, int y, std::int32_t w) {
-    const std::int32_t offset = y * plan.stride + x;
-    for (int k = 0; k < corners; ++k)
-      if (offsets[k] == offset) {
-        weights[k] += w;
-        return;
-      }
-    offsets[corners] = offset;
-    weights[corners++] = w;
-  };
+  const int corners = 4 * n;
   for (int b = 0; b < n; ++b) {
     const FeatureBlock &k = blocks[b];
-    add(k.x1, k.y1, k.weight);
-    add(k.x0, k.y1, -k.weight);
-    add(k.x1, k.y0, -k.weight);
-    add(k.x0, k.y0, k.weight);
+    auto at = [&](int x, int y) { return y * plan.stride + x; };
+    offsets[4 * b] = at(k.x1, k.y1);
+    offsets[4 * b + 1] = at(k.x0, k.y1);
+    offsets[4 * b + 2] = at(k.x1, k.y0);
+    offsets[4 * b + 3] = at(k.x0, k.y0);
+    weights[4 * b] = weights[4 * b + 3] = k.weight;
+    weights[4 * b + 1] = weights[4 * b + 2] = -k.weight;
   }
+  // Blocks with a size put distinct corners at distinct places, so their kind always merges alike.
+  const int kind = record.kind - BoxEdgeH;
+  CascadePlanRecipe *recipe =
+      kind >= 0 && kind < 8 && blocks[0].x1 > blocks[0].x0 && blocks[0].y1 > blocks[0].y0
+          ? &plan.recipes[kind]
+          : nullptr;
+  if (recipe && recipe->state < 0)
+    return false;
   *out = CascadePlanFeature{};
+  out->shift = std::uint8_t(record.shift & 31);
+  if (recipe && recipe->state > 0 && recipe->corners == corners) {
+    for (int r = 0; r < corners; ++r)
+      if (recipe->places[r] >= 0)
+        out->offsets[recipe->places[r]] = offsets[r];
+    std::memcpy(out->weights, recipe->weights, sizeof out->weights);
+    takeForm(form, out);
+    return true;
+  }
+  // Merged by position: the first corner at a place takes the weights of the later ones there.
+  std::int32_t placeOffsets[16];
+  std::int32_t placeWeights[16];
+  int mergedAt[16];
+  int places = 0;
+  for (int r = 0; r < corners; ++r) {
+    int k = 0;
+    while (k < places && placeOffsets[k] != offsets[r])
+      ++k;
+    if (k == places) {
+      placeOffsets[places] = offsets[r];
+      placeWeights[places++] = 0;
+    }
+    placeWeights[k] += weights[r];
+    mergedAt[r] = k;
+  }
+  int slotOf[16];
+  for (int &slot : slotOf)
+    slot = -1;
   int count = 0;
   std::int32_t total = 0;
-  for (int k = 0; k < corners; ++k) {
-    total += weights[k];
-    if (weights[k] == 0)
+  bool fits = true;
+  for (int k = 0; k < places; ++k) {
+    total += placeWeights[k];
+    if (placeWeights[k] == 0)
       continue;
-    if (count == 9 || weights[k] < -128 || weights[k] > 127)
-      return false;
-    out->offsets[count] = offsets[k];
-    out->weights[count++] = std::int8_t(weights[k]);
+    if (count == 9 || placeWeights[k] < -128 || placeWeights[k] > 127) {
+      fits = false;
+      break;
+    }
+    slotOf[k] = count;
+    out->offsets[count] = placeOffsets[k];
+    out->weights[count++] = std::int8_t(placeWeights[k]);
   }
   // The corner sum relies on weights that cancel, as every box's do.
-  if (total != 0)
+  fits = fits && total == 0;
+  if (recipe) {
+    recipe->state = fits ? 1 : -1;
+    recipe->corners = std::int8_t(corners);
+    for (int r = 0; r < corners; ++r)
+      recipe->places[r] = std::int8_t(slotOf[mergedAt[r]]);
+    std::memcpy(recipe->weights, out->weights, sizeof recipe->weights);
+  }
+  if (!fits)
     return false;
-  out->shift = std::uint8_t(record.shift & 31);
   takeForm(form, out);
   return true;
 }
@@ -503,8 +594,11 @@ CascadePlan *findPlan(CascadePlanCache **cachePointer, FaceAllocator *allocator,
   }
   // A slot about to hold another plan must not be resumed.
   cache->resumePlan = nullptr;
+  // A compiled-in short variant gets the room and forms of its long one, which follows it on the
+  // windows that pass.
+  const std::int32_t capacity = std::max(count, longestBuiltIn(records));
   std::int32_t reordered = 0, orderedEnd = 0;
-  const CascadePlanForm *forms = formsFor(cache, allocator, records, count, &reordered, &orderedEnd);
+  const CascadePlanForm *forms = formsFor(cache, allocator, records, capacity, &reordered, &orderedEnd);
   CascadePlan *slot = nullptr;
   for (CascadePlan &plan : cache->plans)
     if (!plan.features && !plan.unusable && !plan.records) {
@@ -516,10 +610,10 @@ CascadePlan *findPlan(CascadePlanCache **cachePointer, FaceAllocator *allocator,
     cache->next = (cache->next + 1) % CascadePlanSlots;
     Beauty_Free(allocator, slot->features);
   }
-  *slot = CascadePlan{records, geometry, context->scale, context->baseSize, context->stride, count, 0,
-                      0,       nullptr,  forms,          reordered,         orderedEnd};
+  *slot = CascadePlan{records, geometry, context->scale, context->baseSize, context->stride, capacity, 0,
+                      0,       nullptr,  forms,          reordered,         orderedEnd,      {}};
   slot->features = static_cast<CascadePlanFeature *>(
-      Beauty_Alloc(allocator, std::uint32_t(count) * std::uint32_t(sizeof(CascadePlanFeature))));
+      Beauty_Alloc(allocator, std::uint32_t(capacity) * std::uint32_t(sizeof(CascadePlanFeature))));
   if (!slot->features) {
     *slot = CascadePlan{};
     return nullptr;

@@ -42,6 +42,17 @@ struct CascadePlanForm {
   std::uint8_t undone;
 };
 
+// How the corners of one box kind merge in a plan's geometry once its blocks have a size, the same
+// for every record of the kind: the place of each corner (4 per block, -1 where weights cancel) and
+// the summed weights at the places.
+struct CascadePlanRecipe {
+  // 0 not known yet, 1 known, -1 the kind does not fit one placed record.
+  std::int8_t state;
+  std::int8_t corners;
+  std::int8_t places[16];
+  std::int8_t weights[9];
+};
+
 // The records of one cascade as windows of one scale, geometry, base size and stride read them,
 // placed lazily as walks reach them.
 struct CascadePlan {
@@ -61,6 +72,8 @@ struct CascadePlan {
   std::int32_t reordered;
   // The end of the stages the forms walk in another order: shorter runs cannot share them.
   std::int32_t orderedEnd;
+  // By box kind from the first one.
+  CascadePlanRecipe recipes[8];
 };
 
 enum : int {
