@@ -1,5 +1,7 @@
 #include "faceengine/detector/windowevaluation.h"
 
+#include <cmath>
+
 #include "faceengine/detector/cascadeplan.h"
 #include "faceengine/detector/facedetector.h"
 
@@ -60,6 +62,13 @@ bool insideRegion(const FaceDetector *d, std::int32_t x, std::int32_t y, std::in
   return x >= r.x && y >= r.y && x < r.x + r.width - side && y < r.y + r.height - side;
 }
 
+// The integer square root, as FaceDetector_ISqrt gives it, from the rounded double root: below 2^32
+// a root that is no integer lies further below the next one than half its last place, so the
+// rounding never reaches it.
+std::uint32_t exactRoot(std::uint32_t v) {
+  return std::uint32_t(std::sqrt(double(v)));
+}
+
 // 1024 / standard deviation of the window, or -1 when its contrast is out of range.
 std::int32_t normaliser(const FaceDetector *d, const Window &sums, const Window &squares, std::int32_t side) {
   const std::uint32_t A = std::uint32_t(side) * std::uint32_t(side);
@@ -70,7 +79,7 @@ std::int32_t normaliser(const FaceDetector *d, const Window &sums, const Window 
   const std::uint64_t limit = (std::uint64_t(A) * A) >> d->imageStats.contrastShift;
   if (!(std::uint64_t(v) > limit))
     return -1;
-  const std::uint32_t g = A / FaceDetector_ISqrt(v);
+  const std::uint32_t g = A / exactRoot(v);
   return g >= 14 ? std::int32_t(g) : -1;
 }
 
@@ -157,7 +166,8 @@ const EvaluatorSet *setFor(std::int32_t orientation, std::int32_t pose) {
 } // namespace
 
 std::int32_t FaceDetector_OrientationIndex(std::int32_t angle) {
-  std::int32_t a = angle % 360;
+  // The scan's angles lie within a turn of 0.
+  std::int32_t a = angle >= 0 && angle < 360 ? angle : angle < 0 && angle > -360 ? angle + 360 : angle % 360;
   if (a < 0)
     a += 360;
   return ((a + 15) >> 4) + (a > 239 ? 1 : 0);
