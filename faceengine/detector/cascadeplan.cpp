@@ -48,6 +48,9 @@ bool stepOf(const std::int16_t *table, CascadePlanForm *form) {
       return false;
   form->low = table[0];
   form->high = e < 64 ? table[e] : table[0];
+  // Placed records keep the rise from low to high in 16 bits.
+  if (form->high - form->low < INT16_MIN || form->high - form->low > INT16_MAX)
+    return false;
   // Bin e starts at the clamped value e * 32768 - 1048576, strictly inside the clamp, so the
   // unclamped value compares the same way.
   form->edge = e < 64 ? e * 32768 - 1048576 : 0;
@@ -247,7 +250,6 @@ CascadePlanForm *buildForms(FaceAllocator *allocator, const BoxClassifier *recor
   return forms;
 }
 
-// The forms of a record run, kept for the whole scan; null once the slots are taken or memory is short.
 // The longest run of the compiled-in models over the records, or 0 when they are none of theirs.
 std::int32_t longestBuiltIn(const BoxClassifier *records) {
   std::int32_t longest = 0;
@@ -294,6 +296,8 @@ const CascadePlanForm *sharedForms(const BoxClassifier *records, std::int32_t co
   return nullptr;
 }
 
+// The forms of a record run, kept for the whole scan (the compiled-in models' for the whole process);
+// null once the slots are taken or memory is short.
 const CascadePlanForm *formsFor(CascadePlanCache *cache, FaceAllocator *allocator,
                                 const BoxClassifier *records, std::int32_t count, std::int32_t *reordered,
                                 std::int32_t *orderedEnd) {

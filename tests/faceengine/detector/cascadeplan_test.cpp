@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -210,6 +211,57 @@ TEST(CascadePlan, WalksLikeTheGeneralWalkOverWrappingElements) {
     FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
   }
   EXPECT_GT(deep, 0);
+  EXPECT_EQ(allocator.liveBlocks.load(), 0);
+}
+
+// A step whose rise from its low to its high response needs more than 16 bits is left to the general
+// walk, which answers both sides of it.
+TEST(CascadePlan, StepsRisingBeyondSixteenBitsWalkLikeTheGeneralWalk) {
+  TestCascade steep;
+  // Left half against right half of the window.
+  BoxClassifier record{};
+  record.kind = BoxEdgeH;
+  record.x = 2;
+  record.y = 2;
+  record.w = 9;
+  record.h = 18;
+  record.shift = 10;
+  record.threshold = 0;
+  std::array<std::int16_t, 256> table{};
+  for (int i = 0; i < 64; ++i)
+    table[std::size_t(i)] = std::int16_t(i < 32 ? -20000 : 20000);
+  steep.addBox(record, table);
+  const CascadeModel *model = steep.finish();
+  const Plane plane;
+  FaceTestAllocator allocator;
+  FaceTestAllocator_Init(&allocator, 0);
+  CascadePlanCache *cache = nullptr;
+  std::mt19937 random(7);
+  int high = 0, low = 0;
+  for (int n = 0; n < 400; ++n) {
+    const std::int32_t scale = 2458;
+    const std::int32_t side = (scale * 22) >> 10;
+    WindowContext context{};
+    const int x = int(random() % unsigned(plane.width - side - 1)),
+              y = int(random() % unsigned(plane.height - side - 1));
+    context.integralOrigin = plane.integral.data() + std::ptrdiff_t(y) * plane.width + x;
+    context.stride = plane.width;
+    context.scale = scale;
+    context.unitScale = scale >> 10;
+    context.rowStep = context.unitScale * plane.width;
+    context.baseSize = 22;
+    context.contrastNormaliser = 14 + int(random() % 60);
+    context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+    context.evaluatorSet = &FaceDetector_EvaluatorSets[0];
+    const std::int32_t expected = FaceDetector_EvaluateCascade(&context, model);
+    (expected >= 0 ? high : low) += 1;
+    CascadePlan *plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, model);
+    EXPECT_EQ(plan ? FaceDetector_WalkPlan(cache, plan, &context, model) : expected, expected)
+        << x << "," << y;
+  }
+  FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
+  EXPECT_GT(high, 0);
+  EXPECT_GT(low, 0);
   EXPECT_EQ(allocator.liveBlocks.load(), 0);
 }
 
