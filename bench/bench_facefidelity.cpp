@@ -1,6 +1,7 @@
 // The face detector against OpenCV's detectMultiScale with the same frontal cascade. Reference photos
 // come from scripts/install-bench-deps.sh: the portraits of python3-skimage and python-matplotlib-data,
-// and plasma-workspace-wallpapers as face-free photos; composites are pasted here, nothing is stored.
+// and plasma-workspace-wallpapers and mate-backgrounds as face-free photos; composites are pasted here,
+// nothing is stored.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +43,24 @@ cv::Mat scaledTo(const cv::Mat &image, int longSide) {
   const double f = double(longSide) / std::max(image.cols, image.rows);
   cv::Mat out;
   cv::resize(image, out, cv::Size(), f, f, f < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+  return out;
+}
+
+// mate-backgrounds' photos, on which nothing was tuned, brought to a 640-pixel long side.
+std::vector<cv::Mat> otherBackgrounds() {
+  std::vector<cv::Mat> out;
+  std::error_code error;
+  std::vector<std::filesystem::path> files;
+  for (const char *folder : {"abstract", "desktop", "nature"})
+    for (const auto &entry : std::filesystem::directory_iterator(
+             std::filesystem::path("/usr/share/backgrounds/mate") / folder, error))
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const auto &f : files) {
+    cv::Mat g = grey(f.string());
+    if (!g.empty())
+      out.push_back(scaledTo(g, 640));
+  }
   return out;
 }
 
@@ -233,7 +252,8 @@ Recall composites(const std::vector<cv::Mat> &bare, const std::vector<cv::Mat> &
 
 // Recall on 50 frontal composites (the portraits' faces that OpenCV finds) and on 50 profile
 // composites (the profile OpenCV's profile cascade finds in the portraits, and its mirror image), and
-// false detections on the bare backgrounds, for the detector and for OpenCV.
+// false detections on the bare backgrounds and on mate-backgrounds' photos, for the detector and for
+// OpenCV (frontal cascade; its profile cascade on both sides counted apart on the wallpapers).
 void BM_Fidelity(benchmark::State &state) {
   cv::CascadeClassifier opencv(kCascade);
   cv::CascadeClassifier opencvProfile(kProfileCascade);
@@ -270,15 +290,21 @@ void BM_Fidelity(benchmark::State &state) {
       found.push_back(cv::Rect(picture.cols - r.x - r.width, r.y, r.width, r.height));
     return found;
   };
+  const std::vector<cv::Mat> other = otherBackgrounds();
   Recall frontal, profile;
-  int ourFalse = 0, theirFalse = 0;
+  int ourFalse = 0, theirFalse = 0, theirProfileFalse = 0, ourOtherFalse = 0, theirOtherFalse = 0;
   for (auto _ : state) {
     frontal = composites(bare, faces, [&](const cv::Mat &picture) { return theirs(opencv, picture); });
     profile = composites(bare, profiles, theirProfiles);
-    ourFalse = theirFalse = 0;
+    ourFalse = theirFalse = theirProfileFalse = ourOtherFalse = theirOtherFalse = 0;
     for (const cv::Mat &b : bare) {
       ourFalse += int(ours(b).size());
       theirFalse += int(theirs(opencv, b).size());
+      theirProfileFalse += int(theirProfiles(b).size());
+    }
+    for (const cv::Mat &b : other) {
+      ourOtherFalse += int(ours(b).size());
+      theirOtherFalse += int(theirs(opencv, b).size() + theirProfiles(b).size());
     }
   }
   state.counters["composites"] = 50;
@@ -289,6 +315,11 @@ void BM_Fidelity(benchmark::State &state) {
   state.counters["facefree_photos"] = double(bare.size());
   state.counters["false_ours"] = ourFalse;
   state.counters["false_opencv"] = theirFalse;
+  // OpenCV's profile cascade on both sides of the wallpapers, and both detectors on mate-backgrounds.
+  state.counters["false_opencv_profile"] = theirProfileFalse;
+  state.counters["other_photos"] = double(other.size());
+  state.counters["other_false_ours"] = ourOtherFalse;
+  state.counters["other_false_opencv"] = theirOtherFalse;
   state.counters["sigma_over_73"] = frontal.harsh + profile.harsh;
   state.counters["sigma_over_73_missed"] = frontal.harshMissed + profile.harshMissed;
 }
