@@ -6,15 +6,22 @@
 #include "faceengine/detector/tools/cascadeconverter.h"
 
 namespace {
-// Score scale of the frontal model; the profile model gets the same score per unit of leaf value
-// (about 2346). Measured on faces of 30 to 90 pixels pasted onto wallpapers: 988 lets small faces
-// stay below the scan's summed threshold of 350 (45 of 50 found); 1200 to 1300 and 1550 to 2200
-// find 47; the face-free wallpapers first give a false face at 2400 (at 1700 when darkened). At
-// 1300 the astronaut's 320-pixel copy merges into a box in which the eye search loses one eye.
+// Score scale of the frontal model. Measured on faces of 30 to 90 pixels pasted onto wallpapers: 988
+// lets small faces stay below the scan's summed threshold of 350 (45 of 50 found); 1200 to 1300 and
+// 1550 to 2200 find 47; the face-free wallpapers first give a false face at 2400 (at 1700 when
+// darkened). At 1300 the astronaut's 320-pixel copy merges into a box in which the eye search loses
+// one eye.
+// The profile model gets the same score per unit of leaf value (about 2346), which finds 37 of 50
+// profile composites: 1.25 to 1.3 times as much find 38, but from 1.02 times a 25-pixel false profile
+// shows below the chin of the astronaut's mirror image at 194 pixels, and from 1.4 times a profile box
+// three times a pasted frontal face's size hides that face and one of mate-backgrounds' photos shows a
+// false face. The other missed profiles fall between the scan's grid positions or are too harshly lit
+// for the window contrast check.
 constexpr double kFrontalScoreScale = 1200;
 // The leading classifiers that always reject at once: every one. Each tolerated miss of the dark
-// photos' tolerance lets a whole source stage pass, so twelve strict classifiers with up to six
-// misses turned darkened wallpapers into hundreds of false faces.
+// photos' tolerance lets a whole source stage pass, so twelve or twenty strict classifiers with six or
+// ten misses turned darkened wallpapers, photos and composites into hundreds of false faces, which
+// also hid most of the composites' faces.
 constexpr std::int32_t kStrictSpan = 0x7FFFFF;
 } // namespace
 
