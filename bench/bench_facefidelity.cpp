@@ -325,20 +325,31 @@ void BM_Fidelity(benchmark::State &state) {
 }
 BENCHMARK(BM_Fidelity)->Unit(benchmark::kSecond)->Iterations(1);
 
-// Per-window agreement: of the windows OpenCV's walk accepts at one of its window sizes (the argument,
-// 20 x 1.1^k rounded; raw, before grouping) on 50 frontal composites, the share the detector's full
-// frontal model accepts at the same place (its 22-unit window one unit around OpenCV's 20-unit one),
-// upright, without the roll and pose checks.
-void BM_WindowAgreement(benchmark::State &state) {
+// Per-window agreement: of the windows OpenCV's walk accepts at one of its window sizes (20 x 1.1^k
+// rounded; raw, before grouping) on 50 composites, the share the detector's full model accepts at the
+// same place (its 22-unit window one unit around OpenCV's 20-unit one), upright, without the roll and
+// pose checks. Frontal: the frontal composites and cascade. Profile: the profile composites, OpenCV's
+// profile cascade on the picture (pose +90) and on its mirror image (pose -90).
+void windowAgreement(benchmark::State &state, bool profile) {
   const int side = int(state.range(0));
-  cv::CascadeClassifier opencv(kCascade);
+  cv::CascadeClassifier opencv(profile ? kProfileCascade : kCascade);
+  cv::CascadeClassifier frontalCascade(kCascade);
   const std::vector<cv::Mat> bare = backgrounds();
   std::vector<cv::Mat> faces;
   for (const char *p : kPortraits) {
     const cv::Mat g = grey(p);
-    const std::vector<cv::Rect> found = g.empty() ? std::vector<cv::Rect>() : theirs(opencv, g);
-    if (!found.empty())
+    const std::vector<cv::Rect> found = g.empty() ? std::vector<cv::Rect>() : theirs(frontalCascade, g);
+    if (!profile && !found.empty())
       faces.push_back(headAround(g, found));
+    if (profile && !g.empty() && found.empty() && faces.empty()) {
+      const std::vector<cv::Rect> sides = theirs(opencv, g);
+      if (!sides.empty()) {
+        faces.push_back(headAround(g, sides));
+        cv::Mat mirrored;
+        cv::flip(faces.back(), mirrored, 1);
+        faces.push_back(mirrored);
+      }
+    }
   }
   if (bare.empty() || faces.empty() || opencv.empty()) {
     state.SkipWithError("reference photos are missing (scripts/install-bench-deps.sh)");
@@ -358,11 +369,21 @@ void BM_WindowAgreement(benchmark::State &state) {
       const int x = int(random() % unsigned(picture.cols - pasted)),
                 y = int(random() % unsigned(picture.rows - pasted));
       small.copyTo(picture(cv::Rect(x, y, pasted, pasted)));
-      std::vector<cv::Rect> windows;
+      std::vector<cv::Rect> windows, mirroredWindows;
       std::vector<int> levels;
       std::vector<double> weights;
       const cv::Size size(side, side);
       opencv.detectMultiScale(picture, windows, levels, weights, 1.1, 0, 0, size, size, true);
+      std::vector<std::int32_t> poses(windows.size(), profile ? 90 : 0);
+      if (profile) {
+        cv::Mat mirrored;
+        cv::flip(picture, mirrored, 1);
+        opencv.detectMultiScale(mirrored, mirroredWindows, levels, weights, 1.1, 0, 0, size, size, true);
+        for (const cv::Rect &r : mirroredWindows) {
+          windows.push_back(cv::Rect(picture.cols - r.x - r.width, r.y, r.width, r.height));
+          poses.push_back(-90);
+        }
+      }
       FaceDetector *d = nullptr;
       FaceDetectorParams params{};
       params.size = 80;
@@ -377,7 +398,8 @@ void BM_WindowAgreement(benchmark::State &state) {
       in.data = picture.data;
       // Leaves the picture's integrals in place for the window checks below.
       FaceDetector_Detect(d, &in, nullptr, nullptr);
-      for (const cv::Rect &w : windows) {
+      for (std::size_t k = 0; k < windows.size(); ++k) {
+        const cv::Rect &w = windows[k];
         if (w.width != size.width)
           continue;
         const std::int32_t scale = w.width * 1024 / 20;
@@ -388,7 +410,7 @@ void BM_WindowAgreement(benchmark::State &state) {
         FaceDetector_VarianceShifts((scale * 22) >> 10, d->squareShift, &d->varianceShiftA,
                                     &d->varianceShiftB);
         d->scanAngle = 0;
-        d->scanPose = 0;
+        d->scanPose = poses[k];
         ++theirWindows;
         agreed += FaceDetector_EvaluateWindow(d, w.x - unit, w.y - unit,
                                               WindowMainModel | WindowNewNormaliser | WindowKeepPose) >= 0;
@@ -399,7 +421,23 @@ void BM_WindowAgreement(benchmark::State &state) {
   state.counters["opencv_windows"] = double(theirWindows);
   state.counters["agreement_percent"] = theirWindows ? 100.0 * double(agreed) / double(theirWindows) : 0;
 }
+
+void BM_WindowAgreement(benchmark::State &state) {
+  windowAgreement(state, false);
+}
 BENCHMARK(BM_WindowAgreement)
+    ->Arg(20)
+    ->Arg(24)
+    ->Arg(32)
+    ->Arg(43)
+    ->Arg(52)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+void BM_ProfileWindowAgreement(benchmark::State &state) {
+  windowAgreement(state, true);
+}
+BENCHMARK(BM_ProfileWindowAgreement)
     ->Arg(20)
     ->Arg(24)
     ->Arg(32)
