@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -63,6 +65,71 @@ TEST(BuiltinModels, FindTheAstronautUprightAndTurned) {
     EXPECT_NEAR(f.rect.width, 85, 20) << c.quarters;
     EXPECT_EQ(f.faceAngle, c.angle) << c.quarters;
     EXPECT_EQ(f.confidence, 100) << c.quarters;
+  }
+}
+
+// The picture mirrored left to right and brought to the given long side by area averaging.
+RgbPicture mirroredAndShrunk(const RgbPicture &p, int longSide) {
+  const double f = double(std::max(p.width, p.height)) / longSide;
+  const int w = int(p.width / f + 0.5), h = int(p.height / f + 0.5);
+  RgbPicture out(w, h, 0, 0, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double sums[3] = {0, 0, 0}, area = 0;
+      for (int sy = int(y * f); sy < std::min(p.height, int(std::ceil((y + 1) * f))); ++sy)
+        for (int sx = int(x * f); sx < std::min(p.width, int(std::ceil((x + 1) * f))); ++sx) {
+          const double cover = (std::min(sx + 1.0, (x + 1) * f) - std::max(double(sx), x * f)) *
+                               (std::min(sy + 1.0, (y + 1) * f) - std::max(double(sy), y * f));
+          if (cover <= 0)
+            continue;
+          area += cover;
+          for (int c = 0; c < 3; ++c)
+            sums[c] += cover * p.pixels[(std::size_t(sy) * p.width + (p.width - 1 - sx)) * 3 + c];
+        }
+      out.set(x, y, std::uint8_t(sums[0] / area + 0.5), std::uint8_t(sums[1] / area + 0.5),
+              std::uint8_t(sums[2] / area + 0.5));
+    }
+  return out;
+}
+
+std::vector<FaceNode> detectWith(const RgbPicture &picture, const CascadeModelTables *models) {
+  FaceDetector *d = nullptr;
+  FaceDetectorParams params{};
+  params.size = 80;
+  std::vector<FaceNode> faces;
+  if (FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr) != 0)
+    return faces;
+  if (models)
+    FaceDetector_SetModels(d, models);
+  const FaceDetectorImage in = picture.input();
+  FaceDetector_Detect(d, &in, nullptr, nullptr);
+  for (FaceNode *f = FaceDetector_NextFace(d, nullptr); f; f = FaceDetector_NextFace(d, f))
+    faces.push_back(*f);
+  FaceDetector_Destroy(d);
+  return faces;
+}
+
+// The profile model's score scale sits just below the one at which the astronaut's mirror images show
+// false profiles beside the face: 1.3 times as much shows one under the chin at 194 pixels and one at
+// the top left at 312.
+TEST(BuiltinModels, TheAstronautsMirrorImagesShowNoFalseProfile) {
+  const RgbPicture astronaut = LoadAstronaut();
+  CascadeModel raised[2] = {FaceDetector_ProfileModels[0], FaceDetector_ProfileModels[1]};
+  for (CascadeModel &m : raised)
+    m.scoreScale = m.scoreScale * 13 / 10;
+  CascadeModelTables tables = *FaceDetector_BuiltinModels();
+  for (auto &table : tables.slots)
+    for (const CascadeModel *&slot : table)
+      for (int v = 0; v < 2; ++v)
+        if (slot == &FaceDetector_ProfileModels[v])
+          slot = &raised[v];
+  for (int side : {194, 312}) {
+    const RgbPicture picture = mirroredAndShrunk(astronaut, side);
+    const auto faces = detectWith(picture, nullptr);
+    ASSERT_EQ(faces.size(), 1u) << side;
+    EXPECT_EQ(faces[0].pose, 0) << side;
+    const auto more = detectWith(picture, &tables);
+    EXPECT_EQ(more.size(), 2u) << side;
   }
 }
 
