@@ -38,11 +38,16 @@ struct ProfileStats {
   std::array<float, kGreyBands * kGreyBins> greyU{};
   std::array<float, kGreyBands * kGreyBins> greyV{};
   float texturedFraction = 0.0f;  // share of the pixels with enough contrast to be judged
+  float channelNoise = 0.0f;  // log light that each channel departs from its neighbours on its own
   // The grey pixels (greyness below kGreyCut) by log-chromaticity, as `chroma` above.
   static constexpr float kGreyCut = 0.12f;
   std::array<std::uint32_t, kChromaBins * kChromaBins> greyChroma{};
   std::array<float, kChromaBins * kChromaBins> greyChromaU{};
   std::array<float, kChromaBins * kChromaBins> greyChromaV{};
+  // The same by tonal band (shadows, mid-tones, highlights), band after band.
+  std::array<std::uint32_t, kGreyBands * kChromaBins * kChromaBins> greyBandChroma{};
+  std::array<float, kGreyBands * kChromaBins * kChromaBins> greyBandChromaU{};
+  std::array<float, kGreyBands * kChromaBins * kChromaBins> greyBandChromaV{};
   float skinFraction = 0.0f;
   bool faceKeyValid = false;
   double faceLogKey = -3.0;  // mean log2 luminance inside the faces

@@ -94,8 +94,73 @@ struct GreySums {
   static constexpr int kChroma = ProfileStats::kChromaBins * ProfileStats::kChromaBins;
   std::array<std::uint32_t, kChroma> chroma{};
   std::array<double, kChroma> chromaU{}, chromaV{};
+  static constexpr int kBandChroma = ProfileStats::kGreyBands * kChroma;
+  std::array<std::uint32_t, kBandChroma> bandChroma{};
+  std::array<double, kBandChroma> bandChromaU{}, bandChromaV{};
   double textured = 0.0;
 };
+
+// The least local contrast that tells texture from noise: noise moves neighbouring pixels by chance,
+// and where it moves the three channels alike (a JPEG's luma noise) a flat coloured surface would
+// pass for grey. The noise level is read from the quietest quarter of the picture: the green log
+// light's departure from the mean of its four neighbours. `channelNoise` gets the same quarter point
+// of the departures of red and blue from green's departure: noise that each channel has of its own,
+// which shading and luma noise leave alone.
+float greyContrastFloor(const std::vector<float> &logs, const std::vector<std::uint8_t> &usable, int w, int h,
+                        bool singleThreaded, float *channelNoise) {
+  constexpr int kBins = 1024;
+  constexpr float kTop = 0.25f;
+  const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
+  std::vector<std::array<std::uint32_t, 2 * kBins>> parts(static_cast<std::size_t>(chunks));
+  parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
+    for (int c = begin; c < end; ++c) {
+      std::array<std::uint32_t, 2 * kBins> &counts = parts[c];
+      counts.fill(0);
+      for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * w + x;
+          if (!usable[i]) {
+            continue;
+          }
+          float departure[3];
+          for (int k = 0; k < 3; ++k) {
+            const float around = 0.25f * (logs[3 * (i - 1) + k] + logs[3 * (i + 1) + k] + logs[3 * (i - w) + k] +
+                                          logs[3 * (i + w) + k]);
+            departure[k] = logs[3 * i + k] - around;
+          }
+          const int bin = static_cast<int>(std::fabs(departure[1]) * (kBins / kTop));
+          ++counts[std::min(bin, kBins - 1)];
+          const float own = 0.5f * (std::fabs(departure[0] - departure[1]) + std::fabs(departure[2] - departure[1]));
+          ++counts[kBins + std::min(static_cast<int>(own * (kBins / kTop)), kBins - 1)];
+        }
+      }
+    }
+  });
+  std::array<double, 2 * kBins> total{};
+  for (const auto &counts : parts) {
+    for (int b = 0; b < 2 * kBins; ++b) {
+      total[b] += counts[b];
+    }
+  }
+  auto quarterPoint = [&](int first) {
+    double n = 0.0;
+    for (int b = 0; b < kBins; ++b) {
+      n += total[first + b];
+    }
+    double seen = 0.0;
+    int quarter = 0;
+    while (quarter < kBins - 1 && seen + total[first + quarter] < 0.25 * n) {
+      seen += total[first + quarter++];
+    }
+    return n > 0.0 ? (quarter + 0.5f) * (kTop / kBins) : 0.0f;
+  };
+  *channelNoise = quarterPoint(kBins);
+  // For Gaussian noise of sigma the quarter point is 0.36 sigma, and a contrast of 6 sigma is
+  // rarely reached by noise alone.
+  constexpr float kTexture = 0.08f;
+  const float sigma = quarterPoint(0) / 0.36f;
+  return std::max(kTexture, 6.0f * sigma);
+}
 
 // The grey-pixel statistics: for each pixel with enough texture, how far the log contrasts of red and
 // blue stray from green's (relative to green's), binned with the pixel's log-chromaticity.
@@ -133,6 +198,7 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
       }
     }
   });
+  const float minContrast = greyContrastFloor(logs, usable, w, h, singleThreaded, &s->channelNoise);
   std::vector<GreySums> parts(static_cast<std::size_t>(chunks));
   parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
     for (int c = begin; c < end; ++c) {
@@ -150,7 +216,7 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
             dy[k] = logs[3 * down + k] - logs[3 * up + k];
           }
           const float contrast = std::fabs(dx[1]) + std::fabs(dy[1]);
-          if (contrast < 0.08f) {
+          if (contrast < minContrast) {
             continue;
           }
           sum.textured += 1.0;
@@ -172,6 +238,16 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
           sum.v[cell] += v;
           if (greyness < ProfileStats::kGreyCut) {
             addChroma(sum, u, v);
+            constexpr int n = ProfileStats::kChromaBins;
+            const float scale = n / (2.0f * ProfileStats::kChromaRange);
+            const int iu = static_cast<int>((u + ProfileStats::kChromaRange) * scale);
+            const int iv = static_cast<int>((v + ProfileStats::kChromaRange) * scale);
+            if (iu >= 0 && iu < n && iv >= 0 && iv < n) {
+              const int at = band * GreySums::kChroma + iv * n + iu;
+              ++sum.bandChroma[at];
+              sum.bandChromaU[at] += u;
+              sum.bandChromaV[at] += v;
+            }
           }
         }
       }
@@ -189,6 +265,18 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
       total.chroma[i] += p.chroma[i];
       total.chromaU[i] += p.chromaU[i];
       total.chromaV[i] += p.chromaV[i];
+    }
+    for (int i = 0; i < GreySums::kBandChroma; ++i) {
+      total.bandChroma[i] += p.bandChroma[i];
+      total.bandChromaU[i] += p.bandChromaU[i];
+      total.bandChromaV[i] += p.bandChromaV[i];
+    }
+  }
+  for (int i = 0; i < GreySums::kBandChroma; ++i) {
+    s->greyBandChroma[i] = total.bandChroma[i];
+    if (total.bandChroma[i] > 0) {
+      s->greyBandChromaU[i] = static_cast<float>(total.bandChromaU[i] / total.bandChroma[i]);
+      s->greyBandChromaV[i] = static_cast<float>(total.bandChromaV[i] / total.bandChroma[i]);
     }
   }
   for (int i = 0; i < GreySums::kChroma; ++i) {

@@ -46,20 +46,19 @@ float smoothstep(float a, float b, float x) {
   return t * t * (3.0f - 2.0f * t);
 }
 
-// A mean shift over a chroma histogram that starts at neutral and settles on the nearest cluster;
-// the share of the counts within two widths of it.
-template <typename Counts, typename Means>
-bool nearestCluster(const Counts &counts, const Means &us, const Means &vs, double sigma, double *outU,
-                    double *outV, double *share) {
+// A mean shift over a chroma histogram (kChromaBins squared bins) that starts at (u0, v0) and settles
+// on the nearest cluster; the share of the counts within two widths of it.
+bool nearestCluster(const std::uint32_t *counts, const float *us, const float *vs, double sigma, double u0,
+                    double v0, double *outU, double *outV, double *share) {
   constexpr int n = ProfileStats::kChromaBins;
   double total = 0.0;
-  for (std::uint32_t c : counts) {
-    total += c;
+  for (int i = 0; i < n * n; ++i) {
+    total += counts[i];
   }
   if (total <= 0.0) {
     return false;
   }
-  double u = 0.0, v = 0.0;
+  double u = u0, v = v0;
   double near = 0.0;
   for (int iteration = 0; iteration < 12; ++iteration) {
     double sw = 0.0, su = 0.0, sv = 0.0;
@@ -93,13 +92,35 @@ bool nearestCluster(const Counts &counts, const Means &us, const Means &vs, doub
 // The chromaticity of the near-grey surfaces: a mean shift over the chroma histogram that
 // starts at neutral and settles on the nearest cluster; a cast moves every grey surface alike.
 bool greyPixels(const ProfileStats &stats, double *outU, double *outV, double *share) {
-  return nearestCluster(stats.chroma, stats.chromaU, stats.chromaV, 0.2, outU, outV, share);
+  return nearestCluster(stats.chroma.data(), stats.chromaU.data(), stats.chromaV.data(), 0.2, 0.0, 0.0, outU, outV,
+                        share);
+}
+
+// How much a shift of the grey surfaces looks like a change of light rather than a surface colour:
+// lights move along the daylight line (warmer: more red, much less blue; cooler: the other way)
+// or between green and magenta (fluorescent tubes, a camera's tint); a shift towards pure red,
+// yellow, blue or cyan is a coloured subject (fur, wood, sky, water). Small shifts carry no
+// direction worth judging.
+float illuminantLikeness(double u, double v) {
+  const double size = std::hypot(u, v);
+  if (size < 0.08) {
+    return 1.0f;
+  }
+  constexpr double kAxes[3][2] = {{0.5, -0.866}, {-0.7, 0.714}, {0.7071, 0.7071}};
+  double best = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double along = (u * kAxes[i][0] + v * kAxes[i][1]) / size;
+    // The warm and cool arms are one-sided; green and magenta are both ends of one axis.
+    best = std::max(best, i == 2 ? std::fabs(along) : along);
+  }
+  return smoothstep(0.8f, 0.92f, static_cast<float>(best));
 }
 
 } // namespace
 
 bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share) {
-  return nearestCluster(stats.greyChroma, stats.greyChromaU, stats.greyChromaV, sigma, u, v, share);
+  return nearestCluster(stats.greyChroma.data(), stats.greyChromaU.data(), stats.greyChromaV.data(), sigma, 0.0, 0.0,
+                        u, v, share);
 }
 
 bool greyPixelEstimate(const ProfileStats &stats, int band, float fraction, double *outU, double *outV,
@@ -148,19 +169,29 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     // cluster is doubtful.
     confidence = smoothstep(0.1f, 0.55f, static_cast<float>(share));
     // A cast shifts the whole tonal range alike, the grey shadows and highlights with the mid-tones;
-    // a dominant colour leaves some of them where they were. A band without grey pixels (a pale
-    // scene has no shadows) cannot confirm the cast.
+    // a dominant colour leaves some of them where they were. Each band's own grey cluster nearest to
+    // the estimate tells where that band's grey surfaces are; a band whose textured pixels hold
+    // no grey ones disagrees. A band without texture (a pale scene has no shadows) cannot confirm
+    // the cast.
     double band[ProfileStats::kGreyBands][2];
     int present = 0;
+    double spread = 0.0;
+    constexpr int kCells = ProfileStats::kChromaBins * ProfileStats::kChromaBins;
     for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
       double bu, bv, count;
-      if (greyPixelEstimate(stats, b, 0.2f, &bu, &bv, &count) && count >= 100.0) {
-        band[present][0] = bu;
-        band[present][1] = bv;
+      if (!greyPixelEstimate(stats, b, 0.2f, &bu, &bv, &count) || count < 100.0) {
+        continue;
+      }
+      double cu, cv, near;
+      if (nearestCluster(stats.greyBandChroma.data() + b * kCells, stats.greyBandChromaU.data() + b * kCells,
+                         stats.greyBandChromaV.data() + b * kCells, 0.1, u, v, &cu, &cv, &near)) {
+        band[present][0] = cu;
+        band[present][1] = cv;
         ++present;
+      } else {
+        spread = 1.0;
       }
     }
-    double spread = 0.0;
     for (int i = 0; i < present; ++i) {
       for (int j = i + 1; j < present; ++j) {
         spread = std::max(spread, std::hypot(band[i][0] - band[j][0], band[i][1] - band[j][1]));
@@ -168,23 +199,30 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     }
     confidence *= smoothstep(0.35f, 0.12f, static_cast<float>(spread)) *
                   std::pow(0.1f, static_cast<float>(ProfileStats::kGreyBands - present));
+    // On a picture whose channels carry noise of their own, chance contrasts pass for texture and
+    // the shading of a coloured surface seen through the noise passes for grey: its grey pixels
+    // confirm less.
+    // A clean photo's channels depart from their neighbours on their own by less than 0.02 in the
+    // quietest quarter; noise of a few levels brings that past 0.06.
+    confidence *= smoothstep(0.06f, 0.03f, stats.channelNoise);
   } else {
-    // Too little texture to find grey pixels: the grey surfaces of the mid-tones, trusted less.
+    // Too little texture to find grey pixels: the grey surfaces of the mid-tones. A flat scene (a
+    // pale wall, a clear sky) shows nothing that tells the light's colour from the surface's, so
+    // only the modes that act on doubtful estimates remove it.
     double gu, gv, pu, pv, near;
     logChroma(stats.greyWorld, &gu, &gv);
     u = gu;
     v = gv;
-    confidence = 0.15;
     if (greyPixels(stats, &pu, &pv, &near)) {
       u = pu;
       v = pv;
-      const double agreement = std::clamp(1.0 - std::hypot(gu - pu, gv - pv) / (std::hypot(pu, pv) + 0.1), 0.0, 1.0);
-      confidence = 0.5 * std::clamp(0.5 * near + 0.5 * agreement, 0.0, 1.0);
     }
+    confidence = 0.0;
   }
   // An illuminant moves the grey surfaces a moderate way; a cluster far from neutral is a scene
   // filled with one colour (foliage, a sunset, water), which is kept.
   confidence *= smoothstep(0.8f, 0.45f, static_cast<float>(std::hypot(u, v)));
+  confidence *= illuminantLikeness(u, v);
   const double r = std::exp(u), g = 1.0, b = std::exp(v);
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   e.illuminant = {static_cast<float>(r / y), static_cast<float>(g / y), static_cast<float>(b / y)};

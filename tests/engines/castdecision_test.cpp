@@ -1,0 +1,185 @@
+// The cast decision: a cast (a gain per channel over the whole scene) is found and removed, a scene
+// filled with one colour keeps it, and noise on a flat grey surface is not taken for a cast.
+
+#include <cmath>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "engines/common/cielab.h"
+#include "engines/correction/correctionengine.h"
+#include "engines/correction/tintestimate.h"
+#include "tests/engines/enginetestsupport.h"
+
+using namespace enginetest;
+
+namespace {
+
+double toSrgb(double l) {
+  return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+}
+
+// The conservative removal that "Intelligent Auto" asks for.
+VTLCOREPARAM conservativeTint() {
+  VTLCOREPARAM p = defaultBlock();
+  p.bAbnormalTintRemoval = 1;
+  p.eTintMode = 2;
+  p.fTintScale = 1.0f;
+  return p;
+}
+
+// Surfaces of one linear colour (grey for {1, 1, 1}) lit from deep shade to bright light, under a
+// light of the given gains (luminance kept).
+TestImage litScene(const double colour[3], const double gains[3]) {
+  const double norm = 0.2126 * gains[0] + 0.7152 * gains[1] + 0.0722 * gains[2];
+  return makeImage(240, 160, 0, [=](int x, int y) {
+    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double light = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, colour[k] * light * gains[k] / norm)));
+    }
+    return Rgb{c[0], c[1], c[2]};
+  });
+}
+
+// One encoded colour all over with Gaussian noise of sigma (of 1): in each channel alone, or the same
+// in all three as a JPEG's luma noise is.
+TestImage noisyFlat(Rgb colour, double sigma, bool sameInAll, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> gauss(0.0, sigma);
+  return makeImage(240, 160, 0, [&](int, int) {
+    const double common = gauss(random);
+    auto n = [&](float c) {
+      return static_cast<float>(std::fmin(1.0, std::fmax(0.0, c + (sameInAll ? common : gauss(random)))));
+    };
+    const float r = n(colour.r), g = n(colour.g), b = n(colour.b);
+    return Rgb{r, g, b};
+  });
+}
+
+double meanChroma(const TestImage &image) {
+  double sum = 0.0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.pixel(x, y);
+      const vtlengine::Lab lab = vtlengine::srgbToLab(c.r, c.g, c.b);
+      sum += std::hypot(lab.a, lab.b);
+    }
+  }
+  return sum / (static_cast<double>(image.width) * image.height);
+}
+
+// The share of the cast that the conservative mode removes.
+float removalShare(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected) {
+  vtlengine::ImageView view;
+  vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
+  vtlengine::EngineProfile *profile = engine.analyse(&view);
+  const float share = vtlengine::castRemovalShare(vtlengine::estimateCast(profile->stats), 2);
+  *detected = vtlengine::tintDetected(profile->stats, 2);
+  delete profile;
+  return share;
+}
+
+} // namespace
+
+TEST(CastDecision, AGreySceneUnderACastComesBackNeutral) {
+  vtlengine::CorrectionEngine engine;
+  const double grey[3] = {0.9, 0.9, 0.9};
+  // Warm, cool, green and magenta light, each as strong as a daylight-to-tungsten mistake or less.
+  const double lights[][3] = {{1.3, 1.0, 0.7}, {0.75, 1.0, 1.3}, {1.0, 1.15, 1.0}, {1.0, 0.87, 1.0}};
+  for (const auto &light : lights) {
+    const TestImage scene = litScene(grey, light);
+    bool detected = false;
+    EXPECT_GT(removalShare(engine, scene, &detected), 0.8f) << light[0] << " " << light[1] << " " << light[2];
+    EXPECT_TRUE(detected);
+    const Corrected out = correct(engine, scene, conservativeTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_LT(meanChroma(out.image), 0.3 * meanChroma(scene))
+        << light[0] << " " << light[1] << " " << light[2];
+  }
+}
+
+TEST(CastDecision, ASaturatedOneColourSceneKeepsItsColour) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  // Foliage, a sunset sky, open water and a warm wooden table, shaded as grey surfaces are.
+  const double colours[][3] = {{0.08, 0.35, 0.03}, {0.9, 0.3, 0.08}, {0.04, 0.2, 0.6}, {0.55, 0.3, 0.12}};
+  for (const auto &colour : colours) {
+    const TestImage scene = litScene(colour, neutral);
+    bool detected = true;
+    EXPECT_LT(removalShare(engine, scene, &detected), 0.1f)
+        << colour[0] << " " << colour[1] << " " << colour[2];
+    EXPECT_FALSE(detected);
+    const Corrected out = correct(engine, scene, conservativeTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_GT(meanChroma(out.image), 0.85 * meanChroma(scene))
+        << colour[0] << " " << colour[1] << " " << colour[2];
+  }
+}
+
+TEST(CastDecision, ACastIsFoundBesideColouredObjects) {
+  vtlengine::CorrectionEngine engine;
+  // Grey surfaces from shade to light with a red and a green object taking a third of the picture,
+  // under a warm and a cool light: the objects' shading does not hide the cast of the grey ones.
+  for (const double warmth : {1.3, 0.77}) {
+    const double light[3] = {warmth, 1.0, 1.0 / warmth};
+    const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+    const TestImage scene = makeImage(240, 160, 0, [&](int x, int y) {
+      const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+      const double shade = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
+      double colour[3] = {0.9, 0.9, 0.9};
+      if (x < 80 && y < 80) {
+        colour[0] = 0.7, colour[1] = 0.08, colour[2] = 0.05;
+      } else if (x >= 160 && y >= 80) {
+        colour[0] = 0.08, colour[1] = 0.35, colour[2] = 0.04;
+      }
+      float c[3];
+      for (int k = 0; k < 3; ++k) {
+        c[k] = static_cast<float>(toSrgb(std::fmin(1.0, colour[k] * shade * light[k] / norm)));
+      }
+      return Rgb{c[0], c[1], c[2]};
+    });
+    bool detected = false;
+    EXPECT_GT(removalShare(engine, scene, &detected), 0.8f) << "light " << warmth;
+    EXPECT_TRUE(detected) << "light " << warmth;
+  }
+}
+
+TEST(CastDecision, AShiftOffTheDaylightLineIsTheSubjectsColour) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  // Surfaces as far from grey as a strong cast moves it, but the way no light does: ginger fur
+  // (red without less blue), a blue sky (blue without less red), pale wood (yellow).
+  const double colours[][3] = {{0.62, 0.45, 0.42}, {0.42, 0.45, 0.68}, {0.43, 0.45, 0.31}};
+  for (const auto &colour : colours) {
+    const TestImage scene = litScene(colour, neutral);
+    bool detected = true;
+    EXPECT_LT(removalShare(engine, scene, &detected), 0.1f)
+        << colour[0] << " " << colour[1] << " " << colour[2];
+    EXPECT_FALSE(detected);
+  }
+  // The same distance along the daylight line is a warm light on grey surfaces, and it goes.
+  const double warmGrey[3] = {0.9 * 1.3, 0.9, 0.9 * 0.7};
+  bool detected = false;
+  EXPECT_GT(removalShare(engine, litScene(warmGrey, neutral), &detected), 0.8f);
+}
+
+TEST(CastDecision, NoiseOnAFlatSurfaceIsNotTakenForACast) {
+  vtlengine::CorrectionEngine engine;
+  // Flat grey and a flat, faintly tinted pale wall with sensor-like noise: the noise brings chance
+  // contrasts but no cast; the faint tint is the wall's own.
+  const Rgb surfaces[] = {{0.5f, 0.5f, 0.5f}, {0.62f, 0.6f, 0.55f}, {0.3f, 0.42f, 0.55f}};
+  for (const Rgb &surface : surfaces) {
+    for (const bool sameInAll : {false, true}) {
+      for (const double sigma : {4.0 / 255.0, 8.0 / 255.0}) {
+        const TestImage flat = noisyFlat(surface, sigma, sameInAll, 7u);
+        bool detected = true;
+        EXPECT_LT(removalShare(engine, flat, &detected), 0.05f)
+            << surface.r << " " << surface.g << " " << surface.b << " sigma " << sigma * 255.0 << " "
+            << sameInAll;
+        EXPECT_FALSE(detected);
+      }
+    }
+  }
+}
