@@ -747,11 +747,12 @@ int printDecisions(const std::vector<Photo> &photos) {
       vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
   const fs::path privateFolder = benchsupport::makePrivateFolder("vtl-decisions");
   vtlengine::CorrectionEngine engine;
-  // room: headroom (EV) of the brightest colours; p1: the luma's 1st percentile; cast: the estimate
-  // in log red/green, log blue/green; share: what the conservative tint mode would remove of it.
-  std::printf("%-14s %-16s %6s %6s %6s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %13s  %13s\n", "photo", "damage",
-              "unc", "key", "room", "clip", "p1", "black", "str", "ev", "castu", "castv", "conf", "share",
-              "grey world", "white patch");
+  // room: headroom (EV) of the brightest colours; top: of the very brightest specks (channel, luma);
+  // p1: the luma's 1st percentile; cast: the estimate in log red/green, log blue/green; share: what
+  // the conservative tint mode would remove of it.
+  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %13s  %13s\n", "photo",
+              "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu", "castv",
+              "conf", "share", "grey world", "white patch");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -770,12 +771,14 @@ int printDecisions(const std::vector<Photo> &photos) {
         const vtlengine::TonePlan tone = vtlengine::planTone(stats, settings);
         const vtlengine::ExposureEvidence evidence = vtlengine::exposureEvidence(stats, 0.0f);
         const vtlengine::CastEstimate e = vtlengine::estimateCast(stats);
-        std::printf(
-            "%-14.14s %-14.14s%2s %6.2f %6.2f %6.2f %6.3f %6.3f %6.3f %4d %6.2f %6.3f %6.3f %6.2f %5.2f",
-            photo.name.c_str(), d.name, d.variants.size() > 1 ? std::to_string(v + 1).c_str() : "", unc,
-            evidence.key, evidence.headroom, stats.clippedFraction, stats.luma.percentile(0.01f),
-            tone.blackPoint, tone.strengthUsed, tone.exposureEv, std::log(e.illuminant[0] / e.illuminant[1]),
-            std::log(e.illuminant[2] / e.illuminant[1]), e.confidence, vtlengine::castRemovalShare(e, 2));
+        std::printf("%-14.14s %-14.14s%2s %6.2f %6.2f %6.2f %5.2f %5.2f %6.3f %6.3f %6.3f %4d %6.2f %6.3f "
+                    "%6.3f %6.2f %5.2f",
+                    photo.name.c_str(), d.name, d.variants.size() > 1 ? std::to_string(v + 1).c_str() : "",
+                    unc, evidence.key, evidence.headroom, evidence.top, evidence.lumaTop,
+                    stats.clippedFraction, stats.luma.percentile(0.01f), tone.blackPoint, tone.strengthUsed,
+                    tone.exposureEv, std::log(e.illuminant[0] / e.illuminant[1]),
+                    std::log(e.illuminant[2] / e.illuminant[1]), e.confidence,
+                    vtlengine::castRemovalShare(e, 2));
         std::printf("  %6.3f %6.3f  %6.3f %6.3f%s\n", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
                     std::log(stats.greyWorld[2] / stats.greyWorld[1]),
                     std::log(stats.whitePatch[0] / stats.whitePatch[1]),

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engines/common/srgb.h"
+#include "engines/correction/tintestimate.h"
 
 namespace vtlengine {
 
@@ -65,6 +66,31 @@ float headroomAfterBlack(const ProfileStats &stats, float blackPoint) {
   return std::log2(0.95f / std::max(highlight, 1.0e-3f));
 }
 
+// How far (EV) the very brightest specks of a histogram stay below white, after the black point.
+float topHeadroom(const Histogram &h, float blackPoint) {
+  const float brightest = srgbToLinear(removeBlack(h.percentile(0.99995f), blackPoint));
+  return -std::log2(std::max(brightest, 1.0e-3f));
+}
+
+// The exposure a photo darkened as a whole needs, with its confidence: a good photo nearly always
+// has a glint, a light or a white that reaches white, and darkening moves even those down. Specks
+// about a stop below white are as often a scene dim by nature (mist, dusk, a night sky) as a
+// darkened one, and a luminance far further down than the brightest channel is a coloured scene's
+// own light (a blue dusk); both only keep what the evidence above gives. A cast moves the channel
+// tops as well: the share of it that tint removal takes back is no evidence of exposure.
+float darkenedExposure(const ProfileStats &stats, const CoreSettings &settings, float blackPoint) {
+  const float top = topHeadroom(stats.maxChannel, blackPoint);
+  const float lumaTop = topHeadroom(stats.luma, blackPoint);
+  float confidence = smoothstep(0.6f, 0.72f, top) * smoothstep(0.9f, 0.8f, top) * smoothstep(1.3f, 1.1f, lumaTop);
+  if (confidence <= 0.0f) {
+    return 0.0f;
+  }
+  if (settings.tintRemoval) {
+    confidence *= 1.0f - std::clamp(castRemovalShare(estimateCast(stats), settings.tintMode) * settings.tintScale, 0.0f, 1.0f);
+  }
+  return confidence * (top - 0.05f);
+}
+
 } // namespace
 
 float strengthFraction(int strength) {
@@ -78,7 +104,8 @@ float strengthFraction(int strength) {
 }
 
 ExposureEvidence exposureEvidence(const ProfileStats &stats, float blackPoint) {
-  return {keyAfterBlack(stats.luma, blackPoint), headroomAfterBlack(stats, blackPoint)};
+  return {keyAfterBlack(stats.luma, blackPoint), headroomAfterBlack(stats, blackPoint),
+          topHeadroom(stats.maxChannel, blackPoint), topHeadroom(stats.luma, blackPoint)};
 }
 
 float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
@@ -113,6 +140,11 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     const float confidence =
         std::max(smoothstep(0.7f, 1.5f, headroom) * std::max(smoothstep(-1.5f, -3.5f, key), smoothstep(1.3f, 1.9f, headroom)), veil);
     ev = confidence * std::min(headroom - kFreeHeadroom, std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
+    // No further than the brightest specks can go: a night scene's lamps near white keep it dark.
+    // A veil's black point is not fully removed here, so there the specks tell less.
+    const float cap = std::max(0.0f, topHeadroom(stats.maxChannel, blackPoint) - 0.05f);
+    ev = std::min(ev, cap + veil * std::max(0.0f, ev - cap));
+    ev = std::max(ev, darkenedExposure(stats, settings, blackPoint));
   } else if (headroom < 0.0f) {
     // Large clipped areas are the mark of overexposure; a bright sky or a white background in a
     // good photo clips less.

@@ -19,11 +19,14 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
 // scaled down when the photo needs little, capped by the maximum strength.
 int automaticStrength(const ProfileStats &stats, const CoreSettings &settings, float blackPoint);
 
-// What the exposure decision reads from the profile: the log2 key of the mid-tones and the
-// headroom (EV) of the brightest colours below white, both after the black point.
+// What the exposure decision reads from the profile: the log2 key of the mid-tones, the headroom
+// (EV) of the brightest colours below white, and how far below white the very brightest specks stay
+// in their strongest channel and in luminance, all after the black point.
 struct ExposureEvidence {
   float key = 0.0f;
   float headroom = 0.0f;
+  float top = 0.0f;
+  float lumaTop = 0.0f;
 };
 ExposureEvidence exposureEvidence(const ProfileStats &stats, float blackPoint);
 

@@ -194,6 +194,58 @@ TEST(NoHarm, AnUnderexposedPaleSceneGetsBrighterNeverDarker) {
   EXPECT_GT(meanLuma(correct(engine, dark, automaticWithTint()).image), meanLuma(dark) + 0.08);
 }
 
+namespace {
+
+// The mean log2 of linear luminance: the key of a picture.
+double logKey(const TestImage &image) {
+  double sum = 0.0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.pixel(x, y);
+      sum += std::log2(0.2126 * toLinear(c.r) + 0.7152 * toLinear(c.g) + 0.0722 * toLinear(c.b) + 1.0e-4);
+    }
+  }
+  return sum / (static_cast<double>(image.width) * image.height);
+}
+
+} // namespace
+
+TEST(NoHarm, ADarkenedMidKeySceneComesBackAndANightSceneKeepsItsKey) {
+  vtlengine::CorrectionEngine engine;
+  // A mid-key meadow with a white sail and a few glints at white.
+  const TestImage meadow = makeImage(240, 160, 0, [](int x, int y) {
+    const float t =
+        0.5f + 0.25f * std::sin(x * 0.21f) * std::cos(y * 0.13f) + 0.1f * std::sin((x + 3 * y) * 0.7f);
+    if (x > 150 && x < 175 && y > 30 && y < 90) {
+      return Rgb{0.97f, 0.97f, 0.96f};
+    }
+    if ((x * 7 + y * 13) % 97 == 0) {
+      return Rgb{1.0f, 1.0f, 1.0f};
+    }
+    return Rgb{0.45f * t + 0.1f, 0.6f * t + 0.1f, 0.3f * t + 0.08f};
+  });
+  EXPECT_LT(meanDeltaE(correct(engine, meadow, automaticWithTint()).image, meadow), 2.0);
+  // Darkened by three quarters of a stop, even its sail and glints sit well below white.
+  const TestImage dim = darkened(meadow, -0.75);
+  const Corrected back = correct(engine, dim, automaticWithTint());
+  ASSERT_EQ(back.result, 0);
+  EXPECT_GT(logKey(back.image), logKey(dim) + 0.5 * (logKey(meadow) - logKey(dim)))
+      << "strength " << back.block.iStrength;
+  EXPECT_LE(clippedPixels(back.image), clippedPixels(meadow));
+  // A night sky over a dark shore with two lamps near white: it stays a night scene.
+  const TestImage night = makeImage(240, 160, 0, [](int x, int y) {
+    if ((x - 40) * (x - 40) + (y - 100) * (y - 100) < 9 || (x - 180) * (x - 180) + (y - 96) * (y - 96) < 9) {
+      return Rgb{0.97f, 0.93f, 0.8f};
+    }
+    const float t = 0.5f + 0.5f * std::sin(x * 0.17f) * std::cos(y * 0.29f);
+    return y < 90 ? Rgb{0.06f + 0.03f * t, 0.08f + 0.04f * t, 0.2f + 0.08f * t}
+                  : Rgb{0.04f + 0.05f * t, 0.05f + 0.05f * t, 0.07f + 0.06f * t};
+  });
+  const Corrected nightOut = correct(engine, night, automaticWithTint());
+  ASSERT_EQ(nightOut.result, 0);
+  EXPECT_LT(logKey(nightOut.image), logKey(night) + 0.3) << "strength " << nightOut.block.iStrength;
+}
+
 TEST(NoHarm, APhotoFilledWithOneSaturatedColourKeepsIt) {
   vtlengine::CorrectionEngine engine;
   // A meadow, a sunset and open water: the colour is the scene's, not a cast.
