@@ -148,7 +148,12 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
   } else if (headroom < 0.0f) {
     // Large clipped areas are the mark of overexposure; a bright sky or a white background in a
     // good photo clips less.
-    const float evidence = smoothstep(0.05f, 0.12f, stats.clippedFraction);
+    // Whites clipped in every channel over a share that good photos rarely reach, in a mid key, mark
+    // a brightened photo as well; a cast clips one channel and leaves them alone, a dark scene's
+    // clipped sky or lamps are its own, and so is a bright scene's snow or sand.
+    const float whites = smoothstep(0.02f, 0.04f, stats.luma.fractionAbove(0.985f)) *
+                         smoothstep(-3.4f, -3.0f, key) * smoothstep(-1.2f, -1.8f, key);
+    const float evidence = std::max(smoothstep(0.05f, 0.12f, stats.clippedFraction), whites);
     ev = -evidence * std::min(0.9f, 0.35f + 3.0f * stats.clippedFraction);
   }
   if (settings.useFaces && stats.faceKeyValid && stats.faceCoverage > 0.003f) {

@@ -246,6 +246,34 @@ TEST(NoHarm, ADarkenedMidKeySceneComesBackAndANightSceneKeepsItsKey) {
   EXPECT_LT(logKey(nightOut.image), logKey(night) + 0.3) << "strength " << nightOut.block.iStrength;
 }
 
+TEST(NoHarm, ABrightenedSceneComesDownAndASnowSceneKeepsItsKey) {
+  vtlengine::CorrectionEngine engine;
+  // A mid-key meadow under a white sky strip: three quarters of a stop too bright, the sky and a
+  // few sails clip in every channel.
+  const TestImage meadow = makeImage(240, 160, 0, [](int x, int y) {
+    const float t = 0.5f + 0.25f * std::sin(x * 0.21f) * std::cos(y * 0.13f);
+    if (y < 8 || (x > 150 && x < 170 && y > 40 && y < 70)) {
+      return Rgb{0.9f, 0.9f, 0.9f};
+    }
+    return Rgb{0.45f * t + 0.1f, 0.6f * t + 0.1f, 0.3f * t + 0.08f};
+  });
+  const TestImage bright = darkened(meadow, 0.75);
+  const Corrected down = correct(engine, bright, automaticWithTint());
+  ASSERT_EQ(down.result, 0);
+  EXPECT_LT(logKey(down.image), logKey(bright) - 0.3) << "strength " << down.block.iStrength;
+  // A snowfield in sunlight with glare that clips: it stays as bright as it is.
+  const TestImage snow = makeImage(240, 160, 0, [](int x, int y) {
+    if ((x / 12 + y / 9) % 31 == 0) {
+      return Rgb{1.0f, 1.0f, 1.0f};
+    }
+    const float t = 0.5f + 0.5f * std::sin(x * 0.19f) * std::cos(y * 0.23f);
+    return Rgb{0.8f + 0.12f * t, 0.82f + 0.12f * t, 0.86f + 0.1f * t};
+  });
+  const Corrected snowOut = correct(engine, snow, automaticWithTint());
+  ASSERT_EQ(snowOut.result, 0);
+  EXPECT_GT(logKey(snowOut.image), logKey(snow) - 0.1) << "strength " << snowOut.block.iStrength;
+}
+
 TEST(NoHarm, APhotoFilledWithOneSaturatedColourKeepsIt) {
   vtlengine::CorrectionEngine engine;
   // A meadow, a sunset and open water: the colour is the scene's, not a cast.
