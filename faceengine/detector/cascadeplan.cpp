@@ -1,6 +1,7 @@
 #include "faceengine/detector/cascadeplan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -9,6 +10,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <smmintrin.h>
+#define VTL_PLAN_SSE41 1
 #endif
 
 #include "faceengine/kit/faceallocator.h"
@@ -360,6 +365,39 @@ inline std::uint32_t cornerSum(const CascadePlanFeature &f, const std::uint32_t 
 #endif
 }
 
+struct NarrowSum {
+  static std::uint32_t of(const CascadePlanFeature &f, const std::uint32_t *origin) {
+    return cornerSum(f, origin);
+  }
+};
+
+#if defined(VTL_PLAN_SSE41)
+// The same sum where SSE4.1 is there: whole 32-bit products, the corners inserted from memory.
+struct WideSum {
+  __attribute__((target("sse4.1"))) static std::uint32_t of(const CascadePlanFeature &f,
+                                                            const std::uint32_t *origin) {
+    const std::int32_t *k = f.offsets;
+    __m128i a0 = _mm_cvtsi32_si128(int(origin[k[0]]));
+    a0 = _mm_insert_epi32(a0, int(origin[k[1]]), 1);
+    a0 = _mm_insert_epi32(a0, int(origin[k[2]]), 2);
+    a0 = _mm_insert_epi32(a0, int(origin[k[3]]), 3);
+    __m128i a1 = _mm_cvtsi32_si128(int(origin[k[4]]));
+    a1 = _mm_insert_epi32(a1, int(origin[k[5]]), 1);
+    a1 = _mm_insert_epi32(a1, int(origin[k[6]]), 2);
+    a1 = _mm_insert_epi32(a1, int(origin[k[7]]), 3);
+    std::int32_t first, second;
+    std::memcpy(&first, f.weights, 4);
+    std::memcpy(&second, f.weights + 4, 4);
+    const __m128i w0 = _mm_cvtepi8_epi32(_mm_cvtsi32_si128(first));
+    const __m128i w1 = _mm_cvtepi8_epi32(_mm_cvtsi32_si128(second));
+    __m128i r = _mm_add_epi32(_mm_mullo_epi32(a0, w0), _mm_mullo_epi32(a1, w1));
+    r = _mm_add_epi32(r, _mm_shuffle_epi32(r, 0x4E));
+    r = _mm_add_epi32(r, _mm_shuffle_epi32(r, 0xB1));
+    return std::uint32_t(_mm_cvtsi128_si32(r)) + std::uint32_t(std::int32_t(f.weights[8])) * origin[k[8]];
+  }
+};
+#endif
+
 int recentIndex(int geometry, const CascadeModel *model) {
   const std::uintptr_t m = reinterpret_cast<std::uintptr_t>(model) / sizeof(CascadeModel);
   return int((std::uintptr_t(geometry) * 4 + m) % CascadePlanRecentSlots);
@@ -505,9 +543,14 @@ bool placeUpTo(CascadePlan *plan, std::int32_t needed) {
 
 CascadePlan *findPlan(CascadePlanCache **cachePointer, FaceAllocator *allocator, const WindowContext *context,
                       const CascadeModel *model);
-template <bool Tolerant>
-std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
-                      const CascadeModel *model, std::int32_t count);
+std::int32_t walkPlanTolerant(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
+                              const CascadeModel *model, std::int32_t count);
+std::int32_t walkPlanNarrow(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
+                            const CascadeModel *model, std::int32_t count);
+#if defined(VTL_PLAN_SSE41)
+std::int32_t walkPlanWide(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
+                          const CascadeModel *model, std::int32_t count);
+#endif
 
 } // namespace
 
@@ -534,6 +577,14 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cachePointer, FaceAllocato
   return found;
 }
 
+namespace {
+std::atomic<bool> wideAllowed{true};
+} // namespace
+
+void FaceDetector_AllowWidePlanWalks(bool allowed) {
+  wideAllowed.store(allowed, std::memory_order_relaxed);
+}
+
 std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
                                    const CascadeModel *model) {
   std::int32_t count = 0;
@@ -543,8 +594,14 @@ std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, c
   else
     runOf(model, &count);
   // Strict walks, the usual kind, keep no miss state.
-  return context->tolerance > 0 ? walkPlan<true>(cache, plan, context, model, count)
-                                : walkPlan<false>(cache, plan, context, model, count);
+  if (context->tolerance > 0)
+    return walkPlanTolerant(cache, plan, context, model, count);
+#if defined(VTL_PLAN_SSE41)
+  static const bool wide = __builtin_cpu_supports("sse4.1");
+  if (wide && wideAllowed.load(std::memory_order_relaxed))
+    return walkPlanWide(cache, plan, context, model, count);
+#endif
+  return walkPlanNarrow(cache, plan, context, model, count);
 }
 
 namespace {
@@ -625,9 +682,11 @@ CascadePlan *findPlan(CascadePlanCache **cachePointer, FaceAllocator *allocator,
   return slot;
 }
 
-template <bool Tolerant>
-std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
-                      const CascadeModel *model, const std::int32_t count) {
+// Inlined into each walk of its own instruction set.
+template <bool Tolerant, typename Sum>
+inline __attribute__((always_inline)) std::int32_t
+walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context, const CascadeModel *model,
+         const std::int32_t count) {
   const std::int32_t t = context->tolerance;
   std::int32_t strict = 0;
   std::int32_t misses = 0;
@@ -692,7 +751,7 @@ std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowCo
         return FaceDetector_EvaluateCascade(context, model);
     }
     // Every feature reads nine corners (unused ones weigh 0), so the loop has no data-dependent end.
-    const std::uint32_t s = cornerSum(f, origin);
+    const std::uint32_t s = Sum::of(f, origin);
     std::int32_t v = std::int32_t(s * g) >> f.shift;
     v = std::int32_t(std::uint32_t(v) * area);
     // Chosen by a mask rather than a branch: which side of the edge a window falls is a coin toss.
@@ -739,6 +798,24 @@ std::int32_t walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowCo
   return std::int32_t(
       ((std::uint32_t(sum) - std::uint32_t(model->finalThreshold)) * std::uint32_t(model->scoreScale)) >> 16);
 }
+
+std::int32_t walkPlanTolerant(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
+                              const CascadeModel *model, std::int32_t count) {
+  return walkPlan<true, NarrowSum>(cache, plan, context, model, count);
+}
+
+std::int32_t walkPlanNarrow(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
+                            const CascadeModel *model, std::int32_t count) {
+  return walkPlan<false, NarrowSum>(cache, plan, context, model, count);
+}
+
+#if defined(VTL_PLAN_SSE41)
+__attribute__((target("sse4.1"))) std::int32_t walkPlanWide(CascadePlanCache *cache, CascadePlan *plan,
+                                                            const WindowContext *context,
+                                                            const CascadeModel *model, std::int32_t count) {
+  return walkPlan<false, WideSum>(cache, plan, context, model, count);
+}
+#endif
 
 } // namespace
 

@@ -119,5 +119,9 @@ CascadePlan *FaceDetector_FindPlan(CascadePlanCache **cache, FaceAllocator *allo
 std::int32_t FaceDetector_WalkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *context,
                                    const CascadeModel *model);
 
+// Whether strict walks sum corners with SSE4.1 where the processor has it, as they do unless turned
+// off; either way gives the same answers, and tests walk both.
+void FaceDetector_AllowWidePlanWalks(bool allowed);
+
 // Frees every plan and the cache.
 void FaceDetector_ReleasePlans(CascadePlanCache **cache, FaceAllocator *allocator);

@@ -60,53 +60,61 @@ TEST(CascadePlan, WalksLikeTheGeneralWalk) {
   FaceTestAllocator_Init(&allocator, 0);
   std::mt19937 random(3);
   int deep = 0;
-  for (const Case &c : cases) {
-    CascadePlanCache *cache = nullptr;
-    for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry) {
-      for (std::int32_t scale : {1126, 2458, 4096, 4506}) {
-        const std::int32_t side = (scale * 22) >> 10;
-        for (int n = 0; n < 120; ++n) {
-          // Half the windows near the face (about 100 pixels at 120, 45), the others anywhere.
-          int x = int(random() % unsigned(plane.width - side - 1));
-          int y = int(random() % unsigned(plane.height - side - 1));
-          if (n % 2 && scale > 4000) {
-            x = 112 + int(random() % 21) - side / 10;
-            y = 35 + int(random() % 21) - side / 10;
-          }
-          WindowContext context{};
-          context.integralOrigin = plane.integral.data() + std::ptrdiff_t(y) * plane.width + x;
-          context.stride = plane.width;
-          context.scale = scale;
-          context.angle = geometry < 4 ? geometry * 90 : 30;
-          context.unitScale = scale >> 10;
-          context.rowStep = context.unitScale * plane.width;
-          context.baseSize = 22;
-          context.contrastNormaliser = 14 + int(random() % 60);
-          context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
-          context.tolerance = c.tolerance;
-          context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
-          CascadePlan *plan =
-              FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, c.model);
-          ASSERT_NE(plan, nullptr) << c.name;
-          const std::int32_t expected = FaceDetector_EvaluateCascade(&context, c.model);
-          deep += expected >= 0;
-          ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, &context, c.model), expected)
-              << c.name << ", geometry " << geometry << ", scale " << scale << " at " << x << "," << y;
-          if (c.thenFull) {
-            // The full variant right after the short one, as the scan's first check follows its pre-check.
-            const CascadeModel *full = c.model + 1;
-            plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, full);
-            ASSERT_NE(plan, nullptr);
-            ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, &context, full),
-                      FaceDetector_EvaluateCascade(&context, full))
-                << c.name << " then full, geometry " << geometry << ", scale " << scale << " at " << x << ","
-                << y;
+  // Strict walks sum corners in one of two ways, by the processor: both are walked.
+  for (const bool wide : {true, false})
+    for (const Case &c : cases) {
+      // Tolerant walks always sum the narrow way.
+      if (!wide && c.tolerance > 0)
+        continue;
+      SCOPED_TRACE(wide ? "wide sums" : "narrow sums");
+      FaceDetector_AllowWidePlanWalks(wide);
+      CascadePlanCache *cache = nullptr;
+      for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry) {
+        for (std::int32_t scale : {1126, 2458, 4096, 4506}) {
+          const std::int32_t side = (scale * 22) >> 10;
+          for (int n = 0; n < 120; ++n) {
+            // Half the windows near the face (about 100 pixels at 120, 45), the others anywhere.
+            int x = int(random() % unsigned(plane.width - side - 1));
+            int y = int(random() % unsigned(plane.height - side - 1));
+            if (n % 2 && scale > 4000) {
+              x = 112 + int(random() % 21) - side / 10;
+              y = 35 + int(random() % 21) - side / 10;
+            }
+            WindowContext context{};
+            context.integralOrigin = plane.integral.data() + std::ptrdiff_t(y) * plane.width + x;
+            context.stride = plane.width;
+            context.scale = scale;
+            context.angle = geometry < 4 ? geometry * 90 : 30;
+            context.unitScale = scale >> 10;
+            context.rowStep = context.unitScale * plane.width;
+            context.baseSize = 22;
+            context.contrastNormaliser = 14 + int(random() % 60);
+            context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+            context.tolerance = c.tolerance;
+            context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
+            CascadePlan *plan =
+                FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, c.model);
+            ASSERT_NE(plan, nullptr) << c.name;
+            const std::int32_t expected = FaceDetector_EvaluateCascade(&context, c.model);
+            deep += expected >= 0;
+            ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, &context, c.model), expected)
+                << c.name << ", geometry " << geometry << ", scale " << scale << " at " << x << "," << y;
+            if (c.thenFull) {
+              // The full variant right after the short one, as the scan's first check follows its pre-check.
+              const CascadeModel *full = c.model + 1;
+              plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, full);
+              ASSERT_NE(plan, nullptr);
+              ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, &context, full),
+                        FaceDetector_EvaluateCascade(&context, full))
+                  << c.name << " then full, geometry " << geometry << ", scale " << scale << " at " << x
+                  << "," << y;
+            }
           }
         }
       }
+      FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
     }
-    FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
-  }
+  FaceDetector_AllowWidePlanWalks(true);
   // Some windows pass whole cascades, so the complement links are walked too.
   EXPECT_GT(deep, 0);
   EXPECT_EQ(allocator.liveBlocks.load(), 0);
@@ -169,47 +177,51 @@ TEST(CascadePlan, WalksLikeTheGeneralWalkOverWrappingElements) {
   FaceTestAllocator_Init(&allocator, 0);
   std::mt19937 random(11);
   int deep = 0;
-  for (std::uint32_t shift : {0x7FFF8000u, 0xFFFFC001u}) {
-    std::vector<std::uint32_t> moved(plane.integral);
-    for (std::uint32_t &e : moved)
-      e += shift;
-    CascadePlanCache *cache = nullptr;
-    for (const CascadeModel *model : {&FaceDetector_FrontalModels[1], &FaceDetector_ProfileModels[1]}) {
-      for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry) {
-        const std::int32_t scale = geometry % 2 ? 4506 : 4096;
-        const std::int32_t side = (scale * 22) >> 10;
-        for (int n = 0; n < 60; ++n) {
-          int x = int(random() % unsigned(plane.width - side - 1));
-          int y = int(random() % unsigned(plane.height - side - 1));
-          if (n % 2) {
-            x = 112 + int(random() % 21) - side / 10;
-            y = 35 + int(random() % 21) - side / 10;
+  for (const bool wide : {true, false})
+    for (std::uint32_t shift : {0x7FFF8000u, 0xFFFFC001u}) {
+      SCOPED_TRACE(wide ? "wide sums" : "narrow sums");
+      FaceDetector_AllowWidePlanWalks(wide);
+      std::vector<std::uint32_t> moved(plane.integral);
+      for (std::uint32_t &e : moved)
+        e += shift;
+      CascadePlanCache *cache = nullptr;
+      for (const CascadeModel *model : {&FaceDetector_FrontalModels[1], &FaceDetector_ProfileModels[1]}) {
+        for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry) {
+          const std::int32_t scale = geometry % 2 ? 4506 : 4096;
+          const std::int32_t side = (scale * 22) >> 10;
+          for (int n = 0; n < 60; ++n) {
+            int x = int(random() % unsigned(plane.width - side - 1));
+            int y = int(random() % unsigned(plane.height - side - 1));
+            if (n % 2) {
+              x = 112 + int(random() % 21) - side / 10;
+              y = 35 + int(random() % 21) - side / 10;
+            }
+            WindowContext context{};
+            context.stride = plane.width;
+            context.scale = scale;
+            context.unitScale = scale >> 10;
+            context.rowStep = context.unitScale * plane.width;
+            context.baseSize = 22;
+            context.contrastNormaliser = 14 + int(random() % 60);
+            context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+            context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
+            const std::ptrdiff_t at = std::ptrdiff_t(y) * plane.width + x;
+            context.integralOrigin = plane.integral.data() + at;
+            const std::int32_t expected = FaceDetector_EvaluateCascade(&context, model);
+            deep += expected >= 0;
+            context.integralOrigin = moved.data() + at;
+            ASSERT_EQ(FaceDetector_EvaluateCascade(&context, model), expected);
+            CascadePlan *plan =
+                FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, model);
+            ASSERT_NE(plan, nullptr);
+            ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, &context, model), expected)
+                << "geometry " << geometry << " at " << x << "," << y << ", moved by " << shift;
           }
-          WindowContext context{};
-          context.stride = plane.width;
-          context.scale = scale;
-          context.unitScale = scale >> 10;
-          context.rowStep = context.unitScale * plane.width;
-          context.baseSize = 22;
-          context.contrastNormaliser = 14 + int(random() % 60);
-          context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
-          context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
-          const std::ptrdiff_t at = std::ptrdiff_t(y) * plane.width + x;
-          context.integralOrigin = plane.integral.data() + at;
-          const std::int32_t expected = FaceDetector_EvaluateCascade(&context, model);
-          deep += expected >= 0;
-          context.integralOrigin = moved.data() + at;
-          ASSERT_EQ(FaceDetector_EvaluateCascade(&context, model), expected);
-          CascadePlan *plan =
-              FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, model);
-          ASSERT_NE(plan, nullptr);
-          ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, &context, model), expected)
-              << "geometry " << geometry << " at " << x << "," << y << ", moved by " << shift;
         }
       }
+      FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
     }
-    FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
-  }
+  FaceDetector_AllowWidePlanWalks(true);
   EXPECT_GT(deep, 0);
   EXPECT_EQ(allocator.liveBlocks.load(), 0);
 }
