@@ -15,19 +15,6 @@ using namespace enginetest;
 
 namespace {
 
-double toSrgb(double l) {
-  return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
-}
-
-// The conservative removal that "Intelligent Auto" asks for.
-VTLCOREPARAM conservativeTint() {
-  VTLCOREPARAM p = defaultBlock();
-  p.bAbnormalTintRemoval = 1;
-  p.eTintMode = 2;
-  p.fTintScale = 1.0f;
-  return p;
-}
-
 // Surfaces of one linear colour (grey for {1, 1, 1}) lit from deep shade to bright light, under a
 // light of the given gains (luminance kept).
 TestImage litScene(const double colour[3], const double gains[3]) {
@@ -93,7 +80,7 @@ TEST(CastDecision, AGreySceneUnderACastComesBackNeutral) {
     bool detected = false;
     EXPECT_GT(removalShare(engine, scene, &detected), 0.8f) << light[0] << " " << light[1] << " " << light[2];
     EXPECT_TRUE(detected);
-    const Corrected out = correct(engine, scene, conservativeTint());
+    const Corrected out = correct(engine, scene, automaticWithTint());
     ASSERT_EQ(out.result, 0);
     EXPECT_LT(meanChroma(out.image), 0.3 * meanChroma(scene))
         << light[0] << " " << light[1] << " " << light[2];
@@ -111,7 +98,7 @@ TEST(CastDecision, ASaturatedOneColourSceneKeepsItsColour) {
     EXPECT_LT(removalShare(engine, scene, &detected), 0.1f)
         << colour[0] << " " << colour[1] << " " << colour[2];
     EXPECT_FALSE(detected);
-    const Corrected out = correct(engine, scene, conservativeTint());
+    const Corrected out = correct(engine, scene, automaticWithTint());
     ASSERT_EQ(out.result, 0);
     EXPECT_GT(meanChroma(out.image), 0.85 * meanChroma(scene))
         << colour[0] << " " << colour[1] << " " << colour[2];

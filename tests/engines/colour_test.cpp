@@ -12,13 +12,6 @@ using namespace enginetest;
 
 namespace {
 
-double toLinear(double e) {
-  return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
-}
-double toSrgb(double l) {
-  return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
-}
-
 // A grey card (with a grey-scale step wedge around it) lit by an illuminant of the given
 // linear colour.
 TestImage greyCardUnder(float castR, float castB) {

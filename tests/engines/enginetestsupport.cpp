@@ -166,6 +166,22 @@ VTLCOREPARAM defaultBlock() {
   return defaultCoreBlock();
 }
 
+VTLCOREPARAM automaticWithTint() {
+  VTLCOREPARAM p = defaultBlock();
+  p.bAbnormalTintRemoval = 1;
+  p.eTintMode = 2;
+  p.fTintScale = 1.0f;
+  return p;
+}
+
+double toSrgb(double l) {
+  return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+}
+
+double toLinear(double e) {
+  return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+}
+
 VTLCOREPARAM neutralBlock() {
   VTLCOREPARAM p;
   std::memset(&p, 0, sizeof p);

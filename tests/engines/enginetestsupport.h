@@ -45,6 +45,11 @@ bool readJpeg(const std::string &path, TestImage *out);
 VTLCOREPARAM defaultBlock();
 // Enabled, every switch off, no exposure.
 VTLCOREPARAM neutralBlock();
+// The automatic correction with conservative cast removal, as "Intelligent Auto" asks for it.
+VTLCOREPARAM automaticWithTint();
+// sRGB transfer of one linear value and back.
+double toSrgb(double linear);
+double toLinear(double encoded);
 
 double meanLuma(const TestImage &image);
 // Mean CIEDE2000 between two pictures of the same size.

@@ -16,19 +16,12 @@ VTLCOREPARAM exposureOnly(int strength) {
   return p;
 }
 
-double toLinear(double e) {
-  return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
-}
-double toEncoded(double l) {
-  return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
-}
-
 // The picture under another illuminant: per-channel gains in linear light, clipped.
 TestImage withCast(const TestImage &in, double r, double g, double b) {
   return makeImage(in.width, in.height, in.format, [&](int x, int y) {
     const Rgb c = in.pixel(x, y);
     auto gain = [](float e, double k) {
-      return static_cast<float>(toEncoded(std::min(1.0, toLinear(e) * k)));
+      return static_cast<float>(toSrgb(std::min(1.0, toLinear(e) * k)));
     };
     return Rgb{gain(c.r, r), gain(c.g, g), gain(c.b, b)};
   });

@@ -14,22 +14,6 @@ using namespace enginetest;
 
 namespace {
 
-double toLinear(double e) {
-  return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
-}
-double toSrgb(double l) {
-  return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
-}
-
-// The automatic correction with conservative cast removal, as the automatic preset asks for it.
-VTLCOREPARAM automaticWithTint() {
-  VTLCOREPARAM p = defaultBlock();
-  p.bAbnormalTintRemoval = 1;
-  p.eTintMode = 2;
-  p.fTintScale = 1.0f;
-  return p;
-}
-
 // A textured picture of encoded colours around `base`, each channel moved by a fine pattern.
 TestImage textured(int width, int height, Rgb base, float depth) {
   return makeImage(width, height, 0, [=](int x, int y) {
