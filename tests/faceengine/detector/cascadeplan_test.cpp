@@ -33,6 +33,22 @@ struct Plane {
   }
 };
 
+// A window of the plane at (x, y) and the given scale, as the scan sets one up.
+WindowContext windowOn(const Plane &plane, int x, int y, std::int32_t scale, int geometry,
+                       std::int32_t contrastNormaliser) {
+  WindowContext context{};
+  context.integralOrigin = plane.integral.data() + std::ptrdiff_t(y) * plane.width + x;
+  context.stride = plane.width;
+  context.scale = scale;
+  context.unitScale = scale >> 10;
+  context.rowStep = context.unitScale * plane.width;
+  context.baseSize = 22;
+  context.contrastNormaliser = contrastNormaliser;
+  context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+  context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
+  return context;
+}
+
 struct Case {
   const char *name;
   const CascadeModel *model;
@@ -80,18 +96,9 @@ TEST(CascadePlan, WalksLikeTheGeneralWalk) {
               x = 112 + int(random() % 21) - side / 10;
               y = 35 + int(random() % 21) - side / 10;
             }
-            WindowContext context{};
-            context.integralOrigin = plane.integral.data() + std::ptrdiff_t(y) * plane.width + x;
-            context.stride = plane.width;
-            context.scale = scale;
+            WindowContext context = windowOn(plane, x, y, scale, geometry, 14 + int(random() % 60));
             context.angle = geometry < 4 ? geometry * 90 : 30;
-            context.unitScale = scale >> 10;
-            context.rowStep = context.unitScale * plane.width;
-            context.baseSize = 22;
-            context.contrastNormaliser = 14 + int(random() % 60);
-            context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
             context.tolerance = c.tolerance;
-            context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
             CascadePlan *plan =
                 FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, c.model);
             ASSERT_NE(plan, nullptr) << c.name;
@@ -144,16 +151,7 @@ TEST(CascadePlan, ShorterRunsEndingAmongMovedStagesWalkLikeTheGeneralWalk) {
       const std::int32_t side = (scale * 22) >> 10;
       const int x = n % 4 < 2 ? int(random() % unsigned(plane.width - side - 1)) : 100 + int(random() % 21);
       const int y = n % 4 < 2 ? int(random() % unsigned(plane.height - side - 1)) : 25 + int(random() % 21);
-      WindowContext context{};
-      context.integralOrigin = plane.integral.data() + std::ptrdiff_t(y) * plane.width + x;
-      context.stride = plane.width;
-      context.scale = scale;
-      context.unitScale = scale >> 10;
-      context.rowStep = context.unitScale * plane.width;
-      context.baseSize = 22;
-      context.contrastNormaliser = 14 + int(random() % 60);
-      context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
-      context.evaluatorSet = &FaceDetector_EvaluatorSets[0];
+      const WindowContext context = windowOn(plane, x, y, scale, 0, 14 + int(random() % 60));
       for (const CascadeModel *model : {&full, static_cast<const CascadeModel *>(&cut)}) {
         CascadePlan *plan =
             FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, model);
@@ -196,17 +194,8 @@ TEST(CascadePlan, WalksLikeTheGeneralWalkOverWrappingElements) {
               x = 112 + int(random() % 21) - side / 10;
               y = 35 + int(random() % 21) - side / 10;
             }
-            WindowContext context{};
-            context.stride = plane.width;
-            context.scale = scale;
-            context.unitScale = scale >> 10;
-            context.rowStep = context.unitScale * plane.width;
-            context.baseSize = 22;
-            context.contrastNormaliser = 14 + int(random() % 60);
-            context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
-            context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
+            WindowContext context = windowOn(plane, x, y, scale, geometry, 14 + int(random() % 60));
             const std::ptrdiff_t at = std::ptrdiff_t(y) * plane.width + x;
-            context.integralOrigin = plane.integral.data() + at;
             const std::int32_t expected = FaceDetector_EvaluateCascade(&context, model);
             deep += expected >= 0;
             context.integralOrigin = moved.data() + at;
@@ -253,18 +242,9 @@ TEST(CascadePlan, StepsRisingBeyondSixteenBitsWalkLikeTheGeneralWalk) {
   for (int n = 0; n < 400; ++n) {
     const std::int32_t scale = 2458;
     const std::int32_t side = (scale * 22) >> 10;
-    WindowContext context{};
     const int x = int(random() % unsigned(plane.width - side - 1)),
               y = int(random() % unsigned(plane.height - side - 1));
-    context.integralOrigin = plane.integral.data() + std::ptrdiff_t(y) * plane.width + x;
-    context.stride = plane.width;
-    context.scale = scale;
-    context.unitScale = scale >> 10;
-    context.rowStep = context.unitScale * plane.width;
-    context.baseSize = 22;
-    context.contrastNormaliser = 14 + int(random() % 60);
-    context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
-    context.evaluatorSet = &FaceDetector_EvaluatorSets[0];
+    const WindowContext context = windowOn(plane, x, y, scale, 0, 14 + int(random() % 60));
     const std::int32_t expected = FaceDetector_EvaluateCascade(&context, model);
     (expected >= 0 ? high : low) += 1;
     CascadePlan *plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), &context, model);
