@@ -31,14 +31,19 @@ RgbPicture turned(const RgbPicture &p, int quarters) {
 // Upside down is searched only when asked for; the default list stops at the quarter turns.
 constexpr std::int16_t kQuarterTurns[] = {0, 90, -90, 180, FaceDetector_AngleListEnd};
 
-std::vector<FaceNode> detect(const RgbPicture &picture) {
+// Detection at an 80-pixel working size with the given angle list (the default one when null) and
+// models (the built-in ones when null).
+std::vector<FaceNode> detect(const RgbPicture &picture, const std::int16_t *angles = kQuarterTurns,
+                             const CascadeModelTables *models = nullptr) {
   FaceDetector *d = nullptr;
   FaceDetectorParams params{};
   params.size = 80;
-  params.angles = kQuarterTurns;
+  params.angles = angles;
   std::vector<FaceNode> faces;
   if (FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr) != 0)
     return faces;
+  if (models)
+    FaceDetector_SetModels(d, models);
   const FaceDetectorImage in = picture.input();
   FaceDetector_Detect(d, &in, nullptr, nullptr);
   for (FaceNode *f = FaceDetector_NextFace(d, nullptr); f; f = FaceDetector_NextFace(d, f))
@@ -92,23 +97,6 @@ RgbPicture mirroredAndShrunk(const RgbPicture &p, int longSide) {
   return out;
 }
 
-std::vector<FaceNode> detectWith(const RgbPicture &picture, const CascadeModelTables *models) {
-  FaceDetector *d = nullptr;
-  FaceDetectorParams params{};
-  params.size = 80;
-  std::vector<FaceNode> faces;
-  if (FaceDetector_Create(FaceAllocator_Builtin(), &params, &d, nullptr) != 0)
-    return faces;
-  if (models)
-    FaceDetector_SetModels(d, models);
-  const FaceDetectorImage in = picture.input();
-  FaceDetector_Detect(d, &in, nullptr, nullptr);
-  for (FaceNode *f = FaceDetector_NextFace(d, nullptr); f; f = FaceDetector_NextFace(d, f))
-    faces.push_back(*f);
-  FaceDetector_Destroy(d);
-  return faces;
-}
-
 // The profile model's score scale sits just below the one at which the astronaut's mirror images show
 // false profiles beside the face: 1.3 times as much shows one under the chin at 194 pixels and one at
 // the top left at 312.
@@ -125,10 +113,10 @@ TEST(BuiltinModels, TheAstronautsMirrorImagesShowNoFalseProfile) {
           slot = &raised[v];
   for (int side : {194, 312}) {
     const RgbPicture picture = mirroredAndShrunk(astronaut, side);
-    const auto faces = detectWith(picture, nullptr);
+    const auto faces = detect(picture, nullptr);
     ASSERT_EQ(faces.size(), 1u) << side;
     EXPECT_EQ(faces[0].pose, 0) << side;
-    const auto more = detectWith(picture, &tables);
+    const auto more = detect(picture, nullptr, &tables);
     EXPECT_EQ(more.size(), 2u) << side;
   }
 }
