@@ -45,18 +45,6 @@ TestImage noisyFlat(Rgb colour, double sigma, bool sameInAll, unsigned seed) {
   });
 }
 
-double meanChroma(const TestImage &image) {
-  double sum = 0.0;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb c = image.pixel(x, y);
-      const vtlengine::Lab lab = vtlengine::srgbToLab(c.r, c.g, c.b);
-      sum += std::hypot(lab.a, lab.b);
-    }
-  }
-  return sum / (static_cast<double>(image.width) * image.height);
-}
-
 // The share of the cast that the conservative mode removes.
 float removalShare(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected) {
   vtlengine::ImageView view;

@@ -166,6 +166,18 @@ VTLCOREPARAM defaultBlock() {
   return defaultCoreBlock();
 }
 
+double meanChroma(const TestImage &image) {
+  double sum = 0.0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.pixel(x, y);
+      const vtlengine::Lab lab = vtlengine::srgbToLab(c.r, c.g, c.b);
+      sum += std::hypot(lab.a, lab.b);
+    }
+  }
+  return sum / (static_cast<double>(image.width) * image.height);
+}
+
 VTLCOREPARAM automaticWithTint() {
   VTLCOREPARAM p = defaultBlock();
   p.bAbnormalTintRemoval = 1;

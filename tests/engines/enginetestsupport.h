@@ -52,6 +52,8 @@ double toSrgb(double linear);
 double toLinear(double encoded);
 
 double meanLuma(const TestImage &image);
+// Mean CIELAB chroma.
+double meanChroma(const TestImage &image);
 // Mean CIEDE2000 between two pictures of the same size.
 double meanDeltaE(const TestImage &a, const TestImage &b);
 // Area-averaged downscale of a picture (independent of the engine's own resampler).

@@ -33,18 +33,6 @@ TestImage darkened(const TestImage &in, double ev) {
   });
 }
 
-double meanChroma(const TestImage &image) {
-  double sum = 0.0;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb c = image.pixel(x, y);
-      const vtlengine::Lab lab = vtlengine::srgbToLab(c.r, c.g, c.b);
-      sum += std::hypot(lab.a, lab.b);
-    }
-  }
-  return sum / (static_cast<double>(image.width) * image.height);
-}
-
 int clippedPixels(const TestImage &image) {
   int n = 0;
   for (int y = 0; y < image.height; ++y) {
