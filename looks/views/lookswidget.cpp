@@ -59,13 +59,10 @@ LooksWidget::LooksWidget(QWidget *parent)
           [this](int value, bool) { m_ui->strengthSpinBoxOut->setValue(value); });
   connect(m_ui->strengthSpinBoxOut, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this,
           [this](int value, bool) { m_ui->lookStrengthSliderOut->setValue(value); });
-  // Queued, so that the owner reads slider and spin box in step.
-  connect(
-      m_ui->lookStrengthSliderOut, QOverload<int, bool>::of(&SliderWrapper::valueChanged), this,
-      [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
-  connect(
-      m_ui->strengthSpinBoxOut, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), this,
-      [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
+  // From the event loop, so that the owner reads slider and spin box in step.
+  auto moved = [this](int, bool moving) { emit changed(moving); };
+  sliderCommits().watch(m_ui->lookStrengthSliderOut, moved);
+  sliderCommits().watch(m_ui->strengthSpinBoxOut, moved);
   m_ui->lookStrengthSliderOut->setDefaultValue(defaultParams().iOutLUTstrength);
 
   connect(m_ui->helpButton, &QAbstractButton::clicked, this, &LooksWidget::helpButtonClicked);
@@ -243,8 +240,12 @@ void LooksWidget::removeGroup(const QModelIndex &parent, int row) {
 }
 
 void LooksWidget::setStrength(int value, bool moving) {
-  m_ui->lookStrengthSliderOut->setValue(value);
-  m_ui->strengthSpinBoxOut->setValue(value);
+  {
+    // A step still waiting on the panel reaches the photo before the strength chosen elsewhere.
+    const ControlsUpdate update(sliderCommits());
+    m_ui->lookStrengthSliderOut->setValue(value);
+    m_ui->strengthSpinBoxOut->setValue(value);
+  }
   emit changed(moving);
 }
 
@@ -272,6 +273,10 @@ void LooksWidget::fillParams(QVTLParams *params) {
 }
 
 void LooksWidget::loadParams(const QVTLParams *params) {
+  // Before the signals are blocked: a waiting step is committed first.
+  const ControlsUpdate update(sliderCommits());
+  if (update.superseded())
+    return;
   const QSignalBlocker blocker(this);
   if (!m_model || !params || params->count() == 0)
     return;

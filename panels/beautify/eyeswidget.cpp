@@ -52,7 +52,8 @@ EyesWidget::EyesWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
                 notice);
   noticeChoices(this, {m_ui->catchlightsComboBox}, notice);
   noticeMoves(
-      this, {m_ui->enhanceSlider, m_ui->enlargeSlider, m_ui->darkCirclesSlider, m_ui->catchlightsSlider},
+      sliderCommits(),
+      {m_ui->enhanceSlider, m_ui->enlargeSlider, m_ui->darkCirclesSlider, m_ui->catchlightsSlider},
       {m_ui->enhanceSpinBox, m_ui->enlargeSpinBox, m_ui->darkCirclesSpinBox, m_ui->catchlightsSpinBox},
       notice);
 
@@ -93,6 +94,10 @@ void EyesWidget::fillParams(QVTLParams *params) {
 }
 
 void EyesWidget::loadParams(const QVTLParams *params) {
+  // Before the signals are blocked: a waiting step is committed first.
+  const ControlsUpdate update(sliderCommits());
+  if (update.superseded())
+    return;
   const bool wasBlocked = blockSignals(true);
   if (params != nullptr && params->count() > 0) {
     const VTLParams &block = params->block(0);

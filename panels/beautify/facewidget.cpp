@@ -47,7 +47,7 @@ FaceWidget::FaceWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
       {m_ui->faceRadioButton, m_ui->contouringCheckBox, m_ui->whiteningCheckBox, m_ui->sharpeningCheckBox},
       notice);
   noticeChoices(this, {m_ui->sharpeningTypeComboBox}, notice);
-  noticeMoves(this, {m_ui->contouringSlider, m_ui->whiteningSlider, m_ui->sharpeningSlider},
+  noticeMoves(sliderCommits(), {m_ui->contouringSlider, m_ui->whiteningSlider, m_ui->sharpeningSlider},
               {m_ui->contouringSpinBox, m_ui->whiteningSpinBox, m_ui->sharpeningSpinBox}, notice);
 
   const VTLParams &defaults = defaultParams();
@@ -82,6 +82,10 @@ void FaceWidget::fillParams(QVTLParams *params) {
 }
 
 void FaceWidget::loadParams(const QVTLParams *params) {
+  // Before the signals are blocked: a waiting step is committed first.
+  const ControlsUpdate update(sliderCommits());
+  if (update.superseded())
+    return;
   const bool wasBlocked = blockSignals(true);
   if (params != nullptr && params->count() > 0) {
     const VTLParams &block = params->block(0);

@@ -56,8 +56,8 @@ MakeupWidget::MakeupWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(ne
   const ChangeNotice notice = [this](bool moving) { emit changed(moving); };
   noticeToggles(this, {m_ui->makeupRadioButton, m_ui->toningCheckBox, m_ui->blushCheckBox}, notice);
   noticeChoices(this, {m_ui->areaComboBox}, notice);
-  noticeMoves(this, {m_ui->toningSlider, m_ui->blushSlider}, {m_ui->toningSpinBox, m_ui->blushSpinBox},
-              notice);
+  noticeMoves(sliderCommits(), {m_ui->toningSlider, m_ui->blushSlider},
+              {m_ui->toningSpinBox, m_ui->blushSpinBox}, notice);
 
   connect(m_ui->skinSampler, &ColorSamplerWidget::currentColorChanged, this, [this](const QColor &color) {
     m_toningColor = color;
@@ -108,6 +108,10 @@ void MakeupWidget::fillParams(QVTLParams *params) {
 }
 
 void MakeupWidget::loadParams(const QVTLParams *params) {
+  // Before the signals are blocked: a waiting step is committed first.
+  const ControlsUpdate update(sliderCommits());
+  if (update.superseded())
+    return;
   const bool wasBlocked = blockSignals(true);
   if (params != nullptr && params->count() > 0) {
     const VTLParams &block = params->block(0);

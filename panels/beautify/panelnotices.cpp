@@ -8,6 +8,7 @@
 
 #include "app/widgets/sliderwrapper.h"
 #include "app/widgets/spinboxwrapper.h"
+#include "panels/base/slidercommits.h"
 
 void noticeToggles(QObject *context, std::initializer_list<QAbstractButton *> buttons,
                    const ChangeNotice &notice) {
@@ -21,16 +22,13 @@ void noticeChoices(QObject *context, std::initializer_list<QComboBox *> combos, 
                      [notice] { notice(false); });
 }
 
-void noticeMoves(QObject *context, std::initializer_list<SliderWrapper *> sliders,
+void noticeMoves(SliderCommits &commits, std::initializer_list<SliderWrapper *> sliders,
                  std::initializer_list<SpinBoxWrapper *> spins, const ChangeNotice &notice) {
+  const SliderCommits::Commit commit = [notice](int, bool moving) { notice(moving); };
   for (SliderWrapper *slider : sliders)
-    QObject::connect(
-        slider, QOverload<int, bool>::of(&SliderWrapper::valueChanged), context,
-        [notice](int, bool moving) { notice(moving); }, Qt::QueuedConnection);
+    commits.watch(slider, commit);
   for (SpinBoxWrapper *spin : spins)
-    QObject::connect(
-        spin, QOverload<int, bool>::of(&SpinBoxWrapper::valueChanged), context,
-        [notice](int, bool moving) { notice(moving); }, Qt::QueuedConnection);
+    commits.watch(spin, commit);
 }
 
 void showHelpIcon(QAbstractButton *helpButton, bool groupOn) {

@@ -55,7 +55,8 @@ SkinWidget::SkinWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
                  m_ui->shineCheckBox},
                 notice);
   noticeChoices(this, {m_ui->areaComboBox, m_ui->typeComboBox}, notice);
-  noticeMoves(this, {m_ui->smoothSlider, m_ui->blemishSlider, m_ui->infraredSlider, m_ui->shineSlider},
+  noticeMoves(sliderCommits(),
+              {m_ui->smoothSlider, m_ui->blemishSlider, m_ui->infraredSlider, m_ui->shineSlider},
               {m_ui->smoothSpinBox, m_ui->blemishSpinBox, m_ui->infraredSpinBox, m_ui->shineSpinBox}, notice);
 
   const VTLParams &defaults = defaultParams();
@@ -93,6 +94,10 @@ void SkinWidget::fillParams(QVTLParams *params) {
 }
 
 void SkinWidget::loadParams(const QVTLParams *params) {
+  // Before the signals are blocked: a waiting step is committed first.
+  const ControlsUpdate update(sliderCommits());
+  if (update.superseded())
+    return;
   const bool wasBlocked = blockSignals(true);
   if (params != nullptr && params->count() > 0) {
     const VTLParams &block = params->block(0);

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -13,9 +15,17 @@
 #include <string>
 
 #include "app/widgets/sliderwrapper.h"
+#include "looks/look.h"
+#include "looks/lookgroup.h"
+#include "looks/views/looksmodel.h"
+#include "looks/views/lookswidget.h"
 #include "model/qvtlparams.h"
 #include "panels/base/generictoolwidget.h"
 #include "panels/base/slidercommits.h"
+#include "panels/beautify/eyeswidget.h"
+#include "panels/beautify/facewidget.h"
+#include "panels/beautify/makeupwidget.h"
+#include "panels/beautify/skinwidget.h"
 #include "panels/colour/colorwidget.h"
 #include "panels/details/detailswidget.h"
 #include "panels/finishing/finishingtoolswidget.h"
@@ -103,6 +113,36 @@ public:
   void showCodeValue() override {
     typed()->findChild<QAbstractButton *>(QStringLiteral("insideButton"))->click();
   }
+};
+
+// The LOOKS panel with one look of its own ticked, so that its strength controls are live.
+class LooksOwner : public ParamsOwner<LooksWidget> {
+public:
+  LooksOwner(QWidget *window, std::function<void(QVTLParams &)> prepare, Field field, SetField setField)
+      : ParamsOwner(window, std::move(prepare), std::move(field), std::move(setField)) {
+    const QString base = QString::fromStdString(m_folder.path().string());
+    QDir().mkpath(base + QStringLiteral("/Mine"));
+    QFile look(base + QStringLiteral("/Mine/Amber.cube"));
+    EXPECT_TRUE(look.open(QIODevice::WriteOnly));
+    look.write("LUT_3D_SIZE 2\n");
+    look.close();
+    m_group = LookGroup::fromFolder(base, QStringLiteral("Mine"), QStringLiteral("user"));
+    auto *model = new LooksModel(typed());
+    model->setGroups({m_group});
+    typed()->setLooksModel(model);
+    // The user picks the look in the browser, which the panel follows.
+    model->setCurrentLook(model->index(0, 0, model->index(0, 0)));
+  }
+  ~LooksOwner() override {
+    // The panel and its model go before the look they show.
+    delete typed();
+    qDeleteAll(m_group->looks());
+    delete m_group;
+  }
+
+private:
+  TempDir m_folder;
+  LookGroup *m_group = nullptr;
 };
 
 class StrengthOwner : public Owner {
@@ -221,6 +261,46 @@ const PanelCase panelCases[] = {
            return static_cast<int>(std::lround(PreprocessWidget::shownEV(p.block(0).iPreprocessEV) * 20.0));
          },
          [](QVTLParams &p, int v) { p.block(0).iPreprocessEV = PreprocessWidget::storedEV(v / 20.0); })},
+    {"makeup", "toningSlider",
+     params<MakeupWidget>(
+         [](QVTLParams &p) {
+           VTLParams &b = p.block(0);
+           b.bGroupMakeup = b.fbSkinToningOn = true;
+           b.fbSkinToning = 40;
+         },
+         [](const QVTLParams &p) { return p.block(0).fbSkinToning; },
+         [](QVTLParams &p, int v) { p.block(0).fbSkinToning = v; })},
+    {"face", "contouringSlider",
+     params<FaceWidget>(
+         [](QVTLParams &p) {
+           VTLParams &b = p.block(0);
+           b.bGroupFace = b.fbFaceSlimOn = true;
+           b.fbFaceSlim = 40;
+         },
+         [](const QVTLParams &p) { return p.block(0).fbFaceSlim; },
+         [](QVTLParams &p, int v) { p.block(0).fbFaceSlim = v; })},
+    {"eyes", "enhanceSlider",
+     params<EyesWidget>(
+         [](QVTLParams &p) {
+           VTLParams &b = p.block(0);
+           b.bGroupEyes = b.fbEyeEnhanceOn = true;
+           b.fbEyeEnhance = 40;
+         },
+         [](const QVTLParams &p) { return p.block(0).fbEyeEnhance; },
+         [](QVTLParams &p, int v) { p.block(0).fbEyeEnhance = v; })},
+    {"skin", "smoothSlider",
+     params<SkinWidget>(
+         [](QVTLParams &p) {
+           VTLParams &b = p.block(0);
+           b.bGroupSkin = b.fbSmoothOn = true;
+           b.fbSmooth = 40;
+         },
+         [](const QVTLParams &p) { return p.block(0).fbSmooth; },
+         [](QVTLParams &p, int v) { p.block(0).fbSmooth = v; })},
+    {"looks", "lookStrengthSliderOut",
+     params<LooksWidget, LooksOwner>([](QVTLParams &p) { p.block(0).iOutLUTstrength = 60; },
+                                     [](const QVTLParams &p) { return p.block(0).iOutLUTstrength; },
+                                     [](QVTLParams &p, int v) { p.block(0).iOutLUTstrength = v; })},
     {"strength", "strengthSlider", [](QWidget *window) { return std::make_unique<StrengthOwner>(window); }},
 };
 
