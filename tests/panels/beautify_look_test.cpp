@@ -59,7 +59,8 @@ TEST_P(BeautifyLookTest, EveryCaptionOfTheFacePanelsShowsWhole) {
   block.bGroupMakeup = block.fbSkinToningOn = block.fbBlushOn = true;
   for (VTLParamsFill *panel : std::initializer_list<VTLParamsFill *>{eyes, face, skin, makeup})
     panel->loadParams(&params);
-  bar.resize(312, 1500);
+  bar.setFixedWidth(rightColumnWidth);
+  bar.resize(rightColumnWidth, 1500);
   bar.show();
   QCoreApplication::processEvents();
   for (QWidget *panel : panels) {

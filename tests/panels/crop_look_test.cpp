@@ -30,7 +30,8 @@ TEST_P(CropLookTest, EveryCaptionShowsWhole) {
   CropSettings settings;
   settings.enabled = true;
   panel->imageChanged(QSize(300, 200), settings);
-  bar.resize(312, 260);
+  bar.setFixedWidth(rightColumnWidth);
+  bar.resize(rightColumnWidth, 260);
   bar.show();
   QCoreApplication::processEvents();
   expectCaptionsFit(panel, GetParam());

@@ -50,7 +50,8 @@ TEST_P(GraduatedLookTest, EveryCaptionShowsWhole) {
   ASSERT_TRUE(applyGradFilterPresetBySource(presets, &params, QStringLiteral("Blue Sky Field Gradient")));
   panel->loadParams(&params);
   panel->findChild<QAbstractButton *>(QStringLiteral("insideButton"))->click();
-  bar.resize(310, 900);
+  bar.setFixedWidth(rightColumnWidth);
+  bar.resize(rightColumnWidth, 900);
   bar.show();
   QCoreApplication::processEvents();
 

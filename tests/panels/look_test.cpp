@@ -49,11 +49,13 @@ TEST_P(PanelLookTest, ToneAndStrengthPanelsShowEveryCaptionWhole) {
   block.skinDepthOn = true;
   block.skinDepthBias = 2;
   tone->loadParams(&params);
-  bar.resize(312, 560);
+  bar.setFixedWidth(rightColumnWidth);
+  bar.resize(rightColumnWidth, 560);
   floating->show();
   bar.show();
   QCoreApplication::processEvents();
   expectCaptionsFit(tone, GetParam());
+  expectCaptionsClear(tone, GetParam());
   expectCaptionsFit(strength, GetParam());
 
   const QImage picture = bar.grab().toImage();

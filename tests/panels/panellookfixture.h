@@ -24,5 +24,13 @@ protected:
   QFont m_previousFont;
 };
 
-// Every caption of the panel's visible buttons and one-line labels fits its widget: no text is cut.
+// The width the main window gives the panels of its right column.
+constexpr int rightColumnWidth = 300;
+// The least room between a caption's text and the control that follows it in its row.
+constexpr int minimumCaptionGap = 3;
+
+// Every caption of the panel's visible buttons and one-line labels reads whole within the panel's
+// window (the column it is shown in): no text is cut.
 void expectCaptionsFit(QWidget *panel, const char *lang);
+// No such caption runs into the control beside it.
+void expectCaptionsClear(QWidget *panel, const char *lang);

@@ -68,7 +68,8 @@ TEST_P(ToolPanelLookTest, ColourDetailsPreprocessingAndFinishingShowEveryCaption
   VTLDetector detector;
   detector.noiseDetected = true;
   details->applyDetection(&params, &detector);
-  bar.resize(312, 1260);
+  bar.setFixedWidth(rightColumnWidth);
+  bar.resize(rightColumnWidth, 1260);
   bar.show();
   QCoreApplication::processEvents();
   for (QWidget *panel : {static_cast<QWidget *>(colour), static_cast<QWidget *>(details),
@@ -91,7 +92,8 @@ TEST_P(ToolPanelLookTest, QuickCorrectAndJobPanelsShowEveryCaptionWhole) {
   layout->addWidget(quick);
   layout->addWidget(job);
   layout->addStretch();
-  bar.resize(312, 520);
+  bar.setFixedWidth(rightColumnWidth);
+  bar.resize(rightColumnWidth, 520);
   bar.show();
   QCoreApplication::processEvents();
   expectCaptionsFit(quick, GetParam());
