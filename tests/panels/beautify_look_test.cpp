@@ -63,7 +63,8 @@ TEST_P(BeautifyLookTest, EveryCaptionOfTheFacePanelsShowsWhole) {
   bar.resize(rightColumnWidth, 1500);
   bar.show();
   QCoreApplication::processEvents();
-  expectCaptionsClear(skin, GetParam());
+  for (QWidget *panel : {static_cast<QWidget *>(eyes), static_cast<QWidget *>(skin)})
+    expectCaptionsClear(panel, GetParam());
   for (QWidget *panel : panels) {
     expectCaptionsFit(panel, GetParam());
     // Nothing is pushed out of the panel's fixed width by a long caption beside it.
