@@ -73,8 +73,10 @@ TEST_P(ToolPanelLookTest, ColourDetailsPreprocessingAndFinishingShowEveryCaption
   bar.show();
   QCoreApplication::processEvents();
   for (QWidget *panel : {static_cast<QWidget *>(colour), static_cast<QWidget *>(details),
-                         static_cast<QWidget *>(preprocess), static_cast<QWidget *>(finishing)})
+                         static_cast<QWidget *>(preprocess), static_cast<QWidget *>(finishing)}) {
     expectCaptionsFit(panel, GetParam());
+    expectCaptionsClear(panel, GetParam());
+  }
   keepGrab(bar, QStringLiteral("panels-toolpanels"));
 }
 
