@@ -67,6 +67,10 @@ TEST_P(GraduatedLookTest, EveryCaptionShowsWhole) {
     EXPECT_NE(combo->currentText(), presets.at(6).sourceCaption);
   }
   expectCaptionsFit(panel, GetParam());
+  // The side switch sets its two captions against the switching arrow on purpose; every row below it
+  // keeps its caption clear of its control.
+  for (const char *rows : {"groupGradTop", "groupGradControls", "groupControls", "groupSkyFoliage"})
+    expectCaptionsClear(panel->findChild<QWidget *>(QLatin1String(rows)), GetParam());
   keepGrab(bar, QStringLiteral("panels-graduated"));
 
   // A sky look that is not installed shows as missing, in the language of the panel.
