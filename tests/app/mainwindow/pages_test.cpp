@@ -144,9 +144,6 @@ TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
                            [](const SharedVtlImage &i) { return corrected(i); });
       },
       10000));
-  // The limit taken down from 50 to 6 only now, so that seven photos stand for fifty-one: set before the
-  // loads, the window's own refreshes could trim a photo before all seven were corrected.
-  window->startupOptions()->maxPreloadedImages = 6;
   // Previews only: the full-size count has its own limit.
   for (const SharedVtlImage &image : images)
     image->setAvailableImages(image->availableImages() & ~VtlImage::FULLRES_ORIGINAL);
@@ -154,6 +151,12 @@ TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
   window->ui()->filmStripWidget->findChild<QTimer *>(QStringLiteral("visibleRangeTimer"))->stop();
   window->openFileManager()->setFilmstripVisibleRange(2, 3);
   window->startupOptions()->preloadSizeRatio = 1;
+  // The strip's queued preload requests run under the old limit: one of them running under the new limit
+  // would spare only the strip's photos and trim the page's preload with the rest.
+  QCoreApplication::processEvents();
+  // The limit taken down from 50 to 6 only now, so that seven photos stand for fifty-one: set before the
+  // loads, the window's own refreshes could trim a photo before all seven were corrected.
+  window->startupOptions()->maxPreloadedImages = 6;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         window->updatePreloadCache(window->openFileManager()->pageImages(), false);
