@@ -116,6 +116,59 @@ float illuminantLikeness(double u, double v) {
   return smoothstep(0.8f, 0.92f, static_cast<float>(best));
 }
 
+// How far the tonal bands confirm a cast at (u, v). A cast shifts the whole tonal range alike, the
+// grey shadows and highlights with the mid-tones; a dominant colour leaves some of them where they
+// were. Each band's own grey cluster nearest to the estimate tells where that band's grey surfaces
+// are, and a band whose textured pixels hold no grey ones disagrees. A band without texture (a pale
+// scene has no shadows) cannot confirm the cast. Deep shadows holding only a few of the textured
+// pixels are as often a dark surface's own colour (stained tissue, a brown coat) as the light's, so
+// their say grows with their share; the highlights show the light most faithfully and always count.
+float bandAgreement(const ProfileStats &stats, double u, double v) {
+  constexpr int kBands = ProfileStats::kGreyBands;
+  constexpr int kCells = ProfileStats::kChromaBins * ProfileStats::kChromaBins;
+  double counts[kBands] = {};
+  bool found[kBands] = {};
+  double cluster[kBands][2] = {};
+  double total = 0.0;
+  int textured = 0;
+  for (int b = 0; b < kBands; ++b) {
+    double bu, bv, count;
+    if (!greyPixelEstimate(stats, b, 0.2f, &bu, &bv, &count) || count < 100.0) {
+      continue;
+    }
+    ++textured;
+    counts[b] = count;
+    total += count;
+    double near;
+    found[b] = nearestCluster(stats.greyBandChroma.data() + b * kCells, stats.greyBandChromaU.data() + b * kCells,
+                              stats.greyBandChromaV.data() + b * kCells, 0.1, u, v, &cluster[b][0], &cluster[b][1],
+                              &near);
+  }
+  double say[kBands];
+  for (int b = 0; b < kBands; ++b) {
+    say[b] = b == kBands - 1 ? 1.0 : smoothstep(0.02f, 0.07f, static_cast<float>(counts[b] / std::max(1.0, total)));
+  }
+  float agreement = 1.0f;
+  for (int i = 0; i < kBands; ++i) {
+    if (counts[i] <= 0.0) {
+      continue;
+    }
+    if (!found[i]) {
+      agreement = std::min(agreement, 1.0f - static_cast<float>(say[i]));
+      continue;
+    }
+    for (int j = i + 1; j < kBands; ++j) {
+      if (counts[j] <= 0.0 || !found[j]) {
+        continue;
+      }
+      const float spread = static_cast<float>(std::hypot(cluster[i][0] - cluster[j][0], cluster[i][1] - cluster[j][1]));
+      const float weight = static_cast<float>(std::min(say[i], say[j]));
+      agreement = std::min(agreement, 1.0f - weight * (1.0f - smoothstep(0.35f, 0.12f, spread)));
+    }
+  }
+  return agreement * std::pow(0.1f, static_cast<float>(kBands - textured));
+}
+
 } // namespace
 
 bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share) {
@@ -168,37 +221,7 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     // only a few of them, the rest are coloured surfaces whose shading passed for grey, and the
     // cluster is doubtful.
     confidence = smoothstep(0.1f, 0.55f, static_cast<float>(share));
-    // A cast shifts the whole tonal range alike, the grey shadows and highlights with the mid-tones;
-    // a dominant colour leaves some of them where they were. Each band's own grey cluster nearest to
-    // the estimate tells where that band's grey surfaces are; a band whose textured pixels hold
-    // no grey ones disagrees. A band without texture (a pale scene has no shadows) cannot confirm
-    // the cast.
-    double band[ProfileStats::kGreyBands][2];
-    int present = 0;
-    double spread = 0.0;
-    constexpr int kCells = ProfileStats::kChromaBins * ProfileStats::kChromaBins;
-    for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
-      double bu, bv, count;
-      if (!greyPixelEstimate(stats, b, 0.2f, &bu, &bv, &count) || count < 100.0) {
-        continue;
-      }
-      double cu, cv, near;
-      if (nearestCluster(stats.greyBandChroma.data() + b * kCells, stats.greyBandChromaU.data() + b * kCells,
-                         stats.greyBandChromaV.data() + b * kCells, 0.1, u, v, &cu, &cv, &near)) {
-        band[present][0] = cu;
-        band[present][1] = cv;
-        ++present;
-      } else {
-        spread = 1.0;
-      }
-    }
-    for (int i = 0; i < present; ++i) {
-      for (int j = i + 1; j < present; ++j) {
-        spread = std::max(spread, std::hypot(band[i][0] - band[j][0], band[i][1] - band[j][1]));
-      }
-    }
-    confidence *= smoothstep(0.35f, 0.12f, static_cast<float>(spread)) *
-                  std::pow(0.1f, static_cast<float>(ProfileStats::kGreyBands - present));
+    confidence *= bandAgreement(stats, u, v);
     // On a picture whose channels carry noise of their own, chance contrasts pass for texture and
     // the shading of a coloured surface seen through the noise passes for grey: its grey pixels
     // confirm less.

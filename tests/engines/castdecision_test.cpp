@@ -158,3 +158,48 @@ TEST(CastDecision, NoiseOnAFlatSurfaceIsNotTakenForACast) {
     }
   }
 }
+
+namespace {
+
+// Grey surfaces lit from `greyLow` to `greyHigh` (linear) under a warm light, with a block of `area`
+// pixels a side holding a surface of `colour` lit from `low` to `high`, shaded as the rest is.
+TestImage greyWithBlock(double greyLow, double greyHigh, const double colour[3], double low, double high,
+                        int area) {
+  const double light[3] = {1.3, 1.0, 0.7};
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  return makeImage(240, 160, 0, [=](int x, int y) {
+    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double shade = std::fmin(1.0, std::fmax(0.0, t));
+    const bool inBlock = x >= 20 && x < 20 + area && y >= 20 && y < 20 + area;
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = inBlock ? colour[k] * (low + (high - low) * shade) : greyLow + (greyHigh - greyLow) * shade;
+      c[k] = toSrgb(std::fmin(1.0, c[k] * light[k] / norm));
+    }
+    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+  });
+}
+
+} // namespace
+
+TEST(CastDecision, ADarkColouredSurfaceInTheShadowsDoesNotHideACast) {
+  vtlengine::CorrectionEngine engine;
+  // A brown coat in deep shade holds all the grey pixels of the shadows, but they are a few of the
+  // picture's; the grey surfaces of the mid-tones and highlights show the cast.
+  const double brown[3] = {0.4, 0.3, 0.22};
+  const TestImage scene = greyWithBlock(0.1, 0.75, brown, 0.03, 0.17, 28);
+  bool detected = false;
+  EXPECT_GT(removalShare(engine, scene, &detected), 0.8f);
+  EXPECT_TRUE(detected);
+}
+
+TEST(CastDecision, HighlightsOfAnotherColourKeepTheColoursThoughTheyAreFew) {
+  vtlengine::CorrectionEngine engine;
+  // A sunlit patch of another colour than the grey surfaces is all the picture's highlights: a mixed
+  // light, which no single cast removal can mend.
+  const double sunlit[3] = {0.75, 0.62, 0.42};
+  const TestImage scene = greyWithBlock(0.06, 0.2, sunlit, 0.3, 1.0, 36);
+  bool detected = true;
+  EXPECT_LT(removalShare(engine, scene, &detected), 0.3f);
+  EXPECT_FALSE(detected);
+}
