@@ -169,6 +169,25 @@ float bandAgreement(const ProfileStats &stats, double u, double v) {
   return agreement * std::pow(0.1f, static_cast<float>(kBands - textured));
 }
 
+// How sure a cast at the grey cluster (u, v) is, the cluster holding `share` of the grey pixels.
+float clusterConfidence(const ProfileStats &stats, double u, double v, double share) {
+  // The grey pixels are the same surfaces with or without a cast. A cast moves all of them the
+  // same way, so most sit in one cluster off neutral; when the cluster holds only a few of them,
+  // the rest are coloured surfaces whose shading passed for grey, and the cluster is doubtful.
+  float confidence = smoothstep(0.1f, 0.55f, static_cast<float>(share));
+  confidence *= bandAgreement(stats, u, v);
+  // On a picture whose channels carry noise of their own, chance contrasts pass for texture and
+  // the shading of a coloured surface seen through the noise passes for grey: its grey pixels
+  // confirm less.
+  // A clean photo's channels depart from their neighbours on their own by less than 0.02 in the
+  // quietest quarter; noise of a few levels brings that past 0.06.
+  confidence *= smoothstep(0.06f, 0.03f, stats.channelNoise);
+  // An illuminant moves the grey surfaces a moderate way; a cluster far from neutral is a scene
+  // filled with one colour (foliage, a sunset, water), which is kept.
+  confidence *= smoothstep(0.8f, 0.45f, static_cast<float>(std::hypot(u, v)));
+  return confidence * illuminantLikeness(u, v);
+}
+
 } // namespace
 
 bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share) {
@@ -216,18 +235,29 @@ CastEstimate estimateCast(const ProfileStats &stats) {
   }
   double share = 0.0;
   if (greyTotal >= 50.0 && greyClusterEstimate(stats, 0.1, &u, &v, &share)) {
-    // The grey pixels are the same surfaces with or without a cast. A cast moves all of them the
-    // same way, so most sit in one cluster off neutral; when the cluster nearest to neutral holds
-    // only a few of them, the rest are coloured surfaces whose shading passed for grey, and the
-    // cluster is doubtful.
-    confidence = smoothstep(0.1f, 0.55f, static_cast<float>(share));
-    confidence *= bandAgreement(stats, u, v);
-    // On a picture whose channels carry noise of their own, chance contrasts pass for texture and
-    // the shading of a coloured surface seen through the noise passes for grey: its grey pixels
-    // confirm less.
-    // A clean photo's channels depart from their neighbours on their own by less than 0.02 in the
-    // quietest quarter; noise of a few levels brings that past 0.06.
-    confidence *= smoothstep(0.06f, 0.03f, stats.channelNoise);
+    confidence = clusterConfidence(stats, u, v, share);
+    // The highlights show the light most faithfully. When their own grey cluster stands apart from
+    // the one nearest to neutral (a coloured surface that the cast happened to move near neutral),
+    // the grey cluster they point to is the other candidate, and the better confirmed one is taken.
+    // Where many highlights clipped, the bright surfaces left are the scene's coloured ones.
+    constexpr int kHighlights = ProfileStats::kGreyBands - 1;
+    constexpr int kCells = ProfileStats::kChromaBins * ProfileStats::kChromaBins;
+    double bu, bv, count, hu, hv, near, au, av, alternativeShare;
+    if (greyPixelEstimate(stats, kHighlights, 0.2f, &bu, &bv, &count) && count >= 100.0 &&
+        nearestCluster(stats.greyBandChroma.data() + kHighlights * kCells,
+                       stats.greyBandChromaU.data() + kHighlights * kCells,
+                       stats.greyBandChromaV.data() + kHighlights * kCells, 0.1, u, v, &hu, &hv, &near) &&
+        std::hypot(hu - u, hv - v) > 0.12 &&
+        nearestCluster(stats.greyChroma.data(), stats.greyChromaU.data(), stats.greyChromaV.data(), 0.1, hu, hv, &au,
+                       &av, &alternativeShare)) {
+      const float alternative = clusterConfidence(stats, au, av, alternativeShare) *
+                                smoothstep(0.06f, 0.03f, stats.clippedFraction);
+      if (alternative > confidence) {
+        u = au;
+        v = av;
+        confidence = alternative;
+      }
+    }
   } else {
     // Too little texture to find grey pixels: the grey surfaces of the mid-tones. A flat scene (a
     // pale wall, a clear sky) shows nothing that tells the light's colour from the surface's, so
@@ -242,10 +272,6 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     }
     confidence = 0.0;
   }
-  // An illuminant moves the grey surfaces a moderate way; a cluster far from neutral is a scene
-  // filled with one colour (foliage, a sunset, water), which is kept.
-  confidence *= smoothstep(0.8f, 0.45f, static_cast<float>(std::hypot(u, v)));
-  confidence *= illuminantLikeness(u, v);
   const double r = std::exp(u), g = 1.0, b = std::exp(v);
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   e.illuminant = {static_cast<float>(r / y), static_cast<float>(g / y), static_cast<float>(b / y)};

@@ -203,3 +203,32 @@ TEST(CastDecision, HighlightsOfAnotherColourKeepTheColoursThoughTheyAreFew) {
   EXPECT_LT(removalShare(engine, scene, &detected), 0.3f);
   EXPECT_FALSE(detected);
 }
+
+TEST(CastDecision, ASurfaceThatTheCastMovesToNeutralDoesNotHideTheCast) {
+  vtlengine::CorrectionEngine engine;
+  // A pale blue wall in the shade that a warm light turns exactly grey, beside grey surfaces lit up
+  // to the highlights: the grey pixels nearest to neutral are the wall's, the highlights tell the
+  // light.
+  const double light[3] = {1.3, 1.0, 0.7};
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  const TestImage scene = makeImage(240, 160, 0, [&](int x, int y) {
+    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double shade = std::fmin(1.0, std::fmax(0.0, t));
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+      const double surface = x < 120 ? (0.05 + 0.3 * shade) * norm / light[k] : 0.05 + 0.85 * shade;
+      c[k] = toSrgb(std::fmin(1.0, surface * light[k] / norm));
+    }
+    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+  });
+  vtlengine::ImageView view;
+  TestImage copy = scene;
+  vtlengine::makeImageView(copy.bytes.data(), copy.width, copy.height, copy.stride, copy.format, &view);
+  vtlengine::EngineProfile *profile = engine.analyse(&view);
+  const vtlengine::CastEstimate estimate = vtlengine::estimateCast(profile->stats);
+  const float share = vtlengine::castRemovalShare(estimate, 2);
+  delete profile;
+  EXPECT_GT(share, 0.6f);
+  // The light's own warmth, red over blue about 1.86.
+  EXPECT_NEAR(estimate.illuminant[0] / estimate.illuminant[2], 1.3 / 0.7, 0.25);
+}
