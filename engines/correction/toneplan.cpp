@@ -91,6 +91,15 @@ float darkenedExposure(const ProfileStats &stats, const CoreSettings &settings, 
   return confidence * (top - 0.05f);
 }
 
+// Whites clipped in all three channels together with bright colours clipped widely: brightening
+// pushes both past white at once, while a good photo's clipped whites (a sky, a white shirt) come
+// with few clipped colours, and its clipped colours (a yellow flower, a lit leaf) with few whites
+// clipped in every channel. A cast clips one channel and takes the whites' weakest one below white.
+float clippedTogether(const ProfileStats &stats) {
+  return smoothstep(0.006f, 0.012f, stats.minChannel.fractionAbove(0.985f)) *
+         smoothstep(0.05f, 0.065f, stats.clippedFraction);
+}
+
 } // namespace
 
 float strengthFraction(int strength) {
@@ -153,8 +162,12 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     // clipped sky or lamps are its own, and so is a bright scene's snow or sand.
     const float whites = smoothstep(0.02f, 0.04f, stats.luma.fractionAbove(0.985f)) *
                          smoothstep(-3.4f, -3.0f, key) * smoothstep(-1.2f, -1.8f, key);
-    const float evidence = std::max(smoothstep(0.05f, 0.12f, stats.clippedFraction), whites);
-    ev = -evidence * std::min(0.9f, 0.35f + 3.0f * stats.clippedFraction);
+    const float evidence =
+        std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites, clippedTogether(stats)});
+    // Whites clipped in all three channels say the whole picture went up; a cast that clips one
+    // channel of the brightest colours says nothing of how far.
+    const float whitesClipped = smoothstep(0.004f, 0.015f, stats.minChannel.fractionAbove(0.985f));
+    ev = -evidence * std::min(0.8f, 0.35f + 0.15f * whitesClipped + 3.0f * stats.clippedFraction);
   }
   if (settings.useFaces && stats.faceKeyValid && stats.faceCoverage > 0.003f) {
     const float faceKey =
