@@ -182,7 +182,9 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
       faceEv = target + 0.7f - faceKey;
     }
     const float weight = std::clamp(stats.faceCoverage * 6.0f, 0.2f, 0.5f);
-    ev = (1.0f - weight) * ev + weight * std::max(ev, faceEv);
+    // Darkening that the faces do not ask for stops where it would take them below the natural band.
+    const float faceTerm = ev >= faceEv ? ev : std::max(ev, std::min(faceEv, target - 0.7f - faceKey));
+    ev = (1.0f - weight) * ev + weight * faceTerm;
   } else if (settings.biasMode != 0) {
     ev += biasEv(settings.biasMode) * settings.biasScale * std::clamp(stats.skinFraction * 4.0f, 0.0f, 1.0f);
   }
