@@ -148,7 +148,12 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     const float veil = smoothstep(0.04f, 0.12f, blackPoint);
     const float confidence =
         std::max(smoothstep(0.7f, 1.5f, headroom) * std::max(smoothstep(-1.5f, -3.5f, key), smoothstep(1.3f, 1.9f, headroom)), veil);
-    ev = confidence * std::min(headroom - kFreeHeadroom, std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
+    // A scene lit by a coloured light of its own (a blue dusk sky) keeps its luminance top far
+    // below its strongest channel's and has that much more headroom by nature.
+    const float colouredLight =
+        std::max(0.0f, topHeadroom(stats.luma, blackPoint) - topHeadroom(stats.maxChannel, blackPoint) - 0.5f);
+    ev = confidence * std::min(std::max(0.0f, headroom - kFreeHeadroom - colouredLight),
+                               std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
     // No further than the brightest specks can go: a night scene's lamps near white keep it dark.
     // A veil's black point is not fully removed here, so there the specks tell less.
     const float cap = std::max(0.0f, topHeadroom(stats.maxChannel, blackPoint) - 0.05f);

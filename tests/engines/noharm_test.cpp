@@ -363,3 +363,25 @@ TEST(NoHarm, WhitesAndColoursClippedTogetherBringABrightenedSceneDown) {
     EXPECT_GT(logKey(out.image), logKey(lit) - 0.1) << "cast " << cast << " strength " << out.block.iStrength;
   }
 }
+
+TEST(NoHarm, ABlueDuskKeepsItsKeyAndItsDarkenedCopyComesBackWithoutOvershoot) {
+  vtlengine::CorrectionEngine engine;
+  // A dusk: a blue sky, the brightest part, about a stop short of white in blue and two stops in
+  // luminance, over dark ground.
+  const TestImage dusk = makeImage(240, 160, 0, [](int x, int y) {
+    const float t = 0.5f + 0.5f * std::sin(x * 0.17f) * std::cos(y * 0.29f);
+    if (y < 64) {
+      const float high = 1.0f - y / 64.0f;
+      return Rgb{0.2f + 0.03f * t, 0.5f + 0.05f * high, 0.68f + 0.07f * high};
+    }
+    return Rgb{0.1f + 0.05f * t, 0.12f + 0.05f * t, 0.18f + 0.06f * t};
+  });
+  const Corrected out = correct(engine, dusk, automaticWithTint());
+  ASSERT_EQ(out.result, 0);
+  EXPECT_LT(logKey(out.image), logKey(dusk) + 0.15) << "strength " << out.block.iStrength;
+  const TestImage dim = darkened(dusk, -0.75);
+  const Corrected back = correct(engine, dim, automaticWithTint());
+  ASSERT_EQ(back.result, 0);
+  EXPECT_GT(logKey(back.image), logKey(dim) + 0.35) << "strength " << back.block.iStrength;
+  EXPECT_LT(logKey(back.image), logKey(dusk) + 0.25) << "strength " << back.block.iStrength;
+}
