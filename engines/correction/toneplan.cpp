@@ -91,6 +91,15 @@ float darkenedExposure(const ProfileStats &stats, const CoreSettings &settings, 
   return confidence * (top - 0.05f);
 }
 
+// Whites clipped in all three channels together with bright colours clipped widely: brightening
+// pushes both past white at once, while a good photo's clipped whites (a sky, a white shirt) come
+// with few clipped colours, and its clipped colours (a yellow flower, a lit leaf) with few whites
+// clipped in every channel. A cast clips one channel and takes the whites' weakest one below white.
+float clippedTogether(const ProfileStats &stats) {
+  return smoothstep(0.006f, 0.012f, stats.minChannel.fractionAbove(0.985f)) *
+         smoothstep(0.05f, 0.065f, stats.clippedFraction);
+}
+
 } // namespace
 
 float strengthFraction(int strength) {
@@ -139,7 +148,12 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     const float veil = smoothstep(0.04f, 0.12f, blackPoint);
     const float confidence =
         std::max(smoothstep(0.7f, 1.5f, headroom) * std::max(smoothstep(-1.5f, -3.5f, key), smoothstep(1.3f, 1.9f, headroom)), veil);
-    ev = confidence * std::min(headroom - kFreeHeadroom, std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
+    // A scene lit by a coloured light of its own (a blue dusk sky) keeps its luminance top far
+    // below its strongest channel's and has that much more headroom by nature.
+    const float colouredLight =
+        std::max(0.0f, topHeadroom(stats.luma, blackPoint) - topHeadroom(stats.maxChannel, blackPoint) - 0.5f);
+    ev = confidence * std::min(std::max(0.0f, headroom - kFreeHeadroom - colouredLight),
+                               std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
     // No further than the brightest specks can go: a night scene's lamps near white keep it dark.
     // A veil's black point is not fully removed here, so there the specks tell less.
     const float cap = std::max(0.0f, topHeadroom(stats.maxChannel, blackPoint) - 0.05f);
@@ -153,8 +167,12 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     // clipped sky or lamps are its own, and so is a bright scene's snow or sand.
     const float whites = smoothstep(0.02f, 0.04f, stats.luma.fractionAbove(0.985f)) *
                          smoothstep(-3.4f, -3.0f, key) * smoothstep(-1.2f, -1.8f, key);
-    const float evidence = std::max(smoothstep(0.05f, 0.12f, stats.clippedFraction), whites);
-    ev = -evidence * std::min(0.9f, 0.35f + 3.0f * stats.clippedFraction);
+    const float evidence =
+        std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites, clippedTogether(stats)});
+    // Whites clipped in all three channels say the whole picture went up; a cast that clips one
+    // channel of the brightest colours says nothing of how far.
+    const float whitesClipped = smoothstep(0.004f, 0.015f, stats.minChannel.fractionAbove(0.985f));
+    ev = -evidence * std::min(0.8f, 0.35f + 0.15f * whitesClipped + 3.0f * stats.clippedFraction);
   }
   if (settings.useFaces && stats.faceKeyValid && stats.faceCoverage > 0.003f) {
     const float faceKey =
@@ -169,7 +187,9 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
       faceEv = target + 0.7f - faceKey;
     }
     const float weight = std::clamp(stats.faceCoverage * 6.0f, 0.2f, 0.5f);
-    ev = (1.0f - weight) * ev + weight * std::max(ev, faceEv);
+    // Darkening that the faces do not ask for stops where it would take them below the natural band.
+    const float faceTerm = ev >= faceEv ? ev : std::max(ev, std::min(faceEv, target - 0.7f - faceKey));
+    ev = (1.0f - weight) * ev + weight * faceTerm;
   } else if (settings.biasMode != 0) {
     ev += biasEv(settings.biasMode) * settings.biasScale * std::clamp(stats.skinFraction * 4.0f, 0.0f, 1.0f);
   }

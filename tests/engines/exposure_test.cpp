@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engines/correction/correctionengine.h"
+#include "engines/correction/coresettings.h"
+#include "engines/correction/toneplan.h"
 #include "tests/engines/enginetestsupport.h"
 
 using namespace enginetest;
@@ -121,4 +123,29 @@ TEST(Exposure, PreviewAndFullSizeGetTheSameStrengthAndLook) {
   const Corrected shared = correctWithProfileOf(engine, full, preview, p);
   EXPECT_EQ(shared.block.iStrength, fullOut.block.iStrength);
   EXPECT_LT(meanDeltaE(downscale(fullOut.image, 1200, 800), previewOut.image), 1.5);
+}
+
+TEST(Exposure, FacesInTheNaturalBandLetABrightenedPhotoComeDown) {
+  vtlengine::CorrectionEngine engine;
+  TestImage bright = makeScene(240, 160, 0, 1.5f);
+  vtlengine::ImageView view;
+  vtlengine::makeImageView(bright.bytes.data(), bright.width, bright.height, bright.stride, bright.format, &view);
+  vtlengine::EngineProfile *profile = engine.analyse(&view);
+  vtlengine::ProfileStats stats = profile->stats;
+  delete profile;
+  VTLCOREPARAM block = automaticWithTint();
+  block.bUseFAE = 1;
+  vtlengine::CoreSettings settings = vtlengine::readCoreSettings(reinterpret_cast<const std::uint8_t *>(&block));
+  settings.biasMode = 0;
+  stats.faceKeyValid = false;
+  const float withoutFaces = vtlengine::naturalExposure(stats, settings, 0.0f);
+  ASSERT_LT(withoutFaces, -0.4f);
+  stats.faceKeyValid = true;
+  stats.faceCoverage = 0.05f;
+  // A face high in the natural band stays in it when the photo comes down: it asks for nothing.
+  stats.faceLogKey = -1.4;
+  EXPECT_NEAR(vtlengine::naturalExposure(stats, settings, 0.0f), withoutFaces, 0.05f);
+  // A face at the bottom of the band keeps the darkening from taking it below.
+  stats.faceLogKey = -2.5;
+  EXPECT_GT(vtlengine::naturalExposure(stats, settings, 0.0f), withoutFaces + 0.1f);
 }

@@ -320,3 +320,68 @@ TEST(NoHarm, ABlackPointNeverCrushesTheWeakestChannelOfAColouredScene) {
   }
   EXPECT_LT(crushed, scene.width * scene.height / 50);
 }
+
+namespace {
+
+// A mid-key meadow with a white sail (all channels near white) and yellow flowers (red and green
+// near white, blue low): nothing clips, but brightening clips the sail in every channel and the
+// flowers in two.
+TestImage flowerMeadow() {
+  return makeImage(240, 160, 0, [](int x, int y) {
+    const float t = 0.5f + 0.25f * std::sin(x * 0.21f) * std::cos(y * 0.13f);
+    if (x > 150 && x < 165 && y > 40 && y < 80) {
+      return Rgb{0.9f - 0.02f * t, 0.9f - 0.02f * t, 0.89f - 0.02f * t};
+    }
+    if ((x / 10 + y / 8) % 7 == 0 && y > 90) {
+      return Rgb{0.9f - 0.03f * t, 0.87f - 0.03f * t, 0.35f * t};
+    }
+    return Rgb{0.45f * t + 0.1f, 0.6f * t + 0.1f, 0.3f * t + 0.08f};
+  });
+}
+
+} // namespace
+
+TEST(NoHarm, WhitesAndColoursClippedTogetherBringABrightenedSceneDown) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage meadow = flowerMeadow();
+  ASSERT_EQ(clippedPixels(meadow), 0);
+  const TestImage bright = darkened(meadow, 0.75);
+  const Corrected down = correct(engine, bright, automaticWithTint());
+  ASSERT_EQ(down.result, 0);
+  EXPECT_LT(logKey(down.image), logKey(bright) - 0.45) << "strength " << down.block.iStrength;
+  // The good photo, and the same photo under a warm or a cool light, keep their key: a cast clips
+  // one channel of the flowers and takes the sail's weakest one below white.
+  for (const double cast : {1.0, 1.3, 0.77}) {
+    const double norm = 0.2126 * cast + 0.7152 + 0.0722 / cast;
+    const TestImage lit = makeImage(meadow.width, meadow.height, 0, [&](int x, int y) {
+      const Rgb c = meadow.pixel(x, y);
+      auto gain = [](float e, double k) { return static_cast<float>(toSrgb(std::min(1.0, toLinear(e) * k))); };
+      return Rgb{gain(c.r, cast / norm), gain(c.g, 1.0 / norm), gain(c.b, 1.0 / (cast * norm))};
+    });
+    const Corrected out = correct(engine, lit, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_GT(logKey(out.image), logKey(lit) - 0.1) << "cast " << cast << " strength " << out.block.iStrength;
+  }
+}
+
+TEST(NoHarm, ABlueDuskKeepsItsKeyAndItsDarkenedCopyComesBackWithoutOvershoot) {
+  vtlengine::CorrectionEngine engine;
+  // A dusk: a blue sky, the brightest part, about a stop short of white in blue and two stops in
+  // luminance, over dark ground.
+  const TestImage dusk = makeImage(240, 160, 0, [](int x, int y) {
+    const float t = 0.5f + 0.5f * std::sin(x * 0.17f) * std::cos(y * 0.29f);
+    if (y < 64) {
+      const float high = 1.0f - y / 64.0f;
+      return Rgb{0.2f + 0.03f * t, 0.5f + 0.05f * high, 0.68f + 0.07f * high};
+    }
+    return Rgb{0.1f + 0.05f * t, 0.12f + 0.05f * t, 0.18f + 0.06f * t};
+  });
+  const Corrected out = correct(engine, dusk, automaticWithTint());
+  ASSERT_EQ(out.result, 0);
+  EXPECT_LT(logKey(out.image), logKey(dusk) + 0.15) << "strength " << out.block.iStrength;
+  const TestImage dim = darkened(dusk, -0.75);
+  const Corrected back = correct(engine, dim, automaticWithTint());
+  ASSERT_EQ(back.result, 0);
+  EXPECT_GT(logKey(back.image), logKey(dim) + 0.35) << "strength " << back.block.iStrength;
+  EXPECT_LT(logKey(back.image), logKey(dusk) + 0.25) << "strength " << back.block.iStrength;
+}
