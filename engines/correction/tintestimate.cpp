@@ -185,6 +185,10 @@ float clusterConfidence(const ProfileStats &stats, double u, double v, double sh
   // An illuminant moves the grey surfaces a moderate way; a cluster far from neutral is a scene
   // filled with one colour (foliage, a sunset, water), which is kept.
   confidence *= smoothstep(0.8f, 0.45f, static_cast<float>(std::hypot(u, v)));
+  // Widely clipped highlights have lost their colour: the grey pixels left are the less bright
+  // surfaces (in a brightened photo, coloured ones passing for its highlights), which tell the
+  // light less surely.
+  confidence *= smoothstep(0.12f, 0.06f, stats.clippedFraction);
   return confidence * illuminantLikeness(u, v);
 }
 

@@ -232,3 +232,23 @@ TEST(CastDecision, ASurfaceThatTheCastMovesToNeutralDoesNotHideTheCast) {
   // The light's own warmth, red over blue about 1.86.
   EXPECT_NEAR(estimate.illuminant[0] / estimate.illuminant[2], 1.3 / 0.7, 0.25);
 }
+
+TEST(CastDecision, NoCastIsJudgedFromAPictureWhoseHighlightsClippedWidely) {
+  vtlengine::CorrectionEngine engine;
+  // Grey surfaces under a warm light, a fifth of them lit past white: what is left of the
+  // highlights no longer shows the light surely.
+  const double light[3] = {1.3, 1.0, 0.7};
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  const TestImage scene = makeImage(240, 160, 0, [&](int x, int y) {
+    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double shade = y < 32 ? 1.0 : 0.03 + 0.8 * std::fmin(1.0, std::fmax(0.0, t));
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = toSrgb(std::fmin(1.0, (y < 32 ? 2.0 : shade) * light[k] / norm));
+    }
+    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+  });
+  bool detected = true;
+  EXPECT_LT(removalShare(engine, scene, &detected), 0.1f);
+  EXPECT_FALSE(detected);
+}
