@@ -2,7 +2,9 @@
 // filled with one colour keeps it, and noise on a flat grey surface is not taken for a cast.
 
 #include <cmath>
+#include <functional>
 #include <random>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -15,18 +17,31 @@ using namespace enginetest;
 
 namespace {
 
-// Surfaces of one linear colour (grey for {1, 1, 1}) lit from deep shade to bright light, under a
-// light of the given gains (luminance kept).
-TestImage litScene(const double colour[3], const double gains[3]) {
+// A scene whose surfaces `surface` gives in linear light from the shading (0..1 at each pixel: a
+// smooth pattern with a fine ripple, so that every tone has texture), under a light of the given gains
+// (luminance kept), clipped at white.
+TestImage shadedScene(const double gains[3], const std::function<void(int, int, double, double *)> &surface) {
   const double norm = 0.2126 * gains[0] + 0.7152 * gains[1] + 0.0722 * gains[2];
-  return makeImage(240, 160, 0, [=](int x, int y) {
+  return makeImage(240, 160, 0, [&](int x, int y) {
     const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
-    const double light = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
-    float c[3];
+    double c[3];
+    surface(x, y, std::fmin(1.0, std::fmax(0.0, t)), c);
     for (int k = 0; k < 3; ++k) {
-      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, colour[k] * light * gains[k] / norm)));
+      c[k] = toSrgb(std::fmin(1.0, c[k] * gains[k] / norm));
     }
-    return Rgb{c[0], c[1], c[2]};
+    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+  });
+}
+
+const double kWarmLight[3] = {1.3, 1.0, 0.7};
+
+// Surfaces of one linear colour (grey for {1, 1, 1}) lit from deep shade to bright light, under a
+// light of the given gains.
+TestImage litScene(const double colour[3], const double gains[3]) {
+  return shadedScene(gains, [&](int, int, double shade, double *c) {
+    for (int k = 0; k < 3; ++k) {
+      c[k] = colour[k] * (0.03 + 0.9 * shade);
+    }
   });
 }
 
@@ -45,15 +60,20 @@ TestImage noisyFlat(Rgb colour, double sigma, bool sameInAll, unsigned seed) {
   });
 }
 
-// The share of the cast that the conservative mode removes.
-float removalShare(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected) {
+// The cast estimate of a picture's profile.
+vtlengine::CastEstimate castOf(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected) {
   vtlengine::ImageView view;
   vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
   vtlengine::EngineProfile *profile = engine.analyse(&view);
-  const float share = vtlengine::castRemovalShare(vtlengine::estimateCast(profile->stats), 2);
+  const vtlengine::CastEstimate estimate = vtlengine::estimateCast(profile->stats);
   *detected = vtlengine::tintDetected(profile->stats, 2);
   delete profile;
-  return share;
+  return estimate;
+}
+
+// The share of the cast that the conservative mode removes.
+float removalShare(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected) {
+  return vtlengine::castRemovalShare(castOf(engine, std::move(image), detected), 2);
 }
 
 } // namespace
@@ -99,21 +119,16 @@ TEST(CastDecision, ACastIsFoundBesideColouredObjects) {
   // under a warm and a cool light: the objects' shading does not hide the cast of the grey ones.
   for (const double warmth : {1.3, 0.77}) {
     const double light[3] = {warmth, 1.0, 1.0 / warmth};
-    const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
-    const TestImage scene = makeImage(240, 160, 0, [&](int x, int y) {
-      const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
-      const double shade = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
+    const TestImage scene = shadedScene(light, [](int x, int y, double shade, double *c) {
       double colour[3] = {0.9, 0.9, 0.9};
       if (x < 80 && y < 80) {
         colour[0] = 0.7, colour[1] = 0.08, colour[2] = 0.05;
       } else if (x >= 160 && y >= 80) {
         colour[0] = 0.08, colour[1] = 0.35, colour[2] = 0.04;
       }
-      float c[3];
       for (int k = 0; k < 3; ++k) {
-        c[k] = static_cast<float>(toSrgb(std::fmin(1.0, colour[k] * shade * light[k] / norm)));
+        c[k] = colour[k] * (0.03 + 0.9 * shade);
       }
-      return Rgb{c[0], c[1], c[2]};
     });
     bool detected = false;
     EXPECT_GT(removalShare(engine, scene, &detected), 0.8f) << "light " << warmth;
@@ -165,18 +180,11 @@ namespace {
 // pixels a side holding a surface of `colour` lit from `low` to `high`, shaded as the rest is.
 TestImage greyWithBlock(double greyLow, double greyHigh, const double colour[3], double low, double high,
                         int area) {
-  const double light[3] = {1.3, 1.0, 0.7};
-  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
-  return makeImage(240, 160, 0, [=](int x, int y) {
-    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
-    const double shade = std::fmin(1.0, std::fmax(0.0, t));
+  return shadedScene(kWarmLight, [=](int x, int y, double shade, double *c) {
     const bool inBlock = x >= 20 && x < 20 + area && y >= 20 && y < 20 + area;
-    double c[3];
     for (int k = 0; k < 3; ++k) {
       c[k] = inBlock ? colour[k] * (low + (high - low) * shade) : greyLow + (greyHigh - greyLow) * shade;
-      c[k] = toSrgb(std::fmin(1.0, c[k] * light[k] / norm));
     }
-    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
   });
 }
 
@@ -209,25 +217,15 @@ TEST(CastDecision, ASurfaceThatTheCastMovesToNeutralDoesNotHideTheCast) {
   // A pale blue wall in the shade that a warm light turns exactly grey, beside grey surfaces lit up
   // to the highlights: the grey pixels nearest to neutral are the wall's, the highlights tell the
   // light.
-  const double light[3] = {1.3, 1.0, 0.7};
-  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
-  const TestImage scene = makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
-    const double shade = std::fmin(1.0, std::fmax(0.0, t));
-    double c[3];
+  const double norm = 0.2126 * kWarmLight[0] + 0.7152 * kWarmLight[1] + 0.0722 * kWarmLight[2];
+  const TestImage scene = shadedScene(kWarmLight, [&](int x, int, double shade, double *c) {
     for (int k = 0; k < 3; ++k) {
-      const double surface = x < 120 ? (0.05 + 0.3 * shade) * norm / light[k] : 0.05 + 0.85 * shade;
-      c[k] = toSrgb(std::fmin(1.0, surface * light[k] / norm));
+      c[k] = x < 120 ? (0.05 + 0.3 * shade) * norm / kWarmLight[k] : 0.05 + 0.85 * shade;
     }
-    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
   });
-  vtlengine::ImageView view;
-  TestImage copy = scene;
-  vtlengine::makeImageView(copy.bytes.data(), copy.width, copy.height, copy.stride, copy.format, &view);
-  vtlengine::EngineProfile *profile = engine.analyse(&view);
-  const vtlengine::CastEstimate estimate = vtlengine::estimateCast(profile->stats);
+  bool detected = false;
+  const vtlengine::CastEstimate estimate = castOf(engine, scene, &detected);
   const float share = vtlengine::castRemovalShare(estimate, 2);
-  delete profile;
   EXPECT_GT(share, 0.6f);
   // The light's own warmth, red over blue about 1.86.
   EXPECT_NEAR(estimate.illuminant[0] / estimate.illuminant[2], 1.3 / 0.7, 0.25);
@@ -237,16 +235,10 @@ TEST(CastDecision, NoCastIsJudgedFromAPictureWhoseHighlightsClippedWidely) {
   vtlengine::CorrectionEngine engine;
   // Grey surfaces under a warm light, a fifth of them lit past white: what is left of the
   // highlights no longer shows the light surely.
-  const double light[3] = {1.3, 1.0, 0.7};
-  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
-  const TestImage scene = makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
-    const double shade = y < 32 ? 1.0 : 0.03 + 0.8 * std::fmin(1.0, std::fmax(0.0, t));
-    double c[3];
+  const TestImage scene = shadedScene(kWarmLight, [](int, int y, double shade, double *c) {
     for (int k = 0; k < 3; ++k) {
-      c[k] = toSrgb(std::fmin(1.0, (y < 32 ? 2.0 : shade) * light[k] / norm));
+      c[k] = y < 32 ? 2.0 : 0.03 + 0.8 * shade;
     }
-    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
   });
   bool detected = true;
   EXPECT_LT(removalShare(engine, scene, &detected), 0.1f);
