@@ -355,7 +355,9 @@ TEST(NoHarm, WhitesAndColoursClippedTogetherBringABrightenedSceneDown) {
     const double norm = 0.2126 * cast + 0.7152 + 0.0722 / cast;
     const TestImage lit = makeImage(meadow.width, meadow.height, 0, [&](int x, int y) {
       const Rgb c = meadow.pixel(x, y);
-      auto gain = [](float e, double k) { return static_cast<float>(toSrgb(std::min(1.0, toLinear(e) * k))); };
+      auto gain = [](float e, double k) {
+        return static_cast<float>(toSrgb(std::min(1.0, toLinear(e) * k)));
+      };
       return Rgb{gain(c.r, cast / norm), gain(c.g, 1.0 / norm), gain(c.b, 1.0 / (cast * norm))};
     });
     const Corrected out = correct(engine, lit, automaticWithTint());
@@ -384,4 +386,18 @@ TEST(NoHarm, ABlueDuskKeepsItsKeyAndItsDarkenedCopyComesBackWithoutOvershoot) {
   ASSERT_EQ(back.result, 0);
   EXPECT_GT(logKey(back.image), logKey(dim) + 0.35) << "strength " << back.block.iStrength;
   EXPECT_LT(logKey(back.image), logKey(dusk) + 0.25) << "strength " << back.block.iStrength;
+}
+
+TEST(NoHarm, ADarkSceneWithANarrowHistogramKeepsItsLook) {
+  vtlengine::CorrectionEngine engine;
+  // A forest path at dusk: every tone between deep shade and a dim clearing and a strip of bright sky
+  // through the trees, its histogram as narrow as a flat photo's though nothing veils it.
+  const TestImage forest = shaded(240, 160, {0.3f, 0.36f, 0.26f}, 0.006, 0.25);
+  const TestImage dusk = makeImage(240, 160, 0, [&](int x, int y) {
+    const float sky = 0.8f + 0.1f * std::sin(y * 0.5f);
+    return x < 5 ? Rgb{sky, sky, sky + 0.05f} : forest.pixel(x, y);
+  });
+  const Corrected out = correct(engine, dusk, automaticWithTint());
+  ASSERT_EQ(out.result, 0);
+  EXPECT_LT(meanDeltaE(out.image, dusk), 1.0) << "strength " << out.block.iStrength;
 }
