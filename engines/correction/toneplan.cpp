@@ -265,11 +265,13 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
   if (settings.contrast && settings.contrastMode == 0 && settings.contrastAmount > 0) {
     // Histogram-aware: a flat photo gets the curve, a contrasty one little of it. A narrow histogram
     // is as often a dark or pale scene's own (a forest at dusk, a ginger cat) as a flat photo's, so
-    // the curve stays gentle even at full strength.
+    // the middle of the scale, where the automatic presets sit, stays gentle; the top of the scale
+    // still gives the full curve.
     const float p5 = preCurve(stats.luma.percentile(0.05f));
     const float p95 = preCurve(stats.luma.percentile(0.95f));
     const float flatness = std::clamp((0.55f - (p95 - p5)) / 0.25f, 0.0f, 1.0f);
-    plan.contrastAmount = settings.contrastAmount / 100.0f * 0.2f * flatness;
+    const float scale = settings.contrastAmount / 100.0f;
+    plan.contrastAmount = scale * scale * 0.4f * flatness;
     pivot = std::clamp(preCurve(stats.luma.percentile(0.5f)), 0.25f, 0.75f);
   }
   if (settings.contrast && settings.contrastMode == 1 && settings.contrastAmount > 0) {
