@@ -60,20 +60,9 @@ TestImage noisyFlat(Rgb colour, double sigma, bool sameInAll, unsigned seed) {
   });
 }
 
-// The cast estimate of a picture's profile.
-vtlengine::CastEstimate castOf(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected) {
-  vtlengine::ImageView view;
-  vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
-  vtlengine::EngineProfile *profile = engine.analyse(&view);
-  const vtlengine::CastEstimate estimate = vtlengine::estimateCast(profile->stats);
-  *detected = vtlengine::tintDetected(profile->stats, 2);
-  delete profile;
-  return estimate;
-}
-
 // The share of the cast that the conservative mode removes.
 float removalShare(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected) {
-  return vtlengine::castRemovalShare(castOf(engine, std::move(image), detected), 2);
+  return vtlengine::castRemovalShare(castEstimateOf(engine, std::move(image), detected), 2);
 }
 
 } // namespace
@@ -224,7 +213,7 @@ TEST(CastDecision, ASurfaceThatTheCastMovesToNeutralDoesNotHideTheCast) {
     }
   });
   bool detected = false;
-  const vtlengine::CastEstimate estimate = castOf(engine, scene, &detected);
+  const vtlengine::CastEstimate estimate = castEstimateOf(engine, scene, &detected);
   const float share = vtlengine::castRemovalShare(estimate, 2);
   EXPECT_GT(share, 0.6f);
   // The light's own warmth, red over blue about 1.86.

@@ -271,4 +271,14 @@ Corrected correct(vtlengine::CorrectionEngine &engine, const TestImage &input, V
   return correctWithProfileOf(engine, input, input, block);
 }
 
+vtlengine::CastEstimate castEstimateOf(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected) {
+  vtlengine::ImageView view;
+  vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
+  vtlengine::EngineProfile *profile = engine.analyse(&view);
+  const vtlengine::CastEstimate estimate = vtlengine::estimateCast(profile->stats);
+  *detected = vtlengine::tintDetected(profile->stats, 2);
+  delete profile;
+  return estimate;
+}
+
 } // namespace enginetest

@@ -7,6 +7,7 @@
 
 #include "engines/api/vtlcoreparam.h"
 #include "engines/api/vtlengineapi.h"
+#include "engines/correction/tintestimate.h"
 
 namespace enginetest {
 
@@ -78,5 +79,8 @@ Corrected correct(vtlengine::CorrectionEngine &engine, const TestImage &input, V
 // Applies with the profile of another picture (the preview and full-size photo share a profile).
 Corrected correctWithProfileOf(vtlengine::CorrectionEngine &engine, const TestImage &analysed,
                                const TestImage &input, VTLCOREPARAM block);
+
+// The cast estimate of a picture's profile, and whether the conservative tint mode detects it.
+vtlengine::CastEstimate castEstimateOf(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected);
 
 } // namespace enginetest

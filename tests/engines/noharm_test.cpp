@@ -2,6 +2,7 @@
 // was, a dim pale scene is never darkened, a dominant colour is kept, and nothing is pushed to clipping.
 
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -55,21 +56,14 @@ TestImage shaded(int width, int height, Rgb linear, double low, double high) {
 }
 
 bool castDetected(vtlengine::CorrectionEngine &engine, TestImage image) {
-  vtlengine::ImageView view;
-  vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
-  vtlengine::EngineProfile *profile = engine.analyse(&view);
-  const bool result = vtlengine::tintDetected(profile->stats, 2);
-  delete profile;
-  return result;
+  bool detected = false;
+  castEstimateOf(engine, std::move(image), &detected);
+  return detected;
 }
 
 vtlengine::CastEstimate estimate(vtlengine::CorrectionEngine &engine, TestImage image) {
-  vtlengine::ImageView view;
-  vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
-  vtlengine::EngineProfile *profile = engine.analyse(&view);
-  const vtlengine::CastEstimate e = vtlengine::estimateCast(profile->stats);
-  delete profile;
-  return e;
+  bool detected = false;
+  return castEstimateOf(engine, std::move(image), &detected);
 }
 
 // A veil that halves the contrast: the same added to every encoded channel.
