@@ -179,26 +179,35 @@ TestImage greyWithBlock(double greyLow, double greyHigh, const double colour[3],
 
 } // namespace
 
-TEST(CastDecision, ADarkColouredSurfaceInTheShadowsDoesNotHideACast) {
+TEST(CastDecision, FewPixelsOfAnotherColourInTheShadowsDoNotHideACastButInTheHighlightsTheyDo) {
   vtlengine::CorrectionEngine engine;
-  // A brown coat in deep shade holds all the grey pixels of the shadows, but they are a few of the
-  // picture's; the grey surfaces of the mid-tones and highlights show the cast.
-  const double brown[3] = {0.4, 0.3, 0.22};
-  const TestImage scene = greyWithBlock(0.1, 0.75, brown, 0.03, 0.17, 28);
-  bool detected = false;
-  EXPECT_GT(removalShare(engine, scene, &detected), 0.8f);
-  EXPECT_TRUE(detected);
-}
-
-TEST(CastDecision, HighlightsOfAnotherColourKeepTheColoursThoughTheyAreFew) {
-  vtlengine::CorrectionEngine engine;
-  // A sunlit patch of another colour than the grey surfaces is all the picture's highlights: a mixed
-  // light, which no single cast removal can mend.
-  const double sunlit[3] = {0.75, 0.62, 0.42};
-  const TestImage scene = greyWithBlock(0.06, 0.2, sunlit, 0.3, 1.0, 36);
-  bool detected = true;
-  EXPECT_LT(removalShare(engine, scene, &detected), 0.3f);
-  EXPECT_FALSE(detected);
+  struct Case {
+    const char *name;
+    double grey[2];
+    double colour[3];
+    double lit[2];
+    int area;
+    bool cast;
+  };
+  const Case cases[] = {
+      // A brown coat in deep shade holds all the grey pixels of the shadows, but they are a few of
+      // the picture's; the grey surfaces of the mid-tones and highlights show the cast.
+      {"brown coat in the shadows", {0.1, 0.75}, {0.4, 0.3, 0.22}, {0.03, 0.17}, 28, true},
+      // A sunlit patch of another colour than the grey surfaces is all the picture's highlights: a
+      // mixed light, which no single cast removal can mend.
+      {"sunlit patch as the highlights", {0.06, 0.2}, {0.75, 0.62, 0.42}, {0.3, 1.0}, 36, false},
+  };
+  for (const Case &c : cases) {
+    const TestImage scene = greyWithBlock(c.grey[0], c.grey[1], c.colour, c.lit[0], c.lit[1], c.area);
+    bool detected = !c.cast;
+    const float share = removalShare(engine, scene, &detected);
+    if (c.cast) {
+      EXPECT_GT(share, 0.8f) << c.name;
+    } else {
+      EXPECT_LT(share, 0.3f) << c.name;
+    }
+    EXPECT_EQ(detected, c.cast) << c.name;
+  }
 }
 
 TEST(CastDecision, ASurfaceThatTheCastMovesToNeutralDoesNotHideTheCast) {
