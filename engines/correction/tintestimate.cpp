@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/smoothstep.h"
+
 namespace vtlengine {
 
 namespace {
@@ -39,11 +41,6 @@ void logChroma(const std::array<float, 3> &c, double *u, double *v) {
   const double g = std::max(1.0e-6f, c[1]);
   *u = std::log(std::max(1.0e-6f, c[0]) / g);
   *v = std::log(std::max(1.0e-6f, c[2]) / g);
-}
-
-float smoothstep(float a, float b, float x) {
-  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
 }
 
 // A mean shift over a chroma histogram (kChromaBins squared bins) that starts at (u0, v0) and settles

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engines/common/smoothstep.h"
 #include "engines/common/srgb.h"
 #include "engines/correction/tintestimate.h"
 
@@ -18,11 +19,6 @@ constexpr float kFaceKey = -1.9f;
 // Headroom (EV below white of the brightest colours) that needs no correction at all.
 constexpr float kFreeHeadroom = 0.2f;
 
-
-float smoothstep(float a, float b, float x) {
-  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
 
 float removeBlack(float e, float blackPoint) {
   return blackPoint > 0.0f ? std::max(0.0f, (e - blackPoint) / (1.0f - blackPoint)) : e;
