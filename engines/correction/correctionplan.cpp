@@ -7,6 +7,7 @@
 
 #include "engines/common/parallelfor.h"
 #include "engines/common/smallcopy.h"
+#include "engines/common/smoothstep.h"
 #include "engines/correction/tintestimate.h"
 
 namespace vtlengine {
@@ -14,6 +15,8 @@ namespace vtlengine {
 namespace {
 
 constexpr float kGuidedEps = 0.01f;
+// The sharpening scale a crisp photo holds already.
+constexpr float kOwnSharpening = 0.5f;
 
 // The box means of two planes at once, each on a thread of the budget: one fork for both keeps the
 // plan quick also when the cores are busy.
@@ -57,7 +60,8 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
     plan.tint = !identity;
   }
   plan.tone = planTone(stats, settings);
-  plan.baseLayer = plan.tone.localContrast > 0.0f || plan.tone.shadowLift > 0.0f || plan.tone.highlightRecovery > 0.0f;
+  plan.baseLayer = plan.tone.localContrast > 0.0f || plan.tone.shadowLift > 0.0f || plan.tone.highlightRecovery > 0.0f ||
+                   (settings.lightDiffusion && settings.lightDiffusionAmount > 0.0f);
   plan.vibrancy = settings.vibrancy && settings.vibrancyAmount > 0;
   plan.vibrancyAmount = settings.vibrancyAmount / 100.0f * 0.5f;
   plan.fidelity = settings.fidelity && settings.fidelityAmount > 0.0f;
@@ -68,8 +72,11 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
   plan.diffusion = settings.lightDiffusion && settings.lightDiffusionAmount > 0.0f;
   plan.diffusionAmount = settings.lightDiffusionAmount * 0.5f;
   const float longSide = static_cast<float>(std::max(image.width, image.height));
-  plan.sharpen = settings.sharpen && settings.sharpenScale > 0.0f;
-  plan.sharpenAmount = settings.sharpenScale * 1.0f;
+  // A crisp photo already carries about the preset's sharpening of its own: the scale asks for the
+  // total, so a crisp photo gets only what lies beyond that and a soft one the whole of it.
+  const float crisp = 1.0f - smoothstep(1.15f, 1.5f, stats.edgeSpread);
+  plan.sharpenAmount = std::max(0.0f, settings.sharpenScale - kOwnSharpening * crisp);
+  plan.sharpen = settings.sharpen && plan.sharpenAmount > 0.0f;
   // Radii follow the picture: the same look on the preview and on the full-size photo.
   plan.sharpenSigma = std::max(0.8f, 0.8f * longSide / 1200.0f);
 

@@ -21,7 +21,7 @@ struct CorrectionPlan {
   bool tint = false;
   std::array<float, 9> tintMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
   TonePlan tone;
-  bool baseLayer = false;        // local contrast or dynamic range
+  bool baseLayer = false;        // local contrast, dynamic range or light diffusion
   FloatPlane baseA, baseB;       // guided-filter coefficients: base = A * luma + B
   bool vibrancy = false;
   float vibrancyAmount = 0.0f;

@@ -49,6 +49,9 @@ struct ProfileStats {
   std::array<float, kGreyBands * kChromaBins * kChromaBins> greyBandChromaU{};
   std::array<float, kGreyBands * kChromaBins * kChromaBins> greyBandChromaV{};
   float skinFraction = 0.0f;
+  // How far the strongest edges spread: their gradient on a half-size copy over their gradient here.
+  // About 1 where they are crisp, towards 2 where they are soft.
+  float edgeSpread = 1.0f;
   bool faceKeyValid = false;
   double faceLogKey = -3.0;  // mean log2 luminance inside the faces
   float faceCoverage = 0.0f;

@@ -162,6 +162,81 @@ float greyContrastFloor(const std::vector<float> &logs, const std::vector<std::u
   return std::max(kTexture, 6.0f * sigma);
 }
 
+// How soft the photo's strongest edges are. A crisp edge keeps its full step between neighbours on
+// the half-size copy as here; an edge spread over a few pixels has twice the step there. Judged on
+// the strongest edges only, the subject in focus, not a blurred background.
+float measureEdgeSpread(const RgbPlane &small) {
+  const int hw = small.width / 2;
+  const int hh = small.height / 2;
+  if (hw < 3 || hh < 3) {
+    return 1.0f;
+  }
+  const int fw = 2 * hw;
+  std::vector<float> full(static_cast<std::size_t>(fw) * 2 * hh);
+  for (int y = 0; y < 2 * hh; ++y) {
+    for (int x = 0; x < fw; ++x) {
+      const float *p = small.pixel(x, y);
+      full[static_cast<std::size_t>(y) * fw + x] = luma(p[0], p[1], p[2]);
+    }
+  }
+  auto at = [&](int x, int y) { return full[static_cast<std::size_t>(y) * fw + x]; };
+  std::vector<float> half(static_cast<std::size_t>(hw) * hh);
+  for (int y = 0; y < hh; ++y) {
+    for (int x = 0; x < hw; ++x) {
+      half[static_cast<std::size_t>(y) * hw + x] =
+          0.25f * (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1));
+    }
+  }
+  // Gradients where the next pixel right and below exist (the last row and column of the half copy
+  // have none).
+  const int gw = hw - 1;
+  const int gh = hh - 1;
+  std::vector<float> coarse(static_cast<std::size_t>(gw) * gh);
+  constexpr int kBins = 1024;
+  std::vector<int> counts(kBins, 0);
+  for (int y = 0; y < gh; ++y) {
+    for (int x = 0; x < gw; ++x) {
+      const float c = half[static_cast<std::size_t>(y) * hw + x];
+      const float g = std::abs(half[static_cast<std::size_t>(y) * hw + x + 1] - c) +
+                      std::abs(half[static_cast<std::size_t>(y + 1) * hw + x] - c);
+      coarse[static_cast<std::size_t>(y) * gw + x] = g;
+      ++counts[std::min(kBins - 1, static_cast<int>(g * (kBins / 2)))];
+    }
+  }
+  // The strongest 2 % of the coarse gradients.
+  const int wanted = std::max(1, static_cast<int>(0.02 * coarse.size()));
+  int bin = kBins - 1;
+  for (int seen = counts[bin]; seen < wanted && bin > 0;) {
+    seen += counts[--bin];
+  }
+  const float cut = std::max(static_cast<float>(bin) / (kBins / 2), 0.02f);
+  double coarseSum = 0.0;
+  double fineSum = 0.0;
+  for (int y = 0; y < gh; ++y) {
+    for (int x = 0; x < gw; ++x) {
+      const float g = coarse[static_cast<std::size_t>(y) * gw + x];
+      if (g < cut) {
+        continue;
+      }
+      float fine = 0.0f;
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          const int fx = 2 * x + dx;
+          const int fy = 2 * y + dy;
+          const float c = at(fx, fy);
+          fine = std::max(fine, std::abs(at(fx + 1, fy) - c) + std::abs(at(fx, fy + 1) - c));
+        }
+      }
+      coarseSum += g;
+      fineSum += fine;
+    }
+  }
+  if (fineSum <= 0.0) {
+    return 1.0f;
+  }
+  return static_cast<float>(coarseSum / fineSum);
+}
+
 // The grey-pixel statistics: for each pixel with enough texture, how far the log contrasts of red and
 // blue stray from green's (relative to green's), binned with the pixel's log-chromaticity.
 void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThreaded) {
@@ -411,6 +486,7 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
     }
   }
   measureGreyPixels(small, &s, singleThreaded);
+  s.edgeSpread = measureEdgeSpread(small);
   measureFaces(small, profile);
 }
 

@@ -244,6 +244,11 @@ void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
           const float q = detail / 0.2f;
           t += plan.tone.localContrast * detail / (1.0f + q * q);
         }
+        // A diffusion filter scatters light over the whole frame: fine texture softens as the
+        // highlights bloom.
+        if (plan.diffusion) {
+          t -= std::min(1.0f, 2.0f * plan.diffusionAmount) * detail;
+        }
         t += plan.tone.shadowLift * 0.06f * bump(base, 0.22f, 0.22f) -
              plan.tone.highlightRecovery * 0.05f * bump(base, 0.87f, 0.13f);
       }

@@ -9,37 +9,84 @@ using namespace enginetest;
 
 namespace {
 
-// A slightly soft vertical edge between two greys.
-TestImage softEdge() {
-  return makeImage(200, 60, 0, [](int x, int) {
-    const float t = 1.0f / (1.0f + std::exp(-(x - 100) / 0.4f));
-    const float v = 0.3f + 0.35f * t;
+// A square wave of period 2 * side with edges blurred by a Gaussian of `blur` pixels (0: hard).
+float squareWave(int x, int side, float blur) {
+  const float phase = static_cast<float>(x % (2 * side)) + 0.5f;
+  // Signed distance to the nearest edge, positive inside the bright half.
+  const float d = std::min(phase, std::min(std::abs(phase - side), 2.0f * side - phase)) *
+                  (phase < side ? 1.0f : -1.0f);
+  if (blur <= 0.0f) {
+    return d > 0.0f ? 1.0f : 0.0f;
+  }
+  return 0.5f * (1.0f + std::erf(d / (blur * std::sqrt(2.0f))));
+}
+
+// A checkerboard of two greys, its edges hard or blurred; 16 bits, so that the gains are not rounded.
+TestImage checkerboard(int width, int height, float blur) {
+  return makeImage(width, height, 3, [blur](int x, int y) {
+    const float a = squareWave(x, 16, blur);
+    const float b = squareWave(y, 16, blur);
+    const float t = a + b - 2.0f * a * b;
+    const float v = 0.2f + 0.6f * t;
     return Rgb{v, v, v};
   });
 }
 
-// Edge contrast: the step between the pixels on either side of the edge.
+// Edge contrast: the step between the two pixels either side of the vertical edges, in rows away
+// from the horizontal ones.
 double edgeContrast(const TestImage &image) {
-  return image.pixel(101, 30).g - image.pixel(99, 30).g;
+  double sum = 0.0;
+  int count = 0;
+  for (int y = 4; y < image.height; y += 32) {
+    for (int x = 16; x < image.width; x += 16) {
+      sum += std::abs(image.pixel(x, y).g - image.pixel(x - 1, y).g);
+      ++count;
+    }
+  }
+  return sum / count;
+}
+
+double sharpeningGain(vtlengine::CorrectionEngine &engine, const TestImage &image, float scale) {
+  VTLCOREPARAM p = neutralBlock();
+  p.bSharpen = 1;
+  p.fSharpenScale = scale;
+  return edgeContrast(correct(engine, image, p).image) / edgeContrast(image) - 1.0;
 }
 
 } // namespace
 
-TEST(Sharpen, EdgeContrastRisesInProportionToTheScale) {
+TEST(Sharpen, EdgeContrastOfASoftPhotoRisesInProportionToTheScale) {
   vtlengine::CorrectionEngine engine;
-  const TestImage edge = softEdge();
-  const double base = edgeContrast(edge);
-  double gains[3];
-  const float scales[3] = {0.5f, 1.0f, 2.0f};
-  for (int i = 0; i < 3; ++i) {
-    VTLCOREPARAM p = neutralBlock();
-    p.bSharpen = 1;
-    p.fSharpenScale = scales[i];
-    gains[i] = edgeContrast(correct(engine, edge, p).image) - base;
-  }
-  EXPECT_GT(gains[0], 0.01);
+  const TestImage soft = checkerboard(256, 192, 1.2f);
+  const double gains[3] = {sharpeningGain(engine, soft, 0.5f), sharpeningGain(engine, soft, 1.0f),
+                           sharpeningGain(engine, soft, 2.0f)};
+  EXPECT_GT(gains[0], 0.05);
   EXPECT_NEAR(gains[1] / gains[0], 2.0, 0.3);
   EXPECT_NEAR(gains[2] / gains[0], 4.0, 0.6);
+}
+
+// Sharpening a photo that is crisp already only adds halos: the preset's amount leaves it alone, and a
+// higher scale still sharpens it, by what lies beyond.
+TEST(Sharpen, ACrispPhotoGetsOnlyWhatTheScaleAsksBeyondItsOwnSharpness) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage crisp = checkerboard(256, 192, 0.0f);
+  EXPECT_LT(std::abs(sharpeningGain(engine, crisp, 0.5f)), 0.005);
+  EXPECT_GT(sharpeningGain(engine, crisp, 2.0f), 0.02);
+}
+
+// The subject in focus decides, not a blurred background around it.
+TEST(Sharpen, ASharpSubjectOnABlurredBackgroundCountsAsCrisp) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage blurred = checkerboard(256, 192, 1.2f);
+  const TestImage crisp = checkerboard(256, 192, 0.0f);
+  TestImage subject = blurred;
+  for (int y = 64; y < 128; ++y) {
+    for (int x = 96; x < 160; ++x) {
+      subject.setPixel(x, y, crisp.pixel(x, y), 65535);
+    }
+  }
+  EXPECT_GT(sharpeningGain(engine, blurred, 0.5f), 0.02);
+  EXPECT_LT(sharpeningGain(engine, subject, 0.5f), 0.25 * sharpeningGain(engine, blurred, 0.5f));
 }
 
 TEST(Sharpen, FlatNoisyAreasStayQuiet) {
@@ -103,4 +150,30 @@ TEST(LightDiffusion, GlowsAroundHighlightsOnly) {
   const Corrected out = correct(engine, image, p);
   EXPECT_GT(out.image.pixel(150, 126).g, image.pixel(150, 126).g + 0.02f) << "glow next to the lamp";
   EXPECT_NEAR(out.image.pixel(10, 10).g, image.pixel(10, 10).g, 1.0 / 255.0) << "far corner untouched";
+}
+
+TEST(LightDiffusion, SoftensFineTextureMoreAsTheAmountRises) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage image = makeImage(300, 200, 0, [](int x, int y) {
+    const float v = 0.4f + 0.08f * std::sin(x * 0.9f) * std::sin(y * 0.7f);
+    return Rgb{v, v, v};
+  });
+  auto texture = [](const TestImage &im) {
+    double sum = 0.0;
+    for (int y = 50; y < 150; ++y) {
+      for (int x = 50; x < 250; ++x) {
+        sum += std::abs(im.pixel(x + 1, y).g - im.pixel(x, y).g);
+      }
+    }
+    return sum;
+  };
+  double previous = texture(image);
+  for (float amount : {0.4f, 1.0f}) {
+    VTLCOREPARAM p = neutralBlock();
+    p.bLightDiffusion = 1;
+    p.fLightDiffusion = amount;
+    const double now = texture(correct(engine, image, p).image);
+    EXPECT_LT(now, 0.9 * previous) << "amount " << amount;
+    previous = now;
+  }
 }

@@ -26,6 +26,9 @@ VTLCOREPARAM everythingOn() {
   p.iVibrancy = 120;
   p.bInfrared = 1;
   p.bLightDiffusion = 1;
+  // Beyond what a crisp picture holds of its own.
+  p.bSharpen = 1;
+  p.fSharpenScale = 1.0f;
   p.bDCF = 1;
   p.eDCFMode = 1;
   p.eBiasMode = 3;

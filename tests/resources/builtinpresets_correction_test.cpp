@@ -177,13 +177,15 @@ protected:
 CorrectionLibraries *BuiltinPresetCorrection::s_libraries = nullptr;
 LookRegistry *BuiltinPresetCorrection::s_looks = nullptr;
 
-TEST_F(BuiltinPresetCorrection, EveryShippedPresetCorrectsThePhoto) {
+// A good photo may rightly come back as it is (the face presets work on the faces, which this path
+// leaves out); one a stop under is work for every preset.
+TEST_F(BuiltinPresetCorrection, EveryShippedPresetCorrectsAnUnderexposedPhoto) {
   const auto presets = shippedPresets();
   ASSERT_FALSE(presets.isEmpty());
   for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
     ImageBuffer corrected;
-    EXPECT_TRUE(correct(m_photo, *it.value()->params(), corrected)) << it.key().toStdString();
-    EXPECT_GT(meanDifference(corrected, m_photo), 0.5) << it.key().toStdString();
+    EXPECT_TRUE(correct(m_dark, *it.value()->params(), corrected)) << it.key().toStdString();
+    EXPECT_GT(meanDifference(corrected, m_dark), 0.5) << it.key().toStdString();
   }
 }
 
