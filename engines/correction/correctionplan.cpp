@@ -60,8 +60,10 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
     plan.tint = !identity;
   }
   plan.tone = planTone(stats, settings);
-  plan.baseLayer = plan.tone.localContrast > 0.0f || plan.tone.shadowLift > 0.0f || plan.tone.highlightRecovery > 0.0f ||
-                   (settings.lightDiffusion && settings.lightDiffusionAmount > 0.0f);
+  plan.diffusion = settings.lightDiffusion && settings.lightDiffusionAmount > 0.0f;
+  plan.diffusionAmount = settings.lightDiffusionAmount * 0.5f;
+  plan.baseLayer = plan.tone.localContrast > 0.0f || plan.tone.shadowLift > 0.0f ||
+                   plan.tone.highlightRecovery > 0.0f || plan.diffusion;
   plan.vibrancy = settings.vibrancy && settings.vibrancyAmount > 0;
   plan.vibrancyAmount = settings.vibrancyAmount / 100.0f * 0.5f;
   plan.fidelity = settings.fidelity && settings.fidelityAmount > 0.0f;
@@ -69,8 +71,6 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
   plan.fidelityVivid = settings.fidelityMode == 1 ? settings.fidelityAmount * 0.15f : 0.0f;
   plan.skinTone = settings.skinTone && settings.skinToneScale > 0.0f;
   plan.skinToneAmount = settings.skinToneScale;
-  plan.diffusion = settings.lightDiffusion && settings.lightDiffusionAmount > 0.0f;
-  plan.diffusionAmount = settings.lightDiffusionAmount * 0.5f;
   const float longSide = static_cast<float>(std::max(image.width, image.height));
   // A crisp photo already carries about the preset's sharpening of its own: the scale asks for the
   // total, so a crisp photo gets only what lies beyond that and a soft one the whole of it.

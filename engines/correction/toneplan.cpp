@@ -19,7 +19,6 @@ constexpr float kFaceKey = -1.9f;
 // Headroom (EV below white of the brightest colours) that needs no correction at all.
 constexpr float kFreeHeadroom = 0.2f;
 
-
 float removeBlack(float e, float blackPoint) {
   return blackPoint > 0.0f ? std::max(0.0f, (e - blackPoint) / (1.0f - blackPoint)) : e;
 }
