@@ -98,6 +98,11 @@ bool greyPixels(const ProfileStats &stats, double *outU, double *outV, double *s
 // or between green and magenta (fluorescent tubes, a camera's tint); a shift towards pure red,
 // yellow, blue or cyan is a coloured subject (fur, wood, sky, water). Small shifts carry no
 // direction worth judging.
+//
+// A light moves the grey surfaces a moderate way along the daylight line; a tint moves them a short
+// way, so a strong shift between green and magenta (a purple night sky, a meadow's green) is the
+// scene's own. The two kinds of shift only meet where neither is like a light, so the reach can
+// change with the arm.
 float illuminantLikeness(double u, double v) {
   const double size = std::hypot(u, v);
   if (size < 0.08) {
@@ -105,12 +110,18 @@ float illuminantLikeness(double u, double v) {
   }
   constexpr double kAxes[3][2] = {{0.5, -0.866}, {-0.7, 0.714}, {0.7071, 0.7071}};
   double best = 0.0;
+  int arm = 0;
   for (int i = 0; i < 3; ++i) {
     const double along = (u * kAxes[i][0] + v * kAxes[i][1]) / size;
     // The warm and cool arms are one-sided; green and magenta are both ends of one axis.
-    best = std::max(best, i == 2 ? std::fabs(along) : along);
+    const double a = i == 2 ? std::fabs(along) : along;
+    if (a > best) {
+      best = a;
+      arm = i;
+    }
   }
-  return smoothstep(0.8f, 0.92f, static_cast<float>(best));
+  const float reach = arm == 2 ? smoothstep(0.5f, 0.35f, static_cast<float>(size)) : 1.0f;
+  return smoothstep(0.8f, 0.92f, static_cast<float>(best)) * reach;
 }
 
 // How far the tonal bands confirm a cast at (u, v). A cast shifts the whole tonal range alike, the

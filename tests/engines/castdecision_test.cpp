@@ -87,8 +87,10 @@ TEST(CastDecision, AGreySceneUnderACastComesBackNeutral) {
 TEST(CastDecision, ASaturatedOneColourSceneKeepsItsColour) {
   vtlengine::CorrectionEngine engine;
   const double neutral[3] = {1.0, 1.0, 1.0};
-  // Foliage, a sunset sky, open water and a warm wooden table, shaded as grey surfaces are.
-  const double colours[][3] = {{0.08, 0.35, 0.03}, {0.9, 0.3, 0.08}, {0.04, 0.2, 0.6}, {0.55, 0.3, 0.12}};
+  // Foliage, a sunset sky, open water, a warm wooden table and a purple night sky (magenta far
+  // beyond any tint), shaded as grey surfaces are.
+  const double colours[][3] = {
+      {0.08, 0.35, 0.03}, {0.9, 0.3, 0.08}, {0.04, 0.2, 0.6}, {0.55, 0.3, 0.12}, {1.0, 0.65, 0.8}};
   for (const auto &colour : colours) {
     const TestImage scene = litScene(colour, neutral);
     bool detected = true;
