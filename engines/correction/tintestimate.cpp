@@ -124,6 +124,21 @@ float illuminantLikeness(double u, double v) {
   return smoothstep(0.8f, 0.92f, static_cast<float>(best)) * reach;
 }
 
+// How many textured grey pixels a tonal band holds to confirm or deny a cast; 0 when too few were
+// measured to judge.
+double texturedGreyCount(const ProfileStats &stats, int band) {
+  double u, v, count;
+  return greyPixelEstimate(stats, band, 0.2f, &u, &v, &count) && count >= 100.0 ? count : 0.0;
+}
+
+// The cluster of a tonal band's grey pixels nearest to (u, v).
+bool bandCluster(const ProfileStats &stats, int band, double u, double v, double *outU, double *outV) {
+  constexpr int kCells = ProfileStats::kChromaBins * ProfileStats::kChromaBins;
+  double near;
+  return nearestCluster(stats.greyBandChroma.data() + band * kCells, stats.greyBandChromaU.data() + band * kCells,
+                        stats.greyBandChromaV.data() + band * kCells, 0.1, u, v, outU, outV, &near);
+}
+
 // How far the tonal bands confirm a cast at (u, v). A cast shifts the whole tonal range alike, the
 // grey shadows and highlights with the mid-tones; a dominant colour leaves some of them where they
 // were. Each band's own grey cluster nearest to the estimate tells where that band's grey surfaces
@@ -133,24 +148,20 @@ float illuminantLikeness(double u, double v) {
 // their say grows with their share; the highlights show the light most faithfully and always count.
 float bandAgreement(const ProfileStats &stats, double u, double v) {
   constexpr int kBands = ProfileStats::kGreyBands;
-  constexpr int kCells = ProfileStats::kChromaBins * ProfileStats::kChromaBins;
   double counts[kBands] = {};
   bool found[kBands] = {};
   double cluster[kBands][2] = {};
   double total = 0.0;
   int textured = 0;
   for (int b = 0; b < kBands; ++b) {
-    double bu, bv, count;
-    if (!greyPixelEstimate(stats, b, 0.2f, &bu, &bv, &count) || count < 100.0) {
+    const double count = texturedGreyCount(stats, b);
+    if (count <= 0.0) {
       continue;
     }
     ++textured;
     counts[b] = count;
     total += count;
-    double near;
-    found[b] = nearestCluster(stats.greyBandChroma.data() + b * kCells, stats.greyBandChromaU.data() + b * kCells,
-                              stats.greyBandChromaV.data() + b * kCells, 0.1, u, v, &cluster[b][0], &cluster[b][1],
-                              &near);
+    found[b] = bandCluster(stats, b, u, v, &cluster[b][0], &cluster[b][1]);
   }
   double say[kBands];
   for (int b = 0; b < kBands; ++b) {
@@ -253,12 +264,8 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     // the grey cluster they point to is the other candidate, and the better confirmed one is taken.
     // Where many highlights clipped, the bright surfaces left are the scene's coloured ones.
     constexpr int kHighlights = ProfileStats::kGreyBands - 1;
-    constexpr int kCells = ProfileStats::kChromaBins * ProfileStats::kChromaBins;
-    double bu, bv, count, hu, hv, near, au, av, alternativeShare;
-    if (greyPixelEstimate(stats, kHighlights, 0.2f, &bu, &bv, &count) && count >= 100.0 &&
-        nearestCluster(stats.greyBandChroma.data() + kHighlights * kCells,
-                       stats.greyBandChromaU.data() + kHighlights * kCells,
-                       stats.greyBandChromaV.data() + kHighlights * kCells, 0.1, u, v, &hu, &hv, &near) &&
+    double hu, hv, au, av, alternativeShare;
+    if (texturedGreyCount(stats, kHighlights) > 0.0 && bandCluster(stats, kHighlights, u, v, &hu, &hv) &&
         std::hypot(hu - u, hv - v) > 0.12 &&
         nearestCluster(stats.greyChroma.data(), stats.greyChromaU.data(), stats.greyChromaV.data(), 0.1, hu, hv, &au,
                        &av, &alternativeShare)) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,7 @@ VTLCOREPARAM tintBlock(int mode, float scale) {
 }
 
 bool detected(vtlengine::CorrectionEngine &engine, TestImage image, int mode) {
-  vtlengine::ImageView view;
-  vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
-  vtlengine::EngineProfile *profile = engine.analyse(&view);
-  const bool result = vtlengine::tintDetected(profile->stats, mode);
-  delete profile;
-  return result;
+  return vtlengine::tintDetected(profileStatsOf(engine, std::move(image)), mode);
 }
 
 } // namespace

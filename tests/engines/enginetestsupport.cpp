@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -271,14 +273,17 @@ Corrected correct(vtlengine::CorrectionEngine &engine, const TestImage &input, V
   return correctWithProfileOf(engine, input, input, block);
 }
 
-vtlengine::CastEstimate castEstimateOf(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected) {
+vtlengine::ProfileStats profileStatsOf(vtlengine::CorrectionEngine &engine, TestImage image) {
   vtlengine::ImageView view;
   vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
-  vtlengine::EngineProfile *profile = engine.analyse(&view);
-  const vtlengine::CastEstimate estimate = vtlengine::estimateCast(profile->stats);
-  *detected = vtlengine::tintDetected(profile->stats, 2);
-  delete profile;
-  return estimate;
+  const std::unique_ptr<vtlengine::EngineProfile> profile(engine.analyse(&view));
+  return profile->stats;
+}
+
+vtlengine::CastEstimate castEstimateOf(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected) {
+  const vtlengine::ProfileStats stats = profileStatsOf(engine, std::move(image));
+  *detected = vtlengine::tintDetected(stats, 2);
+  return vtlengine::estimateCast(stats);
 }
 
 } // namespace enginetest

@@ -80,6 +80,9 @@ Corrected correct(vtlengine::CorrectionEngine &engine, const TestImage &input, V
 Corrected correctWithProfileOf(vtlengine::CorrectionEngine &engine, const TestImage &analysed,
                                const TestImage &input, VTLCOREPARAM block);
 
+// What the analysis measures on a picture.
+vtlengine::ProfileStats profileStatsOf(vtlengine::CorrectionEngine &engine, TestImage image);
+
 // The cast estimate of a picture's profile, and whether the conservative tint mode detects it.
 vtlengine::CastEstimate castEstimateOf(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected);
 

@@ -127,12 +127,7 @@ TEST(Exposure, PreviewAndFullSizeGetTheSameStrengthAndLook) {
 
 TEST(Exposure, FacesInTheNaturalBandLetABrightenedPhotoComeDown) {
   vtlengine::CorrectionEngine engine;
-  TestImage bright = makeScene(240, 160, 0, 1.5f);
-  vtlengine::ImageView view;
-  vtlengine::makeImageView(bright.bytes.data(), bright.width, bright.height, bright.stride, bright.format, &view);
-  vtlengine::EngineProfile *profile = engine.analyse(&view);
-  vtlengine::ProfileStats stats = profile->stats;
-  delete profile;
+  vtlengine::ProfileStats stats = profileStatsOf(engine, makeScene(240, 160, 0, 1.5f));
   VTLCOREPARAM block = automaticWithTint();
   block.bUseFAE = 1;
   vtlengine::CoreSettings settings = vtlengine::readCoreSettings(reinterpret_cast<const std::uint8_t *>(&block));
