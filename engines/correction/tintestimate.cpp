@@ -262,15 +262,23 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     // The highlights show the light most faithfully. When their own grey cluster stands apart from
     // the one nearest to neutral (a coloured surface that the cast happened to move near neutral),
     // the grey cluster they point to is the other candidate, and the better confirmed one is taken.
-    // Where many highlights clipped, the bright surfaces left are the scene's coloured ones.
+    // Where many highlights clipped, the bright surfaces left are the scene's coloured ones. A thin
+    // sliver of highlights is the top of the mid-tones' surfaces (a blue sea lit a little brighter)
+    // crossing the band's edge, not surfaces of their own.
     constexpr int kHighlights = ProfileStats::kGreyBands - 1;
+    double textured = 0.0;
+    for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
+      textured += texturedGreyCount(stats, b);
+    }
+    const double highlights = texturedGreyCount(stats, kHighlights);
+    const float highlightSay = smoothstep(0.07f, 0.12f, static_cast<float>(highlights / std::max(1.0, textured)));
     double hu, hv, au, av, alternativeShare;
-    if (texturedGreyCount(stats, kHighlights) > 0.0 && bandCluster(stats, kHighlights, u, v, &hu, &hv) &&
+    if (highlightSay > 0.0f && bandCluster(stats, kHighlights, u, v, &hu, &hv) &&
         std::hypot(hu - u, hv - v) > 0.12 &&
         nearestCluster(stats.greyChroma.data(), stats.greyChromaU.data(), stats.greyChromaV.data(), 0.1, hu, hv, &au,
                        &av, &alternativeShare)) {
       const float alternative = clusterConfidence(stats, au, av, alternativeShare) *
-                                smoothstep(0.06f, 0.03f, stats.clippedFraction);
+                                smoothstep(0.06f, 0.03f, stats.clippedFraction) * highlightSay;
       if (alternative > confidence) {
         u = au;
         v = av;

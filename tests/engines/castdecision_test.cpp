@@ -244,3 +244,22 @@ TEST(CastDecision, NoCastIsJudgedFromAPictureWhoseHighlightsClippedWidely) {
   EXPECT_LT(removalShare(engine, scene, &detected), 0.1f);
   EXPECT_FALSE(detected);
 }
+
+TEST(CastDecision, TheBrightestSliverOfAColouredSurfaceDoesNotSpeakForTheLight) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  // Grey rocks in the shade beside a blue sea whose brightest ripples just reach the highlights, as
+  // a stormy sea lit a little brighter: the few grey pixels of the highlights are the sea's own.
+  const double sea[3] = {std::exp(-0.26), 1.0, std::exp(0.46)};
+  const TestImage scene = shadedScene(neutral, [&](int x, int, double shade, double *c) {
+    for (int k = 0; k < 3; ++k) {
+      c[k] = x < 80 ? 0.02 + 0.15 * shade : sea[k] * (0.02 + 0.5 * shade);
+    }
+  });
+  bool detected = true;
+  EXPECT_LT(removalShare(engine, scene, &detected), 0.1f);
+  EXPECT_FALSE(detected);
+  const Corrected out = correct(engine, scene, automaticWithTint());
+  ASSERT_EQ(out.result, 0);
+  EXPECT_GT(meanChroma(out.image), 0.85 * meanChroma(scene));
+}
