@@ -266,11 +266,11 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     // sliver of highlights is the top of the mid-tones' surfaces (a blue sea lit a little brighter)
     // crossing the band's edge, not surfaces of their own.
     constexpr int kHighlights = ProfileStats::kGreyBands - 1;
-    double textured = 0.0;
-    for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
+    const double highlights = texturedGreyCount(stats, kHighlights);
+    double textured = highlights;
+    for (int b = 0; b < kHighlights; ++b) {
       textured += texturedGreyCount(stats, b);
     }
-    const double highlights = texturedGreyCount(stats, kHighlights);
     const float highlightSay = smoothstep(0.07f, 0.12f, static_cast<float>(highlights / std::max(1.0, textured)));
     double hu, hv, au, av, alternativeShare;
     if (highlightSay > 0.0f && bandCluster(stats, kHighlights, u, v, &hu, &hv) &&
