@@ -7,6 +7,7 @@
 #include "engines/correction/coresettings.h"
 #include "engines/correction/facefinder.h"
 #include "engines/common/parallelfor.h"
+#include "engines/common/planefilter.h"
 #include "engines/correction/skinmodel.h"
 #include "engines/correction/toneplan.h"
 #include "engines/common/srgb.h"
@@ -162,6 +163,12 @@ float greyContrastFloor(const std::vector<float> &logs, const std::vector<std::u
   return std::max(kTexture, 6.0f * sigma);
 }
 
+// The step to the next pixel right and below.
+float stepAt(const FloatPlane &p, int x, int y) {
+  const float c = p.at(x, y);
+  return std::abs(p.at(x + 1, y) - c) + std::abs(p.at(x, y + 1) - c);
+}
+
 // How soft the photo's strongest edges are. A crisp edge keeps its full step between neighbours on
 // the half-size copy as here; an edge spread over a few pixels has twice the step there. Judged on
 // the strongest edges only, the subject in focus, not a blurred background.
@@ -171,40 +178,34 @@ float measureEdgeSpread(const RgbPlane &small) {
   if (hw < 3 || hh < 3) {
     return 1.0f;
   }
-  const int fw = 2 * hw;
-  std::vector<float> full(static_cast<std::size_t>(fw) * 2 * hh);
-  for (int y = 0; y < 2 * hh; ++y) {
-    for (int x = 0; x < fw; ++x) {
+  FloatPlane full(2 * hw, 2 * hh);
+  for (int y = 0; y < full.height; ++y) {
+    for (int x = 0; x < full.width; ++x) {
       const float *p = small.pixel(x, y);
-      full[static_cast<std::size_t>(y) * fw + x] = luma(p[0], p[1], p[2]);
+      full.at(x, y) = luma(p[0], p[1], p[2]);
     }
   }
-  auto at = [&](int x, int y) { return full[static_cast<std::size_t>(y) * fw + x]; };
-  std::vector<float> half(static_cast<std::size_t>(hw) * hh);
+  FloatPlane half(hw, hh);
   for (int y = 0; y < hh; ++y) {
     for (int x = 0; x < hw; ++x) {
-      half[static_cast<std::size_t>(y) * hw + x] =
-          0.25f * (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1));
+      half.at(x, y) = 0.25f * (full.at(2 * x, 2 * y) + full.at(2 * x + 1, 2 * y) + full.at(2 * x, 2 * y + 1) +
+                               full.at(2 * x + 1, 2 * y + 1));
     }
   }
-  // Gradients where the next pixel right and below exist (the last row and column of the half copy
+  // Steps where the next pixel right and below exist (the last row and column of the half copy
   // have none).
-  const int gw = hw - 1;
-  const int gh = hh - 1;
-  std::vector<float> coarse(static_cast<std::size_t>(gw) * gh);
+  FloatPlane coarse(hw - 1, hh - 1);
   constexpr int kBins = 1024;
   std::vector<int> counts(kBins, 0);
-  for (int y = 0; y < gh; ++y) {
-    for (int x = 0; x < gw; ++x) {
-      const float c = half[static_cast<std::size_t>(y) * hw + x];
-      const float g = std::abs(half[static_cast<std::size_t>(y) * hw + x + 1] - c) +
-                      std::abs(half[static_cast<std::size_t>(y + 1) * hw + x] - c);
-      coarse[static_cast<std::size_t>(y) * gw + x] = g;
+  for (int y = 0; y < coarse.height; ++y) {
+    for (int x = 0; x < coarse.width; ++x) {
+      const float g = stepAt(half, x, y);
+      coarse.at(x, y) = g;
       ++counts[std::min(kBins - 1, static_cast<int>(g * (kBins / 2)))];
     }
   }
-  // The strongest 2 % of the coarse gradients.
-  const int wanted = std::max(1, static_cast<int>(0.02 * coarse.size()));
+  // The strongest 2 % of the coarse steps.
+  const int wanted = std::max(1, static_cast<int>(0.02 * coarse.values.size()));
   int bin = kBins - 1;
   for (int seen = counts[bin]; seen < wanted && bin > 0;) {
     seen += counts[--bin];
@@ -212,19 +213,16 @@ float measureEdgeSpread(const RgbPlane &small) {
   const float cut = std::max(static_cast<float>(bin) / (kBins / 2), 0.02f);
   double coarseSum = 0.0;
   double fineSum = 0.0;
-  for (int y = 0; y < gh; ++y) {
-    for (int x = 0; x < gw; ++x) {
-      const float g = coarse[static_cast<std::size_t>(y) * gw + x];
+  for (int y = 0; y < coarse.height; ++y) {
+    for (int x = 0; x < coarse.width; ++x) {
+      const float g = coarse.at(x, y);
       if (g < cut) {
         continue;
       }
       float fine = 0.0f;
       for (int dy = 0; dy < 2; ++dy) {
         for (int dx = 0; dx < 2; ++dx) {
-          const int fx = 2 * x + dx;
-          const int fy = 2 * y + dy;
-          const float c = at(fx, fy);
-          fine = std::max(fine, std::abs(at(fx + 1, fy) - c) + std::abs(at(fx, fy + 1) - c));
+          fine = std::max(fine, stepAt(full, 2 * x + dx, 2 * y + dy));
         }
       }
       coarseSum += g;
