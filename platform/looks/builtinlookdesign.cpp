@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engines/common/smoothstep.h"
+
 namespace {
 
 float toLinear(float v) {
@@ -123,23 +125,12 @@ float hueWindow(float hue, float centre, float inner, float outer) {
   return 0.5f + 0.5f * std::cos(t * 3.14159265f);
 }
 
-float ramp(float value, float from, float to) {
-  if (value <= from) {
-    return 0.0f;
-  }
-  if (value >= to) {
-    return 1.0f;
-  }
-  const float t = (value - from) / (to - from);
-  return t * t * (3.0f - 2.0f * t);
-}
-
 // How much a colour looks like skin, which vibrancy spares.
 float skinWeight(const float c[3]) {
   float h = 0, s = 0, v = 0;
   toHsv(c, h, s, v);
-  return hueWindow(h, 25.0f, 12.0f, 30.0f) * ramp(s, 0.1f, 0.2f) * (1.0f - ramp(s, 0.6f, 0.75f)) *
-         ramp(v, 0.2f, 0.35f);
+  return hueWindow(h, 25.0f, 12.0f, 30.0f) * vtlengine::smoothstep(0.1f, 0.2f, s) *
+         (1.0f - vtlengine::smoothstep(0.6f, 0.75f, s)) * vtlengine::smoothstep(0.2f, 0.35f, v);
 }
 
 void vibrancy(const float in[3], float amount, float out[3]) {
@@ -174,8 +165,8 @@ void hueLook(const HueLook &look, const float in[3], float out[3]) {
   float h = 0, s = 0, v = 0;
   toHsv(in, h, s, v);
   const float w = hueWindow(h, look.centre, look.inner, look.outer) *
-                  ramp(s, look.minSaturation, look.minSaturation + 0.15f) *
-                  ramp(v, look.minValue, look.minValue + 0.15f);
+                  vtlengine::smoothstep(look.minSaturation, look.minSaturation + 0.15f, s) *
+                  vtlengine::smoothstep(look.minValue, look.minValue + 0.15f, v);
   if (w <= 0.0f) {
     out[0] = in[0], out[1] = in[1], out[2] = in[2];
     return;
