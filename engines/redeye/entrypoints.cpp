@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "engines/api/noiseredeyeapi.h"
 #include "engines/common/pixelaccess.h"
@@ -47,6 +49,48 @@ int viewOf(const RedEyeImageRecord *record, vtlengine::ImageView *view) {
   return vtlengine::makeImageView(record->pixels, record->width, record->height, record->stride, code, view)
              ? kOk
              : kBadArguments;
+}
+
+// The callers search the same preview twice in a row, once for each of their lists: the second search
+// of the very same pixels gives back the first one's pupils.
+class LastSearch {
+public:
+  std::vector<Pupil> find(const vtlengine::ImageView &view) {
+    const std::size_t bytes = static_cast<std::size_t>(view.stride) * static_cast<std::size_t>(view.height - 1) +
+                              static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.format.bytesPerPixel);
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (m_valid && view.width == m_width && view.height == m_height && view.stride == m_stride &&
+          view.format.code == m_format && bytes == m_pixels.size() &&
+          std::memcmp(view.pixels, m_pixels.data(), bytes) == 0) {
+        return m_pupils;
+      }
+    }
+    std::vector<Pupil> pupils = findRedPupils(view, VTL_CASCADE_DIR);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_valid = false;
+    m_pixels.assign(view.pixels, view.pixels + bytes);
+    m_pupils = pupils;
+    m_width = view.width;
+    m_height = view.height;
+    m_stride = view.stride;
+    m_format = view.format.code;
+    m_valid = true;
+    return pupils;
+  }
+
+private:
+  std::mutex m_lock;
+  bool m_valid = false;
+  int m_width = 0, m_height = 0, m_format = -1;
+  std::ptrdiff_t m_stride = 0;
+  std::vector<std::uint8_t> m_pixels;
+  std::vector<Pupil> m_pupils;
+};
+
+LastSearch &lastSearch() {
+  static LastSearch search;
+  return search;
 }
 
 void emptyList(RedEyeRegionList *list) {
@@ -93,7 +137,7 @@ __attribute__((visibility("default"))) int ReDetectAutoEx(void *image, void *par
     set->detectedHeight = view.height;
     set->analysedWidth = analysedWidth;
     set->analysedHeight = analysedHeight;
-    set->detected = findRedPupils(view, VTL_CASCADE_DIR);
+    set->detected = lastSearch().find(view);
     set->analysed = scaled(set->detected, static_cast<float>(analysedWidth) / static_cast<float>(view.width));
     if (set->detected.empty()) {
       return kOk; // an empty list: nothing to correct

@@ -315,7 +315,9 @@ std::vector<Pupil> findRedPupils(const vtlengine::ImageView &image, const std::s
   Cascades &cas = cascades(cascadeDir);
   std::vector<Pupil> pupils;
   bool faceFound = false;
-  if (cas.ok) {
+  // Without a single red candidate no search can find a pupil, so the face search is spared.
+  const bool anyCandidate = std::find(candidates.mask.begin(), candidates.mask.end(), 1) != candidates.mask.end();
+  if (cas.ok && anyCandidate) {
     try {
       const std::vector<cv::Rect> eyes = eyeBoxes(plane, cas);
       faceFound = !eyes.empty();

@@ -338,3 +338,26 @@ TEST_F(RedEyeLibrary, OneRedPupilInADetectedEyeIsEnough) {
   expectCorrected(image, m_eyes[1], "one eye");
   lib().empty(&list);
 }
+
+TEST_F(RedEyeLibrary, ASearchOfTheSameBufferSeesItsPixelsChange) {
+  // The same memory searched again after its pixels changed, as when a photo is corrected twice.
+  TestImage image = m_portrait;
+  RedEyeImageRecord imageRecord = record(image);
+  RedEyeDetectParams params;
+  params.analysed = &imageRecord;
+  const auto found = [&] {
+    RedEyeRegionList list = {};
+    EXPECT_EQ(lib().detect(&imageRecord, &params, 0, 0, 0, 0x7000000, &list), 0);
+    const int count = list.count;
+    lib().empty(&list);
+    return count;
+  };
+  EXPECT_EQ(found(), 0);
+  for (const Eye &e : m_eyes) {
+    paintRedPupil(image, e);
+  }
+  EXPECT_EQ(found(), 2);
+  EXPECT_EQ(found(), 2);
+  image.bytes = m_portrait.bytes;
+  EXPECT_EQ(found(), 0);
+}
