@@ -133,7 +133,7 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
     return true;
   if (picture.depth != 0 && picture.depth != 1)
     return false;
-  std::vector<std::uint8_t> pixels;
+  FacePictureBytes pixels;
   BeautyImage yuv{};
   if (!makeFacePicture(picture, blueFirst, pixels, yuv))
     return false;

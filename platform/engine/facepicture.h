@@ -4,13 +4,17 @@
 #include <vector>
 
 #include "faceengine/kit/beautyimage.h"
+#include "platform/base/defaultinitallocator.h"
 #include "platform/base/imagedescriptor.h"
+
+// The bytes of a face picture: sized, then written in full.
+using FacePictureBytes = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 
 // The face engine's picture of a platform picture: planar Y, Cb, Cr 4:2:0 in one buffer (Y with stride
 // width, then Cb and Cr with stride (width + 1) / 2), by the 8-bit BT.601 video-range rule; chroma is
 // taken from the even row and column of each 2 x 2 block. 16-bit pictures give their high bytes;
 // blueFirst tells whether a pixel's first sample is blue. False for an empty or unsupported picture.
-bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, std::vector<std::uint8_t> &pixels,
+bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, FacePictureBytes &pixels,
                      BeautyImage &picture);
 
 // Writes a face picture back into the platform picture it was made from, rows firstRow and below, by the

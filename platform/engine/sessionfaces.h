@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "faceengine/engine/faceengine.h"
+#include "platform/engine/facepicture.h"
 
 // The face state of one analysis session: the face engine object, its face list, the engine's
 // recommended configuration of each face, and the prepared 4:2:0 picture the faces were found on.
@@ -27,7 +28,7 @@ struct SessionFaces {
   std::vector<FaceBeautyConfig> configurations;
   // The longer side of the picture the faces' coordinates belong to; 0 while none was prepared.
   int faceScaleSide = 0;
-  std::vector<std::uint8_t> pixels;
+  FacePictureBytes pixels;
   BeautyImage picture{};
   bool beautifyOn = false;
   std::mutex lock;

@@ -146,7 +146,7 @@ TEST(FacePicture, TheRoundTripStaysWithinTheRuleRoundingAndKeepsTheFirstRows) {
       p[2] = std::uint8_t(200 - (x / 2) * 7);
     }
   const std::vector<std::uint8_t> before = picture.bytes;
-  std::vector<std::uint8_t> pixels;
+  FacePictureBytes pixels;
   BeautyImage yuv;
   ASSERT_TRUE(makeFacePicture(picture.descriptor, true, pixels, yuv));
   std::fill(picture.bytes.begin(), picture.bytes.end(), 0);
@@ -171,7 +171,7 @@ TEST(FacePicture, SixteenBitSamplesKeepTheirLowBytesWhereTheHighByteStayed) {
         picture.pixel(x, y)[2 * c] = 0x37;
         picture.pixel(x, y)[2 * c + 1] = 128;
       }
-  std::vector<std::uint8_t> pixels;
+  FacePictureBytes pixels;
   BeautyImage yuv;
   ASSERT_TRUE(makeFacePicture(picture.descriptor, true, pixels, yuv));
   // Grey 128 comes back as 128; one pixel is made brighter.

@@ -70,7 +70,7 @@ protected:
 
 TEST(FacePicture, ConvertsByTheVideoRangeRuleAndTakesHighBytes) {
   FlatPicture white(4, 2, 255, 255, 255);
-  std::vector<std::uint8_t> pixels;
+  FacePictureBytes pixels;
   BeautyImage picture;
   ASSERT_TRUE(makeFacePicture(white.descriptor, true, pixels, picture));
   EXPECT_EQ(picture.format, BeautyFormat_Planar420);
@@ -133,7 +133,7 @@ TEST(FaceDetection, ThePortraitHasOneFaceWithBothEyesInsideItsBox) {
   ImageReadResult photo;
   ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
   ImageDescriptor picture = describeImage(photo.full8);
-  std::vector<std::uint8_t> pixels;
+  FacePictureBytes pixels;
   BeautyImage yuv;
   ASSERT_TRUE(makeFacePicture(picture, true, pixels, yuv));
   FaceEngine *engine = nullptr;
