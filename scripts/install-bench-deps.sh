@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the extra Debian packages of the quality benchmarks (reference photos, portraits and
-# face-free photos of the face detector, and the peer tools). Neither the build nor the tests need them.
+# face-free photos of the face detector, the peer tools, and djpeg and cjpeg for the codec round trip). Neither the build nor the tests need them.
 # The tuning photos come from python3-skimage and plasma-workspace-wallpapers; mate-backgrounds' nature
 # photos are the ones the engine is not tuned on (bench_engine_quality --photos /usr/share/backgrounds/mate/nature).
 set -euo pipefail
 
-packages=(python3-skimage python-matplotlib-data plasma-workspace-wallpapers mate-backgrounds imagemagick libraw-bin rawtherapee)
+packages=(python3-skimage python-matplotlib-data plasma-workspace-wallpapers mate-backgrounds imagemagick libraw-bin libjpeg-turbo-progs rawtherapee)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,6 +24,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   # rawtherapee is optional: the benchmark runs without it.
   $SUDO apt-get install -y -qq --no-install-recommends python3-skimage python-matplotlib-data \
-    plasma-workspace-wallpapers mate-backgrounds imagemagick libraw-bin
+    plasma-workspace-wallpapers mate-backgrounds imagemagick libraw-bin libjpeg-turbo-progs
   $SUDO apt-get install -y -qq --no-install-recommends rawtherapee || true
 fi

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/base/pixelformat.h"
+#include "platform/base/scopedstage.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/faceengineadapter.h"
 #include "platform/io/imagefingerprint.h"
@@ -61,8 +67,35 @@ RedEyeImageRecord redEyeRecord(const ImageDescriptor &image, bool blueFirst) {
   return record;
 }
 
-void swapForRedEye(const ImageDescriptor &image, bool blueFirst) {
-  swapRedBlue16(firstByte(image), image.depth, image.width, image.height, image.stride, blueFirst);
+// Runs the jobs at the same time, the first on the calling thread, and joins them all; where no thread
+// can be started the rest run one after another. The first exception a job threw is thrown on.
+void runSideBySide(const std::vector<std::function<void()>> &jobs) {
+  std::vector<std::exception_ptr> errors(jobs.size());
+  const auto guarded = [&jobs, &errors](std::size_t i) {
+    try {
+      jobs[i]();
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  std::size_t started = 1;
+  for (; started < jobs.size(); ++started) {
+    try {
+      threads.emplace_back(guarded, started);
+    } catch (const std::system_error &) {
+      break;
+    }
+  }
+  if (!jobs.empty())
+    guarded(0);
+  for (std::size_t i = started; i < jobs.size(); ++i)
+    guarded(i);
+  for (std::thread &thread : threads)
+    thread.join();
+  for (const std::exception_ptr &error : errors)
+    if (error)
+      std::rethrow_exception(error);
 }
 
 } // namespace
@@ -96,19 +129,58 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
   if (request.analysed.isEmpty()) {
     return false;
   }
-  if (request.engineOn && !analyzeEngine(request)) {
-    return false;
-  }
-  if (request.noiseOn) {
-    detectNoise(request);
-  }
-  if (request.redEyeOn && !request.noFlash) {
-    detectRedEyes(request);
+  // Each step only reads the analysed pixels and fills its own part of the session, so they run at once;
+  // only the red-eye search waits for the engine, as both search faces through the same OpenCV, whose
+  // worker pool serves one caller at a time.
+  ScopedStage stage("analysis");
+  bool engineDone = true;
+  std::vector<std::function<void()>> steps;
+  if (request.engineOn) {
+    steps.emplace_back([this, &request, &engineDone] {
+      ScopedStage step("analysis: engine");
+      engineDone = analyzeEngine(request);
+      if (engineDone && request.redEyeOn && !request.noFlash) {
+        ScopedStage redEyeStep("analysis: red-eye");
+        detectRedEyes(request);
+      }
+    });
+  } else if (request.redEyeOn && !request.noFlash) {
+    steps.emplace_back([this, &request] {
+      ScopedStage step("analysis: red-eye");
+      detectRedEyes(request);
+    });
   }
   if (request.beautifyOn) {
-    analyzeBeautifyFaces(request);
+    steps.emplace_back([this, &request] {
+      ScopedStage step("analysis: faces");
+      analyzeBeautifyFaces(request);
+    });
+  }
+  if (request.noiseOn) {
+    steps.emplace_back([this, &request] {
+      ScopedStage step("analysis: noise");
+      detectNoise(request);
+    });
+  }
+  runSideBySide(steps);
+  if (!engineDone) {
+    // A failed engine analysis leaves only its own profile for release: nothing else of the run counts.
+    discardLaterSteps();
+    return false;
   }
   return true;
+}
+
+void EngineSession::discardLaterSteps() {
+  m_noiseFound = {false, false};
+  if (m_redEyeListsValid && m_entries.reListEmpty != nullptr) {
+    m_entries.reListEmpty(&m_redEyeRegions[0]);
+    m_entries.reListEmpty(&m_redEyeRegions[1]);
+  }
+  m_redEyeListsValid = false;
+  m_redEyeRegions = {};
+  m_redEyeDone = false;
+  releaseBeautifyFaces();
 }
 
 bool EngineSession::analyzeEngine(const AnalysisRequest &request) {
@@ -193,18 +265,26 @@ void EngineSession::detectRedEyes(const AnalysisRequest &request) {
   if (preview.isEmpty()) {
     return;
   }
-  RedEyeImageRecord analysedRecord = redEyeRecord(analysed, request.blueFirst);
+  // The red-eye library searches the preview and takes only the size of the analysed image, to scale its
+  // regions to it. The analysed pixels therefore stay as they are, for the steps that read them
+  // meanwhile; a preview that is the analysed image itself is searched in a copy.
+  std::vector<std::uint8_t> copy;
   RedEyeImageRecord previewRecord = redEyeRecord(preview, request.blueFirst);
+  if (firstByte(analysed) == firstByte(preview)) {
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.pixelStep);
+    const std::size_t bytes =
+        static_cast<std::size_t>(preview.stride) * static_cast<std::size_t>(preview.height - 1) + rowBytes;
+    copy.assign(firstByte(preview), firstByte(preview) + bytes);
+    previewRecord.pixels = copy.data();
+  }
+  RedEyeImageRecord analysedRecord = redEyeRecord(analysed, request.blueFirst);
   m_redEyeRegions = {};
   m_redEyeListsValid = true;
   RedEyeDetectParams params;
   params.analysed = &analysedRecord;
-  // When the preview is the analysed image itself, one exchange puts it into the library's order.
-  const bool samePixels = firstByte(analysed) == firstByte(preview);
-  swapForRedEye(analysed, request.blueFirst);
-  if (!samePixels) {
-    swapForRedEye(preview, request.blueFirst);
-  }
+  auto *searched = static_cast<std::uint8_t *>(previewRecord.pixels);
+  swapRedBlue16(searched, preview.depth, preview.width, preview.height, preview.stride, request.blueFirst);
   int result = -1;
   if (m_entries.reDetectAutoEx != nullptr) {
     m_entries.reDetectAutoEx(&previewRecord, &params, 0, 0, 0, kRedEyeSearchFlags, &m_redEyeRegions[0]);
@@ -212,9 +292,8 @@ void EngineSession::detectRedEyes(const AnalysisRequest &request) {
         m_entries.reDetectAutoEx(&previewRecord, &params, 0, 0, 0, kRedEyeSearchFlags, &m_redEyeRegions[1]);
   }
   m_redEyeKeyWidth = preview.width;
-  swapForRedEye(analysed, request.blueFirst);
-  if (!samePixels) {
-    swapForRedEye(preview, request.blueFirst);
+  if (copy.empty()) {
+    swapRedBlue16(searched, preview.depth, preview.width, preview.height, preview.stride, request.blueFirst);
   }
   m_redEyeDone = result == 0;
 }

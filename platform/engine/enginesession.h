@@ -58,6 +58,7 @@ private:
   void detectRedEyes(const AnalysisRequest &request);
   void analyzeBeautifyFaces(const AnalysisRequest &request);
   void releaseBeautifyFaces();
+  void discardLaterSteps();
   void fillNoiseBlock(std::uint8_t *block, std::string &cameraCopy) const;
 
   const CorrectionEntryPoints &m_entries;

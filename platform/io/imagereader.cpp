@@ -13,6 +13,7 @@
 
 #include "platform/base/areaaverage.h"
 #include "platform/base/orientation.h"
+#include "platform/base/scopedstage.h"
 #include "platform/colour/colourtransform.h"
 #include "platform/io/camerametadata.h"
 #include "platform/io/rawimagedecoder.h"
@@ -86,6 +87,7 @@ bool finish(ImageBuffer &eight, ImageBuffer &sixteen, const ImageReadRequest &re
   }
   sixteen.release();
   if (request.wantPreview) {
+    ScopedStage stage("read: preview");
     int width = 0, height = 0;
     previewSize(eight.width, eight.height, request.previewMax, width, height);
     if (!resizeAreaAverage(eight, width, height, result.preview)) {
@@ -178,6 +180,7 @@ bool finishDecoded(DecodedImage &decoded, const CameraMetadata &metadata, const 
   // Into sRGB at the source's own depth, so a 16-bit source keeps its precision.
   ColourProfileRef from;
   if (sourceColourForSrgb(result.colour, from)) {
+    ScopedStage stage("read: colour");
     if (!transformImageColour(decoded.image, from, ColourProfileRef::srgb())) {
       // A profile that cannot be used leaves the pixels as they are, as for a source without one.
       result.colourConverted = false;
@@ -209,10 +212,14 @@ bool finishDecoded(DecodedImage &decoded, const CameraMetadata &metadata, const 
 bool readDecoded(const std::uint8_t *data, std::size_t size, const ImageReadRequest &request,
                  ImageReadResult &result) {
   DecodedImage decoded;
+  ScopedStage decode("read: decode");
   if (!decodeImage(data, size, request.maxPixels, decoded, result.error))
     return false;
+  decode.finish();
+  ScopedStage camera("read: metadata");
   CameraMetadata metadata;
   readCameraMetadata(data, size, metadata);
+  camera.finish();
   return finishDecoded(decoded, metadata, request, result);
 }
 
@@ -284,9 +291,11 @@ bool readImageFile(const std::string &pathUtf8, const ImageReadRequest &request,
   result = ImageReadResult();
   std::vector<std::uint8_t> bytes;
   std::string error;
+  ScopedStage file("read: file");
   if (!readFile(pathUtf8, bytes, error)) {
     result.error = error;
     return false;
   }
+  file.finish();
   return readImageData(bytes.data(), bytes.size(), request, result);
 }

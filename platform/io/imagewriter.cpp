@@ -5,6 +5,7 @@
 
 #include "platform/base/cubicscaler.h"
 #include "platform/base/pixelview.h"
+#include "platform/base/scopedstage.h"
 #include "platform/colour/colourtransform.h"
 #include "platform/io/embeddedprofile.h"
 #include "platform/io/jpegencoder.h"
@@ -159,6 +160,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
   SourceMetadata source;
   ProfileBytes sourceProfile;
   ImageContainer sourceContainer = ImageContainer::Unknown;
+  ScopedStage sourceStage("write: source metadata");
   if (metadataFormat && !request.sourcePath.empty()) {
     source.read(request.sourcePath);
     sourceContainer = detectImageContainer(request.sourcePath);
@@ -169,6 +171,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     if (!source.isRead() && !request.rawExifTags.empty())
       source.adoptExifTags(request.rawExifTags);
   }
+  sourceStage.finish();
   if (interrupted(request, WriteStep::SourceRead))
     return fail(request, "interrupted after reading the source");
 
@@ -204,6 +207,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
   }
   // TIFF files carry no EXIF thumbnail; only a JPEG output gets one.
   if (kind == OutputKind::Jpeg) {
+    ScopedStage stage("write: thumbnail");
     int thumbWidth = 0;
     int thumbHeight = 0;
     thumbnailSize(cropWidth, cropHeight, thumbWidth, thumbHeight);
@@ -227,6 +231,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     replacer.expectTarget(sourceFile);
   const std::string &temporary = replacer.temporaryPath();
   bool encoded = false;
+  ScopedStage encodeStage("write: encode");
   switch (kind) {
   case OutputKind::Jpeg: {
     JpegEncodeSettings settings;
@@ -252,11 +257,13 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
   case OutputKind::Unknown:
     break;
   }
+  encodeStage.finish();
   if (!encoded)
     return fail(request, error);
   if (interrupted(request, WriteStep::Encoded))
     return fail(request, "interrupted after encoding");
 
+  ScopedStage metadataStage("write: metadata");
   if (metadataFormat) {
     if (kind == OutputKind::Jpeg && !source.writeTo(temporary, tags, &error))
       return fail(request, error);
@@ -267,6 +274,8 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
         interrupted(request, WriteStep::OrientationChecked))
       return fail(request, "the orientation could not be written");
   }
+  metadataStage.finish();
+  ScopedStage renameStage("write: rename");
   if (interrupted(request, WriteStep::BeforeReplace))
     return fail(request, "interrupted before replacing the output");
   if (!replacer.commit(&error))

@@ -9,6 +9,7 @@
 
 #include "platform/base/pixelformat.h"
 #include "platform/base/platformlog.h"
+#include "platform/base/scopedstage.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/enginesession.h"
 #include "platform/engine/faceengineadapter.h"
@@ -242,6 +243,7 @@ void applyHead(const ImageDescriptor &image, EngineParamRecord &record, LayerRun
       add(keyedLook(run.looks, record.guidBuiltinInlutFoliageBrown, true), record.iBuiltinInLutFoliageBrown,
           !record.guidBuiltinInlutFoliageBrown.isNone());
     }
+    ScopedStage stage("correct: input looks");
     applyLookStage(input, image, sixteenBit, alpha, run.blueFirst);
   }
   check();
@@ -251,12 +253,14 @@ void applyHead(const ImageDescriptor &image, EngineParamRecord &record, LayerRun
     record.setCameraModel(run.cameraModel);
     if (run.session != nullptr && run.entries != nullptr && run.noiseOn) {
       const EngineParamRecord copy = record;
+      ScopedStage stage("correct: noise filter");
       filterNoise(copy, *run.session, *run.entries, image, run.blueFirst);
     }
   }
   check();
 
   if (!check.stopped() && needsCoreCorrection(record) && record.vtOpacity > 0) {
+    ScopedStage stage("correct: engine");
     result.wroteStrength = correctCore(image, record, run);
   }
   check();
@@ -268,12 +272,14 @@ void applyHead(const ImageDescriptor &image, EngineParamRecord &record, LayerRun
   check();
 
   if (!check.stopped() && record.redeye) {
+    ScopedStage stage("correct: red-eye");
     removeRedEyes(image, run);
   }
   check();
 
   if (!check.stopped() && needsBeautify(record) && run.faces != nullptr) {
     const EngineParamRecord copy = record;
+    ScopedStage stage("correct: beautify");
     run.faces->beautify(copy, image, run.blueFirst, true, true, run.session);
   }
   check();
@@ -345,6 +351,7 @@ bool applyLayer(const ImageDescriptor &image, EngineParamRecord &record, LayerRu
   }
 
   // The finishing stages run even after a stop, so a stopped layer still ends in a consistent state.
+  ScopedStage finishingStage("correct: output looks and finishing");
   std::vector<LookStep> output;
   if (record.bBuiltinOutLutVibrancy) {
     output.push_back({builtinLook(run.looks, Id::OutputVibrancy), record.iBuiltinOutLutVibrancy});

@@ -7,6 +7,7 @@
 
 #include "platform/base/imagebuffer.h"
 #include "platform/base/orientation.h"
+#include "platform/base/scopedstage.h"
 #include "platform/engine/analysisjob.h"
 #include "platform/engine/engineparamstack.h"
 #include "platform/engine/enginesession.h"
@@ -128,8 +129,10 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
     return fail(task, task.targetPath + " is not writable");
   const FileIdentity readFile = fileIdentity(task.sourcePath);
   ImageReadResult source;
+  ScopedStage reading("read");
   if (!readImageFile(task.sourcePath, request, source))
     return fail(task, "cannot read the source: " + source.error);
+  reading.finish();
 
   std::unique_ptr<EngineSession> session;
   if (context.libraries != nullptr) {
@@ -158,9 +161,12 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
     image = std::move(source.full8);
   }
 
+  ScopedStage correcting("correct");
   correctBufferInPlace(context, image, stack, session.get(), source.iso, source.cameraText, task.callback,
                        task.context);
   session.reset();
+  correcting.finish();
+  ScopedStage turning("orientation and crop");
 
   const CropFrame crop = task.crop != nullptr ? *task.crop : CropFrame{};
   const int turns = quarterTurns(crop) % 4;
@@ -174,6 +180,7 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
       !orientationMatrices(-source.orientation, nullptr, image, &rect))
     return fail(task, "cannot restore the stored orientation");
   clampCropRectangle(rect, image.width, image.height);
+  turning.finish();
 
   const OutputSize size = outputSize(task.options, rect.width, rect.height);
   ImageWriteRequest write;
@@ -203,6 +210,7 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   write.rawExifTags = rawEngineExifTags(raw ? raw->engine() : nullptr);
   std::string writeError;
   write.error = &writeError;
+  ScopedStage writing("write");
   if (!writeImageFile(image, write))
     return fail(task, "cannot write the target: " + writeError);
   return 0;

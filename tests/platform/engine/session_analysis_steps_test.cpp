@@ -2,6 +2,7 @@
 // every rule it applies to the answers can be seen.
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,11 @@ struct Recorder {
   int announcedFaces = 0;
   int releasedProfiles = 0;
   std::vector<std::uint16_t> firstSampleSeenByRedEye;
+  std::vector<std::uint16_t> firstAnalysedSampleSeenByRedEye;
 };
 Recorder g_recorder;
+// The steps run on threads of their own, so the stand-ins record under a lock.
+std::mutex g_recorderLock;
 VTL_PROFILE_HEADER g_profile;
 
 std::int32_t intAt(const void *block, std::size_t offset) {
@@ -65,6 +69,7 @@ extern "C" int fakeNoiseDetect(void *block, const void *, int flags, int width, 
   char *camera = nullptr;
   std::memcpy(&camera, static_cast<std::uint8_t *>(block) + 16, sizeof camera);
   const int mode = intAt(block, 4);
+  std::lock_guard<std::mutex> guard(g_recorderLock);
   g_recorder.noiseCalls.push_back(
       {mode, flags, width, height, stride, intAt(block, 0), camera ? camera : "", camera == nullptr});
   std::memset(profile, mode + 1, 960);
@@ -77,12 +82,17 @@ extern "C" int fakeReDetect(void *image, void *params, int, int, int, int flags,
   const auto *record = static_cast<const RedEyeImageRecord *>(image);
   std::uint16_t first;
   std::memcpy(&first, record->pixels, sizeof first);
+  std::uint16_t analysedFirst;
+  std::memcpy(&analysedFirst, block->analysed->pixels, sizeof analysedFirst);
+  std::lock_guard<std::mutex> guard(g_recorderLock);
   g_recorder.firstSampleSeenByRedEye.push_back(first);
+  g_recorder.firstAnalysedSampleSeenByRedEye.push_back(analysedFirst);
   g_recorder.redEyeCalls.push_back({image, block->size, block->analysed, *record, *block->analysed, list});
   return g_recorder.redEyeAnswer;
 }
 
 extern "C" void fakeReListEmpty(void *list) {
+  std::lock_guard<std::mutex> guard(g_recorderLock);
   g_recorder.emptiedLists.push_back(list);
 }
 
@@ -183,19 +193,26 @@ TEST_F(SessionSteps, FaceWithoutMeasuredWidthIsDropped) {
   EXPECT_EQ(session.faeFaces()[0].face[0], 10);
 }
 
-TEST_F(SessionSteps, FailedEngineAnalysisStopsTheLaterStepsAndKeepsTheProfileForRelease) {
+TEST_F(SessionSteps, FailedEngineAnalysisKeepsNothingButTheProfileForRelease) {
   g_recorder.profileStatus = 3;
   g_recorder.faces = {face(10, 100, 90, 90)};
   g_recorder.announcedFaces = 1;
+  g_recorder.noiseAnswerForModeZero = 0;
+  g_recorder.noiseAnswerForModeFive = 0;
   {
     EngineSession session(m_entries, nullptr);
     EXPECT_FALSE(session.analyze(request(true, true, true)));
     EXPECT_EQ(session.faeFaceCount(), 0);
     EXPECT_NE(session.profile(), nullptr);
-    EXPECT_TRUE(g_recorder.noiseCalls.empty());
-    EXPECT_TRUE(g_recorder.redEyeCalls.empty());
+    // The steps that ran beside the engine leave no result behind.
+    EXPECT_FALSE(session.noiseFound(0));
+    EXPECT_FALSE(session.noiseFound(5));
+    EXPECT_FALSE(session.redEyeDone());
+    EXPECT_EQ(g_recorder.emptiedLists.size(), g_recorder.redEyeCalls.empty() ? 0u : 2u);
   }
   EXPECT_EQ(g_recorder.releasedProfiles, 1);
+  // Lists emptied when the results were dropped are not emptied again at release.
+  EXPECT_LE(g_recorder.emptiedLists.size(), 2u);
 }
 
 TEST_F(SessionSteps, NoiseIsDetectedInModesZeroThenFive) {
@@ -314,6 +331,29 @@ TEST_F(SessionSteps, SixteenBitBlueFirstImageWithAlphaIsSwappedOnceAroundTheRedE
   std::uint16_t after[4];
   std::memcpy(after, image.pixels, sizeof after);
   EXPECT_EQ(std::vector<std::uint16_t>(after, after + 4), (std::vector<std::uint16_t>{100, 200, 300, 400}));
+}
+
+TEST_F(SessionSteps, RedEyeSearchLeavesTheAnalysedPixelsAsTheyAreForTheStepsBesideIt) {
+  ImageBuffer analysed, preview;
+  ASSERT_TRUE(analysed.allocateImage(40, 30, 16, 4));
+  ASSERT_TRUE(preview.allocateImage(20, 15, 16, 4));
+  const std::uint16_t pixel[3] = {100, 200, 300};
+  std::memcpy(analysed.pixels, pixel, sizeof pixel);
+  std::memcpy(preview.pixels, pixel, sizeof pixel);
+  AnalysisRequest r = request(false, false, true);
+  r.analysed = describeImage(analysed);
+  r.preview = describeImage(preview);
+  r.blueFirst = true;
+  EngineSession session(m_entries, nullptr);
+  ASSERT_TRUE(session.analyze(r));
+  ASSERT_EQ(g_recorder.firstSampleSeenByRedEye.size(), 2u);
+  // The preview is searched in the library's order; the analysed image only lends its size.
+  EXPECT_EQ(g_recorder.firstSampleSeenByRedEye[0], 300);
+  EXPECT_EQ(g_recorder.firstAnalysedSampleSeenByRedEye[0], 100);
+  EXPECT_EQ(g_recorder.redEyeCalls[0].analysedCopy.width, 40);
+  std::uint16_t after[3];
+  std::memcpy(after, preview.pixels, sizeof after);
+  EXPECT_EQ(std::vector<std::uint16_t>(after, after + 3), (std::vector<std::uint16_t>{100, 200, 300}));
 }
 
 TEST_F(SessionSteps, SwitchedOffOrMissingStepsLeaveTheirPartEmpty) {
