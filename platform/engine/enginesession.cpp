@@ -139,6 +139,7 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
     steps.emplace_back([this, &request, &engineDone] {
       ScopedStage step("analysis: engine");
       engineDone = analyzeEngine(request);
+      step.finish();
       if (engineDone && request.redEyeOn && !request.noFlash) {
         ScopedStage redEyeStep("analysis: red-eye");
         detectRedEyes(request);
