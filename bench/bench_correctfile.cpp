@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,20 +133,6 @@ struct TiffFixture {
   ~TiffFixture() { benchsupport::removeFolder(folder); }
 };
 
-// The kernel's high-water mark of this process's resident memory, in MiB; reset by resetPeak().
-double peakResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::atof(line.c_str() + 6) / 1024.0;
-  return 0.0;
-}
-
-void resetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void BM_CorrectTiff96MpInPlace(benchmark::State &state) {
   static TiffFixture tiff;
   if (!tiff.ok)
@@ -173,14 +158,14 @@ void BM_CorrectTiff96MpInPlace(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::copy_file(tiff.tiff, work, std::filesystem::copy_options::overwrite_existing);
-    resetPeak();
+    benchsupport::resetPeak();
     state.ResumeTiming();
     if (platform->correctFile(work.c_str(), work.c_str(), &view, 1, &options, &crop, true, "bench", nullptr,
                               nullptr, 0, 0, nullptr, nullptr) != 0) {
       state.SkipWithError("correctFile failed");
       break;
     }
-    peak = std::max(peak, peakResidentMiB());
+    peak = std::max(peak, benchsupport::peakResidentMiB());
   }
   state.counters["peak_MiB"] = peak;
   state.counters["time_per_pixel"] =

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -124,19 +123,6 @@ Fixture &fixture() {
   return instance;
 }
 
-double peakResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::atof(line.c_str() + 6) / 1024.0;
-  return 0.0;
-}
-
-void resetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 double secondsOf(const std::chrono::steady_clock::time_point &start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -163,7 +149,7 @@ void BM_CorrectFile24MpStages(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::copy_file(f.original, f.work, fs::copy_options::overwrite_existing);
-    resetPeak();
+    benchsupport::resetPeak();
     state.ResumeTiming();
     recorder.install();
     const auto start = std::chrono::steady_clock::now();
@@ -171,7 +157,7 @@ void BM_CorrectFile24MpStages(benchmark::State &state) {
                                              "bench", nullptr, nullptr, 0, 0, nullptr, nullptr);
     const double ours = secondsOf(start);
     recorder.uninstall();
-    peak = std::max(peak, peakResidentMiB());
+    peak = std::max(peak, benchsupport::peakResidentMiB());
     if (result != 0) {
       state.SkipWithError("correctFile failed");
       break;

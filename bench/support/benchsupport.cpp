@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 extern char **environ;
@@ -74,6 +76,19 @@ bool haveProgram(const char *name) {
     start = end + 1;
   }
   return false;
+}
+
+double peakResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::atof(line.c_str() + 6) / 1024.0;
+  return 0.0;
+}
+
+void resetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 } // namespace benchsupport

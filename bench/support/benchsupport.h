@@ -26,6 +26,10 @@ bool runProgram(const std::vector<std::string> &arguments, bool quiet = false);
 // Whether an executable of that name is in one of PATH's folders; a name with a slash is a path.
 bool haveProgram(const char *name);
 
+// The kernel's high-water mark of this process's resident memory, in MiB, since the last resetPeak().
+double peakResidentMiB();
+void resetPeak();
+
 // Debian's ImageMagick, by its full path so that no other program of that name on PATH stands in for it.
 constexpr const char *kImageMagick = "/usr/bin/convert";
 
