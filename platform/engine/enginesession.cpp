@@ -174,12 +174,7 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
 
 void EngineSession::discardLaterSteps() {
   m_noiseFound = {false, false};
-  if (m_redEyeListsValid && m_entries.reListEmpty != nullptr) {
-    m_entries.reListEmpty(&m_redEyeRegions[0]);
-    m_entries.reListEmpty(&m_redEyeRegions[1]);
-  }
-  m_redEyeListsValid = false;
-  m_redEyeRegions = {};
+  releaseRedEyeLists();
   m_redEyeDone = false;
   releaseBeautifyFaces();
 }
@@ -339,17 +334,21 @@ RedEyeRegionList *EngineSession::redEyeRegions(int imageWidth) {
   return imageWidth == m_redEyeKeyWidth ? &m_redEyeRegions[1] : &m_redEyeRegions[0];
 }
 
-void EngineSession::releaseResults() {
-  if (m_profile != nullptr && m_entries.releaseProfile != nullptr) {
-    m_entries.releaseProfile(m_profile);
-  }
-  m_profile = nullptr;
+void EngineSession::releaseRedEyeLists() {
   if (m_redEyeListsValid && m_entries.reListEmpty != nullptr) {
     m_entries.reListEmpty(&m_redEyeRegions[0]);
     m_entries.reListEmpty(&m_redEyeRegions[1]);
   }
   m_redEyeListsValid = false;
   m_redEyeRegions = {};
+}
+
+void EngineSession::releaseResults() {
+  if (m_profile != nullptr && m_entries.releaseProfile != nullptr) {
+    m_entries.releaseProfile(m_profile);
+  }
+  m_profile = nullptr;
+  releaseRedEyeLists();
   releaseBeautifyFaces();
   m_faeFaces.clear();
 }

@@ -59,6 +59,7 @@ private:
   void analyzeBeautifyFaces(const AnalysisRequest &request);
   void releaseBeautifyFaces();
   void discardLaterSteps();
+  void releaseRedEyeLists();
   void fillNoiseBlock(std::uint8_t *block, std::string &cameraCopy) const;
 
   const CorrectionEntryPoints &m_entries;
