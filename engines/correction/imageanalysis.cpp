@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engines/correction/coresettings.h"
@@ -485,7 +488,6 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
   }
   measureGreyPixels(small, &s, singleThreaded);
   s.edgeSpread = measureEdgeSpread(small);
-  measureFaces(small, profile);
 }
 
 std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *faces, bool singleThreaded) {
@@ -498,15 +500,46 @@ std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *
 
   profile->header.measureWidth = small.width;
   profile->header.measureHeight = small.height;
-  if (faces != nullptr) {
-    std::vector<VTL_FAE_FACE> found = faces->find(small);
-    profile->faceCount = std::min(static_cast<int>(found.size()), kMaxProfileFaces);
-    for (int i = 0; i < profile->faceCount; ++i) {
-      profile->faces[i] = found[i];
+  // The statistics do not read the faces, so the face search runs beside them; only the faces' own
+  // measurement waits for both.
+  std::vector<VTL_FAE_FACE> found;
+  std::exception_ptr searchFailure;
+  std::thread search;
+  if (faces != nullptr && !singleThreaded) {
+    try {
+      search = std::thread([&]() {
+        try {
+          found = faces->find(small);
+        } catch (...) {
+          searchFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error &) {
+      // No thread to be had: the search follows the statistics.
     }
   }
+  try {
+    measureStatistics(small, profile.get(), singleThreaded);
+  } catch (...) {
+    if (search.joinable()) {
+      search.join();
+    }
+    throw;
+  }
+  if (search.joinable()) {
+    search.join();
+    if (searchFailure) {
+      std::rethrow_exception(searchFailure);
+    }
+  } else if (faces != nullptr) {
+    found = faces->find(small);
+  }
+  profile->faceCount = std::min(static_cast<int>(found.size()), kMaxProfileFaces);
+  for (int i = 0; i < profile->faceCount; ++i) {
+    profile->faces[i] = found[static_cast<std::size_t>(i)];
+  }
   profile->header.faceCount = profile->faceCount;
-  measureStatistics(small, profile.get(), singleThreaded);
+  measureFaces(small, profile.get());
   return profile;
 }
 

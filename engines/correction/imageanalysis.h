@@ -16,7 +16,7 @@ constexpr int kAnalysisLongSide = 1024;
 // colour statistics, and (when a finder is given) its faces. Never returns null.
 std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *faces, bool singleThreaded);
 
-// The statistics of a small copy (faces as already placed in the profile).
+// The tone and colour statistics of a small copy; the faces' key and coverage are measured with the faces.
 void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singleThreaded);
 
 } // namespace vtlengine
