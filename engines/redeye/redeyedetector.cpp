@@ -18,6 +18,7 @@ constexpr int kSearchLongSide = 1200; // red pupils are searched on at most this
 constexpr int kFaceLongSide = 640;    // faces on a smaller copy
 constexpr float kCandidateRedness = 0.4f;
 constexpr float kCandidateRed = 0.25f;
+constexpr float kPupilRedness = 0.5f; // the least mean redness of a pupil
 
 // The cascades, read once per process; OpenCV's detectors are not safe to share between threads,
 // so every use holds the lock.
@@ -138,8 +139,45 @@ std::vector<Blob> blobsIn(const Candidates &c, cv::Rect box, int maxArea) {
   return blobs;
 }
 
+// Whether some 4-connected patch of candidates holds at least four pixels, one of them red enough for a
+// pupil. Every pupil either search can accept is such a patch or a part of one, so without one both
+// answer nothing and the face search can be spared.
+bool anyPupilSizedPatch(const Candidates &c) {
+  std::vector<std::uint8_t> seen(c.mask.size(), 0);
+  std::vector<int> stack;
+  for (int start = 0; start < static_cast<int>(c.mask.size()); ++start) {
+    if (seen[static_cast<std::size_t>(start)] || c.mask[static_cast<std::size_t>(start)] == 0) {
+      continue;
+    }
+    int area = 0;
+    float reddest = 0.0f;
+    stack.clear();
+    stack.push_back(start);
+    seen[static_cast<std::size_t>(start)] = 1;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      ++area;
+      reddest = std::max(reddest, c.redness[static_cast<std::size_t>(i)]);
+      if (area >= 4 && reddest >= kPupilRedness) {
+        return true;
+      }
+      const int x = i % c.width, y = i / c.width;
+      const int next[4] = {x + 1 < c.width ? i + 1 : -1, x > 0 ? i - 1 : -1, y + 1 < c.height ? i + c.width : -1,
+                           y > 0 ? i - c.width : -1};
+      for (int n : next) {
+        if (n >= 0 && !seen[static_cast<std::size_t>(n)] && c.mask[static_cast<std::size_t>(n)] != 0) {
+          seen[static_cast<std::size_t>(n)] = 1;
+          stack.push_back(n);
+        }
+      }
+    }
+  }
+  return false;
+}
+
 bool isRound(const Blob &b) {
-  return b.area >= 4 && b.aspect >= 0.55f && b.aspect <= 1.8f && b.fill >= 0.55f && b.meanRedness >= 0.5f;
+  return b.area >= 4 && b.aspect >= 0.55f && b.aspect <= 1.8f && b.fill >= 0.55f && b.meanRedness >= kPupilRedness;
 }
 
 // The ring around a pupil (1.6 to 2.6 radii) holds almost no pupil red: an eye, not a red area.
@@ -315,9 +353,7 @@ std::vector<Pupil> findRedPupils(const vtlengine::ImageView &image, const std::s
   Cascades &cas = cascades(cascadeDir);
   std::vector<Pupil> pupils;
   bool faceFound = false;
-  // Without a single red candidate no search can find a pupil, so the face search is spared.
-  const bool anyCandidate = std::find(candidates.mask.begin(), candidates.mask.end(), 1) != candidates.mask.end();
-  if (cas.ok && anyCandidate) {
+  if (cas.ok && anyPupilSizedPatch(candidates)) {
     try {
       const std::vector<cv::Rect> eyes = eyeBoxes(plane, cas);
       faceFound = !eyes.empty();
