@@ -11,26 +11,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/photo24.h"
 #include "model/qvtlparams.h"
 #include "platform/base/cropframe.h"
-#include "platform/base/cubicscaler.h"
-#include "platform/base/imagebuffer.h"
-#include "platform/base/pixelview.h"
 #include "platform/base/stagerecorder.h"
 #include "platform/engine/engineview.h"
-#include "platform/io/imagereader.h"
-#include "platform/io/jpegencoder.h"
 #include "platform/ivtlplatform.h"
 #include "platform/params/exportoptions.h"
 #include "presets/preset.h"
@@ -46,30 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
 const char *const kPhoto = "/usr/share/wallpapers/Path/contents/images/2560x1600.jpg";
-
-// A dim, textured scene, when the wallpaper is not installed.
-void generatedScene(ImageBuffer &image) {
-  for (int y = 0; y < kHeight; ++y) {
-    std::uint8_t *row = image.row(y);
-    for (int x = 0; x < kWidth; ++x) {
-      const double wave = std::sin(x * 0.004) * std::cos(y * 0.006);
-      row[x * 3] = static_cast<std::uint8_t>(95 + 20 * wave);
-      row[x * 3 + 1] = static_cast<std::uint8_t>(85 + 30 * wave);
-      row[x * 3 + 2] = static_cast<std::uint8_t>(70 + 25 * wave);
-    }
-  }
-}
-
-bool photoScene(ImageBuffer &image) {
-  ImageReadRequest request;
-  request.wantPreview = false;
-  ImageReadResult read;
-  return readImageFile(kPhoto, request, read) &&
-         scaleCubic(PixelView::of(read.full8), kWidth, kHeight, image);
-}
 
 struct Fixture {
   fs::path folder;
@@ -97,23 +67,7 @@ struct Fixture {
     original = (folder / "photo.jpg").string();
     work = (folder / "work.jpg").string();
     codecOutput = (folder / "codecs.jpg").string();
-    ImageBuffer image;
-    if (!photoScene(image)) {
-      if (!image.allocateImage(kWidth, kHeight, 8, 3))
-        return;
-      generatedScene(image);
-    }
-    // A sensor's grain, the same every run.
-    std::mt19937 random(5);
-    std::normal_distribution<float> grain(0.0f, 2.5f);
-    for (int y = 0; y < kHeight; ++y) {
-      std::uint8_t *row = image.row(y);
-      for (int x = 0; x < kWidth * 3; ++x)
-        row[x] = static_cast<std::uint8_t>(std::clamp(row[x] + grain(random) + 0.5f, 0.0f, 255.0f));
-    }
-    JpegEncodeSettings settings;
-    settings.quality = 92;
-    ok = writeJpegFile(original, PixelView::of(image), settings);
+    ok = benchsupport::write24MpPhoto(kPhoto, 5, original);
   }
   ~Fixture() { benchsupport::removeFolder(folder); }
 };

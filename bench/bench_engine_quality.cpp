@@ -597,7 +597,7 @@ int runTable(const std::vector<Photo> &photos, bool peers, bool freshPeers, int 
     }
     FILE *profile = std::fopen((w.dir + "/auto.pp3").c_str(), "w");
     if (profile != nullptr) {
-      std::fputs("[Version]\nAppVersion=5.9\nVersion=349\n\n[Exposure]\nAuto=true\nClip=0.02\n", profile);
+      std::fputs(benchsupport::kRawTherapeeAutoLevels, profile);
       std::fclose(profile);
     }
   }

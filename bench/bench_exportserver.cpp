@@ -1,53 +1,40 @@
-// Photos per minute through the host edition's export server (one server, one start per photo, as a
-// host runs it) for 24-megapixel JPEGs, beside ImageMagick correcting copies of the same files with
-// -auto-level -auto-gamma -unsharp 0x1. The peer is skipped when "convert" is absent.
+// Twenty 24-megapixel JPEGs handed one after another to the host edition's export server (one server,
+// one start per photo, as a host runs it), beside RawTherapee's automatic levels and ImageMagick's
+// -auto-level -auto-gamma -unsharp 0x1 on copies of the same files. The photos are the plasma
+// wallpapers scaled up to 6000 x 4000 with a fine grain (generated scenes without them). A peer that is
+// not installed is skipped; when both ours and RawTherapee ran, the end line says how many times faster
+// the export server was over the twenty photos.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/benchsupport.h"
-#include "platform/base/pixelview.h"
-#include "platform/io/jpegencoder.h"
+#include "bench/support/photo24.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPhotos = 3;
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+constexpr int kPhotos = 20;
 
 const std::string kProgram = std::string(VTL_PLUGIN_DIR) + "/../VanteloTessaraLR";
+constexpr const char *kRawTherapee = "rawtherapee-cli";
 
-// A dim, low-contrast 24-MP scene with texture, so that both correctors have work to do.
-bool writeScene(const std::string &path, unsigned seed) {
-  std::vector<std::uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
-  std::uint32_t state = seed * 2654435761u + 1;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      state = state * 1664525u + 1013904223u;
-      const int noise = static_cast<int>(state >> 28) - 8;
-      const double wave = std::sin(x * 0.004) * std::cos(y * 0.006);
-      std::uint8_t *p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 3];
-      p[0] = static_cast<std::uint8_t>(std::clamp(70 + static_cast<int>(25 * wave) + noise, 0, 255));
-      p[1] = static_cast<std::uint8_t>(std::clamp(85 + static_cast<int>(30 * wave) + noise, 0, 255));
-      p[2] = static_cast<std::uint8_t>(std::clamp(95 + static_cast<int>(20 * wave) + noise, 0, 255));
-    }
-  }
-  PixelView view{pixels.data(), kWidth, kHeight, kWidth * 3, 8};
-  JpegEncodeSettings settings;
-  settings.quality = 90;
-  std::string error;
-  return writeJpegFile(path, view, settings, &error);
+// Seconds for all the photos, for the end line; negative when not measured.
+double g_oursSeconds = -1.0;
+double g_rawTherapeeSeconds = -1.0;
+
+double secondsSince(const std::chrono::steady_clock::time_point &start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool socketPresent(const fs::path &folder) {
@@ -75,12 +62,16 @@ struct Setup {
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("TMPDIR", (root / "tmp").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::vector<std::string> wallpapers = benchsupport::wallpaperPhotos();
     for (int i = 0; i < kPhotos; ++i) {
       const std::string path = (root / ("original" + std::to_string(i) + ".jpg")).string();
-      if (!writeScene(path, static_cast<unsigned>(i + 1)))
+      const std::string source =
+          wallpapers.empty() ? std::string() : wallpapers[static_cast<std::size_t>(i) % wallpapers.size()];
+      if (!benchsupport::write24MpPhoto(source, static_cast<unsigned>(i + 1), path))
         return;
       originals.push_back(path);
     }
+    std::ofstream((root / "auto.pp3").string()) << benchsupport::kRawTherapeeAutoLevels;
     ready = true;
   }
   ~Setup() { benchsupport::removeFolder(root); }
@@ -111,17 +102,50 @@ void BM_ExportServer(benchmark::State &state) {
   while (server > 0 && !socketPresent(s.root / "tmp") && waitpid(server, nullptr, WNOHANG) == 0)
     usleep(20000);
   int failures = 0;
+  double seconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     const std::vector<std::string> copies = freshCopies(s);
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     for (const std::string &copy : copies)
       failures += !benchsupport::runProgram({kProgram, copy}, true);
+    seconds += secondsSince(start);
   }
   benchsupport::runProgram({kProgram, "-s"}, true);
   benchsupport::waitForProgram(server);
   if (failures > 0)
-    state.SkipWithError("a correction failed");
+    return state.SkipWithError("a correction failed");
+  g_oursSeconds = seconds / static_cast<double>(state.iterations());
+  state.counters["seconds_per_photo"] = g_oursSeconds / kPhotos;
+  state.SetItemsProcessed(state.iterations() * kPhotos);
+  state.counters["photos_per_min"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
+}
+
+void BM_RawTherapee(benchmark::State &state) {
+  Setup &s = setup();
+  if (!s.ready || !benchsupport::haveProgram(kRawTherapee)) {
+    state.SkipWithError("RawTherapee is not installed (scripts/install-bench-deps.sh)");
+    return;
+  }
+  const std::string profile = (s.root / "auto.pp3").string();
+  int failures = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::vector<std::string> copies = freshCopies(s);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string &copy : copies)
+      failures += !benchsupport::runProgram(
+          {kRawTherapee, "-q", "-Y", "-j90", "-o", copy + ".rt.jpg", "-p", profile, "-c", copy}, true);
+    seconds += secondsSince(start);
+  }
+  if (failures > 0)
+    return state.SkipWithError("a RawTherapee conversion failed");
+  g_rawTherapeeSeconds = seconds / static_cast<double>(state.iterations());
+  state.counters["seconds_per_photo"] = g_rawTherapeeSeconds / kPhotos;
   state.SetItemsProcessed(state.iterations() * kPhotos);
   state.counters["photos_per_min"] = benchmark::Counter(
       static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
@@ -152,7 +176,18 @@ void BM_ImageMagick(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_ExportServer)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_ImageMagick)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ExportServer)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RawTherapee)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImageMagick)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_oursSeconds > 0.0 && g_rawTherapeeSeconds > 0.0)
+    std::printf("%d photos: export server %.2f s, RawTherapee %.2f s: %.1f times faster\n", kPhotos,
+                g_oursSeconds, g_rawTherapeeSeconds, g_rawTherapeeSeconds / g_oursSeconds);
+  return 0;
+}

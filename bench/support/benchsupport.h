@@ -32,5 +32,8 @@ void resetPeak();
 
 // Debian's ImageMagick, by its full path so that no other program of that name on PATH stands in for it.
 constexpr const char *kImageMagick = "/usr/bin/convert";
+// A RawTherapee processing profile of automatic levels only, as its editor's "Auto Levels" sets them.
+constexpr const char *kRawTherapeeAutoLevels =
+    "[Version]\nAppVersion=5.9\nVersion=349\n\n[Exposure]\nAuto=true\nClip=0.02\n";
 
 } // namespace benchsupport

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The 24-megapixel JPEGs the whole-file benchmarks correct: a photo scaled up to 6000 x 4000 with a
+// sensor's fine grain, so that the codecs see a photo's detail.
+namespace benchsupport {
+
+constexpr int kPhotoWidth = 6000;
+constexpr int kPhotoHeight = 4000;
+
+// Writes the photo at `source` (any file the reader opens) as a 24 MP JPEG at quality 92, with the
+// grain of `seed`; without a readable source, a dim textured scene takes its place. False when the
+// JPEG cannot be written.
+bool write24MpPhoto(const std::string &source, unsigned seed, const std::string &path);
+
+// The largest image of each installed plasma wallpaper, by the wallpaper's name; empty without them.
+std::vector<std::string> wallpaperPhotos();
+
+} // namespace benchsupport
