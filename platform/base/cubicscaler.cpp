@@ -1,9 +1,13 @@
 #include "platform/base/cubicscaler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <vector>
+
+#include "platform/base/rowbands.h"
 
 namespace {
 
@@ -73,39 +77,80 @@ template <typename Sample> Sample clampSample(float v) {
   return static_cast<Sample>(v + 0.5f);
 }
 
+// Source pixels a band of block rows, and filter taps a band of filtered rows, should hold before they
+// are worth a thread of their own.
+constexpr long long kMinBandPixels = 1 << 18;
+constexpr long long kMinBandTaps = 1 << 16;
+
+// sums += in over n samples, in runs of a fixed length that the compiler vectorises.
+template <typename Sample>
+void addRow(std::uint32_t *__restrict sums, const Sample *__restrict in, std::size_t n) {
+  constexpr std::size_t kRun = 16;
+  std::size_t i = 0;
+  for (; i + kRun <= n; i += kRun)
+    for (std::size_t k = 0; k < kRun; ++k)
+      sums[i + k] += in[i + k];
+  for (; i < n; ++i)
+    sums[i] += in[i];
+}
+
+// acc += w x line over n samples, in runs of a fixed length that the compiler vectorises; every sample
+// still gets the same single multiply and add.
+void addWeightedRow(float *__restrict acc, const float *__restrict line, float w, std::size_t n) {
+  constexpr std::size_t kRun = 16;
+  std::size_t i = 0;
+  for (; i + kRun <= n; i += kRun)
+    for (std::size_t k = 0; k < kRun; ++k)
+      acc[i + k] += w * line[i + k];
+  for (; i < n; ++i)
+    acc[i] += w * line[i];
+}
+
 // Averages blocks of blockX x blockY pixels (partial blocks at the edges average what they hold).
+// Each band of block rows first sums its source rows down whole contiguous rows, then across each
+// block; the sums are exact integers, so neither the order nor the bands change them.
 template <typename Sample>
 bool boxReduce(const PixelView &source, int blockX, int blockY, ImageBuffer &result) {
   const int width = (source.width + blockX - 1) / blockX;
   const int height = (source.height + blockY - 1) / blockY;
   if (!result.allocateImage(width, height, source.bitsPerChannel, kChannels))
     return false;
-  std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * kChannels);
-  for (int y = 0; y < height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0u);
-    const int y0 = y * blockY;
-    const int y1 = std::min(y0 + blockY, source.height);
-    for (int sy = y0; sy < y1; ++sy) {
-      const Sample *in = reinterpret_cast<const Sample *>(source.row(sy));
+  const std::size_t rowSamples = static_cast<std::size_t>(source.width) * kChannels;
+  const int minRows =
+      static_cast<int>(std::max(1LL, kMinBandPixels / (static_cast<long long>(blockY) * source.width)));
+  std::atomic<bool> outOfMemory{false};
+  runInRowBands(height, minRows, [&](int firstRow, int endRow) {
+    std::vector<std::uint32_t> columnSums;
+    try {
+      columnSums.resize(rowSamples);
+    } catch (const std::bad_alloc &) {
+      outOfMemory = true;
+      return;
+    }
+    for (int y = firstRow; y < endRow; ++y) {
+      std::fill(columnSums.begin(), columnSums.end(), 0u);
+      const int y0 = y * blockY;
+      const int y1 = std::min(y0 + blockY, source.height);
+      for (int sy = y0; sy < y1; ++sy)
+        addRow(columnSums.data(), reinterpret_cast<const Sample *>(source.row(sy)), rowSamples);
+      Sample *out = reinterpret_cast<Sample *>(result.row(y));
+      const std::uint32_t rows = static_cast<std::uint32_t>(y1 - y0);
       for (int x = 0; x < width; ++x) {
         const int x0 = x * blockX;
         const int x1 = std::min(x0 + blockX, source.width);
-        std::uint32_t *sum = &sums[static_cast<std::size_t>(x) * kChannels];
-        for (int sx = x0; sx < x1; ++sx) {
-          sum[0] += in[sx * kChannels];
-          sum[1] += in[sx * kChannels + 1];
-          sum[2] += in[sx * kChannels + 2];
-        }
+        std::uint32_t sum[kChannels] = {0u, 0u, 0u};
+        for (int sx = x0; sx < x1; ++sx)
+          for (int c = 0; c < kChannels; ++c)
+            sum[c] += columnSums[static_cast<std::size_t>(sx) * kChannels + c];
+        const std::uint32_t count = rows * static_cast<std::uint32_t>(x1 - x0);
+        for (int c = 0; c < kChannels; ++c)
+          out[x * kChannels + c] = static_cast<Sample>((sum[c] + count / 2) / count);
       }
     }
-    Sample *out = reinterpret_cast<Sample *>(result.row(y));
-    const int rows = y1 - y0;
-    for (int x = 0; x < width; ++x) {
-      const int count = rows * (std::min(x * blockX + blockX, source.width) - x * blockX);
-      for (int c = 0; c < kChannels; ++c)
-        out[x * kChannels + c] =
-            static_cast<Sample>((sums[static_cast<std::size_t>(x) * kChannels + c] + count / 2) / count);
-    }
+  });
+  if (outOfMemory) {
+    result.release();
+    return false;
   }
   return true;
 }
@@ -123,47 +168,61 @@ bool cubicResample(const PixelView &source, int targetWidth, int targetHeight, d
   if (!result.allocateImage(targetWidth, targetHeight, source.bitsPerChannel, kChannels))
     return false;
 
-  // Horizontally filtered source rows, kept in a ring as long as a target row may still need them.
+  // Each band of target rows keeps the horizontally filtered source rows it needs in a ring of its own,
+  // as long as a target row may still need them; a source row filtered by two bands comes out the same
+  // in both.
   const std::size_t rowFloats = static_cast<std::size_t>(targetWidth) * kChannels;
-  std::vector<float> ring(rowFloats * window);
-  std::vector<int> ringRow(window, -1);
-  auto filteredRow = [&](int sy) -> const float * {
-    const std::size_t slot = static_cast<std::size_t>(sy) % window;
-    float *out = &ring[slot * rowFloats];
-    if (ringRow[slot] == sy)
-      return out;
-    const Sample *in = reinterpret_cast<const Sample *>(source.row(sy));
-    for (int x = 0; x < targetWidth; ++x) {
-      const Tap &tap = columns[static_cast<std::size_t>(x)];
-      float b = 0.0f, g = 0.0f, r = 0.0f;
-      const Sample *p = in + static_cast<std::size_t>(tap.first) * kChannels;
-      for (float w : tap.weights) {
-        b += w * p[0];
-        g += w * p[1];
-        r += w * p[2];
-        p += kChannels;
+  const int minRows = static_cast<int>(std::max<long long>(
+      1, kMinBandTaps / (static_cast<long long>(rowFloats) * static_cast<long long>(window))));
+  std::atomic<bool> outOfMemory{false};
+  runInRowBands(targetHeight, minRows, [&](int firstRow, int endRow) {
+    std::vector<float> ring, accumulator;
+    std::vector<int> ringRow;
+    try {
+      ring.resize(rowFloats * window);
+      ringRow.assign(window, -1);
+      accumulator.resize(rowFloats);
+    } catch (const std::bad_alloc &) {
+      outOfMemory = true;
+      return;
+    }
+    auto filteredRow = [&](int sy) -> const float * {
+      const std::size_t slot = static_cast<std::size_t>(sy) % window;
+      float *out = &ring[slot * rowFloats];
+      if (ringRow[slot] == sy)
+        return out;
+      const Sample *in = reinterpret_cast<const Sample *>(source.row(sy));
+      for (int x = 0; x < targetWidth; ++x) {
+        const Tap &tap = columns[static_cast<std::size_t>(x)];
+        float b = 0.0f, g = 0.0f, r = 0.0f;
+        const Sample *p = in + static_cast<std::size_t>(tap.first) * kChannels;
+        for (float w : tap.weights) {
+          b += w * p[0];
+          g += w * p[1];
+          r += w * p[2];
+          p += kChannels;
+        }
+        out[x * kChannels] = b;
+        out[x * kChannels + 1] = g;
+        out[x * kChannels + 2] = r;
       }
-      out[x * kChannels] = b;
-      out[x * kChannels + 1] = g;
-      out[x * kChannels + 2] = r;
-    }
-    ringRow[slot] = sy;
-    return out;
-  };
-
-  std::vector<float> accumulator(rowFloats);
-  for (int y = 0; y < targetHeight; ++y) {
-    const Tap &tap = rows[static_cast<std::size_t>(y)];
-    std::fill(accumulator.begin(), accumulator.end(), 0.0f);
-    for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-      const float w = tap.weights[k];
-      const float *line = filteredRow(tap.first + static_cast<int>(k));
+      ringRow[slot] = sy;
+      return out;
+    };
+    for (int y = firstRow; y < endRow; ++y) {
+      const Tap &tap = rows[static_cast<std::size_t>(y)];
+      std::fill(accumulator.begin(), accumulator.end(), 0.0f);
+      for (std::size_t k = 0; k < tap.weights.size(); ++k)
+        addWeightedRow(accumulator.data(), filteredRow(tap.first + static_cast<int>(k)), tap.weights[k],
+                       rowFloats);
+      Sample *out = reinterpret_cast<Sample *>(result.row(y));
       for (std::size_t i = 0; i < rowFloats; ++i)
-        accumulator[i] += w * line[i];
+        out[i] = clampSample<Sample>(accumulator[i]);
     }
-    Sample *out = reinterpret_cast<Sample *>(result.row(y));
-    for (std::size_t i = 0; i < rowFloats; ++i)
-      out[i] = clampSample<Sample>(accumulator[i]);
+  });
+  if (outOfMemory) {
+    result.release();
+    return false;
   }
   return true;
 }
