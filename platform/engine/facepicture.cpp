@@ -1,6 +1,7 @@
 #include "platform/engine/facepicture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/base/pixelformat.h"
 #include "platform/base/rowbands.h"
@@ -55,6 +56,196 @@ void storeSample(std::uint8_t *high, int sampleBytes, std::uint8_t value) {
   }
 }
 
+// The fast paths for 8-bit pictures of 3 or 4 bytes a pixel: pixel size and channel places are fixed at
+// compile time and each pixel is one 32-bit word, so that the compiler vectorises whole runs of pixels.
+// They compute exactly what the general loops compute.
+
+// The shift of the byte at `offset` of a word copied from memory.
+constexpr int byteShift(int offset) {
+  return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 8 * offset : 24 - 8 * offset;
+}
+
+template <bool BlueFirst> struct WordLayout {
+  static constexpr int red = byteShift(BlueFirst ? 2 : 0);
+  static constexpr int green = byteShift(1);
+  static constexpr int blue = byteShift(BlueFirst ? 0 : 2);
+  // The bytes of the colours; a fourth sample keeps the rest.
+  static constexpr std::uint32_t colours = (0xFFu << red) | (0xFFu << green) | (0xFFu << blue);
+};
+
+// Pixels a run holds: even, so that a run starts on a chroma column. Every run is computed whole, so
+// that the loops have a fixed count; a row's last, partial run goes through buffers of a whole run.
+constexpr std::size_t kRunPixels = 64;
+
+// Copies n pixels into words. A 3-byte pixel is read with its successor's first byte, which is never
+// used, except the last pixel of the row, which may have nothing after it.
+template <int PixelBytes>
+void loadWords(const std::uint8_t *pixels, std::size_t n, bool endsRow, std::uint32_t *words) {
+  if (PixelBytes == 4) {
+    std::memcpy(words, pixels, n * 4);
+    return;
+  }
+  const std::size_t whole = endsRow ? n - 1 : n;
+  for (std::size_t i = 0; i < whole; ++i)
+    std::memcpy(words + i, pixels + 3 * i, 4);
+  if (endsRow) {
+    const std::uint8_t *p = pixels + 3 * whole;
+    words[whole] = (std::uint32_t{p[0]} << byteShift(0)) | (std::uint32_t{p[1]} << byteShift(1)) |
+                   (std::uint32_t{p[2]} << byteShift(2));
+  }
+}
+
+// Writes n words back as pixels, leaving a 3-byte pixel's successor alone.
+template <int PixelBytes> void storeWords(const std::uint32_t *words, std::size_t n, std::uint8_t *pixels) {
+  if (PixelBytes == 4) {
+    std::memcpy(pixels, words, n * 4);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    std::memcpy(pixels + 3 * i, words + i, 3);
+}
+
+template <bool BlueFirst> int redOf(std::uint32_t word) {
+  return static_cast<int>((word >> WordLayout<BlueFirst>::red) & 0xFF);
+}
+template <bool BlueFirst> int greenOf(std::uint32_t word) {
+  return static_cast<int>((word >> WordLayout<BlueFirst>::green) & 0xFF);
+}
+template <bool BlueFirst> int blueOf(std::uint32_t word) {
+  return static_cast<int>((word >> WordLayout<BlueFirst>::blue) & 0xFF);
+}
+template <bool BlueFirst> std::uint8_t lumaOf(std::uint32_t word) {
+  const int r = redOf<BlueFirst>(word), g = greenOf<BlueFirst>(word), b = blueOf<BlueFirst>(word);
+  return firstByteValue(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+}
+template <bool BlueFirst> std::uint8_t blueChromaOf(std::uint32_t word) {
+  const int r = redOf<BlueFirst>(word), g = greenOf<BlueFirst>(word), b = blueOf<BlueFirst>(word);
+  return firstByteValue(((112 * b - 74 * g - 38 * r + 128) >> 8) + 128);
+}
+template <bool BlueFirst> std::uint8_t redChromaOf(std::uint32_t word) {
+  const int r = redOf<BlueFirst>(word), g = greenOf<BlueFirst>(word), b = blueOf<BlueFirst>(word);
+  return firstByteValue(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+}
+
+// The luma of a run and, when `chroma`, the chroma of its even pixels, taken by pixel pairs so that the
+// loop reads every word.
+template <bool BlueFirst>
+void yuvOfRun(const std::uint32_t *__restrict words, bool chroma, std::uint8_t *__restrict y,
+              std::uint8_t *__restrict u, std::uint8_t *__restrict v) {
+  if (!chroma) {
+    for (std::size_t i = 0; i < kRunPixels; ++i)
+      y[i] = lumaOf<BlueFirst>(words[i]);
+    return;
+  }
+  for (std::size_t i = 0; i < kRunPixels / 2; ++i) {
+    const std::uint32_t even = words[2 * i], odd = words[2 * i + 1];
+    y[2 * i] = lumaOf<BlueFirst>(even);
+    y[2 * i + 1] = lumaOf<BlueFirst>(odd);
+    u[i] = blueChromaOf<BlueFirst>(even);
+    v[i] = redChromaOf<BlueFirst>(even);
+  }
+}
+
+template <int PixelBytes, bool BlueFirst>
+void makeRowFast(const std::uint8_t *row, std::size_t w, bool chroma, std::uint8_t *y, std::uint8_t *u,
+                 std::uint8_t *v) {
+  std::uint32_t words[kRunPixels];
+  std::size_t x = 0;
+  for (; x + kRunPixels < w; x += kRunPixels) {
+    loadWords<PixelBytes>(row + x * PixelBytes, kRunPixels, false, words);
+    yuvOfRun<BlueFirst>(words, chroma, y + x, u + x / 2, v + x / 2);
+  }
+  const std::size_t n = w - x;
+  std::uint32_t lastWords[kRunPixels] = {};
+  std::uint8_t lastY[kRunPixels], lastU[kRunPixels / 2], lastV[kRunPixels / 2];
+  loadWords<PixelBytes>(row + x * PixelBytes, n, true, lastWords);
+  yuvOfRun<BlueFirst>(lastWords, chroma, lastY, lastU, lastV);
+  std::memcpy(y + x, lastY, n);
+  if (chroma) {
+    std::memcpy(u + x / 2, lastU, (n + 1) / 2);
+    std::memcpy(v + x / 2, lastV, (n + 1) / 2);
+  }
+}
+
+// The bytes of a pixel word that are not colour: a fourth sample's; a 3-byte pixel has none.
+template <int PixelBytes, bool BlueFirst> std::uint32_t keptBits(std::uint32_t word) {
+  if constexpr (PixelBytes == 4)
+    return word & ~WordLayout<BlueFirst>::colours;
+  else
+    return 0;
+}
+
+// One pixel's word from its luma and its block's chroma terms, over the word's other bytes. Declared
+// inline: the pair loop below is vectorised only once this is inlined into it.
+template <int PixelBytes, bool BlueFirst>
+inline std::uint32_t colourWord(std::uint32_t old, int luma, int redTerm, int greenTerm, int blueTerm) {
+  using L = WordLayout<BlueFirst>;
+  const int c = 298 * (luma - 16);
+  return keptBits<PixelBytes, BlueFirst>(old) | (std::uint32_t{clampByte((c + redTerm) >> 8)} << L::red) |
+         (std::uint32_t{clampByte((c + greenTerm) >> 8)} << L::green) |
+         (std::uint32_t{clampByte((c + blueTerm) >> 8)} << L::blue);
+}
+
+// The pixel words of a run's luma with its chroma, over the words of the same pixels (unread for
+// 3-byte pixels). Each 2 x 2 block's chroma terms serve both pixels of a pair.
+template <int PixelBytes, bool BlueFirst>
+void wordsOfRun(const std::uint8_t *__restrict y, const std::uint8_t *__restrict u,
+                const std::uint8_t *__restrict v, std::uint32_t *__restrict words) {
+  for (std::size_t i = 0; i < kRunPixels / 2; ++i) {
+    const int d = u[i] - 128, e = v[i] - 128;
+    const int redTerm = 409 * e + 128, greenTerm = -100 * d - 208 * e + 128, blueTerm = 516 * d + 128;
+    words[2 * i] = colourWord<PixelBytes, BlueFirst>(words[2 * i], y[2 * i], redTerm, greenTerm, blueTerm);
+    words[2 * i + 1] =
+        colourWord<PixelBytes, BlueFirst>(words[2 * i + 1], y[2 * i + 1], redTerm, greenTerm, blueTerm);
+  }
+}
+
+template <int PixelBytes, bool BlueFirst>
+void writeRowFast(std::uint8_t *row, std::size_t w, const std::uint8_t *y, const std::uint8_t *u,
+                  const std::uint8_t *v) {
+  std::uint32_t words[kRunPixels];
+  std::size_t x = 0;
+  for (; x + kRunPixels < w; x += kRunPixels) {
+    // A fourth sample is kept; a 3-byte pixel's word is all colour.
+    if (PixelBytes == 4)
+      loadWords<PixelBytes>(row + x * PixelBytes, kRunPixels, false, words);
+    wordsOfRun<PixelBytes, BlueFirst>(y + x, u + x / 2, v + x / 2, words);
+    storeWords<PixelBytes>(words, kRunPixels, row + x * PixelBytes);
+  }
+  const std::size_t n = w - x;
+  std::uint32_t lastWords[kRunPixels] = {};
+  std::uint8_t lastY[kRunPixels] = {}, lastU[kRunPixels / 2] = {}, lastV[kRunPixels / 2] = {};
+  std::memcpy(lastY, y + x, n);
+  std::memcpy(lastU, u + x / 2, (n + 1) / 2);
+  std::memcpy(lastV, v + x / 2, (n + 1) / 2);
+  if (PixelBytes == 4)
+    loadWords<PixelBytes>(row + x * PixelBytes, n, true, lastWords);
+  wordsOfRun<PixelBytes, BlueFirst>(lastY, lastU, lastV, lastWords);
+  storeWords<PixelBytes>(lastWords, n, row + x * PixelBytes);
+}
+
+using MakeRow = void (*)(const std::uint8_t *, std::size_t, bool, std::uint8_t *, std::uint8_t *,
+                         std::uint8_t *);
+using WriteRow = void (*)(std::uint8_t *, std::size_t, const std::uint8_t *, const std::uint8_t *,
+                          const std::uint8_t *);
+
+// The fast rows of a layout, or null for the general loops (16-bit samples).
+MakeRow fastMakeRow(const PixelLayout &layout, bool blueFirst) {
+  if (layout.sampleBytes != 1)
+    return nullptr;
+  if (layout.pixelBytes == 3)
+    return blueFirst ? makeRowFast<3, true> : makeRowFast<3, false>;
+  return blueFirst ? makeRowFast<4, true> : makeRowFast<4, false>;
+}
+
+WriteRow fastWriteRow(const PixelLayout &layout, bool blueFirst) {
+  if (layout.sampleBytes != 1)
+    return nullptr;
+  if (layout.pixelBytes == 3)
+    return blueFirst ? writeRowFast<3, true> : writeRowFast<3, false>;
+  return blueFirst ? writeRowFast<4, true> : writeRowFast<4, false>;
+}
+
 } // namespace
 
 bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &target, bool blueFirst,
@@ -66,6 +257,7 @@ bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &tar
     return false;
   const std::size_t w = picture.width;
   const int start = std::max(firstRow, 0);
+  const WriteRow fast = fastWriteRow(layout, blueFirst);
   runInRowBands(static_cast<int>(picture.height) - start, kMinBandRows, [&](int bandFirst, int bandEnd) {
     for (std::size_t y = static_cast<std::size_t>(start + bandFirst);
          y < static_cast<std::size_t>(start + bandEnd); ++y) {
@@ -76,6 +268,10 @@ bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &tar
           picture.planes[1].data + (y / 2) * static_cast<std::size_t>(picture.planes[1].stride);
       const std::uint8_t *vRow =
           picture.planes[2].data + (y / 2) * static_cast<std::size_t>(picture.planes[2].stride);
+      if (fast) {
+        fast(row, w, yRow, uRow, vRow);
+        continue;
+      }
       for (std::size_t x = 0; x < w; ++x) {
         const int c = yRow[x] - 16, d = uRow[x / 2] - 128, e = vRow[x / 2] - 128;
         std::uint8_t *p = row + x * static_cast<std::size_t>(layout.pixelBytes);
@@ -93,33 +289,28 @@ bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, FacePictureB
                      BeautyImage &picture) {
   picture = BeautyImage{};
   pixels.clear();
-  if (source.isEmpty() || (source.depth != 0 && source.depth != 1))
+  PixelLayout layout{};
+  if (!layoutOf(source, blueFirst, layout))
     return false;
-  const std::uint8_t *base = std::min({source.channels[0], source.channels[1], source.channels[2]});
-  const int sampleBytes = source.depth == 1 ? 2 : 1;
-  const int samples = imageHasAlpha(source.depth, source.width, source.stride) ? 4 : 3;
-  const int pixelBytes = samples * sampleBytes;
   const std::size_t w = static_cast<std::size_t>(source.width), h = static_cast<std::size_t>(source.height);
-  if (static_cast<std::size_t>(source.stride) < w * static_cast<std::size_t>(pixelBytes))
-    return false;
   const std::size_t cw = (w + 1) / 2, ch = (h + 1) / 2;
   // Every byte is written below.
   pixels.resize(w * h + 2 * cw * ch);
   std::uint8_t *yPlane = pixels.data();
   std::uint8_t *uPlane = yPlane + w * h;
   std::uint8_t *vPlane = uPlane + cw * ch;
-  // The high byte of a little-endian 16-bit sample.
-  const int high = sampleBytes - 1;
-  const int redAt = (blueFirst ? 2 : 0) * sampleBytes + high;
-  const int blueAt = (blueFirst ? 0 : 2) * sampleBytes + high;
-  const int greenAt = sampleBytes + high;
+  const MakeRow fast = fastMakeRow(layout, blueFirst);
   // Every row writes its own luma row and, when even, its own chroma row: the bands share nothing.
   runInRowBands(static_cast<int>(h), kMinBandRows, [&](int first, int end) {
     for (std::size_t y = static_cast<std::size_t>(first); y < static_cast<std::size_t>(end); ++y) {
-      const std::uint8_t *row = base + y * static_cast<std::size_t>(source.stride);
+      const std::uint8_t *row = layout.base + y * static_cast<std::size_t>(source.stride);
+      if (fast) {
+        fast(row, w, (y & 1) == 0, yPlane + y * w, uPlane + (y / 2) * cw, vPlane + (y / 2) * cw);
+        continue;
+      }
       for (std::size_t x = 0; x < w; ++x) {
-        const std::uint8_t *p = row + x * static_cast<std::size_t>(pixelBytes);
-        const int r = p[redAt], g = p[greenAt], b = p[blueAt];
+        const std::uint8_t *p = row + x * static_cast<std::size_t>(layout.pixelBytes);
+        const int r = p[layout.redAt], g = p[layout.greenAt], b = p[layout.blueAt];
         yPlane[y * w + x] = firstByteValue(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
         if ((x & 1) == 0 && (y & 1) == 0) {
           uPlane[(y / 2) * cw + x / 2] = firstByteValue(((112 * b - 74 * g - 38 * r + 128) >> 8) + 128);

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/facepicture.h"
+
+namespace {
+
+std::uint8_t noise(std::uint32_t i, std::uint32_t seed) {
+  std::uint32_t h = i * 0x9E3779B1u ^ seed * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return std::uint8_t(h >> 8);
+}
+
+struct Layout {
+  int depth;
+  int samples;
+  bool blueFirst;
+};
+
+std::string nameOf(const Layout &layout, int width, int height) {
+  return std::to_string(layout.depth == 1 ? 16 : 8) + " bits, " + std::to_string(layout.samples) +
+         " samples, " + (layout.blueFirst ? "blue" : "red") + " first, " + std::to_string(width) + "x" +
+         std::to_string(height);
+}
+
+// An interleaved picture of noise over its own bytes, rows padded to 4 bytes.
+struct Picture {
+  Picture(const Layout &layout, int width, int height, std::uint32_t seed) {
+    sampleBytes = layout.depth == 1 ? 2 : 1;
+    pixelBytes = layout.samples * sampleBytes;
+    stride = (width * pixelBytes + 3) / 4 * 4;
+    bytes.resize(std::size_t(stride) * height);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = noise(std::uint32_t(i), seed);
+    descriptor.depth = layout.depth;
+    descriptor.width = width;
+    descriptor.height = height;
+    descriptor.stride = stride;
+    descriptor.pixelStep = pixelBytes;
+    descriptor.hasAlpha = layout.samples == 4;
+    descriptor.swapRB = layout.blueFirst;
+    for (int c = 0; c < 3; ++c)
+      descriptor.channels[c] = bytes.data() + c * sampleBytes;
+  }
+  // The byte at which the high byte of red (0), green (1) or blue (2) of a pixel lies.
+  std::size_t at(int x, int y, int colour, bool blueFirst) const {
+    const int sample = colour == 1 ? 1 : ((colour == 0) == blueFirst ? 2 : 0);
+    return std::size_t(y) * stride + std::size_t(x) * pixelBytes + sample * sampleBytes + sampleBytes - 1;
+  }
+  int sampleBytes = 1, pixelBytes = 3, stride = 0;
+  std::vector<std::uint8_t> bytes;
+  ImageDescriptor descriptor;
+};
+
+const Layout kLayouts[] = {{0, 3, true}, {0, 3, false}, {0, 4, true}, {0, 4, false},
+                           {1, 3, true}, {1, 3, false}, {1, 4, true}, {1, 4, false}};
+
+// Odd sizes, a single column, a width of whole runs, and pictures tall enough to be split over several
+// threads.
+struct Size {
+  int width, height;
+};
+const Size kSizes[] = {{1, 5}, {7, 3}, {67, 257}, {128, 130}};
+
+TEST(FacePicture, EveryLayoutGivesTheRuleLumaAndEvenPixelChroma) {
+  for (const Layout &layout : kLayouts)
+    for (const Size &size : kSizes) {
+      if (layout.samples == 4 && size.width < 4)
+        continue; // a narrow picture's padding cannot tell a fourth sample
+      SCOPED_TRACE(nameOf(layout, size.width, size.height));
+      const Picture source(layout, size.width, size.height, 11);
+      FacePictureBytes pixels;
+      BeautyImage picture;
+      ASSERT_TRUE(makeFacePicture(source.descriptor, layout.blueFirst, pixels, picture));
+      const int w = size.width, h = size.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
+      ASSERT_EQ(pixels.size(), std::size_t(w) * h + 2 * std::size_t(cw) * ch);
+      ASSERT_EQ(picture.planes[0].data, pixels.data());
+      ASSERT_EQ(picture.planes[1].data, pixels.data() + w * h);
+      ASSERT_EQ(picture.planes[2].data, pixels.data() + w * h + cw * ch);
+      int wrong = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int r = source.bytes[source.at(x, y, 0, layout.blueFirst)];
+          const int g = source.bytes[source.at(x, y, 1, layout.blueFirst)];
+          const int b = source.bytes[source.at(x, y, 2, layout.blueFirst)];
+          const int luma = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
+          if (pixels[std::size_t(y) * w + x] != luma && ++wrong < 5)
+            ADD_FAILURE() << "luma at " << x << "," << y;
+          if (x % 2 || y % 2)
+            continue;
+          const int cb = ((112 * b - 74 * g - 38 * r + 128) >> 8) + 128;
+          const int cr = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+          const std::size_t c = std::size_t(y / 2) * cw + x / 2;
+          if ((picture.planes[1].data[c] != cb || picture.planes[2].data[c] != cr) && ++wrong < 5)
+            ADD_FAILURE() << "chroma at " << x << "," << y;
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+}
+
+std::uint8_t clampByte(int v) {
+  return std::uint8_t(std::clamp(v, 0, 255));
+}
+
+TEST(FacePicture, EveryLayoutTakesBackTheRuleColoursBelowTheFirstRowAndNothingElse) {
+  for (const Layout &layout : kLayouts)
+    for (const Size &size : kSizes)
+      for (const int firstRow : {0, 3}) {
+        if (layout.samples == 4 && size.width < 4)
+          continue;
+        SCOPED_TRACE(nameOf(layout, size.width, size.height) + ", from row " + std::to_string(firstRow));
+        Picture target(layout, size.width, size.height, 5);
+        FacePictureBytes pixels;
+        BeautyImage picture;
+        ASSERT_TRUE(makeFacePicture(target.descriptor, layout.blueFirst, pixels, picture));
+        // Planes of noise: colours clamp at both ends, and some high bytes come back unchanged.
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+          pixels[i] = noise(std::uint32_t(i), 23);
+        const int w = size.width, cw = (w + 1) / 2;
+        const std::vector<std::uint8_t> before = target.bytes;
+        ASSERT_TRUE(writeFacePictureBack(picture, target.descriptor, layout.blueFirst, firstRow));
+        std::vector<std::uint8_t> expected = before;
+        for (int y = firstRow; y < size.height; ++y)
+          for (int x = 0; x < w; ++x) {
+            const int c = pixels[std::size_t(y) * w + x] - 16;
+            const std::size_t chroma = std::size_t(y / 2) * cw + x / 2;
+            const int d = picture.planes[1].data[chroma] - 128, e = picture.planes[2].data[chroma] - 128;
+            const std::uint8_t colours[3] = {clampByte((298 * c + 409 * e + 128) >> 8),
+                                             clampByte((298 * c - 100 * d - 208 * e + 128) >> 8),
+                                             clampByte((298 * c + 516 * d + 128) >> 8)};
+            for (int colour = 0; colour < 3; ++colour) {
+              const std::size_t high = target.at(x, y, colour, layout.blueFirst);
+              if (expected[high] == colours[colour])
+                continue;
+              expected[high] = colours[colour];
+              if (layout.depth == 1)
+                expected[high - 1] = 0;
+            }
+          }
+        int wrong = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+          if (target.bytes[i] != expected[i] && ++wrong < 5)
+            ADD_FAILURE() << "byte " << i << " (row " << i / target.stride << ")";
+        EXPECT_EQ(wrong, 0);
+      }
+}
+
+} // namespace
