@@ -5,34 +5,11 @@
 #include <new>
 #include <utility>
 
-#include <sys/mman.h>
-
-namespace {
-
-// Full-size working images are tens to hundreds of megabytes. Pages mapped fresh from the kernel come
-// zeroed, and backing them with huge pages makes the first touch of a 24-megapixel image about ten times
-// cheaper than touching 4 KiB pages one by one.
-constexpr std::size_t kMappedBlockThreshold = std::size_t(4) << 20;
-constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
-
-std::uint8_t *mapZeroedBlock(std::size_t size, std::size_t &mappedSize) {
-  mappedSize = (size + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
-  void *block = mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) {
-    mappedSize = 0;
-    return nullptr;
-  }
-#ifdef MADV_HUGEPAGE
-  madvise(block, mappedSize, MADV_HUGEPAGE);
-#endif
-  return static_cast<std::uint8_t *>(block);
-}
-
-} // namespace
+#include "platform/base/largeblock.h"
 
 void ImageBlockDeleter::operator()(std::uint8_t *block) const {
   if (mappedSize != 0)
-    munmap(block, mappedSize);
+    unmapLargeBlock(block, mappedSize);
   else
     delete[] block;
 }
@@ -64,9 +41,9 @@ bool ImageBuffer::allocate(std::size_t size) {
   release();
   if (size == 0)
     return false;
-  if (size >= kMappedBlockThreshold) {
+  if (size >= kLargeBlockThreshold) {
     std::size_t mappedSize = 0;
-    std::uint8_t *block = mapZeroedBlock(size, mappedSize);
+    std::uint8_t *block = mapLargeBlock(size, mappedSize);
     if (!block)
       return false;
     m_block = std::unique_ptr<std::uint8_t, ImageBlockDeleter>(block, ImageBlockDeleter{mappedSize});
