@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "faceengine/eyecascade/eyecascade.h"
 #include "platform/correctionrunner.h"
 #include "platform/engine/enginesession.h"
+#include "platform/engine/eyesearchmodule.h"
 #include "platform/engine/faceengineadapter.h"
 #include "platform/filecorrector.h"
 #include "platform/looks/lookregistry.h"
@@ -46,8 +46,8 @@ bool VTLPlatformWin::initialise(const std::string &appId, const std::string &plu
   m_images.setMode(lowResOnly, lowResOnly && lowResPrecalc);
   m_singleThreaded = false;
   const bool loaded = m_libraries.load(pluginFolder);
-  // The face detector places eyes through OpenCV's eye cascade.
-  FaceEyeCascade_Install();
+  // The face detector places eyes through OpenCV's eye cascade, in a module of the plug-in folder.
+  installEyeSearchModule(pluginFolder);
   m_faces = std::make_unique<FaceEngineAdapter>();
   m_analysis.setFaces(m_faces.get());
   m_looks = std::make_unique<LookRegistry>(pluginFolder, looksFolder);

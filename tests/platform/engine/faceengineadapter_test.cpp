@@ -7,6 +7,7 @@
 #include "platform/base/imagebuffer.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/enginesession.h"
+#include "platform/engine/eyesearchmodule.h"
 #include "platform/engine/faceengineadapter.h"
 #include "platform/engine/facepicture.h"
 #include "platform/io/imagereader.h"
@@ -127,8 +128,8 @@ TEST(FillMissingEyes, FromTheOtherEyeOrTheBox) {
   EXPECT_EQ(edge.eye1.x, 0);
 }
 
-TEST(FaceDetection, ThePortraitHasOneFaceWithBothEyesInsideItsBox) {
-  FaceEyeCascade_Install();
+// The portrait under the eye search installed now: one face, both eyes inside its box.
+void expectPortraitEyes() {
   ImageReadRequest read;
   ImageReadResult photo;
   ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
@@ -154,6 +155,21 @@ TEST(FaceDetection, ThePortraitHasOneFaceWithBothEyesInsideItsBox) {
   EXPECT_EQ(face.id, 1);
   FaceEngine_ReleaseFaces(engine, faces, count);
   FaceEngine_Destroy(engine);
+}
+
+TEST(FaceDetection, ThePortraitHasOneFaceWithBothEyesInsideItsBox) {
+  FaceEyeCascade_Install();
+  expectPortraitEyes();
+}
+
+// The programs take the eye search from the plug-in folder's module, so that OpenCV is not linked in.
+TEST(FaceDetection, TheEyeSearchOfThePluginFolderPlacesThePortraitsEyes) {
+  const FaceDetectorEyeSearch search = loadEyeSearchModule(VTL_PLUGIN_DIR);
+  ASSERT_NE(search, nullptr);
+  FaceDetector_SetEyeSearch(search);
+  expectPortraitEyes();
+  FaceEyeCascade_Install();
+  EXPECT_EQ(loadEyeSearchModule("/nonexistent"), nullptr);
 }
 
 TEST_F(FaceAdapterTest, AFaceFreePhotoIsAnEmptyListAndASuccessfulStep) {
