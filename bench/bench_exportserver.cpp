@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,31 @@ std::vector<std::string> freshCopies(const Setup &s) {
   return copies;
 }
 
+// Runs the command on fresh copies of the photos once per iteration, timing only the runs, and reports
+// the rate. Seconds for all the photos, or negative when a run failed.
+double timedPasses(benchmark::State &state, const Setup &s,
+                   const std::function<std::vector<std::string>(const std::string &)> &command) {
+  int failures = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::vector<std::string> copies = freshCopies(s);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string &copy : copies)
+      failures += !benchsupport::runProgram(command(copy), true);
+    seconds += secondsSince(start);
+  }
+  if (failures > 0)
+    return -1.0;
+  const double perPass = seconds / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["seconds_per_photo"] = perPass / kPhotos;
+  state.SetItemsProcessed(state.iterations() * kPhotos);
+  state.counters["photos_per_min"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
+  return perPass;
+}
+
 void BM_ExportServer(benchmark::State &state) {
   Setup &s = setup();
   if (!s.ready || access(kProgram.c_str(), X_OK) != 0) {
@@ -101,26 +128,13 @@ void BM_ExportServer(benchmark::State &state) {
   const pid_t server = benchsupport::startProgram({kProgram, "-p", "Intelligent Auto", "-q", "0.9"}, true);
   while (server > 0 && !socketPresent(s.root / "tmp") && waitpid(server, nullptr, WNOHANG) == 0)
     usleep(20000);
-  int failures = 0;
-  double seconds = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::vector<std::string> copies = freshCopies(s);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string &copy : copies)
-      failures += !benchsupport::runProgram({kProgram, copy}, true);
-    seconds += secondsSince(start);
-  }
+  const double seconds =
+      timedPasses(state, s, [](const std::string &copy) { return std::vector<std::string>{kProgram, copy}; });
   benchsupport::runProgram({kProgram, "-s"}, true);
   benchsupport::waitForProgram(server);
-  if (failures > 0)
+  if (seconds < 0.0)
     return state.SkipWithError("a correction failed");
-  g_oursSeconds = seconds / static_cast<double>(state.iterations());
-  state.counters["seconds_per_photo"] = g_oursSeconds / kPhotos;
-  state.SetItemsProcessed(state.iterations() * kPhotos);
-  state.counters["photos_per_min"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
+  g_oursSeconds = seconds;
 }
 
 void BM_RawTherapee(benchmark::State &state) {
@@ -130,25 +144,13 @@ void BM_RawTherapee(benchmark::State &state) {
     return;
   }
   const std::string profile = (s.root / "auto.pp3").string();
-  int failures = 0;
-  double seconds = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::vector<std::string> copies = freshCopies(s);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string &copy : copies)
-      failures += !benchsupport::runProgram(
-          {kRawTherapee, "-q", "-Y", "-j90", "-o", copy + ".rt.jpg", "-p", profile, "-c", copy}, true);
-    seconds += secondsSince(start);
-  }
-  if (failures > 0)
+  const double seconds = timedPasses(state, s, [&](const std::string &copy) {
+    return std::vector<std::string>{kRawTherapee, "-q", "-Y", "-j90", "-o", copy + ".rt.jpg", "-p", profile,
+                                    "-c", copy};
+  });
+  if (seconds < 0.0)
     return state.SkipWithError("a RawTherapee conversion failed");
-  g_rawTherapeeSeconds = seconds / static_cast<double>(state.iterations());
-  state.counters["seconds_per_photo"] = g_rawTherapeeSeconds / kPhotos;
-  state.SetItemsProcessed(state.iterations() * kPhotos);
-  state.counters["photos_per_min"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
+  g_rawTherapeeSeconds = seconds;
 }
 
 void BM_ImageMagick(benchmark::State &state) {
@@ -157,21 +159,12 @@ void BM_ImageMagick(benchmark::State &state) {
     state.SkipWithError("ImageMagick convert is not installed (scripts/install-bench-deps.sh)");
     return;
   }
-  int failures = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::vector<std::string> copies = freshCopies(s);
-    state.ResumeTiming();
-    for (const std::string &copy : copies)
-      failures += !benchsupport::runProgram({benchsupport::kImageMagick, copy, "-auto-level", "-auto-gamma",
-                                             "-unsharp", "0x1", "-quality", "90", copy},
-                                            true);
-  }
-  if (failures > 0)
+  const double seconds = timedPasses(state, s, [](const std::string &copy) {
+    return std::vector<std::string>{benchsupport::kImageMagick, copy, "-auto-level", "-auto-gamma", "-unsharp",
+                                    "0x1", "-quality", "90", copy};
+  });
+  if (seconds < 0.0)
     state.SkipWithError("a conversion failed");
-  state.SetItemsProcessed(state.iterations() * kPhotos);
-  state.counters["photos_per_min"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
 }
 
 } // namespace
