@@ -20,8 +20,10 @@ public:
   FaceFinder(const FaceFinder &) = delete;
   FaceFinder &operator=(const FaceFinder &) = delete;
 
-  // Faces largest first; rectangles in pixels of the detection copy (VTL_FAE_FACE::measureWidth).
-  std::vector<VTL_FAE_FACE> find(const RgbPlane &image);
+  // Faces largest first; rectangles in pixels of the detection copy (VTL_FAE_FACE::measureWidth). The
+  // cascades' window sizes are searched on the engines' threads unless singleThreaded is set; the
+  // faces are the same either way.
+  std::vector<VTL_FAE_FACE> find(const RgbPlane &image, bool singleThreaded = false);
 
 private:
   struct Cascades;

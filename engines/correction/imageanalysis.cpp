@@ -509,7 +509,7 @@ std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *
     try {
       search = std::thread([&]() {
         try {
-          found = faces->find(small);
+          found = faces->find(small, singleThreaded);
         } catch (...) {
           searchFailure = std::current_exception();
         }
@@ -532,7 +532,7 @@ std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *
       std::rethrow_exception(searchFailure);
     }
   } else if (faces != nullptr) {
-    found = faces->find(small);
+    found = faces->find(small, singleThreaded);
   }
   profile->faceCount = std::min(static_cast<int>(found.size()), kMaxProfileFaces);
   for (int i = 0; i < profile->faceCount; ++i) {

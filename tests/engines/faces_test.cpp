@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
 #include "engines/correction/correctionengine.h"
+#include "engines/correction/facefinder.h"
 #include "tests/engines/enginetestsupport.h"
 
 using namespace enginetest;
@@ -78,4 +87,48 @@ TEST(Faces, NoFacesInAFaceFreeScene) {
   vtlengine::EngineProfile *profile = analyse(engine, scene);
   EXPECT_EQ(profile->faceCount, 0);
   delete profile;
+}
+
+// The face search is split by window size over the engines' threads. It must find what OpenCV's own
+// search of the whole picture finds, and the same on one thread as on several.
+TEST(Faces, TheSplitSearchFindsWhatOneCascadeSearchFinds) {
+  TestImage portrait;
+  ASSERT_TRUE(readJpeg(VTL_TEST_DATA_DIR "/astronaut-384.jpg", &portrait));
+  // A grey picture, so that the finder's grey copy is the picture itself.
+  vtlengine::RgbPlane plane;
+  plane.width = portrait.width;
+  plane.height = portrait.height;
+  plane.rgb.resize(static_cast<std::size_t>(plane.width) * plane.height * 3);
+  cv::Mat grey(plane.height, plane.width, CV_8UC1);
+  for (int y = 0; y < plane.height; ++y)
+    for (int x = 0; x < plane.width; ++x) {
+      const Rgb c = portrait.pixel(x, y);
+      const int v = static_cast<int>(std::lround(255.0f * (0.299f * c.r + 0.587f * c.g + 0.114f * c.b)));
+      grey.at<unsigned char>(y, x) = static_cast<unsigned char>(v);
+      for (int k = 0; k < 3; ++k)
+        plane.pixel(x, y)[k] = static_cast<float>(v) / 255.0f;
+    }
+  cv::equalizeHist(grey, grey);
+  cv::CascadeClassifier frontal(VTL_CASCADE_DIR "/haarcascade_frontalface_default.xml");
+  ASSERT_FALSE(frontal.empty());
+  const int minFace = std::max(20, std::min(grey.cols, grey.rows) / 16);
+  std::vector<cv::Rect> expected;
+  frontal.detectMultiScale(grey, expected, 1.1, 4, 0, cv::Size(minFace, minFace));
+  ASSERT_FALSE(expected.empty());
+  auto byPlace = [](const cv::Rect &a, const cv::Rect &b) {
+    return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
+  };
+  std::sort(expected.begin(), expected.end(), byPlace);
+
+  vtlengine::FaceFinder finder(VTL_CASCADE_DIR);
+  for (bool singleThreaded : {false, true}) {
+    const std::vector<VTL_FAE_FACE> faces = finder.find(plane, singleThreaded);
+    std::vector<cv::Rect> found;
+    for (const VTL_FAE_FACE &f : faces) {
+      EXPECT_EQ(f.profileView, 0);
+      found.emplace_back(f.face[0], f.face[1], f.face[2], f.face[3]);
+    }
+    std::sort(found.begin(), found.end(), byPlace);
+    EXPECT_EQ(found, expected) << (singleThreaded ? "one thread" : "several threads");
+  }
 }
