@@ -5,23 +5,20 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include "engines/common/parallelfor.h"
+#include "engines/cascade/cascadesearch.h"
 
 namespace vtlengine {
 
 namespace {
 
 constexpr int kDetectionLongSide = 640;
-constexpr double kScaleFactor = 1.1;
 constexpr int kMinNeighbours = 4;
-constexpr double kGroupEps = 0.2; // detectMultiScale's own grouping
+enum SearchKind { kFrontal, kProfile };
 
 cv::Mat greyCopy(const RgbPlane &image) {
   cv::Mat grey(image.height, image.width, CV_8UC1);
@@ -56,95 +53,6 @@ cv::Rect typicalEye(const cv::Rect &face, bool left) {
   const int cx = face.x + static_cast<int>(face.width * (left ? 0.31 : 0.69));
   const int cy = face.y + static_cast<int>(face.height * 0.38);
   return cv::Rect(cx - size / 2, cy - size / 2, size, size);
-}
-
-// Copies of one cascade, one for each thread that searches with it at a time: a classifier keeps the
-// state of its last search, so threads cannot share one. Copies are read from the file when first
-// needed and kept for the finder's life.
-class CascadeCopies {
-public:
-  bool load(const std::string &file) {
-    m_file = file;
-    auto first = std::make_unique<cv::CascadeClassifier>();
-    if (!first->load(file)) {
-      return false;
-    }
-    m_window = first->getOriginalWindowSize();
-    m_idle.push_back(std::move(first));
-    return true;
-  }
-  bool loaded() const { return m_window.width > 0; }
-  cv::Size window() const { return m_window; }
-
-  // An idle copy, or a new one; null when the file cannot be read again.
-  std::unique_ptr<cv::CascadeClassifier> take() {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      if (!m_idle.empty()) {
-        std::unique_ptr<cv::CascadeClassifier> copy = std::move(m_idle.back());
-        m_idle.pop_back();
-        return copy;
-      }
-    }
-    auto copy = std::make_unique<cv::CascadeClassifier>();
-    return copy->load(m_file) ? std::move(copy) : nullptr;
-  }
-  void give(std::unique_ptr<cv::CascadeClassifier> copy) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_idle.push_back(std::move(copy));
-  }
-
-private:
-  std::string m_file;
-  cv::Size m_window;
-  std::mutex m_lock;
-  std::vector<std::unique_ptr<cv::CascadeClassifier>> m_idle;
-};
-
-// One window size of a cascade search: detectMultiScale steps the window up by the scale factor from
-// the cascade's own size, and every size is searched on its own scaled copy of the image, so the sizes
-// can be searched apart and their raw windows grouped together afterwards, with the same result.
-struct ScaleSearch {
-  CascadeCopies *cascade = nullptr;
-  bool profile = false;
-  cv::Size window;
-  double cost = 0.0; // windows to visit: small sizes step two pixels, sizes past twice the cascade's one
-  std::vector<cv::Rect> found;
-};
-
-void addScaleSearches(CascadeCopies &cascade, bool profile, cv::Size image, cv::Size minSize,
-                      std::vector<ScaleSearch> &searches) {
-  const cv::Size original = cascade.window();
-  for (double factor = 1.0;; factor *= kScaleFactor) {
-    const cv::Size window(cvRound(original.width * factor), cvRound(original.height * factor));
-    if (window.width > image.width || window.height > image.height) {
-      break;
-    }
-    if (window.width < minSize.width || window.height < minSize.height ||
-        (!searches.empty() && searches.back().cascade == &cascade && searches.back().window == window)) {
-      continue;
-    }
-    const double step = factor > 2.0 ? 1.0 : 2.0;
-    ScaleSearch search;
-    search.cascade = &cascade;
-    search.profile = profile;
-    search.window = window;
-    search.cost = (image.width / factor - original.width + 1) * (image.height / factor - original.height + 1) /
-                  (step * step);
-    searches.push_back(std::move(search));
-  }
-}
-
-// The grouped faces of the searches of one kind, and the number of raw windows behind each.
-std::vector<cv::Rect> grouped(const std::vector<ScaleSearch> &searches, bool profile, std::vector<int> &hits) {
-  std::vector<cv::Rect> faces;
-  for (const ScaleSearch &search : searches) {
-    if (search.profile == profile) {
-      faces.insert(faces.end(), search.found.begin(), search.found.end());
-    }
-  }
-  cv::groupRectangles(faces, hits, kMinNeighbours, kGroupEps);
-  return faces;
 }
 
 } // namespace
@@ -198,54 +106,33 @@ std::vector<VTL_FAE_FACE> FaceFinder::find(const RgbPlane &image, bool singleThr
     // Profile faces count only where no frontal face is found. Their search is queued behind the
     // frontal one rather than after it, and what is left of it is dropped once a frontal face is known.
     std::vector<ScaleSearch> searches;
-    addScaleSearches(m_cascades->frontal, false, grey.size(), cv::Size(minFace, minFace), searches);
-    const int frontalCount = static_cast<int>(searches.size());
+    addScaleSearches(m_cascades->frontal, kFrontal, grey.size(), cv::Size(minFace, minFace), searches);
     if (m_cascades->profile.loaded()) {
-      addScaleSearches(m_cascades->profile, true, grey.size(), cv::Size(minFace, minFace), searches);
+      addScaleSearches(m_cascades->profile, kProfile, grey.size(), cv::Size(minFace, minFace), searches);
     }
-    // Largest first within each kind, so that no large one is left to the end.
-    std::vector<std::size_t> queue(searches.size());
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-      queue[i] = i;
-    }
-    auto byCost = [&](std::size_t a, std::size_t b) { return searches[a].cost > searches[b].cost; };
-    std::stable_sort(queue.begin(), queue.begin() + frontalCount, byCost);
-    std::stable_sort(queue.begin() + frontalCount, queue.end(), byCost);
-    std::atomic<int> frontalLeft{frontalCount};
+    std::vector<std::size_t> queue = costOrder(searches, kFrontal);
+    const std::vector<std::size_t> profileQueue = costOrder(searches, kProfile);
+    std::atomic<std::size_t> frontalLeft{queue.size()};
+    queue.insert(queue.end(), profileQueue.begin(), profileQueue.end());
     std::atomic<bool> frontalFaceFound{false};
-    std::atomic<bool> failed{false};
-    parallelFor(static_cast<int>(queue.size()), 1, singleThreaded, [&](int begin, int end) {
-      for (int k = begin; k < end; ++k) {
-        ScaleSearch &search = searches[queue[static_cast<std::size_t>(k)]];
-        if (failed || (search.profile && frontalFaceFound)) {
-          continue;
-        }
-        try {
-          std::unique_ptr<cv::CascadeClassifier> copy = search.cascade->take();
-          if (copy == nullptr) {
-            failed = true;
-            continue;
+    const bool searched = runScaleSearches(
+        searches, queue, grey, singleThreaded,
+        [&](const ScaleSearch &search) { return search.kind == kProfile && frontalFaceFound; },
+        [&](const ScaleSearch &search) {
+          if (search.kind == kFrontal && frontalLeft.fetch_sub(1) == 1) {
+            std::vector<int> ignored;
+            frontalFaceFound = !groupedFaces(searches, kFrontal, kMinNeighbours, ignored).empty();
           }
-          copy->detectMultiScale(grey, search.found, kScaleFactor, 0, 0, search.window, search.window);
-          search.cascade->give(std::move(copy));
-        } catch (const cv::Exception &) {
-          failed = true;
-        }
-        if (!search.profile && frontalLeft.fetch_sub(1) == 1) {
-          std::vector<int> ignored;
-          frontalFaceFound = !grouped(searches, false, ignored).empty();
-        }
-      }
-    });
-    if (failed) {
+        });
+    if (!searched) {
       return result;
     }
     std::vector<int> hits;
-    std::vector<cv::Rect> faces = grouped(searches, false, hits);
+    std::vector<cv::Rect> faces = groupedFaces(searches, kFrontal, kMinNeighbours, hits);
     std::vector<int> profileView(faces.size(), 0);
     if (faces.empty() && m_cascades->profile.loaded()) {
       std::vector<int> sideHits;
-      const std::vector<cv::Rect> side = grouped(searches, true, sideHits);
+      const std::vector<cv::Rect> side = groupedFaces(searches, kProfile, kMinNeighbours, sideHits);
       for (std::size_t i = 0; i < side.size(); ++i) {
         faces.push_back(side[i]);
         hits.push_back(sideHits[i]);

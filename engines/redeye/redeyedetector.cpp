@@ -7,8 +7,9 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include "engines/redeye/redeyecorrector.h"
+#include "engines/cascade/cascadesearch.h"
 #include "engines/common/smallcopy.h"
+#include "engines/redeye/redeyecorrector.h"
 
 namespace vtlredeye {
 
@@ -20,12 +21,12 @@ constexpr float kCandidateRedness = 0.4f;
 constexpr float kCandidateRed = 0.25f;
 constexpr float kPupilRedness = 0.5f; // the least mean redness of a pupil
 
-// The cascades, read once per process; OpenCV's detectors are not safe to share between threads,
-// so every use holds the lock.
+// The cascades, read once per process. OpenCV's detectors are not safe to share between threads, so
+// every search holds the lock; the face search's window sizes run on copies of their own.
 struct Cascades {
   std::mutex lock;
   bool ok = false;
-  cv::CascadeClassifier face;
+  vtlengine::CascadeCopies face;
   cv::CascadeClassifier eye;
 };
 
@@ -229,7 +230,9 @@ std::vector<cv::Rect> eyeBoxes(const vtlengine::RgbPlane &plane, Cascades &cas) 
   cv::equalizeHist(small, small);
   std::vector<cv::Rect> faces;
   std::lock_guard<std::mutex> guard(cas.lock);
-  cas.face.detectMultiScale(small, faces, 1.1, 4, 0, cv::Size(24, 24));
+  if (!vtlengine::searchCascade(cas.face, small, 4, cv::Size(24, 24), false, faces)) {
+    return {};
+  }
   for (const cv::Rect &f : faces) {
     const cv::Rect face(static_cast<int>(f.x / faceScale), static_cast<int>(f.y / faceScale),
                         static_cast<int>(f.width / faceScale), static_cast<int>(f.height / faceScale));
