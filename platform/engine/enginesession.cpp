@@ -129,9 +129,8 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
   if (request.analysed.isEmpty()) {
     return false;
   }
-  // Each step only reads the analysed pixels and fills its own part of the session, so they run at once;
-  // only the red-eye search waits for the engine, as both search faces through the same OpenCV, whose
-  // worker pool serves one caller at a time.
+  // Each step only reads the analysed pixels (the red-eye search a preview) and fills its own part of
+  // the session, so they run at once. A failed engine analysis drops what the others found.
   ScopedStage stage("analysis");
   bool engineDone = true;
   std::vector<std::function<void()>> steps;
@@ -139,13 +138,9 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
     steps.emplace_back([this, &request, &engineDone] {
       ScopedStage step("analysis: engine");
       engineDone = analyzeEngine(request);
-      step.finish();
-      if (engineDone && request.redEyeOn && !request.noFlash) {
-        ScopedStage redEyeStep("analysis: red-eye");
-        detectRedEyes(request);
-      }
     });
-  } else if (request.redEyeOn && !request.noFlash) {
+  }
+  if (request.redEyeOn && !request.noFlash) {
     steps.emplace_back([this, &request] {
       ScopedStage step("analysis: red-eye");
       detectRedEyes(request);
