@@ -129,8 +129,9 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
   if (request.analysed.isEmpty()) {
     return false;
   }
-  // Each step only reads the analysed pixels (the red-eye search a preview) and fills its own part of
-  // the session, so they run at once. A failed engine analysis drops what the others found.
+  // Each step only reads the analysed pixels and fills its own part of the session, so they run at once;
+  // only the red-eye search waits for the engine: both search faces on all processors, and side by side
+  // they would only compete for them.
   ScopedStage stage("analysis");
   bool engineDone = true;
   std::vector<std::function<void()>> steps;
@@ -138,9 +139,13 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
     steps.emplace_back([this, &request, &engineDone] {
       ScopedStage step("analysis: engine");
       engineDone = analyzeEngine(request);
+      step.finish();
+      if (engineDone && request.redEyeOn && !request.noFlash) {
+        ScopedStage redEyeStep("analysis: red-eye");
+        detectRedEyes(request);
+      }
     });
-  }
-  if (request.redEyeOn && !request.noFlash) {
+  } else if (request.redEyeOn && !request.noFlash) {
     steps.emplace_back([this, &request] {
       ScopedStage step("analysis: red-eye");
       detectRedEyes(request);
