@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include <opencv2/imgproc.hpp>
@@ -50,6 +51,7 @@ struct Blob {
   float fill = 0;         // area over the bounding ellipse
   float aspect = 1;
   float meanRedness = 0;
+  float maxRedness = 0;
 };
 
 struct Candidates {
@@ -94,6 +96,7 @@ std::vector<Blob> blobsIn(const Candidates &c, cv::Rect box, int maxArea) {
       }
       int area = 0, minX = x, maxX = x, minY = y, maxY = y;
       double redSum = 0;
+      float redMax = 0;
       bool tooBig = false;
       stack.clear();
       stack.emplace_back(x, y);
@@ -102,7 +105,9 @@ std::vector<Blob> blobsIn(const Candidates &c, cv::Rect box, int maxArea) {
         const cv::Point p = stack.back();
         stack.pop_back();
         ++area;
-        redSum += c.redness[static_cast<std::size_t>(p.y) * c.width + p.x];
+        const float red = c.redness[static_cast<std::size_t>(p.y) * c.width + p.x];
+        redSum += red;
+        redMax = std::max(redMax, red);
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y);
@@ -134,6 +139,7 @@ std::vector<Blob> blobsIn(const Candidates &c, cv::Rect box, int maxArea) {
       b.fill = static_cast<float>(area) / (0.785398f * w * h);
       b.aspect = w / h;
       b.meanRedness = static_cast<float>(redSum / area);
+      b.maxRedness = redMax;
       blobs.push_back(b);
     }
   }
@@ -144,37 +150,10 @@ std::vector<Blob> blobsIn(const Candidates &c, cv::Rect box, int maxArea) {
 // pupil. Every pupil either search can accept is such a patch or a part of one, so without one both
 // answer nothing and the face search can be spared.
 bool anyPupilSizedPatch(const Candidates &c) {
-  std::vector<std::uint8_t> seen(c.mask.size(), 0);
-  std::vector<int> stack;
-  for (int start = 0; start < static_cast<int>(c.mask.size()); ++start) {
-    if (seen[static_cast<std::size_t>(start)] || c.mask[static_cast<std::size_t>(start)] == 0) {
-      continue;
-    }
-    int area = 0;
-    float reddest = 0.0f;
-    stack.clear();
-    stack.push_back(start);
-    seen[static_cast<std::size_t>(start)] = 1;
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      ++area;
-      reddest = std::max(reddest, c.redness[static_cast<std::size_t>(i)]);
-      if (area >= 4 && reddest >= kPupilRedness) {
-        return true;
-      }
-      const int x = i % c.width, y = i / c.width;
-      const int next[4] = {x + 1 < c.width ? i + 1 : -1, x > 0 ? i - 1 : -1, y + 1 < c.height ? i + c.width : -1,
-                           y > 0 ? i - c.width : -1};
-      for (int n : next) {
-        if (n >= 0 && !seen[static_cast<std::size_t>(n)] && c.mask[static_cast<std::size_t>(n)] != 0) {
-          seen[static_cast<std::size_t>(n)] = 1;
-          stack.push_back(n);
-        }
-      }
-    }
-  }
-  return false;
+  const std::vector<Blob> patches =
+      blobsIn(c, cv::Rect(0, 0, c.width, c.height), std::numeric_limits<int>::max());
+  return std::any_of(patches.begin(), patches.end(),
+                     [](const Blob &b) { return b.area >= 4 && b.maxRedness >= kPupilRedness; });
 }
 
 bool isRound(const Blob &b) {
