@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "engines/correction/coresettings.h"
@@ -503,36 +501,24 @@ std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *
   // The statistics do not read the faces, so the face search runs beside them; only the faces' own
   // measurement waits for both.
   std::vector<VTL_FAE_FACE> found;
-  std::exception_ptr searchFailure;
-  std::thread search;
-  if (faces != nullptr && !singleThreaded) {
-    try {
-      search = std::thread([&]() {
-        try {
+  std::exception_ptr failures[2];
+  parallelFor(2, 1, singleThreaded, [&](int begin, int end) {
+    for (int job = begin; job < end; ++job) {
+      try {
+        if (job == 0) {
+          measureStatistics(small, profile.get(), singleThreaded);
+        } else if (faces != nullptr) {
           found = faces->find(small, singleThreaded);
-        } catch (...) {
-          searchFailure = std::current_exception();
         }
-      });
-    } catch (const std::system_error &) {
-      // No thread to be had: the search follows the statistics.
+      } catch (...) {
+        failures[job] = std::current_exception();
+      }
     }
-  }
-  try {
-    measureStatistics(small, profile.get(), singleThreaded);
-  } catch (...) {
-    if (search.joinable()) {
-      search.join();
+  });
+  for (const std::exception_ptr &failure : failures) {
+    if (failure) {
+      std::rethrow_exception(failure);
     }
-    throw;
-  }
-  if (search.joinable()) {
-    search.join();
-    if (searchFailure) {
-      std::rethrow_exception(searchFailure);
-    }
-  } else if (faces != nullptr) {
-    found = faces->find(small, singleThreaded);
   }
   profile->faceCount = std::min(static_cast<int>(found.size()), kMaxProfileFaces);
   for (int i = 0; i < profile->faceCount; ++i) {
