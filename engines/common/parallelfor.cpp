@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -10,23 +12,162 @@ namespace vtlengine {
 
 namespace {
 
-// The process-wide budget: the only shared mutable state of the engines, an atomic counter.
-std::atomic<int> &freeWorkers() {
-  static std::atomic<int> workers{threadBudgetSize()};
-  return workers;
-}
+// One parallelFor call: its chunks are claimed one at a time by the caller and by idle workers.
+struct Job {
+  const std::function<void(int, int)> *body = nullptr;
+  int count = 0;
+  int grain = 1;
+  int chunks = 0;
+  std::atomic<int> next{0};
+  std::atomic<int> done{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;
 
-int takeWorkers(int wanted) {
-  std::atomic<int> &pool = freeWorkers();
-  int available = pool.load();
-  while (available > 0) {
-    const int take = std::min(available, wanted);
-    if (pool.compare_exchange_weak(available, available - take)) {
-      return take;
+  void run(int chunk) {
+    const int begin = chunk * grain;
+    try {
+      (*body)(begin, std::min(count, begin + grain));
+    } catch (...) {
+      std::lock_guard<std::mutex> guard(failureLock);
+      if (!failure) {
+        failure = std::current_exception();
+      }
     }
   }
-  return 0;
-}
+};
+
+// The library's workers, started once and kept: a loop posts its chunks, and every worker that is
+// idle, or becomes idle while the loop runs, takes some. Workers are joined when the library is unloaded.
+class WorkerPool {
+public:
+  static WorkerPool &instance() {
+    static WorkerPool pool;
+    return pool;
+  }
+
+  WorkerPool(const WorkerPool &) = delete;
+  WorkerPool &operator=(const WorkerPool &) = delete;
+
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread &t : m_threads) {
+      t.join();
+    }
+  }
+
+  bool hasWorkers() const { return !m_threads.empty(); }
+
+  void run(Job &job) {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_open.push_back(&job);
+    }
+    m_wake.notify_all();
+    m_finished.notify_all(); // callers waiting on their own loops may help with this one
+    for (int chunk = job.next.fetch_add(1); chunk < job.chunks; chunk = job.next.fetch_add(1)) {
+      job.run(chunk);
+      job.done.fetch_add(1);
+    }
+    std::unique_lock<std::mutex> lock(m_lock);
+    forget(&job);
+    // While its chunks still run elsewhere, the caller helps with other loops instead of waiting idle.
+    while (job.done.load() < job.chunks) {
+      Job *other = nullptr;
+      const int chunk = claim(&other);
+      if (other == nullptr) {
+        m_finished.wait(lock, [&] { return job.done.load() >= job.chunks || !m_open.empty(); });
+        continue;
+      }
+      lock.unlock();
+      runClaimed(*other, chunk);
+      lock.lock();
+    }
+  }
+
+private:
+  WorkerPool() {
+    const int size = threadBudgetSize();
+    try {
+      m_threads.reserve(static_cast<std::size_t>(size));
+      for (int i = 0; i < size; ++i) {
+        m_threads.emplace_back([this] { workerLoop(); });
+      }
+    } catch (const std::exception &) {
+      // Fewer workers than wanted: the callers do the rest of the work.
+    }
+  }
+
+  void forget(Job *job) {
+    const auto at = std::find(m_open.begin(), m_open.end(), job);
+    if (at != m_open.end()) {
+      m_open.erase(at);
+    }
+  }
+
+  // With the lock held: a chunk of the newest loop that has chunks left (nested loops are the ones
+  // outer chunks wait for). Loops found fully claimed are dropped from the list.
+  int claim(Job **job) {
+    while (!m_open.empty()) {
+      Job *newest = m_open.back();
+      const int chunk = newest->next.fetch_add(1);
+      if (chunk < newest->chunks) {
+        *job = newest;
+        return chunk;
+      }
+      m_open.pop_back();
+    }
+    *job = nullptr;
+    return 0;
+  }
+
+  // Runs a claimed chunk and any further chunks of the same loop. The next chunk is claimed before
+  // this one is counted done, so the loop (and its caller's frame) outlives every access made here.
+  void runClaimed(Job &job, int chunk) {
+    for (;;) {
+      job.run(chunk);
+      const int following = job.next.fetch_add(1);
+      const bool last = job.done.fetch_add(1) + 1 == job.chunks;
+      if (following < job.chunks) {
+        chunk = following;
+        continue;
+      }
+      if (last) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_finished.notify_all();
+      }
+      return;
+    }
+  }
+
+  void workerLoop() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+      m_wake.wait(lock, [&] { return m_stopping || !m_open.empty(); });
+      if (m_stopping) {
+        return;
+      }
+      Job *job = nullptr;
+      const int chunk = claim(&job);
+      if (job == nullptr) {
+        continue;
+      }
+      lock.unlock();
+      runClaimed(*job, chunk);
+      lock.lock();
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;     // workers: a loop was posted, or the pool stops
+  std::condition_variable m_finished; // callers: a loop's last chunk is done, or a loop was posted
+  std::vector<Job *> m_open;          // loops with chunks perhaps left to claim, newest last
+  bool m_stopping = false;
+  std::vector<std::thread> m_threads;
+};
 
 } // namespace
 
@@ -41,33 +182,20 @@ void parallelFor(int count, int grain, bool singleThreaded, const std::function<
   }
   grain = std::max(1, grain);
   const int chunks = (count + grain - 1) / grain;
-  const int helpers = (singleThreaded || chunks < 2) ? 0 : takeWorkers(chunks - 1);
-  std::atomic<int> next{0};
-  auto work = [&]() {
-    for (;;) {
-      const int chunk = next.fetch_add(1);
-      if (chunk >= chunks) {
-        return;
-      }
-      const int begin = chunk * grain;
+  if (singleThreaded || chunks < 2 || !WorkerPool::instance().hasWorkers()) {
+    for (int begin = 0; begin < count; begin += grain) {
       body(begin, std::min(count, begin + grain));
     }
-  };
-  std::vector<std::thread> threads;
-  try {
-    threads.reserve(static_cast<std::size_t>(helpers));
-    for (int i = 0; i < helpers; ++i) {
-      threads.emplace_back(work);
-    }
-  } catch (const std::exception &) {
-    // No thread to be had: the caller does the rest of the work.
+    return;
   }
-  work();
-  for (std::thread &t : threads) {
-    t.join();
-  }
-  if (helpers > 0) {
-    freeWorkers().fetch_add(helpers);
+  Job job;
+  job.body = &body;
+  job.count = count;
+  job.grain = grain;
+  job.chunks = chunks;
+  WorkerPool::instance().run(job);
+  if (job.failure) {
+    std::rethrow_exception(job.failure);
   }
 }
 

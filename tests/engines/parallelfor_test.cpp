@@ -1,0 +1,143 @@
+// The engines' parallel loop: its chunks, nesting, failures, and workers joining a loop already running.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engines/common/parallelfor.h"
+
+namespace {
+
+using vtlengine::parallelFor;
+
+struct Chunk {
+  int begin;
+  int end;
+};
+
+std::vector<int> coverage(int count, int grain, bool singleThreaded, std::vector<Chunk> *chunks) {
+  std::vector<int> hits(static_cast<std::size_t>(std::max(count, 0)), 0);
+  std::mutex lock;
+  parallelFor(count, grain, singleThreaded, [&](int begin, int end) {
+    std::lock_guard<std::mutex> guard(lock);
+    chunks->push_back({begin, end});
+    for (int i = begin; i < end; ++i) {
+      ++hits[static_cast<std::size_t>(i)];
+    }
+  });
+  return hits;
+}
+
+TEST(ParallelFor, EveryItemRunsOnceInTheSameChunksWhateverTheThreads) {
+  const struct {
+    int count;
+    int grain;
+  } cases[] = {{0, 1}, {1, 1}, {2, 1}, {7, 3}, {64, 4}, {1000, 1}, {999, 10}, {5, 0}};
+  for (const auto &c : cases) {
+    std::vector<Chunk> parallelChunks, serialChunks;
+    const std::vector<int> parallelHits = coverage(c.count, c.grain, false, &parallelChunks);
+    const std::vector<int> serialHits = coverage(c.count, c.grain, true, &serialChunks);
+    for (int hits : parallelHits) {
+      ASSERT_EQ(hits, 1) << c.count << " items in chunks of " << c.grain;
+    }
+    EXPECT_EQ(parallelHits, serialHits);
+    std::set<std::pair<int, int>> a, b;
+    for (const Chunk &k : parallelChunks) {
+      a.insert({k.begin, k.end});
+    }
+    for (const Chunk &k : serialChunks) {
+      b.insert({k.begin, k.end});
+    }
+    EXPECT_EQ(a, b) << c.count << " items in chunks of " << c.grain;
+    EXPECT_EQ(a.size(), parallelChunks.size());
+  }
+}
+
+TEST(ParallelFor, LoopsInsideLoopsAndLoopsFromManyThreadsAllFinish) {
+  std::atomic<long> sum{0};
+  auto nested = [&] {
+    parallelFor(16, 1, false, [&](int begin, int end) {
+      for (int i = begin; i < end; ++i) {
+        parallelFor(50, 3, false, [&](int b, int e) {
+          for (int j = b; j < e; ++j) {
+            sum += j;
+          }
+        });
+      }
+    });
+  };
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 4; ++t) {
+    callers.emplace_back(nested);
+  }
+  for (std::thread &t : callers) {
+    t.join();
+  }
+  EXPECT_EQ(sum.load(), 4L * 16 * (49 * 50 / 2));
+}
+
+TEST(ParallelFor, AChunksFailureReachesTheCallerAfterTheOtherChunksFinish) {
+  std::atomic<int> finished{0};
+  EXPECT_THROW(parallelFor(40, 1, false,
+                           [&](int begin, int) {
+                             if (begin == 7) {
+                               throw std::runtime_error("chunk failed");
+                             }
+                             std::this_thread::sleep_for(std::chrono::microseconds(200));
+                             ++finished;
+                           }),
+               std::runtime_error);
+  EXPECT_EQ(finished.load(), 39);
+  // The loop is still usable afterwards.
+  std::vector<Chunk> chunks;
+  const std::vector<int> hits = coverage(100, 1, false, &chunks);
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 100);
+}
+
+// A loop started while every worker is busy elsewhere is helped as soon as they are free, instead of
+// running on its caller alone.
+TEST(ParallelFor, WorkersFreedElsewhereJoinALoopAlreadyRunning) {
+  const int workers = vtlengine::threadBudgetSize();
+  if (workers < 1) {
+    GTEST_SKIP() << "one processor: no workers";
+  }
+  std::atomic<int> busy{0};
+  std::atomic<bool> release{false};
+  std::thread occupier([&] {
+    parallelFor(workers + 1, 1, false, [&](int, int) {
+      ++busy;
+      while (!release) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    });
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (busy < workers + 1 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(busy.load(), workers + 1) << "the workers never all took a chunk";
+
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  parallelFor(400, 1, false, [&](int begin, int) {
+    if (begin == 0) {
+      release = true;
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      threads.insert(std::this_thread::get_id());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  occupier.join();
+  EXPECT_GT(threads.size(), 1u);
+}
+
+} // namespace
