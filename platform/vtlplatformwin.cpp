@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/platformlog.h"
+#include "platform/base/processmemory.h"
 #include "platform/correctionrunner.h"
 #include "platform/engine/enginesession.h"
 #include "platform/engine/eyesearchmodule.h"
@@ -39,6 +41,8 @@ VTLPlatformWin::~VTLPlatformWin() = default;
 bool VTLPlatformWin::initialise(const std::string &appId, const std::string &pluginFolder,
                                 const std::string &tempFolder, const std::string &looksFolder,
                                 bool lowResOnly, bool lowResPrecalc) {
+  if (!freedMemoryIsSharedAcrossThreads())
+    platformWarning("the malloc arenas could not be limited");
   m_appId = appId;
   m_pluginFolder = pluginFolder;
   m_tempFolder = tempFolder;

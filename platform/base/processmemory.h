@@ -1,0 +1,8 @@
+#pragma once
+
+// By default every thread that allocates gets a malloc arena of its own (up to eight per processor),
+// and what one arena frees no other arena reuses. The engines' standing workers each free megabytes
+// per photo, so a long-running process that corrects photo after photo would hold several photos'
+// worth of freed memory. Every program that links the platform therefore keeps all its threads on two
+// arenas, set while the program starts; this tells whether that took.
+bool freedMemoryIsSharedAcrossThreads();
