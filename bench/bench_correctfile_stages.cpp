@@ -4,6 +4,8 @@
 // codecs once, so the median of "ratio" is the median of the pairwise ratios. "peak_MiB" is the process's
 // resident high-water mark during the correction. The photo is a plasma wallpaper scaled up to 6000 x 4000
 // with a fine grain, so that the codecs see a photo's detail; without the wallpapers, a generated scene.
+// One platform corrects all the repetitions' photos, as the export server's one platform does; the first
+// photo of the fresh platform, which also reads the engines' face cascades, is printed on its own.
 #include <benchmark/benchmark.h>
 
 #include <QSharedPointer>
@@ -47,6 +49,8 @@ struct Fixture {
   std::string work;
   std::string codecOutput;
   QVTLParams params;
+  IVTLPlatform *platform = nullptr;
+  bool firstPhoto = true;
   bool ok = false;
 
   Fixture() {
@@ -69,7 +73,11 @@ struct Fixture {
     codecOutput = (folder / "codecs.jpg").string();
     ok = benchsupport::write24MpPhoto(kPhoto, 5, original);
   }
-  ~Fixture() { benchsupport::removeFolder(folder); }
+  ~Fixture() {
+    if (platform != nullptr)
+      platform->release();
+    benchsupport::removeFolder(folder);
+  }
 };
 
 Fixture &fixture() {
@@ -87,8 +95,9 @@ void BM_CorrectFile24MpStages(benchmark::State &state) {
     return state.SkipWithError("no photo or no \"Intelligent Auto\" preset");
   if (!benchsupport::haveProgram("djpeg") || !benchsupport::haveProgram("cjpeg"))
     return state.SkipWithError("djpeg and cjpeg are needed (scripts/install-bench-deps.sh)");
-  IVTLPlatform *platform =
-      VTLPlatform_Create("bench", VTL_PLUGIN_DIR, f.folder.c_str(), "/nonexistent", false, false);
+  if (f.platform == nullptr)
+    f.platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, f.folder.c_str(), "/nonexistent", false, false);
+  IVTLPlatform *platform = f.platform;
   if (platform == nullptr)
     return state.SkipWithError("no correction libraries");
   EngineView view;
@@ -122,6 +131,9 @@ void BM_CorrectFile24MpStages(benchmark::State &state) {
       break;
     }
     const double codec = secondsOf(codecStart);
+    if (f.firstPhoto)
+      std::fprintf(stderr, "the fresh platform's first photo: %.3f s, %.2f times the codecs\n", ours, ours / codec);
+    f.firstPhoto = false;
     total += ours;
     codecs += codec;
     ratio += ours / codec;
@@ -132,7 +144,6 @@ void BM_CorrectFile24MpStages(benchmark::State &state) {
         std::fprintf(stderr, "%7.3f %7.3f  %s\n", span.start, span.end, span.name.c_str());
     }
   }
-  platform->release();
   const double runs = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   for (const auto &[name, seconds] : stages)
     state.counters[name] = seconds / runs;
