@@ -1,5 +1,10 @@
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // jerror.h picks its message codes by the library version that jpeglib.h defines.
@@ -14,6 +19,13 @@ namespace {
 
 // Progressive files with this many scans are refused: each scan re-decodes the whole image.
 constexpr int kMaxScans = 500;
+
+// Large baseline photos are decoded in a few bands at once. Each band's decoder runs over the entropy
+// data of the rows above it without producing pixels (jpeg_skip_scanlines), which costs about half of
+// decoding them, so the bands further down are made shorter and more than four bands gain nothing.
+constexpr std::size_t kMinBandedPixels = std::size_t(4) << 20;
+constexpr int kMaxBands = 4;
+constexpr double kSkipCost = 0.5; // skipping a row, against decoding it
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -77,6 +89,8 @@ struct JpegJob {
   std::vector<JSAMPROW> rows;
   const char *refusal = nullptr;
   jpeg_progress_mgr *progress = nullptr;
+  bool bandsAllowed = false;
+  bool banded = false; // the header is read; the pixels are left to decodeInBands
 };
 
 bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manager) {
@@ -108,6 +122,11 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
     job.refusal = "JPEG image too large";
     return false;
   }
+  if (job.bandsAllowed && !cinfo.progressive_mode &&
+      static_cast<std::size_t>(out.image.width) * static_cast<std::size_t>(out.image.height) >= kMinBandedPixels) {
+    job.banded = true;
+    return true;
+  }
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 3 || cinfo.output_width != static_cast<JDIMENSION>(out.image.width) ||
       cinfo.output_height != static_cast<JDIMENSION>(out.image.height)) {
@@ -121,6 +140,108 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
     jpeg_read_scanlines(&cinfo, job.rows.data() + cinfo.output_scanline,
                         cinfo.output_height - cinfo.output_scanline);
   jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+
+struct BandJob {
+  const std::uint8_t *data = nullptr;
+  std::size_t size = 0;
+  int first = 0;
+  int end = 0;
+  bool last = false; // reads to the end of the data, so damage in its tail is seen
+  JSAMPROW *rows = nullptr;
+  int width = 0;
+  int height = 0;
+  bool ok = false;
+  char message[JMSG_LENGTH_MAX] = {};
+};
+
+bool decodeBandRows(BandJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manager) {
+  if (setjmp(manager.jump))
+    return false;
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, job.data, static_cast<unsigned long>(job.size));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 3 || cinfo.output_width != static_cast<JDIMENSION>(job.width) ||
+      cinfo.output_height != static_cast<JDIMENSION>(job.height))
+    return false;
+  const JDIMENSION first = static_cast<JDIMENSION>(job.first);
+  if (first > 0 && jpeg_skip_scanlines(&cinfo, first) != first)
+    return false;
+  const JDIMENSION end = static_cast<JDIMENSION>(job.end);
+  while (cinfo.output_scanline < end)
+    jpeg_read_scanlines(&cinfo, job.rows + cinfo.output_scanline, end - cinfo.output_scanline);
+  if (job.last)
+    jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+void decodeBand(BandJob &job) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager manager;
+  cinfo.err = jpeg_std_error(&manager.base);
+  manager.base.error_exit = onError;
+  manager.base.emit_message = onMessage;
+  manager.message[0] = '\0';
+  job.ok = decodeBandRows(job, cinfo, manager);
+  if (!job.ok)
+    std::snprintf(job.message, sizeof job.message, "%s", manager.message);
+  jpeg_destroy_decompress(&cinfo);
+}
+
+// Band k starts where the time to skip to it plus the time to decode it equals the first band's time.
+std::vector<int> bandStarts(int height, int bands) {
+  std::vector<double> reach(static_cast<std::size_t>(bands) + 1, 0.0);
+  for (int k = 1; k <= bands; ++k)
+    reach[static_cast<std::size_t>(k)] = 1.0 + (1.0 - kSkipCost) * reach[static_cast<std::size_t>(k) - 1];
+  std::vector<int> starts(static_cast<std::size_t>(bands) + 1, height);
+  starts[0] = 0;
+  for (int k = 1; k < bands; ++k) {
+    const double at = height * reach[static_cast<std::size_t>(k)] / reach[static_cast<std::size_t>(bands)];
+    starts[static_cast<std::size_t>(k)] = std::clamp(static_cast<int>(at) / 16 * 16, starts[k - 1], height);
+  }
+  return starts;
+}
+
+bool decodeInBands(const std::uint8_t *data, std::size_t size, ImageBuffer &image, std::string &error) {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  const int bands = std::clamp(processors, 1, kMaxBands);
+  const std::vector<int> starts = bandStarts(image.height, bands);
+  std::vector<JSAMPROW> rows(static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y)
+    rows[static_cast<std::size_t>(y)] = image.row(y);
+  std::vector<BandJob> jobs(static_cast<std::size_t>(bands));
+  for (int k = 0; k < bands; ++k) {
+    BandJob &job = jobs[static_cast<std::size_t>(k)];
+    job.data = data;
+    job.size = size;
+    job.first = starts[static_cast<std::size_t>(k)];
+    job.end = starts[static_cast<std::size_t>(k) + 1];
+    job.last = k == bands - 1;
+    job.rows = rows.data();
+    job.width = image.width;
+    job.height = image.height;
+  }
+  std::vector<std::thread> threads;
+  for (int k = 1; k < bands; ++k) {
+    try {
+      threads.emplace_back(decodeBand, std::ref(jobs[static_cast<std::size_t>(k)]));
+    } catch (const std::system_error &) {
+      decodeBand(jobs[static_cast<std::size_t>(k)]);
+    }
+  }
+  decodeBand(jobs[0]);
+  for (std::thread &thread : threads)
+    thread.join();
+  for (const BandJob &job : jobs) {
+    if (!job.ok) {
+      error = std::string("corrupt JPEG data: ") + job.message;
+      return false;
+    }
+  }
   return true;
 }
 
@@ -148,8 +269,14 @@ bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   job.maxPixels = maxPixels;
   job.out = &out;
   job.progress = &progress;
+  job.bandsAllowed = std::thread::hardware_concurrency() > 1;
   const bool decoded = runDecode(job, cinfo, manager);
   jpeg_destroy_decompress(&cinfo);
+  if (decoded && job.banded && !decodeInBands(data, size, out.image, error)) {
+    out = DecodedImage();
+    out.container = ImageContainer::Jpeg;
+    return false;
+  }
   if (!decoded) {
     error = job.refusal ? job.refusal : std::string("corrupt JPEG data: ") + manager.message;
     out = DecodedImage();
