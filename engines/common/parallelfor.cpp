@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "engines/common/processors.h"
+
 namespace vtlengine {
 
 namespace {
@@ -172,8 +174,7 @@ private:
 } // namespace
 
 int threadBudgetSize() {
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware > 1 ? static_cast<int>(hardware) - 1 : 0;
+  return usableProcessors() - 1;
 }
 
 void parallelFor(int count, int grain, bool singleThreaded, const std::function<void(int, int)> &body) {

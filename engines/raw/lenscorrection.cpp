@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "engines/common/processors.h"
+
 namespace {
 
 // The system's lens database, read once per process; null when it cannot be read at all.
@@ -92,7 +94,7 @@ bool correctLens(std::uint16_t *rgb, int width, int height, const LensShot &shot
                                   coordinates[(x * 3 + c) * 2 + 1], c);
     }
   };
-  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const int threads = static_cast<int>(std::clamp(vtlengine::usableProcessors(), 1, 8));
   const int rows = (height + threads - 1) / threads;
   std::vector<std::thread> workers;
   int next = rows;

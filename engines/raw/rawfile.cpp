@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engines/common/processors.h"
 #include "engines/raw/lenscorrection.h"
 #include "engines/raw/tonecurve.h"
 
@@ -360,7 +361,7 @@ bool RawFile::copyDeveloped(std::uint8_t *out, std::size_t rowBytes, int bits) {
       }
     }
   };
-  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const int threads = static_cast<int>(std::clamp(vtlengine::usableProcessors(), 1, 8));
   const int rowsPerThread = (height + threads - 1) / threads;
   std::vector<std::thread> workers;
   try {

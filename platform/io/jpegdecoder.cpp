@@ -12,6 +12,7 @@
 
 #include <jerror.h>
 
+#include "engines/common/processors.h"
 #include "platform/io/decodedimage.h"
 #include "platform/io/embeddedprofile.h"
 
@@ -207,7 +208,7 @@ std::vector<int> bandStarts(int height, int bands) {
 }
 
 bool decodeInBands(const std::uint8_t *data, std::size_t size, ImageBuffer &image, std::string &error) {
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  const int processors = vtlengine::usableProcessors();
   const int bands = std::clamp(processors, 1, kMaxBands);
   const std::vector<int> starts = bandStarts(image.height, bands);
   std::vector<JSAMPROW> rows(static_cast<std::size_t>(image.height));
@@ -269,7 +270,7 @@ bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   job.maxPixels = maxPixels;
   job.out = &out;
   job.progress = &progress;
-  job.bandsAllowed = std::thread::hardware_concurrency() > 1;
+  job.bandsAllowed = vtlengine::usableProcessors() > 1;
   const bool decoded = runDecode(job, cinfo, manager);
   jpeg_destroy_decompress(&cinfo);
   if (decoded && job.banded && !decodeInBands(data, size, out.image, error)) {

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <thread>
 
+#include "engines/common/processors.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -126,7 +128,7 @@ std::vector<Weights> axisWeights(int targetSize, int sourceSize, double offset, 
 
 void inRowBands(int rows, long long work, const std::function<void(int, int)> &job) {
   int bands = static_cast<int>(std::min<long long>(8, std::max<long long>(1, work / (128 * 1024))));
-  bands = std::min({bands, rows, std::max(1, static_cast<int>(std::thread::hardware_concurrency()))});
+  bands = std::min({bands, rows, vtlengine::usableProcessors()});
   if (bands <= 1) {
     if (rows > 0) {
       job(0, rows);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/common/parallelfor.h"
+#include "engines/common/processors.h"
 
 namespace {
 
@@ -138,6 +139,24 @@ TEST(ParallelFor, WorkersFreedElsewhereJoinALoopAlreadyRunning) {
   });
   occupier.join();
   EXPECT_GT(threads.size(), 1u);
+}
+
+// Pinned to one processor, the loops count one; threads sized to the machine would only queue.
+TEST(ParallelFor, AThreadPinnedToOneProcessorCountsOne) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &before)) {
+    ++first;
+  }
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int pinned = vtlengine::usableProcessors();
+  sched_setaffinity(0, sizeof before, &before);
+  EXPECT_EQ(pinned, 1);
+  EXPECT_EQ(vtlengine::usableProcessors(), CPU_COUNT(&before));
 }
 
 } // namespace
