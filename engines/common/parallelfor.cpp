@@ -69,25 +69,15 @@ public:
       m_open.push_back(&job);
     }
     m_wake.notify_all();
-    m_finished.notify_all(); // callers waiting on their own loops may help with this one
     for (int chunk = job.next.fetch_add(1); chunk < job.chunks; chunk = job.next.fetch_add(1)) {
       job.run(chunk);
       job.done.fetch_add(1);
     }
+    // The caller then only waits: running another loop's chunk here could take a lock this thread
+    // already holds around its own loop.
     std::unique_lock<std::mutex> lock(m_lock);
     forget(&job);
-    // While its chunks still run elsewhere, the caller helps with other loops instead of waiting idle.
-    while (job.done.load() < job.chunks) {
-      Job *other = nullptr;
-      const int chunk = claim(&other);
-      if (other == nullptr) {
-        m_finished.wait(lock, [&] { return job.done.load() >= job.chunks || !m_open.empty(); });
-        continue;
-      }
-      lock.unlock();
-      runClaimed(*other, chunk);
-      lock.lock();
-    }
+    m_finished.wait(lock, [&] { return job.done.load() >= job.chunks; });
   }
 
 private:
@@ -165,7 +155,7 @@ private:
 
   std::mutex m_lock;
   std::condition_variable m_wake;     // workers: a loop was posted, or the pool stops
-  std::condition_variable m_finished; // callers: a loop's last chunk is done, or a loop was posted
+  std::condition_variable m_finished; // callers: a loop's last chunk is done
   std::vector<Job *> m_open;          // loops with chunks perhaps left to claim, newest last
   bool m_stopping = false;
   std::vector<std::thread> m_threads;

@@ -141,6 +141,53 @@ TEST(ParallelFor, WorkersFreedElsewhereJoinALoopAlreadyRunning) {
   EXPECT_GT(threads.size(), 1u);
 }
 
+// A caller waiting for its own loop's last chunks runs no chunk of another loop: that chunk could take a
+// lock the caller holds around its own loop.
+TEST(ParallelFor, ACallerWaitingForItsLoopRunsNoOtherLoopsChunks) {
+  if (vtlengine::threadBudgetSize() < 2) {
+    GTEST_SKIP() << "too few processors";
+  }
+  std::atomic<bool> callerWaiting{false};
+  std::atomic<bool> otherDone{false};
+  std::atomic<bool> workerIn{false};
+  std::thread::id caller;
+  std::mutex lock;
+  std::set<std::thread::id> otherThreads;
+  std::thread first([&] {
+    caller = std::this_thread::get_id();
+    // The caller's own chunks are quick; the workers' chunks last until the other loop is over, so the
+    // caller is left waiting for them.
+    parallelFor(8, 1, false, [&](int, int) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      if (std::this_thread::get_id() == caller) {
+        while (!workerIn && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        callerWaiting = true;
+        return;
+      }
+      workerIn = true;
+      while (!otherDone && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  });
+  while (!callerWaiting) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  parallelFor(200, 1, false, [&](int, int) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      otherThreads.insert(std::this_thread::get_id());
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  });
+  otherDone = true;
+  first.join();
+  EXPECT_EQ(otherThreads.count(caller), 0u);
+}
+
 // Pinned to one processor, the loops count one; threads sized to the machine would only queue.
 TEST(ParallelFor, AThreadPinnedToOneProcessorCountsOne) {
   cpu_set_t before;
