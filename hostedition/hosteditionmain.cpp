@@ -1,6 +1,7 @@
 #include "hostedition/hosteditionmain.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <QCommandLineOption>
@@ -90,6 +91,14 @@ int forward(VTLApplication &app, QLockFile &lock, const QByteArray &message, boo
   }
   qDebug() << "sent, waiting for the reply";
   return app.exec();
+}
+
+// A host starts the program once per photo it hands over. Once the reply is in, such a start has nothing
+// left to keep: the log closes after every line and the lock is released. Qt's teardown of the display
+// platform would only cost time (the offscreen one reads the whole font configuration just to free it).
+[[noreturn]] void leaveWithoutTeardown(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 bool hasDisplay() {
@@ -202,7 +211,7 @@ int hostEditionMain(int argc, char **argv) {
     return 0;
   }
   if (app.isSecondary() && positional.size() == 1)
-    return forward(app, lock, positional.first().toUtf8(), true);
+    leaveWithoutTeardown(forward(app, lock, positional.first().toUtf8(), true));
   if (app.isSecondary() && !parser.isSet(listOption) && positional.size() > 1) {
     if (positional.size() > HostMessages::maxPaths) {
       lock.unlock();
