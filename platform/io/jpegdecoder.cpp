@@ -66,6 +66,14 @@ void onMessage(j_common_ptr cinfo, int level) {
     onError(cinfo);
 }
 
+// Errors long-jump out with the library's message; warnings that damage pixels count as errors.
+void attachErrors(jpeg_decompress_struct &cinfo, ErrorManager &manager) {
+  cinfo.err = jpeg_std_error(&manager.base);
+  manager.base.error_exit = onError;
+  manager.base.emit_message = onMessage;
+  manager.message[0] = '\0';
+}
+
 void onProgress(j_common_ptr cinfo) {
   auto *decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (decompress->progressive_mode && decompress->input_scan_number > kMaxScans) {
@@ -183,10 +191,7 @@ bool decodeBandRows(BandJob &job, jpeg_decompress_struct &cinfo, ErrorManager &m
 void decodeBand(BandJob &job) {
   jpeg_decompress_struct cinfo;
   ErrorManager manager;
-  cinfo.err = jpeg_std_error(&manager.base);
-  manager.base.error_exit = onError;
-  manager.base.emit_message = onMessage;
-  manager.message[0] = '\0';
+  attachErrors(cinfo, manager);
   job.ok = decodeBandRows(job, cinfo, manager);
   if (!job.ok)
     std::snprintf(job.message, sizeof job.message, "%s", manager.message);
@@ -259,10 +264,7 @@ bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   jpeg_decompress_struct cinfo;
   ErrorManager manager;
   jpeg_progress_mgr progress;
-  cinfo.err = jpeg_std_error(&manager.base);
-  manager.base.error_exit = onError;
-  manager.base.emit_message = onMessage;
-  manager.message[0] = '\0';
+  attachErrors(cinfo, manager);
   progress.progress_monitor = onProgress;
   JpegJob job;
   job.data = data;
