@@ -119,11 +119,13 @@ private:
   // Runs a claimed chunk and any further chunks of the same loop. The next chunk is claimed before
   // this one is counted done, so the loop (and its caller's frame) outlives every access made here.
   void runClaimed(Job &job, int chunk) {
+    // Read while this thread's chunk keeps the loop alive: once it is counted done, the loop may be gone.
+    const int chunks = job.chunks;
     for (;;) {
       job.run(chunk);
       const int following = job.next.fetch_add(1);
-      const bool last = job.done.fetch_add(1) + 1 == job.chunks;
-      if (following < job.chunks) {
+      const bool last = job.done.fetch_add(1) + 1 == chunks;
+      if (following < chunks) {
         chunk = following;
         continue;
       }
