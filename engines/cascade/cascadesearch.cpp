@@ -16,8 +16,13 @@ constexpr double kGroupEps = 0.2; // detectMultiScale's own grouping
 bool CascadeCopies::load(const std::string &file) {
   m_file = file;
   auto first = std::make_unique<cv::CascadeClassifier>();
-  if (!first->load(file)) {
-    return false;
+  // Cascades of the old format are only read by load(), from the file, each time.
+  m_fromParsed = m_parsed.open(file, cv::FileStorage::READ) && first->read(m_parsed.getFirstTopLevelNode());
+  if (!m_fromParsed) {
+    m_parsed.release();
+    if (!first->load(file)) {
+      return false;
+    }
   }
   m_window = first->getOriginalWindowSize();
   m_idle.push_back(std::move(first));
@@ -25,15 +30,17 @@ bool CascadeCopies::load(const std::string &file) {
 }
 
 std::unique_ptr<cv::CascadeClassifier> CascadeCopies::take() {
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_idle.empty()) {
-      std::unique_ptr<cv::CascadeClassifier> copy = std::move(m_idle.back());
-      m_idle.pop_back();
-      return copy;
-    }
+  std::unique_lock<std::mutex> guard(m_lock);
+  if (!m_idle.empty()) {
+    std::unique_ptr<cv::CascadeClassifier> copy = std::move(m_idle.back());
+    m_idle.pop_back();
+    return copy;
   }
   auto copy = std::make_unique<cv::CascadeClassifier>();
+  if (m_fromParsed) {
+    return copy->read(m_parsed.getFirstTopLevelNode()) ? std::move(copy) : nullptr;
+  }
+  guard.unlock();
   return copy->load(m_file) ? std::move(copy) : nullptr;
 }
 
