@@ -132,7 +132,8 @@ void BM_CorrectFile24MpStages(benchmark::State &state) {
     }
     const double codec = secondsOf(codecStart);
     if (f.firstPhoto)
-      std::fprintf(stderr, "the fresh platform's first photo: %.3f s, %.2f times the codecs\n", ours, ours / codec);
+      std::fprintf(stderr, "the fresh platform's first photo: %.3f s, %.2f times the codecs\n", ours,
+                   ours / codec);
     f.firstPhoto = false;
     total += ours;
     codecs += codec;

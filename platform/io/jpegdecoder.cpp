@@ -21,9 +21,9 @@ namespace {
 // Progressive files with this many scans are refused: each scan re-decodes the whole image.
 constexpr int kMaxScans = 500;
 
-// Large single-scan Huffman-coded photos are decoded in a few bands at once. Each band's decoder runs over the entropy
-// data of the rows above it without producing pixels (jpeg_skip_scanlines), which costs about half of
-// decoding them, so the bands further down are made shorter and more than four bands gain nothing.
+// Large single-scan Huffman-coded photos are decoded in a few bands at once. Each band's decoder runs over
+// the entropy data of the rows above it without producing pixels (jpeg_skip_scanlines), which costs about
+// half of decoding them, so the bands further down are made shorter and more than four bands gain nothing.
 constexpr std::size_t kMinBandedPixels = std::size_t(4) << 20;
 constexpr int kMaxBands = 4;
 constexpr double kSkipCost = 0.5; // skipping a row, against decoding it
@@ -132,7 +132,8 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
     return false;
   }
   if (job.bandsAllowed && !jpeg_has_multiple_scans(&cinfo) && !cinfo.arith_code &&
-      static_cast<std::size_t>(out.image.width) * static_cast<std::size_t>(out.image.height) >= kMinBandedPixels) {
+      static_cast<std::size_t>(out.image.width) * static_cast<std::size_t>(out.image.height) >=
+          kMinBandedPixels) {
     job.banded = true;
     return true;
   }
@@ -151,7 +152,6 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
   jpeg_finish_decompress(&cinfo);
   return true;
 }
-
 
 struct BandJob {
   const std::uint8_t *data = nullptr;

@@ -205,9 +205,10 @@ bool encodeInBands(const PixelView &image, const JpegEncodeSettings &settings, S
     for (int band = firstBand; band < endBand; ++band) {
       const auto k = static_cast<std::size_t>(band);
       try {
-        done[k] = encodeRows(image, settings, band * kBandRows, std::min(image.height, (band + 1) * kBandRows),
-                             nullptr, encoded[k], &errors[k]) &&
-                  layoutOf(encoded[k], layouts[k]);
+        done[k] =
+            encodeRows(image, settings, band * kBandRows, std::min(image.height, (band + 1) * kBandRows),
+                       nullptr, encoded[k], &errors[k]) &&
+            layoutOf(encoded[k], layouts[k]);
         if (!done[k] && errors[k].empty())
           errors[k] = "JPEG encoder: a band came out malformed";
       } catch (const std::bad_alloc &) {
@@ -228,8 +229,9 @@ bool encodeInBands(const PixelView &image, const JpegEncodeSettings &settings, S
   first[firstLayout.frame + 5] = static_cast<std::uint8_t>(image.height >> 8);
   first[firstLayout.frame + 6] = static_cast<std::uint8_t>(image.height & 0xFF);
   sink.put(first.data(), firstLayout.scan);
-  const std::uint8_t restartInterval[] = {0xFF, 0xDD, 0x00, 0x04, static_cast<std::uint8_t>(mcusPerBand >> 8),
-                                          static_cast<std::uint8_t>(mcusPerBand & 0xFF)};
+  const auto intervalHigh = static_cast<std::uint8_t>(mcusPerBand >> 8);
+  const auto intervalLow = static_cast<std::uint8_t>(mcusPerBand & 0xFF);
+  const std::uint8_t restartInterval[] = {0xFF, 0xDD, 0x00, 0x04, intervalHigh, intervalLow};
   sink.put(restartInterval, sizeof restartInterval);
   sink.put(first.data() + firstLayout.scan, firstLayout.dataEnd - firstLayout.scan);
   for (std::size_t k = 1; k < encoded.size(); ++k) {
