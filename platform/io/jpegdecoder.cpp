@@ -1,10 +1,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 // jerror.h picks its message codes by the library version that jpeglib.h defines.
@@ -13,6 +10,7 @@
 #include <jerror.h>
 
 #include "engines/common/processors.h"
+#include "platform/base/rowbands.h"
 #include "platform/io/decodedimage.h"
 #include "platform/io/embeddedprofile.h"
 
@@ -98,7 +96,7 @@ struct JpegJob {
   std::vector<JSAMPROW> rows;
   const char *refusal = nullptr;
   jpeg_progress_mgr *progress = nullptr;
-  bool bandsAllowed = false;
+  int bands = 1;       // how many bands a large single-scan photo may be decoded in
   bool banded = false; // the header is read; the pixels are left to decodeInBands
 };
 
@@ -131,7 +129,7 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
     job.refusal = "JPEG image too large";
     return false;
   }
-  if (job.bandsAllowed && !jpeg_has_multiple_scans(&cinfo) && !cinfo.arith_code &&
+  if (job.bands > 1 && !jpeg_has_multiple_scans(&cinfo) && !cinfo.arith_code &&
       static_cast<std::size_t>(out.image.width) * static_cast<std::size_t>(out.image.height) >=
           kMinBandedPixels) {
     job.banded = true;
@@ -212,9 +210,8 @@ std::vector<int> bandStarts(int height, int bands) {
   return starts;
 }
 
-bool decodeInBands(const std::uint8_t *data, std::size_t size, ImageBuffer &image, std::string &error) {
-  const int processors = vtlengine::usableProcessors();
-  const int bands = std::clamp(processors, 1, kMaxBands);
+bool decodeInBands(const std::uint8_t *data, std::size_t size, int bands, ImageBuffer &image,
+                   std::string &error) {
   const std::vector<int> starts = bandStarts(image.height, bands);
   std::vector<JSAMPROW> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y)
@@ -231,17 +228,11 @@ bool decodeInBands(const std::uint8_t *data, std::size_t size, ImageBuffer &imag
     job.width = image.width;
     job.height = image.height;
   }
-  std::vector<std::thread> threads;
-  for (int k = 1; k < bands; ++k) {
-    try {
-      threads.emplace_back(decodeBand, std::ref(jobs[static_cast<std::size_t>(k)]));
-    } catch (const std::system_error &) {
+  // At most one band per processor, so each band gets a thread of its own.
+  runInRowBands(bands, 1, [&](int firstBand, int endBand) {
+    for (int k = firstBand; k < endBand; ++k)
       decodeBand(jobs[static_cast<std::size_t>(k)]);
-    }
-  }
-  decodeBand(jobs[0]);
-  for (std::thread &thread : threads)
-    thread.join();
+  });
   for (const BandJob &job : jobs) {
     if (!job.ok) {
       error = std::string("corrupt JPEG data: ") + job.message;
@@ -272,10 +263,10 @@ bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   job.maxPixels = maxPixels;
   job.out = &out;
   job.progress = &progress;
-  job.bandsAllowed = vtlengine::usableProcessors() > 1;
+  job.bands = std::clamp(vtlengine::usableProcessors(), 1, kMaxBands);
   const bool decoded = runDecode(job, cinfo, manager);
   jpeg_destroy_decompress(&cinfo);
-  if (decoded && job.banded && !decodeInBands(data, size, out.image, error)) {
+  if (decoded && job.banded && !decodeInBands(data, size, job.bands, out.image, error)) {
     out = DecodedImage();
     out.container = ImageContainer::Jpeg;
     return false;
