@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -132,11 +131,8 @@ bool GenericToolWidget::fillLookComboBox(const QList<LookGroup *> &groups, QComb
       hasLook = true;
     }
   }
-  // The combo deletes its own first model itself; one filled here before goes with it.
-  const QPointer<QAbstractItemModel> previous = combo->model();
+  // The combo deletes the model it held when that model is its child, as every model filled here is.
   combo->setModel(model);
-  if (previous != nullptr && previous->parent() == combo)
-    delete previous;
   blockSignals(wasBlocked);
   return hasLook;
 }

@@ -128,10 +128,8 @@ void PreprocessWidget::setLutGroups(const QList<LookGroup *> &groups) {
     }
     model->appendRow(row);
   }
-  QAbstractItemModel *previous = m_ui->lutComboBox->model();
+  // The combo deletes the model it held when that model is its child, as every model filled here is.
   m_ui->lutComboBox->setModel(model);
-  if (previous != nullptr && previous->parent() == m_ui->lutComboBox)
-    delete previous;
   m_ui->lutCheckBox->setCheckable(!groups.isEmpty());
   blockSignals(wasBlocked);
 }
