@@ -219,11 +219,12 @@ TEST(CascadePlan, WalksLikeTheGeneralWalkOverWrappingElements) {
 // walk, which answers both sides of it.
 TEST(CascadePlan, StepsRisingBeyondSixteenBitsWalkLikeTheGeneralWalk) {
   TestCascade steep;
-  // Left half against right half of the window.
+  // Left half against right half of the window: blocks of 9 x 18 units on either side of x = 11, from
+  // y = 2 (a record places its blocks around the corner of its second one).
   BoxClassifier record{};
   record.kind = BoxEdgeH;
-  record.x = 2;
-  record.y = 2;
+  record.x = 11;
+  record.y = 20;
   record.w = 9;
   record.h = 18;
   record.shift = 10;
