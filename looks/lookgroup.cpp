@@ -10,7 +10,10 @@ LookGroup::LookGroup(const QString &name, QObject *parent) : ExpandableGroup(par
   m_names.insert(QStringLiteral("user"), name);
 }
 
-LookGroup::~LookGroup() = default;
+LookGroup::~LookGroup() {
+  if (m_ownsLooks)
+    qDeleteAll(m_looks);
+}
 
 LookGroup *LookGroup::fromFolder(const QString &baseFolder, const QString &folder, const QString &prefix) {
   auto *group = new LookGroup(folder.section(QLatin1Char('/'), 1));

@@ -11,8 +11,9 @@
 class Look;
 class QXmlStreamReader;
 
-// A named, expandable list of looks: a catalogue group or a folder of ".cube" files. The group does not
-// own its looks; only removeLook deletes one.
+// A named, expandable list of looks: a catalogue group or a folder of ".cube" files. By default the group
+// does not own its looks and only removeLook deletes one; a group told to own them (setOwnsLooks) also
+// deletes those it still lists when it goes, as the window's groups and the favourites do.
 class LookGroup : public ExpandableGroup {
   Q_OBJECT
 
@@ -37,6 +38,7 @@ public:
   void addLook(Look *look);
   // The look under role UserRole + 1 of the index, when this group lists it: removed, announced, deleted.
   void removeLook(const QModelIndex &index);
+  void setOwnsLooks(bool owns) { m_ownsLooks = owns; }
 
   static constexpr int ItemRole = Qt::UserRole + 1;
 
@@ -47,6 +49,7 @@ signals:
 private:
   QMap<QString, QString> m_names;
   QList<Look *> m_looks;
+  bool m_ownsLooks = false;
 };
 
 Q_DECLARE_METATYPE(LookGroup *)

@@ -71,8 +71,10 @@ QList<LookGroup *> scanLooks(const QString &root, const QString &prefix, QObject
   LookFolderScanner scanner(root);
   scanner.scan(prefix);
   const QList<LookGroup *> groups = scanner.looks();
-  for (LookGroup *group : groups)
+  for (LookGroup *group : groups) {
     group->setParent(owner);
+    group->setOwnsLooks(true);
+  }
   return groups;
 }
 

@@ -20,6 +20,8 @@ LookGroup *LooksFavoritesManager::ensureFavoritesGroup(LooksModel *model) {
     return nullptr;
   if (!m_group) {
     m_group = new LookGroup(QStringLiteral("Favorites"), this);
+    // The favourites are copies of their own.
+    m_group->setOwnsLooks(true);
   }
   if (!model->groupIndex(m_group).isValid())
     model->appendGroupItem(m_group, 0);

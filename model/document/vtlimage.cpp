@@ -60,7 +60,11 @@ VtlImage::VtlImage(const QString &filePath, QObject *parent)
   m_stackManager = new StackManager(this);
 }
 
-VtlImage::~VtlImage() = default;
+// The loader frees the record when it releases the platform; a photo closed before it ever loaded
+// still holds the one it was opened with.
+VtlImage::~VtlImage() {
+  delete m_detector;
+}
 
 void VtlImage::setClock(Clock clock) {
   m_clock = clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); });

@@ -26,6 +26,7 @@ namespace {
 
 LookGroup *lookGroup(const QString &folder, std::initializer_list<const char *> files) {
   auto *group = new LookGroup(folder);
+  group->setOwnsLooks(true);
   for (const char *file : files)
     group->addLook(Look::fromFile(QString(), folder, QString::fromLatin1(file), QString()));
   return group;

@@ -41,6 +41,8 @@ TEST_P(GraduatedLookTest, EveryCaptionShowsWhole) {
   sky->addLook(
       Look::fromFile(QString(), QStringLiteral("sky"), QStringLiteral("Deep Blue Sky.cube"), QString()));
   std::unique_ptr<LookGroup> green(new LookGroup(QStringLiteral("green")));
+  sky->setOwnsLooks(true);
+  green->setOwnsLooks(true);
   green->addLook(Look::fromFile(QString(), QStringLiteral("green"), QStringLiteral("Lush Green.cube"),
                                 QStringLiteral("foliage/")));
   panel->setSkyLookGroups({sky.get()});

@@ -39,6 +39,7 @@ namespace {
 LookGroup *lookGroup(const QString &folder, const QString &prefix,
                      std::initializer_list<const char *> files) {
   auto *group = new LookGroup(folder);
+  group->setOwnsLooks(true);
   for (const char *file : files)
     group->addLook(Look::fromFile(QString(), folder, QString::fromUtf8(file), prefix));
   return group;

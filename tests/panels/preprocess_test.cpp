@@ -33,6 +33,7 @@ protected:
     m_panel->setObjectName(QStringLiteral("preprocessWidget"));
     layout->addWidget(m_panel);
     m_input = std::make_unique<LookGroup>(QStringLiteral("Input"));
+    m_input->setOwnsLooks(true);
     for (const char *file : {"Film.cube", "Slide.cube"})
       m_input->addLook(
           Look::fromFile(QString(), QStringLiteral("Input"), QString::fromLatin1(file), QString()));

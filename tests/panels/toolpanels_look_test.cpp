@@ -29,6 +29,8 @@ class ToolPanelLookTest : public PanelLookFixture {};
 TEST_P(ToolPanelLookTest, ColourDetailsPreprocessingAndFinishingShowEveryCaptionWhole) {
   LookGroup sky(QStringLiteral("Sky")), green(QStringLiteral("Green")), brown(QStringLiteral("Brown")),
       input(QStringLiteral("Film"));
+  for (LookGroup *group : {&sky, &green, &brown, &input})
+    group->setOwnsLooks(true);
   sky.addLook(Look::fromFile(QString(), QStringLiteral("sky"), QStringLiteral("Deep Blue.cube"), QString()));
   green.addLook(Look::fromFile(QString(), QStringLiteral("green"), QStringLiteral("Lush.cube"), QString()));
   brown.addLook(Look::fromFile(QString(), QStringLiteral("brown"), QStringLiteral("Autumn.cube"), QString()));

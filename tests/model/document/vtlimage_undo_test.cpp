@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 
+#include "model/document/detectorrecords.h"
 #include "model/document/vtlimage.h"
 #include "model/qvtlparams.h"
 #include "model/uberparams.h"
@@ -197,10 +198,11 @@ TEST_F(UndoTest, DetectedStrengthGoesIntoTheBaseOncePerAnalysis) {
   QSharedPointer<Preset> automatic = storedPreset(40);
   automatic->paramsBlock(0).ASSOn = true;
   m_image.setPreset(automatic, QStringLiteral("preset"));
-  VTLDetector detector;
-  detector.autoStrengthValid = true;
-  detector.autoStrength = 77;
-  m_image.setDetector(&detector);
+  // The image frees the record it holds at its end.
+  VTLDetector *detector = newDetector();
+  detector->autoStrengthValid = true;
+  detector->autoStrength = 77;
+  m_image.setDetector(detector);
   EXPECT_EQ(m_image.effectiveStrength(), 77);
 
   m_image.applyDetectedStrength();
@@ -208,7 +210,7 @@ TEST_F(UndoTest, DetectedStrengthGoesIntoTheBaseOncePerAnalysis) {
   EXPECT_EQ(m_image.uberParams()->strength, 77);
   EXPECT_EQ(m_image.undoStack()->count(), 1);
 
-  detector.autoStrength = 60;
+  detector->autoStrength = 60;
   m_image.applyDetectedStrength();
   EXPECT_EQ(m_image.preset()->paramsBlock(0).strength, 60);
   EXPECT_EQ(m_image.uberParams()->strength, 77);
@@ -216,6 +218,7 @@ TEST_F(UndoTest, DetectedStrengthGoesIntoTheBaseOncePerAnalysis) {
   int rgb = 0;
   EXPECT_FALSE(m_image.backgroundRgb(&rgb));
   m_image.setDetector(nullptr);
+  delete detector;
   EXPECT_EQ(m_image.effectiveStrength(), 60);
 }
 
