@@ -448,6 +448,9 @@ MainWindow::~MainWindow() {
   delete m_ui;
   m_ui = nullptr;
   delete m_copiedParams;
+  // The home screen's scene deletes the drop picture only while it shows it.
+  if (m_dropImageItem != nullptr && m_dropImageItem->scene() == nullptr)
+    delete m_dropImageItem;
   m_globalOperations->removeHandler(m_operationsHandler);
   delete m_operationsHandler;
   m_globalOperations->deleteLater();
