@@ -18,17 +18,12 @@
 #include "platform/params/vtlparams.h"
 #include "presets/preset.h"
 #include "tests/app/mainwindow/windowfixture.h"
+#include "tests/support/messagecollector.h"
 #include "views/openfilemanager.h"
 
 namespace {
 
 const QString kCoffee = QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/coffee.png");
-
-QStringList g_messages;
-
-void collectMessages(QtMsgType, const QMessageLogContext &, const QString &message) {
-  g_messages << message;
-}
 
 // The looks browser and the LOOKS tool panel in the real window, on the catalogue the program ships.
 class LooksWindowTest : public WindowTest {
@@ -171,16 +166,15 @@ TEST_F(LooksWindowTest, BrokenLookFilesAreLoggedAndTheOtherLooksStillWork) {
   write(output + "Broken/localize.xml", "<looks><group><names><name lang=\"en\">Broken</name></names><look>"
                                         "<filename>a.cube</filename></look></group><group><names><name");
   write(output + "Broken/a.cube", "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
-  g_messages.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(collectMessages);
+  const MessageCollector log;
   const SharedVtlImage image = openCoffee();
-  EXPECT_EQ(g_messages.filter(QStringLiteral("Broken/localize.xml is malformed")).size(), 1) << "log";
+  EXPECT_EQ(log.messages().filter(QStringLiteral("Broken/localize.xml is malformed")).size(), 1) << "log";
   EXPECT_TRUE(groupNames().contains(QStringLiteral("Mine")));
   const QImage before = preview(image);
 
   clickLook(QStringLiteral("Mine"), QStringLiteral("Cut"));
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return !g_messages.filter(QStringLiteral("Cut.cube")).isEmpty(); }, 10000));
+      QTest::qWaitFor([&] { return !log.messages().filter(QStringLiteral("Cut.cube")).isEmpty(); }, 10000));
   QTest::qWait(200);
   EXPECT_EQ(preview(image), before);
 
@@ -191,7 +185,6 @@ TEST_F(LooksWindowTest, BrokenLookFilesAreLoggedAndTheOtherLooksStillWork) {
   EXPECT_NEAR(qRed(swapped.pixel(middle)), qBlue(before.pixel(middle)), 3);
   clickLook(QStringLiteral("Black & White"), QStringLiteral("Neutral"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return greyDistance(preview(image)) < 2.0; }, 10000));
-  qInstallMessageHandler(previous);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/raw/vtlrawengine.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "tests/platform/fixtures/raw_fixtures.h"
+#include "tests/support/messagecollector.h"
 #include "views/openfilemanager.h"
 
 namespace {
@@ -153,13 +154,7 @@ TEST_F(RawWindowTest, UnidentifiedAndBrokenRawFilesOpenLikeAnyPhoto) {
   ASSERT_TRUE(writeFileBytes(garbage.toStdString(), std::vector<unsigned char>(5000, 0x5a)));
   const QString truncated = truncatedDng(QStringLiteral("cut.dng"));
 
-  static QStringList warnings;
-  warnings.clear();
-  const QtMessageHandler previous =
-      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type == QtWarningMsg)
-          warnings.append(text);
-      });
+  const MessageCollector log(QtWarningMsg);
   const int asked = openAnswering(window, {garbage, truncated}, true, false);
   const QList<SharedVtlImage> open = window->openFileManager()->openImages();
   ASSERT_EQ(open.size(), 3);
@@ -168,8 +163,7 @@ TEST_F(RawWindowTest, UnidentifiedAndBrokenRawFilesOpenLikeAnyPhoto) {
   // Showing the broken photo fails with a warning and leaves the other photo as it was.
   window->openFileManager()->setCurrentFileIndex(2);
   EXPECT_TRUE(QTest::qWaitFor([&] { return open[2]->loadStatus() == LOAD_FAILED; }, 8000));
-  qInstallMessageHandler(previous);
-  EXPECT_FALSE(warnings.isEmpty());
+  EXPECT_FALSE(log.messages().isEmpty());
   EXPECT_EQ(jpeg->undoStack()->count(), jpegSteps);
   EXPECT_TRUE(window->isEnabled());
 }

@@ -6,10 +6,11 @@
 #include "panels/base/globaloperationsmanager.h"
 #include "panels/strength/strengthwidget.h"
 #include "tests/app/mainwindow/windowfixture.h"
+#include "tests/support/messagecollector.h"
 #include "views/imagearea.h"
 #include "views/openfilemanager.h"
-#include "views/pageitemwidget.h"
 #include "views/pagegridview.h"
+#include "views/pageitemwidget.h"
 
 namespace {
 
@@ -50,20 +51,16 @@ const KeyRow kKeys[] = {
      [](TestWindow *w) { expectIndex(w, 0); }},
     {"LeftOnFirstWraps", Qt::Key_Left, Qt::NoModifier, true, nullptr,
      [](TestWindow *w) { expectIndex(w, 2); }},
-    {"LeftElsewhere", Qt::Key_Left, Qt::NoModifier, false, nullptr,
-     [](TestWindow *w) { expectIndex(w, 0); }},
+    {"LeftElsewhere", Qt::Key_Left, Qt::NoModifier, false, nullptr, [](TestWindow *w) { expectIndex(w, 0); }},
     {"ShiftRight", Qt::Key_Right, Qt::ShiftModifier, false, nullptr,
      [](TestWindow *w) { expectIndex(w, 1); }},
-    {"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier, false, nullptr,
-     [](TestWindow *w) { expectIndex(w, 2); }},
+    {"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier, false, nullptr, [](TestWindow *w) { expectIndex(w, 2); }},
     {"ShiftUp", Qt::Key_Up, Qt::ShiftModifier, false, [](TestWindow *w) { atIndex(w, 2); },
      [](TestWindow *w) { expectIndex(w, 0); }},
-    {"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, false, nullptr,
-     [](TestWindow *w) { expectIndex(w, 2); }},
+    {"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, false, nullptr, [](TestWindow *w) { expectIndex(w, 2); }},
     {"CtrlRight", Qt::Key_Right, Qt::ControlModifier, false, nullptr,
      [](TestWindow *w) { expectIndex(w, 1); }},
-    {"CtrlLeft", Qt::Key_Left, Qt::ControlModifier, false, nullptr,
-     [](TestWindow *w) { expectIndex(w, 2); }},
+    {"CtrlLeft", Qt::Key_Left, Qt::ControlModifier, false, nullptr, [](TestWindow *w) { expectIndex(w, 2); }},
     {"CtrlShiftRight", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, false, nullptr,
      [](TestWindow *w) { expectIndex(w, 2); }},
     {"CtrlShiftLeft", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, false,
@@ -213,24 +210,19 @@ TEST_F(WindowTest, EscapeGoesToThePushedHandlerFirst) {
   EXPECT_EQ(cancelled.count(), 1);
 }
 
-QStringList g_warnings;
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message) {
-  if (type == QtWarningMsg)
-    g_warnings.append(message);
-}
-
 TEST_F(WindowTest, CtrlSSavesOnceWithoutAmbiguity) {
   TestWindow *window = showWindow({photo("a.jpg")});
   QSettings().setValue("bShouldUsePreservedSettings", true);
   QSignalSpy requests(window, &MainWindow::requestSaveFiles);
-  g_warnings.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
-  closeNextModal([&] { QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier); });
-  qInstallMessageHandler(previous);
+  QStringList warnings;
+  {
+    const MessageCollector log(QtWarningMsg);
+    closeNextModal([&] { QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier); });
+    warnings = log.messages();
+  }
   EXPECT_EQ(requests.count(), 1);
   EXPECT_EQ(window->tasksCreated, 1);
-  EXPECT_TRUE(g_warnings.filter(QStringLiteral("Ambiguous")).isEmpty())
-      << g_warnings.join('\n').toStdString();
+  EXPECT_TRUE(warnings.filter(QStringLiteral("Ambiguous")).isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(WindowTest, CtrlReturnSavesTheCurrentPhoto) {
@@ -239,8 +231,7 @@ TEST_F(WindowTest, CtrlReturnSavesTheCurrentPhoto) {
   QList<SharedVtlImage> saved;
   window->taskFactory = [&](const QList<SharedVtlImage> &images) {
     saved = images;
-    return QSharedPointer<VtlSaveFilesTask>(new VtlSaveFilesTask(images, {}),
-                                            &QObject::deleteLater);
+    return QSharedPointer<VtlSaveFilesTask>(new VtlSaveFilesTask(images, {}), &QObject::deleteLater);
   };
   closeNextModal([&] { QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier); });
   ASSERT_EQ(saved.size(), 1);

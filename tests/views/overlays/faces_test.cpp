@@ -118,6 +118,8 @@ protected:
   void TearDown() override {
     view.reset();
     faces.reset();
+    // Layers the view dropped are deleted from the event loop.
+    QApplication::processEvents();
   }
 
   SFBFacesLayer *layer() const { return view->sfbFacesLayer(1); }
@@ -382,6 +384,8 @@ TEST(FaceGridTest, TheApplicationStateShowsAndHidesTheCurrentCellsLayers) {
   state->setFaceState(false, false, false);
   EXPECT_EQ(view->sfbFacesLayer(1), nullptr);
   EXPECT_EQ(view->fdFacesLayer(1), nullptr);
+  // The dropped layers are deleted from the event loop.
+  QApplication::processEvents();
 }
 
 } // namespace
