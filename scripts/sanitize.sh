@@ -32,7 +32,12 @@ export QT_QPA_PLATFORM=offscreen
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVTL_SANITIZE=address,undefined -DVTL_BUILD_FUZZERS=ON -DVTL_BUILD_BENCH=OFF
 cmake --build "$build_dir" --parallel "$jobs"
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1200
+# Under the sanitizers a photo takes several times as long to correct, and a window test's wait for a
+# corrected photo can run out while every processor is busy: what failed runs again one test at a time,
+# so that only a fault fails the run.
+if ! ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1200; then
+  ctest --test-dir "$build_dir" --output-on-failure --rerun-failed --timeout 1200
+fi
 
 [ "$fuzz_seconds" -gt 0 ] || exit 0
 # Each target starts from a copy of its corpus, so the corpus the build wrote stays as it is; findings
