@@ -28,7 +28,10 @@ function(vtl_engine_module name)
     PREFIX "" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY "${VTL_PLUGIN_DIR}"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${name} PRIVATE "-Wl,--exclude-libs,ALL" "-Wl,--no-undefined")
+  target_link_options(${name} PRIVATE "-Wl,--exclude-libs,ALL")
+  if(NOT VTL_SANITIZE MATCHES "thread")
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   add_dependencies(${name} vtl_layer_check)
   add_dependencies(vtl_plugins ${name})

@@ -1,7 +1,7 @@
-# The sanitizer build: -DVTL_SANITIZE=address,undefined with Clang (scripts/sanitize.sh builds it in a
-# folder of its own). The engine modules are linked with --no-undefined and loaded into every program,
-# so the sanitizer runtime is the shared one, linked into programs and modules alike and found through
-# the run path.
+# The sanitizer builds: -DVTL_SANITIZE=address,undefined with Clang (scripts/sanitize.sh builds it in a
+# folder of its own), or thread (scripts/tsan.sh). The engine modules are linked with --no-undefined and
+# loaded into every program, so the sanitizer runtime is the shared one, linked into programs and modules
+# alike and found through the run path.
 set(VTL_SANITIZE "" CACHE STRING "Sanitizers for the whole build, for example address,undefined (Clang only)")
 
 if(VTL_SANITIZE)
@@ -9,6 +9,12 @@ if(VTL_SANITIZE)
     message(FATAL_ERROR "VTL_SANITIZE needs Clang: configure with CC=clang CXX=clang++")
   endif()
   add_compile_options(-fsanitize=${VTL_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  if(VTL_SANITIZE MATCHES "thread")
+    # Clang 14's shared ThreadSanitizer runtime crashes at start under glibc 2.36: the programs link
+    # the static one and export it to the modules, which are left to find it there.
+    add_link_options(-fsanitize=${VTL_SANITIZE})
+    return()
+  endif()
   add_link_options(-fsanitize=${VTL_SANITIZE} -shared-libsan)
   execute_process(
     COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
