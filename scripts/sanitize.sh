@@ -9,14 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-bash scripts/install-deps.sh
-# The sanitizer runtimes of Clang.
-if ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'install ok installed'; then
-  SUDO=$([ "$(id -u)" -ne 0 ] && echo sudo || true)
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends libclang-rt-14-dev
-fi
+bash scripts/install-sanitizer-deps.sh
 
 build_dir=${VTL_SANITIZE_BUILD_DIR:-build-asan}
 fuzz_seconds=${VTL_FUZZ_SECONDS:-60}
