@@ -1,7 +1,7 @@
 # The sanitizer builds: -DVTL_SANITIZE=address,undefined with Clang (scripts/sanitize.sh builds it in a
-# folder of its own), or thread (scripts/tsan.sh). The engine modules are linked with --no-undefined and
-# loaded into every program, so the sanitizer runtime is the shared one, linked into programs and modules
-# alike and found through the run path.
+# folder of its own), or thread (scripts/tsan.sh). For address and undefined, the engine modules are
+# linked with --no-undefined and loaded into every program, so the sanitizer runtime is the shared one,
+# linked into programs and modules alike and found through the run path.
 set(VTL_SANITIZE "" CACHE STRING "Sanitizers for the whole build, for example address,undefined (Clang only)")
 
 if(VTL_SANITIZE)
