@@ -313,10 +313,18 @@ void FaceDetector_SmoothEyeHistories(FaceNode *node) {
   node->angleHistoryNext = (node->angleHistoryNext + 1) % 10;
   node->angleHistoryCount = std::min(node->angleHistoryCount + 1, std::int32_t(10));
   if (node->angleHistoryCount > 3) {
+    // Taken around the newest angle, so that an upside-down face's rolls on both sides of 180 average
+    // near 180 rather than near 0.
+    const std::int32_t newest = node->faceAngle;
     std::int64_t sum = 0;
-    for (std::int32_t k = 1; k <= node->angleHistoryCount; ++k)
-      sum += angles[(node->angleHistoryNext - k + 10) % 10];
-    node->faceAngle = roundedMean(sum, node->angleHistoryCount);
+    for (std::int32_t k = 1; k <= node->angleHistoryCount; ++k) {
+      std::int32_t a = angles[(node->angleHistoryNext - k + 10) % 10];
+      a += a - newest > 180 ? -360 : (a - newest < -180 ? 360 : 0);
+      sum += a;
+    }
+    std::int32_t mean = roundedMean(sum, node->angleHistoryCount);
+    mean += mean > 180 ? -360 : (mean <= -180 ? 360 : 0);
+    node->faceAngle = mean;
   }
 }
 
@@ -403,7 +411,10 @@ void FaceDetector_AngleFromEyes(const DetectorRegion *eyeA, const DetectorRegion
     a = FaceDetector_ArcSinDegrees(sineOf(f * f, g)) - 180;
   else
     a = FaceDetector_ArcSinDegrees(sineOf(e * e, g)) - 90;
-  if (std::abs(a - defaultAngle) <= 20 && dist > (faceWidth + 2) / 4) {
+  // Measured around the circle: an upside-down face's eyes give angles on both sides of 180.
+  std::int32_t off = std::abs(a - defaultAngle) % 360;
+  off = off > 180 ? 360 - off : off;
+  if (off <= 20 && dist > (faceWidth + 2) / 4) {
     *angle = a;
     *distance = dist;
   }

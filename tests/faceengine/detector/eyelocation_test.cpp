@@ -29,6 +29,9 @@ TEST(EyeAngle, FollowsTheLineBetweenTheEyes) {
       {{100, 100, 10, 10}, {0, 0, 0, 0}, 100, 5, 5, 0},
       // The face at a quarter turn.
       {{140, 100, 10, 10}, {140, 140, 10, 10}, 100, 90, 90, 40},
+      // Upside down and tilted past 180 either way: still within reach of the default.
+      {{140, 103, 10, 10}, {100, 100, 10, 10}, 100, 180, -176, 40},
+      {{140, 97, 10, 10}, {100, 100, 10, 10}, 100, -165, 175, 40},
   };
   for (const Case &c : cases) {
     std::int32_t angle = -999, distance = -1;
@@ -137,6 +140,22 @@ TEST(EyeHistory, TheRollTakesTheMeanOfMoreThanThreeFrames) {
   EXPECT_EQ(rolls[3], 11);
   EXPECT_EQ(rolls[4], 8);
   EXPECT_EQ(f.node.angleHistoryCount, 5);
+}
+
+TEST(EyeHistory, AnUpsideDownFacesRollAveragesAcross180) {
+  HistoryFace f;
+  f.node.detectAngle = 180;
+  // Eye A right of eye B, 4 px lower or higher: -174 or 173.
+  std::vector<std::int32_t> rolls;
+  for (const int lift : {-4, 4, -4, 4}) {
+    f.node.eyeHistoryCount[0] = f.node.eyeHistoryCount[1] = 0;
+    f.eyes({140, 100 - lift, 10, 10}, {100, 100, 10, 10});
+    rolls.push_back(f.node.faceAngle);
+  }
+  EXPECT_EQ(rolls[0], -174);
+  EXPECT_EQ(rolls[1], 173);
+  // The mean of -174, 173, -174, 173 lies at 180, not at 0.
+  EXPECT_EQ(rolls[3], 180);
 }
 
 namespace {
