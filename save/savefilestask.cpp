@@ -189,6 +189,10 @@ void SaveFilesTask::processOneFile(const SaveJob &job) {
                             job.raw.data(), job.faces) == 0
           ? 0
           : -1;
+  // The summary only counts the photos that were not saved; the log says which ones.
+  if (status != 0)
+    qWarning().noquote() << "Failed to save" << QDir::toNativeSeparators(job.fromPath) << "to"
+                         << QDir::toNativeSeparators(job.toPath);
   if (const QSharedPointer<SaveFilesTask> task = job.task.toStrongRef()) {
     emit task->fileProcessed(status, job.fromPath, job.toPath);
     if (status != 0) {

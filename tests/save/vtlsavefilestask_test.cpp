@@ -14,6 +14,7 @@
 #include "save/vtlsavefilestask.h"
 #include "tests/platform/fixtures/raw_fixtures.h"
 #include "tests/save/savefixture.h"
+#include "tests/support/messagecollector.h"
 
 namespace {
 
@@ -251,6 +252,36 @@ TEST_F(VtlSaveFilesTaskTest, UnsafeFoldersAndNamesFailThePhoto) {
   EXPECT_EQ(filesIn(path("in")), QStringList({"a.jpg"}));
   EXPECT_FALSE(QFileInfo::exists(path("x")));
   EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/vantelo-outside")));
+}
+
+TEST_F(VtlSaveFilesTaskTest, PhotosThePlatformCouldNotWriteAreNamedInTheLog) {
+  struct Case {
+    const char *name;
+    std::function<void(const QString &source, const QString &target)> spoil;
+  };
+  const Case cases[] = {
+      {"source deleted after opening", [](const QString &source, const QString &) { QFile::remove(source); }},
+      {"read-only file at the target",
+       [this](const QString &, const QString &target) {
+         writeMarker(target);
+         QFile::setPermissions(target, QFile::ReadOwner);
+       }},
+  };
+  for (const Case &c : cases) {
+    const SharedVtlImage image = photo("in/a.jpg");
+    const QString target = path("out/a_Vantelo.jpg");
+    c.spoil(image->filePath(), target);
+    const MessageCollector log(QtWarningMsg);
+    const SaveResult result = run(makeTask({image}, intoFolder(path("out"))));
+    ASSERT_TRUE(result.finished) << c.name;
+    EXPECT_EQ(result.failedCount, 1) << c.name;
+    EXPECT_TRUE(log.messages().contains(
+        QStringLiteral("Failed to save %1 to %2")
+            .arg(QDir::toNativeSeparators(image->filePath()), QDir::toNativeSeparators(target))))
+        << c.name << ": " << log.messages().join(QLatin1Char('|')).toStdString();
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(target);
+  }
 }
 
 TEST_F(VtlSaveFilesTaskTest, SubFolderIsCreatedAndUsed) {
