@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/base/orientation.h"
+#include "platform/base/platformlog.h"
 #include "platform/engine/analysisjob.h"
 #include "platform/engine/enginefacerecord.h"
 #include "platform/engine/enginesession.h"
@@ -58,6 +59,9 @@ bool WorkingImages::load(const char *pathUtf8, std::unique_ptr<EngineParamStack>
     if (result.full8.hasPixels())
       m_fullSource = std::make_shared<ImageBuffer>(std::move(result.full8));
     makeDisplayCopiesLocked();
+  } else {
+    // The window only shows an empty canvas; the log says why.
+    platformWarning("cannot open " + std::string(pathUtf8) + ": " + result.error);
   }
   return read;
 }

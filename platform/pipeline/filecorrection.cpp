@@ -7,6 +7,7 @@
 
 #include "platform/base/imagebuffer.h"
 #include "platform/base/orientation.h"
+#include "platform/base/platformlog.h"
 #include "platform/base/scopedstage.h"
 #include "platform/engine/analysisjob.h"
 #include "platform/engine/engineparamstack.h"
@@ -26,6 +27,8 @@ namespace {
 int fail(const FileCorrectionTask &task, const std::string &why) {
   if (task.error != nullptr)
     *task.error = why;
+  // Callers only see -1; the log keeps the reason.
+  platformWarning("cannot correct " + task.sourcePath + ": " + why);
   return -1;
 }
 

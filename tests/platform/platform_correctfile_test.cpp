@@ -5,6 +5,7 @@
 
 #include "platform/pipeline/filecorrectionplan.h"
 #include "tests/platform/fixtures/platform_fixtures.h"
+#include "tests/platform/fixtures/platformlogcollector.h"
 #include "tests/platform/fixtures/reader_fixtures.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
 #include "tests/support/tempdir.h"
@@ -279,7 +280,11 @@ TEST_F(PlatformCorrectFile, CropPastTheEdgeIsClampedAndFailuresLeaveTheTargetAlo
                                     nullptr, nullptr, 0, 0, nullptr, nullptr),
             -1);
   const std::string missing = m_folder.file("missing.jpg");
-  EXPECT_EQ(correct(missing, target, identity, nullptr, nullptr), -1);
+  {
+    const PlatformLogCollector log;
+    EXPECT_EQ(correct(missing, target, identity, nullptr, nullptr), -1);
+    EXPECT_TRUE(log.has({missing, "cannot read the source"}));
+  }
   EXPECT_EQ(readFileBytes(target), old);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/io/imagereader.h"
 #include "platform/vtlplatformwin.h"
 #include "tests/platform/fixtures/platform_fixtures.h"
+#include "tests/platform/fixtures/platformlogcollector.h"
 #include "tests/platform/fixtures/reader_fixtures.h"
 #include "tests/support/tempdir.h"
 
@@ -171,7 +172,12 @@ TEST_F(PlatformImage, UnreadableFileFailsAndLeavesNoImage) {
   PlatformPtr platform = makePlatform(VTL_PLUGIN_DIR);
   const std::string broken = m_folder.file("broken.jpg");
   ASSERT_TRUE(writeFileBytes(broken, {0xFF, 0xD8, 0xFF, 0xE0, 0x00}));
-  EXPECT_EQ(platform->loadImage(broken.c_str(), nullptr, 1200, nullptr, nullptr, nullptr), -1);
+  {
+    // The window shows nothing for it; the log names the file and the reader's reason.
+    const PlatformLogCollector log;
+    EXPECT_EQ(platform->loadImage(broken.c_str(), nullptr, 1200, nullptr, nullptr, nullptr), -1);
+    EXPECT_TRUE(log.has({broken, "corrupt JPEG data"}));
+  }
   ImageDescriptor image;
   EXPECT_EQ(platform->getImage(&image, true, false), 0);
   EXPECT_TRUE(image.isEmpty());

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "faceengine/kit/md5.h"
-#include "platform/base/platformlog.h"
 #include "platform/looks/builtinlooks.h"
 #include "platform/looks/lookregistry.h"
 #include "platform/params/lutkey.h"
+#include "tests/platform/fixtures/platformlogcollector.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -23,11 +23,6 @@ const std::string kIdentity2 = "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1
 void put(const fs::path &path, const std::string &text = kIdentity2) {
   fs::create_directories(path.parent_path());
   writeFileBytes(path.string(), std::vector<unsigned char>(text.begin(), text.end()));
-}
-
-std::vector<std::string> g_warnings;
-void collectWarning(const char *message) {
-  g_warnings.emplace_back(message);
 }
 
 } // namespace
@@ -117,12 +112,12 @@ TEST(LookRegistryLoad, CachesTablesAndSkipsUnreadableLooks) {
   EXPECT_EQ(registry.lookById(md5Hex("nothing.cube"), false), nullptr);
   EXPECT_EQ(registry.lookByKey(LutKey{}, false), nullptr);
 
-  g_warnings.clear();
-  setPlatformLogHandler(collectWarning);
-  EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/broken.cube"), false), nullptr);
-  setPlatformLogHandler(nullptr);
-  ASSERT_EQ(g_warnings.size(), 1u);
-  EXPECT_NE(g_warnings[0].find("broken.cube"), std::string::npos);
+  {
+    const PlatformLogCollector log;
+    EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/broken.cube"), false), nullptr);
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_TRUE(log.has({"broken.cube"}));
+  }
   EXPECT_EQ(registry.cachedCount(), 1u);
 }
 
