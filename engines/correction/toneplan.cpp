@@ -266,7 +266,10 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     const float p95 = preCurve(stats.luma.percentile(0.95f));
     const float flatness = std::clamp((0.55f - (p95 - p5)) / 0.25f, 0.0f, 1.0f);
     const float scale = settings.contrastAmount / 100.0f;
-    plan.contrastAmount = scale * scale * 0.4f * flatness;
+    // Beyond the middle the user asks for more depth than the photo needs: a contrasty photo, which
+    // flatness alone leaves untouched, gets a growing share of the curve, all of it at the top.
+    const float share = flatness + (1.0f - flatness) * smoothstep(0.5f, 1.0f, scale);
+    plan.contrastAmount = scale * scale * 0.4f * share;
     pivot = std::clamp(preCurve(stats.luma.percentile(0.5f)), 0.25f, 0.75f);
   }
   if (settings.contrast && settings.contrastMode == 1 && settings.contrastAmount > 0) {

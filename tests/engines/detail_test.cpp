@@ -137,6 +137,27 @@ TEST(LocalContrast, RaisesTextureWithoutHalosAtStrongEdges) {
   }
 }
 
+TEST(Depth, TheTopOfTheScaleSteepensAPhotoWhoseTonesAlreadySpanTheRange) {
+  vtlengine::CorrectionEngine engine;
+  // Tones from deep shadow to bright highlight: wider than a flat photo's, so its own measure asks for
+  // no curve at all.
+  const TestImage image = makeImage(240, 160, 0, [](int x, int) {
+    const float v = 0.1f + 0.8f * x / 239.0f;
+    return Rgb{v, v, v};
+  });
+  // How far a shadow and a highlight move apart at a depth.
+  auto steepening = [&](int depth) {
+    VTLCOREPARAM p = neutralBlock();
+    p.bContrast = 1;
+    p.eContrastMode = 0;
+    p.iContrast = depth;
+    const TestImage out = correct(engine, image, p).image;
+    return (image.pixel(40, 80).g - out.pixel(40, 80).g) + (out.pixel(200, 80).g - image.pixel(200, 80).g);
+  };
+  EXPECT_LT(std::fabs(steepening(50)), 1.5f / 255.0f) << "the middle of the scale leaves such a photo alone";
+  EXPECT_GT(steepening(100), 0.06f);
+}
+
 TEST(LightDiffusion, GlowsAroundHighlightsOnly) {
   vtlengine::CorrectionEngine engine;
   const TestImage image = makeImage(300, 200, 0, [](int x, int y) {
