@@ -263,12 +263,16 @@ MaskRaster placeMask(const LayerMask &source, const MaskShape &shape, float aspe
   const bool swap = turns % 2 == 1;
   const int w2 = swap ? h : w;
   const int h2 = swap ? w : h;
+  // The canvas is drawn as the photo is shown, turned and mirrored; the picture is the photo before
+  // that. Mirrors are their own inverse, but a turn must go back the other way, or a mask drawn at the
+  // top of a photo shown turned by a quarter would land at its bottom.
+  const int back = (4 - turns) % 4;
   // Quarter turns and mirrors map pixels onto pixels, so the second canvas is an exact rearrangement.
   MaskRaster turned(w2, h2, 255);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       int tx = x, ty = y;
-      switch (turns) {
+      switch (back) {
       case 1:
         tx = w2 - 1 - y, ty = x;
         break;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/pipeline/layermaskrenderer.h"
 
@@ -184,6 +185,58 @@ TEST(LayerMaskRender, CropFrameFlipsTurnsAndBounds) {
   EXPECT_EQ(cropped.at(10, 50), 0);
   EXPECT_EQ(cropped.at(100, 50), 255);
   EXPECT_EQ(cropped.at(190, 50), 0);
+}
+
+// A mask is placed on the photo as it is shown, turned and mirrored by its crop frame: rendered on the
+// unturned picture and then shown, it lies where the same mask rendered straight on the shown photo lies.
+TEST(LayerMaskRender, TurnedAndMirroredPhotoShowsTheMaskWhereItWasPlaced) {
+  struct Case {
+    const char *name;
+    float rotation;
+    bool flipH, flipV;
+  };
+  const Case cases[] = {
+      {"quarter", 90.0f, false, false},          {"half", 180.0f, false, false},
+      {"three quarters", 270.0f, false, false},  {"minus quarter", -90.0f, false, false},
+      {"mirrored, quarter", 90.0f, true, false}, {"flipped, three quarters", 270.0f, false, true}};
+  LayerMask offCentre = ellipse(0.3f, 0.7f, 0.3f, 0.5f);
+  offCentre.angle = 20.0f;
+  LayerMask top = gradient(3, 0.15f, 0.0f);
+  top.angle = 10.0f;
+  const int width = 120, height = 80;
+  for (const Case &c : cases) {
+    CropFrame frame;
+    frame.rotation = c.rotation;
+    frame.flipH = c.flipH;
+    frame.flipV = c.flipV;
+    const bool swap = quarterTurns(c.rotation) % 2 == 1;
+    const int shownWidth = swap ? height : width;
+    const int shownHeight = swap ? width : height;
+    for (const LayerMask &mask : {offCentre, top}) {
+      const MaskRaster shown =
+          renderLayerMask(mask, aspectOf(shownWidth, shownHeight), CropFrame{}, shownWidth, shownHeight);
+      const MaskRaster picture =
+          renderLayerMask(mask, aspectOf(shownWidth, shownHeight), frame, width, height);
+      int wrong = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          // The view mirrors the picture first and then turns it clockwise.
+          int sx = c.flipH ? width - 1 - x : x;
+          int sy = c.flipV ? height - 1 - y : y;
+          int w = width, h = height;
+          for (int turn = 0; turn < quarterTurns(c.rotation); ++turn) {
+            const int turnedX = h - 1 - sy;
+            sy = sx;
+            sx = turnedX;
+            std::swap(w, h);
+          }
+          if (std::abs(picture.at(x, y) - shown.at(sx, sy)) > 64)
+            ++wrong;
+        }
+      }
+      EXPECT_LT(wrong, width * height / 50) << c.name << " type " << mask.type;
+    }
+  }
 }
 
 TEST(LayerMaskRender, DegenerateGeometryRendersInBoundedMemory) {
