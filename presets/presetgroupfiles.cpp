@@ -13,6 +13,34 @@
 namespace {
 
 const QString kSuffix = QStringLiteral(".preset");
+// File systems hold at most 255 bytes in a name, and the safe writer's temporary name adds to it.
+constexpr int kMaxStemBytes = 200;
+
+QString nameDigest(const QString &groupName) {
+  const QByteArray digest = QCryptographicHash::hash(groupName.toUtf8(), QCryptographicHash::Md5).toHex();
+  return QString::fromLatin1(digest.left(8));
+}
+
+// A name too long for a file keeps its beginning, whole characters only, and a digest of the whole name,
+// so that two long names that begin alike keep files of their own.
+QString shortenedStem(const QString &name, const QString &groupName) {
+  if (name.toUtf8().size() <= kMaxStemBytes)
+    return name;
+  const QString tail = QLatin1Char('-') + nameDigest(groupName);
+  const int budget = kMaxStemBytes - tail.size();
+  QString stem;
+  int bytes = 0;
+  for (int i = 0; i < name.size();) {
+    const int length = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+    const QString character = name.mid(i, length);
+    bytes += character.toUtf8().size();
+    if (bytes > budget)
+      break;
+    stem += character;
+    i += length;
+  }
+  return stem.trimmed() + tail;
+}
 
 } // namespace
 
@@ -34,11 +62,9 @@ QString presetGroupFileName(const QString &groupName) {
   while (name.startsWith(QLatin1Char('.')))
     name.remove(0, 1);
   name = name.trimmed();
-  if (name.isEmpty()) {
-    const QByteArray digest = QCryptographicHash::hash(groupName.toUtf8(), QCryptographicHash::Md5).toHex();
-    name = QStringLiteral("group-") + QString::fromLatin1(digest.left(8));
-  }
-  return name + kSuffix;
+  if (name.isEmpty())
+    name = QStringLiteral("group-") + nameDigest(groupName);
+  return shortenedStem(name, groupName) + kSuffix;
 }
 
 QString presetGroupFileName(const PresetGroup *group) {

@@ -1,5 +1,7 @@
 #include <memory>
 
+#include <QSet>
+
 #include "presets/presetfile.h"
 #include "presets/presetfolderloader.h"
 #include "presets/presetgroupfiles.h"
@@ -30,6 +32,37 @@ TEST_F(PresetGroupFilesTest, FileNamesDropRefusedCharactersAndNeverHideTheFile) 
   EXPECT_EQ(onlyRemoved, presetGroupFileName(QStringLiteral("?!*")));
   EXPECT_NE(onlyRemoved, presetGroupFileName(QStringLiteral("::")));
   EXPECT_NE(onlyRemoved, presetGroupFileName(QString()));
+}
+
+TEST_F(PresetGroupFilesTest, LongNamesGetFilesThatCanBeWrittenAndStayApart) {
+  // Names whose plain file name would pass the 255 bytes a file system allows.
+  const QString latin = QString(300, QLatin1Char('x'));
+  const QString cjk = QString(100, QChar(0x65E5));
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x8C\x8D").repeated(80);
+  const QStringList names = {latin, latin + QStringLiteral("y"), cjk, emoji};
+  QStringList fileNames;
+  for (const QString &name : names) {
+    const QString fileName = presetGroupFileName(name);
+    EXPECT_LE(fileName.toUtf8().size(), 240) << fileName.size();
+    EXPECT_TRUE(fileName.endsWith(QStringLiteral(".preset")));
+    EXPECT_FALSE(fileName.contains(QChar(QChar::ReplacementCharacter)));
+    EXPECT_EQ(presetGroupFileName(name), fileName);
+    fileNames << fileName;
+    std::unique_ptr<PresetGroup> group(makeGroup(name, {QStringLiteral("Kept")}));
+    EXPECT_TRUE(saveUserPresetGroups({group.get()}));
+  }
+  EXPECT_EQ(QSet<QString>(fileNames.begin(), fileNames.end()).size(), names.size());
+  EXPECT_TRUE(fileNames[0].startsWith(QString(100, QLatin1Char('x'))));
+
+  PresetFolderLoader loader;
+  loader.load();
+  const QList<PresetGroup *> groups = loader.groups();
+  QStringList read = groupNames(groups);
+  read.sort();
+  QStringList expected = names;
+  expected.sort();
+  EXPECT_EQ(read, expected);
+  qDeleteAll(groups);
 }
 
 TEST_F(PresetGroupFilesTest, SavingWritesUserGroupsOnlyAndNeverTwoIntoOneFile) {
