@@ -289,7 +289,12 @@ std::uint32_t readStandard(LutTable &table, const std::string &text) {
 
 } // namespace
 
-std::uint32_t readCubeText(LutTable &table, const std::string &text) {
+std::uint32_t readCubeText(LutTable &table, const std::string &withMark) {
+  // Editors on Windows often begin a UTF-8 file with a byte-order mark, which would hide a size line
+  // that opens the file.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::string text =
+      startsWith(withMark, kByteOrderMark) ? withMark.substr(kByteOrderMark.size()) : withMark;
   LutTable legacy;
   const std::uint32_t legacyResult = readLegacy(legacy, text);
   if (legacyResult == kLutReadOk && !legacy.isEmpty()) {

@@ -93,6 +93,8 @@ TEST(LutCubeReader, ResultCodes) {
       {"size one", "LUT_3D_SIZE 1\n\n0 0 0\n", kLutReadBadSize, 0},
       {"size above the limit", "LUT_3D_SIZE 66\n\n0 0 0\n", kLutReadBadSize, 0},
       {"hexadecimal size", "LUT_3D_SIZE 0x2\nDOMAIN_MIN 0 0 0\n\n" + grid2, kLutReadOk, 2},
+      {"byte-order mark before the size line", "\xEF\xBB\xBFLUT_3D_SIZE 2\r\n" + grid2, kLutReadOk, 2},
+      {"byte-order mark, older layout", "\xEF\xBB\xBFLUT_3D_SIZE 2\nx\n\n" + grid2, kLutReadOk, 2},
       {"no size line", "TITLE \"x\"\n" + grid2, kLutReadMalformed, 0},
       {"one-dimensional table", "LUT_1D_SIZE 2\n0 0 0\n1 1 1\n", kLutReadMalformed, 0},
       {"too few data lines", "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n", kLutReadMalformed, 0},
