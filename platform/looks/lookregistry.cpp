@@ -99,6 +99,10 @@ void registerTree(const std::string &folder, const std::string &relative, int de
   }
 }
 
+std::size_t tableBytes(const LutTable &table) {
+  return table.grid.size() * sizeof(float);
+}
+
 } // namespace
 
 LookRegistry::LookRegistry(std::string pluginFolder, std::string looksFolder)
@@ -145,9 +149,11 @@ std::shared_ptr<const LutTable> LookRegistry::lookById(const std::string &reques
   const std::string id = builtin ? canonicalBuiltinLookId(requested) : requested;
   // One lock around search, read and insertion: two threads asking for the same look read it once.
   std::lock_guard<std::mutex> guard(m_lock);
-  for (const auto &cached : m_lutCache) {
-    if (cached.first == id) {
-      return cached.second;
+  for (auto cached = m_lutCache.begin(); cached != m_lutCache.end(); ++cached) {
+    if (cached->first == id) {
+      // The look in use stays at the young end, so a look browser's stream of others does not push it out.
+      std::rotate(cached, cached + 1, m_lutCache.end());
+      return m_lutCache.back().second;
     }
   }
   const std::map<std::string, std::string> &registry = builtin ? m_builtinLooks : m_customLooks;
@@ -169,7 +175,27 @@ std::shared_ptr<const LutTable> LookRegistry::lookById(const std::string &reques
     return nullptr;
   }
   m_lutCache.emplace_back(id, table);
+  m_cacheBytes += tableBytes(*table);
+  trimCache();
   return table;
+}
+
+void LookRegistry::trimCache() {
+  // The newest table always stays; so does every table that a correction holds right now.
+  for (auto entry = m_lutCache.begin(); m_cacheBytes > m_cacheBudget && entry + 1 < m_lutCache.end();) {
+    if (entry->second.use_count() > 1) {
+      ++entry;
+      continue;
+    }
+    m_cacheBytes -= tableBytes(*entry->second);
+    entry = m_lutCache.erase(entry);
+  }
+}
+
+void LookRegistry::setCacheBudget(std::size_t bytes) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_cacheBudget = bytes;
+  trimCache();
 }
 
 std::shared_ptr<const LutTable> LookRegistry::lookByKey(const LutKey &key, bool builtin) {

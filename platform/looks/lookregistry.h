@@ -15,7 +15,8 @@
 // The look files of one platform object: the built-in looks under the plug-in folder's "lut" tree and
 // the custom looks under the user's Looks folder, each mapping a look id (the MD5 of the file's
 // relative path) to that path, and a cache of the tables loaded so far. Safe to use from several
-// correcting threads; tables once loaded are never changed and stay cached for the registry's life.
+// correcting threads; tables once loaded are never changed. The cache holds up to a budget of memory:
+// beyond it the tables used longest ago, and by no correction at that moment, are let go.
 class LookRegistry {
 public:
   LookRegistry(std::string pluginFolder, std::string looksFolder);
@@ -33,17 +34,23 @@ public:
   std::map<std::string, std::string> builtinLooks() const;
   std::map<std::string, std::string> customLooks() const;
   std::size_t cachedCount() const;
+  // The memory the cached tables may take; 256 MB unless set.
+  void setCacheBudget(std::size_t bytes);
   // Counts the scans, so that what was made with the looks of an earlier scan can be told apart.
   std::uint64_t generation() const { return m_generation.load(); }
 
 private:
   std::string baseFolder(bool builtin) const;
+  void trimCache();
 
   const std::string m_pluginFolder;
   const std::string m_looksFolder;
   mutable std::mutex m_lock;
   std::map<std::string, std::string> m_builtinLooks;
   std::map<std::string, std::string> m_customLooks;
+  // Least recently used first.
   std::vector<std::pair<std::string, std::shared_ptr<const LutTable>>> m_lutCache;
+  std::size_t m_cacheBytes = 0;
+  std::size_t m_cacheBudget = 256u * 1024u * 1024u;
   std::atomic<std::uint64_t> m_generation{0};
 };

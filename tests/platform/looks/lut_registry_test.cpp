@@ -144,6 +144,36 @@ TEST(LookRegistryLoad, ConcurrentRequestsReadALookOnce) {
   EXPECT_EQ(registry.cachedCount(), 8u);
 }
 
+TEST(LookRegistryLoad, ACacheFullOfLooksLetsGoOfTheOnesUsedLongestAgo) {
+  // A look browser renders every look of a large folder through one platform: the cache must not keep
+  // them all. Here the budget is three tables of two points.
+  TempDir plugin, looks;
+  const auto id = [](int i) { return md5Hex("Output/Set/l" + std::to_string(i) + ".cube"); };
+  for (int i = 0; i < 12; ++i) {
+    put(looks.path() / "Output" / "Set" / ("l" + std::to_string(i) + ".cube"));
+  }
+  LookRegistry registry(plugin.path().string(), looks.path().string());
+  registry.scanLookFolders(false);
+  registry.setCacheBudget(3 * 8 * 3 * sizeof(float));
+
+  const auto inUse = registry.lookById(id(0), false);
+  ASSERT_NE(inUse, nullptr);
+  registry.lookById(id(1), false);
+  // The photo's look, used again between the others, and then removed from the folder.
+  for (int i = 2; i < 12; ++i) {
+    ASSERT_NE(registry.lookById(id(i), false), nullptr);
+    ASSERT_NE(registry.lookById(id(1), false), nullptr);
+    if (i == 2) {
+      fs::remove(looks.path() / "Output" / "Set" / "l1.cube");
+    }
+  }
+  EXPECT_LE(registry.cachedCount(), 3u);
+  // A table a correction holds stays cached, as does the look used last.
+  EXPECT_EQ(registry.lookById(id(0), false), inUse);
+  EXPECT_NE(registry.lookById(id(1), false), nullptr);
+  EXPECT_NE(registry.lookById(id(11), false), nullptr);
+}
+
 TEST(BuiltinLooks, EveryFixedIdFindsItsGeneratedFile) {
   LookRegistry registry(VTL_PLUGIN_DIR, "");
   ASSERT_TRUE(registry.scanLookFolders(true));
