@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QThreadPool>
 #include <QTranslator>
@@ -99,6 +100,14 @@ int forward(VTLApplication &app, QLockFile &lock, const QByteArray &message, boo
 [[noreturn]] void leaveWithoutTeardown(int code) {
   std::fflush(nullptr);
   std::_Exit(code);
+}
+
+// The running instance has a working folder of its own: a relative path must name the file this start means.
+QStringList absolutePaths(const QStringList &paths) {
+  QStringList absolute;
+  for (const QString &path : paths)
+    absolute.append(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
+  return absolute;
 }
 
 bool hasDisplay() {
@@ -198,7 +207,7 @@ int hostEditionMain(int argc, char **argv) {
     sayOnStderr(parser.errorText());
     return 1;
   }
-  const QStringList positional = parser.positionalArguments();
+  const QStringList positional = absolutePaths(parser.positionalArguments());
 
   if (parser.isSet(presetOption) && parser.isSet(qualityOption))
     return runExportServer(app, lock, parser.value(presetOption), parser.value(qualityOption), argc);

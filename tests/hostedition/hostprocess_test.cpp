@@ -47,17 +47,20 @@ protected:
     }
   }
 
-  QProcess *start(const QStringList &arguments) {
+  QProcess *start(const QStringList &arguments, const QString &workingFolder = QString()) {
     m_processes.push_back(std::make_unique<QProcess>());
     QProcess *process = m_processes.back().get();
     process->setProcessEnvironment(m_env);
+    if (!workingFolder.isEmpty())
+      process->setWorkingDirectory(workingFolder);
     process->start(VTL_HOST_PROGRAM, arguments);
     EXPECT_TRUE(process->waitForStarted(kWaitMs));
     return process;
   }
 
-  int run(const QStringList &arguments, QByteArray *errors = nullptr) {
-    QProcess *process = start(arguments);
+  int run(const QStringList &arguments, QByteArray *errors = nullptr,
+          const QString &workingFolder = QString()) {
+    QProcess *process = start(arguments, workingFolder);
     EXPECT_TRUE(process->waitForFinished(kWaitMs));
     if (errors != nullptr)
       *errors = process->readAllStandardError();
@@ -74,8 +77,8 @@ protected:
     return false;
   }
 
-  QProcess *startServer() {
-    QProcess *server = start({"-p", "Intelligent Auto", "-q", "0.9"});
+  QProcess *startServer(const QString &workingFolder = QString()) {
+    QProcess *server = start({"-p", "Intelligent Auto", "-q", "0.9"}, workingFolder);
     // Listening, and past its start-up: the start-up lock is gone.
     const QString startupLock = m_root + "/tmp/VanteloLightRoomPlugin.lock";
     EXPECT_TRUE(QTest::qWaitFor(
@@ -182,6 +185,21 @@ TEST_F(HostProcessTest, ConcurrentStartsEachGetTheirPhotoCorrectedAndQuitExports
   // One correction per message: five messages, five of each event.
   EXPECT_EQ(countOf(json, "image_opened"), 5);
   EXPECT_EQ(countOf(json, "image_saved"), 5);
+}
+
+TEST_F(HostProcessTest, ARelativePathNamesThePhotoInTheSendersFolderNotTheServers) {
+  for (const char *side : {"server", "host"}) {
+    QDir().mkpath(m_root + "/" + side + "/photos");
+    writePhoto(m_root + "/" + side + "/photos/a.jpg", 1);
+  }
+  const QByteArray untouched = fileBytes(m_root + "/server/photos/a.jpg");
+  QProcess *server = startServer(m_root + "/server");
+
+  EXPECT_EQ(run({"photos/a.jpg"}, nullptr, m_root + "/host"), 0);
+  EXPECT_TRUE(fileBytes(m_root + "/server/photos/a.jpg") == untouched);
+  EXPECT_TRUE(fileBytes(m_root + "/host/photos/a.jpg") != untouched);
+  EXPECT_EQ(run({"-s"}), 0);
+  ASSERT_TRUE(server->waitForFinished(kWaitMs));
 }
 
 TEST_F(HostProcessTest, ABitmapIsWrittenBesideItButNeverOverAnotherPhoto) {
