@@ -17,6 +17,17 @@
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
 
+namespace {
+
+// Relative, "./" and linked spellings of one file name the same photo.
+QString fileKey(const QString &path) {
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
 OpenFileManager::OpenFileManager(QObject *parent, int pageSize)
     : QObject(parent), m_pageSize(std::max(1, pageSize)) {}
 
@@ -51,14 +62,17 @@ QStringList OpenFileManager::openFilePaths() const {
 }
 
 void OpenFileManager::openFiles(const QStringList &paths, bool select, bool forceAnalysis) {
-  const QStringList open = openFilePaths();
   QList<SharedVtlImage> added;
-  // A path given twice in one call opens once: two documents of one file would share a thumbnail key.
-  QSet<QString> seen(open.begin(), open.end());
+  // A file opens once, however it is spelt: two documents of one file would share a thumbnail key, and
+  // correcting both in place would correct it twice.
+  QSet<QString> seen;
+  for (const SharedVtlImage &image : m_images)
+    seen.insert(fileKey(image->filePath()));
   for (const QString &path : paths) {
-    if (seen.contains(path) || !isAcceptedFile(path))
+    const QString key = fileKey(path);
+    if (seen.contains(key) || !isAcceptedFile(path))
       continue;
-    seen.insert(path);
+    seen.insert(key);
     SharedVtlImage image = makeSharedVtlImage(new VtlImage(path));
     if (image->thread() != thread())
       image->moveToThread(thread());

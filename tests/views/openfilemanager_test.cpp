@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -110,6 +112,30 @@ TEST(OpenFileManagerOpen, SkipsOpenPathsAndDuplicatesWithinOneCall) {
   manager.openFiles({a, b}, true, false);
   EXPECT_TRUE(log.names.isEmpty());
   EXPECT_EQ(manager.openImages().size(), 2);
+}
+
+TEST(OpenFileManagerOpen, AFileOpensOnceWhateverItsSpelling) {
+  TempDir dir;
+  const QString a = writeJpeg(dir, "a.jpg");
+  const QFileInfo info(a);
+  const QString link = info.absolutePath() + QStringLiteral("/link.jpg");
+  ASSERT_TRUE(QFile::link(a, link));
+  const QString relative = QDir::current().relativeFilePath(a);
+  const struct {
+    const char *name;
+    QString spelling;
+  } cases[] = {
+      {"dot segment", info.absolutePath() + QStringLiteral("/./a.jpg")},
+      {"parent segment", info.absolutePath() + QStringLiteral("/../") + info.dir().dirName() + "/a.jpg"},
+      {"relative", relative},
+      {"symbolic link", link},
+  };
+  for (const auto &c : cases) {
+    OpenFileManager manager(nullptr, 1);
+    manager.openFiles({a, c.spelling}, false, false);
+    manager.openFiles({c.spelling}, false, false);
+    EXPECT_EQ(manager.openFilePaths(), QStringList({a})) << c.name;
+  }
 }
 
 TEST(OpenFileManagerOpen, SelectingMakesTheFirstNewImageCurrent) {
