@@ -54,6 +54,12 @@ namespace {
 
 const char *const kVersion = "3.7.0.1609";
 
+// Each program sets its own version (the host edition has another); the standalone's is the fallback.
+QString versionText() {
+  const QString version = QCoreApplication::applicationVersion();
+  return version.isEmpty() ? QLatin1String(kVersion) : version;
+}
+
 const QStringList &builtinPresetFiles() {
   static const QStringList files = {QStringLiteral(":/presets/tessara.preset"),
                                     QStringLiteral(":/presets/quarvel_exposure.preset"),
@@ -413,7 +419,7 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   connect(m_ui->presetWidget, &PresetWidget::requestDeletePreset, this, &MainWindow::deletePreset);
   connect(m_ui->presetWidget, &PresetWidget::requestDeleteGroup, this, &MainWindow::deleteGroup);
 
-  m_ui->aboutButton->setText(tr("About v:") + QLatin1String(kVersion));
+  m_ui->aboutButton->setText(tr("About v:") + versionText());
   createShortcutActions();
 
   auto *spaceBarFilter = new SpaceBarFilter(this);
@@ -842,7 +848,7 @@ void MainWindow::on_learnButton_clicked() {
 
 void MainWindow::on_aboutButton_clicked() {
   qDebug() << "clicking about";
-  auto *dialog = new AboutDialog(QCoreApplication::applicationName(), QLatin1String(kVersion), this);
+  auto *dialog = new AboutDialog(QCoreApplication::applicationName(), versionText(), this);
   dialog->setModal(true);
   dialog->exec();
   delete dialog;

@@ -9,8 +9,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -199,6 +201,36 @@ TEST_F(LRWindowTest, CancelTouchesNoFile) {
   EXPECT_EQ(fileBytes(paths[0]), first);
   EXPECT_EQ(fileBytes(paths[1]), second);
   EXPECT_FALSE(QFile::exists(Environment::lastUsedPresetPath()));
+}
+
+TEST_F(LRWindowTest, TheAboutButtonShowsThisEditionsVersion) {
+  TestLRWindow *window = showWindow({}, QString());
+  EXPECT_EQ(window->ui()->aboutButton->text(), QStringLiteral("About v:3.7.0.1555"));
+}
+
+// A desktop theme that puts its stock icons on dialog buttons.
+class IconButtonsStyle : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                QStyleHintReturn *data) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+      return 1;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+TEST_F(LRWindowTest, TheWindowsBoxesShowNoStockIconsOnTheirButtons) {
+  const QString styleName = qApp->style()->objectName();
+  QApplication::setStyle(new IconButtonsStyle(QStyleFactory::create(styleName)));
+  QMessageBox box;
+  box.setObjectName(QStringLiteral("largeMessageBox"));
+  box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+  const bool okHasIcon = !box.button(QMessageBox::Ok)->icon().isNull();
+  const bool cancelHasIcon = !box.button(QMessageBox::Cancel)->icon().isNull();
+  QApplication::setStyle(styleName);
+  EXPECT_FALSE(okHasIcon);
+  EXPECT_FALSE(cancelHasIcon);
 }
 
 TEST_F(LRWindowTest, ApplyWithoutPhotosLeavesTheRememberedPresetAsItWas) {
