@@ -5,17 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "model/document/photofilekey.h"
 #include "save/vtlsavefilestask.h"
-
-namespace {
-
-QString fileKey(const QString &path) {
-  const QFileInfo info(path);
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-} // namespace
 
 JobSaveFilesTask::JobSaveFilesTask(const QList<SharedVtlImage> &images, JobConfiguration job)
     : SaveFilesTask(images), m_job(std::move(job)) {
@@ -41,7 +32,7 @@ QString JobSaveFilesTask::insideSource(const QString &name) const {
 }
 
 QString JobSaveFilesTask::unheldName(const QString &path) const {
-  if (!m_held.contains(fileKey(path)))
+  if (!m_held.contains(photoFileKey(path)))
     return path;
   const QFileInfo info(path);
   for (int k = 1;; ++k) {
@@ -49,7 +40,7 @@ QString JobSaveFilesTask::unheldName(const QString &path) const {
                                   .arg(info.absolutePath(), info.completeBaseName())
                                   .arg(k)
                                   .arg(info.suffix());
-    if (!m_held.contains(fileKey(candidate)) && !QFileInfo::exists(candidate))
+    if (!m_held.contains(photoFileKey(candidate)) && !QFileInfo::exists(candidate))
       return candidate;
   }
 }
@@ -84,7 +75,7 @@ QString JobSaveFilesTask::targetPath(const SharedVtlImage &image, int) {
     qWarning() << "Not saved, its original could not be kept:" << source;
     return QString();
   }
-  m_held.insert(fileKey(target));
+  m_held.insert(photoFileKey(target));
   return target;
 }
 
@@ -136,7 +127,7 @@ void JobSaveFilesTask::removeOriginal(int status, const QString &fromPath, const
   if (m_job.backupMode == 3 || m_job.outputMode == 2 || status != 0 || !QFileInfo::exists(toPath))
     return;
   // The written file is the photo now; it is never removed as its own original.
-  if (fileKey(fromPath) == fileKey(toPath))
+  if (photoFileKey(fromPath) == photoFileKey(toPath))
     return;
   QFile original(fromPath);
   if (!original.remove())

@@ -5,23 +5,13 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include "model/document/photofilekey.h"
 #include "save/savefilecollisiondialog.h"
-
-namespace {
-
-// One key per file: the canonical path of what exists, else the cleaned absolute path.
-QString fileKey(const QString &path) {
-  const QFileInfo info(path);
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-} // namespace
 
 VtlSaveFilesTask::VtlSaveFilesTask(const QList<SharedVtlImage> &images, const SaveDialogOptions &options)
     : SaveFilesTask(images), m_options(options) {
   for (const SharedVtlImage &image : images)
-    m_held.insert(fileKey(image->filePath()));
+    m_held.insert(photoFileKey(image->filePath()));
 }
 
 VtlSaveFilesTask::~VtlSaveFilesTask() = default;
@@ -56,7 +46,7 @@ QString VtlSaveFilesTask::targetPath(const SharedVtlImage &image, int index) {
     return QString();
   const QString path = resolveCollision(folder + QLatin1Char('/') + name);
   if (!path.isEmpty())
-    m_held.insert(fileKey(path));
+    m_held.insert(photoFileKey(path));
   return path;
 }
 
@@ -158,7 +148,7 @@ bool VtlSaveFilesTask::isTaken(const QString &path) const {
 }
 
 bool VtlSaveFilesTask::isHeld(const QString &path) const {
-  return m_held.contains(fileKey(path));
+  return m_held.contains(photoFileKey(path));
 }
 
 QSharedPointer<VTLRAWParams> VtlSaveFilesTask::rawParams(const SharedVtlImage &image) {

@@ -13,20 +13,10 @@
 
 #include "app/environment/environment.h"
 #include "model/document/detectorrecords.h"
+#include "model/document/photofilekey.h"
 #include "model/document/vtlimagestate.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
-
-namespace {
-
-// Relative, "./" and linked spellings of one file name the same photo.
-QString fileKey(const QString &path) {
-  const QFileInfo info(path);
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-} // namespace
 
 OpenFileManager::OpenFileManager(QObject *parent, int pageSize)
     : QObject(parent), m_pageSize(std::max(1, pageSize)) {}
@@ -67,9 +57,9 @@ void OpenFileManager::openFiles(const QStringList &paths, bool select, bool forc
   // correcting both in place would correct it twice.
   QSet<QString> seen;
   for (const SharedVtlImage &image : m_images)
-    seen.insert(fileKey(image->filePath()));
+    seen.insert(photoFileKey(image->filePath()));
   for (const QString &path : paths) {
-    const QString key = fileKey(path);
+    const QString key = photoFileKey(path);
     if (seen.contains(key) || !isAcceptedFile(path))
       continue;
     seen.insert(key);
