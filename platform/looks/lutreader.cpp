@@ -1,5 +1,6 @@
 #include "platform/looks/lutreader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -293,8 +294,10 @@ std::uint32_t readCubeText(LutTable &table, const std::string &withMark) {
   // Editors on Windows often begin a UTF-8 file with a byte-order mark, which would hide a size line
   // that opens the file.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  const std::string text =
-      startsWith(withMark, kByteOrderMark) ? withMark.substr(kByteOrderMark.size()) : withMark;
+  std::string text = startsWith(withMark, kByteOrderMark) ? withMark.substr(kByteOrderMark.size()) : withMark;
+  // Files from older Mac software end their lines with a carriage return alone.
+  if (text.find('\n') == std::string::npos)
+    std::replace(text.begin(), text.end(), '\r', '\n');
   LutTable legacy;
   const std::uint32_t legacyResult = readLegacy(legacy, text);
   if (legacyResult == kLutReadOk && !legacy.isEmpty()) {

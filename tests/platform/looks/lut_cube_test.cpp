@@ -1,6 +1,7 @@
 // Reading, composing and applying 3D look tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,10 @@ TEST(LutCubeReader, ReadsStandardFilesOfCommonSizes) {
 
 TEST(LutCubeReader, ResultCodes) {
   const std::string grid2 = "0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+  const auto crOnly = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    return text;
+  };
   struct Case {
     const char *name;
     std::string text;
@@ -95,6 +100,8 @@ TEST(LutCubeReader, ResultCodes) {
       {"hexadecimal size", "LUT_3D_SIZE 0x2\nDOMAIN_MIN 0 0 0\n\n" + grid2, kLutReadOk, 2},
       {"byte-order mark before the size line", "\xEF\xBB\xBFLUT_3D_SIZE 2\r\n" + grid2, kLutReadOk, 2},
       {"byte-order mark, older layout", "\xEF\xBB\xBFLUT_3D_SIZE 2\nx\n\n" + grid2, kLutReadOk, 2},
+      {"carriage returns alone", crOnly("LUT_3D_SIZE 2\n" + grid2), kLutReadOk, 2},
+      {"carriage returns alone, older layout", crOnly("LUT_3D_SIZE 2\nx\n\n" + grid2), kLutReadOk, 2},
       {"no size line", "TITLE \"x\"\n" + grid2, kLutReadMalformed, 0},
       {"one-dimensional table", "LUT_1D_SIZE 2\n0 0 0\n1 1 1\n", kLutReadMalformed, 0},
       {"too few data lines", "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n", kLutReadMalformed, 0},
