@@ -24,11 +24,6 @@ bool isDirectory(const std::string &path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool isFile(const std::string &path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The entries of a folder, "." and ".." included as directories, in name order; none for a missing one.
 std::vector<Entry> listFolder(const std::string &folder) {
   std::vector<Entry> entries;
@@ -162,7 +157,14 @@ std::shared_ptr<const LutTable> LookRegistry::lookById(const std::string &reques
     return nullptr;
   }
   const std::string path = baseFolder(builtin) + "/" + found->second;
-  if (!isFile(path)) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return nullptr;
+  }
+  const FileState state{static_cast<long long>(info.st_size),
+                        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+  const auto refused = m_unreadable.find(path);
+  if (refused != m_unreadable.end() && refused->second == state) {
     return nullptr;
   }
   auto table = std::make_shared<LutTable>();
@@ -172,8 +174,10 @@ std::shared_ptr<const LutTable> LookRegistry::lookById(const std::string &reques
     char code[16];
     std::snprintf(code, sizeof code, "0x%X", result);
     platformWarning("look \"" + path + "\" cannot be read (" + code + "); it is left out");
+    m_unreadable[path] = state;
     return nullptr;
   }
+  m_unreadable.erase(path);
   m_lutCache.emplace_back(id, table);
   m_cacheBytes += tableBytes(*table);
   trimCache();

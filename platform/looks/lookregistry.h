@@ -24,7 +24,8 @@ public:
   // Rebuilds one registry from its folders; true when at least one file was registered.
   bool scanLookFolders(bool builtin);
   // The loaded table of a look, read on first use; null when no registry holds the id, the file is
-  // gone or cannot be read (then a warning is logged). Built-in lookups also accept the fixed ids.
+  // gone or cannot be read (then a warning is logged, once for as long as the file stays as it is).
+  // Built-in lookups also accept the fixed ids.
   std::shared_ptr<const LutTable> lookById(const std::string &id, bool builtin);
   // The key's id, then lookById; the all-zero key names no look.
   std::shared_ptr<const LutTable> lookByKey(const LutKey &key, bool builtin);
@@ -51,6 +52,16 @@ private:
   // Least recently used first.
   std::vector<std::pair<std::string, std::shared_ptr<const LutTable>>> m_lutCache;
   std::size_t m_cacheBytes = 0;
+  // Files that could not be read, by path, with the size and change time they had then: every
+  // correction naming such a look would read it again otherwise, a large file at each slider move.
+  struct FileState {
+    long long size = 0;
+    long long changedNs = 0;
+    bool operator==(const FileState &other) const {
+      return size == other.size && changedNs == other.changedNs;
+    }
+  };
+  std::map<std::string, FileState> m_unreadable;
   std::size_t m_cacheBudget = 256u * 1024u * 1024u;
   std::atomic<std::uint64_t> m_generation{0};
 };

@@ -121,6 +121,28 @@ TEST(LookRegistryLoad, CachesTablesAndSkipsUnreadableLooks) {
   EXPECT_EQ(registry.cachedCount(), 1u);
 }
 
+TEST(LookRegistryLoad, AnUnreadableLookIsReadAgainOnlyOnceItsFileChanges) {
+  TempDir plugin, looks;
+  const fs::path broken = looks.path() / "Input" / "Warm" / "broken.cube";
+  put(broken, "LUT_3D_SIZE 2\n0 0 0\n");
+  LookRegistry registry(plugin.path().string(), looks.path().string());
+  registry.scanLookFolders(false);
+  const std::string id = md5Hex("Input/Warm/broken.cube");
+
+  const PlatformLogCollector log;
+  for (int correction = 0; correction < 3; ++correction) {
+    EXPECT_EQ(registry.lookById(id, false), nullptr);
+  }
+  EXPECT_EQ(log.messages().size(), 1u) << "one warning for a file that stays as it is";
+
+  // The user mends the file: it is read again and loads.
+  put(broken);
+  const auto mended = registry.lookById(id, false);
+  ASSERT_NE(mended, nullptr);
+  EXPECT_EQ(mended->size, 2);
+  EXPECT_EQ(log.messages().size(), 1u);
+}
+
 TEST(LookRegistryLoad, ConcurrentRequestsReadALookOnce) {
   TempDir plugin, looks;
   for (int i = 0; i < 8; ++i) {
