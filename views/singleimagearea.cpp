@@ -438,6 +438,20 @@ void SingleImageArea::showPointSelectionLayer(ImagePointSelectionModel *model) {
     layer->setZoom(m_zoom);
     m_pointLayers[index] = layer;
   }
+  updatePointMappings();
+}
+
+void SingleImageArea::updatePointMappings() {
+  if (!hasCrop())
+    return;
+  // A filter's centre is relative to the crop as shown, turned and mirrored, with y growing upwards.
+  const QRectF crop = cropRect();
+  const QTransform sceneToPoint = QTransform::fromTranslate(-crop.left(), -crop.top()) *
+                                  QTransform::fromScale(1.0 / crop.width(), -1.0 / crop.height()) *
+                                  QTransform::fromTranslate(0.0, 1.0);
+  for (int index = 0; index < 2; ++index)
+    if (m_pointLayers[index] != nullptr)
+      m_pointLayers[index]->setPointMapping(photoItem(index)->sceneTransform() * sceneToPoint);
 }
 
 void SingleImageArea::hidePointSelectionLayer() {
@@ -490,6 +504,7 @@ void SingleImageArea::cropChange() {
   updateFitZoom();
   applyZoom();
   updateShownRegion();
+  updatePointMappings();
 }
 
 void SingleImageArea::imageTransformChange() {

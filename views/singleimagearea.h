@@ -135,6 +135,7 @@ private:
   void removeFdFacesLayers();
   void removeSfbFacesLayers();
   void removePointLayers();
+  void updatePointMappings();
   bool photoCoversShownRegion() const;
 
   QPointer<ImageModel> m_imageModel;

@@ -30,6 +30,21 @@ void ImagePointSelectionLayer::setModel(ImagePointSelectionModel *model) {
   update();
 }
 
+void ImagePointSelectionLayer::setPointMapping(const QTransform &toPoint) {
+  m_hasMapping = toPoint.isInvertible();
+  m_toPoint = toPoint;
+  update();
+}
+
+QTransform ImagePointSelectionLayer::toPoint() const {
+  if (m_hasMapping)
+    return m_toPoint;
+  if (m_size.width() <= 0.0 || m_size.height() <= 0.0)
+    return QTransform(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+  return QTransform::fromScale(1.0 / m_size.width(), -1.0 / m_size.height()) *
+         QTransform::fromTranslate(0.0, 1.0);
+}
+
 void ImagePointSelectionLayer::setSize(QSizeF size) {
   if (qFuzzyCompare(size.width(), m_size.width()) && qFuzzyCompare(size.height(), m_size.height()))
     return;
@@ -45,8 +60,10 @@ void ImagePointSelectionLayer::setZoom(double zoom) {
 void ImagePointSelectionLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
   if (m_model.isNull() || !m_size.isValid() || m_zoom <= 0.0)
     return;
-  const QPointF point = m_model->point();
-  const QPointF centre(m_size.width() * point.x(), m_size.height() * (1.0 - point.y()));
+  const QTransform mapping = toPoint();
+  if (!mapping.isInvertible())
+    return;
+  const QPointF centre = mapping.inverted().map(m_model->point());
   painter->save();
   painter->setBrush(QBrush(Qt::red, Qt::SolidPattern));
   painter->drawEllipse(centre, dotRadius(), dotRadius());
@@ -54,10 +71,11 @@ void ImagePointSelectionLayer::paint(QPainter *painter, const QStyleOptionGraphi
 }
 
 void ImagePointSelectionLayer::pick(const QPointF &position, bool moving) {
-  if (m_model.isNull() || m_size.width() <= 0.0 || m_size.height() <= 0.0)
+  const QTransform mapping = toPoint();
+  if (m_model.isNull() || !mapping.isInvertible())
     return;
   // May hide and remove this layer from the scene; nothing of the layer is used afterwards.
-  m_model->setPoint(QPointF(position.x() / m_size.width(), 1.0 - position.y() / m_size.height()), moving);
+  m_model->setPoint(mapping.map(position), moving);
 }
 
 void ImagePointSelectionLayer::mousePressEvent(QGraphicsSceneMouseEvent *event) {

@@ -6,7 +6,12 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTest>
 
+#include "model/document/cropsettings.h"
+#include "model/document/imagemodel.h"
+#include "platform/pipeline/layermaskrenderer.h"
+#include "presets/gradfilterpresets.h"
 #include "tests/views/viewevents.h"
 #include "tests/views/viewfixture.h"
 #include "views/imagearea.h"
@@ -224,5 +229,112 @@ TEST_F(PointViewTest, TheHostAreaShowsNoneForAModelDeletedMeanwhile) {
   EXPECT_EQ(single->pointSelectionLayer(0), nullptr);
   EXPECT_EQ(single->pointSelectionLayer(1), nullptr);
 }
+
+struct ShownCase {
+  const char *name;
+  bool flipH, flipV;
+  double rotation;
+  QRectF crop;
+};
+
+class PointOnShownPhotoTest : public ::testing::TestWithParam<ShownCase> {};
+
+// The mean of the pixels that pass, or a null point when none does.
+template <typename Passes> QPointF centroid(int width, int height, const Passes &passes) {
+  double x = 0.0, y = 0.0;
+  int count = 0;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column)
+      if (passes(column, row)) {
+        x += column + 0.5;
+        y += row + 0.5;
+        ++count;
+      }
+  return count == 0 ? QPointF() : QPointF(x / count, y / count);
+}
+
+// A click on the photo as shown (cropped, turned, mirrored) puts the filter's centre, and the dot, where
+// the click was; the engine draws a radial mask of that centre around the same spot.
+TEST_P(PointOnShownPhotoTest, TheClickedPointIsTheCentreOnTheShownPhoto) {
+  const ShownCase &c = GetParam();
+  SingleImageArea view;
+  view.resize(805, 605);
+  view.setDisplayMode(AbstractImageArea::DISPLAY_CORRECTED);
+  // Bluer downwards and redder to the right before the turn, so that a grab shows how it is turned.
+  ViewImageSpec spec;
+  spec.previewSize = spec.fullBufferSize;
+  spec.corrected = [](int x, int y) { return qRgb(60 + x * 150 / 400, 140, 60 + y * 150 / 300); };
+  SharedVtlImage image = makeViewImage(spec);
+  CropSettings settings;
+  settings.enabled = true;
+  settings.flipH = c.flipH;
+  settings.flipV = c.flipV;
+  settings.rotation = c.rotation;
+  settings.cropRect = c.crop;
+  image->imageModel()->updateCrop(settings);
+  view.setVtlImage(image);
+  view.show();
+  QApplication::processEvents();
+  ImagePointSelectionModel model;
+  model.setPoint(QPointF(0.5, 0.5), false);
+  view.showPointSelectionLayer(&model);
+
+  // A point a third of the way across and a quarter of the way down the photo as shown.
+  const double across = 0.3, down = 0.25;
+  const QRectF shown = image->imageModel()->fullResCropRect();
+  const QPointF clicked(shown.left() + across * shown.width(), shown.top() + down * shown.height());
+  const QPoint at = view.mapFromScene(clicked);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  const QPointF picked = model.point();
+  EXPECT_NEAR(picked.x(), across, 0.005) << c.name;
+  EXPECT_NEAR(picked.y(), 1.0 - down, 0.005) << c.name;
+
+  // The dot at the click, and where a centre loaded from the filter's settings lies on the photo shown.
+  const auto dotAt = [&](const QPointF &expected, const char *when) {
+    QApplication::processEvents();
+    const QImage grab = view.viewport()->grab().toImage();
+    if (qEnvironmentVariableIsSet("VTL_SAVE_GRABS"))
+      grab.save(QStringLiteral("/tmp/pointselection-%1-%2.png").arg(QString::fromLatin1(c.name), when));
+    const QPointF dot = centroid(grab.width(), grab.height(), [&](int x, int y) {
+      const QRgb pixel = grab.pixel(x, y);
+      return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+    });
+    ASSERT_FALSE(dot.isNull()) << c.name << " " << when;
+    EXPECT_LT(QLineF(dot, expected).length(), 1.5) << c.name << " " << when;
+  };
+  dotAt(QPointF(at) + QPointF(0.5, 0.5), "clicked");
+  model.setPoint(QPointF(0.8, 0.4), false);
+  dotAt(view.mapFromScene(QPointF(shown.left() + 0.8 * shown.width(), shown.top() + 0.6 * shown.height())) +
+            QPointF(0.5, 0.5),
+        "loaded");
+
+  // The engine's mask on the unturned, uncropped picture, a tenth of the photo's size.
+  LayerMask mask;
+  buildLayerMask(&mask, 1, true, 0, 20, 0, 0, static_cast<float>(picked.x()), static_cast<float>(picked.y()),
+                 100);
+  const CropFrame frame = settings.toCropFrame();
+  const int width = 400, height = 300;
+  float aspect = frame.width / frame.height * width / height;
+  if (quarterTurns(frame.rotation) % 2 == 1)
+    aspect = 1.0f / aspect;
+  const MaskRaster picture = renderLayerMask(mask, aspect, frame, width, height);
+  const QTransform toScene = QTransform::fromScale(10.0, 10.0) * image->imageModel()->transform();
+  // Outside the crop the mask is 0 as well: only the pixels shown count.
+  const QPointF inside = centroid(width, height, [&](int x, int y) {
+    return picture.at(x, y) < 128 && shown.contains(toScene.map(QPointF(x + 0.5, y + 0.5)));
+  });
+  ASSERT_FALSE(inside.isNull()) << c.name;
+  const QPointF centre = toScene.map(inside);
+  EXPECT_NEAR(centre.x(), clicked.x(), 0.02 * shown.width()) << c.name;
+  EXPECT_NEAR(centre.y(), clicked.y(), 0.02 * shown.height()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shown, PointOnShownPhotoTest,
+    ::testing::Values(ShownCase{"cropped", false, false, 0.0, {0.5, 0.25, 0.5, 0.6}},
+                      ShownCase{"turnedAndMirrored", true, false, 90.0, {0.0, 0.0, 1.0, 1.0}},
+                      ShownCase{"croppedTurnedBackAndFlipped", false, true, 270.0, {0.1, 0.2, 0.6, 0.5}},
+                      ShownCase{"croppedHalfTurnedAndMirrored", true, false, 180.0, {0.3, 0.0, 0.7, 0.8}}),
+    [](const ::testing::TestParamInfo<ShownCase> &row) { return std::string(row.param.name); });
 
 } // namespace
