@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -137,6 +138,18 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
   BeautyImage yuv{};
   if (!makeFacePicture(picture, blueFirst, pixels, yuv))
     return false;
+  // The picture as made: a feature's code can say done where nothing was changed, so the pixels to write
+  // back are found by comparing with it.
+  FacePictureBytes madeBytes;
+  BeautyImage made = yuv;
+  try {
+    madeBytes = pixels;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  for (BeautyPlane &plane : made.planes)
+    if (plane.data != nullptr)
+      plane.data = madeBytes.data() + (plane.data - pixels.data());
   const FaceBeautyConfig defaults = defaultFaceBeautyConfig(record);
   bool changed = false;
   auto run = [&](VTL_FACE *face, int count, const FaceBeautyConfig &config) {
@@ -165,9 +178,9 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
       run(&scaledFaces.faces[static_cast<std::size_t>(i)], 1, config);
     }
   }
-  // While no feature changed anything, the round trip through 4:2:0 would only cost chroma detail.
+  // The round trip through 4:2:0 costs chroma detail, so only the pixels a feature changed take it.
   if (changed)
-    writeFacePictureBack(yuv, picture, blueFirst, 6);
+    writeChangedFacePixelsBack(yuv, made, picture, blueFirst, 6);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/base/pixelformat.h"
 #include "platform/base/rowbands.h"
@@ -246,43 +247,91 @@ WriteRow fastWriteRow(const PixelLayout &layout, bool blueFirst) {
   return blueFirst ? writeRowFast<4, true> : writeRowFast<4, false>;
 }
 
-} // namespace
+// Writes one row of a face picture into one row of the platform picture.
+void writeRow(const PixelLayout &layout, WriteRow fast, std::uint8_t *row, std::size_t w,
+              const std::uint8_t *yRow, const std::uint8_t *uRow, const std::uint8_t *vRow) {
+  if (fast) {
+    fast(row, w, yRow, uRow, vRow);
+    return;
+  }
+  for (std::size_t x = 0; x < w; ++x) {
+    const int c = yRow[x] - 16, d = uRow[x / 2] - 128, e = vRow[x / 2] - 128;
+    std::uint8_t *p = row + x * static_cast<std::size_t>(layout.pixelBytes);
+    storeSample(p + layout.redAt, layout.sampleBytes, clampByte((298 * c + 409 * e + 128) >> 8));
+    storeSample(p + layout.greenAt, layout.sampleBytes, clampByte((298 * c - 100 * d - 208 * e + 128) >> 8));
+    storeSample(p + layout.blueAt, layout.sampleBytes, clampByte((298 * c + 516 * d + 128) >> 8));
+  }
+}
 
-bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &target, bool blueFirst,
-                          int firstRow) {
+const std::uint8_t *planeRow(const BeautyImage &picture, int plane, std::size_t row) {
+  return picture.planes[plane].data + row * static_cast<std::size_t>(picture.planes[plane].stride);
+}
+
+bool matches(const BeautyImage &picture, const ImageDescriptor &target) {
+  return picture.format == BeautyFormat_Planar420 &&
+         picture.width == static_cast<std::uint32_t>(target.width) &&
+         picture.height == static_cast<std::uint32_t>(target.height);
+}
+
+// Writes the rows firstRow and below; with `made`, only the pixels whose luma or block chroma differ from it.
+bool writeBack(const BeautyImage &picture, const BeautyImage *made, const ImageDescriptor &target,
+               bool blueFirst, int firstRow) {
   PixelLayout layout{};
-  if (!layoutOf(target, blueFirst, layout) || picture.format != BeautyFormat_Planar420 ||
-      picture.width != static_cast<std::uint32_t>(target.width) ||
-      picture.height != static_cast<std::uint32_t>(target.height))
+  if (!layoutOf(target, blueFirst, layout) || !matches(picture, target) ||
+      (made != nullptr && !matches(*made, target)))
     return false;
-  const std::size_t w = picture.width;
+  const std::size_t w = picture.width, cw = (w + 1) / 2;
+  const std::size_t pixelBytes = static_cast<std::size_t>(layout.pixelBytes);
   const int start = std::max(firstRow, 0);
   const WriteRow fast = fastWriteRow(layout, blueFirst);
   runInRowBands(static_cast<int>(picture.height) - start, kMinBandRows, [&](int bandFirst, int bandEnd) {
+    // A changed row is converted here in full, over its own bytes, and only its changed pixels are taken.
+    std::vector<std::uint8_t> converted(made != nullptr ? w * pixelBytes : 0);
     for (std::size_t y = static_cast<std::size_t>(start + bandFirst);
          y < static_cast<std::size_t>(start + bandEnd); ++y) {
       std::uint8_t *row = layout.base + y * static_cast<std::size_t>(target.stride);
-      const std::uint8_t *yRow =
-          picture.planes[0].data + y * static_cast<std::size_t>(picture.planes[0].stride);
-      const std::uint8_t *uRow =
-          picture.planes[1].data + (y / 2) * static_cast<std::size_t>(picture.planes[1].stride);
-      const std::uint8_t *vRow =
-          picture.planes[2].data + (y / 2) * static_cast<std::size_t>(picture.planes[2].stride);
-      if (fast) {
-        fast(row, w, yRow, uRow, vRow);
+      const std::uint8_t *yRow = planeRow(picture, 0, y), *uRow = planeRow(picture, 1, y / 2),
+                         *vRow = planeRow(picture, 2, y / 2);
+      if (made == nullptr) {
+        writeRow(layout, fast, row, w, yRow, uRow, vRow);
         continue;
       }
-      for (std::size_t x = 0; x < w; ++x) {
-        const int c = yRow[x] - 16, d = uRow[x / 2] - 128, e = vRow[x / 2] - 128;
-        std::uint8_t *p = row + x * static_cast<std::size_t>(layout.pixelBytes);
-        storeSample(p + layout.redAt, layout.sampleBytes, clampByte((298 * c + 409 * e + 128) >> 8));
-        storeSample(p + layout.greenAt, layout.sampleBytes,
-                    clampByte((298 * c - 100 * d - 208 * e + 128) >> 8));
-        storeSample(p + layout.blueAt, layout.sampleBytes, clampByte((298 * c + 516 * d + 128) >> 8));
+      const std::uint8_t *yMade = planeRow(*made, 0, y), *uMade = planeRow(*made, 1, y / 2),
+                         *vMade = planeRow(*made, 2, y / 2);
+      if (std::memcmp(yRow, yMade, w) == 0 && std::memcmp(uRow, uMade, cw) == 0 &&
+          std::memcmp(vRow, vMade, cw) == 0)
+        continue;
+      auto changed = [&](std::size_t x) {
+        return yRow[x] != yMade[x] || uRow[x / 2] != uMade[x / 2] || vRow[x / 2] != vMade[x / 2];
+      };
+      std::memcpy(converted.data(), row, w * pixelBytes);
+      writeRow(layout, fast, converted.data(), w, yRow, uRow, vRow);
+      for (std::size_t x = 0; x < w;) {
+        if (!changed(x)) {
+          ++x;
+          continue;
+        }
+        std::size_t end = x + 1;
+        while (end < w && changed(end))
+          ++end;
+        std::memcpy(row + x * pixelBytes, converted.data() + x * pixelBytes, (end - x) * pixelBytes);
+        x = end;
       }
     }
   });
   return true;
+}
+
+} // namespace
+
+bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &target, bool blueFirst,
+                          int firstRow) {
+  return writeBack(picture, nullptr, target, blueFirst, firstRow);
+}
+
+bool writeChangedFacePixelsBack(const BeautyImage &picture, const BeautyImage &made,
+                                const ImageDescriptor &target, bool blueFirst, int firstRow) {
+  return writeBack(picture, &made, target, blueFirst, firstRow);
 }
 
 bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, FacePictureBytes &pixels,

@@ -23,3 +23,9 @@ bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, FacePictureB
 // match.
 bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &target, bool blueFirst,
                           int firstRow);
+
+// The same for the pixels that differ from made, the face picture as makeFacePicture made it (a pixel differs
+// when its luma or its block's chroma does): every other pixel keeps its bytes, so what the face engine left
+// as it was is not taken through 4:2:0. False also when made does not match.
+bool writeChangedFacePixelsBack(const BeautyImage &picture, const BeautyImage &made,
+                                const ImageDescriptor &target, bool blueFirst, int firstRow);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -137,6 +139,61 @@ TEST(PlatformFaces, AFaceToolBeautifiesEachFaceAndLeavesThePixelsWhileRetouching
   EXPECT_EQ(g_smoothCalls.load(), 1);
   EXPECT_EQ(savedPixels(a), savedPixels(b));
   Beauty_InstallModuleEntries(nullptr);
+}
+
+// Columns of pure red and pure blue, shifted by a column every third row: every 2 x 2 block holds both.
+RgbImage saturatedStripes(int width, int height) {
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(std::size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool red = (x + y / 3) % 2 == 0;
+      std::uint8_t *p = image.pixels.data() + (std::size_t(y) * width + x) * 3;
+      p[0] = red ? 255 : 0;
+      p[2] = red ? 0 : 255;
+    }
+  return image;
+}
+
+TEST(PlatformFaces, AFaceToolThatChangesNothingLeavesASaturatedPhotoAsItWas) {
+  TempDir folder;
+  const std::string photo = folder.file("stripes.png");
+  ASSERT_TRUE(writePng(photo, saturatedStripes(400, 300), 8));
+  PlatformPtr platform = makePlatform(VTL_PLUGIN_DIR, true, true);
+  ASSERT_NE(platform, nullptr);
+  ASSERT_EQ(platform->loadImage(photo.c_str(), nullptr, 1200, nullptr, nullptr, nullptr), 0);
+  // A face placed on a photo without one: lip sharpening finds no lips on it, yet answers done.
+  VTL_FACE placed;
+  placed.id = 1;
+  placed.eye1 = {150, 120};
+  placed.eye2 = {210, 120};
+  VTLPlatform_FaceBoxFromEyes(&placed);
+  ASSERT_EQ(platform->addBeautifyFaces(&placed, 1), 0);
+  ParamSet plain;
+  const std::vector<std::uint8_t> without = correctedPreview(*platform, plain);
+
+  ParamSet lips;
+  lips.blocks[0].bGroupFace = true;
+  lips.blocks[0].fbLipSharpOn = true;
+  lips.blocks[0].fbLipSharp = 80;
+  // The face panel's three features at once.
+  ParamSet panel = lips;
+  panel.blocks[0].fbTeethOn = panel.blocks[0].fbFaceSlimOn = true;
+  panel.blocks[0].fbTeeth = panel.blocks[0].fbFaceSlim = 60;
+  const struct {
+    const char *name;
+    ParamSet *set;
+  } cases[] = {{"lip sharpening", &lips}, {"lip sharpening, teeth whitening and face slimming", &panel}};
+  for (const auto &c : cases) {
+    const std::vector<std::uint8_t> with = correctedPreview(*platform, *c.set);
+    ASSERT_EQ(with.size(), without.size()) << c.name;
+    int largest = 0;
+    for (std::size_t i = 0; i < with.size(); ++i)
+      largest = std::max(largest, std::abs(int(with[i]) - int(without[i])));
+    EXPECT_EQ(largest, 0) << c.name << ": the largest sample difference";
+  }
 }
 
 } // namespace

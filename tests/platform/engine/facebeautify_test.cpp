@@ -213,6 +213,13 @@ BeautyModuleEntries recordingEntries() {
     }
     return FaceEngineStatus(g_smoothAnswer.load());
   };
+  // Teeth whitening that changes the luma of pixel (101, 101) and the red chroma of the block at (120, 120).
+  entries.whitenTeeth = [](BeautyLibrary *library) {
+    BeautyImage &image = library->bound.region.image;
+    image.planes[0].data[101 * std::size_t(image.planes[0].stride) + 101] += 30;
+    image.planes[2].data[60 * std::size_t(image.planes[2].stride) + 60] ^= 0x40;
+    return FaceEngineStatus(FaceStatus_Ok);
+  };
   return entries;
 }
 
@@ -266,6 +273,55 @@ TEST_F(FaceBeautifyTest, ThePictureStaysUntouchedWhileEveryFeatureIsUnsupportedA
   EXPECT_TRUE(
       std::equal(before.begin(), before.begin() + std::ptrdiff_t(picture.stride) * 6, picture.channels[0]))
       << "the first six rows keep their pixels";
+}
+
+TEST_F(FaceBeautifyTest, OnlyThePixelsAFeatureChangedLeaveTheirPlace) {
+  for (int depth : {0, 1}) {
+    SCOPED_TRACE(depth == 0 ? "8-bit" : "16-bit");
+    // Columns of pure red and pure blue, so the 4:2:0 round trip would change every pixel.
+    Picture picture(256, 192, depth);
+    const int sampleBytes = depth == 1 ? 2 : 1;
+    for (int y = 0; y < 192; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const bool red = (x + y / 3) % 2 == 0;
+        std::fill_n(picture.pixel(x, y) + (red ? 2 : 0) * sampleBytes, sampleBytes, std::uint8_t(0xFF));
+      }
+    EngineSession session(m_libraries);
+    AnalysisRequest request;
+    request.analysed = picture.descriptor;
+    request.beautifyOn = true;
+    session.analyze(request);
+    VTL_FACE placed;
+    placed.id = 1;
+    placed.eye1 = {100, 80};
+    placed.eye2 = {150, 80};
+    ASSERT_TRUE(m_adapter.detectAndAnalyseFaces(picture.descriptor, true, true, &session, &placed, 1));
+    EngineParamRecord record;
+    record.fbTeethOn = true;
+    record.fbTeeth = 60;
+    const std::vector<std::uint8_t> before = picture.bytes;
+    ASSERT_TRUE(m_adapter.beautify(record, picture.descriptor, true, true, true, &session));
+    auto changedByFeature = [](int x, int y) {
+      return (x == 101 && y == 101) || (x / 2 == 60 && y / 2 == 60);
+    };
+    int changed = 0;
+    for (int y = 0; y < 192; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const std::size_t at =
+            std::size_t(y) * picture.stride + std::size_t(x) * picture.descriptor.pixelStep;
+        const bool same = std::equal(before.begin() + std::ptrdiff_t(at),
+                                     before.begin() + std::ptrdiff_t(at + picture.descriptor.pixelStep),
+                                     picture.bytes.begin() + std::ptrdiff_t(at));
+        if (changedByFeature(x, y)) {
+          changed += same ? 0 : 1;
+        } else {
+          EXPECT_TRUE(same) << "pixel " << x << "," << y;
+          if (!same)
+            return;
+        }
+      }
+    EXPECT_EQ(changed, 5);
+  }
 }
 
 TEST_F(FaceBeautifyTest, BlemishRemovalNeverRunsTwiceAtOnceAcrossSessions) {
