@@ -20,6 +20,14 @@ QByteArray digest(const QByteArray &bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
 
+int indexOfContent(const QList<PresetGroup *> &groups, const QByteArray &content) {
+  for (int i = 0; i < groups.size(); ++i) {
+    if (presetGroupFileContent(groups.at(i)) == content)
+      return i;
+  }
+  return -1;
+}
+
 } // namespace
 
 PresetFileSystemSynchronizer::PresetFileSystemSynchronizer(QObject *parent)
@@ -80,6 +88,21 @@ void PresetFileSystemSynchronizer::reload() {
   loader.load();
   const QList<PresetGroup *> folderGroups = loader.groups();
   groups += folderGroups;
+
+  m_sharedFiles.clear();
+  m_sharedOrigins.clear();
+  const QList<PresetFile> files = loader.files();
+  const QStringList fileNames = loader.fileNames();
+  for (int i = 0; i < files.size(); ++i) {
+    const QString &fileName = fileNames.at(i);
+    noteFileContent(fileName, files.at(i));
+    if (!m_sharedFiles.contains(fileName))
+      continue;
+    for (PresetGroup *group : files.at(i).groups()) {
+      if (hasPresetGroupFile(group))
+        m_sharedOrigins.insert(group, {group, fileName, presetGroupFileContent(group)});
+    }
+  }
 
   // What was just read needs no writing back.
   m_savedContent.clear();
@@ -144,12 +167,11 @@ void PresetFileSystemSynchronizer::onPresetsChanged() {
     const auto saved = m_savedContent.constFind(fileName);
     if (saved != m_savedContent.constEnd() && saved.value() == content)
       continue;
-    if (!writePresetGroupFile(group, m_folder)) {
+    if (!writeGroupFile(group, fileName)) {
       emit writeFailed(path);
       continue;
     }
     m_savedContent.insert(fileName, content);
-    m_knownState.insert(fileName, digest(content));
     wrote = true;
   }
   if (wrote) {
@@ -158,7 +180,94 @@ void PresetFileSystemSynchronizer::onPresetsChanged() {
   }
 }
 
+bool PresetFileSystemSynchronizer::writeGroupFile(PresetGroup *group, const QString &fileName) {
+  const QString path = m_folder + QLatin1Char('/') + fileName;
+  const SharedOrigin origin = m_sharedOrigins.value(group);
+  const bool fromSharedFile = origin.group == group;
+
+  PresetFile document;
+  QList<PresetGroup *> readGroups;
+  if (m_sharedFiles.contains(fileName)) {
+    // What else the file holds stays; the group's own earlier copy there gives way to it.
+    const PresetFile onDisk(path, 0, true);
+    readGroups = onDisk.groups();
+    QList<PresetGroup *> groups = readGroups;
+    const int at =
+        fromSharedFile && origin.fileName == fileName ? indexOfContent(groups, origin.content) : -1;
+    if (at >= 0)
+      groups[at] = group;
+    else
+      groups.prepend(group);
+    document.setGroups(groups);
+    document.setPresets(onDisk.presets());
+  } else {
+    document.setGroups({group});
+  }
+  const QByteArray bytes = document.toXml();
+  const bool written = document.write(path);
+  if (written) {
+    m_knownState.insert(fileName, digest(bytes));
+    noteFileContent(fileName, document);
+  }
+  qDeleteAll(readGroups);
+  if (!written)
+    return false;
+
+  // Only now that the group is safe in its own file may the file it was read from let it go.
+  if (fromSharedFile && origin.fileName != fileName)
+    removeFromSharedFile(origin.fileName, origin.content);
+  if (m_sharedFiles.contains(fileName))
+    m_sharedOrigins.insert(group, {group, fileName, presetGroupFileContent(group)});
+  else
+    m_sharedOrigins.remove(group);
+  return true;
+}
+
+void PresetFileSystemSynchronizer::removeFromSharedFile(const QString &fileName,
+                                                        const QByteArray &groupContent) {
+  const QString path = m_folder + QLatin1Char('/') + fileName;
+  const PresetFile onDisk(path, 0, true);
+  QList<PresetGroup *> groups = onDisk.groups();
+  const int at = indexOfContent(groups, groupContent);
+  // Changed from outside since it was read: the coming reload shows what it holds.
+  if (at < 0) {
+    qDeleteAll(groups);
+    return;
+  }
+  delete groups.takeAt(at);
+
+  if (groups.isEmpty() && onDisk.presets().isEmpty()) {
+    // Everything it held now lives in files of its own.
+    if (QFile::remove(path)) {
+      m_knownState.remove(fileName);
+      m_sharedFiles.remove(fileName);
+    } else {
+      qWarning().noquote() << "The preset file" << path
+                           << "cannot be removed; its groups have files of their own";
+    }
+    return;
+  }
+  PresetFile rest;
+  rest.setGroups(groups);
+  rest.setPresets(onDisk.presets());
+  const QByteArray bytes = rest.toXml();
+  if (rest.write(path)) {
+    m_knownState.insert(fileName, digest(bytes));
+    noteFileContent(fileName, rest);
+  }
+  qDeleteAll(groups);
+}
+
+void PresetFileSystemSynchronizer::noteFileContent(const QString &fileName, const PresetFile &file) {
+  const QList<PresetGroup *> groups = file.groups();
+  if (groups.size() == 1 && file.presets().isEmpty() && presetGroupFileName(groups.first()) == fileName)
+    m_sharedFiles.remove(fileName);
+  else
+    m_sharedFiles.insert(fileName);
+}
+
 void PresetFileSystemSynchronizer::onPresetGroupAboutToBeRemoved(PresetGroup *group) {
+  m_sharedOrigins.remove(group);
   if (!hasPresetGroupFile(group))
     return;
   const QString fileName = presetGroupFileName(group);

@@ -5,9 +5,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+class PresetFile;
 class PresetGroup;
 class PresetManager;
 class QFileSystemWatcher;
@@ -15,7 +17,9 @@ class QTimer;
 
 // Keeps the preset manager and the presets folder in step: loads the built-in files and every file of the
 // folder into the manager, reloads when the folder changes from outside, writes each user group whose
-// content changed to its own file and deletes the file of a removed group.
+// content changed to its own file and deletes the file of a removed group. A group read from a file that
+// holds more (other groups, loose presets, or under another name) moves to its own file when it is saved,
+// and that file keeps the rest; a group's own file that holds more keeps the rest too.
 //
 // Its own writes are recognised by what they left in the folder, not by timing: a notification leads to a
 // reload only when the folder's files differ from what was last read or written. After its own writes it
@@ -56,6 +60,9 @@ private:
   void onPresetGroupAboutToBeRemoved(PresetGroup *group);
   void startSilence();
   void endSilence();
+  bool writeGroupFile(PresetGroup *group, const QString &fileName);
+  void removeFromSharedFile(const QString &fileName, const QByteArray &groupContent);
+  void noteFileContent(const QString &fileName, const PresetFile &file);
   void watchFolderFiles();
   // File name to content digest of every file the loader would read.
   QHash<QString, QByteArray> folderState() const;
@@ -72,4 +79,14 @@ private:
   QHash<QString, QByteArray> m_knownState;
   // Per group file, the document that memory and disk last agreed on.
   QHash<QString, QByteArray> m_savedContent;
+
+  // A user group read from a shared file: that file and the group's document as read, to find it there again.
+  struct SharedOrigin {
+    QPointer<PresetGroup> group;
+    QString fileName;
+    QByteArray content;
+  };
+  QHash<const PresetGroup *, SharedOrigin> m_sharedOrigins;
+  // Files that hold anything but one group alone in the file its name gives.
+  QSet<QString> m_sharedFiles;
 };

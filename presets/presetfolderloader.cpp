@@ -15,6 +15,7 @@ void PresetFolderLoader::load() {
     if (!entry.isFile())
       continue;
     m_files.append(PresetFile(entry.filePath(), 0, true));
+    m_fileNames.append(entry.fileName());
   }
 }
 

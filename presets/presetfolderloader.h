@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "presets/presetfile.h"
 
@@ -16,10 +17,13 @@ public:
   // Entries that are no preset documents (other files, sub-folders) give empty content.
   void load();
   QList<PresetFile> files() const { return m_files; }
+  // The name of each file read, in the order of files().
+  QStringList fileNames() const { return m_fileNames; }
   // The groups of every file, in file order; the caller owns them.
   QList<PresetGroup *> groups() const;
 
 private:
   QString m_folder;
   QList<PresetFile> m_files;
+  QStringList m_fileNames;
 };

@@ -1,5 +1,7 @@
 #include <csignal>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -219,5 +221,101 @@ TEST_F(SynchronizerTest, FailedWriteKeepsTheOldFileAndIsReported) {
   EXPECT_EQ(presetNames(file.groups()[0]), (QStringList{QStringLiteral("Kids"), QStringLiteral("Big")}));
   qDeleteAll(file.groups());
 }
+
+struct MultiGroupCase {
+  const char *name;
+  const char *fileName;
+  const char *changedGroup;
+  // The document holds Family alone, without Work and the loose preset.
+  bool familyAlone;
+  const char *filesAfterSaving;
+};
+
+void PrintTo(const MultiGroupCase &testCase, std::ostream *out) {
+  *out << testCase.name;
+}
+
+class MultiGroupFileTest : public SynchronizerTest, public ::testing::WithParamInterface<MultiGroupCase> {
+protected:
+  // Two user groups and a loose preset in one hand-written document, or the first group alone.
+  static QByteArray multiGroupDocument(bool familyAlone) {
+    QByteArray document(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profiles>\n"
+        "  <group><names><name lang=\"user\">Family</name></names>"
+        "<readonly>false</readonly><profile><name>Kids</name><uid>1</uid></profile></group>\n");
+    if (!familyAlone)
+      document += "  <group><names><name lang=\"user\">Work</name></names>"
+                  "<readonly>false</readonly><profile><name>Office</name><uid>2</uid></profile></group>\n"
+                  "  <profile><name>Loose</name><uid>3</uid></profile>\n";
+    return document + "</profiles>\n";
+  }
+
+  static std::string folderFiles() {
+    return QDir(presetsFolder()).entryList(QDir::Files).join(QStringLiteral(", ")).toStdString();
+  }
+
+  // Every preset name of the folder's files, sorted: "group/preset", a loose preset by its name alone.
+  static std::string folderContent() {
+    QStringList content;
+    const QStringList files = QDir(presetsFolder()).entryList(QDir::Files);
+    for (const QString &fileName : files) {
+      const PresetFile file(presetFile(fileName), 0, true);
+      for (PresetGroup *group : file.groups()) {
+        for (const QString &preset : presetNames(group))
+          content << group->name(QString()) + QLatin1Char('/') + preset;
+      }
+      for (const QSharedPointer<Preset> &preset : file.presets())
+        content << preset->name();
+      qDeleteAll(file.groups());
+    }
+    content.sort();
+    return content.join(QStringLiteral(", ")).toStdString();
+  }
+};
+
+TEST_P(MultiGroupFileTest, GroupSavedOnItsOwnIsListedOnceAndNothingIsLost) {
+  const MultiGroupCase &param = GetParam();
+  const QString changed = QString::fromLatin1(param.changedGroup);
+  writeText(presetFile(QString::fromLatin1(param.fileName)), multiGroupDocument(param.familyAlone));
+  start();
+  const std::string groupsRead = param.familyAlone ? "Family" : "Family, Work";
+  ASSERT_EQ(groupNames(m_manager.groups()).mid(2).join(QStringLiteral(", ")).toStdString(), groupsRead);
+
+  group(changed)->appendPreset(makePreset(QStringLiteral("Added"), 9));
+  m_sync->checkFolder();
+  EXPECT_EQ(m_loaded->count(), 0);
+
+  QStringList presets{QStringLiteral("Family/Kids"), changed + QStringLiteral("/Added")};
+  if (!param.familyAlone)
+    presets << QStringLiteral("Loose") << QStringLiteral("Work/Office");
+  presets.sort();
+  const std::string expected = presets.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(folderContent(), expected);
+  EXPECT_EQ(folderFiles(), param.filesAfterSaving);
+
+  // Re-reading the folder, as at the next start, lists each group once with the change.
+  PresetManager restarted;
+  PresetFileSystemSynchronizer sync;
+  sync.setBuiltinPresetFiles(m_sync->builtinPresetFiles());
+  sync.setPresetManager(&restarted);
+  sync.reloadNow();
+  QStringList names = groupNames(restarted.groups()).mid(2);
+  names.sort();
+  EXPECT_EQ(names.join(QStringLiteral(", ")).toStdString(), groupsRead);
+  ASSERT_NE(restarted.groupByName(changed), nullptr);
+  EXPECT_TRUE(presetNames(restarted.groupByName(changed)).contains(QStringLiteral("Added")));
+  EXPECT_EQ(folderContent(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MultiGroupFileTest,
+    ::testing::Values(
+        MultiGroupCase{"FileOfNoGroup", "Mixed.preset", "Family", false, "Family.preset, Mixed.preset"},
+        MultiGroupCase{"FileOfTheChangedGroup", "Family.preset", "Family", false, "Family.preset"},
+        MultiGroupCase{"FileOfTheOtherGroup", "Family.preset", "Work", false, "Family.preset, Work.preset"},
+        MultiGroupCase{"GroupAloneUnderAnotherName", "Copy.preset", "Family", true, "Family.preset"}),
+    [](const ::testing::TestParamInfo<MultiGroupCase> &testCase) {
+      return std::string(testCase.param.name);
+    });
 
 } // namespace
