@@ -38,6 +38,9 @@ void DoubleImageArea::follow(SingleImageArea *leader, SingleImageArea *follower)
     follower->setShownRegion(leader->shownRegion());
     follower->setZoom(leader->zoom());
   }
+  // The region and zoom above only come near: fitting a region and centring round to whole pixels, so
+  // the same photo point could land a pixel or more apart in the two halves.
+  follower->scrollInStepWith(*leader);
   m_synchronizing = false;
 }
 

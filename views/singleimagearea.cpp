@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPinchGesture>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -304,6 +305,16 @@ void SingleImageArea::setShownRegion(QRectF imageRegion) {
   m_zoom = static_cast<float>(transform().m11());
   updateZoomDependents();
   emit zoomChanged(m_zoom);
+}
+
+void SingleImageArea::scrollInStepWith(const SingleImageArea &other) {
+  if (m_imageModel.isNull() || other.transform() != transform() || other.sceneRect() != sceneRect())
+    return;
+  // Scroll values are whole view pixels from the scene rectangle's corner: with the same scale and
+  // scene rectangle, equal values put the same photo pixel at both corners, with no centre rounding.
+  horizontalScrollBar()->setValue(other.horizontalScrollBar()->value());
+  verticalScrollBar()->setValue(other.verticalScrollBar()->value());
+  updateShownRegion();
 }
 
 void SingleImageArea::centerOn(QPointF point) {

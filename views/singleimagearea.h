@@ -62,6 +62,9 @@ public:
   QRectF sceneToImage(const QRectF &sceneRegion) const;
   QRectF imageToScene(const QRectF &imageRegion) const;
   float fitZoom() const { return m_fitZoom; }
+  // Scrolls so that the scene point at the other view's top-left pixel is at this view's, when both
+  // show the crop at the same scale; otherwise nothing changes.
+  void scrollInStepWith(const SingleImageArea &other);
   SharedVtlImage vtlImage() const { return m_image; }
   ImageItem *originalItem() const { return m_originalItem; }
   ImageItem *correctedItem() const { return m_correctedItem; }
