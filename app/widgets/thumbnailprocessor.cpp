@@ -106,6 +106,14 @@ void ThumbnailProcessor::runLoad(QString path, int generation) {
           processThumbnails(emit imageLoaded());
         },
         Qt::QueuedConnection);
+  } else if (!ok && generation == m_generation && !m_stopped) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation]() {
+          if (generation == m_generation)
+            emit imageLoadFailed();
+        },
+        Qt::QueuedConnection);
   }
   lock.unlock();
   finishWork();

@@ -44,6 +44,8 @@ signals:
   void setThumbnailAsync(QVariant uid, QImage thumbnail, QString filePath, bool loadingIndicator);
   // Emitted in the renderer's thread once the photo is loaded; the requests returned are queued.
   QList<ThumbnailInfo> imageLoaded();
+  // Emitted in the renderer's thread when the photo could not be loaded: nothing will be rendered.
+  void imageLoadFailed();
 
 private:
   explicit ThumbnailProcessor(QVTLPlatform *platform);

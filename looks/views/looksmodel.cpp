@@ -161,11 +161,21 @@ void LooksModel::setThumbnail(const QModelIndex &idx, const QImage &thumbnail, b
 }
 
 void LooksModel::clearThumbnails() {
+  setAllThumbnails(true);
+}
+
+void LooksModel::setAllThumbnails(bool loading) {
   for (int g = 0; g < rowCount(); ++g) {
     const QModelIndex groupIdx = index(g, 0);
     for (int row = 0; row < rowCount(groupIdx); ++row)
-      setThumbnail(index(row, 0, groupIdx), QImage(), true);
+      setThumbnail(index(row, 0, groupIdx), QImage(), loading);
   }
+}
+
+void LooksModel::showNoPicture() {
+  // The photo could not be loaded: no thumbnail is coming, so no look may wait for one.
+  m_noPicture = true;
+  setAllThumbnails(false);
 }
 
 LutKey LooksModel::lookKey(const QString &id) {
@@ -213,7 +223,7 @@ void LooksModel::showSourceImage(const QModelIndex &groupIdx) {
 }
 
 void LooksModel::groupStatusChanged(const QModelIndex &groupIdx, bool open) {
-  if (!open || !groupIdx.isValid() || m_requestedGroups.contains(groupIdx))
+  if (!open || !groupIdx.isValid() || m_requestedGroups.contains(groupIdx) || m_noPicture)
     return;
   showSourceImage(groupIdx);
   if (m_renderer)
@@ -256,6 +266,7 @@ void LooksModel::resetThumbnailProcessor(QVTLPlatform *sourcePlatform) {
   if (m_renderer)
     disconnect(m_renderer.data(), nullptr, this, nullptr);
   m_renderer = ThumbnailProcessor::createShared(sourcePlatform);
+  m_noPicture = false;
   const int generation = ++m_generation;
   // Results are matched by renderer: photos without a file share the empty path.
   connect(m_renderer.data(), &ThumbnailProcessor::setThumbnailAsync, this,
@@ -264,6 +275,10 @@ void LooksModel::resetThumbnailProcessor(QVTLPlatform *sourcePlatform) {
               setThumbnailAsync(uid, thumbnail, filePath, loading);
           });
   connect(m_renderer.data(), &ThumbnailProcessor::imageLoaded, this, &LooksModel::imageLoaded);
+  connect(m_renderer.data(), &ThumbnailProcessor::imageLoadFailed, this, [this, generation]() {
+    if (generation == m_generation)
+      showNoPicture();
+  });
 }
 
 void LooksModel::setThumbnailImage(const QString &filePath, QVTLPlatform *sourcePlatform) {

@@ -72,11 +72,16 @@ public slots:
 
 private:
   void showSourceImage(const QModelIndex &groupIndex);
+  // Every look row: a null thumbnail and the given loading indicator.
+  void setAllThumbnails(bool loading);
+  void showNoPicture();
 
   QList<LookGroup *> m_groups;
   QSharedPointer<ThumbnailProcessor> m_renderer;
   // Bumped with each renderer, so results of a released one are told apart even for the same path.
   int m_generation = 0;
   QSet<QPersistentModelIndex> m_requestedGroups;
+  // The current renderer could not load its photo.
+  bool m_noPicture = false;
   QPersistentModelIndex m_currentLook;
 };

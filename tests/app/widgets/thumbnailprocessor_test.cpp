@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTest>
 
 #include "app/environment/environment.h"
 #include "app/widgets/thumbnailprocessor.h"
@@ -73,6 +74,38 @@ TEST_F(ThumbnailProcessorTest, ANewPhotoDropsTheQueueAndStopWaitsForTheWork) {
   renderer->stop(true);
   EXPECT_EQ(renderer->pendingRequestCount(), 0);
   EXPECT_TRUE(renderer->sourceImage().isNull());
+}
+
+TEST_F(ThumbnailProcessorTest, APhotoThatCannotBeLoadedReportsTheFailureInsteadOfLoaded) {
+  const QString grey = QString::fromStdString(m_root.file("grey.png"));
+  QImage greyPixels(32, 24, QImage::Format_Grayscale8);
+  greyPixels.fill(100);
+  ASSERT_TRUE(greyPixels.save(grey, "PNG"));
+  const struct {
+    const char *name;
+    QString path;
+    bool fails;
+  } cases[] = {
+      {"missing file", QString::fromStdString(m_root.file("missing.jpg")), true},
+      {"grey-scale png", grey, true},
+      {"colour jpeg", m_photo, false},
+  };
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
+    const QSharedPointer<ThumbnailProcessor> renderer = ThumbnailProcessor::createShared();
+    QSignalSpy failed(renderer.data(), &ThumbnailProcessor::imageLoadFailed);
+    int loaded = 0;
+    QObject::connect(renderer.data(), &ThumbnailProcessor::imageLoaded, [&loaded]() {
+      ++loaded;
+      return QList<ThumbnailInfo>();
+    });
+    renderer->setImagePath(row.path);
+    for (int i = 0; i < 100 && failed.count() + loaded == 0; ++i)
+      QTest::qWait(20);
+    QTest::qWait(50);
+    EXPECT_EQ(failed.count(), row.fails ? 1 : 0);
+    EXPECT_EQ(loaded, row.fails ? 0 : 1);
+  }
 }
 
 } // namespace
