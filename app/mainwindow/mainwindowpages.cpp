@@ -237,6 +237,10 @@ void MainWindow::updateCurrentImage() {
     connectCurrentImage();
     m_ui->cropWidget->imageChanged(image->fullResSize(), image->cropSettings());
     updateRawImageInfo();
+  } else if (image->loadStatus() == LOAD_FAILED) {
+    // A photo without a picture: the overview and the histogram must not go on showing the last photo.
+    m_ui->navigator->setVtlImage(SharedVtlImage());
+    m_ui->histogram->clearHistogram();
   }
   disconnect(image.data(), &VtlImage::requestVisibilityStatusChange, this, &MainWindow::updateCurrentImage);
 }

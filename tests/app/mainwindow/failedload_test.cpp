@@ -1,0 +1,132 @@
+#include <functional>
+
+#include <QFile>
+#include <QSet>
+
+#include "app/widgets/thumbnailwidget.h"
+#include "looks/lookgroup.h"
+#include "looks/views/looksmodel.h"
+#include "looks/views/looksthumbnailcategoryview.h"
+#include "model/document/vtlimage.h"
+#include "tests/app/mainwindow/windowfixture.h"
+#include "views/histogram.h"
+#include "views/imagenavigator.h"
+#include "views/openfilemanager.h"
+
+namespace {
+
+struct BrokenPhoto {
+  const char *name;
+  const char *file;
+  std::function<void(const QString &path)> write;
+};
+
+// A photo the reader refuses: the navigator, the histogram and the look tiles must not go on describing
+// the photo shown before it.
+class FailedLoadTest : public WindowTest {
+protected:
+  static bool emptyNavigator(TestWindow *window) {
+    const QImage grab = window->ui()->navigator->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < grab.height(); ++y)
+      for (int x = 0; x < grab.width(); ++x)
+        colours.insert(grab.pixel(x, y));
+    return colours.size() == 1;
+  }
+
+  static bool emptyHistogram(TestWindow *window) {
+    const Histogram *drawing = window->ui()->histogram->histogram();
+    for (int plane = 0; plane < 4; ++plane)
+      for (int index = 0; index < 256; ++index)
+        if (drawing->bin(plane, index) != 0)
+          return false;
+    return true;
+  }
+
+  static QList<ThumbnailWidget *> visibleTiles(TestWindow *window) {
+    QList<ThumbnailWidget *> tiles;
+    const auto *view =
+        window->ui()->looksViewWidget->findChild<LooksThumbnailCategoryView *>("thumbnailCategoryView");
+    for (ThumbnailWidget *tile : view->findChildren<ThumbnailWidget *>())
+      if (tile->isVisible())
+        tiles.append(tile);
+    return tiles;
+  }
+
+  static bool tilesBusy(TestWindow *window) {
+    for (const ThumbnailWidget *tile : visibleTiles(window))
+      if (tile->isLoading())
+        return true;
+    return false;
+  }
+
+  static bool shownAs(TestWindow *window, const SharedVtlImage &image, LoadStatus status) {
+    return window->ui()->pageGridView->images() == QList<SharedVtlImage>{image} &&
+           image->visibilityStatus() == VISIBLE && image->loadStatus() == status;
+  }
+};
+
+TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndLookTiles) {
+  const BrokenPhoto cases[] = {
+      {"grey-scale png", "grey.png",
+       [](const QString &path) {
+         QImage grey(64, 48, QImage::Format_Grayscale8);
+         grey.fill(128);
+         ASSERT_TRUE(grey.save(path, "PNG"));
+       }},
+      {"truncated jpeg", "cut.jpg",
+       [](const QString &path) {
+         QImage colour(64, 48, QImage::Format_RGB32);
+         colour.fill(QColor(40, 160, 90));
+         ASSERT_TRUE(colour.save(path, "JPEG"));
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         ASSERT_TRUE(file.resize(file.size() / 2));
+       }},
+  };
+  for (const BrokenPhoto &row : cases) {
+    SCOPED_TRACE(row.name);
+    const QString good = photo(QStringLiteral("good.jpg"));
+    const QString broken = QString::fromStdString(m_root.file(row.file));
+    row.write(broken);
+    TestWindow *window = showWindow({good, broken});
+    LooksModel *looks = window->ui()->looksViewWidget->looksModel();
+    looks->groups().first()->expand();
+    const QList<SharedVtlImage> images = window->openFileManager()->openImages();
+    ASSERT_EQ(images.size(), 2);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], CORRECTED); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tilesBusy(window); }, 20000));
+    ASSERT_FALSE(visibleTiles(window).isEmpty());
+    EXPECT_FALSE(emptyNavigator(window));
+    EXPECT_FALSE(emptyHistogram(window));
+
+    window->openFileManager()->setCurrentFileIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[1], LOAD_FAILED); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyNavigator(window); }, 2000));
+    EXPECT_TRUE(emptyHistogram(window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tilesBusy(window); }, 5000));
+    // A group opened on the failed photo does not wait either.
+    looks->groups().at(1)->expand();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tilesBusy(window));
+    // No message for the failure.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    window->openFileManager()->setCurrentFileIndex(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], CORRECTED); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !emptyNavigator(window); }, 2000));
+    EXPECT_FALSE(emptyHistogram(window));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (const ThumbnailWidget *tile : visibleTiles(window))
+            if (tile->isLoading() || tile->imageCacheKey() == QImage().cacheKey())
+              return false;
+          return true;
+        },
+        20000));
+    m_window.reset();
+  }
+}
+
+} // namespace
