@@ -31,6 +31,7 @@ bool writePresetGroupFile(PresetGroup *group, const QString &folder = QString())
 // the list already uses is not written, so one group never overwrites another's file. True when every
 // group was written.
 bool saveUserPresetGroups(const QList<PresetGroup *> &groups, const QString &folder = QString());
-// Deletes the group's file; a read-only or built-in group has no file, so nothing is deleted for it. True
-// when a file was deleted.
+// Takes the group out of its file: the file is deleted when nothing else is left in it, else rewritten with
+// its other groups and loose presets. A read-only or built-in group has no file, so nothing is touched for
+// it. True when the group's copy left the file.
 bool deletePresetGroupFile(const PresetGroup *group, const QString &folder = QString());

@@ -39,7 +39,7 @@ public slots:
   // Takes the group over and inserts it. Refused (false, the group stays the caller's) for a null or
   // already listed group, and for a user group whose file another listed user group already uses.
   bool insertGroup(PresetGroup *group, int position);
-  // Announces, deletes the group's file, unlists and deletes the group; an unlisted group is ignored.
+  // Announces, takes the group out of its file, unlists and deletes the group; an unlisted group is ignored.
   void removeGroup(PresetGroup *group);
 
 signals:

@@ -97,6 +97,27 @@ TEST_F(PresetGroupFilesTest, DeletingAReadOnlyGroupLeavesTheUserFileOfTheSameNam
   EXPECT_FALSE(deletePresetGroupFile(user.get()));
 }
 
+TEST_F(PresetGroupFilesTest, DeletingAGroupFromItsFileKeepsTheFileOtherGroupsAndLoosePresets) {
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profiles>\n"
+            "  <group><names><name lang=\"user\">Family</name></names><readonly>false</readonly>"
+            "<profile><name>Kids</name><uid>1</uid></profile></group>\n"
+            "  <group><names><name lang=\"user\">Work</name></names><readonly>false</readonly>"
+            "<profile><name>Office</name><uid>2</uid></profile></group>\n"
+            "  <profile><name>Loose</name><uid>3</uid></profile>\n</profiles>\n");
+  std::unique_ptr<PresetGroup> family(makeGroup(QStringLiteral("Family")));
+  EXPECT_TRUE(deletePresetGroupFile(family.get()));
+  EXPECT_FALSE(deletePresetGroupFile(family.get()));
+
+  const PresetFile file(presetFile(QStringLiteral("Family.preset")), 0, true);
+  EXPECT_EQ(groupNames(file.groups()), QStringList{QStringLiteral("Work")});
+  ASSERT_EQ(file.groups().size(), 1);
+  EXPECT_EQ(presetNames(file.groups()[0]), QStringList{QStringLiteral("Office")});
+  ASSERT_EQ(file.presets().size(), 1);
+  EXPECT_EQ(file.presets()[0]->name(), QStringLiteral("Loose"));
+  qDeleteAll(file.groups());
+}
+
 TEST_F(PresetGroupFilesTest, FolderLoaderReadsEveryFileButNoSubFolder) {
   writeText(presetFile(QStringLiteral("Family.preset")),
             groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")}));
