@@ -223,7 +223,7 @@ bool PresetFileSystemSynchronizer::writeGroupFile(PresetGroup *group, const QStr
   return true;
 }
 
-void PresetFileSystemSynchronizer::removeFromSharedFile(const QString &fileName,
+bool PresetFileSystemSynchronizer::removeFromSharedFile(const QString &fileName,
                                                         const QByteArray &groupContent) {
   const QString path = m_folder + QLatin1Char('/') + fileName;
   const PresetFile onDisk(path, 0, true);
@@ -232,7 +232,7 @@ void PresetFileSystemSynchronizer::removeFromSharedFile(const QString &fileName,
   // Changed from outside since it was read: the coming reload shows what it holds.
   if (at < 0) {
     qDeleteAll(groups);
-    return;
+    return false;
   }
   delete groups.takeAt(at);
 
@@ -241,21 +241,22 @@ void PresetFileSystemSynchronizer::removeFromSharedFile(const QString &fileName,
     if (QFile::remove(path)) {
       m_knownState.remove(fileName);
       m_sharedFiles.remove(fileName);
-    } else {
-      qWarning().noquote() << "The preset file" << path
-                           << "cannot be removed; its groups have files of their own";
+      return true;
     }
-    return;
+    qWarning().noquote() << "The preset file" << path << "cannot be removed";
+    return false;
   }
   PresetFile rest;
   rest.setGroups(groups);
   rest.setPresets(onDisk.presets());
   const QByteArray bytes = rest.toXml();
-  if (rest.write(path)) {
+  const bool written = rest.write(path);
+  if (written) {
     m_knownState.insert(fileName, digest(bytes));
     noteFileContent(fileName, rest);
   }
   qDeleteAll(groups);
+  return written;
 }
 
 void PresetFileSystemSynchronizer::noteFileContent(const QString &fileName, const PresetFile &file) {
@@ -267,21 +268,35 @@ void PresetFileSystemSynchronizer::noteFileContent(const QString &fileName, cons
 }
 
 void PresetFileSystemSynchronizer::onPresetGroupAboutToBeRemoved(PresetGroup *group) {
-  m_sharedOrigins.remove(group);
+  const SharedOrigin origin = m_sharedOrigins.take(group);
   if (!hasPresetGroupFile(group))
     return;
   const QString fileName = presetGroupFileName(group);
+  bool fileOfAnotherGroup = false;
   if (m_manager) {
     const QList<PresetGroup *> groups = m_manager->groups();
     for (const PresetGroup *other : groups) {
-      // That file holds another listed group.
       if (other != group && hasPresetGroupFile(other) && presetGroupFileName(other) == fileName)
-        return;
+        fileOfAnotherGroup = true;
     }
   }
-  m_savedContent.remove(fileName);
+  if (!fileOfAnotherGroup)
+    m_savedContent.remove(fileName);
+
+  // Read from a file that holds more, or under another name: only its copy leaves that file.
+  if (origin.group == group) {
+    if (removeFromSharedFile(origin.fileName, origin.content))
+      startSilence();
+    return;
+  }
+  if (fileOfAnotherGroup)
+    return;
   if (deletePresetGroupFile(group, m_folder)) {
-    m_knownState.remove(fileName);
+    // A file that changed from outside keeps what else it got and differs from the known state: it reloads.
+    if (!QFile::exists(m_folder + QLatin1Char('/') + fileName)) {
+      m_knownState.remove(fileName);
+      m_sharedFiles.remove(fileName);
+    }
     startSilence();
   }
 }

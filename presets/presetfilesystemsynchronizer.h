@@ -17,9 +17,10 @@ class QTimer;
 
 // Keeps the preset manager and the presets folder in step: loads the built-in files and every file of the
 // folder into the manager, reloads when the folder changes from outside, writes each user group whose
-// content changed to its own file and deletes the file of a removed group. A group read from a file that
-// holds more (other groups, loose presets, or under another name) moves to its own file when it is saved,
-// and that file keeps the rest; a group's own file that holds more keeps the rest too.
+// content changed to its own file and takes a removed group out of the file it lives in. A group read from
+// a file that holds more (other groups, loose presets, or under another name) moves to its own file when it
+// is saved, and that file keeps the rest; a group's own file that holds more keeps the rest too, whether
+// the group is saved or removed. A file is deleted only when nothing is left in it.
 //
 // Its own writes are recognised by what they left in the folder, not by timing: a notification leads to a
 // reload only when the folder's files differ from what was last read or written. After its own writes it
@@ -61,7 +62,8 @@ private:
   void startSilence();
   void endSilence();
   bool writeGroupFile(PresetGroup *group, const QString &fileName);
-  void removeFromSharedFile(const QString &fileName, const QByteArray &groupContent);
+  // Takes the group with that document out of the file; false when the file was left as it is.
+  bool removeFromSharedFile(const QString &fileName, const QByteArray &groupContent);
   void noteFileContent(const QString &fileName, const PresetFile &file);
   void watchFolderFiles();
   // File name to content digest of every file the loader would read.

@@ -235,7 +235,7 @@ void PrintTo(const MultiGroupCase &testCase, std::ostream *out) {
   *out << testCase.name;
 }
 
-class MultiGroupFileTest : public SynchronizerTest, public ::testing::WithParamInterface<MultiGroupCase> {
+class MultiGroupFolderTest : public SynchronizerTest {
 protected:
   // Two user groups and a loose preset in one hand-written document, or the first group alone.
   static QByteArray multiGroupDocument(bool familyAlone) {
@@ -248,6 +248,18 @@ protected:
                   "<readonly>false</readonly><profile><name>Office</name><uid>2</uid></profile></group>\n"
                   "  <profile><name>Loose</name><uid>3</uid></profile>\n";
     return document + "</profiles>\n";
+  }
+
+  // The user groups a fresh manager and synchroniser read from the folder, as at the next start, sorted.
+  std::string groupsAfterRestart() const {
+    PresetManager restarted;
+    PresetFileSystemSynchronizer sync;
+    sync.setBuiltinPresetFiles(m_sync->builtinPresetFiles());
+    sync.setPresetManager(&restarted);
+    sync.reloadNow();
+    QStringList names = groupNames(restarted.groups()).mid(2);
+    names.sort();
+    return names.join(QStringLiteral(", ")).toStdString();
   }
 
   static std::string folderFiles() {
@@ -272,6 +284,9 @@ protected:
     return content.join(QStringLiteral(", ")).toStdString();
   }
 };
+
+class MultiGroupFileTest : public MultiGroupFolderTest,
+                           public ::testing::WithParamInterface<MultiGroupCase> {};
 
 TEST_P(MultiGroupFileTest, GroupSavedOnItsOwnIsListedOnceAndNothingIsLost) {
   const MultiGroupCase &param = GetParam();
@@ -315,6 +330,52 @@ INSTANTIATE_TEST_SUITE_P(
         MultiGroupCase{"FileOfTheOtherGroup", "Family.preset", "Work", false, "Family.preset, Work.preset"},
         MultiGroupCase{"GroupAloneUnderAnotherName", "Copy.preset", "Family", true, "Family.preset"}),
     [](const ::testing::TestParamInfo<MultiGroupCase> &testCase) {
+      return std::string(testCase.param.name);
+    });
+
+struct GroupDeletionCase {
+  const char *name;
+  const char *fileName;
+  bool familyAlone;
+  const char *deletedGroup;
+  const char *filesAfter;
+  const char *contentAfter;
+  const char *groupsAfter;
+};
+
+void PrintTo(const GroupDeletionCase &testCase, std::ostream *out) {
+  *out << testCase.name;
+}
+
+class GroupDeletionTest : public MultiGroupFolderTest,
+                          public ::testing::WithParamInterface<GroupDeletionCase> {};
+
+TEST_P(GroupDeletionTest, DeletedGroupLeavesItsFileAndNothingElseGoes) {
+  const GroupDeletionCase &param = GetParam();
+  writeText(presetFile(QString::fromLatin1(param.fileName)), multiGroupDocument(param.familyAlone));
+  start();
+  PresetGroup *deleted = group(QString::fromLatin1(param.deletedGroup));
+  ASSERT_NE(deleted, nullptr);
+
+  m_manager.removeGroup(deleted);
+  m_sync->checkFolder();
+  EXPECT_EQ(m_loaded->count(), 0);
+  EXPECT_EQ(folderFiles(), param.filesAfter);
+  EXPECT_EQ(folderContent(), param.contentAfter);
+  EXPECT_EQ(groupsAfterRestart(), param.groupsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupDeletionTest,
+    ::testing::Values(GroupDeletionCase{"OwnFileHoldingAnotherGroup", "Family.preset", false, "Family",
+                                        "Family.preset", "Loose, Work/Office", "Work"},
+                      GroupDeletionCase{"FileOfAnotherGroup", "Family.preset", false, "Work", "Family.preset",
+                                        "Family/Kids, Loose", "Family"},
+                      GroupDeletionCase{"FileOfNoGroup", "Mixed.preset", false, "Family", "Mixed.preset",
+                                        "Loose, Work/Office", "Work"},
+                      GroupDeletionCase{"GroupAloneUnderAnotherName", "Copy.preset", true, "Family", "", "",
+                                        ""}),
+    [](const ::testing::TestParamInfo<GroupDeletionCase> &testCase) {
       return std::string(testCase.param.name);
     });
 
