@@ -78,6 +78,19 @@ bool isStructureTag(const std::string &key) {
   return false;
 }
 
+// A TIFF source keeps its XMP, IPTC, image-editor resources (with a thumbnail of their own) and layers
+// in image-directory tags. They describe the source document: the XMP and IPTC are carried in their own
+// blocks, the resources and layers not at all.
+bool isSourceDocumentTag(const Exiv2::Exifdatum &datum) {
+  static const std::uint16_t tags[] = {0x02BC, 0x83BB, 0x8649, 0x935C};
+  if (datum.groupName() != "Image")
+    return false;
+  for (std::uint16_t tag : tags)
+    if (datum.tag() == tag)
+      return true;
+  return false;
+}
+
 void setColourTags(Exiv2::ExifData &exif, OutputColourSpace space) {
   const Exiv2::ExifKey interopKey("Exif.Iop.InteroperabilityIndex");
   auto interop = exif.findKey(interopKey);
@@ -212,7 +225,7 @@ namespace {
 void carriedMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &sourceXmp,
                      const OutputTags &tags, Exiv2::ExifData &exif, Exiv2::XmpData &xmp) {
   for (const Exiv2::Exifdatum &datum : sourceExif)
-    if (isCarriedGroup(datum.groupName()) && !isStructureTag(datum.key()))
+    if (isCarriedGroup(datum.groupName()) && !isStructureTag(datum.key()) && !isSourceDocumentTag(datum))
       exif.add(datum);
   exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(tags.orientation);
   exif["Exif.Image.ImageWidth"] = static_cast<std::uint32_t>(tags.width);

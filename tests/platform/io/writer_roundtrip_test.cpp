@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <exiv2/exiv2.hpp>
 
@@ -269,6 +271,73 @@ TEST(WriterMetadata, ExifToolSeesTheCarriedTags) {
   }
   EXPECT_EQ(values["Exif.Image.Model"], "Model Z") << text;
   EXPECT_EQ(values["Exif.Image.Orientation"], "1") << text;
+}
+
+// A 16-bit TIFF with the camera metadata, then edited through Exiv2 as other programs leave it.
+std::string tiffSource(TempDir &dir, const std::function<void(Exiv2::Image &)> &edit) {
+  const std::string camera = dir.file("camera.jpg");
+  writeSourceJpeg(camera, 40, 30, {}, 72, cameraMetadata);
+  const std::string source = dir.file("source.tif");
+  const ImageBuffer image = smoothImage(40, 30, 16);
+  EXPECT_TRUE(writeImageFile(image, requestFor(camera, source, "image/tiff", image)));
+  const std::unique_ptr<Exiv2::Image> tiff = openWithMetadata(source);
+  edit(*tiff);
+  tiff->writeMetadata();
+  return source;
+}
+
+// The source written as JPEG and as TIFF; each output opened with its metadata read.
+std::vector<std::unique_ptr<Exiv2::Image>> writeBothFormats(TempDir &dir, const std::string &source) {
+  std::vector<std::unique_ptr<Exiv2::Image>> written;
+  for (const char *mime : {"image/jpeg", "image/tiff"}) {
+    const ImageBuffer image = smoothImage(48, 32, 8);
+    const std::string output = dir.file(mime == std::string("image/jpeg") ? "out.jpg" : "out.tif");
+    std::string error;
+    ImageWriteRequest request = requestFor(source, output, mime, image);
+    request.error = &error;
+    EXPECT_TRUE(writeImageFile(image, request)) << mime << ": " << error;
+    written.push_back(openWithMetadata(output));
+  }
+  return written;
+}
+
+// A TIFF keeps its XMP and IPTC in image-directory tags, and a layered image-editor TIFF its image
+// resources (with a thumbnail of their own) and its layers too: they describe the source document, and
+// the XMP and IPTC go into the output's own blocks, not as stale copies inside its EXIF.
+TEST(WriterMetadata, TiffSourceMetadataBlocksAndLayersAreNotCarriedAsExifTags) {
+  TempDir dir;
+  const std::string source = tiffSource(dir, [](Exiv2::Image &tiff) {
+    tiff.xmpData()["Xmp.xmp.Rating"] = "4";
+    Exiv2::DataValue resources(Exiv2::undefined);
+    resources.read(reinterpret_cast<const Exiv2::byte *>("8BIM\x04\x0c\0\0\0\0\0\0"), 12);
+    tiff.exifData().add(Exiv2::ExifKey("Exif.Image.ImageResources"), &resources);
+    Exiv2::DataValue layers(Exiv2::undefined);
+    layers.read(reinterpret_cast<const Exiv2::byte *>("Adobe Photoshop Document Data Block\0"), 36);
+    tiff.exifData().add(Exiv2::ExifKey(0x935C, "Image"), &layers);
+  });
+  const Exiv2::ExifData sourceExif = readExif(source);
+  ASSERT_TRUE(hasKey(sourceExif, "Exif.Image.XMLPacket"));
+  ASSERT_TRUE(hasKey(sourceExif, "Exif.Image.IPTCNAA"));
+  ASSERT_TRUE(hasKey(sourceExif, "Exif.Image.0x935c"));
+
+  for (const std::unique_ptr<Exiv2::Image> &written : writeBothFormats(dir, source)) {
+    ASSERT_TRUE(written);
+    SCOPED_TRACE(written->mimeType());
+    const Exiv2::ExifData &exif = written->exifData();
+    EXPECT_EQ(exifText(exif, "Exif.Image.Make"), "Maker Co");
+    EXPECT_FALSE(hasKey(exif, "Exif.Image.ImageResources"));
+    EXPECT_FALSE(hasKey(exif, "Exif.Image.0x935c"));
+    if (written->mimeType() == "image/jpeg") {
+      EXPECT_FALSE(hasKey(exif, "Exif.Image.XMLPacket"));
+      EXPECT_FALSE(hasKey(exif, "Exif.Image.IPTCNAA"));
+    }
+    const auto caption = written->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Caption"));
+    ASSERT_NE(caption, written->iptcData().end());
+    EXPECT_EQ(caption->toString(), "harbour at dawn");
+    const auto rating = written->xmpData().findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+    ASSERT_NE(rating, written->xmpData().end());
+    EXPECT_EQ(rating->toString(), "4");
+  }
 }
 
 } // namespace
