@@ -1,5 +1,6 @@
 #include "platform/io/sourcemetadata.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -246,6 +247,27 @@ void carriedMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &so
     xmpOrientation->setValue(std::to_string(tags.orientation));
 }
 
+// The most XMP that one JPEG segment holds: its 16-bit length, less the length field and the namespace.
+constexpr std::size_t kMaxJpegXmpPacket = 0xFFFF - 2 - 29;
+
+// The XMP packet of a JPEG. Properties too large to fit together are left out, largest first, so that
+// the photo's short ones (rating, caption, keywords, rights) are kept.
+std::string jpegXmpPacket(Exiv2::XmpData xmp) {
+  std::string packet;
+  while (!xmp.empty()) {
+    const int formatting = Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitAllFormatting;
+    if (Exiv2::XmpParser::encode(packet, xmp, static_cast<std::uint16_t>(formatting)) != 0)
+      throw Exiv2::Error(Exiv2::kerInvalidXMP);
+    if (packet.size() <= kMaxJpegXmpPacket)
+      return packet;
+    xmp.erase(
+        std::max_element(xmp.begin(), xmp.end(), [](const Exiv2::Xmpdatum &a, const Exiv2::Xmpdatum &b) {
+          return a.size() < b.size();
+        }));
+  }
+  return {};
+}
+
 // Tags the TIFF encoder writes itself, and the pointers to directories it lays out itself (the
 // interoperability directory cannot be written through libtiff and is left out).
 bool isEncoderTag(const Exiv2::Exifdatum &datum) {
@@ -329,7 +351,12 @@ bool SourceMetadata::writeTo(const std::string &pathUtf8, const OutputTags &tags
                                               static_cast<long>(tags.thumbnailJpeg.size()));
     image->setExifData(exif);
     image->setIptcData(m_impl->iptc);
-    image->setXmpData(xmp);
+    if (image->imageType() == Exiv2::ImageType::jpeg) {
+      image->setXmpPacket(jpegXmpPacket(xmp));
+      image->writeXmpFromPacket(true);
+    } else {
+      image->setXmpData(xmp);
+    }
     image->writeMetadata();
     return true;
   } catch (const std::exception &e) { // Exiv2's errors derive from it

@@ -295,8 +295,9 @@ std::vector<std::unique_ptr<Exiv2::Image>> writeBothFormats(TempDir &dir, const 
     std::string error;
     ImageWriteRequest request = requestFor(source, output, mime, image);
     request.error = &error;
-    EXPECT_TRUE(writeImageFile(image, request)) << mime << ": " << error;
-    written.push_back(openWithMetadata(output));
+    const bool ok = writeImageFile(image, request);
+    EXPECT_TRUE(ok) << mime << ": " << error;
+    written.push_back(ok ? openWithMetadata(output) : nullptr);
   }
   return written;
 }
@@ -337,6 +338,32 @@ TEST(WriterMetadata, TiffSourceMetadataBlocksAndLayersAreNotCarriedAsExifTags) {
     const auto rating = written->xmpData().findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
     ASSERT_NE(rating, written->xmpData().end());
     EXPECT_EQ(rating->toString(), "4");
+  }
+}
+
+// XMP with a long editing history fits a TIFF but not a JPEG segment: the JPEG is written all the same
+// with the photo's own short properties, leaving out the largest.
+TEST(WriterMetadata, XmpTooLargeForAJpegSegmentKeepsItsShortProperties) {
+  TempDir dir;
+  const std::string history(120000, 'h');
+  const std::string source = tiffSource(dir, [&](Exiv2::Image &tiff) {
+    tiff.xmpData()["Xmp.photoshop.History"] = history;
+    tiff.xmpData()["Xmp.xmp.Rating"] = "4";
+  });
+  const std::vector<std::unique_ptr<Exiv2::Image>> written = writeBothFormats(dir, source);
+  ASSERT_EQ(written.size(), 2u);
+  for (const std::unique_ptr<Exiv2::Image> &image : written) {
+    ASSERT_TRUE(image);
+    SCOPED_TRACE(image->mimeType());
+    const Exiv2::XmpData &xmp = image->xmpData();
+    const auto rating = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+    ASSERT_NE(rating, xmp.end());
+    EXPECT_EQ(rating->toString(), "4");
+    EXPECT_NE(xmp.findKey(Exiv2::XmpKey("Xmp.dc.creator")), xmp.end());
+    EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"))->toString(), "1");
+    const auto kept = xmp.findKey(Exiv2::XmpKey("Xmp.photoshop.History"));
+    EXPECT_EQ(kept != xmp.end(), image->mimeType() == "image/tiff");
+    EXPECT_EQ(exifText(image->exifData(), "Exif.Image.Make"), "Maker Co");
   }
 }
 
