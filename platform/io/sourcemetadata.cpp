@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include <exiv2/exiv2.hpp>
 
@@ -241,10 +242,19 @@ void carriedMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &so
   for (const Exiv2::Xmpdatum &datum : sourceXmp)
     if (datum.key().rfind("Xmp.crs.PaintBasedCorrections", 0) != 0)
       xmp.add(datum);
-  // An XMP orientation left from the source would contradict the EXIF one.
-  const auto xmpOrientation = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
-  if (xmpOrientation != xmp.end())
-    xmpOrientation->setValue(std::to_string(tags.orientation));
+  // XMP copies of EXIF tags left from the source would contradict the written ones.
+  const std::pair<const char *, const char *> copies[] = {
+      {"Xmp.tiff.Orientation", "Exif.Image.Orientation"},
+      {"Xmp.tiff.ImageWidth", "Exif.Image.ImageWidth"},
+      {"Xmp.tiff.ImageLength", "Exif.Image.ImageLength"},
+      {"Xmp.exif.PixelXDimension", "Exif.Photo.PixelXDimension"},
+      {"Xmp.exif.PixelYDimension", "Exif.Photo.PixelYDimension"},
+      {"Xmp.exif.ColorSpace", "Exif.Photo.ColorSpace"}};
+  for (const auto &[xmpKey, exifKey] : copies) {
+    const auto copy = xmp.findKey(Exiv2::XmpKey(xmpKey));
+    if (copy != xmp.end())
+      copy->setValue(exif[exifKey].toString());
+  }
 }
 
 // The most XMP that one JPEG segment holds: its 16-bit length, less the length field and the namespace.

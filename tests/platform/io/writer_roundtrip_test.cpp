@@ -367,4 +367,44 @@ TEST(WriterMetadata, XmpTooLargeForAJpegSegmentKeepsItsShortProperties) {
   }
 }
 
+// Editors repeat the pixel size and colour space of the EXIF in XMP; a crop, a size reduction or a
+// conversion to sRGB must not leave the old ones there.
+TEST(WriterMetadata, XmpCopiesOfThePixelSizeAndColourSpaceFollowTheWrittenImage) {
+  TempDir dir;
+  const std::string source = dir.file("source.jpg");
+  writeSourceJpeg(source, 40, 30, adobeRgbProfileBytes(), 72, [](Exiv2::Image &image) {
+    image.exifData()["Exif.Photo.ColorSpace"] = static_cast<std::uint16_t>(0xFFFF);
+    Exiv2::XmpData &xmp = image.xmpData();
+    xmp["Xmp.exif.PixelXDimension"] = "6000";
+    xmp["Xmp.exif.PixelYDimension"] = "4000";
+    xmp["Xmp.tiff.ImageWidth"] = "6000";
+    xmp["Xmp.tiff.ImageLength"] = "4000";
+    xmp["Xmp.exif.ColorSpace"] = "65535";
+    xmp["Xmp.xmp.Rating"] = "3";
+  });
+  const ImageBuffer image = smoothImage(64, 48, 8);
+  for (const char *mime : {"image/jpeg", "image/tiff"}) {
+    SCOPED_TRACE(mime);
+    const std::string output = dir.file(mime == std::string("image/jpeg") ? "out.jpg" : "out.tif");
+    ImageWriteRequest request = requestFor(source, output, mime, image);
+    request.cropX = 8;
+    request.cropWidth = 50;
+    request.cropHeight = 40;
+    request.resize = true;
+    request.targetWidth = 25;
+    request.targetHeight = 20;
+    request.options.colorSpaceOption = 0;
+    ASSERT_TRUE(writeImageFile(image, request));
+    const Exiv2::XmpData xmp = readXmp(output);
+    const std::pair<const char *, const char *> expected[] = {
+        {"Xmp.exif.PixelXDimension", "25"}, {"Xmp.exif.PixelYDimension", "20"}, {"Xmp.tiff.ImageWidth", "25"},
+        {"Xmp.tiff.ImageLength", "20"},     {"Xmp.exif.ColorSpace", "1"},       {"Xmp.xmp.Rating", "3"}};
+    for (const auto &[key, value] : expected) {
+      const auto it = xmp.findKey(Exiv2::XmpKey(key));
+      ASSERT_NE(it, xmp.end()) << key;
+      EXPECT_EQ(it->toString(), value) << key;
+    }
+  }
+}
+
 } // namespace
