@@ -239,8 +239,10 @@ void carriedMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &so
   exif["Exif.Image.Software"] = tags.software;
   setColourTags(exif, tags.colourSpace);
 
+  // Paint-based corrections no longer apply, and an XMP thumbnail shows the uncorrected photo.
   for (const Exiv2::Xmpdatum &datum : sourceXmp)
-    if (datum.key().rfind("Xmp.crs.PaintBasedCorrections", 0) != 0)
+    if (datum.key().rfind("Xmp.crs.PaintBasedCorrections", 0) != 0 &&
+        datum.key().rfind("Xmp.xmp.Thumbnails", 0) != 0)
       xmp.add(datum);
   // XMP copies of EXIF tags left from the source would contradict the written ones.
   const std::pair<const char *, const char *> copies[] = {

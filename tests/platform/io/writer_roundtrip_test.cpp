@@ -407,4 +407,32 @@ TEST(WriterMetadata, XmpCopiesOfThePixelSizeAndColourSpaceFollowTheWrittenImage)
   }
 }
 
+// An XMP thumbnail, as image browsers leave it, shows the uncorrected photo: it is not carried over.
+TEST(WriterMetadata, XmpThumbnailOfTheSourceIsLeftOut) {
+  TempDir dir;
+  const std::string source = dir.file("source.jpg");
+  writeSourceJpeg(source, 40, 30, {}, 72, [](Exiv2::Image &image) {
+    Exiv2::XmpData &xmp = image.xmpData();
+    Exiv2::XmpTextValue alternatives;
+    alternatives.setXmpArrayType(Exiv2::XmpValue::xaAlt);
+    xmp.add(Exiv2::XmpKey("Xmp.xmp.Thumbnails"), &alternatives);
+    xmp["Xmp.xmp.Thumbnails[1]/xmpGImg:width"] = "40";
+    xmp["Xmp.xmp.Thumbnails[1]/xmpGImg:format"] = "JPEG";
+    xmp["Xmp.xmp.Thumbnails[1]/xmpGImg:image"] = "/9j/4AAQSkZJRgABAgEASABIAAD";
+    xmp["Xmp.xmp.Rating"] = "2";
+  });
+  ASSERT_NE(readXmp(source).findKey(Exiv2::XmpKey("Xmp.xmp.Thumbnails[1]/xmpGImg:image")),
+            readXmp(source).end());
+  const ImageBuffer image = smoothImage(64, 48, 8);
+  for (const char *mime : {"image/jpeg", "image/tiff"}) {
+    SCOPED_TRACE(mime);
+    const std::string output = dir.file(mime == std::string("image/jpeg") ? "out.jpg" : "out.tif");
+    ASSERT_TRUE(writeImageFile(image, requestFor(source, output, mime, image)));
+    const Exiv2::XmpData xmp = readXmp(output);
+    for (const Exiv2::Xmpdatum &datum : xmp)
+      EXPECT_EQ(datum.key().find("Xmp.xmp.Thumbnails"), std::string::npos) << datum.key();
+    EXPECT_NE(xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating")), xmp.end());
+  }
+}
+
 } // namespace
