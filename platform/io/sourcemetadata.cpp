@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -263,8 +265,13 @@ void carriedMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &so
 constexpr std::size_t kMaxJpegXmpPacket = 0xFFFF - 2 - 29;
 
 // The XMP packet of a JPEG. Properties too large to fit together are left out, largest first, so that
-// the photo's short ones (rating, caption, keywords, rights) are kept.
+// the photo's short ones (rating, caption, keywords, rights) are kept. A property is taken whole with
+// its items and fields: a long editing history is thousands of small ones.
 std::string jpegXmpPacket(Exiv2::XmpData xmp) {
+  auto property = [](const Exiv2::Xmpdatum &datum) {
+    const std::string key = datum.key();
+    return key.substr(0, key.find_first_of("[/"));
+  };
   std::string packet;
   while (!xmp.empty()) {
     const int formatting = Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitAllFormatting;
@@ -272,10 +279,15 @@ std::string jpegXmpPacket(Exiv2::XmpData xmp) {
       throw Exiv2::Error(Exiv2::kerInvalidXMP);
     if (packet.size() <= kMaxJpegXmpPacket)
       return packet;
-    xmp.erase(
-        std::max_element(xmp.begin(), xmp.end(), [](const Exiv2::Xmpdatum &a, const Exiv2::Xmpdatum &b) {
-          return a.size() < b.size();
-        }));
+    std::map<std::string, std::size_t> sizes;
+    for (const Exiv2::Xmpdatum &datum : xmp)
+      sizes[property(datum)] += datum.key().size() + datum.size();
+    const std::string largest =
+        std::max_element(sizes.begin(), sizes.end(), [](const auto &a, const auto &b) {
+          return a.second < b.second;
+        })->first;
+    for (auto datum = xmp.begin(); datum != xmp.end();)
+      datum = property(*datum) == largest ? xmp.erase(datum) : std::next(datum);
   }
   return {};
 }

@@ -348,6 +348,18 @@ TEST(WriterMetadata, XmpTooLargeForAJpegSegmentKeepsItsShortProperties) {
   const std::string history(120000, 'h');
   const std::string source = tiffSource(dir, [&](Exiv2::Image &tiff) {
     tiff.xmpData()["Xmp.photoshop.History"] = history;
+    // An editing log of many small entries goes whole, not entry by entry.
+    Exiv2::XmpTextValue log;
+    log.setXmpArrayType(Exiv2::XmpValue::xaSeq);
+    tiff.xmpData().add(Exiv2::XmpKey("Xmp.xmpMM.History"), &log);
+    Exiv2::XmpTextValue entry;
+    entry.setXmpStruct();
+    for (int step = 1; step <= 1000; ++step) {
+      const std::string item = "Xmp.xmpMM.History[" + std::to_string(step) + "]";
+      tiff.xmpData().add(Exiv2::XmpKey(item), &entry);
+      tiff.xmpData()[item + "/stEvt:action"] = "saved";
+      tiff.xmpData()[item + "/stEvt:instanceID"] = "xmp.iid:" + std::to_string(1000000 + step);
+    }
     tiff.xmpData()["Xmp.xmp.Rating"] = "4";
   });
   const std::vector<std::unique_ptr<Exiv2::Image>> written = writeBothFormats(dir, source);
@@ -361,8 +373,9 @@ TEST(WriterMetadata, XmpTooLargeForAJpegSegmentKeepsItsShortProperties) {
     EXPECT_EQ(rating->toString(), "4");
     EXPECT_NE(xmp.findKey(Exiv2::XmpKey("Xmp.dc.creator")), xmp.end());
     EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"))->toString(), "1");
-    const auto kept = xmp.findKey(Exiv2::XmpKey("Xmp.photoshop.History"));
-    EXPECT_EQ(kept != xmp.end(), image->mimeType() == "image/tiff");
+    const bool tiff = image->mimeType() == "image/tiff";
+    EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.photoshop.History")) != xmp.end(), tiff);
+    EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.xmpMM.History[1000]/stEvt:action")) != xmp.end(), tiff);
     EXPECT_EQ(exifText(image->exifData(), "Exif.Image.Make"), "Maker Co");
   }
 }
