@@ -1,11 +1,15 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionGroupBox>
 
 #include "model/apiexport.h"
 #include "model/document/imagemodel.h"
@@ -217,6 +221,73 @@ TEST_F(CommandsTest, APrintWaitingForAClosedPhotoEndsWithAMessage) {
   EXPECT_FALSE(printed);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes.first().contains(QLatin1String("closed")));
+}
+
+// What a user would see garbled in a print dialog under the program's style sheet: a group caption drawn
+// over the group's controls, or a label in another text size than the dialog's.
+QStringList printDialogClashes(QWidget *dialog) {
+  QStringList clashes;
+  const int textSize = QFontInfo(dialog->font()).pixelSize();
+  for (QLabel *label : dialog->findChildren<QLabel *>())
+    if (label->isVisible() && !label->text().isEmpty() && QFontInfo(label->font()).pixelSize() != textSize)
+      clashes << QStringLiteral("small label ") + label->text();
+  for (QGroupBox *box : dialog->findChildren<QGroupBox *>()) {
+    if (!box->isVisible() || box->title().isEmpty())
+      continue;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect caption =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    for (QWidget *child : box->findChildren<QWidget *>())
+      if (child->isVisible() && QRect(child->mapTo(box, QPoint(0, 0)), child->size()).intersects(caption))
+        clashes << QStringLiteral("caption ") + box->title() + QStringLiteral(" over ") + child->objectName();
+  }
+  return clashes;
+}
+
+TEST_F(CommandsTest, ThePrintDialogsShowTheirCaptionsAndLabelsClearOfTheirControls) {
+  QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
+  ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+  TestWindow *window = showWindow();
+  openOne(window, photo(QStringLiteral("a.jpg")));
+  // The print dialog with its options open, then its printer properties, each looked at and closed.
+  QStringList seen;
+  QStringList clashes;
+  QTimer looker;
+  QObject::connect(&looker, &QTimer::timeout, [&] {
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (dialog == nullptr)
+      return;
+    const QString name = QString::fromLatin1(dialog->metaObject()->className());
+    if (name == QLatin1String("QPrintDialog") && !seen.contains(name)) {
+      for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->text().contains(QLatin1String(">>")))
+          button->click();
+      QApplication::processEvents();
+      seen << name;
+      clashes << printDialogClashes(dialog);
+      for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->text().contains(QLatin1String("roperties")))
+          QTimer::singleShot(0, button, &QPushButton::click);
+      return;
+    }
+    if (name != QLatin1String("QPrintDialog")) {
+      seen << name;
+      clashes << printDialogClashes(dialog);
+    }
+    dialog->reject();
+  });
+  looker.start(50);
+  window->ui()->actionPrint->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2 && !QApplication::activeModalWidget(); }, 10000));
+  qApp->setStyleSheet(before);
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("QPrintDialog"), QStringLiteral("QPrintPropertiesDialog")}));
+  EXPECT_EQ(clashes, QStringList());
 }
 
 TEST_F(CommandsTest, SaveCommandsEmitTheirPhotosAndFlag) {
