@@ -82,9 +82,9 @@ public:
   // The photos to preload after a page: the next preloadSizeRatio open photos, wrapping round, never the
   // page's last photo and never one twice.
   QList<SharedVtlImage> imagesToPreload(const QList<SharedVtlImage> &pageImages) const;
-  // Prints the photo's corrected full size on the printer; false, with nothing drawn, when that fails.
   // The launcher button shows only for an absolute path of an executable file.
   static bool launcherAvailable();
+  // Prints the photo's corrected full size on the printer; false, with nothing drawn, when that fails.
   bool printImageTo(QPrinter *printer, const SharedVtlImage &image);
   // The photo turned as on screen, cut to its crop, as large as fits and centred on the page.
   static void paintPrintImage(QPainter *painter, const QImage &image, const ImageModel *model);
@@ -203,6 +203,9 @@ private:
   void updateSaveStatus();
   void printCurrentImage();
   void printImage(const SharedVtlImage &image);
+  // The photo corrected at full size; a null image when the correction or the fetch fails.
+  static QImage correctedForPrint(const SharedVtlImage &image);
+  static bool paintOnPrinter(QPrinter *printer, const QImage &picture, const ImageModel *model);
   static void showLargeMessage(QWidget *parent, const QString &text);
   // A Yes/No question with the accent on No; returns the button pressed.
   static int askYesNo(const QString &text, const QString &informative);

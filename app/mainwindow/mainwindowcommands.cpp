@@ -137,24 +137,38 @@ void MainWindow::printImage(const SharedVtlImage &image) {
   QPrinter printer(QPrinter::HighResolution);
   if (!dialogs().printDialog(&printer, this))
     return;
-  if (!printImageTo(&printer, image)) {
+  // Corrected before the painter starts, so a failure leaves no blank page behind.
+  const QImage picture = correctedForPrint(image);
+  if (picture.isNull()) {
     printer.abort();
     showLargeMessage(this, tr("The photo could not be printed: its correction at full size failed."));
+    return;
+  }
+  if (!paintOnPrinter(&printer, picture, image->imageModel())) {
+    printer.abort();
+    showLargeMessage(this, tr("The photo could not be printed: the printer did not accept the page."));
   }
 }
 
 bool MainWindow::printImageTo(QPrinter *printer, const SharedVtlImage &image) {
-  if (!image || image->platform() == nullptr || !image->preset())
-    return false;
+  const QImage picture = correctedForPrint(image);
+  return !picture.isNull() && paintOnPrinter(printer, picture, image->imageModel());
+}
+
+QImage MainWindow::correctedForPrint(const SharedVtlImage &image) {
   QImage picture;
-  // Corrected and fetched before the painter starts, so a failure leaves no blank page behind.
-  if (image->platform()->applyCorrections(image->preset()->params(), image->detector(), true) != 0 ||
-      image->platform()->image(&picture, false, true) != 0 || picture.isNull())
-    return false;
+  if (!image || image->platform() == nullptr || !image->preset() ||
+      image->platform()->applyCorrections(image->preset()->params(), image->detector(), true) != 0 ||
+      image->platform()->image(&picture, false, true) != 0)
+    return QImage();
+  return picture;
+}
+
+bool MainWindow::paintOnPrinter(QPrinter *printer, const QImage &picture, const ImageModel *model) {
   QPainter painter;
   if (!painter.begin(printer))
     return false;
-  paintPrintImage(&painter, picture, image->imageModel());
+  paintPrintImage(&painter, picture, model);
   return painter.end();
 }
 

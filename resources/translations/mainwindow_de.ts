@@ -594,6 +594,10 @@
         <translation>Das Foto konnte nicht gedruckt werden: die Korrektur in voller Größe ist fehlgeschlagen.</translation>
     </message>
     <message>
+        <source>The photo could not be printed: the printer did not accept the page.</source>
+        <translation>Das Foto konnte nicht gedruckt werden: der Drucker hat die Seite nicht angenommen.</translation>
+    </message>
+    <message>
         <source>The presets could not be written to:
 %1</source>
         <translation>Die Voreinstellungen konnten nicht geschrieben werden nach:

@@ -594,6 +594,10 @@
         <translation>No se pudo imprimir la foto: falló su corrección a tamaño completo.</translation>
     </message>
     <message>
+        <source>The photo could not be printed: the printer did not accept the page.</source>
+        <translation>No se pudo imprimir la foto: la impresora no aceptó la página.</translation>
+    </message>
+    <message>
         <source>The presets could not be written to:
 %1</source>
         <translation>No se pudieron guardar los ajustes preestablecidos en:

@@ -594,6 +594,10 @@
         <translation>La photo n&apos;a pas pu être imprimée : sa correction en pleine taille a échoué.</translation>
     </message>
     <message>
+        <source>The photo could not be printed: the printer did not accept the page.</source>
+        <translation>La photo n&apos;a pas pu être imprimée : l&apos;imprimante n&apos;a pas accepté la page.</translation>
+    </message>
+    <message>
         <source>The presets could not be written to:
 %1</source>
         <translation>Les préréglages n&apos;ont pas pu être enregistrés dans :

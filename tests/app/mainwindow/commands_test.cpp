@@ -192,6 +192,21 @@ TEST_F(CommandsTest, APhotoThatCannotBeCorrectedPrintsNoBlankPage) {
   EXPECT_FALSE(QFile::exists(pdf));
 }
 
+TEST_F(CommandsTest, APrinterThatCannotTakeThePageIsReportedAsSuch) {
+  TestWindow *window = showWindow();
+  openOne(window, photo(QStringLiteral("a.jpg")));
+  bool asked = false;
+  MainWindow::dialogs().printDialog = [&](QPrinter *printer, QWidget *) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(m_root.file("missing/folder/page.pdf")));
+    return asked = true;
+  };
+  window->ui()->actionPrint->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !boxes.isEmpty(); }, 8000));
+  EXPECT_EQ(boxes, QStringList{QStringLiteral(
+                       "The photo could not be printed: the printer did not accept the page.|")});
+}
+
 TEST_F(CommandsTest, PrintWithoutTheFullSizeWaitsForItAndPrintsThePhotoAskedFor) {
   TestWindow *window = showWindow();
   const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
