@@ -387,9 +387,19 @@ void PresetModel::resetThumbnailProcessor(QVTLPlatform *platform) {
   if (m_thumbnailProcessor)
     disconnect(m_thumbnailProcessor.data(), nullptr, this, nullptr);
   m_thumbnailProcessor = ThumbnailProcessor::createShared(platform);
+  m_noPicture = false;
   connect(m_thumbnailProcessor.data(), &ThumbnailProcessor::setThumbnailAsync, this,
           &PresetModel::setThumbnailAsync);
   connect(m_thumbnailProcessor.data(), &ThumbnailProcessor::imageLoaded, this, &PresetModel::imageLoaded);
+  connect(m_thumbnailProcessor.data(), &ThumbnailProcessor::imageLoadFailed, this, [this]() {
+    // No thumbnail is coming for this photo, so no preset may wait for one.
+    m_noPicture = true;
+    clearThumbnails(false);
+  });
+}
+
+bool PresetModel::hasPicture() const {
+  return !m_noPicture && !m_thumbnailProcessor->imagePath().isEmpty();
 }
 
 void PresetModel::setThumbnailImage(const QString &path, QVTLPlatform *platform) {
@@ -413,8 +423,7 @@ QList<ThumbnailInfo> PresetModel::imageLoaded() {
 }
 
 void PresetModel::groupStatusChanged(PresetGroup *group, bool open) {
-  if (!open || m_requestedGroups.contains(group) || !m_groups.contains(group) ||
-      m_thumbnailProcessor->imagePath().isEmpty())
+  if (!open || m_requestedGroups.contains(group) || !m_groups.contains(group) || !hasPicture())
     return;
   const QImage source = m_thumbnailProcessor->sourceImage();
   for (const QSharedPointer<Preset> &preset : group->presets()) {
@@ -427,7 +436,7 @@ void PresetModel::groupStatusChanged(PresetGroup *group, bool open) {
 
 void PresetModel::requestPresetThumbnail(const QSharedPointer<Preset> &preset) {
   // Without a photo there is nothing to render.
-  if (!preset || m_thumbnailProcessor->imagePath().isEmpty())
+  if (!preset || !hasPicture())
     return;
   const QString name = preset->name();
   // A rendering of this name for the current photo serves the new row as well.

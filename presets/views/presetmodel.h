@@ -82,6 +82,8 @@ private:
   QList<ThumbnailInfo> thumbnailRequests(const QList<PresetGroup *> &groups);
   void requestPresetThumbnail(const QSharedPointer<Preset> &preset);
   void resetThumbnailProcessor(QVTLPlatform *platform);
+  // A photo is set and its thumbnails may still come.
+  bool hasPicture() const;
   bool movePreset(const QSharedPointer<Preset> &preset, const QModelIndex &sourceGroup, int sourceRow,
                   PresetGroup *target, int row);
 
@@ -92,4 +94,6 @@ private:
   // Names asked of the renderer for the current photo, and those already rendered: one rendering per name.
   QSet<QString> m_requestedNames;
   QHash<QString, QImage> m_renderedThumbnails;
+  // The current renderer could not load its photo.
+  bool m_noPicture = false;
 };

@@ -3,11 +3,13 @@
 #include <QFile>
 #include <QSet>
 
+#include "app/widgets/thumbnailcategoryview.h"
 #include "app/widgets/thumbnailwidget.h"
 #include "looks/lookgroup.h"
 #include "looks/views/looksmodel.h"
-#include "looks/views/looksthumbnailcategoryview.h"
 #include "model/document/vtlimage.h"
+#include "presets/presetgroup.h"
+#include "presets/views/presetmodel.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "views/histogram.h"
 #include "views/imagenavigator.h"
@@ -21,8 +23,8 @@ struct BrokenPhoto {
   std::function<void(const QString &path)> write;
 };
 
-// A photo the reader refuses: the navigator, the histogram and the look tiles must not go on describing
-// the photo shown before it.
+// A photo the reader refuses: the navigator, the histogram and the look and preset tiles must not go on
+// describing the photo shown before it, nor wait for a thumbnail that never comes.
 class FailedLoadTest : public WindowTest {
 protected:
   static bool emptyNavigator(TestWindow *window) {
@@ -43,14 +45,38 @@ protected:
     return true;
   }
 
+  // The shown tiles of the look browser and of the preset browser.
   static QList<ThumbnailWidget *> visibleTiles(TestWindow *window) {
     QList<ThumbnailWidget *> tiles;
-    const auto *view =
-        window->ui()->looksViewWidget->findChild<LooksThumbnailCategoryView *>("thumbnailCategoryView");
-    for (ThumbnailWidget *tile : view->findChildren<ThumbnailWidget *>())
-      if (tile->isVisible())
-        tiles.append(tile);
+    for (const QWidget *browser : {static_cast<QWidget *>(window->ui()->looksViewWidget),
+                                   static_cast<QWidget *>(window->ui()->presetWidget)}) {
+      const auto *view = browser->findChild<ThumbnailCategoryView *>("thumbnailCategoryView");
+      for (ThumbnailWidget *tile : view->findChildren<ThumbnailWidget *>())
+        if (tile->isVisible())
+          tiles.append(tile);
+    }
     return tiles;
+  }
+
+  static bool browserShown(const QWidget *browser, const QList<ThumbnailWidget *> &tiles) {
+    for (const ThumbnailWidget *tile : tiles)
+      if (browser->isAncestorOf(tile))
+        return true;
+    return false;
+  }
+
+  // Opens the first group of both browsers, or the second with `second`.
+  static void openGroups(TestWindow *window, bool second) {
+    window->ui()->looksViewWidget->looksModel()->groups().at(second ? 1 : 0)->expand();
+    window->ui()->presetWidget->model()->groups().at(second ? 1 : 0)->expand();
+  }
+
+  // Every tile without a thumbnail and without loading animation.
+  static bool tilesEmpty(TestWindow *window) {
+    for (const ThumbnailWidget *tile : visibleTiles(window))
+      if (tile->isLoading() || tile->imageCacheKey() != QImage().cacheKey())
+        return false;
+    return true;
   }
 
   static bool tilesBusy(TestWindow *window) {
@@ -66,7 +92,7 @@ protected:
   }
 };
 
-TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndLookTiles) {
+TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndThumbnailTiles) {
   const BrokenPhoto cases[] = {
       {"grey-scale png", "grey.png",
        [](const QString &path) {
@@ -90,14 +116,14 @@ TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndLookT
     const QString broken = QString::fromStdString(m_root.file(row.file));
     row.write(broken);
     TestWindow *window = showWindow({good, broken});
-    LooksModel *looks = window->ui()->looksViewWidget->looksModel();
-    looks->groups().first()->expand();
+    openGroups(window, false);
     const QList<SharedVtlImage> images = window->openFileManager()->openImages();
     ASSERT_EQ(images.size(), 2);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], CORRECTED); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tilesBusy(window); }, 20000));
-    ASSERT_FALSE(visibleTiles(window).isEmpty());
+    ASSERT_TRUE(browserShown(window->ui()->looksViewWidget, visibleTiles(window)));
+    ASSERT_TRUE(browserShown(window->ui()->presetWidget, visibleTiles(window)));
     EXPECT_FALSE(emptyNavigator(window));
     EXPECT_FALSE(emptyHistogram(window));
 
@@ -105,11 +131,11 @@ TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndLookT
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[1], LOAD_FAILED); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return emptyNavigator(window); }, 2000));
     EXPECT_TRUE(emptyHistogram(window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tilesBusy(window); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tilesEmpty(window); }, 5000));
     // A group opened on the failed photo does not wait either.
-    looks->groups().at(1)->expand();
+    openGroups(window, true);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(tilesBusy(window));
+    EXPECT_TRUE(tilesEmpty(window));
     // No message for the failure.
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
