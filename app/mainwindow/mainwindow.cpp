@@ -410,6 +410,9 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   m_ui->syncButton->setEnabled(opened);
   enableImageControls(opened);
   m_ui->actionExport_To_API->setEnabled(opened);
+  // The browsers hear of every later change; on the home screen they must know now that there is no photo.
+  if (!opened)
+    clearThumbnailPhotos();
   connect(m_openFileManager, &OpenFileManager::currentFileIndexChanged, this,
           &MainWindow::updateControlStates);
   connect(m_openFileManager, &OpenFileManager::openImagesChanged, this, &MainWindow::updateControlStates);
@@ -682,12 +685,15 @@ void MainWindow::updateControlStates() {
   m_ui->syncButton->setEnabled(follows);
   enableImageControls(current >= 0);
   m_ui->actionExport_To_API->setEnabled(current >= 0);
-  if (current < 0) {
-    m_ui->looksViewWidget->setThumbnailImage(QString(), nullptr);
-    m_ui->presetWidget->setThumbnailPhoto(QString(), nullptr);
-  } else {
+  if (current < 0)
+    clearThumbnailPhotos();
+  else
     updateThumbnailPhotos();
-  }
+}
+
+void MainWindow::clearThumbnailPhotos() {
+  m_ui->looksViewWidget->setThumbnailImage(QString(), nullptr);
+  m_ui->presetWidget->setThumbnailPhoto(QString(), nullptr);
 }
 
 void MainWindow::updateThumbnailPhotos() {

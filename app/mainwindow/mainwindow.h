@@ -179,6 +179,8 @@ private:
   void openStartupFiles();
   void updateControlStates();
   void updateThumbnailPhotos();
+  // The browsers' thumbnail photo when no photo is current.
+  void clearThumbnailPhotos();
   void showOpenDialog();
   void nudgeStrength(int step);
   void setZoomActionsEnabled(bool enabled);

@@ -63,8 +63,12 @@ void ThumbnailProcessor::setImagePath(const QString &path) {
   m_loaded = false;
   m_stopped = false;
   const int generation = ++m_generation;
-  if (path.isEmpty())
+  if (path.isEmpty()) {
+    // No photo at all: nothing will be rendered, so the owners hear it as a photo that cannot be loaded.
+    if (!m_sourcePlatform)
+      reportLoadFailed(generation);
     return;
+  }
   // Made here, so that the facade belongs to the renderer's thread like the renderer itself.
   if (!m_engine) {
     m_engine = m_sourcePlatform ? m_sourcePlatform->createLowResClone(QVTLPlatform::LOWRES_ONLY)
@@ -107,16 +111,20 @@ void ThumbnailProcessor::runLoad(QString path, int generation) {
         },
         Qt::QueuedConnection);
   } else if (!ok && generation == m_generation && !m_stopped) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation]() {
-          if (generation == m_generation)
-            emit imageLoadFailed();
-        },
-        Qt::QueuedConnection);
+    reportLoadFailed(generation);
   }
   lock.unlock();
   finishWork();
+}
+
+void ThumbnailProcessor::reportLoadFailed(int generation) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, generation]() {
+        if (generation == m_generation)
+          emit imageLoadFailed();
+      },
+      Qt::QueuedConnection);
 }
 
 void ThumbnailProcessor::processThumbnails(const QList<ThumbnailInfo> &requests) {

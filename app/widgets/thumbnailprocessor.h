@@ -24,7 +24,8 @@ public:
   static QSharedPointer<ThumbnailProcessor> createShared(QVTLPlatform *platform = nullptr);
   ~ThumbnailProcessor() override;
 
-  // Drops the queue and loads the photo in the background; an empty path only drops the photo.
+  // Drops the queue and loads the photo in the background; an empty path only drops the photo, and without
+  // a source platform it counts as a photo that cannot be loaded.
   void setImagePath(const QString &path);
   QString imagePath() const;
   // The loaded preview, uncorrected; null until the photo is loaded.
@@ -44,13 +45,16 @@ signals:
   void setThumbnailAsync(QVariant uid, QImage thumbnail, QString filePath, bool loadingIndicator);
   // Emitted in the renderer's thread once the photo is loaded; the requests returned are queued.
   QList<ThumbnailInfo> imageLoaded();
-  // Emitted in the renderer's thread when the photo could not be loaded: nothing will be rendered.
+  // Emitted in the renderer's thread when the photo could not be loaded or there is none: nothing will be
+  // rendered.
   void imageLoadFailed();
 
 private:
   explicit ThumbnailProcessor(QVTLPlatform *platform);
   void startWorker();
   void runLoad(QString path, int generation);
+  // Queues imageLoadFailed, dropped when another photo was set meanwhile.
+  void reportLoadFailed(int generation);
   void runRequests(int generation);
   void finishWork();
 

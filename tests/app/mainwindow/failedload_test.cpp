@@ -155,4 +155,33 @@ TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndThumb
   }
 }
 
+// Without any photo, on the home screen at start and after "Close all", no tile waits for a thumbnail.
+TEST_F(FailedLoadTest, WithoutAPhotoNoTileLoads) {
+  const struct {
+    const char *name;
+    bool closeAll;
+  } cases[] = {{"fresh start", false}, {"after close all", true}};
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
+    TestWindow *window =
+        showWindow(row.closeAll ? QStringList{photo(QStringLiteral("good.jpg"))} : QStringList());
+    openGroups(window, false);
+    if (row.closeAll) {
+      const QList<SharedVtlImage> images = window->openFileManager()->openImages();
+      ASSERT_EQ(images.size(), 1);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], CORRECTED); }, 10000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !tilesBusy(window); }, 20000));
+      window->ui()->actionCloseAll->trigger();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ui()->homeScreen->isVisible(); }, 2000));
+    ASSERT_TRUE(browserShown(window->ui()->looksViewWidget, visibleTiles(window)));
+    ASSERT_TRUE(browserShown(window->ui()->presetWidget, visibleTiles(window)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tilesEmpty(window); }, 2000));
+    openGroups(window, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tilesEmpty(window));
+    m_window.reset();
+  }
+}
+
 } // namespace

@@ -86,6 +86,7 @@ TEST_F(ThumbnailProcessorTest, APhotoThatCannotBeLoadedReportsTheFailureInsteadO
     QString path;
     bool fails;
   } cases[] = {
+      {"no photo", QString(), true},
       {"missing file", QString::fromStdString(m_root.file("missing.jpg")), true},
       {"grey-scale png", grey, true},
       {"colour jpeg", m_photo, false},

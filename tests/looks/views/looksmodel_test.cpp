@@ -10,6 +10,7 @@
 #include "looks/lookgroup.h"
 #include "looks/views/looksfavoritesmanager.h"
 #include "looks/views/looksmodel.h"
+#include "model/document/qvtlplatform.h"
 #include "model/qvtlparams.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/vtlparams.h"
@@ -89,6 +90,8 @@ TEST_F(LooksModelTest, RequestsSpellTheLookIdAsTheOutputLut) {
 }
 
 TEST_F(LooksModelTest, ResultsReachEveryRowOfTheIdAndOnlyForTheCurrentRenderer) {
+  // Photos without a file of their own: an empty path, with the photo's platform.
+  QVTLPlatform withoutFile(static_cast<IVTLPlatform *>(nullptr));
   LooksModel model;
   fill(model);
   LooksFavoritesManager favorites;
@@ -97,7 +100,7 @@ TEST_F(LooksModelTest, ResultsReachEveryRowOfTheIdAndOnlyForTheCurrentRenderer) 
   const QList<QModelIndex> rows = model.lookIndexesById(amber->id());
   ASSERT_EQ(rows.size(), 2);
 
-  model.setThumbnailImage(QString(), nullptr);
+  model.setThumbnailImage(QString(), &withoutFile);
   QImage tile(8, 8, QImage::Format_RGB32);
   tile.fill(Qt::red);
   emit model.thumbnailProcessor()->setThumbnailAsync(amber->id(), tile, QString(), false);
@@ -109,11 +112,11 @@ TEST_F(LooksModelTest, ResultsReachEveryRowOfTheIdAndOnlyForTheCurrentRenderer) 
 
   // A result already on its way from a released renderer of another photo without a file shares the
   // empty path: still dropped.
-  model.setThumbnailImage(QString(), nullptr);
+  model.setThumbnailImage(QString(), &withoutFile);
   const QSharedPointer<ThumbnailProcessor> previous = model.thumbnailProcessor();
   std::thread worker([&]() { emit previous->setThumbnailAsync(amber->id(), tile, QString(), false); });
   worker.join();
-  model.setThumbnailImage(QString(), nullptr);
+  model.setThumbnailImage(QString(), &withoutFile);
   QCoreApplication::processEvents();
   EXPECT_TRUE(amber->thumbnail().isNull());
   EXPECT_TRUE(amber->loadingIndicator());
