@@ -241,6 +241,8 @@ void MainWindow::updateCurrentImage() {
     // A photo without a picture: the overview and the histogram must not go on showing the last photo.
     m_ui->navigator->setVtlImage(SharedVtlImage());
     m_ui->histogram->clearHistogram();
+    // A photo opened at start reaches the browsers only here: their tiles learn that nothing is coming.
+    updateThumbnailPhotos();
   }
   disconnect(image.data(), &VtlImage::requestVisibilityStatusChange, this, &MainWindow::updateCurrentImage);
 }

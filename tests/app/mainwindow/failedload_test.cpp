@@ -155,6 +155,22 @@ TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndThumb
   }
 }
 
+// The first photo of the start fails: the browsers hear of it although no photo was switched to.
+TEST_F(FailedLoadTest, APhotoThatFailsToLoadAtStartLeavesNoTileWaiting) {
+  const QString broken = QString::fromStdString(m_root.file("grey.png"));
+  QImage grey(64, 48, QImage::Format_Grayscale8);
+  grey.fill(128);
+  ASSERT_TRUE(grey.save(broken, "PNG"));
+  TestWindow *window = showWindow({broken, photo(QStringLiteral("good.jpg"))});
+  openGroups(window, false);
+  const QList<SharedVtlImage> images = window->openFileManager()->openImages();
+  ASSERT_EQ(images.size(), 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], LOAD_FAILED); }, 10000));
+  ASSERT_TRUE(browserShown(window->ui()->looksViewWidget, visibleTiles(window)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tilesEmpty(window); }, 5000));
+  EXPECT_TRUE(emptyNavigator(window));
+}
+
 // Without any photo, on the home screen at start and after "Close all", no tile waits for a thumbnail.
 TEST_F(FailedLoadTest, WithoutAPhotoNoTileLoads) {
   const struct {
