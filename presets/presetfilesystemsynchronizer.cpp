@@ -203,12 +203,7 @@ bool PresetFileSystemSynchronizer::writeGroupFile(PresetGroup *group, const QStr
   } else {
     document.setGroups({group});
   }
-  const QByteArray bytes = document.toXml();
-  const bool written = document.write(path);
-  if (written) {
-    m_knownState.insert(fileName, digest(bytes));
-    noteFileContent(fileName, document);
-  }
+  const bool written = writeFolderFile(fileName, document);
   qDeleteAll(readGroups);
   if (!written)
     return false;
@@ -249,14 +244,19 @@ bool PresetFileSystemSynchronizer::removeFromSharedFile(const QString &fileName,
   PresetFile rest;
   rest.setGroups(groups);
   rest.setPresets(onDisk.presets());
-  const QByteArray bytes = rest.toXml();
-  const bool written = rest.write(path);
-  if (written) {
-    m_knownState.insert(fileName, digest(bytes));
-    noteFileContent(fileName, rest);
-  }
+  const bool written = writeFolderFile(fileName, rest);
   qDeleteAll(groups);
   return written;
+}
+
+bool PresetFileSystemSynchronizer::writeFolderFile(const QString &fileName, const PresetFile &document) {
+  const QByteArray bytes = document.toXml();
+  if (!document.write(m_folder + QLatin1Char('/') + fileName))
+    return false;
+  // Our own write: the folder's next notification finds what it expects.
+  m_knownState.insert(fileName, digest(bytes));
+  noteFileContent(fileName, document);
+  return true;
 }
 
 void PresetFileSystemSynchronizer::noteFileContent(const QString &fileName, const PresetFile &file) {

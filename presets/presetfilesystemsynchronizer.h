@@ -64,6 +64,8 @@ private:
   bool writeGroupFile(PresetGroup *group, const QString &fileName);
   // Takes the group with that document out of the file; false when the file was left as it is.
   bool removeFromSharedFile(const QString &fileName, const QByteArray &groupContent);
+  // Writes a file of the folder safely and records it as known; false when it cannot be written.
+  bool writeFolderFile(const QString &fileName, const PresetFile &document);
   void noteFileContent(const QString &fileName, const PresetFile &file);
   void watchFolderFiles();
   // File name to content digest of every file the loader would read.

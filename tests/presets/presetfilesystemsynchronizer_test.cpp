@@ -253,6 +253,9 @@ protected:
   // The user groups a fresh manager and synchroniser read from the folder, as at the next start, sorted.
   std::string groupsAfterRestart() const {
     PresetManager restarted;
+    return groupsAfterRestart(restarted);
+  }
+  std::string groupsAfterRestart(PresetManager &restarted) const {
     PresetFileSystemSynchronizer sync;
     sync.setBuiltinPresetFiles(m_sync->builtinPresetFiles());
     sync.setPresetManager(&restarted);
@@ -310,13 +313,7 @@ TEST_P(MultiGroupFileTest, GroupSavedOnItsOwnIsListedOnceAndNothingIsLost) {
 
   // Re-reading the folder, as at the next start, lists each group once with the change.
   PresetManager restarted;
-  PresetFileSystemSynchronizer sync;
-  sync.setBuiltinPresetFiles(m_sync->builtinPresetFiles());
-  sync.setPresetManager(&restarted);
-  sync.reloadNow();
-  QStringList names = groupNames(restarted.groups()).mid(2);
-  names.sort();
-  EXPECT_EQ(names.join(QStringLiteral(", ")).toStdString(), groupsRead);
+  EXPECT_EQ(groupsAfterRestart(restarted), groupsRead);
   ASSERT_NE(restarted.groupByName(changed), nullptr);
   EXPECT_TRUE(presetNames(restarted.groupByName(changed)).contains(QStringLiteral("Added")));
   EXPECT_EQ(folderContent(), expected);
