@@ -150,6 +150,7 @@ TEST(ParallelFor, ACallerWaitingForItsLoopRunsNoOtherLoopsChunks) {
   std::atomic<bool> callerWaiting{false};
   std::atomic<bool> otherDone{false};
   std::atomic<bool> workerIn{false};
+  std::atomic<bool> firstDone{false};
   std::thread::id caller;
   std::mutex lock;
   std::set<std::thread::id> otherThreads;
@@ -171,8 +172,10 @@ TEST(ParallelFor, ACallerWaitingForItsLoopRunsNoOtherLoopsChunks) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     });
+    firstDone = true;
   });
-  while (!callerWaiting) {
+  // Under load the workers may take every chunk, the caller's too: then its loop ends on its own.
+  while (!callerWaiting && !firstDone) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
