@@ -90,6 +90,22 @@ ImageLoader::~ImageLoader() {
     disconnect(connection);
   for (const CancelFlag &flag : qAsConst(m_cancelFlags))
     flag->store(true);
+  // The images, and with them their platforms, may go with this loader's continuations: a queued task
+  // is withdrawn, a running one is waited for.
+  for (const PoolJob &job : qAsConst(m_poolJobs))
+    job.cancelFlag->store(true);
+  for (PoolJob &job : m_poolJobs)
+    job.future.waitForFinished();
+}
+
+template <typename T>
+QFuture<T> ImageLoader::startPoolJob(int priority, CancelFlag flag, std::function<T()> task) {
+  m_poolJobs.erase(std::remove_if(m_poolJobs.begin(), m_poolJobs.end(),
+                                  [](const PoolJob &job) { return job.future.isFinished(); }),
+                   m_poolJobs.end());
+  QFuture<T> future = Executor::run<T>(priority, flag, std::move(task));
+  m_poolJobs.append(PoolJob{QFuture<void>(future), std::move(flag)});
+  return future;
 }
 
 // ---- helpers ----
@@ -206,7 +222,7 @@ ImageLoader::QueuedTask ImageLoader::runTask(int priority, std::function<int()> 
   QueuedTask queued;
   queued.id = QUuid::createUuid().toString();
   CancelFlag flag = Executor::newCancelFlag();
-  queued.future = Executor::run<int>(priority, flag, std::move(task));
+  queued.future = startPoolJob<int>(priority, flag, std::move(task));
   m_cancelFlags.insert(queued.id, flag);
   return queued;
 }
@@ -367,7 +383,7 @@ QFuture<void> ImageLoader::applyLowResCorrections(const SharedVtlImage &image) {
       image->visibilityStatus() == NOT_VISIBLE ? image->loadPriority() : kShownCorrectionPriority;
   QVTLPlatform *platform = image->platform();
   const std::shared_ptr<const QVTLParams> snapshot = job.params;
-  QFuture<void> ran = Executor::run(priority, [platform, snapshot, record]() {
+  QFuture<void> ran = startPoolJob<void>(priority, Executor::newCancelFlag(), [platform, snapshot, record]() {
     QVTLParams copy(*snapshot);
     platform->applyCorrections(&copy, record.get(), false);
   });
@@ -470,8 +486,8 @@ void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompu
   auto platformHolder = std::make_shared<QVTLPlatform *>(nullptr);
   auto record = std::make_shared<std::shared_ptr<VTLDetector>>();
   auto corrected = std::make_shared<std::shared_ptr<const QVTLParams>>();
-  QFuture<int> loaded =
-      Continuation::afterIn(this, previous, [image, platformHolder, record, corrected]() -> QFuture<int> {
+  QFuture<int> loaded = Continuation::afterIn(
+      this, previous, [this, image, platformHolder, record, corrected]() -> QFuture<int> {
         // Unloaded or failed meanwhile: there is no preview to upgrade.
         if (image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) {
           QSharedPointer<DeferredFuture<int>> skipped = DeferredFuture<int>::create();
@@ -485,17 +501,17 @@ void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompu
         const std::shared_ptr<const QVTLParams> snapshot = std::make_shared<QVTLParams>(currentParams(image));
         *corrected = snapshot;
         const std::shared_ptr<VTLDetector> jobDetector = *record;
-        return Executor::run<int>(0, std::function<int()>([platform, input, snapshot, jobDetector]() {
-                                    qDebug().noquote() << "toFullRes=\"" + input.path + "\"";
-                                    const int code = runLoad(platform, input);
-                                    if (code == 0) {
-                                      QVTLParams preview(*snapshot);
-                                      platform->applyCorrections(&preview, jobDetector.get(), false);
-                                      QVTLParams full(*snapshot);
-                                      platform->applyCorrections(&full, jobDetector.get(), true);
-                                    }
-                                    return code;
-                                  }));
+        return startPoolJob<int>(0, Executor::newCancelFlag(), [platform, input, snapshot, jobDetector]() {
+          qDebug().noquote() << "toFullRes=\"" + input.path + "\"";
+          const int code = runLoad(platform, input);
+          if (code == 0) {
+            QVTLParams preview(*snapshot);
+            platform->applyCorrections(&preview, jobDetector.get(), false);
+            QVTLParams full(*snapshot);
+            platform->applyCorrections(&full, jobDetector.get(), true);
+          }
+          return code;
+        });
       });
   QFuture<void> chain =
       Continuation::afterIn(this, loaded, [this, image, platformHolder, record, corrected](int code) {

@@ -23,7 +23,8 @@ struct VTLDetector;
 // their parameters, upgrades them to full resolution and takes them apart again. Every operation and
 // continuation runs in the GUI thread; only the task bodies run on the global pool. Each image has at
 // most one load chain, one unload chain, one preview and one full-resolution correction in flight, and
-// every table entry goes when its chain or job has settled (cancelled counts as settled).
+// every table entry goes when its chain or job has settled (cancelled counts as settled). The loader
+// withdraws its queued tasks and waits for its running ones before it goes.
 class ImageLoader : public QObject {
 public:
   // previewFirst: load a preview-only platform first and the full-resolution one on demand.
@@ -52,9 +53,16 @@ private:
     QFuture<int> future;
     QString id;
   };
+  // A task on the pool that works on an image's platform.
+  struct PoolJob {
+    QFuture<void> future;
+    CancelFlag cancelFlag;
+  };
 
   QFuture<void> loadLow(const SharedVtlImage &image);
   QueuedTask runTask(int priority, std::function<int()> task);
+  // Starts a task that uses an image's platform; the loader waits for it before it goes.
+  template <typename T> QFuture<T> startPoolJob(int priority, CancelFlag flag, std::function<T()> task);
   bool cancelTask(const QString &id);
   void connectRawReload(const SharedVtlImage &image);
   void ensureImageModel(const SharedVtlImage &image);
@@ -100,5 +108,7 @@ private:
   int m_unloadQueueLimit = 0;
   QHash<QString, CancelFlag> m_cancelFlags;
   QHash<SharedVtlImage, QString> m_pendingLoads;
+  // The platforms these tasks use go with their images, which may go with the loader.
+  QList<PoolJob> m_poolJobs;
   bool m_previewFirst;
 };

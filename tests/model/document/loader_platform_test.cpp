@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -254,6 +256,30 @@ TEST_F(LoaderTest, UpgradeSwapsPlatformsAndAddsFullSizeKinds) {
   EXPECT_EQ(image->availableImages(), 0);
   EXPECT_EQ(image->platform(), nullptr);
   ASSERT_TRUE(waitUntil([&] { return upgraded.isNull(); }));
+}
+
+// The window that owns the loader closes while a photo's full-size upgrade waits in the pool or runs: the
+// photo and its platforms go with the loader, so the loader must not leave work behind that uses them.
+TEST_F(LoaderTest, LoaderDestroyedDuringUpgradeLeavesNoWorkOnThePhotosPlatforms) {
+  for (const bool queued : {true, false}) {
+    SCOPED_TRACE(queued ? "queued" : "running");
+    auto loader = std::make_unique<ImageLoader>(1);
+    SharedVtlImage image = photo("closing.jpg", 2400, 1800);
+    loadAndWait(*loader, image);
+    settle();
+    const QPointer<VtlImage> gone(image.data());
+    {
+      // Holding the only pool thread keeps the upgrade queued until the photo has gone.
+      std::unique_ptr<PoolGate> gate = queued ? std::make_unique<PoolGate>() : nullptr;
+      image->setShouldComputeFullRes(true);
+      drainEvents(); // the upgrade's task is queued from the event loop
+      loader.reset();
+      image.reset();
+      drainEvents();
+      EXPECT_TRUE(gone.isNull());
+    }
+    settle();
+  }
 }
 
 TEST_F(LoaderTest, FailedUpgradeKeepsPreviewAndLaterRequestsStillRun) {
