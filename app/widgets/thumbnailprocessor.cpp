@@ -62,6 +62,7 @@ void ThumbnailProcessor::setImagePath(const QString &path) {
   m_source = QImage();
   m_loaded = false;
   m_stopped = false;
+  m_loadFailed = false;
   const int generation = ++m_generation;
   if (path.isEmpty()) {
     // No photo at all: nothing will be rendered, so the owners hear it as a photo that cannot be loaded.
@@ -121,8 +122,10 @@ void ThumbnailProcessor::reportLoadFailed(int generation) {
   QMetaObject::invokeMethod(
       this,
       [this, generation]() {
-        if (generation == m_generation)
-          emit imageLoadFailed();
+        if (generation != m_generation)
+          return;
+        m_loadFailed = true;
+        emit imageLoadFailed();
       },
       Qt::QueuedConnection);
 }

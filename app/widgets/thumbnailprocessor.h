@@ -28,6 +28,8 @@ public:
   // a source platform it counts as a photo that cannot be loaded.
   void setImagePath(const QString &path);
   QString imagePath() const;
+  // The photo set last could not be loaded, or none is set: no thumbnail will come.
+  bool loadFailed() const { return m_loadFailed; }
   // The loaded preview, uncorrected; null until the photo is loaded.
   QImage sourceImage() const;
 
@@ -65,6 +67,8 @@ private:
   QString m_path;
   QImage m_source;
   bool m_loaded = false;
+  // Read and written in the renderer's own thread only.
+  bool m_loadFailed = false;
   bool m_workerRunning = false;
   bool m_stopped = false;
   int m_running = 0;

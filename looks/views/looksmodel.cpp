@@ -174,7 +174,6 @@ void LooksModel::setAllThumbnails(bool loading) {
 
 void LooksModel::showNoPicture() {
   // The photo could not be loaded: no thumbnail is coming, so no look may wait for one.
-  m_noPicture = true;
   setAllThumbnails(false);
 }
 
@@ -223,7 +222,8 @@ void LooksModel::showSourceImage(const QModelIndex &groupIdx) {
 }
 
 void LooksModel::groupStatusChanged(const QModelIndex &groupIdx, bool open) {
-  if (!open || !groupIdx.isValid() || m_requestedGroups.contains(groupIdx) || m_noPicture)
+  if (!open || !groupIdx.isValid() || m_requestedGroups.contains(groupIdx) ||
+      (m_renderer && m_renderer->loadFailed()))
     return;
   showSourceImage(groupIdx);
   if (m_renderer)
@@ -266,7 +266,6 @@ void LooksModel::resetThumbnailProcessor(QVTLPlatform *sourcePlatform) {
   if (m_renderer)
     disconnect(m_renderer.data(), nullptr, this, nullptr);
   m_renderer = ThumbnailProcessor::createShared(sourcePlatform);
-  m_noPicture = false;
   const int generation = ++m_generation;
   // Results are matched by renderer: photos without a file share the empty path.
   connect(m_renderer.data(), &ThumbnailProcessor::setThumbnailAsync, this,

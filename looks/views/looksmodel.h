@@ -81,7 +81,5 @@ private:
   // Bumped with each renderer, so results of a released one are told apart even for the same path.
   int m_generation = 0;
   QSet<QPersistentModelIndex> m_requestedGroups;
-  // The current renderer could not load its photo.
-  bool m_noPicture = false;
   QPersistentModelIndex m_currentLook;
 };

@@ -88,10 +88,8 @@ ImageLoader::~ImageLoader() {
     disconnect(connection);
   for (const QMetaObject::Connection &connection : qAsConst(m_cropConnections))
     disconnect(connection);
-  for (const CancelFlag &flag : qAsConst(m_cancelFlags))
-    flag->store(true);
   // The images, and with them their platforms, may go with this loader's continuations: a queued task
-  // is withdrawn, a running one is waited for.
+  // (the cancellable loads among them) is withdrawn, a running one is waited for.
   for (const PoolJob &job : qAsConst(m_poolJobs))
     job.cancelFlag->store(true);
   for (PoolJob &job : m_poolJobs)

@@ -387,19 +387,17 @@ void PresetModel::resetThumbnailProcessor(QVTLPlatform *platform) {
   if (m_thumbnailProcessor)
     disconnect(m_thumbnailProcessor.data(), nullptr, this, nullptr);
   m_thumbnailProcessor = ThumbnailProcessor::createShared(platform);
-  m_noPicture = false;
   connect(m_thumbnailProcessor.data(), &ThumbnailProcessor::setThumbnailAsync, this,
           &PresetModel::setThumbnailAsync);
   connect(m_thumbnailProcessor.data(), &ThumbnailProcessor::imageLoaded, this, &PresetModel::imageLoaded);
   connect(m_thumbnailProcessor.data(), &ThumbnailProcessor::imageLoadFailed, this, [this]() {
     // No thumbnail is coming for this photo, so no preset may wait for one.
-    m_noPicture = true;
     clearThumbnails(false);
   });
 }
 
 bool PresetModel::hasPicture() const {
-  return !m_noPicture && !m_thumbnailProcessor->imagePath().isEmpty();
+  return !m_thumbnailProcessor->loadFailed() && !m_thumbnailProcessor->imagePath().isEmpty();
 }
 
 void PresetModel::setThumbnailImage(const QString &path, QVTLPlatform *platform) {

@@ -94,6 +94,4 @@ private:
   // Names asked of the renderer for the current photo, and those already rendered: one rendering per name.
   QSet<QString> m_requestedNames;
   QHash<QString, QImage> m_renderedThumbnails;
-  // The current renderer could not load its photo.
-  bool m_noPicture = false;
 };
