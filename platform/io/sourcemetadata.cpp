@@ -256,8 +256,14 @@ void carriedMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &so
       {"Xmp.exif.ColorSpace", "Exif.Photo.ColorSpace"}};
   for (const auto &[xmpKey, exifKey] : copies) {
     const auto copy = xmp.findKey(Exiv2::XmpKey(xmpKey));
-    if (copy != xmp.end())
-      copy->setValue(exif[exifKey].toString());
+    const auto written = exif.findKey(Exiv2::ExifKey(exifKey));
+    // Looked up, not indexed: indexing would add an empty tag where none is written.
+    if (copy == xmp.end())
+      continue;
+    if (written != exif.end())
+      copy->setValue(written->toString());
+    else
+      xmp.erase(copy);
   }
 }
 
