@@ -14,6 +14,7 @@ struct ProfileStats {
   Histogram luma;           // encoded luma
   Histogram maxChannel;     // encoded max(red, green, blue)
   Histogram minChannel;     // encoded min(red, green, blue)
+  std::array<Histogram, 3> channels;  // encoded red, green and blue, each on its own
   double logKey = -3.0;     // mean log2 of linear luminance over the mid-tones
   float clippedFraction = 0.0f;  // share of the luminance in clipped channels
   std::array<float, 3> greyWorld{{1.0f, 1.0f, 1.0f}};   // mean linear colour of the mid-tones

@@ -381,6 +381,7 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
   std::vector<Histogram> lumaParts(static_cast<std::size_t>(chunks));
   std::vector<Histogram> maxParts(static_cast<std::size_t>(chunks));
   std::vector<Histogram> minParts(static_cast<std::size_t>(chunks));
+  std::vector<std::array<Histogram, 3>> channelParts(static_cast<std::size_t>(chunks));
   parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
     for (int c = begin; c < end; ++c) {
       for (int y = c * kRowsPerChunk; y < std::min(h, (c + 1) * kRowsPerChunk); ++y) {
@@ -389,6 +390,9 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
           lumaParts[c].add(luma(p[0], p[1], p[2]));
           maxParts[c].add(std::max(p[0], std::max(p[1], p[2])));
           minParts[c].add(std::min(p[0], std::min(p[1], p[2])));
+          for (int k = 0; k < 3; ++k) {
+            channelParts[c][k].add(p[k]);
+          }
         }
       }
     }
@@ -397,6 +401,9 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
     s.luma.merge(lumaParts[c]);
     s.maxChannel.merge(maxParts[c]);
     s.minChannel.merge(minParts[c]);
+    for (int k = 0; k < 3; ++k) {
+      s.channels[k].merge(channelParts[c][k]);
+    }
   }
 
   const float keyLow = s.luma.percentile(0.01f);

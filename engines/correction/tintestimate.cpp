@@ -4,38 +4,11 @@
 #include <cmath>
 
 #include "engines/common/smoothstep.h"
+#include "engines/common/srgb.h"
 
 namespace vtlengine {
 
 namespace {
-
-// Linear sRGB to the Bradford cone space and back.
-constexpr double kToCone[9] = {
-    0.8951 * 0.4124564 + 0.2664 * 0.2126729 - 0.1614 * 0.0193339,
-    0.8951 * 0.3575761 + 0.2664 * 0.7151522 - 0.1614 * 0.1191920,
-    0.8951 * 0.1804375 + 0.2664 * 0.0721750 - 0.1614 * 0.9503041,
-    -0.7502 * 0.4124564 + 1.7135 * 0.2126729 + 0.0367 * 0.0193339,
-    -0.7502 * 0.3575761 + 1.7135 * 0.7151522 + 0.0367 * 0.1191920,
-    -0.7502 * 0.1804375 + 1.7135 * 0.0721750 + 0.0367 * 0.9503041,
-    0.0389 * 0.4124564 - 0.0685 * 0.2126729 + 1.0296 * 0.0193339,
-    0.0389 * 0.3575761 - 0.0685 * 0.7151522 + 1.0296 * 0.1191920,
-    0.0389 * 0.1804375 - 0.0685 * 0.0721750 + 1.0296 * 0.9503041,
-};
-
-void invert3(const double *m, double *out) {
-  const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                     m[2] * (m[3] * m[7] - m[4] * m[6]);
-  const double inv = 1.0 / det;
-  out[0] = (m[4] * m[8] - m[5] * m[7]) * inv;
-  out[1] = (m[2] * m[7] - m[1] * m[8]) * inv;
-  out[2] = (m[1] * m[5] - m[2] * m[4]) * inv;
-  out[3] = (m[5] * m[6] - m[3] * m[8]) * inv;
-  out[4] = (m[0] * m[8] - m[2] * m[6]) * inv;
-  out[5] = (m[2] * m[3] - m[0] * m[5]) * inv;
-  out[6] = (m[3] * m[7] - m[4] * m[6]) * inv;
-  out[7] = (m[1] * m[6] - m[0] * m[7]) * inv;
-  out[8] = (m[0] * m[4] - m[1] * m[3]) * inv;
-}
 
 void logChroma(const std::array<float, 3> &c, double *u, double *v) {
   const double g = std::max(1.0e-6f, c[1]);
@@ -211,6 +184,49 @@ float clusterConfidence(const ProfileStats &stats, double u, double v, double sh
   return confidence * illuminantLikeness(u, v);
 }
 
+// The light's colour from the brightest value of each channel. A good photo's brightest surfaces (a
+// white, a glint) are white, so under a coloured light each channel tops out at that light's share.
+// A channel that clipped only tells that its share is at least that high; the light then lies where
+// the daylight line meets the channels that did not clip. Tops that lean only a little are the
+// scene's own whites (warm wood, skin, paper), and tops far off the daylight line are coloured
+// surfaces, not a light.
+float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) {
+  constexpr float kClipped = 0.985f;
+  std::array<float, 3> encoded{}, top{};
+  for (int k = 0; k < 3; ++k) {
+    encoded[k] = stats.channels[k].percentile(0.999f);
+    top[k] = std::max(1.0e-3f, srgbToLinear(encoded[k]));
+  }
+  double u = std::log(top[0] / top[1]);
+  double v = std::log(top[2] / top[1]);
+  const bool redClipped = encoded[0] >= kClipped;
+  const bool greenClipped = encoded[1] >= kClipped;
+  const bool blueClipped = encoded[2] >= kClipped;
+  float arm = 0.0f;
+  if (u > 0.0 && v < 0.0 && !greenClipped) {
+    // Warm. With green clipped too, the ratios to it tell nothing: the whites may be any yellow.
+    if (redClipped && !blueClipped) {
+      u = std::max(u, -v * 0.7);
+    }
+    arm = static_cast<float>((u * 0.5 - v * 0.866) / std::hypot(u, v));
+  } else if (u < 0.0 && (v > 0.0 || (blueClipped && v >= 0.0)) && !redClipped) {
+    // Cool. The brightest part of an outdoor photo is often its sky or water: cool whites clipped
+    // over a wide area are those, not white surfaces under a cool light.
+    if (blueClipped) {
+      v = std::max(v, -u * 0.714 / 0.7);
+    }
+    arm = static_cast<float>((-u * 0.7 + v * 0.714) / std::hypot(u, v)) *
+          smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipped));
+  }
+  *outU = u;
+  *outV = v;
+  const float size = static_cast<float>(std::hypot(u, v));
+  // Something has to reach white for the tops to be a white's: in a dim photo they are whatever
+  // happens to be brightest.
+  const float reach = smoothstep(0.9f, 0.97f, std::max({top[0], top[1], top[2]}));
+  return smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size) * reach;
+}
+
 } // namespace
 
 bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share) {
@@ -299,6 +315,14 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     }
     confidence = 0.0;
   }
+  // Where the grey surfaces leave the light in doubt, the brightest whites may still tell it.
+  double tu, tv;
+  const float topConfidence = channelTopEstimate(stats, &tu, &tv);
+  if (topConfidence > confidence) {
+    u = tu;
+    v = tv;
+    confidence = topConfidence;
+  }
   const double r = std::exp(u), g = 1.0, b = std::exp(v);
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   e.illuminant = {static_cast<float>(r / y), static_cast<float>(g / y), static_cast<float>(b / y)};
@@ -345,45 +369,19 @@ std::array<float, 9> castRemovalMatrix(const ProfileStats &stats, int mode, floa
   if (!(s > 0.0f)) {
     return m;
   }
-  double cone[9];
-  std::copy(std::begin(kToCone), std::end(kToCone), cone);
-  double back[9];
-  invert3(cone, back);
-  double white[3], cast[3];
-  for (int i = 0; i < 3; ++i) {
-    white[i] = cone[3 * i] + cone[3 * i + 1] + cone[3 * i + 2];
-    cast[i] = cone[3 * i] * e.illuminant[0] + cone[3 * i + 1] * e.illuminant[1] + cone[3 * i + 2] * e.illuminant[2];
-  }
-  double gain[3];
-  for (int i = 0; i < 3; ++i) {
-    gain[i] = std::pow(white[i] / std::max(1.0e-6, cast[i]), static_cast<double>(s));
-  }
-  double tmp[9];
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      tmp[3 * r + c] = gain[r] * cone[3 * r + c];
-    }
-  }
-  double full[9];
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      full[3 * r + c] = back[3 * r] * tmp[c] + back[3 * r + 1] * tmp[3 + c] + back[3 * r + 2] * tmp[6 + c];
-    }
-  }
-  // Keep the luminance of the cast's own grey where it was.
-  double yIn = 0.0, yOut = 0.0;
+  // The cast was measured as a gain per channel of the photo's own linear light, so it is taken
+  // back the same way, channel by channel; the luminance of the cast's own grey stays where it was.
   const double w709[3] = {0.2126, 0.7152, 0.0722};
-  for (int r = 0; r < 3; ++r) {
-    double out = 0.0;
-    for (int c = 0; c < 3; ++c) {
-      out += full[3 * r + c] * e.illuminant[c];
-    }
-    yOut += w709[r] * out;
-    yIn += w709[r] * e.illuminant[r];
+  double gain[3];
+  double yIn = 0.0, yOut = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    gain[c] = std::pow(1.0 / std::max(1.0e-6f, e.illuminant[c]), static_cast<double>(s));
+    yIn += w709[c] * e.illuminant[c];
+    yOut += w709[c] * e.illuminant[c] * gain[c];
   }
   const double norm = yIn / std::max(1.0e-6, yOut);
-  for (int i = 0; i < 9; ++i) {
-    m[i] = static_cast<float>(full[i] * norm);
+  for (int c = 0; c < 3; ++c) {
+    m[4 * c] = static_cast<float>(gain[c] * norm);
   }
   *identity = false;
   return m;

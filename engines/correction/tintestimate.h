@@ -6,8 +6,8 @@
 
 namespace vtlengine {
 
-// The colour cast of the illuminant, estimated from the profile: grey-world on the mid-tones and
-// white-patch on the brightest unclipped colours, combined in log-chromaticity.
+// The colour cast of the illuminant, estimated from the profile: the grey surfaces of the tonal bands
+// and, where they leave it in doubt, the brightest value of each channel, in log-chromaticity.
 struct CastEstimate {
   std::array<float, 3> illuminant{{1.0f, 1.0f, 1.0f}};  // linear, luminance 1
   float magnitude = 0.0f;   // log-chromaticity distance from neutral
@@ -34,7 +34,7 @@ float castRemovalShare(const CastEstimate &e, int mode);
 // Whether the mode would remove at least half of the cast.
 bool tintDetected(const ProfileStats &stats, int mode);
 
-// Linear-RGB matrix (row major) that removes the cast in a chromatic-adaptation space, scaled
+// Linear-RGB matrix (row major) that removes the cast by a von Kries gain per channel, scaled
 // by `amount` (0 nothing, 1 neutral, above 1 beyond); identity when nothing is to be removed.
 std::array<float, 9> castRemovalMatrix(const ProfileStats &stats, int mode, float amount, bool *identity);
 

@@ -263,3 +263,82 @@ TEST(CastDecision, TheBrightestSliverOfAColouredSurfaceDoesNotSpeakForTheLight) 
   ASSERT_EQ(out.result, 0);
   EXPECT_GT(meanChroma(out.image), 0.85 * meanChroma(scene));
 }
+
+namespace {
+
+// Coloured surfaces only (foliage, a red and a blue object, a brown ground), shaded below white, with
+// a flat patch of `white` (linear, a side of `side` pixels) such as a white shirt or a sheet of
+// paper, all under a light of the given gains.
+TestImage colouredSceneWithWhite(const double gains[3], const double white[3], int side) {
+  return shadedScene(gains, [=](int x, int y, double shade, double *c) {
+    static const double kColours[4][3] = {
+        {0.08, 0.35, 0.03}, {0.7, 0.08, 0.05}, {0.04, 0.2, 0.6}, {0.3, 0.18, 0.08}};
+    const double *colour = kColours[(x / 60 + y / 80) % 4];
+    const bool inWhite = x >= 100 && x < 100 + side && y >= 60 && y < 60 + side;
+    for (int k = 0; k < 3; ++k) {
+      c[k] = inWhite ? white[k] : colour[k] * (0.05 + 0.6 * shade);
+    }
+  });
+}
+
+double meanDeltaEOver(const TestImage &a, const TestImage &b, int x0, int y0, int x1, int y1) {
+  double sum = 0.0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Rgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += vtlengine::ciede2000(vtlengine::srgbToLab(p.r, p.g, p.b), vtlengine::srgbToLab(q.r, q.g, q.b));
+      ++n;
+    }
+  }
+  return sum / n;
+}
+
+} // namespace
+
+TEST(CastDecision, TheWhitesOfAColouredSceneTellTheLight) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  const double white[3] = {0.97, 0.97, 0.97};
+  const TestImage reference = colouredSceneWithWhite(neutral, white, 24);
+  // A warm light clips the white's red, a cool one its green and blue: the channels that did not
+  // clip still tell how far the light moved it.
+  const double lights[][3] = {{1.3, 1.0, 0.7}, {0.75, 1.0, 1.3}};
+  for (const auto &light : lights) {
+    const TestImage scene = colouredSceneWithWhite(light, white, 24);
+    bool detected = false;
+    EXPECT_GT(removalShare(engine, scene, &detected), 0.8f) << light[0];
+    EXPECT_TRUE(detected) << light[0];
+    const Corrected out = correct(engine, scene, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    // The coloured surfaces come back to their own colours.
+    EXPECT_LT(meanDeltaEOver(out.image, reference, 0, 0, 60, 60), 3.0) << light[0];
+    EXPECT_LT(meanDeltaEOver(out.image, reference, 60, 0, 100, 60), 3.0) << light[0];
+  }
+}
+
+TEST(CastDecision, WhitesThatCannotBeALightsKeepTheirColour) {
+  vtlengine::CorrectionEngine engine;
+  struct Case {
+    const char *name;
+    double light[3];
+    double white[3];
+    int side;
+  };
+  const Case cases[] = {
+      // Paper or a pale wall that is a little warm of its own.
+      {"slightly warm white", {1.0, 1.0, 1.0}, {0.97 * 1.07, 0.97, 0.97 * 0.93}, 24},
+      // A bright sky or water, cyan-white and clipped over a third of the picture.
+      {"wide bright sky", {1.0, 1.0, 1.0}, {0.8, 1.1, 1.3}, 90},
+      // A dim picture: its brightest surface is far below white, whatever its colour.
+      {"dim white under a warm light", {1.3, 1.0, 0.7}, {0.45, 0.45, 0.45}, 24},
+      // Yellow highlights (a lamp's glow) with green clipped too: nothing tells how yellow.
+      {"clipped yellow", {1.0, 1.0, 1.0}, {1.3, 1.1, 0.6}, 24},
+  };
+  for (const Case &c : cases) {
+    const TestImage scene = colouredSceneWithWhite(c.light, c.white, c.side);
+    bool detected = true;
+    EXPECT_LT(removalShare(engine, scene, &detected), 0.1f) << c.name;
+    EXPECT_FALSE(detected) << c.name;
+  }
+}
