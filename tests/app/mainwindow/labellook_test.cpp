@@ -7,11 +7,13 @@
 #include <QFontInfo>
 #include <QLabel>
 
+#include "model/document/vtlimage.h"
 #include "panels/raw/rawwidget.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "presets/views/dropnamecollisiondialog.h"
 #include "save/savefilecollisiondialog.h"
+#include "save/savefiledialog.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "views/overlays/cropcustomaspectratiodialog.h"
 
@@ -139,17 +141,21 @@ std::unique_ptr<QWidget> saveFileCollision(DialogLabelLookTest &test) {
   return std::make_unique<SaveFileCollisionDialog>(test.photo(QStringLiteral("a_Vantelo.jpg")));
 }
 
+std::unique_ptr<QWidget> saveFile(DialogLabelLookTest &) {
+  const QList<SharedVtlImage> photos{makeSharedVtlImage(new VtlImage(QStringLiteral("/photos/a.jpg")))};
+  return std::make_unique<SaveFileDialog>(photos, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogLabelLookTest,
-    ::testing::Values(DialogCase{"customCropRatio",
-                                 [](DialogLabelLookTest &) {
-                                   return std::make_unique<CropCustomAspectRatioDialog>();
-                                 },
-                                 false},
-                      DialogCase{"presetNameCollision", presetNameCollision, false},
-                      DialogCase{"saveFileCollision", saveFileCollision, true},
-                      DialogCase{"rawEditorPanel",
-                                 [](DialogLabelLookTest &) { return std::make_unique<RAWWidget>(); }, false}),
+    ::testing::Values(
+        DialogCase{"customCropRatio",
+                   [](DialogLabelLookTest &) { return std::make_unique<CropCustomAspectRatioDialog>(); },
+                   false},
+        DialogCase{"presetNameCollision", presetNameCollision, false},
+        DialogCase{"saveFileCollision", saveFileCollision, true}, DialogCase{"saveFile", saveFile, false},
+        DialogCase{"rawEditorPanel", [](DialogLabelLookTest &) { return std::make_unique<RAWWidget>(); },
+                   false}),
     [](const ::testing::TestParamInfo<DialogCase> &row) { return std::string(row.param.name); });
 
 } // namespace
