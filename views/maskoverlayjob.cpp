@@ -16,12 +16,15 @@ QFuture<QVector<QImage>> startMaskOverlayJob(const SharedVtlImage &image) {
     params = std::make_shared<QVTLParams>(*image->preset()->params());
     size = image->fullResSize();
   }
-  // The job keeps the image, and with it its platform, while it runs.
+  // The job keeps the image while it runs, and is recorded with it: a platform the loader takes from the
+  // image meanwhile (the photo closed or upgraded) stays until the job has ended.
   std::function<QVector<QImage>()> job = [image, platform, params, size]() {
     QVector<QImage> overlays(2);
     if (platform != nullptr && params)
       platform->maskOverlays(&overlays[0], &overlays[1], 1, 2, size, params.get());
     return overlays;
   };
-  return Executor::run<QVector<QImage>>(0, std::move(job));
+  if (image.isNull())
+    return Executor::run<QVector<QImage>>(0, std::move(job));
+  return image->platformJobs().start<QVector<QImage>>(0, Executor::newCancelFlag(), std::move(job));
 }

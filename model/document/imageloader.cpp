@@ -90,20 +90,7 @@ ImageLoader::~ImageLoader() {
     disconnect(connection);
   // The images, and with them their platforms, may go with this loader's continuations: a queued task
   // (the cancellable loads among them) is withdrawn, a running one is waited for.
-  for (const PoolJob &job : qAsConst(m_poolJobs))
-    job.cancelFlag->store(true);
-  for (PoolJob &job : m_poolJobs)
-    job.future.waitForFinished();
-}
-
-template <typename T>
-QFuture<T> ImageLoader::startPoolJob(int priority, CancelFlag flag, std::function<T()> task) {
-  m_poolJobs.erase(std::remove_if(m_poolJobs.begin(), m_poolJobs.end(),
-                                  [](const PoolJob &job) { return job.future.isFinished(); }),
-                   m_poolJobs.end());
-  QFuture<T> future = Executor::run<T>(priority, flag, std::move(task));
-  m_poolJobs.append(PoolJob{QFuture<void>(future), std::move(flag)});
-  return future;
+  m_poolJobs.cancelAndWait();
 }
 
 // ---- helpers ----
@@ -543,11 +530,7 @@ QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlat
     QList<QFuture<void>> users;
     if (m_lowResJobs.contains(image))
       users.append(m_lowResJobs.value(image).future);
-    QPointer<QVTLPlatform> guarded(old);
-    Continuation::after(whenAllSettled(users), [guarded]() {
-      if (guarded)
-        guarded->deleteLater();
-    });
+    deleteWhenUnused(image, old, users);
   }
   image->setAvailableImages(image->availableImages() | VtlImage::FULLRES_ORIGINAL |
                             VtlImage::FULLRES_CORRECTED);
@@ -650,10 +633,25 @@ void ImageLoader::releasePlatform(const SharedVtlImage &image) {
   image->setPlatform(nullptr);
   image->setImages(VtlImage::ALL_IMAGES);
   if (platform != nullptr)
-    platform->deleteLater();
+    deleteWhenUnused(image, platform, {});
   VTLDetector *record = image->detector();
   image->setDetector(nullptr);
   delete record;
+}
+
+void ImageLoader::deleteWhenUnused(const SharedVtlImage &image, QVTLPlatform *platform,
+                                   QList<QFuture<void>> users) {
+  // Work outside the loader, such as a view rendering the photo's masks, may still be using it.
+  users.append(image->platformJobs().unfinished());
+  if (users.isEmpty()) {
+    platform->deleteLater();
+    return;
+  }
+  QPointer<QVTLPlatform> guarded(platform);
+  Continuation::after(whenAllSettled(users), [guarded]() {
+    if (guarded)
+      guarded->deleteLater();
+  });
 }
 
 void ImageLoader::dropModels(const SharedVtlImage &image) {

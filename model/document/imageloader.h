@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <QFuture>
 #include <QHash>
@@ -15,8 +17,10 @@
 
 #include "model/deferredfuture.h"
 #include "model/document/vtlimage.h"
+#include "model/pooljobs.h"
 
 class QVTLParams;
+class QVTLPlatform;
 struct VTLDetector;
 
 // Brings open photos from nothing to a corrected preview, keeps their corrected pictures in step with
@@ -53,16 +57,13 @@ private:
     QFuture<int> future;
     QString id;
   };
-  // A task on the pool that works on an image's platform.
-  struct PoolJob {
-    QFuture<void> future;
-    CancelFlag cancelFlag;
-  };
 
   QFuture<void> loadLow(const SharedVtlImage &image);
   QueuedTask runTask(int priority, std::function<int()> task);
   // Starts a task that uses an image's platform; the loader waits for it before it goes.
-  template <typename T> QFuture<T> startPoolJob(int priority, CancelFlag flag, std::function<T()> task);
+  template <typename T> QFuture<T> startPoolJob(int priority, CancelFlag flag, std::function<T()> task) {
+    return m_poolJobs.start<T>(priority, std::move(flag), std::move(task));
+  }
   bool cancelTask(const QString &id);
   void connectRawReload(const SharedVtlImage &image);
   void ensureImageModel(const SharedVtlImage &image);
@@ -85,6 +86,8 @@ private:
   QFuture<void> unloadLevel(const SharedVtlImage &image, int level);
   void onUnloaded(const SharedVtlImage &image, int level);
   void releasePlatform(const SharedVtlImage &image);
+  // Deletes a platform the image has let go once `users` and the image's own platform jobs have ended.
+  void deleteWhenUnused(const SharedVtlImage &image, QVTLPlatform *platform, QList<QFuture<void>> users);
   void dropModels(const SharedVtlImage &image);
 
   // Ends the full-resolution job record of the image and drops its progress connection.
@@ -108,7 +111,7 @@ private:
   int m_unloadQueueLimit = 0;
   QHash<QString, CancelFlag> m_cancelFlags;
   QHash<SharedVtlImage, QString> m_pendingLoads;
-  // The platforms these tasks use go with their images, which may go with the loader.
-  QList<PoolJob> m_poolJobs;
+  // Tasks that use an image's platform: the platforms go with their images, which may go with the loader.
+  PoolJobs m_poolJobs;
   bool m_previewFirst;
 };

@@ -16,6 +16,7 @@
 #include "model/document/undostate.h"
 #include "model/document/vtlimagestate.h"
 #include "model/document/vtlimagetypes.h"
+#include "model/pooljobs.h"
 #include "platform/engine/vtlface.h"
 
 class ImageModel;
@@ -29,7 +30,8 @@ class QVTLParams;
 
 // The document of one open photo: its path, the facade that holds its pixels, the four working images,
 // the analysis record, the image and face models, and the editing state with its undo history. Lives
-// in the GUI thread; pool tasks of the loader only read the platform, path, RAW settings and faces.
+// in the GUI thread; pool tasks of the loader only read the platform, path, RAW settings and faces, and
+// other pool tasks on the platform are recorded in platformJobs().
 class VtlImage : public Undoable, public UndoState<VtlImageState> {
   Q_OBJECT
 
@@ -57,6 +59,9 @@ public:
   QString filePath() const { return m_filePath; }
   int index() const { return m_index; }
   QVTLPlatform *platform() const { return m_platform; }
+  // Pool tasks outside the loader that use the platform; each keeps the image while it runs. The loader
+  // deletes a platform it takes from the image only once these have ended.
+  PoolJobs &platformJobs() { return m_platformJobs; }
   VTLDetector *detector() const { return m_detector; }
   ImageModel *imageModel() const { return m_imageModel; }
   SFBFacesModel *sfbFacesModel() const { return m_sfbFacesModel; }
@@ -141,6 +146,7 @@ private:
   int m_index = -1;
   QSharedPointer<Preset> m_latestPersistentPreset;
   QVTLPlatform *m_platform = nullptr;
+  PoolJobs m_platformJobs;
   QSize m_fullResSize;
   QSize m_lowResSize;
   LoadStatus m_loadStatus = NOT_LOADED;

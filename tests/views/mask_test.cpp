@@ -3,9 +3,12 @@
 #include <memory>
 
 #include <QApplication>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include "model/document/imageloader.h"
+#include "model/document/qvtlplatform.h"
 #include "tests/views/viewfixture.h"
 #include "views/imageitem.h"
 #include "views/singleimagearea.h"
@@ -140,6 +143,29 @@ TEST_F(MaskTest, AViewDestroyedDuringAJobIsNotTouched) {
   QThreadPool::globalInstance()->waitForDone();
   settle();
   EXPECT_EQ(platform->maskCalls, 1);
+}
+
+// The photo is closed while its masks render: the loader takes the platform from the photo, and the
+// platform must stay until the rendering that uses it has ended.
+TEST_F(MaskTest, APhotoClosedDuringAJobKeepsItsPlatformUntilTheJobEnds) {
+  ImageLoader loader(0);
+  const QPointer<QVTLPlatform> facade(image->platform());
+  emit image->showMask();
+  emit image->showMask();
+  ASSERT_TRUE(waitUntil([&] { return platform->maskStarted == 1; }));
+  const QFuture<void> unloaded = loader.unload(image);
+  ASSERT_TRUE(waitUntil([&] { return unloaded.isFinished(); }));
+  settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(image->platform(), nullptr);
+  EXPECT_FALSE(facade.isNull()) << "the platform went while its job still ran";
+
+  gate.release(1);
+  EXPECT_TRUE(waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return facade.isNull();
+  })) << "the platform is released once the job has ended";
+  platform = nullptr;
 }
 
 TEST_F(MaskTest, AnImageWithoutPlatformGivesEmptyOverlays) {

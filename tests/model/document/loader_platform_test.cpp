@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <memory>
 
 #include <QDir>
@@ -19,6 +21,33 @@
 using namespace loadertest;
 
 namespace {
+
+// A pool job that runs until the test releases it, at the latest when the holder goes.
+class HeldJob {
+public:
+  ~HeldJob() { release(); }
+  std::function<void()> body() {
+    std::promise<void> *running = &m_running;
+    const std::shared_future<void> released = m_released;
+    return [running, released]() {
+      running->set_value();
+      released.wait();
+    };
+  }
+  void waitUntilRunning() { m_running.get_future().wait(); }
+  void release() {
+    if (!m_releasedOnce) {
+      m_releasedOnce = true;
+      m_release.set_value();
+    }
+  }
+
+private:
+  std::promise<void> m_running;
+  std::promise<void> m_release;
+  std::shared_future<void> m_released = m_release.get_future().share();
+  bool m_releasedOnce = false;
+};
 
 class LoaderTest : public ::testing::Test {
 protected:
@@ -279,6 +308,36 @@ TEST_F(LoaderTest, LoaderDestroyedDuringUpgradeLeavesNoWorkOnThePhotosPlatforms)
       EXPECT_TRUE(gone.isNull());
     }
     settle();
+  }
+}
+
+// Work outside the loader that uses a photo's platform (a view rendering its masks) is recorded with the
+// photo; a platform the loader takes from the photo, closed or upgraded meanwhile, stays until it has ended.
+TEST_F(LoaderTest, PlatformTakenFromAPhotoStaysUntilThePhotosPlatformJobsEnd) {
+  for (const bool upgrade : {false, true}) {
+    SCOPED_TRACE(upgrade ? "upgraded" : "closed");
+    ImageLoader loader(1);
+    const SharedVtlImage image = photo(upgrade ? "upgraded.jpg" : "closed.jpg");
+    loadAndWait(loader, image);
+    const QPointer<QVTLPlatform> taken(image->platform());
+    HeldJob held;
+    image->platformJobs().start<void>(0, Executor::newCancelFlag(), held.body());
+    held.waitUntilRunning();
+
+    if (upgrade) {
+      image->setShouldComputeFullRes(true);
+      ASSERT_TRUE(waitUntil([&] { return (image->availableImages() & VtlImage::FULLRES_ORIGINAL) != 0; }));
+      EXPECT_NE(image->platform(), taken.data());
+    } else {
+      ASSERT_TRUE(waitForEnd(loader.unload(image)));
+      EXPECT_EQ(image->platform(), nullptr);
+    }
+    drainEvents();
+    EXPECT_FALSE(taken.isNull()) << "the platform went while a job still used it";
+
+    held.release();
+    EXPECT_TRUE(waitUntil([&] { return taken.isNull(); })) << "the platform goes once the job has ended";
+    ASSERT_TRUE(waitForEnd(loader.unload(image)));
   }
 }
 
