@@ -90,26 +90,16 @@ void PresetFileSystemSynchronizer::reload() {
   groups += folderGroups;
 
   m_sharedFiles.clear();
-  m_sharedOrigins.clear();
+  m_origins.clear();
   const QList<PresetFile> files = loader.files();
   const QStringList fileNames = loader.fileNames();
   for (int i = 0; i < files.size(); ++i) {
     const QString &fileName = fileNames.at(i);
     noteFileContent(fileName, files.at(i));
-    if (!m_sharedFiles.contains(fileName))
-      continue;
     for (PresetGroup *group : files.at(i).groups()) {
       if (hasPresetGroupFile(group))
-        m_sharedOrigins.insert(group, {group, fileName, presetGroupFileContent(group)});
+        m_origins.insert(group, {group, fileName, presetGroupFileContent(group)});
     }
-  }
-
-  // What was just read needs no writing back.
-  m_savedContent.clear();
-  for (PresetGroup *group : folderGroups) {
-    const QString fileName = presetGroupFileName(group);
-    if (hasPresetGroupFile(group) && !m_savedContent.contains(fileName))
-      m_savedContent.insert(fileName, presetGroupFileContent(group));
   }
   watchFolderFiles();
   emit presetsLoaded(groups);
@@ -154,24 +144,26 @@ void PresetFileSystemSynchronizer::onPresetsChanged() {
     if (!hasPresetGroupFile(group))
       continue;
     const QString fileName = presetGroupFileName(group);
+    // The first listed group of a file name is the one saved to that file.
+    const bool fileTaken = usedFiles.contains(fileName);
+    usedFiles.insert(fileName);
+
+    // What memory and disk last agreed on, as read or written, needs no writing.
+    const QByteArray content = presetGroupFileContent(group);
+    const Origin origin = m_origins.value(group);
+    if (origin.group == group && origin.content == content)
+      continue;
     const QString path = m_folder + QLatin1Char('/') + fileName;
-    if (usedFiles.contains(fileName)) {
+    if (fileTaken) {
       qWarning().noquote() << "The preset group" << group->name(QString()) << "is not saved: its file" << path
                            << "belongs to another group";
       emit writeFailed(path);
       continue;
     }
-    usedFiles.insert(fileName);
-
-    const QByteArray content = presetGroupFileContent(group);
-    const auto saved = m_savedContent.constFind(fileName);
-    if (saved != m_savedContent.constEnd() && saved.value() == content)
-      continue;
-    if (!writeGroupFile(group, fileName)) {
+    if (!writeGroupFile(group, fileName, content)) {
       emit writeFailed(path);
       continue;
     }
-    m_savedContent.insert(fileName, content);
     wrote = true;
   }
   if (wrote) {
@@ -180,20 +172,24 @@ void PresetFileSystemSynchronizer::onPresetsChanged() {
   }
 }
 
-bool PresetFileSystemSynchronizer::writeGroupFile(PresetGroup *group, const QString &fileName) {
+bool PresetFileSystemSynchronizer::writeGroupFile(PresetGroup *group, const QString &fileName,
+                                                  const QByteArray &content) {
   const QString path = m_folder + QLatin1Char('/') + fileName;
-  const SharedOrigin origin = m_sharedOrigins.value(group);
-  const bool fromSharedFile = origin.group == group;
+  const Origin origin = m_origins.value(group);
+  const bool hasCopy = origin.group == group;
+  const bool inThisFile = hasCopy && origin.fileName == fileName;
 
+  // Only a file that holds the group's own copy alone is the group's to overwrite.
+  const bool ownCopyAlone = inThisFile && !m_sharedFiles.contains(fileName);
   PresetFile document;
   QList<PresetGroup *> readGroups;
-  if (m_sharedFiles.contains(fileName)) {
-    // What else the file holds stays; the group's own earlier copy there gives way to it.
+  if (!ownCopyAlone && QFile::exists(path)) {
+    // What else the file holds stays, also another group of the same name; the group's own earlier copy
+    // there gives way to it.
     const PresetFile onDisk(path, 0, true);
     readGroups = onDisk.groups();
     QList<PresetGroup *> groups = readGroups;
-    const int at =
-        fromSharedFile && origin.fileName == fileName ? indexOfContent(groups, origin.content) : -1;
+    const int at = inThisFile ? indexOfContent(groups, origin.content) : -1;
     if (at >= 0)
       groups[at] = group;
     else
@@ -209,17 +205,13 @@ bool PresetFileSystemSynchronizer::writeGroupFile(PresetGroup *group, const QStr
     return false;
 
   // Only now that the group is safe in its own file may the file it was read from let it go.
-  if (fromSharedFile && origin.fileName != fileName)
-    removeFromSharedFile(origin.fileName, origin.content);
-  if (m_sharedFiles.contains(fileName))
-    m_sharedOrigins.insert(group, {group, fileName, presetGroupFileContent(group)});
-  else
-    m_sharedOrigins.remove(group);
+  if (hasCopy && !inThisFile)
+    removeFromFile(origin.fileName, origin.content);
+  m_origins.insert(group, {group, fileName, content});
   return true;
 }
 
-bool PresetFileSystemSynchronizer::removeFromSharedFile(const QString &fileName,
-                                                        const QByteArray &groupContent) {
+bool PresetFileSystemSynchronizer::removeFromFile(const QString &fileName, const QByteArray &groupContent) {
   const QString path = m_folder + QLatin1Char('/') + fileName;
   const PresetFile onDisk(path, 0, true);
   QList<PresetGroup *> groups = onDisk.groups();
@@ -268,37 +260,13 @@ void PresetFileSystemSynchronizer::noteFileContent(const QString &fileName, cons
 }
 
 void PresetFileSystemSynchronizer::onPresetGroupAboutToBeRemoved(PresetGroup *group) {
-  const SharedOrigin origin = m_sharedOrigins.take(group);
-  if (!hasPresetGroupFile(group))
+  const Origin origin = m_origins.take(group);
+  // Only the group's copy leaves the file that holds it, found by what it held when last read or written,
+  // so a file holding another group of the same name keeps that one. A group never saved has no copy.
+  if (origin.group != group || !hasPresetGroupFile(group))
     return;
-  const QString fileName = presetGroupFileName(group);
-  bool fileOfAnotherGroup = false;
-  if (m_manager) {
-    const QList<PresetGroup *> groups = m_manager->groups();
-    for (const PresetGroup *other : groups) {
-      if (other != group && hasPresetGroupFile(other) && presetGroupFileName(other) == fileName)
-        fileOfAnotherGroup = true;
-    }
-  }
-  if (!fileOfAnotherGroup)
-    m_savedContent.remove(fileName);
-
-  // Read from a file that holds more, or under another name: only its copy leaves that file.
-  if (origin.group == group) {
-    if (removeFromSharedFile(origin.fileName, origin.content))
-      startSilence();
-    return;
-  }
-  if (fileOfAnotherGroup)
-    return;
-  if (deletePresetGroupFile(group, m_folder)) {
-    // A file that changed from outside keeps what else it got and differs from the known state: it reloads.
-    if (!QFile::exists(m_folder + QLatin1Char('/') + fileName)) {
-      m_knownState.remove(fileName);
-      m_sharedFiles.remove(fileName);
-    }
+  if (removeFromFile(origin.fileName, origin.content))
     startSilence();
-  }
 }
 
 void PresetFileSystemSynchronizer::watchFolderFiles() {

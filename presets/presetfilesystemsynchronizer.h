@@ -61,9 +61,9 @@ private:
   void onPresetGroupAboutToBeRemoved(PresetGroup *group);
   void startSilence();
   void endSilence();
-  bool writeGroupFile(PresetGroup *group, const QString &fileName);
+  bool writeGroupFile(PresetGroup *group, const QString &fileName, const QByteArray &content);
   // Takes the group with that document out of the file; false when the file was left as it is.
-  bool removeFromSharedFile(const QString &fileName, const QByteArray &groupContent);
+  bool removeFromFile(const QString &fileName, const QByteArray &groupContent);
   // Writes a file of the folder safely and records it as known; false when it cannot be written.
   bool writeFolderFile(const QString &fileName, const PresetFile &document);
   void noteFileContent(const QString &fileName, const PresetFile &file);
@@ -81,16 +81,15 @@ private:
   bool m_pendingCheck = false;
   // The folder as last read or written, by content digest.
   QHash<QString, QByteArray> m_knownState;
-  // Per group file, the document that memory and disk last agreed on.
-  QHash<QString, QByteArray> m_savedContent;
 
-  // A user group read from a shared file: that file and the group's document as read, to find it there again.
-  struct SharedOrigin {
+  // Per user group, the file that holds its copy and the document that memory and disk last agreed on, as
+  // read or written, to find that copy there again.
+  struct Origin {
     QPointer<PresetGroup> group;
     QString fileName;
     QByteArray content;
   };
-  QHash<const PresetGroup *, SharedOrigin> m_sharedOrigins;
+  QHash<const PresetGroup *, Origin> m_origins;
   // Files that hold anything but one group alone in the file its name gives.
   QSet<QString> m_sharedFiles;
 };

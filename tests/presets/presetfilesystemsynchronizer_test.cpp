@@ -376,4 +376,75 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(testCase.param.name);
     });
 
+struct SameNameCase {
+  const char *name;
+  // Saves the group of the other file, which the folder lists first, else deletes the group of Family.preset.
+  bool saveFirst;
+  const char *contentAfter;
+  const char *groupsAfter;
+};
+
+void PrintTo(const SameNameCase &testCase, std::ostream *out) {
+  *out << testCase.name;
+}
+
+class SameNameTest : public MultiGroupFolderTest, public ::testing::WithParamInterface<SameNameCase> {
+protected:
+  // A file holding that document which the folder lists before Family.preset, so its group comes first.
+  static QString fileListedBeforeFamily(const QByteArray &document) {
+    for (int i = 0; i < 1000; ++i) {
+      const QString name = QStringLiteral("Copy %1.preset").arg(i);
+      writeText(presetFile(name), document);
+      const QStringList listed = QDir(presetsFolder()).entryList(QDir::Files, QDir::Unsorted);
+      if (listed.indexOf(name) < listed.indexOf(QStringLiteral("Family.preset")))
+        return name;
+      QFile::remove(presetFile(name));
+    }
+    return QString();
+  }
+
+  QList<PresetGroup *> families() const {
+    QList<PresetGroup *> found;
+    for (PresetGroup *listed : m_manager.groups()) {
+      if (listed->name(QString()) == QLatin1String("Family"))
+        found << listed;
+    }
+    return found;
+  }
+};
+
+TEST_P(SameNameTest, TheFileOfOneGroupKeepsTheOtherGroupOfItsName) {
+  const SameNameCase &param = GetParam();
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            groupDocument(QStringLiteral("Family"), {QStringLiteral("Pets")}));
+  const QString other =
+      fileListedBeforeFamily(groupDocument(QStringLiteral("Family"), {QStringLiteral("Kids")}));
+  ASSERT_FALSE(other.isEmpty());
+  start();
+  const QList<PresetGroup *> listed = families();
+  ASSERT_EQ(listed.size(), 2);
+  ASSERT_EQ(presetNames(listed[0]), QStringList{QStringLiteral("Kids")});
+  QSignalSpy failed(m_sync.get(), &PresetFileSystemSynchronizer::writeFailed);
+
+  if (param.saveFirst)
+    listed[0]->appendPreset(makePreset(QStringLiteral("Added"), 9));
+  else
+    m_manager.removeGroup(listed[1]);
+  m_sync->checkFolder();
+  EXPECT_EQ(m_loaded->count(), 0);
+  // The group of Family.preset did not change: nothing failed to be saved.
+  EXPECT_EQ(failed.count(), 0);
+  // Each group left its file once it had moved or gone.
+  EXPECT_EQ(folderFiles(), (param.saveFirst ? QStringLiteral("Family.preset") : other).toStdString());
+  EXPECT_EQ(folderContent(), param.contentAfter);
+  EXPECT_EQ(groupsAfterRestart(), param.groupsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameNameTest,
+    ::testing::Values(SameNameCase{"SavingTheGroupListedFirst", true,
+                                   "Family/Added, Family/Kids, Family/Pets", "Family, Family"},
+                      SameNameCase{"DeletingTheGroupOfItsOwnFile", false, "Family/Kids", "Family"}),
+    [](const ::testing::TestParamInfo<SameNameCase> &testCase) { return std::string(testCase.param.name); });
+
 } // namespace
