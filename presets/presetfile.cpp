@@ -50,7 +50,10 @@ QByteArray PresetFile::toXml() const {
 }
 
 bool PresetFile::write(const QString &path) const {
-  const QByteArray bytes = toXml();
+  return writeDocument(path, toXml());
+}
+
+bool PresetFile::writeDocument(const QString &path, const QByteArray &bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     qWarning().noquote() << "Cannot write the preset file" << path << ":" << file.errorString();

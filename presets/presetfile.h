@@ -26,6 +26,8 @@ public:
   // Writes through a temporary file renamed into place, so a failure at any step leaves the old file as
   // it was; false (and logged) on any failure.
   bool write(const QString &path) const;
+  // Writes a whole document that way.
+  static bool writeDocument(const QString &path, const QByteArray &bytes);
 
   // A loose preset first, then each group in order; compared with the name in the interface language.
   QSharedPointer<Preset> findPreset(const QString &name) const;

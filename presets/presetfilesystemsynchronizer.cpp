@@ -9,6 +9,7 @@
 #include <QtDebug>
 
 #include "presets/presetfile.h"
+#include "presets/presetfileparts.h"
 #include "presets/presetfolderloader.h"
 #include "presets/presetgroup.h"
 #include "presets/presetgroupfiles.h"
@@ -18,14 +19,6 @@ namespace {
 
 QByteArray digest(const QByteArray &bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
-}
-
-int indexOfContent(const QList<PresetGroup *> &groups, const QByteArray &content) {
-  for (int i = 0; i < groups.size(); ++i) {
-    if (presetGroupFileContent(groups.at(i)) == content)
-      return i;
-  }
-  return -1;
 }
 
 } // namespace
@@ -89,13 +82,11 @@ void PresetFileSystemSynchronizer::reload() {
   const QList<PresetGroup *> folderGroups = loader.groups();
   groups += folderGroups;
 
-  m_sharedFiles.clear();
   m_origins.clear();
   const QList<PresetFile> files = loader.files();
   const QStringList fileNames = loader.fileNames();
   for (int i = 0; i < files.size(); ++i) {
     const QString &fileName = fileNames.at(i);
-    noteFileContent(fileName, files.at(i));
     for (PresetGroup *group : files.at(i).groups()) {
       if (hasPresetGroupFile(group))
         m_origins.insert(group, {group, fileName, presetGroupFileContent(group)});
@@ -179,29 +170,20 @@ bool PresetFileSystemSynchronizer::writeGroupFile(PresetGroup *group, const QStr
   const bool hasCopy = origin.group == group;
   const bool inThisFile = hasCopy && origin.fileName == fileName;
 
-  // Only a file that holds the group's own copy alone is the group's to overwrite.
-  const bool ownCopyAlone = inThisFile && !m_sharedFiles.contains(fileName);
-  PresetFile document;
-  QList<PresetGroup *> readGroups;
-  if (!ownCopyAlone && QFile::exists(path)) {
-    // What else the file holds stays, also another group of the same name; the group's own earlier copy
-    // there gives way to it.
-    const PresetFile onDisk(path, 0, true);
-    readGroups = onDisk.groups();
-    QList<PresetGroup *> groups = readGroups;
-    const int at = inThisFile ? indexOfContent(groups, origin.content) : -1;
-    if (at >= 0)
-      groups[at] = group;
-    else
-      groups.prepend(group);
-    document.setGroups(groups);
-    document.setPresets(onDisk.presets());
-  } else {
-    document.setGroups({group});
+  // What else the file holds stays as it is, also another group of the same name and what this version does
+  // not read; the group's own earlier copy there gives way to it.
+  PresetFileParts parts(path);
+  if (!parts.isWhole()) {
+    qWarning().noquote() << "The preset group" << group->name(QString()) << "is not saved: its file" << path
+                         << "cannot be read whole, and a rewrite would lose the rest";
+    return false;
   }
-  const bool written = writeFolderFile(fileName, document);
-  qDeleteAll(readGroups);
-  if (!written)
+  const int at = inThisFile ? parts.indexOfGroup(origin.content) : -1;
+  if (at >= 0)
+    parts.replaceAt(at, group);
+  else
+    parts.prepend(group);
+  if (!writeFolderFile(fileName, parts.toXml()))
     return false;
 
   // Only now that the group is safe in its own file may the file it was read from let it go.
@@ -212,51 +194,24 @@ bool PresetFileSystemSynchronizer::writeGroupFile(PresetGroup *group, const QStr
 }
 
 bool PresetFileSystemSynchronizer::removeFromFile(const QString &fileName, const QByteArray &groupContent) {
-  const QString path = m_folder + QLatin1Char('/') + fileName;
-  const PresetFile onDisk(path, 0, true);
-  QList<PresetGroup *> groups = onDisk.groups();
-  const int at = indexOfContent(groups, groupContent);
-  // Changed from outside since it was read: the coming reload shows what it holds.
-  if (at < 0) {
-    qDeleteAll(groups);
+  QByteArray rest;
+  // A copy changed from outside since it was read is not found and stays: the coming reload shows it.
+  if (!removePresetGroupCopy(m_folder + QLatin1Char('/') + fileName, groupContent, &rest))
     return false;
-  }
-  delete groups.takeAt(at);
-
-  if (groups.isEmpty() && onDisk.presets().isEmpty()) {
-    // Everything it held now lives in files of its own.
-    if (QFile::remove(path)) {
-      m_knownState.remove(fileName);
-      m_sharedFiles.remove(fileName);
-      return true;
-    }
-    qWarning().noquote() << "The preset file" << path << "cannot be removed";
-    return false;
-  }
-  PresetFile rest;
-  rest.setGroups(groups);
-  rest.setPresets(onDisk.presets());
-  const bool written = writeFolderFile(fileName, rest);
-  qDeleteAll(groups);
-  return written;
-}
-
-bool PresetFileSystemSynchronizer::writeFolderFile(const QString &fileName, const PresetFile &document) {
-  const QByteArray bytes = document.toXml();
-  if (!document.write(m_folder + QLatin1Char('/') + fileName))
-    return false;
-  // Our own write: the folder's next notification finds what it expects.
-  m_knownState.insert(fileName, digest(bytes));
-  noteFileContent(fileName, document);
+  // Our own change: the folder's next notification finds what it expects.
+  if (rest.isEmpty())
+    m_knownState.remove(fileName);
+  else
+    m_knownState.insert(fileName, digest(rest));
   return true;
 }
 
-void PresetFileSystemSynchronizer::noteFileContent(const QString &fileName, const PresetFile &file) {
-  const QList<PresetGroup *> groups = file.groups();
-  if (groups.size() == 1 && file.presets().isEmpty() && presetGroupFileName(groups.first()) == fileName)
-    m_sharedFiles.remove(fileName);
-  else
-    m_sharedFiles.insert(fileName);
+bool PresetFileSystemSynchronizer::writeFolderFile(const QString &fileName, const QByteArray &document) {
+  if (!PresetFile::writeDocument(m_folder + QLatin1Char('/') + fileName, document))
+    return false;
+  // Our own write: the folder's next notification finds what it expects.
+  m_knownState.insert(fileName, digest(document));
+  return true;
 }
 
 void PresetFileSystemSynchronizer::onPresetGroupAboutToBeRemoved(PresetGroup *group) {

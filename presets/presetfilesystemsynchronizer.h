@@ -5,11 +5,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
-class PresetFile;
 class PresetGroup;
 class PresetManager;
 class QFileSystemWatcher;
@@ -20,7 +18,9 @@ class QTimer;
 // content changed to its own file and takes a removed group out of the file it lives in. A group read from
 // a file that holds more (other groups, loose presets, or under another name) moves to its own file when it
 // is saved, and that file keeps the rest; a group's own file that holds more keeps the rest too, whether
-// the group is saved or removed. A file is deleted only when nothing is left in it.
+// the group is saved or removed. What a rewritten file keeps stays as it was written, also what this version
+// does not read, and a file that cannot be read to its end is not rewritten. A file is deleted only when
+// nothing is left in it.
 //
 // Its own writes are recognised by what they left in the folder, not by timing: a notification leads to a
 // reload only when the folder's files differ from what was last read or written. After its own writes it
@@ -65,8 +65,7 @@ private:
   // Takes the group with that document out of the file; false when the file was left as it is.
   bool removeFromFile(const QString &fileName, const QByteArray &groupContent);
   // Writes a file of the folder safely and records it as known; false when it cannot be written.
-  bool writeFolderFile(const QString &fileName, const PresetFile &document);
-  void noteFileContent(const QString &fileName, const PresetFile &file);
+  bool writeFolderFile(const QString &fileName, const QByteArray &document);
   void watchFolderFiles();
   // File name to content digest of every file the loader would read.
   QHash<QString, QByteArray> folderState() const;
@@ -90,6 +89,4 @@ private:
     QByteArray content;
   };
   QHash<const PresetGroup *, Origin> m_origins;
-  // Files that hold anything but one group alone in the file its name gives.
-  QSet<QString> m_sharedFiles;
 };

@@ -10,6 +10,7 @@
 
 #include "app/environment/environment.h"
 #include "presets/presetfile.h"
+#include "presets/presetfileparts.h"
 #include "presets/presetgroup.h"
 
 namespace {
@@ -81,9 +82,10 @@ QString presetGroupFilePath(const PresetGroup *group, const QString &folder) {
   return resolvePresetsFolder(folder) + QLatin1Char('/') + presetGroupFileName(group);
 }
 
-QByteArray presetGroupFileContent(PresetGroup *group) {
+QByteArray presetGroupFileContent(const PresetGroup *group) {
   PresetFile file;
-  file.setGroups({group});
+  // The file only writes the group.
+  file.setGroups({const_cast<PresetGroup *>(group)});
   return file.toXml();
 }
 
@@ -145,4 +147,31 @@ bool deletePresetGroupFile(const PresetGroup *group, const QString &folder) {
   }
   qDeleteAll(groups);
   return removed;
+}
+
+bool removePresetGroupCopy(const QString &path, const QByteArray &groupContent, QByteArray *rest) {
+  PresetFileParts parts(path);
+  if (!parts.isWhole()) {
+    qWarning().noquote() << "The preset file" << path << "cannot be read whole and is left as it is";
+    return false;
+  }
+  const int at = parts.indexOfGroup(groupContent);
+  if (at < 0)
+    return false;
+  parts.removeAt(at);
+  if (parts.isEmpty()) {
+    if (!QFile::remove(path)) {
+      qWarning().noquote() << "The preset file" << path << "cannot be removed";
+      return false;
+    }
+    if (rest)
+      rest->clear();
+    return true;
+  }
+  const QByteArray bytes = parts.toXml();
+  if (!PresetFile::writeDocument(path, bytes))
+    return false;
+  if (rest)
+    *rest = bytes;
+  return true;
 }

@@ -24,7 +24,7 @@ QString presetGroupFilePath(const PresetGroup *group, const QString &folder = QS
 QString resolvePresetsFolder(const QString &folder);
 
 // The document of the group's file: the group alone, no loose preset.
-QByteArray presetGroupFileContent(PresetGroup *group);
+QByteArray presetGroupFileContent(const PresetGroup *group);
 // Writes one group alone into its file; false (and logged) on failure, the old file kept.
 bool writePresetGroupFile(PresetGroup *group, const QString &folder = QString());
 // Writes every group that has a file of its own, each to its own file. A group whose file an earlier group of
@@ -35,3 +35,8 @@ bool saveUserPresetGroups(const QList<PresetGroup *> &groups, const QString &fol
 // its other groups and loose presets. A read-only or built-in group has no file, so nothing is touched for
 // it. True when the group's copy left the file.
 bool deletePresetGroupFile(const PresetGroup *group, const QString &folder = QString());
+// Takes the group with that document (presetGroupFileContent) out of the file and keeps everything else the
+// file holds as it was, also what the preset reader skips; the file is deleted when nothing is left in it.
+// False, with the file left as it is, when it holds no such copy, cannot be read whole or cannot be
+// rewritten. `rest` receives the file's new document, empty when the file was deleted.
+bool removePresetGroupCopy(const QString &path, const QByteArray &groupContent, QByteArray *rest = nullptr);

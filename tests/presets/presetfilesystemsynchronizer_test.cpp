@@ -447,4 +447,71 @@ INSTANTIATE_TEST_SUITE_P(
                       SameNameCase{"DeletingTheGroupOfItsOwnFile", false, "Family/Kids", "Family"}),
     [](const ::testing::TestParamInfo<SameNameCase> &testCase) { return std::string(testCase.param.name); });
 
+struct KeptPartsCase {
+  const char *name;
+  const char *fileName;
+  // What the file holds besides Family, as written: kept as it stands through a rewrite.
+  const char *rest;
+  bool save;
+  const char *filesAfter;
+};
+
+void PrintTo(const KeptPartsCase &testCase, std::ostream *out) {
+  *out << testCase.name;
+}
+
+class KeptPartsTest : public MultiGroupFolderTest, public ::testing::WithParamInterface<KeptPartsCase> {};
+
+// Elements this version does not read, at the top and inside a group and presets.
+constexpr const char *kUnknownRest =
+    "<future version=\"4\"><setting>on</setting></future>"
+    "<group><names><name lang=\"user\">Work</name></names><readonly>false</readonly><layout>grid</layout>"
+    "<profile><name>Office</name><uid>2</uid><lensProfile>wide</lensProfile></profile></group>"
+    "<profile><name>Loose</name><uid>3</uid><lensProfile>tele</lensProfile></profile>";
+
+TEST_P(KeptPartsTest, WhatTheReaderSkipsStaysInTheRewrittenFile) {
+  const KeptPartsCase &param = GetParam();
+  const QString path = presetFile(QString::fromLatin1(param.fileName));
+  writeText(path, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profiles>\n"
+                             "  <group><names><name lang=\"user\">Family</name></names>"
+                             "<readonly>false</readonly><profile><name>Kids</name><uid>1</uid></profile>"
+                             "</group>\n") +
+                      param.rest + "\n</profiles>\n");
+  start();
+  ASSERT_NE(group(QStringLiteral("Family")), nullptr);
+
+  if (param.save)
+    group(QStringLiteral("Family"))->appendPreset(makePreset(QStringLiteral("Added"), 9));
+  else
+    m_manager.removeGroup(group(QStringLiteral("Family")));
+  m_sync->checkFolder();
+  EXPECT_EQ(m_loaded->count(), 0);
+  EXPECT_EQ(folderFiles(), param.filesAfter);
+  EXPECT_TRUE(readText(path).contains(param.rest)) << readText(path).constData();
+  if (param.save) {
+    const PresetFile saved(presetFile(QStringLiteral("Family.preset")), 0, true);
+    ASSERT_FALSE(saved.groups().isEmpty());
+    EXPECT_TRUE(presetNames(saved.groups()[0]).contains(QStringLiteral("Added")));
+    qDeleteAll(saved.groups());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptPartsTest,
+    ::testing::Values(
+        KeptPartsCase{"MovedOutOfAFileOfNoGroup", "Mixed.preset", kUnknownRest, true,
+                      "Family.preset, Mixed.preset"},
+        KeptPartsCase{"DeletedFromAFileOfNoGroup", "Mixed.preset", kUnknownRest, false, "Mixed.preset"},
+        KeptPartsCase{"SavedInItsOwnFile", "Family.preset", kUnknownRest, true, "Family.preset"},
+        KeptPartsCase{"DeletedFromItsOwnFile", "Family.preset", kUnknownRest, false, "Family.preset"},
+        // Nothing readable is left, but the unknown element is still the user's.
+        KeptPartsCase{"MovedOutLeavingOnlyAnUnknownElement", "Copy.preset",
+                      "<future version=\"4\"><setting>on</setting></future>", true,
+                      "Copy.preset, Family.preset"},
+        // Cut off: what follows the fault cannot be kept in a rewrite, so the file is left as it is.
+        KeptPartsCase{"MovedOutOfACutOffFile", "Mixed.preset",
+                      "<group><names><name lang=\"user\">Work</name></names><profile><name>Ha", true,
+                      "Family.preset, Mixed.preset"}),
+    [](const ::testing::TestParamInfo<KeptPartsCase> &testCase) { return std::string(testCase.param.name); });
+
 } // namespace
