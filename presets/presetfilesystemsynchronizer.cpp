@@ -194,24 +194,43 @@ bool PresetFileSystemSynchronizer::writeGroupFile(PresetGroup *group, const QStr
 }
 
 bool PresetFileSystemSynchronizer::removeFromFile(const QString &fileName, const QByteArray &groupContent) {
+  const bool known = isAsKnown(fileName);
   QByteArray rest;
   // A copy changed from outside since it was read is not found and stays: the coming reload shows it.
   if (!removePresetGroupCopy(m_folder + QLatin1Char('/') + fileName, groupContent, &rest))
     return false;
-  // Our own change: the folder's next notification finds what it expects.
-  if (rest.isEmpty())
-    m_knownState.remove(fileName);
-  else
-    m_knownState.insert(fileName, digest(rest));
+  noteOwnChange(fileName, known, rest);
   return true;
 }
 
 bool PresetFileSystemSynchronizer::writeFolderFile(const QString &fileName, const QByteArray &document) {
+  const bool known = isAsKnown(fileName);
   if (!PresetFile::writeDocument(m_folder + QLatin1Char('/') + fileName, document))
     return false;
-  // Our own write: the folder's next notification finds what it expects.
-  m_knownState.insert(fileName, digest(document));
+  noteOwnChange(fileName, known, document);
   return true;
+}
+
+bool PresetFileSystemSynchronizer::isAsKnown(const QString &fileName) const {
+  QFile file(m_folder + QLatin1Char('/') + fileName);
+  const auto known = m_knownState.constFind(fileName);
+  if (!file.exists())
+    return known == m_knownState.constEnd();
+  return known != m_knownState.constEnd() && file.open(QIODevice::ReadOnly) &&
+         digest(file.readAll()) == known.value();
+}
+
+void PresetFileSystemSynchronizer::noteOwnChange(const QString &fileName, bool wasKnown,
+                                                 const QByteArray &document) {
+  if (!wasKnown) {
+    // The rewrite kept a change from outside that memory has not seen: the next check reloads.
+    m_knownState.insert(fileName, QByteArrayLiteral("changed from outside"));
+  } else if (document.isEmpty()) {
+    m_knownState.remove(fileName);
+  } else {
+    // Our own change: the folder's next notification finds what it expects.
+    m_knownState.insert(fileName, digest(document));
+  }
 }
 
 void PresetFileSystemSynchronizer::onPresetGroupAboutToBeRemoved(PresetGroup *group) {

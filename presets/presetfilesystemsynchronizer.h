@@ -66,6 +66,10 @@ private:
   bool removeFromFile(const QString &fileName, const QByteArray &groupContent);
   // Writes a file of the folder safely and records it as known; false when it cannot be written.
   bool writeFolderFile(const QString &fileName, const QByteArray &document);
+  // Whether the file is as last read or written.
+  bool isAsKnown(const QString &fileName) const;
+  // Records the file's new document after an own change, empty when it was deleted.
+  void noteOwnChange(const QString &fileName, bool wasKnown, const QByteArray &document);
   void watchFolderFiles();
   // File name to content digest of every file the loader would read.
   QHash<QString, QByteArray> folderState() const;

@@ -1,7 +1,5 @@
 #include "presets/presetgroupfiles.h"
 
-#include <algorithm>
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -118,35 +116,9 @@ bool saveUserPresetGroups(const QList<PresetGroup *> &groups, const QString &fol
 bool deletePresetGroupFile(const PresetGroup *group, const QString &folder) {
   if (!hasPresetGroupFile(group))
     return false;
-  const QString path = presetGroupFilePath(group, folder);
-  if (!QFile::exists(path))
-    return false;
-  const QString fileName = presetGroupFileName(group);
-  const PresetFile onDisk(path, 0, true);
-  QList<PresetGroup *> groups = onDisk.groups();
-  const auto own = std::find_if(groups.begin(), groups.end(), [&](const PresetGroup *read) {
-    return presetGroupFileName(read) == fileName;
-  });
-  // The file holds no copy of the group: what it holds belongs to others.
-  if (own == groups.end()) {
-    qDeleteAll(groups);
-    return false;
-  }
-  delete *own;
-  groups.erase(own);
-
-  bool removed = false;
-  if (groups.isEmpty() && onDisk.presets().isEmpty()) {
-    removed = QFile::remove(path);
-  } else {
-    // Other groups and loose presets of the file stay in it.
-    PresetFile rest;
-    rest.setGroups(groups);
-    rest.setPresets(onDisk.presets());
-    removed = rest.write(path);
-  }
-  qDeleteAll(groups);
-  return removed;
+  // A copy that differs from the group (edited from outside, or another group of that name) is not the
+  // group's to delete.
+  return removePresetGroupCopy(presetGroupFilePath(group, folder), presetGroupFileContent(group));
 }
 
 bool removePresetGroupCopy(const QString &path, const QByteArray &groupContent, QByteArray *rest) {

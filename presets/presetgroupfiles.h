@@ -31,9 +31,10 @@ bool writePresetGroupFile(PresetGroup *group, const QString &folder = QString())
 // the list already uses is not written, so one group never overwrites another's file. True when every
 // group was written.
 bool saveUserPresetGroups(const QList<PresetGroup *> &groups, const QString &folder = QString());
-// Takes the group out of its file: the file is deleted when nothing else is left in it, else rewritten with
-// its other groups and loose presets. A read-only or built-in group has no file, so nothing is touched for
-// it. True when the group's copy left the file.
+// Takes the group's copy, the group as it is now, out of its file: the file is deleted when nothing else is
+// left in it, else rewritten with everything else it holds. A copy that differs is left in the file, and a
+// read-only or built-in group has no file, so nothing is touched for it. True when the group's copy left the
+// file.
 bool deletePresetGroupFile(const PresetGroup *group, const QString &folder = QString());
 // Takes the group with that document (presetGroupFileContent) out of the file and keeps everything else the
 // file holds as it was, also what the preset reader skips; the file is deleted when nothing is left in it.

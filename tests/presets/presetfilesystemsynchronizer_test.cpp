@@ -269,6 +269,19 @@ protected:
     return QDir(presetsFolder()).entryList(QDir::Files).join(QStringLiteral(", ")).toStdString();
   }
 
+  // Every preset of the listed user groups, sorted, as "group/preset".
+  std::string listedContent() const {
+    QStringList content;
+    for (const PresetGroup *listed : m_manager.groups()) {
+      if (listed->isBuiltIn())
+        continue;
+      for (const QString &preset : presetNames(listed))
+        content << listed->name(QString()) + QLatin1Char('/') + preset;
+    }
+    content.sort();
+    return content.join(QStringLiteral(", ")).toStdString();
+  }
+
   // Every preset name of the folder's files, sorted: "group/preset", a loose preset by its name alone.
   static std::string folderContent() {
     QStringList content;
@@ -513,5 +526,80 @@ INSTANTIATE_TEST_SUITE_P(
                       "<group><names><name lang=\"user\">Work</name></names><profile><name>Ha", true,
                       "Family.preset, Mixed.preset"}),
     [](const ::testing::TestParamInfo<KeptPartsCase> &testCase) { return std::string(testCase.param.name); });
+
+struct OutsideEditCase {
+  const char *name;
+  bool withWork;
+  // The Family group of the file as edited from outside, and Work's presets there.
+  QStringList familyOnDisk;
+  QStringList workOnDisk;
+  const char *contentAfter;
+};
+
+void PrintTo(const OutsideEditCase &testCase, std::ostream *out) {
+  *out << testCase.name;
+}
+
+class OutsideEditTest : public MultiGroupFolderTest, public ::testing::WithParamInterface<OutsideEditCase> {
+protected:
+  static QByteArray document(const QStringList &family, const QStringList *work) {
+    QByteArray text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profiles>\n");
+    const auto groupText = [](const char *name, const QStringList &presets) {
+      QByteArray group = QByteArray("  <group><names><name lang=\"user\">") + name +
+                         "</name></names><readonly>false</readonly>";
+      int uid = 1;
+      for (const QString &preset : presets)
+        group += "<profile><name>" + preset.toUtf8() + "</name><uid>" + QByteArray::number(uid++) +
+                 "</uid></profile>";
+      return group + "</group>\n";
+    };
+    text += groupText("Family", family);
+    if (work)
+      text += groupText("Work", *work);
+    return text + "</profiles>\n";
+  }
+};
+
+TEST_P(OutsideEditTest, AGroupDeletedAfterItsCopyChangedOnDiskKeepsThatCopy) {
+  const OutsideEditCase &param = GetParam();
+  const QString path = presetFile(QStringLiteral("Family.preset"));
+  const QStringList office{QStringLiteral("Office")};
+  writeText(path, document({QStringLiteral("Kids")}, param.withWork ? &office : nullptr));
+  start();
+  PresetGroup *family = group(QStringLiteral("Family"));
+  ASSERT_NE(family, nullptr);
+
+  // Changed from outside; the folder's notification has not been looked at yet.
+  writeText(path, document(param.familyOnDisk, param.withWork ? &param.workOnDisk : nullptr));
+  m_manager.removeGroup(family);
+  EXPECT_EQ(folderContent(), param.contentAfter);
+  // What the folder now holds is shown.
+  m_sync->checkFolder();
+  EXPECT_EQ(m_loaded->count(), 1);
+  EXPECT_EQ(listedContent(), param.contentAfter);
+  EXPECT_EQ(folderContent(), param.contentAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutsideEditTest,
+    ::testing::Values(OutsideEditCase{"OwnFileAlone",
+                                      false,
+                                      {QStringLiteral("Kids"), QStringLiteral("Pets")},
+                                      {},
+                                      "Family/Kids, Family/Pets"},
+                      OutsideEditCase{"OwnFileWithAnotherGroup",
+                                      true,
+                                      {QStringLiteral("Kids"), QStringLiteral("Pets")},
+                                      {QStringLiteral("Office")},
+                                      "Family/Kids, Family/Pets, Work/Office"},
+                      // Only another group's copy changed: Family's own copy leaves, the outside edit stays.
+                      OutsideEditCase{"AnotherGroupOfTheFileEdited",
+                                      true,
+                                      {QStringLiteral("Kids")},
+                                      {QStringLiteral("Office"), QStringLiteral("Desk")},
+                                      "Work/Desk, Work/Office"}),
+    [](const ::testing::TestParamInfo<OutsideEditCase> &testCase) {
+      return std::string(testCase.param.name);
+    });
 
 } // namespace

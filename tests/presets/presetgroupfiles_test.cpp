@@ -91,7 +91,7 @@ TEST_F(PresetGroupFilesTest, DeletingAReadOnlyGroupLeavesTheUserFileOfTheSameNam
   EXPECT_FALSE(deletePresetGroupFile(readOnly.get()));
   EXPECT_TRUE(QFile::exists(presetFile(QStringLiteral("Favorites.preset"))));
 
-  std::unique_ptr<PresetGroup> user(makeGroup(QStringLiteral("Favorites")));
+  std::unique_ptr<PresetGroup> user(makeGroup(QStringLiteral("Favorites"), {QStringLiteral("Mine")}));
   EXPECT_TRUE(deletePresetGroupFile(user.get()));
   EXPECT_FALSE(QFile::exists(presetFile(QStringLiteral("Favorites.preset"))));
   EXPECT_FALSE(deletePresetGroupFile(user.get()));
@@ -105,7 +105,10 @@ TEST_F(PresetGroupFilesTest, DeletingAGroupFromItsFileKeepsTheFileOtherGroupsAnd
             "  <group><names><name lang=\"user\">Work</name></names><readonly>false</readonly>"
             "<profile><name>Office</name><uid>2</uid></profile></group>\n"
             "  <profile><name>Loose</name><uid>3</uid></profile>\n</profiles>\n");
-  std::unique_ptr<PresetGroup> family(makeGroup(QStringLiteral("Family")));
+  // A copy other than the group as it is (edited from outside since) is not the group's to delete.
+  std::unique_ptr<PresetGroup> family(makeGroup(QStringLiteral("Family"), {QStringLiteral("Pets")}));
+  EXPECT_FALSE(deletePresetGroupFile(family.get()));
+  family.reset(makeGroup(QStringLiteral("Family"), {QStringLiteral("Kids")}));
   EXPECT_TRUE(deletePresetGroupFile(family.get()));
   EXPECT_FALSE(deletePresetGroupFile(family.get()));
 
