@@ -51,9 +51,11 @@ PresetFileParts::PresetFileParts(const QString &path) {
   if (bytes.trimmed().isEmpty())
     return;
   QXmlStreamReader reader(bytes);
-  // Walked as the preset reader walks it, so the parts are the groups and presets it reads, in order.
-  while (reader.readNextStartElement()) {
-    if (reader.name() == QLatin1String("profiles"))
+  // Every element the preset reader meets is a part, in order: it looks into "profiles" and reads or skips
+  // everything else whole. The document's own end is passed too, so a bare "group" root reads as whole.
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (!reader.isStartElement() || reader.name() == QLatin1String("profiles"))
       continue;
     const bool isGroup = reader.name() == QLatin1String("group");
     Part part;

@@ -527,6 +527,26 @@ INSTANTIATE_TEST_SUITE_P(
                       "Family.preset, Mixed.preset"}),
     [](const ::testing::TestParamInfo<KeptPartsCase> &testCase) { return std::string(testCase.param.name); });
 
+TEST_F(MultiGroupFolderTest, GroupFilesWithoutTheRootElementAreSavedAndMovedOutToo) {
+  // The group element alone, as the reader takes it, with a field this version does not read.
+  writeText(presetFile(QStringLiteral("Family.preset")),
+            "<group><names><name lang=\"user\">Family</name></names><layout>grid</layout>"
+            "<profile><name>Kids</name><uid>1</uid></profile></group>");
+  writeText(presetFile(QStringLiteral("Copy.preset")),
+            "<group><names><name lang=\"user\">Work</name></names>"
+            "<profile><name>Office</name><uid>2</uid></profile></group>");
+  start();
+  QSignalSpy failed(m_sync.get(), &PresetFileSystemSynchronizer::writeFailed);
+
+  group(QStringLiteral("Family"))->appendPreset(makePreset(QStringLiteral("Added"), 9));
+  group(QStringLiteral("Work"))->appendPreset(makePreset(QStringLiteral("Desk"), 10));
+  m_sync->checkFolder();
+  EXPECT_EQ(m_loaded->count(), 0);
+  EXPECT_EQ(failed.count(), 0);
+  EXPECT_EQ(folderFiles(), "Family.preset, Work.preset");
+  EXPECT_EQ(folderContent(), "Family/Added, Family/Kids, Work/Desk, Work/Office");
+}
+
 struct OutsideEditCase {
   const char *name;
   bool withWork;
