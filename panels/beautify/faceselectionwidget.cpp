@@ -128,6 +128,8 @@ bool FaceSelectionWidget::sourceImage(QImage &image) const {
 void FaceSelectionWidget::rebuildFaceList() {
   ui->faceListWidget->clear();
   m_items.clear();
+  // The placeholder is a little wider than the list: a scroll bar for it would only cover its text.
+  ui->faceListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   if (m_model == nullptr) {
     setTitleCount(0);
     return;
@@ -147,6 +149,7 @@ void FaceSelectionWidget::rebuildFaceList() {
     placeholder->setTextAlignment(Qt::AlignCenter);
     placeholder->setSizeHint(QSize(280, 92));
     placeholder->setFlags(Qt::ItemIsEnabled);
+    ui->faceListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return;
   }
   ui->faceRadioButton->setChecked(true);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -108,6 +109,14 @@ TEST_F(FaceSelectionTest, ListsBothFacesAndACropThatExcludesOneListsOne) {
   ASSERT_EQ(list()->count(), 1);
   EXPECT_EQ(list()->item(0)->text(), QStringLiteral("No faces detected"));
   EXPECT_EQ(title(), QStringLiteral("FACE SELECTION (0 found)"));
+  // The placeholder's text shows whole: no scroll bar is laid over it.
+  QApplication::processEvents();
+  EXPECT_FALSE(list()->horizontalScrollBar()->isVisible());
+  EXPECT_LE(list()->visualItemRect(list()->item(0)).bottom(), list()->viewport()->rect().bottom());
+  // Faces again scroll as they need.
+  m_photo->imageModel()->setCrop(QRectF(0.0, 0.0, 1.0, 1.0));
+  ASSERT_EQ(list()->count(), 2);
+  EXPECT_EQ(list()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
 TEST_F(FaceSelectionTest, AFaceClickAsksForItsBoxEachTime) {
