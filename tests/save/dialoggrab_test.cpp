@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +17,7 @@
 #include "save/savefiledialog.h"
 #include "tests/save/memorycredentialstore.h"
 #include "tests/save/savefixture.h"
+#include "tests/support/programlook.h"
 
 static void registerProgramResources() {
   Q_INIT_RESOURCE(images);
@@ -32,20 +34,15 @@ protected:
   void SetUp() override {
     SaveTest::SetUp();
     registerProgramResources();
-    QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));
-    m_font = QApplication::font();
-    QApplication::setFont(QFont(QStringLiteral("Open Sans"), 12));
+    m_look = std::make_unique<ProgramLook>();
+    ASSERT_TRUE(m_look->loaded());
     m_english.load(QStringLiteral(":/translations/language_en.qm"));
     QCoreApplication::installTranslator(&m_english);
     QDir().mkpath(VTL_GRAB_DIR);
   }
   void TearDown() override {
     QCoreApplication::removeTranslator(&m_english);
-    qApp->setStyleSheet(QString());
-    QApplication::setFont(m_font);
+    m_look.reset();
   }
   static void grab(QWidget &dialog, const char *name) {
     dialog.show();
@@ -54,7 +51,7 @@ protected:
     EXPECT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(QStringLiteral(VTL_GRAB_DIR "/%1.png").arg(QLatin1String(name))));
   }
-  QFont m_font;
+  std::unique_ptr<ProgramLook> m_look;
   QTranslator m_english;
 };
 

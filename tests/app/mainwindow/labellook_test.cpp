@@ -2,8 +2,6 @@
 #include <memory>
 #include <ostream>
 
-#include <QFile>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 
@@ -15,6 +13,7 @@
 #include "save/savefilecollisiondialog.h"
 #include "save/savefiledialog.h"
 #include "tests/app/mainwindow/windowfixture.h"
+#include "tests/support/programlook.h"
 #include "views/overlays/cropcustomaspectratiodialog.h"
 
 namespace {
@@ -66,22 +65,17 @@ class LabelLookTest : public WindowTest {
 protected:
   void SetUp() override {
     WindowTest::SetUp();
-    QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));
-    m_font = QApplication::font();
-    QApplication::setFont(QFont(QStringLiteral("Open Sans"), 12));
+    m_look = std::make_unique<ProgramLook>();
+    ASSERT_TRUE(m_look->loaded());
   }
   void TearDown() override {
     m_window.reset();
-    qApp->setStyleSheet(QString());
-    QApplication::setFont(m_font);
+    m_look.reset();
     WindowTest::TearDown();
   }
 
 private:
-  QFont m_font;
+  std::unique_ptr<ProgramLook> m_look;
 };
 
 TEST_F(LabelLookTest, OnlyTheNavigatorsCaptionTakesTheNavigatorsLook) {
