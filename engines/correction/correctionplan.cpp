@@ -58,6 +58,9 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
     bool identity = true;
     plan.tintMatrix = castRemovalMatrix(stats, settings.tintMode, settings.tintScale, &identity);
     plan.tint = !identity;
+    const float *m = plan.tintMatrix.data();
+    const float spread = std::max({m[0], m[4], m[8]}) / std::max(1.0e-6f, std::min({m[0], m[4], m[8]}));
+    plan.tintWhite = std::clamp(std::log(spread) / 0.3f, 0.0f, 1.0f);
   }
   plan.tone = planTone(stats, settings);
   plan.diffusion = settings.lightDiffusion && settings.lightDiffusionAmount > 0.0f;

@@ -20,6 +20,9 @@ constexpr int kApplySmallSide = 512;
 struct CorrectionPlan {
   bool tint = false;
   std::array<float, 9> tintMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  // How far near-white highlights with a clipped channel go to neutral after the cast is taken back
+  // (0..1): the further the channel gains spread, the more colour such a highlight would take on.
+  float tintWhite = 0.0f;
   TonePlan tone;
   bool baseLayer = false;        // local contrast, dynamic range or light diffusion
   FloatPlane baseA, baseB;       // guided-filter coefficients: base = A * luma + B
@@ -53,9 +56,23 @@ inline void applyTintAndBlack(const CorrectionPlan &plan, float *rgb) {
     const float g = srgbToLinearFast(rgb[1]);
     const float b = srgbToLinearFast(rgb[2]);
     const float *m = plan.tintMatrix.data();
-    rgb[0] = linearToSrgbFast(std::max(0.0f, m[0] * r + m[1] * g + m[2] * b));
-    rgb[1] = linearToSrgbFast(std::max(0.0f, m[3] * r + m[4] * g + m[5] * b));
-    rgb[2] = linearToSrgbFast(std::max(0.0f, m[6] * r + m[7] * g + m[8] * b));
+    float out[3] = {std::max(0.0f, m[0] * r + m[1] * g + m[2] * b), std::max(0.0f, m[3] * r + m[4] * g + m[5] * b),
+                    std::max(0.0f, m[6] * r + m[7] * g + m[8] * b)};
+    // A near-white highlight with a clipped channel lost that channel's share of the cast: taken back,
+    // it would turn the cast's opposite colour. It goes to a neutral of its own luminance instead.
+    const float top = std::max(rgb[0], std::max(rgb[1], rgb[2]));
+    const float low = std::min(rgb[0], std::min(rgb[1], rgb[2]));
+    const float white = plan.tintWhite * std::clamp((top - 0.97f) * 50.0f, 0.0f, 1.0f) *
+                        std::clamp((low - 0.6f) * 5.0f, 0.0f, 1.0f);
+    if (white > 0.0f) {
+      const float y = 0.2126f * out[0] + 0.7152f * out[1] + 0.0722f * out[2];
+      for (float &c : out) {
+        c += white * (y - c);
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      rgb[k] = linearToSrgbFast(out[k]);
+    }
   }
   const float bp = plan.tone.blackPoint;
   if (bp > 0.0f) {

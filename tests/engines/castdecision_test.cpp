@@ -311,7 +311,11 @@ TEST(CastDecision, TheWhitesOfAColouredSceneTellTheLight) {
     EXPECT_TRUE(detected) << light[0];
     const Corrected out = correct(engine, scene, automaticWithTint());
     ASSERT_EQ(out.result, 0);
-    // The coloured surfaces come back to their own colours.
+    // The white comes back white, though the light clipped one of its channels, and the coloured
+    // surfaces come back to their own colours.
+    const Rgb w = out.image.pixel(112, 72);
+    const vtlengine::Lab lab = vtlengine::srgbToLab(w.r, w.g, w.b);
+    EXPECT_LT(std::hypot(lab.a, lab.b), 2.0) << light[0];
     EXPECT_LT(meanDeltaEOver(out.image, reference, 0, 0, 60, 60), 3.0) << light[0];
     EXPECT_LT(meanDeltaEOver(out.image, reference, 60, 0, 100, 60), 3.0) << light[0];
   }
