@@ -206,6 +206,7 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
   if (u > 0.0 && v < 0.0 && !greenClipped) {
     // Warm. With green clipped too, the ratios to it tell nothing: the whites may be any yellow.
     if (redClipped && !blueClipped) {
+      // Towards warm light red rises about 0.7 times as far as blue falls.
       u = std::max(u, -v * 0.7);
     }
     arm = static_cast<float>((u * 0.5 - v * 0.866) / std::hypot(u, v));
@@ -213,6 +214,7 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
     // Cool. The brightest part of an outdoor photo is often its sky or water: cool whites clipped
     // over a wide area are those, not white surfaces under a cool light.
     if (blueClipped) {
+      // Towards cool light blue rises about as far as red falls.
       v = std::max(v, -u * 0.714 / 0.7);
     }
     arm = static_cast<float>((-u * 0.7 + v * 0.714) / std::hypot(u, v)) *
