@@ -165,7 +165,7 @@ int hostEditionMain(int argc, char **argv) {
   const bool displayed = hasDisplay();
   if (!displayed)
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  Environment::enableHighDpi();
   VTLApplication app(argc, argv);
 
   const QLocale locale = Environment::selectedLocale();

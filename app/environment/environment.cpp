@@ -53,6 +53,11 @@ void Environment::setApplicationIdentity(const QString &organisation, const QStr
   QCoreApplication::setApplicationVersion(version);
 }
 
+void Environment::enableHighDpi() {
+  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+}
+
 void Environment::setAppId(const char *appId) {
   g_hasAppId = appId != nullptr;
   g_appId = appId ? std::string(appId) : std::string();

@@ -18,6 +18,9 @@ public:
   // Identity and process-wide values.
   static void setApplicationIdentity(const QString &organisation, const QString &application,
                                      const QString &version);
+  // Before the application object exists: high-DPI scaling, with icons drawn at the screen's pixel ratio
+  // instead of at one pixel per logical pixel and then stretched.
+  static void enableHighDpi();
   static void setAppId(const char *appId);
   static const char *appId();
   static QString appIdString();

@@ -98,7 +98,7 @@ int vanteloMain(int argc, char **argv) {
                << "ms; starting all the same";
   }
 
-  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  Environment::enableHighDpi();
   VTLApplication app(argc, argv);
   registerResources();
   Environment::setAppId(kAppId);
