@@ -1,6 +1,8 @@
 #include "views/filmstripitemdelegate.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyle>
@@ -13,10 +15,17 @@ constexpr int kCellSize = 100;
 
 FilmStripItemDelegate::FilmStripItemDelegate(QSharedPointer<FilmStripThumbsCache> cache, QObject *parent)
     : QAbstractItemDelegate(parent), m_cache(std::move(cache)) {
-  // The picture is drawn within a thumbnail's 94 x 94, so that it stays inside its own cell.
-  const QImage loading(QStringLiteral(":/Style/Images/loading.svg"));
-  if (!loading.isNull())
-    m_loading = QPixmap::fromImage(loading.scaled(94, 94, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  // The picture is drawn within a thumbnail's 94 x 94, so that it stays inside its own cell, and at the
+  // screen's pixel ratio.
+  const qreal ratio = qGuiApp->devicePixelRatio();
+  QImageReader reader(QStringLiteral(":/Style/Images/loading.svg"));
+  reader.setScaledSize(reader.size() * ratio);
+  const QImage loading = reader.read();
+  if (!loading.isNull()) {
+    m_loading = QPixmap::fromImage(
+        loading.scaled(QSize(94, 94) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_loading.setDevicePixelRatio(ratio);
+  }
 }
 
 void FilmStripItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -34,7 +43,10 @@ void FilmStripItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
   }
   if (pixmap.isNull())
     return;
-  painter->drawPixmap(cell.left() + (kCellSize - pixmap.width()) / 2, (kCellSize - pixmap.height()) / 2,
+  // Placed by its size on the screen: a pixmap of a higher pixel ratio covers fewer logical pixels than
+  // it has pixels.
+  const QSize shown = (QSizeF(pixmap.size()) / pixmap.devicePixelRatioF()).toSize();
+  painter->drawPixmap(cell.left() + (kCellSize - shown.width()) / 2, (kCellSize - shown.height()) / 2,
                       pixmap);
 }
 

@@ -1,6 +1,7 @@
 #include "views/filmstripthumbscache.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -76,16 +77,20 @@ void FilmStripThumbsCache::submit(const QString &path, int row, quint64 generati
   const QWeakPointer<FilmStripThumbsCache> weakCache = sharedFromThis().toWeakRef();
   const WantedFlag wanted = m_wanted;
   const PlatformFactory factory = m_factory;
-  Executor::run(kThumbnailPriority, [weakCache, wanted, factory, path, row, generation] {
+  // Rendered at the screen's pixel ratio, so that a high-density screen shows it pixel for pixel.
+  const qreal ratio = qGuiApp->devicePixelRatio();
+  Executor::run(kThumbnailPriority, [weakCache, wanted, factory, path, row, generation, ratio] {
     const QSharedPointer<FilmStripThumbsCache> cache = weakCache.toStrongRef();
     if (!cache)
       return;
     QImage thumbnail;
     if (wanted->load()) {
       QVTLPlatform *platform = factory();
-      if (platform != nullptr && platform->loadThumbnail(&thumbnail, path, kThumbnailSize) == 0 &&
-          !thumbnail.isNull())
+      if (platform != nullptr && platform->loadThumbnail(&thumbnail, path, kThumbnailSize * ratio) == 0 &&
+          !thumbnail.isNull()) {
+        thumbnail.setDevicePixelRatio(ratio);
         emit cache->thumbObtained(path, thumbnail);
+      }
       delete platform;
     }
     QMetaObject::invokeMethod(
@@ -108,7 +113,7 @@ void FilmStripThumbsCache::onThumbObtained(QString filepath, QImage thumb) {
     QPainter painter(&pixmap);
     // The badge marks a thumbnail made from the file rather than from the corrected preview.
     QSvgRenderer badge(QStringLiteral(":/Style/Images/warning-on.svg"));
-    badge.render(&painter, QRectF(pixmap.width() - 10, 0, 10, 10));
+    badge.render(&painter, QRectF(pixmap.width() / pixmap.devicePixelRatioF() - 10, 0, 10, 10));
   }
   QPixmapCache::insert(filepath, pixmap);
   emit imageCached();

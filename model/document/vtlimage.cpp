@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPixmap>
@@ -380,7 +381,10 @@ bool VtlImage::createAndCacheThumbnail() {
   if (canvas.isEmpty())
     return false;
 
-  QPixmap pixmap(canvas);
+  // Made at the screen's pixel ratio: the strip shows it pixel for pixel on a high-density screen too.
+  const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+  QPixmap pixmap(canvas * ratio);
+  pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
   {
     QPainter painter(&pixmap);
@@ -396,7 +400,9 @@ bool VtlImage::createAndCacheThumbnail() {
     painter.setTransform(view, true);
     painter.drawImage(QPointF(0.0, 0.0), preview);
   }
-  const QPixmap thumbnail = pixmap.scaledToWidth(canvas.width() * 94 / 200, Qt::SmoothTransformation);
+  QPixmap thumbnail =
+      pixmap.scaledToWidth(qRound(canvas.width() * 94 / 200 * ratio), Qt::SmoothTransformation);
+  thumbnail.setDevicePixelRatio(ratio);
   const QString key = QDir::toNativeSeparators(m_filePath);
   if (!QPixmapCache::insert(key, thumbnail))
     return false;
