@@ -171,7 +171,11 @@ void FaceSelectionWidget::fillFaceItem(QListWidgetItem *item, const SFBFace &fac
                   static_cast<int>(std::lround(record.y * scale)),
                   static_cast<int>(std::lround(record.width * scale)),
                   static_cast<int>(std::lround(record.height * scale)));
-  const QImage thumbnail = image.copy(cut).scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  // Cut at the screen's pixel ratio, so that a high-density screen shows the face pixel for pixel.
+  const qreal ratio = devicePixelRatioF();
+  QImage thumbnail =
+      image.copy(cut).scaled(QSize(80, 80) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  thumbnail.setDevicePixelRatio(ratio);
   const QPixmap pixmap = QPixmap::fromImage(thumbnail);
   QIcon icon;
   icon.addPixmap(pixmap, QIcon::Normal);
