@@ -25,8 +25,11 @@ QIcon PresetTextIcon::icon() {
   QFont font = QGuiApplication::font();
   font.setWeight(QFont::Bold);
   font.setPixelSize(15);
+  // Drawn at the screen's pixel ratio: letters stretched from a smaller picture would look soft.
+  const qreal ratio = qGuiApp->devicePixelRatio();
   const auto draw = [&](const QColor &colour) {
-    QPixmap pixmap(m_size);
+    QPixmap pixmap(m_size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setFont(font);
