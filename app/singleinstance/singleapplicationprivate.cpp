@@ -229,23 +229,37 @@ void SingleApplicationPrivate::slotDataAvailable(QLocalSocket *socket) {
 }
 
 void SingleApplicationPrivate::slotClientConnectionClosed(QLocalSocket *socket) {
-  if (!m_peers.contains(socket))
+  const auto peer = m_peers.find(socket);
+  // A handler's own event loop may see the connection end a second time.
+  if (peer == m_peers.end() || peer->closing)
     return;
+  peer->closing = true;
   handlePeerBytes(socket, socket->readAll());
   // A frame still incomplete here is dropped: only whole messages are acted on.
-  m_peers.remove(socket);
-  socket->deleteLater();
+  release(socket);
 }
 
 void SingleApplicationPrivate::dropPeer(QLocalSocket *socket) {
-  m_peers.remove(socket);
+  const auto peer = m_peers.find(socket);
+  if (peer == m_peers.end())
+    return;
+  peer->closing = true;
   socket->disconnect(this);
   socket->abort();
+  release(socket);
+}
+
+void SingleApplicationPrivate::release(QLocalSocket *socket) {
+  const auto peer = m_peers.find(socket);
+  // A handler still holds the connection, maybe in an event loop of its own (a modal box) inside this
+  // connection's signal: it goes when that handler has returned.
+  if (peer == m_peers.end() || peer->delivering > 0)
+    return;
+  m_peers.erase(peer);
   socket->deleteLater();
 }
 
 void SingleApplicationPrivate::handlePeerBytes(QLocalSocket *socket, const QByteArray &bytes) {
-  QPointer<QLocalSocket> guarded(socket);
   {
     Peer &peer = m_peers[socket];
     QByteArray data = bytes;
@@ -274,19 +288,26 @@ void SingleApplicationPrivate::handlePeerBytes(QLocalSocket *socket, const QByte
       dropPeer(socket);
       return;
     }
+    // Bytes that arrive while a handler runs are delivered, in order, by the call that runs it.
+    if (peer.delivering > 0)
+      return;
+    ++peer.delivering;
   }
-  // Handlers may run long and write replies; the peer table may change meanwhile.
-  while (guarded && m_peers.contains(socket)) {
-    const QList<QByteArray> messages = m_peers[socket].framer.takeMessages();
+  // Handlers may run long, write replies and run event loops; the peer table may change meanwhile, but
+  // this peer stays in it until its delivery ends.
+  for (;;) {
+    const auto peer = m_peers.find(socket);
+    const QList<QByteArray> messages = peer->framer.takeMessages();
     if (messages.isEmpty())
       break;
-    const quint32 id = m_peers[socket].instanceId;
-    for (const QByteArray &message : messages) {
+    const quint32 id = peer->instanceId;
+    for (const QByteArray &message : messages)
       emit receivedMessage(id, message, socket);
-      if (!guarded)
-        return;
-    }
   }
+  const auto peer = m_peers.find(socket);
+  --peer->delivering;
+  if (peer->closing)
+    release(socket);
 }
 
 void SingleApplicationPrivate::slotClientDataAvailable() {

@@ -63,6 +63,10 @@ private:
   struct Peer {
     bool introduced = false;
     quint32 instanceId = 0;
+    // The connection ended or was dropped; it goes once no handler holds one of its messages.
+    bool closing = false;
+    // 1 while its messages are handed to the handlers.
+    int delivering = 0;
     QByteArray pending;
     MessageFramer framer;
   };
@@ -72,6 +76,7 @@ private:
   void becomePrimary();
   quint32 nextSecondaryNumber();
   void dropPeer(QLocalSocket *socket);
+  void release(QLocalSocket *socket);
   void handlePeerBytes(QLocalSocket *socket, const QByteArray &bytes);
 
   QString m_serverName;

@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 #include <QtEndian>
 
@@ -232,4 +235,45 @@ TEST(SingleInstance, ALockLeftByADeadOrSilentPrimaryIsTakenOver) {
     ASSERT_TRUE(later.start());
     EXPECT_TRUE(later.isSecondary());
   }
+}
+
+// A handler that runs an event loop of its own (the window's modal box about handed-over files it cannot
+// open) while the start that sent the message ends: the connection it was given stays valid until it
+// returns, instead of being deleted inside that loop under the handler and the connection's own signal,
+// which crashed the primary when the box was closed.
+TEST(SingleInstance, AConnectionOutlivesAHandlerThatWaitsInAnEventLoop) {
+  const QString name = freshName();
+  SingleApplicationPrivate primary(name, 1000);
+  ASSERT_TRUE(primary.start());
+  Recorder got(primary);
+  int boxes = 0;
+  bool validAfterTheBox = false;
+  QObject::connect(&primary, &SingleApplicationPrivate::receivedMessage,
+                   [&](quint32, const QByteArray &message, QLocalSocket *socket) {
+                     if (message != "/notes.txt")
+                       return;
+                     ++boxes;
+                     const QPointer<QLocalSocket> given(socket);
+                     QEventLoop box;
+                     QTimer::singleShot(300, &box, &QEventLoop::quit);
+                     box.exec();
+                     validAfterTheBox = !given.isNull();
+                   });
+  {
+    // The start hands its message over and ends at once.
+    SingleApplicationPrivate start(name, 1000);
+    ASSERT_TRUE(start.start());
+    ASSERT_TRUE(start.sendMessage("/notes.txt", 1000));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return boxes == 1; }, 10000));
+  QTest::qWait(500);
+  EXPECT_TRUE(validAfterTheBox);
+  EXPECT_EQ(boxes, 1);
+
+  // The primary goes on serving.
+  SingleApplicationPrivate next(name, 1000);
+  ASSERT_TRUE(next.start());
+  ASSERT_TRUE(next.sendMessage("/next.jpg", 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return got.items.size() == 2; }, 10000));
+  EXPECT_EQ(got.items[1].message, "/next.jpg");
 }
