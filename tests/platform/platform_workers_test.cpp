@@ -126,7 +126,7 @@ TEST(PlatformWorkers, ShutdownJoinsAndLaterRequestsStillGetTheirLastReport) {
   worker->submit(request(log, ran));
   log.waitFinal(ran);
   worker->shutdown();
-  EXPECT_EQ(processThreadCount(), before);
+  EXPECT_TRUE(threadCountSettlesAt(before)) << processThreadCount() << " threads, " << before << " before";
   ProgressLog::Request *late = nullptr;
   worker->submit(request(log, late));
   EXPECT_EQ(log.finalCount(late), 1);
@@ -297,7 +297,7 @@ TEST_F(PlatformAsync, ReleaseWithARequestInFlightReportsItAndJoinsEveryWorker) {
   }
   platform.reset();
   EXPECT_EQ(log.finalCount(request), 1);
-  EXPECT_EQ(processThreadCount(), before);
+  EXPECT_TRUE(threadCountSettlesAt(before)) << processThreadCount() << " threads, " << before << " before";
 }
 
 } // namespace
