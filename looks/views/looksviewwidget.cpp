@@ -143,9 +143,12 @@ void LooksViewWidget::on_showButton_toggled(bool) {
   updateSizePolicy();
 }
 
+// Only the vertical policy changes: the stretch the window gives the panel stays, so the panel keeps its
+// share of the bar beside the presets panel.
 void LooksViewWidget::updateSizePolicy() {
-  setSizePolicy(sizePolicy().horizontalPolicy(),
-                m_ui->showButton->isChecked() ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+  QSizePolicy policy = sizePolicy();
+  policy.setVerticalPolicy(m_ui->showButton->isChecked() ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+  setSizePolicy(policy);
 }
 
 void LooksViewWidget::helpButtonClicked() {
