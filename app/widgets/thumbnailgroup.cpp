@@ -20,9 +20,10 @@ ThumbnailGroup::ThumbnailGroup(const QString &title, QWidget *parent)
   m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   m_header->setArrowType(Qt::RightArrow);
   m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  m_header->setIconSize(QSize(10, 10));
   m_header->setText(title);
   layout->addWidget(m_header);
-  m_grid->setContentsMargins(8, 6, 8, 8);
+  m_grid->setContentsMargins(8, 3, 8, 8);
   m_grid->setSpacing(6);
   m_grid->setColumnStretch(0, 1);
   m_grid->setColumnStretch(1, 1);
@@ -53,7 +54,8 @@ void ThumbnailGroup::relayout() {
   for (ThumbnailWidget *tile : qAsConst(m_tiles))
     m_grid->removeWidget(tile);
   for (int i = 0; i < m_tiles.size(); ++i) {
-    m_grid->addWidget(m_tiles.at(i), i / 2, i % 2, Qt::AlignTop);
+    // Tiles are of one width: each stands in the middle of its column.
+    m_grid->addWidget(m_tiles.at(i), i / 2, i % 2, Qt::AlignTop | Qt::AlignHCenter);
     m_tiles.at(i)->show();
   }
 }

@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr int nameHeight = 22;
+constexpr int nameHeight = 20;
+// One picture width for every tile, whatever the room of its browser: a row of two then stays low enough
+// for the browsers of the side bar to show it whole, captions included.
+constexpr int pictureWidth = 120;
 constexpr int starSize = 20;
 // The height a tile without picture gives its picture, relative to its width.
 constexpr double defaultAspect = 2.0 / 3.0;
@@ -22,9 +25,7 @@ ThumbnailWidget::ThumbnailWidget(const QString &name, QWidget *parent)
   setObjectName(QStringLiteral("thumbnailWidget"));
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);
-  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   m_star->setObjectName(QStringLiteral("favoriteButton"));
   m_star->setCheckable(true);
   m_star->setFixedSize(starSize, starSize);
@@ -77,7 +78,7 @@ void ThumbnailWidget::setSelected(bool selected) {
 }
 
 QSize ThumbnailWidget::sizeHint() const {
-  return QSize(150, heightForWidth(150));
+  return QSize(pictureWidth, heightForWidth(pictureWidth));
 }
 
 int ThumbnailWidget::heightForWidth(int width) const {

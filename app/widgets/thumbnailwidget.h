@@ -30,7 +30,6 @@ public:
   QString name() const { return m_name; }
 
   QSize sizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
 signals:

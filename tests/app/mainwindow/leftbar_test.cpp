@@ -82,7 +82,9 @@ TEST_P(LeftBarTest, BrowsersShareTheBarAndShowTheirFirstRowWhole) {
   m_window->grab().save(QStringLiteral(VTL_GRAB_DIR "/leftbar-%1.png").arg(QLatin1String(GetParam().name)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LeftBarTest, ::testing::Values(WindowSize{"fullhd", QSize(1920, 1080)}),
+INSTANTIATE_TEST_SUITE_P(Sizes, LeftBarTest,
+                         ::testing::Values(WindowSize{"fullhd", QSize(1920, 1080)},
+                                           WindowSize{"hd", QSize(1280, 720)}),
                          [](const ::testing::TestParamInfo<WindowSize> &row) { return row.param.name; });
 
 // A folded browser gives the other the room it leaves.
