@@ -21,7 +21,7 @@ ThumbnailGroup::ThumbnailGroup(const QString &title, QWidget *parent)
   m_header->setArrowType(Qt::RightArrow);
   m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_header->setIconSize(QSize(10, 10));
-  m_header->setText(title);
+  setTitle(title);
   layout->addWidget(m_header);
   m_grid->setContentsMargins(8, 3, 8, 8);
   m_grid->setSpacing(6);
@@ -73,12 +73,13 @@ void ThumbnailGroup::setExpanded(bool expanded) {
     emit expandedChanged(expanded);
 }
 
+// A button takes an ampersand for the mark of a shortcut key; a group's name shows it as written.
 void ThumbnailGroup::setTitle(const QString &title) {
-  m_header->setText(title);
+  m_header->setText(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
 }
 
 QString ThumbnailGroup::title() const {
-  return m_header->text();
+  return m_header->text().replace(QLatin1String("&&"), QLatin1String("&"));
 }
 
 void ThumbnailGroup::setSelected(bool selected) {

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -210,6 +211,18 @@ TEST_F(ArrowKeyView, ChoosingATileOfAClosedGroupOpensItAndRemovingItClosesTheGap
     grid->getItemPosition(grid->indexOf(section->thumbnails()[i]), &row, &column, &rows, &columns);
     EXPECT_EQ(QPoint(column, row), QPoint(i % 2, i / 2)) << i;
   }
+}
+
+// A group name is shown as it is written: an ampersand in it is no shortcut mark.
+TEST(ThumbnailGroupTest, ShowsAnAmpersandOfItsTitle) {
+  ThumbnailGroup section(QStringLiteral("Black & White"));
+  auto *header = section.findChild<QToolButton *>(QStringLiteral("thumbnailGroupHeader"));
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(QKeySequence::mnemonic(header->text()).isEmpty());
+  EXPECT_EQ(section.title(), QStringLiteral("Black & White"));
+  section.setTitle(QStringLiteral("R&D"));
+  EXPECT_TRUE(QKeySequence::mnemonic(header->text()).isEmpty());
+  EXPECT_EQ(section.title(), QStringLiteral("R&D"));
 }
 
 TEST(ThumbnailWidgetTest, KeepsAnImageOfTheSameCacheKeyAndFollowsItsAspect) {
