@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/support/textfit.h"
 #include "tests/support/usersandbox.h"
 
 // Q_INIT_RESOURCE declares its function at the scope of the call, which must not be a namespace.
@@ -100,6 +102,10 @@ template <typename Check> void forEachCaption(QWidget *panel, Check check) {
 
 void expectCaptionsFit(QWidget *panel, const char *lang) {
   forEachCaption(panel, [&](QWidget *caption) { expectCaptionWhole(caption, lang); });
+  for (QComboBox *combo : panel->findChildren<QComboBox *>()) {
+    if (combo->isVisibleTo(panel))
+      expectComboTextWhole(combo, lang);
+  }
 }
 
 void expectCaptionsClear(QWidget *panel, const char *lang) {

@@ -30,7 +30,7 @@ constexpr int rightColumnWidth = 300;
 constexpr int minimumCaptionGap = 3;
 
 // Every caption of the panel's visible buttons and one-line labels reads whole within the panel's
-// window (the column it is shown in): no text is cut.
+// window (the column it is shown in), and every visible combo box shows its text whole: no text is cut.
 void expectCaptionsFit(QWidget *panel, const char *lang);
 // No such caption runs into the control beside it.
 void expectCaptionsClear(QWidget *panel, const char *lang);

@@ -18,6 +18,7 @@
 #include "tests/save/memorycredentialstore.h"
 #include "tests/save/savefixture.h"
 #include "tests/support/programlook.h"
+#include "tests/support/textfit.h"
 
 static void registerProgramResources() {
   Q_INIT_RESOURCE(images);
@@ -28,20 +29,22 @@ static void registerProgramResources() {
 
 namespace {
 
-// The dialogs as the program shows them, grabbed to look at.
-class DialogGrabTest : public SaveTest {
+// The dialogs as the program shows them in the language of the parameter, grabbed to look at; every
+// grab also checks that no combo box cuts its text.
+class DialogGrabTest : public SaveTest, public ::testing::WithParamInterface<const char *> {
 protected:
   void SetUp() override {
     SaveTest::SetUp();
     registerProgramResources();
     m_look = std::make_unique<ProgramLook>();
     ASSERT_TRUE(m_look->loaded());
-    m_english.load(QStringLiteral(":/translations/language_en.qm"));
-    QCoreApplication::installTranslator(&m_english);
+    ASSERT_TRUE(
+        m_language.load(QStringLiteral(":/translations/language_%1.qm").arg(QLatin1String(GetParam()))));
+    QCoreApplication::installTranslator(&m_language);
     QDir().mkpath(VTL_GRAB_DIR);
   }
   void TearDown() override {
-    QCoreApplication::removeTranslator(&m_english);
+    QCoreApplication::removeTranslator(&m_language);
     m_look.reset();
   }
   static void grab(QWidget &dialog, const char *name) {
@@ -49,13 +52,15 @@ protected:
     QApplication::processEvents();
     const QImage image = dialog.grab().toImage();
     EXPECT_FALSE(image.isNull());
-    EXPECT_TRUE(image.save(QStringLiteral(VTL_GRAB_DIR "/%1.png").arg(QLatin1String(name))));
+    EXPECT_TRUE(image.save(
+        QStringLiteral(VTL_GRAB_DIR "/%1-%2.png").arg(QLatin1String(name), QLatin1String(GetParam()))));
+    expectControlTextsWhole(&dialog, std::string(name) + " " + GetParam());
   }
   std::unique_ptr<ProgramLook> m_look;
-  QTranslator m_english;
+  QTranslator m_language;
 };
 
-TEST_F(DialogGrabTest, SaveDialog) {
+TEST_P(DialogGrabTest, SaveDialog) {
   QSettings().setValue("iSaveLocationOption", 1);
   QSettings().setValue("sCustomSaveLocation", QStringLiteral("/home/anna/Pictures/Corrected trip"));
   QSettings().setValue("bSubFolder", true);
@@ -68,9 +73,12 @@ TEST_F(DialogGrabTest, SaveDialog) {
       makeSharedVtlImage(new VtlImage(QStringLiteral("/photos/chelsea.png")))};
   SaveFileDialog dialog(photos, nullptr);
   grab(dialog, "savefiledialog");
+  // The source photo's own folder, whose entry has descenders.
+  dialog.findChild<QComboBox *>("saveLocation")->setCurrentIndex(0);
+  grab(dialog, "savefiledialog-samefolder");
 }
 
-TEST_F(DialogGrabTest, CollisionDialog) {
+TEST_P(DialogGrabTest, CollisionDialog) {
   writeMarker(path("out/harbour_Vantelo.jpg"));
   SaveFileCollisionDialog dialog(path("out/harbour_Vantelo.jpg"));
   grab(dialog, "savefilecollisiondialog");
@@ -79,7 +87,7 @@ TEST_F(DialogGrabTest, CollisionDialog) {
   grab(dialog, "savefilecollisiondialog-taken");
 }
 
-TEST_F(DialogGrabTest, JobDialog) {
+TEST_P(DialogGrabTest, JobDialog) {
   QSettings().setValue("outputMode", 0);
   QSettings().setValue("lastOutputFolders-0", QStringLiteral("/home/anna/Pictures/School 2026/Corrected"));
   QSettings().setValue("lastChosenOutputFolder", QStringLiteral("/home/anna/Pictures/School 2026/Corrected"));
@@ -103,5 +111,7 @@ TEST_F(DialogGrabTest, JobDialog) {
   grab(dialog, "jobdialog-incomplete");
   CredentialStore::setInstance(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialogGrabTest, ::testing::Values("en", "fr", "es", "de"));
 
 } // namespace
