@@ -44,6 +44,10 @@ SaveFileCollisionDialog::SaveFileCollisionDialog(const QString &path, QWidget *p
   m_ui->changeNameButton->setEnabled(!m_ui->newNameLineEdit->text().isEmpty());
 
   applyDialogStyle(this);
+  // The sheet's least button width becomes each button's minimum, to which a narrow dialog shrinks the row
+  // even where a caption needs more ("Überschreiben"): no button is made narrower than its caption.
+  for (QPushButton *button : findChildren<QPushButton *>())
+    button->setMinimumWidth(qMax(button->minimumWidth(), button->sizeHint().width()));
   fitTexts();
   m_ui->newNameLineEdit->setValidator(new QRegularExpressionValidator(fileNamePattern(), this));
 }

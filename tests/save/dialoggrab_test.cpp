@@ -30,7 +30,7 @@ static void registerProgramResources() {
 namespace {
 
 // The dialogs as the program shows them in the language of the parameter, grabbed to look at; every
-// grab also checks that no combo box cuts its text.
+// grab also checks that no combo box or button cuts its text.
 class DialogGrabTest : public SaveTest, public ::testing::WithParamInterface<const char *> {
 protected:
   void SetUp() override {
@@ -82,6 +82,9 @@ TEST_P(DialogGrabTest, CollisionDialog) {
   writeMarker(path("out/harbour_Vantelo.jpg"));
   SaveFileCollisionDialog dialog(path("out/harbour_Vantelo.jpg"));
   grab(dialog, "savefilecollisiondialog");
+  // Made as narrow as it lets itself be, the dialog still shows its buttons' captions whole.
+  dialog.resize(1, dialog.height());
+  grab(dialog, "savefilecollisiondialog-narrowest");
   dialog.findChild<QLineEdit *>("newNameLineEdit")->setText(QStringLiteral("harbour_Vantelo"));
   dialog.findChild<QPushButton *>("changeNameButton")->click();
   grab(dialog, "savefilecollisiondialog-taken");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QStyle>
@@ -35,10 +36,18 @@ inline void expectComboTextWhole(QComboBox *combo, const std::string &where) {
   }
 }
 
-// Every visible combo box of the window shows its text whole.
+// Every visible combo box of the window shows its text whole, and every visible button with a caption is
+// as wide as its caption needs.
 inline void expectControlTextsWhole(QWidget *window, const std::string &where) {
   for (QComboBox *combo : window->findChildren<QComboBox *>()) {
     if (combo->isVisibleTo(window))
       expectComboTextWhole(combo, where);
+  }
+  for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+    if (button->isVisibleTo(window) && !button->text().isEmpty()) {
+      EXPECT_GE(button->width(), button->sizeHint().width())
+          << where << " " << button->objectName().toStdString() << " \"" << button->text().toStdString()
+          << "\"";
+    }
   }
 }
