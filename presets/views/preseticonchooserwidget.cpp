@@ -25,7 +25,9 @@ PresetIconChooserWidget::PresetIconChooserWidget(QWidget *parent)
   m_ui->iconList->setItemDelegate(m_delegate);
 
   auto *initials = new QStandardItem;
-  initials->setData(PresetTextIcon(QStringLiteral("A B C"), QSize(26, 26)).icon(), Qt::DecorationRole);
+  // "ABC" in the initials' type is 30 pixels wide: the picture takes the width of a preset's own initials
+  // (32), within the entry's 36, so that no letter loses an edge.
+  initials->setData(PresetTextIcon(QStringLiteral("A B C"), QSize(32, 26)).icon(), Qt::DecorationRole);
   initials->setSizeHint(QSize(entrySide, entrySide));
   initials->setEditable(false);
   m_model->appendRow(initials);
