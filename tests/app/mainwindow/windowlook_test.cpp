@@ -43,4 +43,54 @@ TEST_F(WindowLookTest, TheOpenPhotosListShowsTheFileNameWhole) {
   keepGrab(window->ui()->statusFrame, QStringLiteral("mainwindow-statusbar"));
 }
 
+// The same window in the language of the parameter.
+class LanguageWindowLookTest : public WindowLookTest, public ::testing::WithParamInterface<const char *> {
+protected:
+  void SetUp() override {
+    WindowLookTest::SetUp();
+    m_language.reset(Environment::appTranslator(QLocale(QLatin1String(GetParam()))));
+    ASSERT_TRUE(m_language);
+    QCoreApplication::installTranslator(m_language.get());
+  }
+  void TearDown() override {
+    WindowLookTest::TearDown();
+    QCoreApplication::removeTranslator(m_language.get());
+  }
+
+  std::unique_ptr<QTranslator> m_language;
+};
+
+TEST_P(LanguageWindowLookTest, TheRightColumnsHelpAndFoldButtonsStandInLine) {
+  TestWindow *window = showWindow();
+  QWidget *column = window->ui()->rightToolbarScrollAreaContents;
+  const auto left = [&](QWidget *widget) { return widget->mapTo(column, QPoint(0, 0)).x(); };
+  QWidget *toneHeader = window->ui()->toneWidget->findChild<QWidget *>(QStringLiteral("frame"));
+  ASSERT_NE(toneHeader, nullptr);
+  QWidget *toneFold = toneHeader->findChild<QWidget *>(QStringLiteral("showButton"));
+  const int help = left(toneHeader->findChild<QWidget *>(QStringLiteral("helpButton")));
+  int headers = 0;
+  for (QWidget *helpButton : column->findChildren<QWidget *>(QStringLiteral("helpButton"))) {
+    if (!helpButton->isVisibleTo(column))
+      continue;
+    QWidget *header = helpButton->parentWidget();
+    QWidget *panel = header;
+    while (panel->parentWidget() != column)
+      panel = panel->parentWidget();
+    const std::string name = std::string(panel->metaObject()->className()) + " " + GetParam();
+    ++headers;
+    QWidget *foldButton = header->findChild<QWidget *>(QStringLiteral("showButton"));
+    ASSERT_NE(foldButton, nullptr) << name;
+    EXPECT_EQ(left(foldButton), left(toneFold)) << name;
+    EXPECT_EQ(foldButton->width(), toneFold->width()) << name;
+    // The RAW panel's header sets its menu button between the two.
+    if (header->findChild<QWidget *>(QStringLiteral("rawMenuButton")) == nullptr) {
+      EXPECT_EQ(left(helpButton), help) << name;
+    }
+  }
+  EXPECT_GE(headers, 10);
+  keepGrab(column, QStringLiteral("mainwindow-rightcolumn-%1").arg(QLatin1String(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageWindowLookTest, ::testing::Values("en", "fr", "es", "de"));
+
 } // namespace
