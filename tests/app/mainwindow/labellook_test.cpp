@@ -13,7 +13,6 @@
 #include "save/savefilecollisiondialog.h"
 #include "save/savefiledialog.h"
 #include "tests/app/mainwindow/windowfixture.h"
-#include "tests/support/programlook.h"
 #include "views/overlays/cropcustomaspectratiodialog.h"
 
 namespace {
@@ -61,22 +60,7 @@ std::string panelOf(QWidget *widget) {
 
 // Designer names a form's first label "label", in the navigator as in the panels and dialogs: the
 // navigator's rule for its own must reach no other.
-class LabelLookTest : public WindowTest {
-protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    m_look = std::make_unique<ProgramLook>();
-    ASSERT_TRUE(m_look->loaded());
-  }
-  void TearDown() override {
-    m_window.reset();
-    m_look.reset();
-    WindowTest::TearDown();
-  }
-
-private:
-  std::unique_ptr<ProgramLook> m_look;
-};
+class LabelLookTest : public LookedWindowTest {};
 
 TEST_F(LabelLookTest, OnlyTheNavigatorsCaptionTakesTheNavigatorsLook) {
   TestWindow *window = showWindow();

@@ -6,7 +6,6 @@
 #include "app/widgets/thumbnailcategoryview.h"
 #include "app/widgets/thumbnailwidget.h"
 #include "tests/app/mainwindow/windowfixture.h"
-#include "tests/support/programlook.h"
 
 namespace {
 
@@ -21,18 +20,8 @@ void PrintTo(const WindowSize &row, std::ostream *out) {
 
 // The left bar's two browsers in the real window, under the program's style sheet and font, with a photo
 // open so that their tiles show it.
-class LeftBarTest : public WindowTest, public ::testing::WithParamInterface<WindowSize> {
+class LeftBarTest : public LookedWindowTest, public ::testing::WithParamInterface<WindowSize> {
 protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    m_look = std::make_unique<ProgramLook>();
-    ASSERT_TRUE(m_look->loaded());
-  }
-  void TearDown() override {
-    m_window.reset();
-    m_look.reset();
-    WindowTest::TearDown();
-  }
 
   // A 3:2 landscape photo, as most cameras take them; its tiles wait for their pictures.
   void openPhoto(const QSize &windowSize) {
@@ -64,9 +53,6 @@ protected:
     const QRect shown(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
     return tile->isVisible() && viewport->rect().contains(shown);
   }
-
-private:
-  std::unique_ptr<ProgramLook> m_look;
 };
 
 // The two browsers have the same stretch: they share the bar's height evenly, each showing its first row of

@@ -22,6 +22,7 @@
 #include "app/mainwindow/ui_mainwindow.h"
 #include "app/mainwindow/vtlmainwindow.h"
 #include "save/vtlsavefilestask.h"
+#include "tests/support/programlook.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
 
@@ -141,6 +142,24 @@ protected:
   TempDir m_root;
   std::unique_ptr<QTranslator> m_english;
   std::unique_ptr<TestWindow> m_window;
+};
+
+// The window under the program's style sheet and font, as a user sees it.
+class LookedWindowTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    m_look = std::make_unique<ProgramLook>();
+    ASSERT_TRUE(m_look->loaded());
+  }
+  void TearDown() override {
+    m_window.reset();
+    m_look.reset();
+    WindowTest::TearDown();
+  }
+
+private:
+  std::unique_ptr<ProgramLook> m_look;
 };
 
 // Runs `during` while a modal box is up and closes the box; returns the texts the box showed.
