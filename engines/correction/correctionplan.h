@@ -60,11 +60,12 @@ inline void applyTintAndBlack(const CorrectionPlan &plan, float *rgb) {
                     std::max(0.0f, m[6] * r + m[7] * g + m[8] * b)};
     // A near-white highlight with a clipped channel lost that channel's share of the cast: taken back,
     // it would turn the cast's opposite colour. It goes to a neutral of its own luminance instead.
+    // Only the brightest pixels are looked at, and only where the gains spread.
     const float top = std::max(rgb[0], std::max(rgb[1], rgb[2]));
-    const float low = std::min(rgb[0], std::min(rgb[1], rgb[2]));
-    const float white = plan.tintWhite * std::clamp((top - 0.97f) * 50.0f, 0.0f, 1.0f) *
-                        std::clamp((low - 0.6f) * 5.0f, 0.0f, 1.0f);
-    if (white > 0.0f) {
+    if (plan.tintWhite > 0.0f && top > 0.97f) {
+      const float low = std::min(rgb[0], std::min(rgb[1], rgb[2]));
+      const float white = plan.tintWhite * std::min((top - 0.97f) * 50.0f, 1.0f) *
+                          std::clamp((low - 0.6f) * 5.0f, 0.0f, 1.0f);
       const float y = 0.2126f * out[0] + 0.7152f * out[1] + 0.0722f * out[2];
       for (float &c : out) {
         c += white * (y - c);

@@ -16,6 +16,16 @@
 
 namespace {
 
+// A face placed by its two eyes, its box made from them as the face layer makes it.
+VTL_FACE placedFace(int id, VTL_POINT eye1, VTL_POINT eye2) {
+  VTL_FACE face;
+  face.id = id;
+  face.eye1 = eye1;
+  face.eye2 = eye2;
+  VTLPlatform_FaceBoxFromEyes(&face);
+  return face;
+}
+
 std::string portraitPath() {
   return (std::filesystem::path(VTL_TEST_DATA_DIR).parent_path().parent_path() /
           "engines/data/astronaut-384.jpg")
@@ -34,11 +44,7 @@ TEST(PlatformFaces, APreviewPlatformListsThePortraitsFaceAndTakesAPlacedOne) {
   EXPECT_NE(faces[0].eye1.x, 0);
 
   // A face placed by two eyes joins the list with its box made from them.
-  VTL_FACE placed;
-  placed.id = 2;
-  placed.eye1 = {40, 300};
-  placed.eye2 = {80, 300};
-  VTLPlatform_FaceBoxFromEyes(&placed);
+  VTL_FACE placed = placedFace(2, {40, 300}, {80, 300});
   EXPECT_EQ(platform->addBeautifyFaces(&placed, 1), 0);
   ASSERT_EQ(platform->getBeautifyFaces(&faces, &count), 0);
   ASSERT_EQ(count, 2);
@@ -165,11 +171,7 @@ TEST(PlatformFaces, AFaceToolThatChangesNothingLeavesASaturatedPhotoAsItWas) {
   ASSERT_NE(platform, nullptr);
   ASSERT_EQ(platform->loadImage(photo.c_str(), nullptr, 1200, nullptr, nullptr, nullptr), 0);
   // A face placed on a photo without one: lip sharpening finds no lips on it, yet answers done.
-  VTL_FACE placed;
-  placed.id = 1;
-  placed.eye1 = {150, 120};
-  placed.eye2 = {210, 120};
-  VTLPlatform_FaceBoxFromEyes(&placed);
+  VTL_FACE placed = placedFace(1, {150, 120}, {210, 120});
   ASSERT_EQ(platform->addBeautifyFaces(&placed, 1), 0);
   ParamSet plain;
   const std::vector<std::uint8_t> without = correctedPreview(*platform, plain);
