@@ -124,9 +124,6 @@ FaceEngineStatus setFace(LandmarkLocator *locator, const LandmarkLocatorFace *) 
 std::int32_t resultCount(LandmarkLocator *locator) {
   return reinterpret_cast<ScriptedLocator *>(locator)->faces;
 }
-FaceEngineStatus reserved(LandmarkLocator *) {
-  return FaceStatus_Ok;
-}
 FaceEngineStatus detect(LandmarkLocator *, const BeautyImage *) {
   return FaceStatus_Ok;
 }
@@ -136,11 +133,8 @@ FaceEngineStatus landmarks(LandmarkLocator *locator, std::int32_t index, const s
   *count = kScript[index] == -102 ? 0 : 250;
   return kScript[index];
 }
-const LandmarkLocatorOperations kLocatorOperations = {&destroyLocator, &setFace, &resultCount, &reserved,
-                                                      &reserved,       &detect,  &landmarks};
-FaceEngineStatus unsupportedSlot() {
-  return FaceStatus_Unsupported;
-}
+const LandmarkLocatorOperations kLocatorOperations = {&destroyLocator, &setFace, &resultCount, nullptr,
+                                                      nullptr,         &detect,  &landmarks};
 FaceEngineStatus createLocator(FaceAllocator *, const LandmarkLocatorParams *, LandmarkLocator **out) {
   g_locator.base.operations = &kLocatorOperations;
   g_locator.faces = 0;
@@ -151,7 +145,7 @@ FaceEngineStatus createLocator(FaceAllocator *, const LandmarkLocatorParams *, L
   *out = &g_locator.base;
   return FaceStatus_Ok;
 }
-const LandmarkLocatorModule kScriptedModule = {&unsupportedSlot, &unsupportedSlot, &createLocator};
+const LandmarkLocatorModule kScriptedModule = {nullptr, nullptr, &createLocator};
 
 // Lower-quality results are results, and a face without one loses only its own blocks.
 TEST_F(EngineImageTest, AFaceWithoutLandmarksLeavesTheOthersTheirs) {
