@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "faceengine/network/widepath.h"
+
 namespace {
 
 // Adds one input pixel's contribution through one kernel tap to an output pixel: the loop over
@@ -24,9 +26,9 @@ inline void MultiplyTap(const float *__restrict pixel, const float *__restrict t
 
 } // namespace
 
-void Network_Convolution(const float *input, NetworkShape inputShape, const float *filters, const float *bias,
-                         std::int32_t kernel, std::int32_t outputChannels, std::int32_t stride,
-                         NetworkPadding padding, float *output) {
+void Network_ConvolutionPortable(const float *input, NetworkShape inputShape, const float *filters,
+                                 const float *bias, std::int32_t kernel, std::int32_t outputChannels,
+                                 std::int32_t stride, NetworkPadding padding, float *output) {
   const NetworkShape outputShape = Network_OutputShape(inputShape, kernel, stride, padding, outputChannels);
   const std::int32_t top = Network_PaddingBefore(inputShape.height, kernel, stride, padding);
   const std::int32_t left = Network_PaddingBefore(inputShape.width, kernel, stride, padding);
@@ -55,9 +57,9 @@ void Network_Convolution(const float *input, NetworkShape inputShape, const floa
   }
 }
 
-void Network_DepthwiseConvolution(const float *input, NetworkShape inputShape, const float *filters,
-                                  std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
-                                  float *output) {
+void Network_DepthwiseConvolutionPortable(const float *input, NetworkShape inputShape, const float *filters,
+                                          std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
+                                          float *output) {
   const std::int32_t channels = inputShape.channels;
   const NetworkShape outputShape = Network_OutputShape(inputShape, kernel, stride, padding, channels);
   const std::int32_t top = Network_PaddingBefore(inputShape.height, kernel, stride, padding);
@@ -81,4 +83,22 @@ void Network_DepthwiseConvolution(const float *input, NetworkShape inputShape, c
       }
     }
   }
+}
+
+void Network_Convolution(const float *input, NetworkShape inputShape, const float *filters, const float *bias,
+                         std::int32_t kernel, std::int32_t outputChannels, std::int32_t stride,
+                         NetworkPadding padding, float *output) {
+  if (Network_WidePathAvailable())
+    Network_ConvolutionWide(input, inputShape, filters, bias, kernel, outputChannels, stride, padding, output);
+  else
+    Network_ConvolutionPortable(input, inputShape, filters, bias, kernel, outputChannels, stride, padding, output);
+}
+
+void Network_DepthwiseConvolution(const float *input, NetworkShape inputShape, const float *filters,
+                                  std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
+                                  float *output) {
+  if (Network_WidePathAvailable())
+    Network_DepthwiseConvolutionWide(input, inputShape, filters, kernel, stride, padding, output);
+  else
+    Network_DepthwiseConvolutionPortable(input, inputShape, filters, kernel, stride, padding, output);
 }

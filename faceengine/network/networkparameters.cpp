@@ -1,6 +1,6 @@
 #include "faceengine/network/networkparameters.h"
 
-const float *NetworkParameters::Take(const char *name, std::initializer_list<std::int32_t> shape) {
+const NetworkWeightTensor *NetworkParameters::Find(const char *name, std::initializer_list<std::int32_t> shape) {
   const NetworkWeightTensor *tensor = m_weights.Find(name);
   bool matches = tensor && tensor->rank == static_cast<std::int32_t>(shape.size());
   std::int32_t d = 0;
@@ -9,13 +9,28 @@ const float *NetworkParameters::Take(const char *name, std::initializer_list<std
       break;
     matches = tensor->dimensions[d++] == dimension;
   }
-  const std::size_t footprint = matches ? NetworkParameters_Footprint(tensor->count) : 0;
-  if (!matches || footprint > m_capacity - m_used) {
+  if (!matches) {
+    m_failed = true;
+    return nullptr;
+  }
+  return tensor;
+}
+
+float *NetworkParameters::Reserve(std::size_t count) {
+  const std::size_t footprint = NetworkParameters_Footprint(count);
+  if (footprint > m_capacity - m_used) {
     m_failed = true;
     return nullptr;
   }
   float *values = m_storage + m_used;
   m_used += footprint;
-  NetworkWeights::Dequantise(*tensor, values);
+  return values;
+}
+
+const float *NetworkParameters::Take(const char *name, std::initializer_list<std::int32_t> shape) {
+  const NetworkWeightTensor *tensor = Find(name, shape);
+  float *values = tensor ? Reserve(tensor->count) : nullptr;
+  if (values)
+    NetworkWeights::Dequantise(*tensor, values);
   return values;
 }

@@ -22,6 +22,11 @@ public:
   // The named tensor's values, or null when it is missing, has another shape or does not fit.
   const float *Take(const char *name, std::initializer_list<std::int32_t> shape);
 
+  // The parts of Take, for a layer that lays its values out in an order of its own: the named
+  // tensor if it has that shape, and room for count floats; null (and Failed) otherwise.
+  const NetworkWeightTensor *Find(const char *name, std::initializer_list<std::int32_t> shape);
+  float *Reserve(std::size_t count);
+
   bool Failed() const { return m_failed; }
 
 private:

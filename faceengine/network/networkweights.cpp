@@ -157,16 +157,18 @@ const NetworkWeightTensor *NetworkWeights::Find(const char *name) const {
   return nullptr;
 }
 
+float NetworkWeights::Value(const NetworkWeightTensor &tensor, std::size_t index) {
+  if (tensor.type == NetworkWeightType::Uint8)
+    return static_cast<float>(tensor.values[index] * tensor.scale + tensor.minimum);
+  std::uint32_t bits = 0;
+  for (int b = 0; b < 4; ++b)
+    bits |= static_cast<std::uint32_t>(tensor.values[index * 4 + b]) << (8 * b);
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof bits);
+  return value;
+}
+
 void NetworkWeights::Dequantise(const NetworkWeightTensor &tensor, float *values) {
-  if (tensor.type == NetworkWeightType::Uint8) {
-    for (std::size_t i = 0; i < tensor.count; ++i)
-      values[i] = static_cast<float>(tensor.values[i] * tensor.scale + tensor.minimum);
-    return;
-  }
-  for (std::size_t i = 0; i < tensor.count; ++i) {
-    std::uint32_t bits = 0;
-    for (int b = 0; b < 4; ++b)
-      bits |= static_cast<std::uint32_t>(tensor.values[i * 4 + b]) << (8 * b);
-    std::memcpy(&values[i], &bits, sizeof bits);
-  }
+  for (std::size_t i = 0; i < tensor.count; ++i)
+    values[i] = Value(tensor, i);
 }

@@ -53,6 +53,8 @@ public:
   // The tensor's values as floats: uint8 values become q * scale + min, worked in double as
   // TensorFlow.js does.
   static void Dequantise(const NetworkWeightTensor &tensor, float *values);
+  // One value of the tensor, as Dequantise gives it.
+  static float Value(const NetworkWeightTensor &tensor, std::size_t index);
 
 private:
   NetworkWeightTensor m_tensors[MaximumTensors] = {};

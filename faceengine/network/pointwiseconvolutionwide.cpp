@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "faceengine/network/widepath.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VTL_NETWORK_WIDE 1
 #include <immintrin.h>
@@ -11,8 +13,7 @@
 
 namespace {
 
-constexpr std::int32_t TileRows = 6;
-constexpr std::int32_t TileColumns = 16;
+constexpr int TileRows = 6;
 
 __attribute__((target("avx2,fma"))) inline void Finish(__m256 sum, const float *bias, float *out,
                                                       NetworkPointwiseMode mode) {
@@ -25,86 +26,78 @@ __attribute__((target("avx2,fma"))) inline void Finish(__m256 sum, const float *
   _mm256_storeu_ps(out, sum);
 }
 
-// Rows pixels by 16 output channels, all sums in registers while the input channels go by.
-template <int Rows>
-__attribute__((target("avx2,fma"))) void Tile(const float *input, std::int32_t inputChannels,
-                                              const float *weights, const float *bias,
+// Six pixels by one block of 16 output channels, the twelve sums in registers while the inputs go by
+// (named one by one: GCC spills an array of them to memory every step). Fewer pixels repeat the last
+// one's input and store only their own rows.
+__attribute__((target("avx2,fma"))) void Tile(const float *input, int rows, std::int32_t inputChannels,
+                                              const float *block, const float *bias,
                                               std::int32_t outputChannels, NetworkPointwiseMode mode,
                                               float *output) {
-  __m256 low[Rows];
-  __m256 high[Rows];
-  for (int r = 0; r < Rows; ++r) {
-    low[r] = _mm256_setzero_ps();
-    high[r] = _mm256_setzero_ps();
-  }
+  const float *in[TileRows];
+  for (int r = 0; r < TileRows; ++r)
+    in[r] = input + static_cast<std::ptrdiff_t>(r < rows ? r : rows - 1) * inputChannels;
+  const float *in0 = in[0], *in1 = in[1], *in2 = in[2], *in3 = in[3], *in4 = in[4], *in5 = in[5];
+  __m256 l0 = _mm256_setzero_ps(), h0 = l0, l1 = l0, h1 = l0, l2 = l0, h2 = l0;
+  __m256 l3 = l0, h3 = l0, l4 = l0, h4 = l0, l5 = l0, h5 = l0;
   for (std::int32_t ci = 0; ci < inputChannels; ++ci) {
-    const float *row = weights + static_cast<std::ptrdiff_t>(ci) * outputChannels;
-    const __m256 w0 = _mm256_loadu_ps(row);
-    const __m256 w1 = _mm256_loadu_ps(row + 8);
-    for (int r = 0; r < Rows; ++r) {
-      const __m256 value = _mm256_broadcast_ss(input + static_cast<std::ptrdiff_t>(r) * inputChannels + ci);
-      low[r] = _mm256_fmadd_ps(value, w0, low[r]);
-      high[r] = _mm256_fmadd_ps(value, w1, high[r]);
-    }
+    const __m256 w0 = _mm256_loadu_ps(block + ci * NetworkPointwiseBlock);
+    const __m256 w1 = _mm256_loadu_ps(block + ci * NetworkPointwiseBlock + 8);
+    __m256 value = _mm256_broadcast_ss(in0 + ci);
+    l0 = _mm256_fmadd_ps(value, w0, l0);
+    h0 = _mm256_fmadd_ps(value, w1, h0);
+    value = _mm256_broadcast_ss(in1 + ci);
+    l1 = _mm256_fmadd_ps(value, w0, l1);
+    h1 = _mm256_fmadd_ps(value, w1, h1);
+    value = _mm256_broadcast_ss(in2 + ci);
+    l2 = _mm256_fmadd_ps(value, w0, l2);
+    h2 = _mm256_fmadd_ps(value, w1, h2);
+    value = _mm256_broadcast_ss(in3 + ci);
+    l3 = _mm256_fmadd_ps(value, w0, l3);
+    h3 = _mm256_fmadd_ps(value, w1, h3);
+    value = _mm256_broadcast_ss(in4 + ci);
+    l4 = _mm256_fmadd_ps(value, w0, l4);
+    h4 = _mm256_fmadd_ps(value, w1, h4);
+    value = _mm256_broadcast_ss(in5 + ci);
+    l5 = _mm256_fmadd_ps(value, w0, l5);
+    h5 = _mm256_fmadd_ps(value, w1, h5);
   }
-  for (int r = 0; r < Rows; ++r) {
+  const __m256 low[TileRows] = {l0, l1, l2, l3, l4, l5};
+  const __m256 high[TileRows] = {h0, h1, h2, h3, h4, h5};
+  for (int r = 0; r < rows; ++r) {
     float *out = output + static_cast<std::ptrdiff_t>(r) * outputChannels;
     Finish(low[r], bias, out, mode);
     Finish(high[r], bias ? bias + 8 : nullptr, out + 8, mode);
   }
 }
 
-using TileFunction = void (*)(const float *, std::int32_t, const float *, const float *, std::int32_t,
-                              NetworkPointwiseMode, float *);
-constexpr TileFunction Tiles[TileRows + 1] = {nullptr, Tile<1>, Tile<2>, Tile<3>, Tile<4>, Tile<5>, Tile<6>};
-
 } // namespace
 
 void Network_PointwiseConvolutionWide(const float *input, std::size_t pixels, std::int32_t inputChannels,
-                                      const float *weights, const float *bias, std::int32_t outputChannels,
+                                      const float *packedWeights, const float *bias, std::int32_t outputChannels,
                                       NetworkPointwiseMode mode, float *output) {
-  const std::int32_t wideColumns = outputChannels / TileColumns * TileColumns;
-  for (std::size_t p = 0; p < pixels; p += TileRows) {
-    const int rows = static_cast<int>(pixels - p < TileRows ? pixels - p : TileRows);
-    const float *in = input + p * static_cast<std::size_t>(inputChannels);
-    float *out = output + p * static_cast<std::size_t>(outputChannels);
-    for (std::int32_t co = 0; co < wideColumns; co += TileColumns)
-      Tiles[rows](in, inputChannels, weights + co, bias ? bias + co : nullptr, outputChannels, mode, out + co);
-    // Output channels past the last multiple of 16 take the portable path one pixel at a time.
-    for (std::int32_t co = wideColumns; co < outputChannels; ++co) {
-      for (int r = 0; r < rows; ++r) {
-        const float *pixel = in + static_cast<std::ptrdiff_t>(r) * inputChannels;
-        float sum = 0.0f;
-        for (std::int32_t ci = 0; ci < inputChannels; ++ci)
-          sum += pixel[ci] * weights[static_cast<std::ptrdiff_t>(ci) * outputChannels + co];
-        float *target = out + static_cast<std::ptrdiff_t>(r) * outputChannels + co;
-        const float value = sum + (bias ? bias[co] : 0.0f);
-        if (mode == NetworkPointwiseMode::Accumulate)
-          *target += value;
-        else if (mode == NetworkPointwiseMode::StoreRelu)
-          *target = value > 0.0f ? value : 0.0f;
-        else
-          *target = value;
-      }
+  const std::int32_t full = outputChannels / NetworkPointwiseBlock * NetworkPointwiseBlock;
+  const std::size_t blockFloats = static_cast<std::size_t>(inputChannels) * NetworkPointwiseBlock;
+  // Block by block, so that one block's weights stay in the first-level cache over all pixels.
+  for (std::int32_t co = 0; co < full; co += NetworkPointwiseBlock) {
+    const float *block = packedWeights + co / NetworkPointwiseBlock * blockFloats;
+    for (std::size_t p = 0; p < pixels; p += TileRows) {
+      const int rows = static_cast<int>(pixels - p < TileRows ? pixels - p : TileRows);
+      Tile(input + p * static_cast<std::size_t>(inputChannels), rows, inputChannels, block,
+                  bias ? bias + co : nullptr, outputChannels, mode,
+                  output + p * static_cast<std::size_t>(outputChannels) + co);
     }
   }
-}
-
-bool Network_PointwiseWideAvailable() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  Network_PointwiseConvolutionRemainder(input, pixels, inputChannels, packedWeights, bias, outputChannels, mode,
+                                        output);
 }
 
 #else
 
 void Network_PointwiseConvolutionWide(const float *input, std::size_t pixels, std::int32_t inputChannels,
-                                      const float *weights, const float *bias, std::int32_t outputChannels,
+                                      const float *packedWeights, const float *bias, std::int32_t outputChannels,
                                       NetworkPointwiseMode mode, float *output) {
-  Network_PointwiseConvolutionPortable(input, pixels, inputChannels, weights, bias, outputChannels, mode, output);
-}
-
-bool Network_PointwiseWideAvailable() {
-  return false;
+  Network_PointwiseConvolutionPortable(input, pixels, inputChannels, packedWeights, bias, outputChannels, mode,
+                                       output);
 }
 
 #endif

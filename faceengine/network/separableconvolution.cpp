@@ -14,7 +14,16 @@ NetworkSeparableConvolution NetworkSeparableConvolution_Take(NetworkParameters &
   std::snprintf(name, sizeof name, "%s/depthwise_filter", prefix);
   layer.depthwise = parameters.Take(name, {NetworkSeparableKernel, NetworkSeparableKernel, inputChannels, 1});
   std::snprintf(name, sizeof name, "%s/pointwise_filter", prefix);
-  layer.pointwise = parameters.Take(name, {1, 1, inputChannels, outputChannels});
+  const NetworkWeightTensor *pointwise = parameters.Find(name, {1, 1, inputChannels, outputChannels});
+  float *packed = pointwise ? parameters.Reserve(pointwise->count) : nullptr;
+  if (packed) {
+    // Dequantised straight into the packed order the 1x1 convolution reads.
+    for (std::int32_t ci = 0; ci < inputChannels; ++ci)
+      for (std::int32_t co = 0; co < outputChannels; ++co)
+        packed[Network_PointwisePackedIndex(ci, co, inputChannels, outputChannels)] =
+            NetworkWeights::Value(*pointwise, static_cast<std::size_t>(ci) * outputChannels + co);
+  }
+  layer.pointwise = packed;
   std::snprintf(name, sizeof name, "%s/bias", prefix);
   layer.bias = parameters.Take(name, {outputChannels});
   return layer;

@@ -11,6 +11,7 @@
 // convolution and a bias, as the face-api networks name them under one prefix.
 struct NetworkSeparableConvolution {
   const float *depthwise;
+  // Packed as Network_PointwisePackedIndex lays it out.
   const float *pointwise;
   const float *bias;
   std::int32_t inputChannels;

@@ -9,6 +9,7 @@
 #include "faceengine/network/denselayer.h"
 #include "faceengine/network/pointwiseconvolution.h"
 #include "faceengine/network/pooling.h"
+#include "faceengine/network/widepath.h"
 
 namespace {
 
@@ -132,12 +133,12 @@ TEST(Layers, DepthwiseKeepsChannelsApart) {
 }
 
 TEST(Layers, PointwiseModes) {
-  // Two pixels, two channels in, two out; weights[ci][co].
+  // Two pixels, two channels in, two out; weights[ci][co] (two outputs pack as they are).
   const float input[] = {1, 2, -3, 1};
   const float weights[] = {1, -1, 2, 0.5f};
   const float bias[] = {1, 0};
   for (const bool wide : {false, true}) {
-    if (wide && !Network_PointwiseWideAvailable())
+    if (wide && !Network_WidePathAvailable())
       continue;
     auto run = wide ? Network_PointwiseConvolutionWide : Network_PointwiseConvolutionPortable;
     float output[4] = {10, 10, 10, 10};
@@ -158,30 +159,57 @@ TEST(Layers, PointwiseModes) {
   }
 }
 
-TEST(Layers, PointwisePathsAgree) {
-  if (!Network_PointwiseWideAvailable())
+std::vector<float> Noise(std::size_t count, std::uint32_t seed) {
+  std::vector<float> values(count);
+  for (float &v : values) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f;
+  }
+  return values;
+}
+
+void ExpectClose(const std::vector<float> &actual, const std::vector<float> &expected, const std::string &what) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < actual.size(); ++i)
+    ASSERT_NEAR(actual[i], expected[i], 1e-5 * (1.0 + std::abs(expected[i]))) << what << " at " << i;
+}
+
+// The packed 1x1 convolution gives each pixel what the dense layer gives it with the plain matrix,
+// for channel counts with and without a remainder past the blocks of 16.
+TEST(Layers, PackedPointwiseMatchesDenseLayerPerPixel) {
+  for (const std::int32_t outputs : {16, 25, 136}) {
+    const std::int32_t inputs = 19;
+    const std::size_t pixels = 8;
+    const std::vector<float> input = Noise(pixels * inputs, 1);
+    const std::vector<float> weights = Noise(static_cast<std::size_t>(inputs) * outputs, 2);
+    const std::vector<float> bias = Noise(outputs, 3);
+    std::vector<float> packed(weights.size());
+    Network_PointwisePack(weights.data(), inputs, outputs, packed.data());
+    std::vector<float> expected(pixels * outputs);
+    for (std::size_t p = 0; p < pixels; ++p)
+      Network_Dense(input.data() + p * inputs, inputs, weights.data(), bias.data(), outputs,
+                    expected.data() + p * outputs);
+    std::vector<float> output(expected.size());
+    Network_PointwiseConvolution(input.data(), pixels, inputs, packed.data(), bias.data(), outputs,
+                                 NetworkPointwiseMode::Store, output.data());
+    ExpectClose(output, expected, std::to_string(outputs) + " outputs");
+  }
+}
+
+// The AVX2 paths agree with the portable ones on the sizes of the face networks, including pixel
+// counts and channel counts that leave remainders.
+TEST(Layers, WidePathsAgreeWithPortablePaths) {
+  if (!Network_WidePathAvailable())
     GTEST_SKIP() << "no AVX2 on this processor";
-  // Sizes of the face networks, with pixel counts and output channels that leave remainders.
   struct Size {
     std::size_t pixels;
     std::int32_t inputs;
     std::int32_t outputs;
   };
-  std::uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f;
-  };
   for (const Size size : {Size{49, 256, 256}, Size{785, 32, 64}, Size{7, 512, 25}, Size{3, 64, 136}}) {
-    std::vector<float> input(size.pixels * size.inputs);
-    std::vector<float> weights(static_cast<std::size_t>(size.inputs) * size.outputs);
-    std::vector<float> bias(size.outputs);
-    for (float &v : input)
-      v = next();
-    for (float &v : weights)
-      v = next();
-    for (float &v : bias)
-      v = next();
+    const std::vector<float> input = Noise(size.pixels * size.inputs, 4);
+    const std::vector<float> weights = Noise(static_cast<std::size_t>(size.inputs) * size.outputs, 5);
+    const std::vector<float> bias = Noise(size.outputs, 6);
     for (const NetworkPointwiseMode mode :
          {NetworkPointwiseMode::Store, NetworkPointwiseMode::StoreRelu, NetworkPointwiseMode::Accumulate}) {
       std::vector<float> portable(size.pixels * size.outputs, 0.25f);
@@ -190,10 +218,35 @@ TEST(Layers, PointwisePathsAgree) {
                                            size.outputs, mode, portable.data());
       Network_PointwiseConvolutionWide(input.data(), size.pixels, size.inputs, weights.data(), bias.data(),
                                        size.outputs, mode, wide.data());
-      for (std::size_t i = 0; i < portable.size(); ++i)
-        ASSERT_NEAR(wide[i], portable[i], 1e-5 * (1.0 + std::abs(portable[i])))
-            << size.pixels << " x " << size.inputs << " -> " << size.outputs << " at " << i;
+      ExpectClose(wide, portable, "pointwise " + std::to_string(size.inputs) + " -> " + std::to_string(size.outputs));
     }
+  }
+  struct Window {
+    NetworkShape input;
+    std::int32_t outputs;
+    std::int32_t stride;
+    NetworkPadding padding;
+  };
+  for (const Window w : {Window{{15, 12, 3}, 32, 2, NetworkPadding::Same}, Window{{9, 8, 40}, 40, 1, NetworkPadding::Same},
+                         Window{{7, 9, 64}, 24, 2, NetworkPadding::Valid}, Window{{5, 5, 12}, 12, 1, NetworkPadding::Same}}) {
+    const NetworkShape shape = Network_OutputShape(w.input, 3, w.stride, w.padding, w.outputs);
+    const std::vector<float> input = Noise(NetworkShape_Count(w.input), 7);
+    const std::vector<float> filters = Noise(9 * static_cast<std::size_t>(w.input.channels) * w.outputs, 8);
+    const std::vector<float> bias = Noise(w.outputs, 9);
+    std::vector<float> portable(NetworkShape_Count(shape));
+    std::vector<float> wide(portable.size());
+    Network_ConvolutionPortable(input.data(), w.input, filters.data(), bias.data(), 3, w.outputs, w.stride,
+                                w.padding, portable.data());
+    Network_ConvolutionWide(input.data(), w.input, filters.data(), bias.data(), 3, w.outputs, w.stride, w.padding,
+                            wide.data());
+    ExpectClose(wide, portable, "convolution to " + std::to_string(w.outputs));
+    const NetworkShape depthwiseShape = Network_OutputShape(w.input, 3, w.stride, w.padding, w.input.channels);
+    portable.assign(NetworkShape_Count(depthwiseShape), 0.0f);
+    wide.assign(portable.size(), 0.0f);
+    Network_DepthwiseConvolutionPortable(input.data(), w.input, filters.data(), 3, w.stride, w.padding,
+                                         portable.data());
+    Network_DepthwiseConvolutionWide(input.data(), w.input, filters.data(), 3, w.stride, w.padding, wide.data());
+    ExpectClose(wide, portable, "depthwise of " + std::to_string(w.input.channels));
   }
 }
 
