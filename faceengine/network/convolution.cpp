@@ -46,8 +46,10 @@ void Network_ConvolutionPortable(const float *input, NetworkShape inputShape, co
           const std::int32_t ix = ox * stride - left + kx;
           if (ix < 0 || ix >= inputShape.width)
             continue;
-          const float *pixel = input + (static_cast<std::ptrdiff_t>(iy) * inputShape.width + ix) * inputShape.channels;
-          AccumulateTap(pixel, inputShape.channels, filters + (ky * kernel + kx) * tapSize, outputChannels, out);
+          const float *pixel =
+              input + (static_cast<std::ptrdiff_t>(iy) * inputShape.width + ix) * inputShape.channels;
+          AccumulateTap(pixel, inputShape.channels, filters + (ky * kernel + kx) * tapSize, outputChannels,
+                        out);
         }
       }
       if (bias)
@@ -78,7 +80,8 @@ void Network_DepthwiseConvolutionPortable(const float *input, NetworkShape input
           if (ix < 0 || ix >= inputShape.width)
             continue;
           const float *pixel = input + (static_cast<std::ptrdiff_t>(iy) * inputShape.width + ix) * channels;
-          MultiplyTap(pixel, filters + static_cast<std::ptrdiff_t>(ky * kernel + kx) * channels, channels, out);
+          MultiplyTap(pixel, filters + static_cast<std::ptrdiff_t>(ky * kernel + kx) * channels, channels,
+                      out);
         }
       }
     }
@@ -89,9 +92,11 @@ void Network_Convolution(const float *input, NetworkShape inputShape, const floa
                          std::int32_t kernel, std::int32_t outputChannels, std::int32_t stride,
                          NetworkPadding padding, float *output) {
   if (Network_WidePathAvailable())
-    Network_ConvolutionWide(input, inputShape, filters, bias, kernel, outputChannels, stride, padding, output);
+    Network_ConvolutionWide(input, inputShape, filters, bias, kernel, outputChannels, stride, padding,
+                            output);
   else
-    Network_ConvolutionPortable(input, inputShape, filters, bias, kernel, outputChannels, stride, padding, output);
+    Network_ConvolutionPortable(input, inputShape, filters, bias, kernel, outputChannels, stride, padding,
+                                output);
 }
 
 void Network_DepthwiseConvolution(const float *input, NetworkShape inputShape, const float *filters,

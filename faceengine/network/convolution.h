@@ -23,9 +23,9 @@ void Network_DepthwiseConvolution(const float *input, NetworkShape inputShape, c
 void Network_ConvolutionPortable(const float *input, NetworkShape inputShape, const float *filters,
                                  const float *bias, std::int32_t kernel, std::int32_t outputChannels,
                                  std::int32_t stride, NetworkPadding padding, float *output);
-void Network_ConvolutionWide(const float *input, NetworkShape inputShape, const float *filters, const float *bias,
-                             std::int32_t kernel, std::int32_t outputChannels, std::int32_t stride,
-                             NetworkPadding padding, float *output);
+void Network_ConvolutionWide(const float *input, NetworkShape inputShape, const float *filters,
+                             const float *bias, std::int32_t kernel, std::int32_t outputChannels,
+                             std::int32_t stride, NetworkPadding padding, float *output);
 void Network_DepthwiseConvolutionPortable(const float *input, NetworkShape inputShape, const float *filters,
                                           std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
                                           float *output);

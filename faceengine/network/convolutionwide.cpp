@@ -28,11 +28,10 @@ inline TapRange Taps(std::int32_t output, std::int32_t stride, std::int32_t befo
 
 // Vectors x 8 output channels of one output pixel, the sums in registers over all taps and inputs.
 template <int Vectors>
-__attribute__((target("avx2,fma"))) void ConvolutionPixel(const float *input, NetworkShape inputShape,
-                                                          const float *filters, std::int32_t kernel,
-                                                          std::int32_t outputChannels, std::int32_t originY,
-                                                          std::int32_t originX, TapRange rows, TapRange columns,
-                                                          const float *bias, float *out) {
+__attribute__((target("avx2,fma"))) void
+ConvolutionPixel(const float *input, NetworkShape inputShape, const float *filters, std::int32_t kernel,
+                 std::int32_t outputChannels, std::int32_t originY, std::int32_t originX, TapRange rows,
+                 TapRange columns, const float *bias, float *out) {
   __m256 sums[Vectors];
   for (int v = 0; v < Vectors; ++v)
     sums[v] = _mm256_setzero_ps();
@@ -55,10 +54,9 @@ __attribute__((target("avx2,fma"))) void ConvolutionPixel(const float *input, Ne
 }
 
 template <int Vectors>
-__attribute__((target("avx2,fma"))) void DepthwisePixel(const float *input, NetworkShape inputShape,
-                                                        const float *filters, std::int32_t kernel,
-                                                        std::int32_t originY, std::int32_t originX, TapRange rows,
-                                                        TapRange columns, float *out) {
+__attribute__((target("avx2,fma"))) void
+DepthwisePixel(const float *input, NetworkShape inputShape, const float *filters, std::int32_t kernel,
+               std::int32_t originY, std::int32_t originX, TapRange rows, TapRange columns, float *out) {
   __m256 sums[Vectors];
   for (int v = 0; v < Vectors; ++v)
     sums[v] = _mm256_setzero_ps();
@@ -80,11 +78,12 @@ constexpr std::int32_t WideChannels = 32;
 
 } // namespace
 
-void Network_ConvolutionWide(const float *input, NetworkShape inputShape, const float *filters, const float *bias,
-                             std::int32_t kernel, std::int32_t outputChannels, std::int32_t stride,
-                             NetworkPadding padding, float *output) {
+void Network_ConvolutionWide(const float *input, NetworkShape inputShape, const float *filters,
+                             const float *bias, std::int32_t kernel, std::int32_t outputChannels,
+                             std::int32_t stride, NetworkPadding padding, float *output) {
   if (outputChannels % 8 != 0) {
-    Network_ConvolutionPortable(input, inputShape, filters, bias, kernel, outputChannels, stride, padding, output);
+    Network_ConvolutionPortable(input, inputShape, filters, bias, kernel, outputChannels, stride, padding,
+                                output);
     return;
   }
   const NetworkShape outputShape = Network_OutputShape(inputShape, kernel, stride, padding, outputChannels);
@@ -124,21 +123,22 @@ void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShap
       float *out = output + (static_cast<std::ptrdiff_t>(oy) * outputShape.width + ox) * channels;
       std::int32_t c = 0;
       for (; c + WideChannels <= channels; c += WideChannels)
-        DepthwisePixel<4>(input + c, inputShape, filters + c, kernel, oy * stride - top, ox * stride - left, rows,
-                          columns, out + c);
+        DepthwisePixel<4>(input + c, inputShape, filters + c, kernel, oy * stride - top, ox * stride - left,
+                          rows, columns, out + c);
       for (; c < channels; c += 8)
-        DepthwisePixel<1>(input + c, inputShape, filters + c, kernel, oy * stride - top, ox * stride - left, rows,
-                          columns, out + c);
+        DepthwisePixel<1>(input + c, inputShape, filters + c, kernel, oy * stride - top, ox * stride - left,
+                          rows, columns, out + c);
     }
   }
 }
 
 #else
 
-void Network_ConvolutionWide(const float *input, NetworkShape inputShape, const float *filters, const float *bias,
-                             std::int32_t kernel, std::int32_t outputChannels, std::int32_t stride,
-                             NetworkPadding padding, float *output) {
-  Network_ConvolutionPortable(input, inputShape, filters, bias, kernel, outputChannels, stride, padding, output);
+void Network_ConvolutionWide(const float *input, NetworkShape inputShape, const float *filters,
+                             const float *bias, std::int32_t kernel, std::int32_t outputChannels,
+                             std::int32_t stride, NetworkPadding padding, float *output) {
+  Network_ConvolutionPortable(input, inputShape, filters, bias, kernel, outputChannels, stride, padding,
+                              output);
 }
 
 void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShape, const float *filters,

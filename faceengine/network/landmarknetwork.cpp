@@ -35,8 +35,9 @@ constexpr std::size_t ScratchMaps = 3;
 constexpr std::size_t ScratchAlignment = 32;
 
 constexpr std::size_t ParameterFloats() {
-  std::size_t floats = NetworkParameters_Footprint(FirstKernel * FirstKernel * InputChannels * BlockChannels[0]) +
-                       NetworkParameters_Footprint(BlockChannels[0]);
+  std::size_t floats =
+      NetworkParameters_Footprint(FirstKernel * FirstKernel * InputChannels * BlockChannels[0]) +
+      NetworkParameters_Footprint(BlockChannels[0]);
   for (std::int32_t block = 0; block < BlockCount; ++block) {
     const std::int32_t channels = BlockChannels[block];
     if (block > 0)
@@ -65,26 +66,29 @@ LandmarkModel LoadModel() {
   NetworkWeights weights;
   const NetworkWeightsStatus status = weights.Read(LandmarkModelBytes, LandmarkModelByteCount);
   if (status != NetworkWeightsStatus::Ok) {
-    std::fprintf(stderr, "landmark network: %s\n", NetworkWeights_StatusText(status));
+    std::fprintf(stderr, "Landmark network: the built-in weights cannot be read: %s\n",
+                 NetworkWeights_StatusText(status));
     return model;
   }
   NetworkParameters parameters(weights, g_parameters, ParameterFloats());
-  model.firstFilters = parameters.Take("dense0/conv0/filters", {FirstKernel, FirstKernel, InputChannels,
-                                                               BlockChannels[0]});
+  model.firstFilters =
+      parameters.Take("dense0/conv0/filters", {FirstKernel, FirstKernel, InputChannels, BlockChannels[0]});
   model.firstBias = parameters.Take("dense0/conv0/bias", {BlockChannels[0]});
   char prefix[32];
   for (std::int32_t block = 0; block < BlockCount; ++block) {
     for (std::int32_t conv = block == 0 ? 1 : 0; conv < ConvolutionsPerBlock; ++conv) {
       std::snprintf(prefix, sizeof prefix, "dense%d/conv%d", static_cast<int>(block), static_cast<int>(conv));
       const std::int32_t inputs = conv == 0 ? BlockChannels[block - 1] : BlockChannels[block];
-      model.layers[block][conv] = NetworkSeparableConvolution_Take(parameters, prefix, inputs, BlockChannels[block]);
+      model.layers[block][conv] =
+          NetworkSeparableConvolution_Take(parameters, prefix, inputs, BlockChannels[block]);
     }
   }
   model.denseWeights = parameters.Take("fc/weights", {FeatureCount, OutputCount});
   model.denseBias = parameters.Take("fc/bias", {OutputCount});
-  model.valid = !parameters.Failed() && weights.TensorCount() == 2 + 3 * (BlockCount * ConvolutionsPerBlock - 1) + 2;
+  model.valid =
+      !parameters.Failed() && weights.TensorCount() == 2 + 3 * (BlockCount * ConvolutionsPerBlock - 1) + 2;
   if (!model.valid)
-    std::fprintf(stderr, "landmark network: the built-in weights do not fit the network\n");
+    std::fprintf(stderr, "Landmark network: the built-in weights do not fit the network\n");
   return model;
 }
 
@@ -109,7 +113,8 @@ bool LandmarkNetwork_Run(const float *input, float *out, void *scratch) {
   if (!model.valid)
     return false;
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(scratch);
-  float *const sum = reinterpret_cast<float *>((address + ScratchAlignment - 1) / ScratchAlignment * ScratchAlignment);
+  float *const sum =
+      reinterpret_cast<float *>((address + ScratchAlignment - 1) / ScratchAlignment * ScratchAlignment);
   float *const rectified = sum + MapFloats;
   float *const temporary = rectified + MapFloats;
 
@@ -122,8 +127,8 @@ bool LandmarkNetwork_Run(const float *input, float *out, void *scratch) {
   for (std::int32_t block = 0; block < BlockCount; ++block) {
     // The block's first output, through ReLU, starts the running sum of its outputs.
     if (block == 0) {
-      Network_Convolution(rectified, shape, model.firstFilters, model.firstBias, FirstKernel, BlockChannels[0], 2,
-                          NetworkPadding::Same, sum);
+      Network_Convolution(rectified, shape, model.firstFilters, model.firstBias, FirstKernel,
+                          BlockChannels[0], 2, NetworkPadding::Same, sum);
       shape = Network_OutputShape(shape, FirstKernel, 2, NetworkPadding::Same, BlockChannels[0]);
       Network_Relu(sum, NetworkShape_Count(shape));
     } else {

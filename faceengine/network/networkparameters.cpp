@@ -1,6 +1,7 @@
 #include "faceengine/network/networkparameters.h"
 
-const NetworkWeightTensor *NetworkParameters::Find(const char *name, std::initializer_list<std::int32_t> shape) {
+const NetworkWeightTensor *NetworkParameters::Find(const char *name,
+                                                   std::initializer_list<std::int32_t> shape) {
   const NetworkWeightTensor *tensor = m_weights.Find(name);
   bool matches = tensor && tensor->rank == static_cast<std::int32_t>(shape.size());
   std::int32_t d = 0;

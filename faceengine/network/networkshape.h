@@ -32,7 +32,8 @@ inline std::int32_t Network_PaddingBefore(std::int32_t input, std::int32_t kerne
                                           NetworkPadding padding) {
   if (padding == NetworkPadding::Valid)
     return 0;
-  const std::int32_t needed = (Network_OutputSide(input, kernel, stride, padding) - 1) * stride + kernel - input;
+  const std::int32_t needed =
+      (Network_OutputSide(input, kernel, stride, padding) - 1) * stride + kernel - input;
   return needed > 0 ? needed / 2 : 0;
 }
 

@@ -38,23 +38,25 @@ void Network_PointwisePack(const float *weights, std::int32_t inputs, std::int32
 
 void Network_PointwiseConvolutionPortable(const float *input, std::size_t pixels, std::int32_t inputChannels,
                                           const float *packedWeights, const float *bias,
-                                          std::int32_t outputChannels, NetworkPointwiseMode mode, float *output) {
+                                          std::int32_t outputChannels, NetworkPointwiseMode mode,
+                                          float *output) {
   const std::int32_t full = outputChannels / NetworkPointwiseBlock * NetworkPointwiseBlock;
   const std::size_t blockFloats = static_cast<std::size_t>(inputChannels) * NetworkPointwiseBlock;
   for (std::size_t p = 0; p < pixels; ++p) {
     const float *in = input + p * static_cast<std::size_t>(inputChannels);
     float *out = output + p * static_cast<std::size_t>(outputChannels);
     for (std::int32_t co = 0; co < full; co += NetworkPointwiseBlock)
-      Columns(in, inputChannels, packedWeights + co / NetworkPointwiseBlock * blockFloats, NetworkPointwiseBlock,
-              bias ? bias + co : nullptr, mode, out + co);
+      Columns(in, inputChannels, packedWeights + co / NetworkPointwiseBlock * blockFloats,
+              NetworkPointwiseBlock, bias ? bias + co : nullptr, mode, out + co);
   }
-  Network_PointwiseConvolutionRemainder(input, pixels, inputChannels, packedWeights, bias, outputChannels, mode,
-                                        output);
+  Network_PointwiseConvolutionRemainder(input, pixels, inputChannels, packedWeights, bias, outputChannels,
+                                        mode, output);
 }
 
 void Network_PointwiseConvolutionRemainder(const float *input, std::size_t pixels, std::int32_t inputChannels,
                                            const float *packedWeights, const float *bias,
-                                           std::int32_t outputChannels, NetworkPointwiseMode mode, float *output) {
+                                           std::int32_t outputChannels, NetworkPointwiseMode mode,
+                                           float *output) {
   const std::int32_t full = outputChannels / NetworkPointwiseBlock * NetworkPointwiseBlock;
   if (full == outputChannels)
     return;
@@ -71,6 +73,6 @@ void Network_PointwiseConvolution(const float *input, std::size_t pixels, std::i
     Network_PointwiseConvolutionWide(input, pixels, inputChannels, packedWeights, bias, outputChannels, mode,
                                      output);
   else
-    Network_PointwiseConvolutionPortable(input, pixels, inputChannels, packedWeights, bias, outputChannels, mode,
-                                         output);
+    Network_PointwiseConvolutionPortable(input, pixels, inputChannels, packedWeights, bias, outputChannels,
+                                         mode, output);
 }

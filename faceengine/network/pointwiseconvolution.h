@@ -18,7 +18,8 @@ inline std::size_t Network_PointwisePackedIndex(std::int32_t input, std::int32_t
                                                 std::int32_t outputs) {
   const std::int32_t full = outputs / NetworkPointwiseBlock * NetworkPointwiseBlock;
   if (output < full)
-    return (static_cast<std::size_t>(output / NetworkPointwiseBlock) * inputs + input) * NetworkPointwiseBlock +
+    return (static_cast<std::size_t>(output / NetworkPointwiseBlock) * inputs + input) *
+               NetworkPointwiseBlock +
            output % NetworkPointwiseBlock;
   return static_cast<std::size_t>(full) * inputs + static_cast<std::size_t>(input) * (outputs - full) +
          (output - full);
@@ -36,12 +37,14 @@ void Network_PointwiseConvolution(const float *input, std::size_t pixels, std::i
 // The two paths on their own, for the tests. The wide one needs Network_WidePathAvailable().
 void Network_PointwiseConvolutionPortable(const float *input, std::size_t pixels, std::int32_t inputChannels,
                                           const float *packedWeights, const float *bias,
-                                          std::int32_t outputChannels, NetworkPointwiseMode mode, float *output);
+                                          std::int32_t outputChannels, NetworkPointwiseMode mode,
+                                          float *output);
 void Network_PointwiseConvolutionWide(const float *input, std::size_t pixels, std::int32_t inputChannels,
-                                      const float *packedWeights, const float *bias, std::int32_t outputChannels,
-                                      NetworkPointwiseMode mode, float *output);
+                                      const float *packedWeights, const float *bias,
+                                      std::int32_t outputChannels, NetworkPointwiseMode mode, float *output);
 
 // The output channels past the last full block of 16, which both paths leave to this.
 void Network_PointwiseConvolutionRemainder(const float *input, std::size_t pixels, std::int32_t inputChannels,
                                            const float *packedWeights, const float *bias,
-                                           std::int32_t outputChannels, NetworkPointwiseMode mode, float *output);
+                                           std::int32_t outputChannels, NetworkPointwiseMode mode,
+                                           float *output);

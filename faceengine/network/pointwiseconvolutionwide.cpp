@@ -16,7 +16,7 @@ namespace {
 constexpr int TileRows = 6;
 
 __attribute__((target("avx2,fma"))) inline void Finish(__m256 sum, const float *bias, float *out,
-                                                      NetworkPointwiseMode mode) {
+                                                       NetworkPointwiseMode mode) {
   if (bias)
     sum = _mm256_add_ps(sum, _mm256_loadu_ps(bias));
   if (mode == NetworkPointwiseMode::Accumulate)
@@ -73,8 +73,8 @@ __attribute__((target("avx2,fma"))) void Tile(const float *input, int rows, std:
 } // namespace
 
 void Network_PointwiseConvolutionWide(const float *input, std::size_t pixels, std::int32_t inputChannels,
-                                      const float *packedWeights, const float *bias, std::int32_t outputChannels,
-                                      NetworkPointwiseMode mode, float *output) {
+                                      const float *packedWeights, const float *bias,
+                                      std::int32_t outputChannels, NetworkPointwiseMode mode, float *output) {
   const std::int32_t full = outputChannels / NetworkPointwiseBlock * NetworkPointwiseBlock;
   const std::size_t blockFloats = static_cast<std::size_t>(inputChannels) * NetworkPointwiseBlock;
   // Block by block, so that one block's weights stay in the first-level cache over all pixels.
@@ -83,21 +83,21 @@ void Network_PointwiseConvolutionWide(const float *input, std::size_t pixels, st
     for (std::size_t p = 0; p < pixels; p += TileRows) {
       const int rows = static_cast<int>(pixels - p < TileRows ? pixels - p : TileRows);
       Tile(input + p * static_cast<std::size_t>(inputChannels), rows, inputChannels, block,
-                  bias ? bias + co : nullptr, outputChannels, mode,
-                  output + p * static_cast<std::size_t>(outputChannels) + co);
+           bias ? bias + co : nullptr, outputChannels, mode,
+           output + p * static_cast<std::size_t>(outputChannels) + co);
     }
   }
-  Network_PointwiseConvolutionRemainder(input, pixels, inputChannels, packedWeights, bias, outputChannels, mode,
-                                        output);
+  Network_PointwiseConvolutionRemainder(input, pixels, inputChannels, packedWeights, bias, outputChannels,
+                                        mode, output);
 }
 
 #else
 
 void Network_PointwiseConvolutionWide(const float *input, std::size_t pixels, std::int32_t inputChannels,
-                                      const float *packedWeights, const float *bias, std::int32_t outputChannels,
-                                      NetworkPointwiseMode mode, float *output) {
-  Network_PointwiseConvolutionPortable(input, pixels, inputChannels, packedWeights, bias, outputChannels, mode,
-                                       output);
+                                      const float *packedWeights, const float *bias,
+                                      std::int32_t outputChannels, NetworkPointwiseMode mode, float *output) {
+  Network_PointwiseConvolutionPortable(input, pixels, inputChannels, packedWeights, bias, outputChannels,
+                                       mode, output);
 }
 
 #endif

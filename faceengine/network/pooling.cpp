@@ -50,7 +50,7 @@ void Network_MaxPool(const float *input, NetworkShape inputShape, std::int32_t k
   Pool<true>(input, inputShape, kernel, stride, padding, output);
 }
 
-void Network_AveragePool(const float *input, NetworkShape inputShape, std::int32_t kernel, std::int32_t stride,
-                         NetworkPadding padding, float *output) {
+void Network_AveragePool(const float *input, NetworkShape inputShape, std::int32_t kernel,
+                         std::int32_t stride, NetworkPadding padding, float *output) {
   Pool<false>(input, inputShape, kernel, stride, padding, output);
 }

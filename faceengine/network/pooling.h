@@ -8,5 +8,5 @@
 // the maximum, or the mean, of the inputs it covers (as TensorFlow does).
 void Network_MaxPool(const float *input, NetworkShape inputShape, std::int32_t kernel, std::int32_t stride,
                      NetworkPadding padding, float *output);
-void Network_AveragePool(const float *input, NetworkShape inputShape, std::int32_t kernel, std::int32_t stride,
-                         NetworkPadding padding, float *output);
+void Network_AveragePool(const float *input, NetworkShape inputShape, std::int32_t kernel,
+                         std::int32_t stride, NetworkPadding padding, float *output);

@@ -4,8 +4,8 @@
 
 #include "faceengine/network/convolution.h"
 
-NetworkSeparableConvolution NetworkSeparableConvolution_Take(NetworkParameters &parameters, const char *prefix,
-                                                             std::int32_t inputChannels,
+NetworkSeparableConvolution NetworkSeparableConvolution_Take(NetworkParameters &parameters,
+                                                             const char *prefix, std::int32_t inputChannels,
                                                              std::int32_t outputChannels) {
   char name[128];
   NetworkSeparableConvolution layer{};
@@ -34,8 +34,8 @@ NetworkShape NetworkSeparableConvolution_Run(const NetworkSeparableConvolution &
                                              NetworkPointwiseMode mode, float *output) {
   Network_DepthwiseConvolution(input, inputShape, layer.depthwise, NetworkSeparableKernel, stride,
                                NetworkPadding::Same, temporary);
-  const NetworkShape shape =
-      Network_OutputShape(inputShape, NetworkSeparableKernel, stride, NetworkPadding::Same, layer.outputChannels);
+  const NetworkShape shape = Network_OutputShape(inputShape, NetworkSeparableKernel, stride,
+                                                 NetworkPadding::Same, layer.outputChannels);
   Network_PointwiseConvolution(temporary, static_cast<std::size_t>(shape.height) * shape.width,
                                layer.inputChannels, layer.pointwise, layer.bias, layer.outputChannels, mode,
                                output);

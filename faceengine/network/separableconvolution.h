@@ -22,16 +22,17 @@ constexpr std::int32_t NetworkSeparableKernel = 3;
 
 constexpr std::size_t NetworkSeparableConvolution_Footprint(std::int32_t inputChannels,
                                                             std::int32_t outputChannels) {
-  return NetworkParameters_Footprint(static_cast<std::size_t>(NetworkSeparableKernel * NetworkSeparableKernel) *
-                                     static_cast<std::size_t>(inputChannels)) +
+  return NetworkParameters_Footprint(
+             static_cast<std::size_t>(NetworkSeparableKernel * NetworkSeparableKernel) *
+             static_cast<std::size_t>(inputChannels)) +
          NetworkParameters_Footprint(static_cast<std::size_t>(inputChannels) *
                                      static_cast<std::size_t>(outputChannels)) +
          NetworkParameters_Footprint(static_cast<std::size_t>(outputChannels));
 }
 
 // Takes <prefix>/depthwise_filter, <prefix>/pointwise_filter and <prefix>/bias.
-NetworkSeparableConvolution NetworkSeparableConvolution_Take(NetworkParameters &parameters, const char *prefix,
-                                                             std::int32_t inputChannels,
+NetworkSeparableConvolution NetworkSeparableConvolution_Take(NetworkParameters &parameters,
+                                                             const char *prefix, std::int32_t inputChannels,
                                                              std::int32_t outputChannels);
 
 // temporary holds the depthwise result (the output size times the input channels); output must

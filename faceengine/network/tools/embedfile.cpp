@@ -42,8 +42,8 @@ int main(int argc, char **argv) {
   // Written whole or not at all: a half-written source would break the next build in odd ways.
   const std::string temporary = std::string(argv[2]) + ".part";
   std::FILE *output = std::fopen(temporary.c_str(), "wb");
-  if (!output || std::fwrite(text.data(), 1, text.size(), output) != text.size() || std::fclose(output) != 0 ||
-      std::rename(temporary.c_str(), argv[2]) != 0) {
+  if (!output || std::fwrite(text.data(), 1, text.size(), output) != text.size() ||
+      std::fclose(output) != 0 || std::rename(temporary.c_str(), argv[2]) != 0) {
     std::fprintf(stderr, "vtl_embedfile: cannot write %s\n", argv[2]);
     return 1;
   }

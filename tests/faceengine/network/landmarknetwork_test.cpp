@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faceengine/network/landmarknetwork.h"
@@ -21,7 +22,8 @@ std::vector<float> Pattern() {
   for (int y = 0; y < Side; ++y)
     for (int x = 0; x < Side; ++x)
       for (int c = 0; c < 3; ++c)
-        values[(y * Side + x) * 3 + c] = static_cast<float>(((x * 7 + y * 3 + c * 85) ^ ((x * y) >> 3)) & 255);
+        values[(y * Side + x) * 3 + c] =
+            static_cast<float>(((x * 7 + y * 3 + c * 85) ^ ((x * y) >> 3)) & 255);
   return values;
 }
 
@@ -80,7 +82,8 @@ TEST_P(LandmarkNetwork, MatchesTheReferenceImplementation) {
   EXPECT_EQ(RunNetwork(input, 1), out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crops, LandmarkNetwork, testing::Values("face1", "face2", "face3", "face4", "pattern"));
+INSTANTIATE_TEST_SUITE_P(Crops, LandmarkNetwork,
+                         testing::Values("face1", "face2", "face3", "face4", "pattern"));
 
 // A face's points lie on the crop, and the network tells faces apart: the four crops' points differ.
 TEST(LandmarkNetworkFaces, PointsLieOnTheCropAndFollowTheFace) {
@@ -99,6 +102,21 @@ TEST(LandmarkNetworkFaces, PointsLieOnTheCropAndFollowTheFace) {
         distance += std::abs(all[a][i] - all[b][i]);
       EXPECT_GT(distance / Outputs, 0.005) << "faces " << a << " and " << b;
     }
+}
+
+// Threads that start together (the first of them builds the model) each get the single-thread
+// result: the model is shared and read-only, and a run keeps its state in its own scratch memory.
+TEST(LandmarkNetworkFaces, ConcurrentRunsMatchASingleRun) {
+  const std::vector<float> input = Crop("face2");
+  std::vector<std::vector<float>> results(4);
+  std::vector<std::thread> threads;
+  for (std::vector<float> &result : results)
+    threads.emplace_back([&input, &result] { result = RunNetwork(input, 0); });
+  for (std::thread &thread : threads)
+    thread.join();
+  const std::vector<float> single = RunNetwork(input, 0);
+  for (const std::vector<float> &result : results)
+    EXPECT_EQ(result, single);
 }
 
 } // namespace

@@ -65,31 +65,100 @@ const std::vector<float> Corner3 = {1, 0, 0, 0, 0, 0, 0, 0, 0};
 // Inputs are the ramp of their shape; the expected values are worked by hand.
 const WindowCase WindowCases[] = {
     // 0 1 2 / 3 4 5 / 6 7 8 with a zero border.
-    {"same_stride1_sums", Operation::Convolution, {3, 3, 1}, 3, 1, NetworkPadding::Same, Ones3,
+    {"same_stride1_sums",
+     Operation::Convolution,
+     {3, 3, 1},
+     3,
+     1,
+     NetworkPadding::Same,
+     Ones3,
      {8, 15, 12, 21, 36, 27, 20, 33, 24}},
-    {"same_stride1_corner_tap_reads_the_border", Operation::Convolution, {3, 3, 1}, 3, 1, NetworkPadding::Same,
-     Corner3, {0, 0, 0, 0, 0, 1, 0, 3, 4}},
+    {"same_stride1_corner_tap_reads_the_border",
+     Operation::Convolution,
+     {3, 3, 1},
+     3,
+     1,
+     NetworkPadding::Same,
+     Corner3,
+     {0, 0, 0, 0, 0, 1, 0, 3, 4}},
     // 4x4, stride 2: one padded row and column, all after the input (TensorFlow's rule).
-    {"same_stride2_pads_after", Operation::Convolution, {4, 4, 1}, 3, 2, NetworkPadding::Same, Ones3,
+    {"same_stride2_pads_after",
+     Operation::Convolution,
+     {4, 4, 1},
+     3,
+     2,
+     NetworkPadding::Same,
+     Ones3,
      {45, 39, 66, 50}},
-    {"same_stride2_corner_tap", Operation::Convolution, {4, 4, 1}, 3, 2, NetworkPadding::Same, Corner3,
+    {"same_stride2_corner_tap",
+     Operation::Convolution,
+     {4, 4, 1},
+     3,
+     2,
+     NetworkPadding::Same,
+     Corner3,
      {0, 2, 8, 10}},
     // 5x5, stride 2: two padded, one on each side.
-    {"same_stride2_odd_side", Operation::Convolution, {5, 5, 1}, 3, 2, NetworkPadding::Same, Corner3,
+    {"same_stride2_odd_side",
+     Operation::Convolution,
+     {5, 5, 1},
+     3,
+     2,
+     NetworkPadding::Same,
+     Corner3,
      {0, 0, 0, 0, 6, 8, 0, 16, 18}},
-    {"valid_stride1", Operation::Convolution, {4, 4, 1}, 3, 1, NetworkPadding::Valid, Ones3, {45, 54, 81, 90}},
-    {"valid_stride2", Operation::Convolution, {5, 5, 1}, 3, 2, NetworkPadding::Valid, Corner3, {0, 2, 10, 12}},
-    {"depthwise_same_stride2", Operation::Depthwise, {4, 4, 1}, 3, 2, NetworkPadding::Same, Ones3,
+    {"valid_stride1",
+     Operation::Convolution,
+     {4, 4, 1},
+     3,
+     1,
+     NetworkPadding::Valid,
+     Ones3,
+     {45, 54, 81, 90}},
+    {"valid_stride2",
+     Operation::Convolution,
+     {5, 5, 1},
+     3,
+     2,
+     NetworkPadding::Valid,
+     Corner3,
+     {0, 2, 10, 12}},
+    {"depthwise_same_stride2",
+     Operation::Depthwise,
+     {4, 4, 1},
+     3,
+     2,
+     NetworkPadding::Same,
+     Ones3,
      {45, 39, 66, 50}},
     {"depthwise_valid", Operation::Depthwise, {4, 4, 1}, 3, 1, NetworkPadding::Valid, Corner3, {0, 1, 4, 5}},
     {"max_pool_valid_2x2", Operation::MaxPool, {4, 4, 1}, 2, 2, NetworkPadding::Valid, {}, {5, 7, 13, 15}},
     // Rows: 0 1 2 / 3 4 5; every window covers both rows.
-    {"max_pool_same_stride1", Operation::MaxPool, {2, 3, 1}, 3, 1, NetworkPadding::Same, {}, {4, 5, 5, 4, 5, 5}},
-    {"average_pool_valid", Operation::AveragePool, {4, 4, 1}, 2, 2, NetworkPadding::Valid, {},
+    {"max_pool_same_stride1",
+     Operation::MaxPool,
+     {2, 3, 1},
+     3,
+     1,
+     NetworkPadding::Same,
+     {},
+     {4, 5, 5, 4, 5, 5}},
+    {"average_pool_valid",
+     Operation::AveragePool,
+     {4, 4, 1},
+     2,
+     2,
+     NetworkPadding::Valid,
+     {},
      {2.5f, 4.5f, 10.5f, 12.5f}},
     // Border windows average only the inputs they cover: the corner window holds 0, 1, 3, 4.
-    {"average_pool_same_counts_covered_inputs", Operation::AveragePool, {3, 3, 1}, 3, 1, NetworkPadding::Same,
-     {}, {2, 2.5f, 3, 3.5f, 4, 4.5f, 5, 5.5f, 6}},
+    {"average_pool_same_counts_covered_inputs",
+     Operation::AveragePool,
+     {3, 3, 1},
+     3,
+     1,
+     NetworkPadding::Same,
+     {},
+     {2, 2.5f, 3, 3.5f, 4, 4.5f, 5, 5.5f, 6}},
     {"average_pool_whole_map", Operation::AveragePool, {7, 7, 1}, 7, 2, NetworkPadding::Valid, {}, {24}},
 };
 
@@ -104,7 +173,9 @@ TEST_P(WindowOperation, MatchesHandWorkedValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, WindowOperation, testing::ValuesIn(WindowCases),
-                         [](const testing::TestParamInfo<WindowCase> &row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<WindowCase> &row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(Layers, ConvolutionReadsFiltersAsKernelInputOutput) {
   // One pixel of two channels (1, 10), a 1x1 kernel to three outputs: weights[ci][co].
@@ -168,7 +239,8 @@ std::vector<float> Noise(std::size_t count, std::uint32_t seed) {
   return values;
 }
 
-void ExpectClose(const std::vector<float> &actual, const std::vector<float> &expected, const std::string &what) {
+void ExpectClose(const std::vector<float> &actual, const std::vector<float> &expected,
+                 const std::string &what) {
   ASSERT_EQ(actual.size(), expected.size());
   for (std::size_t i = 0; i < actual.size(); ++i)
     ASSERT_NEAR(actual[i], expected[i], 1e-5 * (1.0 + std::abs(expected[i]))) << what << " at " << i;
@@ -214,11 +286,12 @@ TEST(Layers, WidePathsAgreeWithPortablePaths) {
          {NetworkPointwiseMode::Store, NetworkPointwiseMode::StoreRelu, NetworkPointwiseMode::Accumulate}) {
       std::vector<float> portable(size.pixels * size.outputs, 0.25f);
       std::vector<float> wide(portable);
-      Network_PointwiseConvolutionPortable(input.data(), size.pixels, size.inputs, weights.data(), bias.data(),
-                                           size.outputs, mode, portable.data());
+      Network_PointwiseConvolutionPortable(input.data(), size.pixels, size.inputs, weights.data(),
+                                           bias.data(), size.outputs, mode, portable.data());
       Network_PointwiseConvolutionWide(input.data(), size.pixels, size.inputs, weights.data(), bias.data(),
                                        size.outputs, mode, wide.data());
-      ExpectClose(wide, portable, "pointwise " + std::to_string(size.inputs) + " -> " + std::to_string(size.outputs));
+      ExpectClose(wide, portable,
+                  "pointwise " + std::to_string(size.inputs) + " -> " + std::to_string(size.outputs));
     }
   }
   struct Window {
@@ -227,8 +300,9 @@ TEST(Layers, WidePathsAgreeWithPortablePaths) {
     std::int32_t stride;
     NetworkPadding padding;
   };
-  for (const Window w : {Window{{15, 12, 3}, 32, 2, NetworkPadding::Same}, Window{{9, 8, 40}, 40, 1, NetworkPadding::Same},
-                         Window{{7, 9, 64}, 24, 2, NetworkPadding::Valid}, Window{{5, 5, 12}, 12, 1, NetworkPadding::Same}}) {
+  for (const Window w :
+       {Window{{15, 12, 3}, 32, 2, NetworkPadding::Same}, Window{{9, 8, 40}, 40, 1, NetworkPadding::Same},
+        Window{{7, 9, 64}, 24, 2, NetworkPadding::Valid}, Window{{5, 5, 12}, 12, 1, NetworkPadding::Same}}) {
     const NetworkShape shape = Network_OutputShape(w.input, 3, w.stride, w.padding, w.outputs);
     const std::vector<float> input = Noise(NetworkShape_Count(w.input), 7);
     const std::vector<float> filters = Noise(9 * static_cast<std::size_t>(w.input.channels) * w.outputs, 8);
@@ -237,15 +311,17 @@ TEST(Layers, WidePathsAgreeWithPortablePaths) {
     std::vector<float> wide(portable.size());
     Network_ConvolutionPortable(input.data(), w.input, filters.data(), bias.data(), 3, w.outputs, w.stride,
                                 w.padding, portable.data());
-    Network_ConvolutionWide(input.data(), w.input, filters.data(), bias.data(), 3, w.outputs, w.stride, w.padding,
-                            wide.data());
+    Network_ConvolutionWide(input.data(), w.input, filters.data(), bias.data(), 3, w.outputs, w.stride,
+                            w.padding, wide.data());
     ExpectClose(wide, portable, "convolution to " + std::to_string(w.outputs));
-    const NetworkShape depthwiseShape = Network_OutputShape(w.input, 3, w.stride, w.padding, w.input.channels);
+    const NetworkShape depthwiseShape =
+        Network_OutputShape(w.input, 3, w.stride, w.padding, w.input.channels);
     portable.assign(NetworkShape_Count(depthwiseShape), 0.0f);
     wide.assign(portable.size(), 0.0f);
     Network_DepthwiseConvolutionPortable(input.data(), w.input, filters.data(), 3, w.stride, w.padding,
                                          portable.data());
-    Network_DepthwiseConvolutionWide(input.data(), w.input, filters.data(), 3, w.stride, w.padding, wide.data());
+    Network_DepthwiseConvolutionWide(input.data(), w.input, filters.data(), 3, w.stride, w.padding,
+                                     wide.data());
     ExpectClose(wide, portable, "depthwise of " + std::to_string(w.input.channels));
   }
 }

@@ -101,7 +101,8 @@ TEST(NetworkWeights, TruncatedModelIsRefusedAtEveryCut) {
   for (std::size_t cut = 0; cut < model.size(); cut += cut < 256 ? 1 : 509) {
     std::vector<std::uint8_t> part(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(cut));
     const NetworkWeightsStatus status = ReadBytes(part);
-    ASSERT_TRUE(status == NetworkWeightsStatus::Truncated) << "cut at " << cut << ": " << NetworkWeights_StatusText(status);
+    ASSERT_TRUE(status == NetworkWeightsStatus::Truncated)
+        << "cut at " << cut << ": " << NetworkWeights_StatusText(status);
     if (cut >= 16) {
       SetUnsigned(part, 12, static_cast<std::uint32_t>(cut), 4);
       ASSERT_EQ(ReadBytes(part), NetworkWeightsStatus::Truncated) << "mended cut at " << cut;
@@ -150,7 +151,9 @@ TEST_P(DamagedWeights, GiveTheirStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NetworkWeights, DamagedWeights, testing::ValuesIn(DamageCases),
-                         [](const testing::TestParamInfo<DamageCase> &row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<DamageCase> &row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(NetworkWeights, ExtraBytesAfterTheLastTensorAreRefused) {
   std::vector<std::uint8_t> bytes = SmallFile();
