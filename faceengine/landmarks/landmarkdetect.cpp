@@ -1,5 +1,6 @@
 #include "faceengine/landmarks/landmarkdetect.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -69,6 +70,18 @@ FaceEngineStatus fitAround(const BeautyImage *image, LandmarkResult *r, std::int
   return LandmarkLocator_FitNetwork(image, r, shape, crop);
 }
 
+// Without eyes the face box is the network's crop: its own training crops were detector boxes, and a
+// crop around the mean shape placed from a box can miss most of the face.
+FaceEngineStatus fitOnBox(const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
+  const LandmarkLocatorFace &f = r->face;
+  LandmarkCrop crop;
+  crop.angle = r->work->angle;
+  crop.centreX = f.x * 1024 + f.width * 512;
+  crop.centreY = f.y * 1024 + f.height * 512;
+  crop.side = std::max(f.width, f.height) * 1024;
+  return LandmarkLocator_FitNetwork(image, r, shape, crop);
+}
+
 // One face from its placement to its fit; the running status of the detection.
 FaceEngineStatus fitFace(LandmarkLocator *locator, const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
   FaceEngineStatus a = LandmarkLocator_InitPose(r, locator->level1, locator->referenceSize, locator->pinEyes);
@@ -85,7 +98,7 @@ FaceEngineStatus fitFace(LandmarkLocator *locator, const BeautyImage *image, Lan
   const bool eyes = eyesGiven(r->face);
   const int passes = eyes ? 2 : 3;
   for (int j = 0; j < passes; ++j) {
-    a = fitAround(image, r, shape);
+    a = (j == 0 && !eyes) ? fitOnBox(image, r, shape) : fitAround(image, r, shape);
     if (a != 0) {
       work->residual = 0;
       if (a == FaceStatus_Unsupported) {
