@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -70,6 +71,14 @@ FaceEngineStatus fitAround(const BeautyImage *image, LandmarkResult *r, std::int
   return LandmarkLocator_FitNetwork(image, r, shape, crop);
 }
 
+// Two crops within 1/64 of their side of each other in place and size.
+bool settled(const LandmarkCrop &a, const LandmarkCrop &b) {
+  const std::int64_t tolerance = a.side / 64;
+  return std::llabs(static_cast<std::int64_t>(a.centreX) - b.centreX) <= tolerance &&
+         std::llabs(static_cast<std::int64_t>(a.centreY) - b.centreY) <= tolerance &&
+         std::llabs(static_cast<std::int64_t>(a.side) - b.side) <= tolerance;
+}
+
 // Without eyes the face box is the network's crop: its own training crops were detector boxes, and a
 // crop around the mean shape placed from a box can miss most of the face.
 FaceEngineStatus fitOnBox(const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
@@ -132,13 +141,22 @@ FaceEngineStatus fitFace(LandmarkLocator *locator, const BeautyImage *image, Lan
     if (a != 0)
       return a;
   }
-  // The refinement: once more on a crop re-centred on the fit.
+  // The refinement: crops re-centred on the fit until the crop settles. A start from the eyes alone
+  // can be a fifth off the face's size, and each pass closes about half of what is left.
   if (locator->modelLevels >= 2) {
-    a = fitAround(image, r, shape);
-    if (a == FaceStatus_Unsupported)
-      return FaceStatus_Ok;
-    if (a != 0)
-      return a;
+    LandmarkCrop used{};
+    for (int k = 0; k < LandmarkMostRefinements; ++k) {
+      LandmarkCrop crop;
+      LandmarkLocator_CropAroundPoints(work->points, LandmarkLocator_EyeLineAngle(work->points), &crop);
+      if (k > 0 && settled(used, crop))
+        break;
+      a = LandmarkLocator_FitNetwork(image, r, shape, crop);
+      if (a == FaceStatus_Unsupported)
+        return FaceStatus_Ok;
+      if (a != 0)
+        return a;
+      used = crop;
+    }
   }
   r->status = LandmarkResult_Fitted;
   if (locator->pinEyes) {

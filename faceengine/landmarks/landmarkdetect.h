@@ -19,6 +19,8 @@ void LandmarkLocator_InstallNetwork(const LandmarkNetworkBinding *binding);
 constexpr std::int32_t LandmarkCropSide = 112;
 // Faces whose crop is narrower than half the network's input are too small to follow.
 constexpr std::int32_t LandmarkSmallestCrop = LandmarkCropSide / 2;
+// Re-centred passes after the first fit, at most.
+constexpr int LandmarkMostRefinements = 6;
 
 // Fits every face set since the last detection: 0; -4 (null locator or image); -7 (a format without
 // an 8-bit luma first plane); -6 (no landmark network built in); -3 (out of memory: faces not reached
