@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -111,6 +112,12 @@ TEST_F(DetectFixture, RealFacesGetTheirPointsWithAndWithoutEyes) {
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(LandmarkLocator_ResultAt(locator, i)->status, LandmarkResult_Fitted);
       expectOnTheFace(points(i), f, std::string(f.file) + (i == 0 ? " with eyes" : " from its box"));
+      // The crop around the fit is the square the package's detector gave the network.
+      LandmarkCrop crop;
+      const std::int32_t *fit = LandmarkLocator_ResultAt(locator, i)->work->points;
+      LandmarkLocator_CropAroundPoints(fit, LandmarkLocator_EyeLineAngle(fit), &crop);
+      EXPECT_NEAR(crop.side / 1024.0, std::max(f.box[2], f.box[3]), 0.08 * std::max(f.box[2], f.box[3])) << f.file;
+      EXPECT_NEAR(crop.centreX / 1024.0, f.box[0] + f.box[2] / 2, 0.08 * f.box[3]) << f.file;
     }
     // The face without eyes had its eyes and mouth measured from the fit.
     const LandmarkLocatorFace *measured = LandmarkLocator_GetResult(locator, 1);
