@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "faceengine/eyecascade/eyecascade.h"
+#include "faceengine/landmarks/landmarklocator.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/enginesession.h"
@@ -190,12 +191,20 @@ TEST_F(FaceAdapterTest, TheAspectGuardRefusesMoreThanTwentyToOne) {
   EXPECT_TRUE(m_adapter.detectAndAnalyseFaces(accepted.descriptor, true, true, &session(), nullptr, 0));
 }
 
+FaceEngineStatus createNoLocator(FaceAllocator *, const LandmarkLocatorParams *, LandmarkLocator **) {
+  return FaceStatus_Unsupported;
+}
+const LandmarkLocatorModule kNoLocatorModule = {nullptr, nullptr, &createNoLocator};
+
 TEST_F(FaceAdapterTest, DetectedFacesStayWithoutLandmarksAndGetRecommendations) {
   ImageReadRequest read;
   ImageReadResult photo;
   ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
-  ASSERT_TRUE(
-      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0));
+  LandmarkLocator_InstallModule(&kNoLocatorModule);
+  const bool analysed =
+      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0);
+  LandmarkLocator_InstallModule(nullptr);
+  ASSERT_TRUE(analysed);
   VTL_FACE *faces = nullptr;
   int count = 0;
   ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
