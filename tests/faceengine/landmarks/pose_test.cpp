@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "faceengine/kit/faceallocator.h"
+#include "faceengine/kit/facetestallocator.h"
 #include "faceengine/landmarks/landmarkmeanshape.h"
 #include "faceengine/landmarks/landmarkpose.h"
 
@@ -111,6 +112,18 @@ TEST_F(PoseFixture, ADegenerateShapeIsAnsweredWithoutPlacement) {
   EXPECT_EQ(LandmarkLocator_InitPose(&result, &level1, 220, 0), 102) << "from the eyes";
   EXPECT_EQ(result.work->scaleX, 0);
   EXPECT_EQ(result.work->scaleY, 0);
+}
+
+TEST_F(PoseFixture, NoMemoryForTheWorkRecordChangesNothing) {
+  FaceTestAllocator failing;
+  FaceTestAllocator_Init(&failing, 1);
+  result.allocator = FaceTestAllocator_Base(&failing);
+  eyes(100, 200, 160, 200);
+  result.face.rollAngle = 7;
+  EXPECT_EQ(LandmarkLocator_InitPose(&result, &level1, 220, 0), FaceStatus_OutOfMemory);
+  EXPECT_EQ(result.work, nullptr);
+  EXPECT_EQ(result.face.rollAngle, 7);
+  result.allocator = FaceAllocator_Builtin();
 }
 
 TEST_F(PoseFixture, ThePlacedMeanShapeLiesOnTheGivenEyes) {
