@@ -1,7 +1,9 @@
 #!/usr/bin/env node
-// Runs the face-api package's own 68-point landmark network (TensorFlow.js, pure-JavaScript CPU
-// backend) on the test crops and writes the 136 outputs of each as the expected values of
-// tests/faceengine/network. Run through scripts/face-reference.sh, which sets up the packages.
+// Runs the face-api package's own 68-point landmark network and its age and gender network
+// (TensorFlow.js, pure-JavaScript CPU backend) on the test crops and writes their outputs as the
+// expected values of tests/faceengine/network: the 136 landmark outputs of each crop, and its age and
+// its two gender probabilities (male, female). Run through scripts/face-reference.sh, which sets up the
+// packages.
 //   node face-reference.js <unpacked face-api package> <test data folder>
 'use strict';
 
@@ -48,19 +50,26 @@ async function main() {
   await tf.setBackend('cpu');
   await tf.ready();
   await faceapi.nets.faceLandmark68Net.loadFromDisk(path.join(packageFolder, 'model'));
+  await faceapi.nets.ageGenderNet.loadFromDisk(path.join(packageFolder, 'model'));
   const cases = [
     ['face1', crop('face1.rgb')], ['face2', crop('face2.rgb')], ['face3', crop('face3.rgb')],
     ['face4', crop('face4.rgb')], ['pattern', pattern()],
   ];
-  const lines = [`# 136 outputs per case of face-api ${faceapi.version} on TensorFlow.js ${tf.version_core} (${tf.getBackend()})`];
+  const run = `face-api ${faceapi.version} on TensorFlow.js ${tf.version_core} (${tf.getBackend()})`;
+  const lines = [`# 136 outputs per case of ${run}`];
+  const ageGender = [`# age, male and female probability per case of ${run}`];
   for (const [name, values] of cases) {
     const input = tf.tensor3d(values, [side, side, 3], 'float32');
     const output = faceapi.nets.faceLandmark68Net.runNet(await faceapi.toNetInput(input));
     const data = await output.data();
     lines.push(name, Array.from(data, (v) => v.toPrecision(9)).join(' '));
-    tf.dispose([input, output]);
+    const { age, gender } = faceapi.nets.ageGenderNet.forwardInput(await faceapi.toNetInput(input));
+    const estimate = [...(await age.data()), ...(await gender.data())];
+    ageGender.push(name, estimate.map((v) => v.toPrecision(9)).join(' '));
+    tf.dispose([input, output, age, gender]);
   }
   fs.writeFileSync(path.join(dataFolder, 'landmarks_expected.txt'), `${lines.join('\n')}\n`);
+  fs.writeFileSync(path.join(dataFolder, 'agegender_expected.txt'), `${ageGender.join('\n')}\n`);
 }
 
 main().catch((error) => { process.stderr.write(`${error.stack}\n`); process.exit(1); });

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes tests/faceengine/network/data/landmarks_expected.txt: the face-api package's landmark network
-# on TensorFlow.js 4.22.0 (pure-JavaScript CPU backend), both installed into a temporary folder.
+# Writes tests/faceengine/network/data/landmarks_expected.txt and agegender_expected.txt: the face-api
+# package's landmark and age and gender networks on TensorFlow.js 4.22.0 (pure-JavaScript CPU backend),
+# both installed into a temporary folder.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

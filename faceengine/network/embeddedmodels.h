@@ -6,3 +6,5 @@
 // their definitions).
 extern const unsigned char LandmarkModelBytes[];
 extern const std::size_t LandmarkModelByteCount;
+extern const unsigned char AgeGenderModelBytes[];
+extern const std::size_t AgeGenderModelByteCount;

@@ -7,6 +7,7 @@
 
 #include "faceengine/network/convolution.h"
 #include "faceengine/network/denselayer.h"
+#include "faceengine/network/elementwise.h"
 #include "faceengine/network/pointwiseconvolution.h"
 #include "faceengine/network/pooling.h"
 #include "faceengine/network/widepath.h"
@@ -335,6 +336,28 @@ TEST(Layers, DenseReadsWeightsAsInputOutput) {
   EXPECT_FLOAT_EQ(output[0], -2.0f);
   EXPECT_FLOAT_EQ(output[1], 0.0f);
   EXPECT_FLOAT_EQ(output[2], -1.0f);
+}
+
+// Large logits would overflow exp() unless the largest is taken off first; the probabilities still
+// sum to 1 and keep their ratios.
+TEST(Layers, SoftmaxTakesOffTheLargestValue) {
+  float logits[] = {100.0f, 100.0f + std::log(3.0f), -5.0f};
+  Network_Softmax(logits, 3);
+  EXPECT_NEAR(logits[0], 0.25f, 1e-5f);
+  EXPECT_NEAR(logits[1], 0.75f, 1e-5f);
+  EXPECT_NEAR(logits[2], 0.0f, 1e-6f);
+  float one[] = {-7.0f};
+  Network_Softmax(one, 1);
+  EXPECT_FLOAT_EQ(one[0], 1.0f);
+}
+
+TEST(Layers, AddSumsElementwise) {
+  float values[] = {1, -2, 3};
+  const float addend[] = {0.5f, 2, -4};
+  Network_Add(values, addend, 3);
+  EXPECT_FLOAT_EQ(values[0], 1.5f);
+  EXPECT_FLOAT_EQ(values[1], 0.0f);
+  EXPECT_FLOAT_EQ(values[2], -1.0f);
 }
 
 } // namespace
