@@ -1,5 +1,6 @@
 #include "faceengine/analysis/agegender.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -14,6 +15,8 @@ const AgeGenderOperations kOperations = {&AgeGender_Destroy, &AgeGender_SetParam
                                          &AgeGender_Reserved, &AgeGender_GetFaceResult};
 
 constexpr std::int32_t DefaultCapacity = 20;
+
+std::atomic<const AgeGenderModule *> g_installed{nullptr};
 
 void FreeBuffers(AgeGenderClassifier *classifier) {
   Beauty_Free(classifier->allocator, classifier->records);
@@ -71,7 +74,12 @@ AgeGenderFaceRecord *RecordAt(AgeGenderClassifier *classifier, std::int32_t inde
 } // namespace
 
 const AgeGenderModule *AgeGender_GetModule() {
-  return &kModule;
+  const AgeGenderModule *installed = g_installed.load();
+  return installed != nullptr ? installed : &kModule;
+}
+
+void AgeGender_InstallModule(const AgeGenderModule *module) {
+  g_installed.store(module);
 }
 
 const AgeGenderInfo *AgeGender_GetInfo(const AgeGenderModule *) {

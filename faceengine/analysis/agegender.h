@@ -92,7 +92,11 @@ struct AgeGenderClassifier {
   std::uint8_t *matchFlags;
 };
 
+// The installed module: the built-in one unless another was installed.
 const AgeGenderModule *AgeGender_GetModule();
+// Makes another classifier the process's one (null: the built-in one again), so the engine can be
+// tested against scripted classes.
+void AgeGender_InstallModule(const AgeGenderModule *module);
 const AgeGenderInfo *AgeGender_GetInfo(const AgeGenderModule *module);
 FaceEngineStatus AgeGender_Create(const AgeGenderModule *module, FaceAllocator *allocator,
                                   AgeGenderClassifier **classifier);

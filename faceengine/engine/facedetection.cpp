@@ -151,44 +151,49 @@ FaceEngineStatus locateLandmarks(FaceEngine *engine, const BeautyImage *image, V
 }
 
 // Stores the classifier's first result of every face with a landmark array; 0, 97 or the failing code.
+// The faces go to the classifier in chunks of its capacity, so any number of faces is classified.
 FaceEngineStatus classifyFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
                                std::int32_t count) {
   GrayCopy copy(engine->allocator);
   FaceEngineStatus status = copy.make(image, 640);
   if (status != FaceStatus_Ok)
     return status;
-  const std::uint32_t bytes = FaceEngine_ArraySize(count, sizeof(AgeGenderFace));
+  const std::int32_t chunk = std::min<std::int32_t>(count, FaceEngineMaxFaces);
+  const std::uint32_t bytes = FaceEngine_ArraySize(chunk, sizeof(AgeGenderFace));
   auto *records = static_cast<AgeGenderFace *>(Beauty_Alloc(engine->allocator, bytes));
   if (!records)
     return FaceStatus_OutOfMemory;
   const std::int32_t k = factorBetween(*image, copy.copy);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const VTL_FACE &f = faces[i];
-    records[i] = {sizeof(AgeGenderFace),
-                  Beauty_ScaleQ10(f.x, k),
-                  Beauty_ScaleQ10(f.y, k),
-                  Beauty_ScaleQ10(f.width, k),
-                  Beauty_ScaleQ10(f.height, k),
-                  Beauty_ScaleQ10(f.eye1.x, k),
-                  Beauty_ScaleQ10(f.eye1.y, k),
-                  Beauty_ScaleQ10(f.eye2.x, k),
-                  Beauty_ScaleQ10(f.eye2.y, k),
-                  f.id,
-                  0};
-  }
   const AgeGenderModule *module = AgeGender_GetModule();
   AgeGenderClassifier *classifier = nullptr;
-  status = module->create(module, engine->allocator, &classifier);
+  status = module->operations->create(module, engine->allocator, &classifier);
   if (status == FaceStatus_Ok && classifier) {
     const AgeGenderParams params = {sizeof(AgeGenderParams), FaceEngineMaxFaces, 1};
     status = classifier->operations->setParameters(classifier, &params);
-    if (status == FaceStatus_Ok)
-      status = classifier->operations->classify(classifier, 1, records, count, &copy.gray);
-    for (std::int32_t j = 0; j < count && status == FaceStatus_Ok; ++j) {
-      std::int32_t first = 0, second = 0;
-      if (classifier->operations->getFaceResult(classifier, j, &first, &second) == FaceStatus_Ok &&
-          faces[j].landmarks && faces[j].landmarkCount >= 0 && faces[j].landmarkCount <= FaceLandmarkPoints)
-        faces[j].landmarks[faces[j].landmarkCount] = {0, first};
+    for (std::int32_t start = 0; start < count && status == FaceStatus_Ok; start += chunk) {
+      const std::int32_t n = std::min(chunk, count - start);
+      for (std::int32_t i = 0; i < n; ++i) {
+        const VTL_FACE &f = faces[start + i];
+        records[i] = {sizeof(AgeGenderFace),
+                      Beauty_ScaleQ10(f.x, k),
+                      Beauty_ScaleQ10(f.y, k),
+                      Beauty_ScaleQ10(f.width, k),
+                      Beauty_ScaleQ10(f.height, k),
+                      Beauty_ScaleQ10(f.eye1.x, k),
+                      Beauty_ScaleQ10(f.eye1.y, k),
+                      Beauty_ScaleQ10(f.eye2.x, k),
+                      Beauty_ScaleQ10(f.eye2.y, k),
+                      f.id,
+                      0};
+      }
+      status = classifier->operations->classify(classifier, 1, records, n, &copy.gray);
+      for (std::int32_t j = 0; j < n && status == FaceStatus_Ok; ++j) {
+        VTL_FACE &face = faces[start + j];
+        std::int32_t first = 0, second = 0;
+        if (classifier->operations->getFaceResult(classifier, j, &first, &second) == FaceStatus_Ok &&
+            face.landmarks && face.landmarkCount >= 0 && face.landmarkCount <= FaceLandmarkPoints)
+          face.landmarks[face.landmarkCount] = {0, first};
+      }
     }
     classifier->operations->destroy(classifier);
   } else if (status == FaceStatus_Ok) {

@@ -63,14 +63,17 @@ struct AgeGenderModel {
 };
 
 constexpr std::size_t ParameterFloats() {
-  std::size_t floats = NetworkParameters_Footprint(FirstKernel * FirstKernel * InputChannels * FirstChannels) +
-                       NetworkParameters_Footprint(FirstChannels);
+  std::size_t floats =
+      NetworkParameters_Footprint(FirstKernel * FirstKernel * InputChannels * FirstChannels) +
+      NetworkParameters_Footprint(FirstChannels);
   for (std::int32_t block = 0; block < ReductionCount; ++block) {
     const std::int32_t in = ReductionInputs[block], out = ReductionOutputs[block];
-    floats += NetworkSeparableConvolution_Footprint(in, out) + NetworkSeparableConvolution_Footprint(out, out) +
-              NetworkParameters_Footprint(static_cast<std::size_t>(in) * out) + NetworkParameters_Footprint(out);
+    floats +=
+        NetworkSeparableConvolution_Footprint(in, out) + NetworkSeparableConvolution_Footprint(out, out) +
+        NetworkParameters_Footprint(static_cast<std::size_t>(in) * out) + NetworkParameters_Footprint(out);
   }
-  floats += MainBlockCount * MainConvolutions * NetworkSeparableConvolution_Footprint(MainChannels, MainChannels);
+  floats +=
+      MainBlockCount * MainConvolutions * NetworkSeparableConvolution_Footprint(MainChannels, MainChannels);
   floats += NetworkSeparableConvolution_Footprint(ReductionOutputs[ReductionCount - 1], FeatureCount);
   return floats + NetworkParameters_Footprint(FeatureCount) + NetworkParameters_Footprint(1) +
          NetworkParameters_Footprint(static_cast<std::size_t>(FeatureCount) * GenderCount) +
@@ -84,8 +87,8 @@ constexpr std::int32_t TensorCount() {
 // Written once, while the model below is built, and only read after.
 alignas(32) float g_parameters[ParameterFloats()];
 
-const char *const ReductionNames[ReductionCount] = {"entry_flow/reduction_block_0", "entry_flow/reduction_block_1",
-                                                    "exit_flow/reduction_block"};
+const char *const ReductionNames[ReductionCount] = {
+    "entry_flow/reduction_block_0", "entry_flow/reduction_block_1", "exit_flow/reduction_block"};
 
 AgeGenderModel LoadModel() {
   AgeGenderModel model{};
@@ -117,7 +120,8 @@ AgeGenderModel LoadModel() {
     for (std::int32_t conv = 0; conv < MainConvolutions; ++conv) {
       std::snprintf(name, sizeof name, "middle_flow/main_block_%d/separable_conv%d", static_cast<int>(block),
                     static_cast<int>(conv));
-      model.main[block][conv] = NetworkSeparableConvolution_Take(parameters, name, MainChannels, MainChannels);
+      model.main[block][conv] =
+          NetworkSeparableConvolution_Take(parameters, name, MainChannels, MainChannels);
     }
   }
   model.last = NetworkSeparableConvolution_Take(parameters, "exit_flow/separable_conv",
@@ -150,7 +154,8 @@ struct Maps {
 };
 
 // Reads maps.input (left as it is), leaves the block's result in maps.output.
-NetworkShape RunReduction(const ReductionBlock &block, const Maps &maps, NetworkShape shape, bool activateInput) {
+NetworkShape RunReduction(const ReductionBlock &block, const Maps &maps, NetworkShape shape,
+                          bool activateInput) {
   const float *first = maps.input;
   if (activateInput) {
     CopyRelu(maps.input, NetworkShape_Count(shape), maps.spare);
@@ -158,26 +163,28 @@ NetworkShape RunReduction(const ReductionBlock &block, const Maps &maps, Network
   }
   const NetworkShape wide = NetworkSeparableConvolution_Run(block.first, first, shape, 1, maps.temporary,
                                                             NetworkPointwiseMode::StoreRelu, maps.output);
-  NetworkSeparableConvolution_Run(block.second, maps.output, wide, 1, maps.temporary, NetworkPointwiseMode::Store,
-                                  maps.spare);
+  NetworkSeparableConvolution_Run(block.second, maps.output, wide, 1, maps.temporary,
+                                  NetworkPointwiseMode::Store, maps.spare);
   Network_MaxPool(maps.spare, wide, PoolKernel, Stride, NetworkPadding::Same, maps.output);
-  const NetworkShape reduced = Network_OutputShape(wide, PoolKernel, Stride, NetworkPadding::Same, wide.channels);
-  Network_Convolution(maps.input, shape, block.expansionFilters, block.expansionBias, 1, wide.channels, Stride,
-                      NetworkPadding::Same, maps.temporary);
+  const NetworkShape reduced =
+      Network_OutputShape(wide, PoolKernel, Stride, NetworkPadding::Same, wide.channels);
+  Network_Convolution(maps.input, shape, block.expansionFilters, block.expansionBias, 1, wide.channels,
+                      Stride, NetworkPadding::Same, maps.temporary);
   Network_Add(maps.output, maps.temporary, NetworkShape_Count(reduced));
   return reduced;
 }
 
 // Adds the block's three convolutions to maps.input in place.
-void RunMain(const NetworkSeparableConvolution (&block)[MainConvolutions], const Maps &maps, NetworkShape shape) {
+void RunMain(const NetworkSeparableConvolution (&block)[MainConvolutions], const Maps &maps,
+             NetworkShape shape) {
   const std::size_t count = NetworkShape_Count(shape);
   CopyRelu(maps.input, count, maps.spare);
-  NetworkSeparableConvolution_Run(block[0], maps.spare, shape, 1, maps.temporary, NetworkPointwiseMode::StoreRelu,
-                                  maps.output);
-  NetworkSeparableConvolution_Run(block[1], maps.output, shape, 1, maps.temporary, NetworkPointwiseMode::StoreRelu,
-                                  maps.spare);
-  NetworkSeparableConvolution_Run(block[2], maps.spare, shape, 1, maps.temporary, NetworkPointwiseMode::Accumulate,
-                                  maps.input);
+  NetworkSeparableConvolution_Run(block[0], maps.spare, shape, 1, maps.temporary,
+                                  NetworkPointwiseMode::StoreRelu, maps.output);
+  NetworkSeparableConvolution_Run(block[1], maps.output, shape, 1, maps.temporary,
+                                  NetworkPointwiseMode::StoreRelu, maps.spare);
+  NetworkSeparableConvolution_Run(block[2], maps.spare, shape, 1, maps.temporary,
+                                  NetworkPointwiseMode::Accumulate, maps.input);
 }
 
 } // namespace
@@ -200,8 +207,8 @@ bool AgeGenderNetwork_Run(const float *input, AgeGenderNetworkOutput *out, void 
   for (std::size_t p = 0; p < pixels; ++p)
     for (std::int32_t c = 0; c < InputChannels; ++c)
       maps.spare[p * InputChannels + c] = (input[p * InputChannels + c] - MeanRgb[c]) / 255.0f;
-  Network_Convolution(maps.spare, shape, model.firstFilters, model.firstBias, FirstKernel, FirstChannels, Stride,
-                      NetworkPadding::Same, maps.input);
+  Network_Convolution(maps.spare, shape, model.firstFilters, model.firstBias, FirstKernel, FirstChannels,
+                      Stride, NetworkPadding::Same, maps.input);
   shape = Network_OutputShape(shape, FirstKernel, Stride, NetworkPadding::Same, FirstChannels);
   Network_Relu(maps.input, NetworkShape_Count(shape));
 

@@ -62,6 +62,7 @@ TEST_F(EngineImageTest, WithoutTheLandmarkLocatorTheAnalysisIsUnsupportedAndLeav
 }
 
 TEST_F(EngineImageTest, EveryFaceGetsRecommendationsEvenWhenOneCrossesThePhotoEdge) {
+  const ClassifierUnavailable unclassified;
   TestPicture picture(400, 300);
   // The second face's box, made from its eyes, reaches past the right edge.
   VTL_FACE faces[2] = {faceWithEyes(0, {100, 100}, {150, 100}), faceWithEyes(0, {330, 120}, {390, 120})};
@@ -180,6 +181,8 @@ namespace {
 // A face of the given class on a picture whose face skin is flat or rough.
 FaceBeautyConfig recommendFor(FaceEngine *engine, std::int32_t cls, bool rough, VTL_FACE **list,
                               std::int32_t *count) {
+  // The class stays the one given.
+  const ClassifierUnavailable unclassified;
   TestPicture picture(400, 300);
   if (rough) {
     for (std::uint32_t y = 0; y < 300; ++y)

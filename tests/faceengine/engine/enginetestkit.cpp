@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "faceengine/analysis/agegender.h"
+
 TestPicture::TestPicture(std::uint32_t width, std::uint32_t height, std::uint8_t luma) {
   const std::uint32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
   pixels.assign(std::size_t(width) * height + 2 * std::size_t(cw) * ch, 128);
@@ -26,4 +28,26 @@ VTL_FACE faceWithEyes(std::int32_t id, VTL_POINT eye1, VTL_POINT eye2) {
   face.y = int(cy - side / 2);
   face.width = face.height = int(side);
   return face;
+}
+
+namespace {
+
+FaceEngineStatus createNoClassifier(const AgeGenderModule *, FaceAllocator *,
+                                    AgeGenderClassifier **classifier) {
+  if (classifier)
+    *classifier = nullptr;
+  return FaceStatus_Unsupported;
+}
+
+const AgeGenderModuleOperations kNoClassifierOperations = {nullptr, &createNoClassifier, nullptr};
+const AgeGenderModule kNoClassifier = {&kNoClassifierOperations};
+
+} // namespace
+
+ClassifierUnavailable::ClassifierUnavailable() {
+  AgeGender_InstallModule(&kNoClassifier);
+}
+
+ClassifierUnavailable::~ClassifierUnavailable() {
+  AgeGender_InstallModule(nullptr);
 }

@@ -23,3 +23,12 @@ struct CountingAllocator {
 
 // A face made from its eyes as the application makes one: box and roll from the eyes, nothing else.
 VTL_FACE faceWithEyes(std::int32_t id, VTL_POINT eye1, VTL_POINT eye2);
+
+// While it lives, the engine's classifier cannot be created (as before it was built in), so a face
+// keeps the class a test gives it.
+struct ClassifierUnavailable {
+  ClassifierUnavailable();
+  ~ClassifierUnavailable();
+  ClassifierUnavailable(const ClassifierUnavailable &) = delete;
+  ClassifierUnavailable &operator=(const ClassifierUnavailable &) = delete;
+};

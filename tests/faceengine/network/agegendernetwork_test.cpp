@@ -76,6 +76,7 @@ TEST_P(AgeGenderNetwork, MatchesTheReferenceImplementation) {
   EXPECT_EQ(shifted.male, out.male);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crops, AgeGenderNetwork, testing::Values("face1", "face2", "face3", "face4", "pattern"));
+INSTANTIATE_TEST_SUITE_P(Crops, AgeGenderNetwork,
+                         testing::Values("face1", "face2", "face3", "face4", "pattern"));
 
 } // namespace
