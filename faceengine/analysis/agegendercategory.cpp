@@ -19,20 +19,25 @@ struct CategoryRow {
 
 // The first row that fits gives the category. The categories differ only in the retouching levels
 // the library recommends for them, so each row gives the faces it covers the levels that suit them:
-// - unsure of the gender, or a child (under 13): 0, the levels every face starts from (mild
-//   smoothing, blemish removal and eye enhancement; no slimming, skin toning, teeth whitening or eye
-//   enlargement), which presume nothing of the face;
-// - a woman from 13 up to 40: 1, the strongest eye enhancement, skin toning, face slimming, the eye
-//   enlargement of the first eye table and smoothing at half the skin's texture level;
+// - unsure of the gender, or a child: 0, the levels every face starts from (mild smoothing, blemish
+//   removal and eye enhancement; no slimming, skin toning, teeth whitening or eye enlargement), which
+//   presume nothing of the face. A child is under 10 by the network, which on our gray patches reads
+//   adults some years younger than the package does on its colour crops;
+// - a woman up to 40: 1, the strongest eye enhancement, skin toning, face slimming, the eye enlargement
+//   of the first eye table and smoothing at half the skin's texture level;
 // - a woman from 40: 2, smoothing of the strongest type at the skin's full texture level, the
 //   strongest blemish removal, skin toning, lighter slimming and the larger second eye table;
-// - a man from 13: 4, teeth whitening and smoothing at half the texture level, and no skin toning,
-//   slimming or eye enlargement.
+// - a man: 4, teeth whitening and smoothing at half the texture level, and no skin toning, slimming or
+//   eye enlargement.
+// clang-format off
 const CategoryRow CategoryTable[] = {
-    {Gender::Unsure, 0, NoAgeLimit, 0},      {Gender::Any, 0, 13 * 256, 0},
-    {Gender::Female, 13 * 256, 40 * 256, 1}, {Gender::Female, 40 * 256, NoAgeLimit, 2},
-    {Gender::Male, 13 * 256, NoAgeLimit, 4},
+    {Gender::Unsure, 0,        NoAgeLimit, 0},
+    {Gender::Any,    0,        10 * 256,   0},
+    {Gender::Female, 10 * 256, 40 * 256,   1},
+    {Gender::Female, 40 * 256, NoAgeLimit, 2},
+    {Gender::Male,   10 * 256, NoAgeLimit, 4},
 };
+// clang-format on
 
 } // namespace
 
