@@ -7,8 +7,8 @@
 #include <QUndoCommand>
 #include <QtGlobal>
 
-#include "model/document/undostate.h"
-#include "model/document/vtlimagetypes.h"
+#include "document/undostate.h"
+#include "document/vtlimagetypes.h"
 
 // One undo step between two states of a document. Pushing it onto an undo stack runs redo once, which
 // is skipped because the new state is already in place. Steps with the same text and a mergeable

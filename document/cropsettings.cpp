@@ -1,4 +1,4 @@
-#include "model/document/cropsettings.h"
+#include "document/cropsettings.h"
 
 #include <QTransform>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "model/document/detectorrecords.h"
+#include "document/detectorrecords.h"
 
 VTLDetector *newDetector() {
   return new VTLDetector();

@@ -1,4 +1,4 @@
-#include "model/document/facerecords.h"
+#include "document/facerecords.h"
 
 #include "platform/ivtlplatform.h"
 

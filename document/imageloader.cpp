@@ -1,4 +1,4 @@
-#include "model/document/imageloader.h"
+#include "document/imageloader.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,12 +10,12 @@
 #include <QUuid>
 #include <QWeakPointer>
 
-#include "app/environment/environment.h"
+#include "document/detectorrecords.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
+#include "document/sfbfacesmodel.h"
+#include "environment/environment.h"
 #include "model/continuation.h"
-#include "model/document/detectorrecords.h"
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
-#include "model/document/sfbfacesmodel.h"
 #include "model/executor.h"
 #include "model/qvtlparams.h"
 #include "platform/params/paramoperations.h"

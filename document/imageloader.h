@@ -15,8 +15,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include "document/vtlimage.h"
 #include "model/deferredfuture.h"
-#include "model/document/vtlimage.h"
 #include "model/pooljobs.h"
 
 class QVTLParams;

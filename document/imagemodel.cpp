@@ -1,8 +1,8 @@
-#include "model/document/imagemodel.h"
+#include "document/imagemodel.h"
 
 #include <QRect>
 
-#include "model/document/imagetransform.h"
+#include "document/imagetransform.h"
 
 ImageModel::ImageModel(QObject *parent) : QObject(parent) {}
 

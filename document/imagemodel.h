@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QTransform>
 
-#include "model/document/cropsettings.h"
+#include "document/cropsettings.h"
 
 // How one open photo is turned and cropped: the transform, the normalised crop rectangle and the two
 // image sizes, with the pixel crop rectangles and the view transform derived from them.

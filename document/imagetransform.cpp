@@ -1,4 +1,4 @@
-#include "model/document/imagetransform.h"
+#include "document/imagetransform.h"
 
 ImageTransform::ImageTransform()
     : m_hFlipMatrix(QTransform::fromScale(-1.0, 1.0)), m_vFlipMatrix(QTransform::fromScale(1.0, -1.0)) {}

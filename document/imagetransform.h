@@ -2,7 +2,7 @@
 
 #include <QTransform>
 
-#include "model/document/cropsettings.h"
+#include "document/cropsettings.h"
 
 // The flips and rotation of a photo, flipped and rotated in view terms by the crop panel.
 class ImageTransform {

@@ -1,4 +1,4 @@
-#include "views/openfilemanager.h"
+#include "document/openfilemanager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include <QThread>
 #include <QTimer>
 
-#include "app/environment/environment.h"
-#include "model/document/detectorrecords.h"
-#include "model/document/photofilekey.h"
-#include "model/document/vtlimagestate.h"
+#include "document/detectorrecords.h"
+#include "document/photofilekey.h"
+#include "document/vtlimagestate.h"
+#include "environment/environment.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
 

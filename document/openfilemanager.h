@@ -5,7 +5,7 @@
 #include <QSharedPointer>
 #include <QStringList>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 
 class Preset;
 
@@ -48,9 +48,10 @@ public:
   // The average of the background colours the analysis found, packed 0xRRGGBB; 0 when none did.
   int averageBackgroundRgb() const;
 
-  // Read back by the window when it synchronises a background colour again.
-  bool m_bgSynchronized = false;
-  int m_bgRgb = 0;
+  // The background colour the open photos were last synchronised to, read back by the window when it
+  // synchronises again.
+  bool backgroundSynchronized() const { return m_bgSynchronized; }
+  int synchronizedBackgroundRgb() const { return m_bgRgb; }
 
 public slots:
   void setPageSize(int pageSize);
@@ -94,4 +95,6 @@ private:
   int m_currentIndex = -1;
   int m_filmstripFirst = -1;
   int m_filmstripLast = -1;
+  bool m_bgSynchronized = false;
+  int m_bgRgb = 0;
 };

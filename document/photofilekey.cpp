@@ -1,4 +1,4 @@
-#include "model/document/photofilekey.h"
+#include "document/photofilekey.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "model/document/qvtlplatform.h"
+#include "document/qvtlplatform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include <QSysInfo>
 #include <QTransform>
 
-#include "app/environment/environment.h"
-#include "model/document/facerecords.h"
+#include "document/facerecords.h"
+#include "environment/environment.h"
 #include "model/qvtlparams.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"

@@ -1,11 +1,11 @@
-#include "model/document/sfbfacesmodel.h"
+#include "document/sfbfacesmodel.h"
 
 #include <QPointF>
 #include <QRect>
 
-#include "model/document/facerecords.h"
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
+#include "document/facerecords.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
 
 namespace {
 

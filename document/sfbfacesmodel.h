@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QWeakPointer>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "platform/engine/vtlface.h"
 
 class ImageModel;

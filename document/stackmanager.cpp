@@ -1,8 +1,8 @@
-#include "model/document/stackmanager.h"
+#include "document/stackmanager.h"
 
 #include <QUndoStack>
 
-#include "model/document/undoable.h"
+#include "document/undoable.h"
 
 StackManager::StackManager(Undoable *document) : QObject(document), m_undoStack(new QUndoStack(document)) {
   m_undoStack->setUndoLimit(undoLimit);

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "model/document/vtlimagetypes.h"
+#include "document/vtlimagetypes.h"
 
 class QUndoCommand;
 class QUndoStack;

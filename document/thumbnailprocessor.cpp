@@ -1,4 +1,4 @@
-#include "app/widgets/thumbnailprocessor.h"
+#include "document/thumbnailprocessor.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <QRunnable>
 #include <QThreadPool>
 
-#include "model/document/qvtlplatform.h"
+#include "document/qvtlplatform.h"
 #include "model/qvtlparams.h"
 #include "platform/engine/vtldetector.h"
 

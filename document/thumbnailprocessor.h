@@ -9,7 +9,7 @@
 #include <QVariant>
 #include <QWaitCondition>
 
-#include "app/widgets/thumbnailinfo.h"
+#include "document/thumbnailinfo.h"
 
 class QVTLPlatform;
 

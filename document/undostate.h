@@ -3,7 +3,7 @@
 #include <QSharedPointer>
 #include <QString>
 
-#include "model/document/vtlimagetypes.h"
+#include "document/vtlimagetypes.h"
 
 // Where undo commands put a state back: the one way the current state of a document changes.
 template <typename State> class UndoState {

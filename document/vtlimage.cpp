@@ -1,4 +1,4 @@
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,11 +9,11 @@
 #include <QPixmapCache>
 #include <QUndoStack>
 
-#include "model/document/basecommand.h"
-#include "model/document/facerecords.h"
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
-#include "model/document/stackmanager.h"
+#include "document/basecommand.h"
+#include "document/facerecords.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
+#include "document/stackmanager.h"
 #include "model/qvtlparams.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/params/paramoperations.h"

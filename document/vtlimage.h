@@ -11,11 +11,11 @@
 #include <QSize>
 #include <QString>
 
-#include "model/document/cropsettings.h"
-#include "model/document/undoable.h"
-#include "model/document/undostate.h"
-#include "model/document/vtlimagestate.h"
-#include "model/document/vtlimagetypes.h"
+#include "document/cropsettings.h"
+#include "document/undoable.h"
+#include "document/undostate.h"
+#include "document/vtlimagestate.h"
+#include "document/vtlimagetypes.h"
 #include "model/pooljobs.h"
 #include "platform/engine/vtlface.h"
 

@@ -1,4 +1,4 @@
-#include "model/document/vtlimagestate.h"
+#include "document/vtlimagestate.h"
 
 VtlImageState::VtlImageState()
     : preset(new Preset()), uberParams(new UberParams()), rawParams(new VTLRAWParams()) {}

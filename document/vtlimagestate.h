@@ -3,7 +3,7 @@
 #include <QMetaType>
 #include <QSharedPointer>
 
-#include "model/document/cropsettings.h"
+#include "document/cropsettings.h"
 #include "model/uberparams.h"
 #include "platform/params/vtlrawparams.h"
 #include "presets/preset.h"

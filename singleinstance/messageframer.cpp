@@ -1,4 +1,4 @@
-#include "app/singleinstance/messageframer.h"
+#include "singleinstance/messageframer.h"
 
 #include <QtEndian>
 

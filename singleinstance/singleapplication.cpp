@@ -1,8 +1,8 @@
-#include "app/singleinstance/singleapplication.h"
+#include "singleinstance/singleapplication.h"
 
 #include <cstdlib>
 
-#include "app/singleinstance/singleapplicationprivate.h"
+#include "singleinstance/singleapplicationprivate.h"
 
 SingleApplication::SingleApplication(int &argc, char **argv, bool allowSecondary, int options, int timeoutMs)
     : QApplication(argc, argv) {

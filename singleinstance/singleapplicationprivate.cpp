@@ -1,4 +1,4 @@
-#include "app/singleinstance/singleapplicationprivate.h"
+#include "singleinstance/singleapplicationprivate.h"
 
 #include <pwd.h>
 #include <unistd.h>

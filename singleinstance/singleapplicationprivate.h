@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/singleinstance/messageframer.h"
+#include "singleinstance/messageframer.h"
 
 class QLocalServer;
 #include <QLocalSocket>

@@ -1,4 +1,4 @@
-#include "app/singleinstance/vtlapplication.h"
+#include "singleinstance/vtlapplication.h"
 
 #include <QFileOpenEvent>
 

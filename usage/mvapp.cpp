@@ -1,4 +1,4 @@
-#include "app/usage/mvapp.h"
+#include "usage/mvapp.h"
 
 #include <exception>
 
@@ -6,8 +6,8 @@
 
 #include <json/json.h>
 
-#include "app/usage/usageclock.h"
-#include "app/usage/usagedebug.h"
+#include "usage/usageclock.h"
+#include "usage/usagedebug.h"
 
 MVApp::MVApp(const std::string &databasePath) : m_persister(databasePath) {
   UsageDebug::line("MVApp", "construct");

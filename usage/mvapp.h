@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/usage/persister.h"
-#include "app/usage/systeminfo.h"
+#include "usage/persister.h"
+#include "usage/systeminfo.h"
 
 // The usage tracker: gives each run a session identifier and each installation a client identifier,
 // and stores every event as a small JSON record. Used on the GUI thread only.

@@ -1,8 +1,8 @@
-#include "app/usage/persister.h"
+#include "usage/persister.h"
 
 #include <sqlite3.h>
 
-#include "app/usage/usagedebug.h"
+#include "usage/usagedebug.h"
 
 namespace {
 

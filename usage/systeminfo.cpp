@@ -1,4 +1,4 @@
-#include "app/usage/systeminfo.h"
+#include "usage/systeminfo.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QSysInfo>
 
-#include "app/usage/usageclock.h"
+#include "usage/usageclock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/usage/usageclock.h"
+#include "usage/usageclock.h"
 
 #include <chrono>
 #include <ratio>

@@ -1,4 +1,4 @@
-#include "app/usage/usagedebug.h"
+#include "usage/usagedebug.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "app/usage/usageexporter.h"
+#include "usage/usageexporter.h"
 
 #include <cstdio>
 #include <exception>
@@ -10,8 +10,8 @@
 
 #include <json/json.h>
 
-#include "app/usage/mvapp.h"
-#include "app/usage/usagedebug.h"
+#include "usage/mvapp.h"
+#include "usage/usagedebug.h"
 
 namespace {
 

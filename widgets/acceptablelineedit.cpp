@@ -1,4 +1,4 @@
-#include "app/widgets/acceptablelineedit.h"
+#include "widgets/acceptablelineedit.h"
 
 #include <QKeyEvent>
 

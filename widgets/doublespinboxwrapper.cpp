@@ -1,4 +1,4 @@
-#include "app/widgets/doublespinboxwrapper.h"
+#include "widgets/doublespinboxwrapper.h"
 
 DoubleSpinBoxWrapper::DoubleSpinBoxWrapper(QWidget *parent) : QDoubleSpinBox(parent) {
   connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,

@@ -1,4 +1,4 @@
-#include "app/widgets/favoritesmanager.h"
+#include "widgets/favoritesmanager.h"
 
 FavoritesManager::FavoritesManager(QObject *parent) : QObject(parent) {}
 

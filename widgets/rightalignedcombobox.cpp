@@ -1,4 +1,4 @@
-#include "app/widgets/rightalignedcombobox.h"
+#include "widgets/rightalignedcombobox.h"
 
 #include <QPainter>
 #include <QStyleOptionComboBox>

@@ -1,4 +1,4 @@
-#include "panels/base/slidercommits.h"
+#include "widgets/slidercommits.h"
 
 #include <deque>
 #include <utility>
@@ -6,8 +6,8 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 namespace {
 

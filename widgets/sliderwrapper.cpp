@@ -1,4 +1,4 @@
-#include "app/widgets/sliderwrapper.h"
+#include "widgets/sliderwrapper.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "app/widgets/spinboxwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 SpinBoxWrapper::SpinBoxWrapper(QWidget *parent) : QSpinBox(parent) {
   connect(this, QOverload<int>::of(&QSpinBox::valueChanged), this,

@@ -1,4 +1,4 @@
-#include "panels/strength/strengthwidget.h"
+#include "widgets/strengthwidget.h"
 
 #include "ui_strengthwidget.h"
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "panels/base/slidercommits.h"
+#include "widgets/slidercommits.h"
 
 namespace Ui {
 class StrengthWidget;

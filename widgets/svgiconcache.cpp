@@ -1,4 +1,4 @@
-#include "app/widgets/svgiconcache.h"
+#include "widgets/svgiconcache.h"
 
 #include <QPainter>
 #include <QRectF>

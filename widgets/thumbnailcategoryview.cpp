@@ -1,13 +1,13 @@
-#include "app/widgets/thumbnailcategoryview.h"
+#include "widgets/thumbnailcategoryview.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "app/widgets/thumbnailgroup.h"
-#include "app/widgets/thumbnailwidget.h"
 #include "model/expandablegroup.h"
+#include "widgets/thumbnailgroup.h"
+#include "widgets/thumbnailwidget.h"
 
 namespace {
 

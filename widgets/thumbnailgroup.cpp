@@ -1,4 +1,4 @@
-#include "app/widgets/thumbnailgroup.h"
+#include "widgets/thumbnailgroup.h"
 
 #include <QGridLayout>
 #include <QStyle>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
-#include "app/widgets/thumbnailwidget.h"
+#include "widgets/thumbnailwidget.h"
 
 ThumbnailGroup::ThumbnailGroup(const QString &title, QWidget *parent)
     : QWidget(parent), m_header(new QToolButton(this)), m_content(new QWidget(this)),

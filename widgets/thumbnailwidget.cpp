@@ -1,4 +1,4 @@
-#include "app/widgets/thumbnailwidget.h"
+#include "widgets/thumbnailwidget.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/widgets/treecombobox.h"
+#include "widgets/treecombobox.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/widgets/wheeleventfilter.h"
+#include "widgets/wheeleventfilter.h"
 
 #include <QApplication>
 #include <QWheelEvent>

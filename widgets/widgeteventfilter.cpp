@@ -1,4 +1,4 @@
-#include "app/widgets/widgeteventfilter.h"
+#include "widgets/widgeteventfilter.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "looks/views/deselectabletreeview.h"
+#include "browsers/looks/deselectabletreeview.h"
 
 #include <QItemSelectionModel>
 #include <QMouseEvent>

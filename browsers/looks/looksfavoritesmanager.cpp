@@ -1,8 +1,8 @@
-#include "looks/views/looksfavoritesmanager.h"
+#include "browsers/looks/looksfavoritesmanager.h"
 
+#include "browsers/looks/looksmodel.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
 
 #include <QRegularExpression>
 #include <QSettings>

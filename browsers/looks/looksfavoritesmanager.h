@@ -3,7 +3,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "app/widgets/favoritesmanager.h"
+#include "widgets/favoritesmanager.h"
 
 class Look;
 class LookGroup;

@@ -1,6 +1,6 @@
-#include "looks/views/looksmodel.h"
+#include "browsers/looks/looksmodel.h"
 
-#include "app/widgets/thumbnailprocessor.h"
+#include "document/thumbnailprocessor.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
 #include "model/qvtlparams.h"

@@ -8,7 +8,7 @@
 #include <QStandardItemModel>
 #include <QVariant>
 
-#include "app/widgets/thumbnailinfo.h"
+#include "document/thumbnailinfo.h"
 #include "platform/params/lutkey.h"
 
 class Look;

@@ -1,12 +1,12 @@
-#include "looks/views/looksthumbnailcategoryview.h"
+#include "browsers/looks/looksthumbnailcategoryview.h"
 
 #include <QItemSelectionModel>
 
-#include "app/widgets/thumbnailgroup.h"
-#include "app/widgets/thumbnailwidget.h"
+#include "browsers/looks/looksmodel.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
+#include "widgets/thumbnailgroup.h"
+#include "widgets/thumbnailwidget.h"
 
 LooksThumbnailCategoryView::LooksThumbnailCategoryView(QWidget *parent) : ThumbnailCategoryView(parent) {}
 

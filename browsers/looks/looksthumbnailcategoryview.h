@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/thumbnailcategoryview.h"
+#include "widgets/thumbnailcategoryview.h"
 
 class Look;
 

@@ -1,4 +1,4 @@
-#include "looks/views/looksviewwidget.h"
+#include "browsers/looks/looksviewwidget.h"
 
 #include <QFile>
 #include <QIcon>
@@ -6,18 +6,29 @@
 #include <QMenu>
 #include <QSettings>
 
+#include "browsers/looks/looksfavoritesmanager.h"
+#include "browsers/looks/looksmodel.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksfavoritesmanager.h"
-#include "looks/views/looksmodel.h"
 #include "model/qvtlparams.h"
-#include "panels/base/generictoolwidget.h"
-#include "panels/base/panelresources.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/vtlparams.h"
 #include "ui_looksviewwidget.h"
+#include "widgets/helppage.h"
+
+// Q_INIT_RESOURCE declares its function at the scope of the call, which must not be a namespace.
+static void registerBrowserResources() {
+  // The help icons the browser shares with the panels, and the view buttons of the preset browser.
+  Q_INIT_RESOURCE(panels);
+  Q_INIT_RESOURCE(presetviews);
+}
 
 namespace {
+
+void ensureBrowserResources() {
+  static const bool registered = (registerBrowserResources(), true);
+  Q_UNUSED(registered)
+}
 
 const char *const panelViewKey = "LooksPanelView";
 const char *const showPanelKey = "ShowLooksPanel";
@@ -27,7 +38,7 @@ const char *const showPanelKey = "ShowLooksPanel";
 LooksViewWidget::LooksViewWidget(QWidget *parent)
     : QWidget(parent), m_ui(new Ui::LooksViewWidget), m_favorites(new LooksFavoritesManager(this)),
       m_model(new LooksModel(this)) {
-  ensurePanelResources();
+  ensureBrowserResources();
   m_ui->setupUi(this);
 
   QTreeView *list = m_ui->looksTextView;
@@ -152,7 +163,7 @@ void LooksViewWidget::updateSizePolicy() {
 }
 
 void LooksViewWidget::helpButtonClicked() {
-  GenericToolWidget::openHelpPage(GenericToolWidget::helpPageUrl(QStringLiteral("looksgroup")));
+  openHelpPage(helpPageUrl(QStringLiteral("looksgroup")));
 }
 
 void LooksViewWidget::groupRadioButtonToggled(bool toggle) {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "views/vtlparamsfill.h"
+#include "widgets/vtlparamsfill.h"
 
 class Look;
 class LookGroup;

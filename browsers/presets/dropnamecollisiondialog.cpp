@@ -1,9 +1,9 @@
-#include "presets/views/dropnamecollisiondialog.h"
+#include "browsers/presets/dropnamecollisiondialog.h"
 
+#include "browsers/presets/presetviewresources.h"
 #include "presets/preset.h"
 #include "presets/presetfile.h"
 #include "presets/presetgroup.h"
-#include "presets/views/presetviewresources.h"
 #include "ui_dropnamecollisiondialog.h"
 
 DropNameCollisionDialog::DropNameCollisionDialog(const QSharedPointer<Preset> &preset, PresetGroup *group,

@@ -1,12 +1,12 @@
-#include "presets/views/newpresetdialog.h"
+#include "browsers/presets/newpresetdialog.h"
 
 #include <QKeyEvent>
 
+#include "browsers/presets/presetnames.h"
+#include "browsers/presets/presetviewresources.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
-#include "presets/views/presetnames.h"
-#include "presets/views/presetviewresources.h"
 #include "ui_newpresetdialog.h"
 
 NewPresetDialog::NewPresetDialog(PresetManager *manager, bool showExportButton, QWidget *parent,

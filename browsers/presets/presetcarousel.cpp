@@ -1,4 +1,4 @@
-#include "presets/views/presetcarousel.h"
+#include "browsers/presets/presetcarousel.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -6,11 +6,11 @@
 #include <QSettings>
 #include <QToolButton>
 
+#include "browsers/presets/presetnames.h"
+#include "browsers/presets/presetviewresources.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
-#include "presets/views/presetnames.h"
-#include "presets/views/presetviewresources.h"
 #include "ui_presetcarousel.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "presets/views/presetcatalogitem.h"
+#include "browsers/presets/presetcatalogitem.h"
 
 #include "presets/preset.h"
 #include "presets/presetgroup.h"

@@ -1,13 +1,13 @@
-#include "presets/views/presetdelegate.h"
+#include "browsers/presets/presetdelegate.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "browsers/presets/presetmodel.h"
+#include "browsers/presets/presetviewresources.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
-#include "presets/views/presetmodel.h"
-#include "presets/views/presetviewresources.h"
 
 namespace {
 

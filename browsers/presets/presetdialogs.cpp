@@ -1,4 +1,4 @@
-#include "presets/views/presetdialogs.h"
+#include "browsers/presets/presetdialogs.h"
 
 #include <QDesktopServices>
 #include <QDialog>

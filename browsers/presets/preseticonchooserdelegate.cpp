@@ -1,4 +1,4 @@
-#include "presets/views/preseticonchooserdelegate.h"
+#include "browsers/presets/preseticonchooserdelegate.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -1,12 +1,12 @@
-#include "presets/views/preseticonchooserwidget.h"
+#include "browsers/presets/preseticonchooserwidget.h"
 
 #include <QDir>
 #include <QStandardItemModel>
 
+#include "browsers/presets/preseticonchooserdelegate.h"
+#include "browsers/presets/presetviewresources.h"
 #include "presets/presetsvgicon.h"
 #include "presets/presettexticon.h"
-#include "presets/views/preseticonchooserdelegate.h"
-#include "presets/views/presetviewresources.h"
 #include "ui_preseticonchooserwidget.h"
 
 const char *const PresetIconChooserWidget::iconFolder = ":/Style/preset_icons";

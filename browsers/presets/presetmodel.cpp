@@ -1,15 +1,15 @@
-#include "presets/views/presetmodel.h"
+#include "browsers/presets/presetmodel.h"
 
 #include <QMimeData>
 
-#include "app/widgets/thumbnailprocessor.h"
+#include "browsers/presets/dropnamecollisiondialog.h"
+#include "browsers/presets/presetcatalogitem.h"
+#include "browsers/presets/presetdialogs.h"
+#include "browsers/presets/presetoverwrite.h"
+#include "document/thumbnailprocessor.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
-#include "presets/views/dropnamecollisiondialog.h"
-#include "presets/views/presetcatalogitem.h"
-#include "presets/views/presetdialogs.h"
-#include "presets/views/presetoverwrite.h"
 
 const char *const PresetModel::mimeType = "VTLPresetModel";
 

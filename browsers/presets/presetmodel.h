@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "app/widgets/thumbnailinfo.h"
+#include "document/thumbnailinfo.h"
 
 class Preset;
 class PresetGroup;

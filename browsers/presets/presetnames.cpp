@@ -1,4 +1,4 @@
-#include "presets/views/presetnames.h"
+#include "browsers/presets/presetnames.h"
 
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"

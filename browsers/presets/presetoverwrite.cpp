@@ -1,4 +1,4 @@
-#include "presets/views/presetoverwrite.h"
+#include "browsers/presets/presetoverwrite.h"
 
 #include "presets/preset.h"
 

@@ -1,13 +1,13 @@
-#include "presets/views/presetsfavoritesmanager.h"
+#include "browsers/presets/presetsfavoritesmanager.h"
 
 #include <algorithm>
 
 #include <QPair>
 
+#include "browsers/presets/presetmodel.h"
+#include "browsers/presets/presetnames.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
-#include "presets/views/presetmodel.h"
-#include "presets/views/presetnames.h"
 
 PresetsFavoritesManager::PresetsFavoritesManager(QObject *parent) : FavoritesManager(parent) {}
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QSharedPointer>
 
-#include "app/widgets/favoritesmanager.h"
+#include "widgets/favoritesmanager.h"
 
 class Preset;
 class PresetModel;

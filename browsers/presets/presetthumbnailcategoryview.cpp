@@ -1,12 +1,12 @@
-#include "presets/views/presetthumbnailcategoryview.h"
+#include "browsers/presets/presetthumbnailcategoryview.h"
 
 #include <QItemSelectionModel>
 
-#include "app/widgets/thumbnailgroup.h"
-#include "app/widgets/thumbnailwidget.h"
+#include "browsers/presets/presetcatalogitem.h"
+#include "browsers/presets/presetmodel.h"
 #include "presets/preset.h"
-#include "presets/views/presetcatalogitem.h"
-#include "presets/views/presetmodel.h"
+#include "widgets/thumbnailgroup.h"
+#include "widgets/thumbnailwidget.h"
 
 namespace {
 

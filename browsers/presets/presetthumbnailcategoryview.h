@@ -3,7 +3,7 @@
 #include <QSharedPointer>
 #include <QString>
 
-#include "app/widgets/thumbnailcategoryview.h"
+#include "widgets/thumbnailcategoryview.h"
 
 class Preset;
 

@@ -1,4 +1,4 @@
-#include "presets/views/presetviewresources.h"
+#include "browsers/presets/presetviewresources.h"
 
 #include <QtGlobal>
 

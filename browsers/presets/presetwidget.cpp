@@ -1,4 +1,4 @@
-#include "presets/views/presetwidget.h"
+#include "browsers/presets/presetwidget.h"
 
 #include <QFile>
 #include <QMenu>
@@ -6,18 +6,18 @@
 #include <QSettings>
 #include <QUrl>
 
-#include "app/environment/environment.h"
-#include "model/document/qvtlplatform.h"
+#include "browsers/presets/presetcatalogitem.h"
+#include "browsers/presets/presetdelegate.h"
+#include "browsers/presets/presetdialogs.h"
+#include "browsers/presets/presetmodel.h"
+#include "browsers/presets/presetnames.h"
+#include "browsers/presets/presetsfavoritesmanager.h"
+#include "browsers/presets/presetviewresources.h"
+#include "document/qvtlplatform.h"
+#include "environment/environment.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
-#include "presets/views/presetcatalogitem.h"
-#include "presets/views/presetdelegate.h"
-#include "presets/views/presetdialogs.h"
-#include "presets/views/presetmodel.h"
-#include "presets/views/presetnames.h"
-#include "presets/views/presetsfavoritesmanager.h"
-#include "presets/views/presetviewresources.h"
 #include "ui_presetwidget.h"
 
 namespace {

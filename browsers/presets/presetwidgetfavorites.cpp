@@ -1,15 +1,15 @@
 // The presets panel's favourites: read-only copies in the "Favorites" group, kept from one start to the
 // next in the settings and across every reload of the groups.
-#include "presets/views/presetwidget.h"
+#include "browsers/presets/presetwidget.h"
 
 #include <QSettings>
 
+#include "browsers/presets/presetmodel.h"
+#include "browsers/presets/presetnames.h"
+#include "browsers/presets/presetsfavoritesmanager.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
-#include "presets/views/presetmodel.h"
-#include "presets/views/presetnames.h"
-#include "presets/views/presetsfavoritesmanager.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 // The presets panel's import and export of preset files.
-#include "presets/views/presetwidget.h"
+#include "browsers/presets/presetwidget.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "browsers/presets/dropnamecollisiondialog.h"
+#include "browsers/presets/presetdialogs.h"
+#include "browsers/presets/presetmodel.h"
+#include "browsers/presets/presetnames.h"
+#include "browsers/presets/presetoverwrite.h"
 #include "presets/preset.h"
 #include "presets/presetfile.h"
 #include "presets/presetgroup.h"
 #include "presets/presetgroupfiles.h"
 #include "presets/presetmanager.h"
-#include "presets/views/dropnamecollisiondialog.h"
-#include "presets/views/presetdialogs.h"
-#include "presets/views/presetmodel.h"
-#include "presets/views/presetnames.h"
-#include "presets/views/presetoverwrite.h"
 #include "ui_presetwidget.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "looks/views/lookswidget.h"
+#include "panels/looks/lookswidget.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QStandardItemModel>
 
+#include "browsers/looks/looksmodel.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
 #include "model/qvtlparams.h"
 #include "panels/base/panelresources.h"
 #include "platform/params/lutkey.h"

@@ -6,7 +6,7 @@
 #include <QModelIndex>
 
 #include "panels/base/generictoolwidget.h"
-#include "views/vtlparamsfill.h"
+#include "widgets/vtlparamsfill.h"
 
 class Look;
 class LookGroup;

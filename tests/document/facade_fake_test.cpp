@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QSignalSpy>
 
-#include "model/document/qvtlplatform.h"
+#include "document/qvtlplatform.h"
 #include "model/qvtlparams.h"
-#include "tests/model/document/fakeplatform.h"
+#include "tests/document/fakeplatform.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QThread>
 
-#include "model/document/qvtlplatform.h"
+#include "document/qvtlplatform.h"
 #include "model/qvtlparams.h"
 #include "tests/support/tempdir.h"
 

@@ -1,4 +1,4 @@
-#include "tests/model/document/fakeplatform.h"
+#include "tests/document/fakeplatform.h"
 
 #include <thread>
 

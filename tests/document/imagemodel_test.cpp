@@ -2,9 +2,9 @@
 
 #include <QSignalSpy>
 
-#include "model/document/cropsettings.h"
-#include "model/document/imagemodel.h"
-#include "model/document/imagetransform.h"
+#include "document/cropsettings.h"
+#include "document/imagemodel.h"
+#include "document/imagetransform.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
-#include "model/document/sfbfacesmodel.h"
-#include "tests/model/document/fakeplatform.h"
-#include "tests/model/document/loader_support.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
+#include "document/sfbfacesmodel.h"
+#include "tests/document/fakeplatform.h"
+#include "tests/document/loader_support.h"
 
 using namespace loadertest;
 

@@ -9,14 +9,14 @@
 #include <QPointer>
 #include <QSignalSpy>
 
-#include "model/document/imageloader.h"
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
-#include "model/document/sfbfacesmodel.h"
+#include "document/imageloader.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
+#include "document/sfbfacesmodel.h"
 #include "model/qvtlparams.h"
 #include "platform/params/paramoperations.h"
 #include "presets/preset.h"
-#include "tests/model/document/loader_support.h"
+#include "tests/document/loader_support.h"
 
 using namespace loadertest;
 

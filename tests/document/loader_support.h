@@ -11,8 +11,8 @@
 #include <QImage>
 #include <QThreadPool>
 
-#include "app/environment/environment.h"
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
+#include "environment/environment.h"
 #include "model/executor.h"
 #include "tests/model/futurewaiting.h"
 #include "tests/support/tempdir.h"

@@ -9,12 +9,12 @@
 #include <QTest>
 #include <QUndoStack>
 
-#include "app/environment/environment.h"
-#include "model/document/detectorrecords.h"
+#include "document/detectorrecords.h"
+#include "document/openfilemanager.h"
+#include "environment/environment.h"
 #include "presets/preset.h"
+#include "tests/document/loader_support.h"
 #include "tests/support/tempdir.h"
-#include "tests/views/viewfixture.h"
-#include "views/openfilemanager.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ TEST(OpenFileManagerNavigation, TargetsArriveAfterOneHundredMilliseconds) {
     clock.start();
     (manager.*c.select)();
     EXPECT_EQ(manager.currentFileIndex(), c.current) << c.name << ": not yet";
-    ASSERT_TRUE(waitUntil([&] { return manager.currentFileIndex() == c.expected; })) << c.name;
+    ASSERT_TRUE(loadertest::waitUntil([&] { return manager.currentFileIndex() == c.expected; })) << c.name;
     EXPECT_GE(clock.elapsed(), 95) << c.name;
   }
 }

@@ -5,8 +5,8 @@
 #include <QStandardItemModel>
 #include <QTest>
 
-#include "app/environment/environment.h"
-#include "app/widgets/thumbnailprocessor.h"
+#include "document/thumbnailprocessor.h"
+#include "environment/environment.h"
 #include "model/qvtlparams.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"

@@ -5,10 +5,10 @@
 #include <QPixmapCache>
 #include <QSignalSpy>
 
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
-#include "model/document/vtlimage.h"
-#include "tests/model/document/fakeplatform.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
+#include "document/vtlimage.h"
+#include "tests/document/fakeplatform.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 
-#include "model/document/detectorrecords.h"
-#include "model/document/vtlimage.h"
+#include "document/detectorrecords.h"
+#include "document/vtlimage.h"
 #include "model/qvtlparams.h"
 #include "model/uberparams.h"
 #include "platform/engine/vtldetector.h"

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/environment/environment.h"
-#include "tests/app/environment/environmentfixture.h"
+#include "environment/environment.h"
+#include "tests/environment/environmentfixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 
 namespace {
 

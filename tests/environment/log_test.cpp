@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "app/environment/environment.h"
-#include "tests/app/environment/environmentfixture.h"
+#include "environment/environment.h"
+#include "tests/environment/environmentfixture.h"
 
 namespace {
 

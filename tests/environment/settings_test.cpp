@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTranslator>
 
-#include "app/environment/environment.h"
-#include "tests/app/environment/environmentfixture.h"
+#include "environment/environment.h"
+#include "tests/environment/environmentfixture.h"
 
 namespace {
 

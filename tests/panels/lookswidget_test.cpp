@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "browsers/looks/looksmodel.h"
+#include "browsers/looks/looksviewwidget.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
-#include "looks/views/looksviewwidget.h"
-#include "looks/views/lookswidget.h"
 #include "model/qvtlparams.h"
+#include "panels/looks/lookswidget.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/vtlparams.h"
 #include "tests/looks/looksfixture.h"

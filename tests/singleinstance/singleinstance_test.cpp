@@ -16,8 +16,8 @@
 #include <QUuid>
 #include <QtEndian>
 
-#include "app/singleinstance/messageframer.h"
-#include "app/singleinstance/singleapplicationprivate.h"
+#include "singleinstance/messageframer.h"
+#include "singleinstance/singleapplicationprivate.h"
 
 namespace {
 

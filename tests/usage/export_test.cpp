@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/usage/mvapp.h"
-#include "app/usage/usageexporter.h"
-#include "tests/app/usage/usagefixture.h"
+#include "tests/usage/usagefixture.h"
+#include "usage/mvapp.h"
+#include "usage/usageexporter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/usage/systeminfo.h"
+#include "usage/systeminfo.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <regex>
 #include <set>
 
-#include "app/usage/mvapp.h"
-#include "tests/app/usage/usagefixture.h"
+#include "tests/usage/usagefixture.h"
+#include "usage/mvapp.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/widgets/acceptablelineedit.h"
-#include "app/widgets/favoritesmanager.h"
-#include "app/widgets/thumbnailcategoryview.h"
-#include "app/widgets/thumbnailgroup.h"
-#include "app/widgets/thumbnailwidget.h"
 #include "model/expandablegroup.h"
+#include "widgets/acceptablelineedit.h"
+#include "widgets/favoritesmanager.h"
+#include "widgets/thumbnailcategoryview.h"
+#include "widgets/thumbnailgroup.h"
+#include "widgets/thumbnailwidget.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
-#include "app/widgets/rightalignedcombobox.h"
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
-#include "app/widgets/svgiconcache.h"
-#include "app/widgets/treecombobox.h"
-#include "app/widgets/wheeleventfilter.h"
-#include "app/widgets/widgeteventfilter.h"
 #include "tests/support/tempdir.h"
+#include "widgets/rightalignedcombobox.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
+#include "widgets/svgiconcache.h"
+#include "widgets/treecombobox.h"
+#include "widgets/wheeleventfilter.h"
+#include "widgets/widgeteventfilter.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <thread>
 
-#include "app/widgets/thumbnailprocessor.h"
+#include "browsers/looks/looksfavoritesmanager.h"
+#include "browsers/looks/looksmodel.h"
+#include "document/qvtlplatform.h"
+#include "document/thumbnailprocessor.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksfavoritesmanager.h"
-#include "looks/views/looksmodel.h"
-#include "model/document/qvtlplatform.h"
 #include "model/qvtlparams.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/vtlparams.h"

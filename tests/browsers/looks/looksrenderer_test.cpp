@@ -10,13 +10,13 @@
 #include <memory>
 #include <mutex>
 
-#include "app/environment/environment.h"
-#include "app/widgets/thumbnailprocessor.h"
+#include "browsers/looks/looksmodel.h"
+#include "document/thumbnailprocessor.h"
+#include "environment/environment.h"
 #include "looks/look.h"
 #include "looks/lookcatalogueinstaller.h"
 #include "looks/lookfolderscanner.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
 

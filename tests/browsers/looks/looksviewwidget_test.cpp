@@ -5,17 +5,17 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "app/widgets/thumbnailwidget.h"
+#include "browsers/looks/looksfavoritesmanager.h"
+#include "browsers/looks/looksmodel.h"
+#include "browsers/looks/looksthumbnailcategoryview.h"
+#include "browsers/looks/looksviewwidget.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksfavoritesmanager.h"
-#include "looks/views/looksmodel.h"
-#include "looks/views/looksthumbnailcategoryview.h"
-#include "looks/views/looksviewwidget.h"
 #include "model/qvtlparams.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/vtlparams.h"
 #include "tests/looks/looksfixture.h"
+#include "widgets/thumbnailwidget.h"
 
 namespace {
 

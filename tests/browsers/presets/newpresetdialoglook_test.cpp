@@ -8,8 +8,8 @@
 #include <QStyleOptionViewItem>
 #include <QTranslator>
 
-#include "presets/views/newpresetdialog.h"
-#include "tests/presets/views/presetviewsfixture.h"
+#include "browsers/presets/newpresetdialog.h"
+#include "tests/browsers/presets/presetviewsfixture.h"
 #include "tests/support/programlook.h"
 #include "tests/support/textfit.h"
 

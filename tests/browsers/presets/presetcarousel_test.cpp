@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "presets/views/presetcarousel.h"
-#include "tests/presets/views/presetviewsfixture.h"
+#include "browsers/presets/presetcarousel.h"
+#include "tests/browsers/presets/presetviewsfixture.h"
 
 namespace {
 

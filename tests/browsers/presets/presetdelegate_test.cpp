@@ -4,9 +4,9 @@
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 
-#include "presets/views/presetdelegate.h"
-#include "presets/views/presetmodel.h"
-#include "tests/presets/views/presetviewsfixture.h"
+#include "browsers/presets/presetdelegate.h"
+#include "browsers/presets/presetmodel.h"
+#include "tests/browsers/presets/presetviewsfixture.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "browsers/presets/dropnamecollisiondialog.h"
+#include "browsers/presets/newpresetdialog.h"
+#include "browsers/presets/preseticonchooserdelegate.h"
+#include "browsers/presets/preseticonchooserwidget.h"
 #include "presets/presetfile.h"
-#include "presets/views/dropnamecollisiondialog.h"
-#include "presets/views/newpresetdialog.h"
-#include "presets/views/preseticonchooserdelegate.h"
-#include "presets/views/preseticonchooserwidget.h"
-#include "tests/presets/views/presetviewsfixture.h"
+#include "tests/browsers/presets/presetviewsfixture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "presets/views/presetcatalogitem.h"
-#include "presets/views/presetnames.h"
-#include "presets/views/presetsfavoritesmanager.h"
-#include "tests/presets/views/presetwidgetfixture.h"
+#include "browsers/presets/presetcatalogitem.h"
+#include "browsers/presets/presetnames.h"
+#include "browsers/presets/presetsfavoritesmanager.h"
+#include "tests/browsers/presets/presetwidgetfixture.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include "browsers/presets/dropnamecollisiondialog.h"
 #include "presets/presetfile.h"
-#include "presets/views/dropnamecollisiondialog.h"
-#include "tests/presets/views/presetwidgetfixture.h"
+#include "tests/browsers/presets/presetwidgetfixture.h"
 
 // Outside any namespace, as the resource initialiser requires.
 static void initTranslations() {

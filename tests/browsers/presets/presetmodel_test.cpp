@@ -4,11 +4,11 @@
 #include <QMimeData>
 #include <QSignalSpy>
 
-#include "app/widgets/thumbnailprocessor.h"
-#include "presets/views/dropnamecollisiondialog.h"
-#include "presets/views/presetcatalogitem.h"
-#include "presets/views/presetmodel.h"
-#include "tests/presets/views/presetviewsfixture.h"
+#include "browsers/presets/dropnamecollisiondialog.h"
+#include "browsers/presets/presetcatalogitem.h"
+#include "browsers/presets/presetmodel.h"
+#include "document/thumbnailprocessor.h"
+#include "tests/browsers/presets/presetviewsfixture.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "app/environment/environment.h"
+#include "browsers/presets/presetdialogs.h"
+#include "environment/environment.h"
 #include "presets/preset.h"
 #include "presets/presetfilesystemsynchronizer.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
-#include "presets/views/presetdialogs.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
 

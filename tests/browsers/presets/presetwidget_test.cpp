@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "tests/presets/views/presetwidgetfixture.h"
+#include "tests/browsers/presets/presetwidgetfixture.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <QMenu>
 #include <QTreeView>
 
-#include "app/widgets/thumbnailprocessor.h"
-#include "app/widgets/thumbnailwidget.h"
-#include "presets/views/presetmodel.h"
-#include "presets/views/presetthumbnailcategoryview.h"
-#include "presets/views/presetwidget.h"
-#include "tests/presets/views/presetviewsfixture.h"
+#include "browsers/presets/presetmodel.h"
+#include "browsers/presets/presetthumbnailcategoryview.h"
+#include "browsers/presets/presetwidget.h"
+#include "document/thumbnailprocessor.h"
+#include "tests/browsers/presets/presetviewsfixture.h"
+#include "widgets/thumbnailwidget.h"
 
 // A presets panel over a manager of one built-in group and two user groups.
 class PresetWidgetFixture : public PresetViewsFixture {
