@@ -43,11 +43,18 @@ TEST_F(EngineImageTest, AFaceFreePictureFindsNoFaceAndLeavesTheOutputs) {
   EXPECT_NE(FaceEngine_DetectFaces(m_engine, &smallest.image, &faces, &count), FaceStatus_BadArgument);
 }
 
+FaceEngineStatus createNoLocator(FaceAllocator *, const LandmarkLocatorParams *, LandmarkLocator **) {
+  return FaceStatus_Unsupported;
+}
+const LandmarkLocatorModule kNoLocatorModule = {nullptr, nullptr, &createNoLocator};
+
 TEST_F(EngineImageTest, WithoutTheLandmarkLocatorTheAnalysisIsUnsupportedAndLeavesNoBlocks) {
   TestPicture picture(400, 300);
   VTL_FACE faces[2] = {faceWithEyes(0, {100, 100}, {150, 100}), faceWithEyes(0, {250, 120}, {250, 120})};
   ASSERT_EQ(FaceEngine_ImportFaces(m_engine, faces, 2, &m_list, &m_count), FaceStatus_Ok);
+  LandmarkLocator_InstallModule(&kNoLocatorModule);
   EXPECT_EQ(FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count), FaceStatus_Unsupported);
+  LandmarkLocator_InstallModule(nullptr);
   for (int i = 0; i < m_count; ++i) {
     EXPECT_EQ(m_list[i].landmarks, nullptr);
     EXPECT_EQ(m_list[i].landmarkCount, 0);
