@@ -26,7 +26,7 @@ set(vtl_ranked_folders
   "widgets:70"
   "resources:75"
   "views:80" "save:81" "browsers/presets:82" "browsers/looks:83" "panels:84"
-  "app/raweditor:90" "app/mainwindow:91" "hostedition:92" "app/program:93")
+  "app/raweditor:90" "app/mainwindow:91" "hostedition:92" "app/program:93" "app/facetool:94")
 
 # The rank of a path (of its longest ranked folder), empty for a path outside every ranked folder.
 function(vtl_layer_rank path out)
@@ -104,6 +104,12 @@ foreach(source IN LISTS sources)
           # The engines know nothing of their caller; the face engine sees only the engines' C edge.
           if(NOT (rank EQUAL 11 AND included MATCHES "^faceengine/"))
             set(why "outside engines/")
+          elseif(included MATCHES "^faceengine/engine/" AND NOT source MATCHES "^faceengine/engine/")
+            # The face engine sits above its modules; they meet it through faceengine/module/.
+            set(why "the face engine above it")
+          elseif(source MATCHES "^faceengine/(module|kit)/" AND NOT included MATCHES "^faceengine/(module|kit)/")
+            # The module interface and the kit lie below every face module.
+            set(why "a face module above it")
           endif()
         elseif(rank EQUAL 10 AND included MATCHES "^faceengine/")
           set(why "outside engines/")

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "faceengine/engine/beautylibrary.h"
 #include "faceengine/kit/fixedpoint.h"
+#include "faceengine/module/beautymodule.h"
 
 // The library's face analysis as the engine and the recommendations call it. Until the analysis is
 // built in, Beauty_AnalyseFaces answers -6 (unsupported) and fills no cache.
