@@ -512,7 +512,7 @@ void MainWindow::setupHomeScreen() {
   default:
     break;
   }
-  QPixmap picture(QStringLiteral(":/Style/Images/drop-image_%1.png").arg(language));
+  QPixmap picture(QStringLiteral(":/images/drop-image_%1.png").arg(language));
   picture.setDevicePixelRatio(m_devicePixelRatio);
   picture = picture.scaled(int(picture.width() * m_devicePixelRatio * 0.5),
                            int(picture.height() * m_devicePixelRatio * 0.5), Qt::IgnoreAspectRatio,

@@ -156,8 +156,8 @@ void LooksViewWidget::helpButtonClicked() {
 }
 
 void LooksViewWidget::groupRadioButtonToggled(bool toggle) {
-  m_ui->helpButton->setIcon(QIcon(toggle ? QStringLiteral(":/Style/Images/question-on.svg")
-                                         : QStringLiteral(":/Style/Images/question-off.svg")));
+  m_ui->helpButton->setIcon(QIcon(toggle ? QStringLiteral(":/icons/presetviews/question-on.svg")
+                                         : QStringLiteral(":/icons/panels/question-off.svg")));
 }
 
 void LooksViewWidget::addLookToFavorites(Look *look, bool checked) {

@@ -254,8 +254,8 @@ void LooksWidget::helpButtonClicked() {
 }
 
 void LooksWidget::groupRadioButtonToggled(bool b) {
-  m_ui->helpButton->setIcon(QIcon(b ? QStringLiteral(":/Style/Images/question-on.svg")
-                                    : QStringLiteral(":/Style/Images/question-off.svg")));
+  m_ui->helpButton->setIcon(QIcon(b ? QStringLiteral(":/icons/presetviews/question-on.svg")
+                                    : QStringLiteral(":/icons/panels/question-off.svg")));
 }
 
 void LooksWidget::fillParams(QVTLParams *params) {

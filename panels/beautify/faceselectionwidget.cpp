@@ -42,8 +42,8 @@ FaceSelectionWidget::FaceSelectionWidget(QWidget *parent)
   addControlGroup({ui->controlPointsCheckBox});
   addControlGroup({ui->manuallyAddFaceButton});
   addControlGroup({ui->fdCheckBox});
-  ui->manuallyAddFaceButton->setIcon(QIcon(QStringLiteral(":/Style/Images/face-add.svg")));
-  ui->resetManuallyFaceAddButton->setIcon(QIcon(QStringLiteral(":/Style/Images/face-reset.svg")));
+  ui->manuallyAddFaceButton->setIcon(QIcon(QStringLiteral(":/icons/beautify/face-add.svg")));
+  ui->resetManuallyFaceAddButton->setIcon(QIcon(QStringLiteral(":/icons/beautify/face-reset.svg")));
   for (QToolButton *button : {ui->manuallyAddFaceButton, ui->resetManuallyFaceAddButton}) {
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIconSize(QSize(12, 12));
@@ -144,7 +144,7 @@ void FaceSelectionWidget::rebuildFaceList() {
       listed.append(face);
   setTitleCount(listed.size());
   if (listed.isEmpty()) {
-    auto *placeholder = new QListWidgetItem(QIcon(QStringLiteral(":/Style/Images/face-none.svg")),
+    auto *placeholder = new QListWidgetItem(QIcon(QStringLiteral(":/icons/beautify/face-none.svg")),
                                             tr("No faces detected"), ui->faceListWidget);
     placeholder->setTextAlignment(Qt::AlignCenter);
     placeholder->setSizeHint(QSize(280, 92));

@@ -16,8 +16,8 @@
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 
 // The engine's tint method of each combo entry (Minimum, Default, Stronger, Maximum).
 const int tintMethods[] = {2, 1, 0, 3};

@@ -21,8 +21,8 @@ static void registerCropResources() {
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 const QString overlayStyleKey = QStringLiteral("CropOverlayStyle");
 const QRectF wholePhoto(0.0, 0.0, 1.0, 1.0);
 

@@ -18,8 +18,8 @@ JobPostprocessingWidget::~JobPostprocessingWidget() {
 }
 
 void JobPostprocessingWidget::on_jobPostprocessingRadioButton_toggled(bool checked) {
-  m_ui->helpButton->setIcon(QIcon(checked ? QStringLiteral(":/Style/Images/question-on.svg")
-                                          : QStringLiteral(":/Style/Images/question-off.svg")));
+  m_ui->helpButton->setIcon(QIcon(checked ? QStringLiteral(":/icons/presetviews/question-on.svg")
+                                          : QStringLiteral(":/icons/panels/question-off.svg")));
 }
 
 void JobPostprocessingWidget::on_helpButton_clicked() {

@@ -25,8 +25,8 @@ static void registerGraduatedResources() {
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 
 using U = Ui::GraduatedFilterWidget;
 using Row = FinishingRow<U>;
