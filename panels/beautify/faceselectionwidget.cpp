@@ -12,6 +12,7 @@
 
 #include "model/appstatemanager.h"
 #include "model/document/qvtlplatform.h"
+#include "panels/base/panelwidth.h"
 #include "panels/beautify/beautifyresources.h"
 #include "panels/beautify/panelnotices.h"
 #include "ui_faceselectionwidget.h"
@@ -35,7 +36,7 @@ FaceSelectionWidget::FaceSelectionWidget(QWidget *parent)
     : GenericToolWidget(parent), ui(new Ui::FaceSelectionWidget) {
   ensureBeautifyResources();
   ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   installWheelFilters();
   setGroupSwitch(ui->faceRadioButton);
   addControlGroup({ui->faceListWidget});

@@ -93,7 +93,7 @@ void FinishingToolsWidget::loadParams(const QVTLParams *params) {
   if (update.superseded() || params == nullptr || params->count() <= layer)
     return;
   const bool wasBlocked = blockSignals(true);
-  QVTLParams current(4);
+  QVTLParams current(kParamLayerCount);
   current.copyValues(*params);
   fillParams(&current);
   const VTLParams &block = params->block(layer);

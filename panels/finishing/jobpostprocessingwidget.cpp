@@ -3,13 +3,14 @@
 #include <QIcon>
 
 #include "panels/base/panelresources.h"
+#include "panels/base/panelwidth.h"
 #include "ui_jobpostprocessingwidget.h"
 
 JobPostprocessingWidget::JobPostprocessingWidget(QWidget *parent)
     : GenericToolWidget(parent), m_ui(new Ui::JobPostprocessingWidget) {
   ensurePanelResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   m_ui->content->layout()->setContentsMargins(0, 6, 9, 0);
 }
 

@@ -10,6 +10,7 @@
 #include <QWidgetAction>
 
 #include "panels/base/panelresources.h"
+#include "panels/base/panelwidth.h"
 #include "panels/raw/rawresources.h"
 #include "platform/params/vtlrawparams.h"
 #include "ui_rawadjustmentswidget.h"
@@ -27,7 +28,7 @@ RAWAdjustmentsWidget::RAWAdjustmentsWidget(QWidget *parent)
   ensurePanelResources();
   ensureRawResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   installWheelFilters();
 
   setGroupSwitch(m_ui->RawRadioButton);
