@@ -740,10 +740,7 @@ void MainWindow::showUnsupportedFormatMessage(const QString &text) {
   box.setInformativeText(tr("Supported files formats are: ") +
                          Environment::supportedFormats().join(QLatin1Char(' ')));
   box.setStandardButtons(QMessageBox::Ok);
-  box.button(QMessageBox::Ok)
-      ->setStyleSheet(QStringLiteral("  QPushButton:hover {border-color: rgba(255,255,255,255);} "
-                                     "QPushButton{border-color: rgba(66,128,146,255); background-color: "
-                                     "rgba(66,128,146,255); color: rgba(61,61,61,255);}"));
+  setMessageButtonType(box.button(QMessageBox::Ok), QStringLiteral("messageAccent"));
   box.exec();
 }
 

@@ -47,7 +47,6 @@ LooksViewWidget::LooksViewWidget(QWidget *parent)
     setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
   m_ui->thumbnailCategoryView->setModel(m_model);
-  list->setStyleSheet(QStringLiteral("font-size: 11px;"));
 
   connect(m_model, &LooksModel::currentLookChanged, this, &LooksViewWidget::changeCurrentLook);
   connect(m_ui->thumbnailCategoryView, &LooksThumbnailCategoryView::lookFavorited, this,

@@ -59,8 +59,7 @@ RAWAdjustmentsWidget::RAWAdjustmentsWidget(QWidget *parent)
   m_rawMenu = new QMenu(this);
   m_rawMenu->setObjectName(QStringLiteral("rawMenu"));
   auto *caption = new QLabel(tr("Action to take when loading RAW files:"), m_rawMenu);
-  caption->setStyleSheet(QStringLiteral("color:rgba(155,155,155,255); font-size: 13px; font-family: 'Open "
-                                        "Sans';padding: 0 6px 3px 6px"));
+  caption->setObjectName(QStringLiteral("rawMenuCaption"));
   auto *captionAction = new QWidgetAction(m_rawMenu);
   captionAction->setDefaultWidget(caption);
   captionAction->setEnabled(false);
