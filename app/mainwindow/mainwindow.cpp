@@ -707,13 +707,8 @@ void MainWindow::updateThumbnailPhotos() {
 }
 
 void MainWindow::openFiles(QStringList files, bool select) {
-  if (files.size() == 1 && QFileInfo(files.first()).isDir()) {
-    const QDir folder(files.first());
-    QStringList expanded;
-    for (const QString &name : folder.entryList(QDir::Files, QDir::NoSort))
-      expanded.append(folder.absoluteFilePath(name));
-    files = expanded;
-  }
+  if (files.size() == 1 && QFileInfo(files.first()).isDir())
+    files = OpenFileManager::listDirFiles(files.first());
   const QStringList openable = OpenFileManager::openableFiles(files);
   if (openable.size() < files.size())
     showUnsupportedFormatMessage(QString());

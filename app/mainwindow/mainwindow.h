@@ -204,7 +204,6 @@ private:
   void updateRawImageInfo();
   void setCurrentParams(const QVTLParams *params);
   void updateSaveStatus();
-  void printCurrentImage();
   void printImage(const SharedVtlImage &image);
   // The photo corrected at full size; a null image when the correction or the fetch fails.
   static QImage correctedForPrint(const SharedVtlImage &image);
