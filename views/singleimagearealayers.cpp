@@ -1,7 +1,7 @@
 #include "views/singleimagearea.h"
 
-#include "model/document/imagemodel.h"
-#include "model/document/sfbfacesmodel.h"
+#include "document/imagemodel.h"
+#include "document/sfbfacesmodel.h"
 #include "views/imageitem.h"
 #include "views/overlays/discarditem.h"
 #include "views/overlays/fdfaceslayer.h"

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "model/continuation.h"
-#include "model/document/sfbfacesmodel.h"
+#include "document/sfbfacesmodel.h"
 #include "views/imageitem.h"
 #include "views/maskoverlayjob.h"
 

@@ -9,8 +9,8 @@
 #include <QWheelEvent>
 
 #include "model/continuation.h"
-#include "model/document/imagemodel.h"
-#include "model/document/sfbfacesmodel.h"
+#include "document/imagemodel.h"
+#include "document/sfbfacesmodel.h"
 #include "views/imageitem.h"
 #include "views/itemclipper.h"
 #include "views/overlays/imagepointselectionlayer.h"

@@ -8,11 +8,11 @@
 #include <QStyle>
 
 #include "app/mainwindow/ui_mainwindow.h"
+#include "browsers/presets/newpresetdialog.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "presets/preseticon.h"
 #include "presets/presetmanager.h"
-#include "presets/views/newpresetdialog.h"
 
 namespace {
 
