@@ -482,7 +482,7 @@ TEST_F(LoaderTest, UnloadQueueKeepsTheNewestUpToItsLimit) {
 TEST_F(LoaderTest, APortraitsFaceReachesTheFaceListModel) {
   ImageLoader loader(1);
   const QString portrait =
-      QDir::cleanPath(QStringLiteral(VTL_TEST_DATA_DIR "/../../../engines/data/astronaut-384.jpg"));
+      QDir::cleanPath(QStringLiteral(VTL_TEST_DATA_DIR "/../../engines/data/astronaut-384.jpg"));
   ASSERT_TRUE(QFile::exists(portrait));
   const SharedVtlImage image = makeSharedVtlImage(new VtlImage(portrait));
   loadAndWait(loader, image);
