@@ -30,10 +30,10 @@ QStringList OpenFileManager::openableFiles(const QStringList &paths) {
 }
 
 QStringList OpenFileManager::listDirFiles(const QString &dir) {
+  const QDir folder(dir);
   QStringList paths;
-  const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files, QDir::Unsorted);
-  for (const QFileInfo &entry : entries)
-    paths.append(entry.absoluteFilePath());
+  for (const QString &name : folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+    paths.append(folder.absoluteFilePath(name));
   return paths;
 }
 
@@ -171,11 +171,6 @@ SharedVtlImage OpenFileManager::currentImage() const {
   if (m_currentIndex < 0 || m_currentIndex >= m_images.size())
     return {};
   return m_images.at(m_currentIndex);
-}
-
-QString OpenFileManager::currentFilePath() const {
-  const SharedVtlImage image = currentImage();
-  return image ? image->filePath() : QString();
 }
 
 int OpenFileManager::pageOf(int index) const {

@@ -19,7 +19,7 @@ public:
 
   // The paths, in order, whose suffix is an openable format.
   static QStringList openableFiles(const QStringList &paths);
-  // The absolute paths of the plain files of a folder, in the file system's order.
+  // The absolute paths of the plain files of a folder, by name ignoring case.
   static QStringList listDirFiles(const QString &dir);
   // JPEG and TIFF files by their content, everything else by its suffix.
   static bool isAcceptedFile(const QString &path);
@@ -37,7 +37,6 @@ public:
 
   int currentFileIndex() const { return m_currentIndex; }
   SharedVtlImage currentImage() const;
-  QString currentFilePath() const;
   QList<SharedVtlImage> openImages() const { return m_images; }
   QStringList openFilePaths() const;
   QList<SharedVtlImage> pageImages() const;

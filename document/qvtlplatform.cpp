@@ -145,7 +145,7 @@ int QVTLPlatform::loadImage(const QString &path, int previewSize, const float *r
                             const VTLRAWParams *rawParams, const QList<VTL_FACE> &faces) {
   if (m_engine == nullptr)
     return -1;
-  QVTLParams params(4);
+  QVTLParams params(kParamLayerCount);
   EngineView view;
   params.engineView(view);
   const FacesInView faceRecords(view, faces);

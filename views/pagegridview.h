@@ -37,7 +37,6 @@ public:
   void setSynchronizeViews(bool synchronize) { m_synchronizeViews = synchronize; }
   bool synchronizeViews() const { return m_synchronizeViews; }
   void setQuickCorrectButtonsVisible(bool visible, bool keepSpaceWhenHidden);
-  void setCurrentQuickCorrectButtonsVisible(bool visible, bool keepSpaceWhenHidden);
   void setCurrentQuickCorrectValue(QuickCorrectAction type, int value);
   void clearImages();
 

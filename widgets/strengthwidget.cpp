@@ -4,7 +4,6 @@
 
 StrengthWidget::StrengthWidget(QWidget *parent) : QWidget(parent), m_ui(new Ui::StrengthWidget) {
   m_ui->setupUi(this);
-  setStyleSheet(QStringLiteral("background-color: rgba(42,42,42,255);"));
   SliderWrapper *slider = m_ui->strengthSlider;
   SpinBoxWrapper *spin = m_ui->strengthSpinBox;
   // From the event loop, so that the owner reads both controls in step.

@@ -128,11 +128,6 @@ void MainWindow::on_actionPrint_triggered() {
   image->setShouldComputeFullRes(true);
 }
 
-void MainWindow::printCurrentImage() {
-  if (m_currentImage)
-    printImage(m_currentImage);
-}
-
 void MainWindow::printImage(const SharedVtlImage &image) {
   QPrinter printer(QPrinter::HighResolution);
   if (!dialogs().printDialog(&printer, this))

@@ -57,7 +57,7 @@ void MainWindow::on_settingsChanged(bool moving) {
   auto *panel = dynamic_cast<VTLParamsFill *>(sender());
   if (panel == nullptr || !m_currentImage || !m_currentImage->preset())
     return;
-  QVTLParams params(4);
+  QVTLParams params(kParamLayerCount);
   params.copyValues(*m_currentImage->preset()->params());
   panel->fillParams(&params);
   const PushOption option = moving ? MERGEABLE : NEW_STEP;
@@ -141,7 +141,7 @@ void MainWindow::on_actionCopySettings_triggered() {
   if (!m_currentImage || !m_currentImage->preset())
     return;
   if (m_copiedParams == nullptr) {
-    m_copiedParams = new QVTLParams(4);
+    m_copiedParams = new QVTLParams(kParamLayerCount);
     m_ui->actionPasteSettings->setEnabled(true);
   }
   *m_copiedParams = *m_currentImage->preset()->params();

@@ -58,7 +58,6 @@ LooksViewWidget::LooksViewWidget(QWidget *parent)
     setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
   m_ui->thumbnailCategoryView->setModel(m_model);
-  list->setStyleSheet(QStringLiteral("font-size: 11px;"));
 
   connect(m_model, &LooksModel::currentLookChanged, this, &LooksViewWidget::changeCurrentLook);
   connect(m_ui->thumbnailCategoryView, &LooksThumbnailCategoryView::lookFavorited, this,
@@ -167,8 +166,8 @@ void LooksViewWidget::helpButtonClicked() {
 }
 
 void LooksViewWidget::groupRadioButtonToggled(bool toggle) {
-  m_ui->helpButton->setIcon(QIcon(toggle ? QStringLiteral(":/Style/Images/question-on.svg")
-                                         : QStringLiteral(":/Style/Images/question-off.svg")));
+  m_ui->helpButton->setIcon(QIcon(toggle ? QStringLiteral(":/icons/presetviews/question-on.svg")
+                                         : QStringLiteral(":/icons/panels/question-off.svg")));
 }
 
 void LooksViewWidget::addLookToFavorites(Look *look, bool checked) {

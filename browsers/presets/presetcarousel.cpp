@@ -17,20 +17,11 @@ namespace {
 
 const char *const favoritesSelectedKey = "FavoritesGroupSelected";
 
-const char *const buttonToolTipStyle = "QToolTip { width: 300px; color: rgba(0,0,0,255); "
-                                       "background-color: rgba(70,210,242,255); font-family: \"Open Sans\"; "
-                                       "font-size: 11px; padding: 3px; }";
-
 } // namespace
 
 PresetCarousel::PresetCarousel(QWidget *parent) : QWidget(parent), m_ui(new Ui::PresetCarousel) {
   initPresetViewResources();
   m_ui->setupUi(this);
-  // With a selector, so that the row alone is transparent and the application style sheet still draws the
-  // buttons' normal, hover and checked states.
-  m_ui->presetButtonsWidget->setStyleSheet(
-      QStringLiteral("QWidget#presetButtonsWidget { background: transparent; }"));
-
   connect(m_ui->groupComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
           [this](int index) { setCurrentPresetGroup(index >= 0 ? m_groups.value(index) : nullptr, true); });
   QScrollBar *bar = m_ui->scrollArea->horizontalScrollBar();
@@ -79,7 +70,6 @@ QToolButton *PresetCarousel::makeButton(const QSharedPointer<Preset> &preset) {
   button->setIconSize(QSize(26, 26));
   button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   button->setFixedSize(buttonWidth, buttonHeight);
-  button->setStyleSheet(QString::fromLatin1(buttonToolTipStyle));
   const QString name = preset->name();
   const QString description = preset->description();
   const QFontMetrics metrics(button->font());

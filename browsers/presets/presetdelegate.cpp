@@ -53,7 +53,7 @@ void PresetDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
   QStyledItemDelegate::paint(painter, option, index);
   if (!isDeletable(index) || !(option.state & (QStyle::State_MouseOver | QStyle::State_Selected)))
     return;
-  static QSvgRenderer renderer(QStringLiteral(":/Style/Images/trashcan.svg"));
+  static QSvgRenderer renderer(QStringLiteral(":/icons/presetviews/trashcan.svg"));
   const QRect button = buttonRect(option.rect);
   // Square, centred in the button, so the can is not stretched by a tall row.
   const int side = qMin(button.width(), button.height());

@@ -32,8 +32,8 @@ void noticeMoves(SliderCommits &commits, std::initializer_list<SliderWrapper *> 
 }
 
 void showHelpIcon(QAbstractButton *helpButton, bool groupOn) {
-  helpButton->setIcon(QIcon(groupOn ? QStringLiteral(":/Style/Images/question-on.svg")
-                                    : QStringLiteral(":/Style/Images/question-off.svg")));
+  helpButton->setIcon(QIcon(groupOn ? QStringLiteral(":/icons/presetviews/question-on.svg")
+                                    : QStringLiteral(":/icons/panels/question-off.svg")));
 }
 
 int clampedChoice(int value, int lowest, int highest) {

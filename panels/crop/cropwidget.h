@@ -47,7 +47,6 @@ public:
   void remapCropRects(const QTransform &oldTransform);
 
   CropOverlay *overlay() const { return m_overlay; }
-  QRectF savedRect() const { return m_savedRect; }
   const GlobalOperationHandler *operationHandler() const { return &m_handler; }
   QAction *rotateAction() const { return m_rotateAction; }
   QAction *horizontalFlipAction() const { return m_hFlipAction; }

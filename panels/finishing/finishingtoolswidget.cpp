@@ -14,8 +14,8 @@
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 
 using U = Ui::FinishingToolsWidget;
 using Row = FinishingRow<U>;
@@ -93,7 +93,7 @@ void FinishingToolsWidget::loadParams(const QVTLParams *params) {
   if (update.superseded() || params == nullptr || params->count() <= layer)
     return;
   const bool wasBlocked = blockSignals(true);
-  QVTLParams current(4);
+  QVTLParams current(kParamLayerCount);
   current.copyValues(*params);
   fillParams(&current);
   const VTLParams &block = params->block(layer);

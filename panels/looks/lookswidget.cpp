@@ -9,6 +9,7 @@
 #include "looks/lookgroup.h"
 #include "model/qvtlparams.h"
 #include "panels/base/panelresources.h"
+#include "panels/base/panelwidth.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/vtlparams.h"
 #include "ui_lookswidget.h"
@@ -29,7 +30,7 @@ LooksWidget::LooksWidget(QWidget *parent)
     : GenericToolWidget(parent), m_ui(new Ui::LooksWidget), m_model(new LooksModel(this)) {
   ensurePanelResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   for (QSlider *slider : {static_cast<QSlider *>(m_ui->lookStrengthSliderOut)})
     slider->setRange(0, 200);
   m_ui->strengthSpinBoxOut->setRange(0, 200);
@@ -254,8 +255,8 @@ void LooksWidget::helpButtonClicked() {
 }
 
 void LooksWidget::groupRadioButtonToggled(bool b) {
-  m_ui->helpButton->setIcon(QIcon(b ? QStringLiteral(":/Style/Images/question-on.svg")
-                                    : QStringLiteral(":/Style/Images/question-off.svg")));
+  m_ui->helpButton->setIcon(QIcon(b ? QStringLiteral(":/icons/presetviews/question-on.svg")
+                                    : QStringLiteral(":/icons/panels/question-off.svg")));
 }
 
 void LooksWidget::fillParams(QVTLParams *params) {

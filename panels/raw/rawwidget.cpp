@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 // Slider positions per unit of the spin boxes.
 constexpr double exposureScale = 100.0;
 constexpr double fillScale = 40.0;

@@ -89,6 +89,16 @@ TEST(OpenFileManagerAccept, JudgesJpegAndTiffByContentAndTheRestBySuffix) {
   Environment::setSupportedFormats({});
 }
 
+TEST(OpenFileManagerFolder, ListsThePlainFilesByNameIgnoringCase) {
+  TempDir dir;
+  const QString b = writeJpeg(dir, "B.jpg");
+  const QString a = writeJpeg(dir, "a.jpg");
+  const QString c = writeText(dir, "c.txt");
+  ASSERT_TRUE(QDir(QString::fromStdString(dir.path().string())).mkdir(QStringLiteral("sub")));
+  EXPECT_EQ(OpenFileManager::listDirFiles(QString::fromStdString(dir.path().string())),
+            QStringList({a, b, c}));
+}
+
 TEST(OpenFileManagerOpen, ThreeFilesIntoAnEmptyManagerAnnounceInOrder) {
   TempDir dir;
   const QStringList paths = {writeJpeg(dir, "a.jpg"), writeJpeg(dir, "b.jpg"), writeJpeg(dir, "c.jpg")};
