@@ -8,9 +8,9 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
-#include "model/document/qvtlplatform.h"
+#include "document/openfilemanager.h"
+#include "document/qvtlplatform.h"
 #include "model/executor.h"
-#include "views/openfilemanager.h"
 
 namespace {
 constexpr int kThumbnailPriority = 1050;

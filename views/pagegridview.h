@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "views/imagearea.h"
 #include "views/quickcorrectaction.h"
-#include "views/vtlparamsfill.h"
+#include "widgets/vtlparamsfill.h"
 
 class PageItemWidget;
 class QGridLayout;

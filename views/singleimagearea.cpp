@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "document/imagemodel.h"
+#include "document/sfbfacesmodel.h"
 #include "model/continuation.h"
-#include "model/document/imagemodel.h"
-#include "model/document/sfbfacesmodel.h"
 #include "views/clippingoverlays.h"
 #include "views/imageitem.h"
 #include "views/itemclipper.h"

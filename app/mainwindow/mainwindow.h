@@ -13,7 +13,7 @@
 #include <QSharedPointer>
 #include <QStringList>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "panels/base/globaloperationsmanager.h"
 #include "panels/finishing/jobpostprocessingwidget.h"
 #include "panels/raw/rawadjustmentswidget.h"

@@ -15,12 +15,12 @@
 #include <QTextStream>
 
 #include "app/mainwindow/ui_mainwindow.h"
+#include "document/imagemodel.h"
+#include "document/openfilemanager.h"
+#include "document/qvtlplatform.h"
 #include "model/apiexport.h"
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
-#include "views/openfilemanager.h"
 
 namespace {
 

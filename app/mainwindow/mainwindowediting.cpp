@@ -6,10 +6,9 @@
 #include <QScrollBar>
 
 #include "app/mainwindow/ui_mainwindow.h"
-#include "model/document/cropsettings.h"
-#include "model/document/qvtlplatform.h"
+#include "document/cropsettings.h"
+#include "document/qvtlplatform.h"
 #include "model/qvtlparams.h"
-#include "panels/base/slidercommits.h"
 #include "panels/strength/floatingwidget.h"
 #include "platform/base/cropframe.h"
 #include "platform/engine/vtldetector.h"
@@ -17,6 +16,7 @@
 #include "presets/preset.h"
 #include "presets/presetmanager.h"
 #include "views/quickcorrectaction.h"
+#include "widgets/slidercommits.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <QMessageBox>
 
 #include "app/mainwindow/ui_mainwindow.h"
+#include "browsers/presets/newpresetdialog.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "presets/preseticon.h"
 #include "presets/presetmanager.h"
-#include "presets/views/newpresetdialog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QMetaObject>
 #include <QSharedPointer>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 
 class ImageLoader;
 class OpenFileManager;

@@ -10,8 +10,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "document/qvtlplatform.h"
 #include "model/appstatemanager.h"
-#include "model/document/qvtlplatform.h"
 #include "panels/beautify/beautifyresources.h"
 #include "panels/beautify/panelnotices.h"
 #include "ui_faceselectionwidget.h"

@@ -6,9 +6,9 @@
 #include <QComboBox>
 #include <QIcon>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
-#include "panels/base/slidercommits.h"
+#include "widgets/slidercommits.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 void noticeToggles(QObject *context, std::initializer_list<QAbstractButton *> buttons,
                    const ChangeNotice &notice) {

@@ -5,8 +5,8 @@
 #include <QSizeF>
 #include <QTransform>
 
-#include "model/document/cropsettings.h"
-#include "model/document/imagetransform.h"
+#include "document/cropsettings.h"
+#include "document/imagetransform.h"
 #include "panels/base/generictoolwidget.h"
 #include "panels/base/globaloperationsmanager.h"
 

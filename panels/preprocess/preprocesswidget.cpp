@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QStandardItemModel>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
 #include "model/qvtlparams.h"

@@ -11,16 +11,16 @@
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
 
+#include "browsers/presets/newpresetdialog.h"
+#include "document/imagemodel.h"
+#include "document/openfilemanager.h"
 #include "model/apiexport.h"
-#include "model/document/imagemodel.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
 #include "presets/presetfilesystemsynchronizer.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
-#include "presets/views/newpresetdialog.h"
 #include "tests/app/mainwindow/windowfixture.h"
-#include "views/openfilemanager.h"
 
 namespace {
 
