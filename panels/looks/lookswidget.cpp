@@ -8,6 +8,7 @@
 #include "looks/look.h"
 #include "looks/lookgroup.h"
 #include "model/qvtlparams.h"
+#include "panels/base/fieldcontrols.h"
 #include "panels/base/panelresources.h"
 #include "panels/base/panelwidth.h"
 #include "platform/params/lutkey.h"
@@ -31,11 +32,9 @@ LooksWidget::LooksWidget(QWidget *parent)
   ensurePanelResources();
   m_ui->setupUi(this);
   setFixedWidth(kPanelWidth);
-  for (QSlider *slider : {static_cast<QSlider *>(m_ui->lookStrengthSliderOut)})
-    slider->setRange(0, 200);
-  m_ui->strengthSpinBoxOut->setRange(0, 200);
-  m_ui->lookStrengthSliderOut->setValue(100);
-  m_ui->strengthSpinBoxOut->setValue(100);
+  setFieldRange(m_ui->lookStrengthSliderOut, m_ui->strengthSpinBoxOut, &VTLParams::iOutLUTstrength);
+  m_ui->lookStrengthSliderOut->setValue(defaultParams().iOutLUTstrength);
+  m_ui->strengthSpinBoxOut->setValue(defaultParams().iOutLUTstrength);
   installWheelFilters();
 
   m_expandAction = new QAction(this);
