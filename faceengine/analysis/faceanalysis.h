@@ -32,5 +32,5 @@ FaceEngineStatus Beauty_RunFaceAnalysis(BeautyLibrary *library, const BeautyImag
 std::int32_t Beauty_CachedEyeWindows(const BeautyFaceCacheRecord *entry, BeautyRect *windows,
                                      std::int32_t *referenceWidth);
 
-// 1 when the iris pair is plausible: similar radii and centres 0.7 to 1.3 times the radius sum apart.
+// 1 when the iris pair is plausible: similar radii and centres 3.5 to 6.5 radius sums apart.
 std::int32_t Beauty_AcceptIrisPair(const BeautyEyeAnalysis *first, const BeautyEyeAnalysis *second);
