@@ -5,6 +5,7 @@
 
 #include "faceengine/analysis/analysisstages.h"
 #include "faceengine/analysis/irisfit.h"
+#include "faceengine/kit/beautyworker.h"
 #include "tests/faceengine/analysis/syntheticface.h"
 
 namespace {
@@ -108,6 +109,31 @@ TEST_P(EyeAtAngle, FindsTheDrawnIrisCircle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RotationClasses, EyeAtAngle, testing::Values(0, 10, 180, 90, -90));
+
+TEST(EyeAnalysis, RunsBothEyesOfAFaceOnTwoWorkersAtOnce) {
+  CountingAllocator allocator;
+  EyeFixture first(0), second(0, {60, 40, 100, 100}, {46, 55, 17, 44, 15});
+  BeautyWorker *workers[2] = {};
+  ASSERT_EQ(Beauty_WorkerCreate(&workers[0]), FaceStatus_Ok);
+  ASSERT_EQ(Beauty_WorkerCreate(&workers[1]), FaceStatus_Ok);
+  EyeFixture *fixtures[2] = {&first, &second};
+  for (int i = 0; i < 2; ++i) {
+    EyeFixture &f = *fixtures[i];
+    f.job = {96, i, allocator.get(), &f.view, 0, 0, &f.box, &f.result, &f.scan};
+    ASSERT_EQ(Beauty_WorkerPost(workers[i], &Beauty_AnalyseEyeJob, &f.job), FaceStatus_Ok);
+  }
+  for (BeautyWorker *worker : workers) {
+    Beauty_WorkerWait(worker);
+    Beauty_WorkerDestroy(worker);
+  }
+  for (EyeFixture *f : fixtures) {
+    EXPECT_EQ(f->job.status, FaceStatus_Ok);
+    EXPECT_LE(std::abs(f->result.centreX - f->irisCentre().x), 2);
+    EXPECT_LE(std::abs(f->result.radius - f->eye.irisRadius), 2);
+    f->releaseScan(allocator.get());
+  }
+  EXPECT_EQ(allocator.live(), 0);
+}
 
 TEST(EyeAnalysis, PutsTheLidsAtTheAlmondsTopAndBottom) {
   CountingAllocator allocator;
