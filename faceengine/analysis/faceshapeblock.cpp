@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "faceengine/analysis/analysisstages.h"
-#include "faceengine/engine/facegeometry.h"
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/kit/mathtables.h"
+#include "faceengine/kit/rectgeometry.h"
 
 namespace {
 
@@ -153,9 +153,12 @@ FaceEngineStatus Beauty_MeasureFaceShape(BeautyLibrary *library, const BeautyIma
   if (face->eyeBox1.width == 0 || face->eyeBox1.height == 0 || face->eyeBox2.width == 0 ||
       face->eyeBox2.height == 0 || !skinMap || !Beauty_ImageIsValid(skinMap))
     return FaceStatus_NothingFound;
-  BeautyFace scaled{};
-  Beauty_ScaleFace(face, &scaled, static_cast<std::int32_t>(library->bound.smallWidth * 1024u) / imageWidth,
-                   static_cast<std::int32_t>(library->bound.smallHeight * 1024u) / imageHeight);
+  const std::int32_t fx = static_cast<std::int32_t>(library->bound.smallWidth * 1024u) / imageWidth;
+  const std::int32_t fy = static_cast<std::int32_t>(library->bound.smallHeight * 1024u) / imageHeight;
+  BeautyFace scaled = *face;
+  Beauty_ScaleRect(&face->rect, &scaled.rect, fx, fy);
+  Beauty_ScaleRect(&face->eyeBox1, &scaled.eyeBox1, fx, fy);
+  Beauty_ScaleRect(&face->eyeBox2, &scaled.eyeBox2, fx, fy);
   if (!Beauty_IntersectRects(&scaled.rect, &scaled.eyeBox1, &scaled.eyeBox2, static_cast<std::int32_t>(skinMap->width),
                              static_cast<std::int32_t>(skinMap->height)))
     return FaceStatus_NothingFound;

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "faceengine/analysis/beautyfaceanalysis.h"
-#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/analysis/analysisstages.h"
 
 // The face-shape block of one face: where the skin ends either side of the eye midpoint along the eye
 // line, in a cut-out of the skin map turned level with the eyes, and a head box turned with the eye line

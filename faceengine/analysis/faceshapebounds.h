@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "faceengine/analysis/beautyfaceanalysis.h"
-#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/analysis/analysisstages.h"
 
 // Whether a face's face-shape block may be used by face slimming: its head box mapped onto the face's
 // current rectangle, and the check that no other face reaches into it.

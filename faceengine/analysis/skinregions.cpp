@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "faceengine/engine/facegeometry.h"
 #include "faceengine/kit/connectedregions.h"
+#include "faceengine/kit/rectgeometry.h"
 #include "faceengine/kit/imagecopy.h"
 #include "faceengine/kit/maskmorphology.h"
 
@@ -96,8 +96,10 @@ void claimRegions(const BeautyImage *image, const BeautyFace *faces, std::int32_
   const std::int32_t fx = static_cast<std::int32_t>(map.width * 1024u) / static_cast<std::int32_t>(image->width);
   const std::int32_t fy = static_cast<std::int32_t>(map.height * 1024u) / static_cast<std::int32_t>(image->height);
   for (std::int32_t f = 0; f < count; ++f) {
-    BeautyFace scaled{};
-    Beauty_ScaleFace(&faces[f], &scaled, fx, fy);
+    BeautyFace scaled = faces[f];
+    Beauty_ScaleRect(&faces[f].rect, &scaled.rect, fx, fy);
+    Beauty_ScaleRect(&faces[f].eyeBox1, &scaled.eyeBox1, fx, fy);
+    Beauty_ScaleRect(&faces[f].eyeBox2, &scaled.eyeBox2, fx, fy);
     const BeautyRect &e1 = scaled.eyeBox1, &e2 = scaled.eyeBox2;
     const std::int32_t mx = ((e1.x + e1.width / 2) + (e2.x + e2.width / 2)) / 2;
     const std::int32_t my = ((e1.y + e1.height / 2) + (e2.y + e2.height / 2)) / 2;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/analysis/analysisstages.h"
 
 // The skin map of the face-shape analysis: the skin-coloured pixels of a copy of the image reduced to a
 // longest side of 320, opened with a 3 x 3 square, split into connected regions, of which only the
