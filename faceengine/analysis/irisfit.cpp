@@ -96,9 +96,12 @@ FaceEngineStatus traceRight(const Trace &t, std::int32_t x, std::int32_t y, std:
   }
 }
 
-// Least-squares circle through the points; false when the points lie on one line.
-bool fitCircle(const BeautyPoint *points, std::int32_t count, std::int32_t *cx, std::int32_t *cy,
-               std::int32_t *radius) {
+} // namespace
+
+bool Beauty_FitCircleToPoints(const BeautyPoint *points, std::int32_t count, std::int32_t *cx, std::int32_t *cy,
+                              std::int32_t *radius) {
+  if (!points || count < 1 || !cx || !cy || !radius)
+    return false;
   std::int64_t sumX = 0, sumY = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     sumX += points[i].x;
@@ -132,8 +135,6 @@ bool fitCircle(const BeautyPoint *points, std::int32_t count, std::int32_t *cx, 
   *radius = static_cast<std::int32_t>(Beauty_IntSqrt(static_cast<std::uint32_t>(std::min<std::int64_t>(spread, UINT32_MAX))));
   return true;
 }
-
-} // namespace
 
 FaceEngineStatus Beauty_RowEdgeResponse(const std::uint8_t *rowStart, const std::uint8_t *rowEnd,
                                         std::int32_t *values, std::int32_t first, std::int32_t end,
@@ -205,7 +206,9 @@ FaceEngineStatus Beauty_FitIrisCircle(FaceAllocator *allocator, BeautyEyeScan *s
       bestRight = s;
   }
   const std::int32_t xL = results[bestLeft].leftColumn, xR = results[bestRight].rightColumn;
-  if (xL < 0 || xR < 0)
+  // Without a bright-to-dark edge on the left and a dark-to-bright one on the right (a flat eye area)
+  // there is no boundary to follow.
+  if (xL < 0 || xR < 0 || results[bestLeft].leftStrength >= 0 || results[bestRight].rightStrength <= 0)
     return FaceStatus_NothingFound;
   const std::int32_t yL = scanRows[bestLeft], yR = scanRows[bestRight];
 
@@ -251,7 +254,7 @@ FaceEngineStatus Beauty_FitIrisCircle(FaceAllocator *allocator, BeautyEyeScan *s
   }
   std::int32_t cx = 0, cy = 0, radius = 0;
   const bool fitted = count >= 3;
-  if (fitted && !fitCircle(buffers.points, count, &cx, &cy, &radius))
+  if (fitted && !Beauty_FitCircleToPoints(buffers.points, count, &cx, &cy, &radius))
     return FaceStatus_NothingFound;
   scan->circleX = std::clamp(cx, 0, n);
   scan->circleY = std::clamp(cy, std::min(scan->leftTop, scan->rightTop), std::max(scan->leftBottom, scan->rightBottom));

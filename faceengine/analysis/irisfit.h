@@ -20,3 +20,8 @@ FaceEngineStatus Beauty_FitIrisCircle(FaceAllocator *allocator, BeautyEyeScan *s
 FaceEngineStatus Beauty_RowEdgeResponse(const std::uint8_t *rowStart, const std::uint8_t *rowEnd,
                                         std::int32_t *values, std::int32_t first, std::int32_t end,
                                         std::int32_t b);
+
+// The algebraic least-squares circle x^2 + y^2 = 2 cx x + 2 cy y + c through the points, with the
+// radius as the root mean square distance from the centre; false when the points lie on one line.
+bool Beauty_FitCircleToPoints(const BeautyPoint *points, std::int32_t count, std::int32_t *cx, std::int32_t *cy,
+                              std::int32_t *radius);
