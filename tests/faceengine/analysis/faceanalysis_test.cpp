@@ -22,7 +22,7 @@ TEST(FaceAnalysis, FacesWithoutIdsGetOneEntryEach) {
   GeneratedFace a(0, 100, 200, 120), b(0, 500, 600, 120);
   const BeautyFace faces[2] = {a.face, b.face};
   std::int32_t ids[2] = {-1, -1};
-  Beauty_AnalyseFaces(&t.library, &picture.image, faces, 2, ids);
+  t.library.operations->analyseFaces(&t.library, &picture.image, faces, 2, ids);
   ASSERT_EQ(t.library.cacheCount, 2);
   EXPECT_EQ(t.entries()[0].faceId, 1);
   EXPECT_EQ(t.entries()[1].faceId, 2);
@@ -50,43 +50,44 @@ TEST(FaceAnalysis, BadFacesChangeNothing) {
     GeneratedFace a(7, 100, 200, 120), b(8, 500, 600, 120);
     BeautyFace faces[2] = {a.face, b.face};
     c.change(faces);
-    EXPECT_EQ(Beauty_AnalyseFaces(&t.library, &picture.image, faces, 2, nullptr), FaceStatus_BadArgument) << c.what;
+    EXPECT_EQ(t.library.operations->analyseFaces(&t.library, &picture.image, faces, 2, nullptr), FaceStatus_BadArgument) << c.what;
     EXPECT_EQ(t.library.cache, nullptr) << c.what;
   }
   TestLibrary t;
   AnalysisPicture picture(BeautyFormat_Planar420, 800, 400);
   GeneratedFace a(7, 100, 200, 120);
-  EXPECT_EQ(Beauty_AnalyseFaces(&t.library, &picture.image, &a.face, 0, nullptr), FaceStatus_BadArgument);
-  EXPECT_EQ(Beauty_AnalyseFaces(&t.library, nullptr, &a.face, 1, nullptr), FaceStatus_BadArgument);
+  EXPECT_EQ(t.library.operations->analyseFaces(&t.library, &picture.image, &a.face, 0, nullptr), FaceStatus_BadArgument);
+  EXPECT_EQ(t.library.operations->analyseFaces(&t.library, nullptr, &a.face, 1, nullptr), FaceStatus_BadArgument);
 }
 
 TEST(FaceAnalysis, AFacePassedAgainReusesItsEntry) {
   TestLibrary t;
   AnalysisPicture picture(BeautyFormat_Planar420, 800, 400);
   GeneratedFace a(7, 100, 200, 120), b(9, 500, 600, 120);
-  Beauty_AnalyseFaces(&t.library, &picture.image, &a.face, 1, nullptr);
+  t.library.operations->analyseFaces(&t.library, &picture.image, &a.face, 1, nullptr);
   ASSERT_EQ(t.library.cacheCount, 1);
   const std::uint32_t ready = t.entries()[0].readyFeatures;
   EXPECT_EQ(ready & BeautyFeature_Blush, BeautyFeature_Blush);
   // A block marked done is never measured again.
   t.entries()[0].cheekBoxes[0] = {1, 2, 3, 4};
   const BeautyFace both[2] = {b.face, a.face};
-  Beauty_AnalyseFaces(&t.library, &picture.image, both, 2, nullptr);
+  t.library.operations->analyseFaces(&t.library, &picture.image, both, 2, nullptr);
   ASSERT_EQ(t.library.cacheCount, 2);
   EXPECT_EQ(t.entries()[0].faceId, 7);
   EXPECT_EQ(t.entries()[1].faceId, 9);
   EXPECT_EQ(t.entries()[0].cheekBoxes[0].x, 1);
-  EXPECT_EQ(t.entries()[0].readyFeatures, ready);
+  // Face slimming answers for the faces of the latest call together; the face's own bits come back.
+  EXPECT_EQ(t.entries()[0].readyFeatures & ~BeautyFeature_FaceSlimming, ready & ~BeautyFeature_FaceSlimming);
 }
 
 TEST(FaceAnalysis, AMovedFaceIsMeasuredAgain) {
   TestLibrary t;
   AnalysisPicture picture(BeautyFormat_Planar420, 800, 400);
   GeneratedFace a(7, 100, 200, 120), moved(7, 300, 400, 120);
-  Beauty_AnalyseFaces(&t.library, &picture.image, &a.face, 1, nullptr);
+  t.library.operations->analyseFaces(&t.library, &picture.image, &a.face, 1, nullptr);
   ASSERT_EQ(t.library.cacheCount, 1);
   const std::int32_t before = t.entries()[0].cheekBoxes[0].x;
-  Beauty_AnalyseFaces(&t.library, &picture.image, &moved.face, 1, nullptr);
+  t.library.operations->analyseFaces(&t.library, &picture.image, &moved.face, 1, nullptr);
   ASSERT_EQ(t.library.cacheCount, 1);
   EXPECT_EQ(t.entries()[0].cheekBoxes[0].x, before + 200) << "the cheeks follow the face's new box";
   EXPECT_EQ(t.entries()[0].cheekFaceWidth, moved.face.rect.width);
@@ -97,7 +98,7 @@ TEST(FaceAnalysis, FacesWithoutEyeBoxesKeepOnlyTheBitsThatNeedNoAnalysis) {
   AnalysisPicture picture(BeautyFormat_Planar420, 400, 400);
   GeneratedFace a(3, 100, 200, 120);
   a.face.eyeBox1.width = 0;
-  Beauty_AnalyseFaces(&t.library, &picture.image, &a.face, 1, nullptr);
+  t.library.operations->analyseFaces(&t.library, &picture.image, &a.face, 1, nullptr);
   ASSERT_EQ(t.library.cacheCount, 1);
   EXPECT_EQ(t.entries()[0].readyFeatures, kNoAnalysisNeeded);
   EXPECT_EQ(t.entries()[0].cheeksReady, 0);
@@ -113,12 +114,12 @@ TEST(FaceAnalysis, IdsComeBackWithEyeBoxesAndLargerFacesFirst) {
   noEyes.face.eyeBox2.height = 0;
   const BeautyFace faces[3] = {noEyes.face, small.face, large.face};
   std::int32_t ids[3] = {};
-  Beauty_AnalyseFaces(&t.library, &picture.image, faces, 3, ids);
+  t.library.operations->analyseFaces(&t.library, &picture.image, faces, 3, ids);
   EXPECT_EQ(ids[0], 3);
   EXPECT_EQ(ids[1], 2);
   EXPECT_EQ(ids[2], 1);
   std::int32_t one = 0;
-  Beauty_AnalyseFaces(&t.library, &picture.image, &small.face, 1, &one);
+  t.library.operations->analyseFaces(&t.library, &picture.image, &small.face, 1, &one);
   EXPECT_EQ(one, 2);
 }
 
@@ -144,7 +145,7 @@ TEST(FaceAnalysis, VFirstChromaIsReadInPlace) {
   image.planes[0] = {w, luma.data()};
   image.planes[1] = {w, chroma};
   GeneratedFace a(4, 100, 200, 120);
-  Beauty_AnalyseFaces(&t.library, &image, &a.face, 1, nullptr);
+  t.library.operations->analyseFaces(&t.library, &image, &a.face, 1, nullptr);
   EXPECT_EQ(t.library.cacheCount, 1);
   EXPECT_EQ(image.format, BeautyFormat_SemiPlanar420Swapped);
   EXPECT_EQ(t.library.bound.chromaSwapped, 0);
@@ -156,7 +157,7 @@ TEST(FaceAnalysis, InnerLipPointsReachTheCallersLandmarks) {
   TestLibrary t;
   AnalysisPicture picture(BeautyFormat_Planar420, 400, 400);
   GeneratedFace a(5, 100, 200, 120);
-  Beauty_AnalyseFaces(&t.library, &picture.image, &a.face, 1, nullptr);
+  t.library.operations->analyseFaces(&t.library, &picture.image, &a.face, 1, nullptr);
   for (int i = 62; i < 68; ++i)
     EXPECT_NE(a.points[static_cast<std::size_t>(i)].x, 0) << i;
   EXPECT_EQ(t.test.liveBlocks.load(), 1) << "only the cache stays";
@@ -166,7 +167,7 @@ TEST(FaceAnalysis, CacheThatCannotGrowIsOutOfMemory) {
   TestLibrary t(1);
   AnalysisPicture picture(BeautyFormat_Planar420, 400, 400);
   GeneratedFace a(5, 100, 200, 120);
-  EXPECT_EQ(Beauty_AnalyseFaces(&t.library, &picture.image, &a.face, 1, nullptr), FaceStatus_OutOfMemory);
+  EXPECT_EQ(t.library.operations->analyseFaces(&t.library, &picture.image, &a.face, 1, nullptr), FaceStatus_OutOfMemory);
   EXPECT_EQ(t.library.cache, nullptr);
   EXPECT_EQ(a.points[62].x, 0);
 }
