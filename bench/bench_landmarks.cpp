@@ -4,7 +4,9 @@
 // .jpg and .png of a folder (for example the face-api package's demo photos, which no Debian package
 // installs and which are not committed).
 //
-//   bench_landmarks [--photos DIR] [benchmark options]
+//   bench_landmarks [--photos DIR] [--faces] [benchmark options]
+//
+// --faces prints every matched face: both boxes and its error.
 //
 // Per face found by both (boxes matched by overlap): the mean distance of the two eye centres and the two
 // mouth corners from dlib's, in inter-ocular distances of dlib's eye centres (each the mean of its six eye
@@ -163,7 +165,7 @@ std::vector<DlibFace> dlibFaces(const std::string &path, dlib::frontal_face_dete
 }
 
 // The accuracy table: one line per photo, then the mean and the worst over all matched faces.
-void printAccuracy(const std::string &extraFolder) {
+void printAccuracy(const std::string &extraFolder, bool eachFace) {
   const std::string predictorFile = predictorPath();
   if (predictorFile.empty()) {
     std::printf("dlib's %s is not installed (scripts/install-bench-deps.sh)\n", kPredictorName);
@@ -216,6 +218,9 @@ void printAccuracy(const std::string &extraFolder) {
       const double sum = pairDistance(meanOf(points, 12, 6), meanOf(points, 18, 6), d.eyes[0], d.eyes[1]) +
                          pairDistance(points[32], points[38], d.corners[0], d.corners[1]);
       const double e = sum / 4 / interocular;
+      if (eachFace)
+        std::printf("  face %d,%d %dx%d  dlib %.0f,%.0f %.0fx%.0f  error %.4f\n", face.box[0], face.box[1],
+                    face.box[2], face.box[3], d.box.x, d.box.y, d.box.w, d.box.h, e);
       errors.push_back(e);
       photoSum += e;
       photoWorst = std::max(photoWorst, e);
@@ -332,14 +337,17 @@ BENCHMARK(BM_LocatorPerFace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   std::string folder;
+  bool eachFace = false;
   std::vector<char *> rest = {argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--photos" && i + 1 < argc)
       folder = argv[++i];
+    else if (std::string(argv[i]) == "--faces")
+      eachFace = true;
     else
       rest.push_back(argv[i]);
   }
-  printAccuracy(folder);
+  printAccuracy(folder, eachFace);
   // The timing runs on one core.
   cpu_set_t one;
   CPU_ZERO(&one);

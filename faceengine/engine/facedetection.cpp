@@ -166,11 +166,14 @@ FaceEngineStatus locateLandmarks(FaceEngine *engine, const BeautyImage *image, V
       const std::int32_t *points = nullptr;
       std::int32_t n = 0;
       const FaceEngineStatus code = locator->operations->getLandmarks(locator, resultOf[i], &points, &n);
-      // Results of lower quality are still results; an unfitted face answers -102 or no points.
+      // Results of lower quality are still results; an unfitted face answers -102, no points or points
+      // that were never placed (all at 0, 0).
       if ((code != FaceStatus_Ok && code != 101 && code != 102) || n <= 0 || !points)
         continue;
-      VTL_FACE &face = faces[i];
       n = std::min<std::int32_t>(n, FaceLandmarkPoints);
+      if (std::all_of(points, points + 2 * n, [](std::int32_t v) { return v == 0; }))
+        continue;
+      VTL_FACE &face = faces[i];
       for (std::int32_t k = 0; k < n; ++k)
         face.landmarks[k] = scalePoint({points[2 * k], points[2 * k + 1]}, toImage);
       if (n >= 24)

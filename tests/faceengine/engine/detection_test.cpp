@@ -115,13 +115,15 @@ TEST(RecommendationTables, EyeTablesAndForestKeepTheirPromises) {
 namespace {
 
 // A landmark locator that answers each face as the test says. Faces are scripted by id: whether the
-// locator takes the face, the code of its result and whether the result has points. Result r's point k
-// is (100 r + k, 200 + r), so a face's points tell which result it was given.
+// locator takes the face, the code of its result and what points the result has. Result r's placed
+// point k is (100 r + k, 200 + r), so a face's points tell which result it was given.
+enum class Points { None, Placed, NeverPlaced };
+
 struct FaceScript {
   std::int32_t id;
   FaceEngineStatus setCode;
   FaceEngineStatus resultCode;
-  bool points;
+  Points points;
 };
 
 struct ScriptedLocator {
@@ -147,7 +149,8 @@ void destroyLocator(LandmarkLocator *) {}
 FaceEngineStatus setFace(LandmarkLocator *, const LandmarkLocatorFace *face) {
   g_locator.offered.push_back(*face);
   const FaceScript *script = scriptOf(face->faceId);
-  const FaceScript answer = script ? *script : FaceScript{face->faceId, FaceStatus_Ok, FaceStatus_Ok, true};
+  const FaceScript answer =
+      script ? *script : FaceScript{face->faceId, FaceStatus_Ok, FaceStatus_Ok, Points::Placed};
   if (answer.setCode == FaceStatus_Ok)
     g_locator.taken.push_back(answer);
   return answer.setCode;
@@ -167,11 +170,11 @@ FaceEngineStatus landmarks(LandmarkLocator *, std::int32_t index, const std::int
     return -102;
   const FaceScript &face = g_locator.taken[static_cast<std::size_t>(index)];
   g_locator.points.assign(2 * 62, 0);
-  for (int k = 0; k < 62; ++k) {
+  for (int k = 0; face.points == Points::Placed && k < 62; ++k) {
     g_locator.points[static_cast<std::size_t>(2 * k)] = 100 * index + k;
     g_locator.points[static_cast<std::size_t>(2 * k + 1)] = 200 + index;
   }
-  if (face.points) {
+  if (face.points != Points::None) {
     *points = g_locator.points.data();
     *count = 62;
   }
@@ -221,27 +224,28 @@ protected:
 // after a refused face has shifted the locator's numbering.
 TEST_F(ScriptedLocatorTest, AFaceWithoutLandmarksLeavesTheOthersTheirs) {
   const FaceScript faces[] = {
-      {1, FaceStatus_Ok, 101, true},            // lower quality: still landmarks (result 0)
-      {2, FaceStatus_Ok, -102, false},          // unfitted after the locator ran out of memory
-      {3, -103, FaceStatus_Ok, true},           // refused: no result at all
-      {4, FaceStatus_Ok, FaceStatus_Ok, false}, // fitted without points
-      {5, FaceStatus_Ok, 102, true},            // lost but with points (result 3)
+      {1, FaceStatus_Ok, 101, Points::Placed},                // lower quality: still landmarks (result 0)
+      {2, FaceStatus_Ok, -102, Points::None},                 // unfitted after the locator ran out of memory
+      {3, -103, FaceStatus_Ok, Points::Placed},               // refused: no result at all
+      {4, FaceStatus_Ok, FaceStatus_Ok, Points::None},        // fitted without points
+      {5, FaceStatus_Ok, 102, Points::Placed},                // lost but with points (result 3)
+      {6, FaceStatus_Ok, FaceStatus_Ok, Points::NeverPlaced}, // not fitted: its points are all zero
   };
-  script(faces, 5);
-  TestPicture picture(640, 480);
-  VTL_FACE given[5];
-  for (int i = 0; i < 5; ++i)
+  script(faces, 6);
+  TestPicture picture(760, 480);
+  VTL_FACE given[6];
+  for (int i = 0; i < 6; ++i)
     given[i] = faceWithEyes(i + 1, {40 + 120 * i, 100}, {80 + 120 * i, 100});
-  ASSERT_EQ(FaceEngine_ImportFaces(m_engine, given, 5, &m_list, &m_count), FaceStatus_Ok);
+  ASSERT_EQ(FaceEngine_ImportFaces(m_engine, given, 6, &m_list, &m_count), FaceStatus_Ok);
   FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count);
-  EXPECT_EQ(g_locator.offered.size(), 5u) << "every face reaches the locator";
+  EXPECT_EQ(g_locator.offered.size(), 6u) << "every face reaches the locator";
   EXPECT_TRUE(g_locator.detected);
   struct Expected {
     bool landmarks;
     std::int32_t firstX;
   };
-  const Expected expected[] = {{true, 0}, {false, 0}, {false, 0}, {false, 0}, {true, 300}};
-  for (int i = 0; i < 5; ++i) {
+  const Expected expected[] = {{true, 0}, {false, 0}, {false, 0}, {false, 0}, {true, 300}, {false, 0}};
+  for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i + 1);
     const VTL_FACE &face = m_list[i];
     EXPECT_EQ(face.id, given[i].id);
@@ -295,7 +299,7 @@ TEST_F(ScriptedLocatorTest, EyesTheDetectorMissedComeFromTheLandmarks) {
 // Without any face the locator can take, nothing is located, no face keeps blocks and the analysis
 // goes on with the classification.
 TEST_F(ScriptedLocatorTest, ALocatorThatTakesNoFaceLeavesEveryFaceWithoutBlocks) {
-  const FaceScript faces[] = {{1, -103, FaceStatus_Ok, true}};
+  const FaceScript faces[] = {{1, -103, FaceStatus_Ok, Points::Placed}};
   script(faces, 1);
   TestPicture picture(640, 480);
   VTL_FACE face = faceWithEyes(1, {100, 100}, {150, 100});

@@ -192,21 +192,55 @@ TEST_F(FaceAdapterTest, TheAspectGuardRefusesMoreThanTwentyToOne) {
   EXPECT_TRUE(m_adapter.detectAndAnalyseFaces(accepted.descriptor, true, true, &session(), nullptr, 0));
 }
 
-TEST_F(FaceAdapterTest, DetectedFacesStayWithoutLandmarksAndGetRecommendations) {
+TEST_F(FaceAdapterTest, DetectedFacesGetLandmarksAndRecommendations) {
+  ImageReadRequest read;
+  ImageReadResult photo;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
+  ASSERT_TRUE(
+      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0));
+  VTL_FACE *faces = nullptr;
+  int count = 0;
+  ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
+  ASSERT_EQ(count, 1);
+  const VTL_FACE &face = faces[0];
+  ASSERT_NE(face.landmarks, nullptr);
+  EXPECT_EQ(face.landmarkCount, 250);
+  // The eye contours lie in the upper half of the box.
+  for (int k = 12; k < 24; ++k) {
+    EXPECT_GT(face.landmarks[k].x, face.x) << k;
+    EXPECT_LT(face.landmarks[k].x, face.x + face.width) << k;
+    EXPECT_GT(face.landmarks[k].y, face.y) << k;
+    EXPECT_LT(face.landmarks[k].y, face.y + face.height / 2 + face.height / 8) << k;
+  }
+  ASSERT_EQ(session().faceState().configurations.size(), 1u);
+  EXPECT_EQ(session().faceState().configurations[0].eyeEnhanceLevel, 100);
+}
+
+FaceEngineStatus createNoLocator(FaceAllocator *, const LandmarkLocatorParams *, LandmarkLocator **) {
+  return FaceStatus_Unsupported;
+}
+const LandmarkLocatorModule kNoLocatorModule = {nullptr, nullptr, &createNoLocator};
+
+// A face left without landmarks stays in the list with its box and eyes, and the log says so.
+TEST_F(FaceAdapterTest, AFaceWithoutLandmarksStaysAndIsReported) {
   ImageReadRequest read;
   ImageReadResult photo;
   ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
   PlatformLogCollector log;
-  ASSERT_TRUE(
-      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0));
-  EXPECT_TRUE(log.has({"1 of 1 faces have no landmarks", "face ids 1"})) << "the face is reported";
+  LandmarkLocator_InstallModule(&kNoLocatorModule);
+  const bool done =
+      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0);
+  LandmarkLocator_InstallModule(nullptr);
+  ASSERT_TRUE(done);
   VTL_FACE *faces = nullptr;
   int count = 0;
   ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
-  ASSERT_EQ(count, 1) << "the analysis without landmarks keeps the face";
+  ASSERT_EQ(count, 1);
   EXPECT_EQ(faces[0].landmarkCount, 0);
-  ASSERT_EQ(session().faceState().configurations.size(), 1u);
-  EXPECT_EQ(session().faceState().configurations[0].eyeEnhanceLevel, 100);
+  EXPECT_GT(faces[0].width, 50);
+  EXPECT_NE(faces[0].eye1.x, 0);
+  EXPECT_TRUE(log.has({"1 of 1 faces have no landmarks", "face ids 1"}));
+  EXPECT_EQ(session().faceState().configurations.size(), 1u);
 }
 
 TEST_F(FaceAdapterTest, UserFacesKeepTheirIdsAndMovingAnEyeMovesTheBox) {
@@ -275,8 +309,9 @@ LandmarkLocatorOperations recordingOperations() {
   return operations;
 }
 const LandmarkLocatorOperations kRecordingOperations = recordingOperations();
-LandmarkLocator g_recording{&kRecordingOperations};
+LandmarkLocator g_recording{};
 FaceEngineStatus createRecording(FaceAllocator *, const LandmarkLocatorParams *, LandmarkLocator **out) {
+  g_recording.operations = &kRecordingOperations;
   *out = &g_recording;
   return FaceStatus_Ok;
 }
