@@ -82,6 +82,12 @@ foreach(source IN LISTS sources)
           # The engines know nothing of their caller; the face engine sees only the engines' C edge.
           if(NOT (rank EQUAL 11 AND included MATCHES "^faceengine/"))
             set(why "outside engines/")
+          elseif(included MATCHES "^faceengine/engine/" AND NOT source MATCHES "^faceengine/engine/")
+            # The face engine sits above its modules; they meet it through faceengine/module/.
+            set(why "the face engine above it")
+          elseif(source MATCHES "^faceengine/(module|kit)/" AND NOT included MATCHES "^faceengine/(module|kit)/")
+            # The module interface and the kit lie below every face module.
+            set(why "a face module above it")
           endif()
         elseif(rank EQUAL 10 AND included MATCHES "^faceengine/")
           set(why "outside engines/")

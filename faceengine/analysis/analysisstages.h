@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "faceengine/analysis/beautyfaceanalysis.h"
-#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/kit/rectgeometry.h"
+#include "faceengine/module/beautymodule.h"
 
 // The analysis stages that the driver runs and that live in their own sources.
 
@@ -34,4 +35,16 @@ static_assert(sizeof(BeautyFaceAnalysis) == sizeof(BeautyFaceCacheRecord) &&
 // The library's cache seen as analysis entries.
 inline BeautyFaceAnalysis *Beauty_AnalysisCache(BeautyLibrary *library) {
   return reinterpret_cast<BeautyFaceAnalysis *>(library->cache);
+}
+
+// A copy of the face whose rectangle and three boxes are scaled by the Q10 factors (rounded, halves away
+// from zero); everything else, the landmark pointer included, is copied.
+inline BeautyFace Beauty_ScaledFaceCopy(const BeautyFace &face, std::int32_t fx, std::int32_t fy) {
+  BeautyFace scaled = face;
+  scaled.size = 104;
+  Beauty_ScaleRect(&face.rect, &scaled.rect, fx, fy);
+  Beauty_ScaleRect(&face.eyeBox1, &scaled.eyeBox1, fx, fy);
+  Beauty_ScaleRect(&face.eyeBox2, &scaled.eyeBox2, fx, fy);
+  Beauty_ScaleRect(&face.thirdBox, &scaled.thirdBox, fx, fy);
+  return scaled;
 }

@@ -5,7 +5,7 @@
 
 #include "faceengine/analysis/eyehighlight.h"
 #include "faceengine/analysis/stageresult.h"
-#include "faceengine/engine/facegeometry.h"
+#include "faceengine/kit/rectgeometry.h"
 #include "faceengine/kit/mathtables.h"
 
 namespace {

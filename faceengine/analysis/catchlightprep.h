@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "faceengine/analysis/beautyfaceanalysis.h"
-#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/module/beautymodule.h"
 
 // Two steps of the face analysis that work on a face's entry once its irises are known.
 

@@ -8,11 +8,13 @@
 #include "faceengine/analysis/catchlightprep.h"
 #include "faceengine/analysis/mouthanalysis.h"
 #include "faceengine/analysis/stageresult.h"
-#include "faceengine/engine/beautybinding.h"
-#include "faceengine/engine/facegeometry.h"
+#include "faceengine/kit/rectgeometry.h"
 #include "faceengine/kit/beautyworker.h"
 
 namespace {
+
+// The library's usage bit of the analysis entry.
+constexpr std::uint32_t kUsedFaceAnalysis = 0x8;
 
 // The feature levels by feature bit, 0 = off.
 std::uint32_t enabledFeatures(const BeautyConfigState &c) {
@@ -333,22 +335,6 @@ FaceEngineStatus growCache(BeautyLibrary *library, const BeautyFace *faces, std:
   return FaceStatus_Ok;
 }
 
-// Binds the image without touching its pixels: a V-first semi-planar picture is bound under the U-first
-// code only to choose its (luma) box operations, then keeps its own code, so every chroma read goes
-// through the format's own accessor.
-FaceEngineStatus bindUntouched(BeautyLibrary *library, const BeautyImage *image) {
-  BeautyImage local = *image;
-  const bool vFirst = local.format == BeautyFormat_SemiPlanar420Swapped;
-  if (vFirst)
-    local.format = BeautyFormat_SemiPlanar420;
-  const FaceEngineStatus status = Beauty_BindImage(library, 0, nullptr, &local, nullptr, nullptr);
-  if (vFirst) {
-    library->bound.region.image.format = BeautyFormat_SemiPlanar420Swapped;
-    library->bound.readPixel = nullptr;
-  }
-  return status;
-}
-
 } // namespace
 
 std::int32_t Beauty_AcceptIrisPair(const BeautyEyeAnalysis *first, const BeautyEyeAnalysis *second) {
@@ -391,10 +377,10 @@ FaceEngineStatus Beauty_RunFaceAnalysis(BeautyLibrary *library, const BeautyImag
 }
 
 FaceEngineStatus Beauty_AnalyseFaces(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *faces,
-                                     std::int32_t count, void *outIds) {
-  if (!library || !image || !faces || count < 1)
+                                     std::int32_t count, void *outIds, BeautyAnalysisBind bind) {
+  if (!library || !image || !faces || count < 1 || !bind)
     return FaceStatus_BadArgument;
-  library->usageBits |= BeautyUsage_FaceAnalysis;
+  library->usageBits |= kUsedFaceAnalysis;
   library->noFaceIds = 0;
   bool anonymous = true;
   for (std::int32_t i = 0; i < count; ++i)
@@ -407,7 +393,7 @@ FaceEngineStatus Beauty_AnalyseFaces(BeautyLibrary *library, const BeautyImage *
   for (std::int32_t i = 0; i < count; ++i)
     if (!fits(faces[i], *image) || faces[i].rect.width < 1 || faces[i].rect.height < 1)
       return FaceStatus_BadArgument;
-  FaceEngineStatus status = bindUntouched(library, image);
+  FaceEngineStatus status = bind(library, image);
   if (status != FaceStatus_Ok)
     return status;
   // Faces without ids would all resolve to one entry: they are analysed as 1..count in input order.

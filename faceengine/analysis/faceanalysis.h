@@ -5,7 +5,7 @@
 #include "faceengine/analysis/beautyfaceanalysis.h"
 #include "faceengine/analysis/facepreparation.h"
 #include "faceengine/analysis/innerlips.h"
-#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/module/beautymodule.h"
 
 // The library's face analysis: what each face's retouching needs, measured once per face id and kept
 // in the library's cache.
@@ -15,8 +15,11 @@
 // outIds (null, or count 32-bit ids) receives the ids, faces with eye boxes and larger faces first.
 // Faces that all come without an id are analysed as 1..count in input order. -4 for bad arguments,
 // duplicate ids or a face that does not fit the image; -3 when the cache cannot grow.
+// bind binds the image to the library for the call (the engine's binding, which leaves the pixels as
+// they are).
+typedef FaceEngineStatus (*BeautyAnalysisBind)(BeautyLibrary *library, const BeautyImage *image);
 FaceEngineStatus Beauty_AnalyseFaces(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *faces,
-                                     std::int32_t count, void *outIds);
+                                     std::int32_t count, void *outIds, BeautyAnalysisBind bind);
 
 // The analysis driver: claims each face's entry and runs the stages whose results it lacks, all of
 // them with analyseAll, else those the enabled features need; rebuilds each entry's ready features.
@@ -32,5 +35,5 @@ FaceEngineStatus Beauty_RunFaceAnalysis(BeautyLibrary *library, const BeautyImag
 std::int32_t Beauty_CachedEyeWindows(const BeautyFaceCacheRecord *entry, BeautyRect *windows,
                                      std::int32_t *referenceWidth);
 
-// 1 when the iris pair is plausible: similar radii and centres 0.7 to 1.3 times the radius sum apart.
+// 1 when the iris pair is plausible: similar radii and centres 3.5 to 6.5 radius sums apart.
 std::int32_t Beauty_AcceptIrisPair(const BeautyEyeAnalysis *first, const BeautyEyeAnalysis *second);

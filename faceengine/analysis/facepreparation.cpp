@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "faceengine/analysis/analysisstages.h"
-#include "faceengine/engine/facegeometry.h"
+#include "faceengine/kit/rectgeometry.h"
 
 const std::int32_t Beauty_FirstEyeOrder[6] = {12, 17, 16, 15, 14, 13};
 const std::int32_t Beauty_SecondEyeOrder[6] = {21, 20, 19, 18, 23, 22};

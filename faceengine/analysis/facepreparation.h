@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "faceengine/engine/beautyfacework.h"
-#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/kit/fixedpoint.h"
+#include "faceengine/module/beautymodule.h"
 
 // Whether a face's landmarks can be trusted: inside the image, and on an upright copy the two eye
 // contours and the outer lip in a plausible shape and order.

@@ -10,7 +10,7 @@
 #include "faceengine/analysis/facepreparation.h"
 #include "faceengine/analysis/mouthanalysis.h"
 #include "faceengine/analysis/mouthregion.h"
-#include "faceengine/engine/facegeometry.h"
+#include "faceengine/kit/rectgeometry.h"
 
 namespace {
 
@@ -246,8 +246,8 @@ FaceEngineStatus Beauty_PrepareFaceRegions(BeautyLibrary *library, BeautyFaceWor
       result = FaceStatus_Ok;
       continue;
     }
-    BeautyFace scaled{};
-    Beauty_ScaleFace(&work.face, &scaled, static_cast<std::int32_t>(scaleX), static_cast<std::int32_t>(scaleY));
+    const BeautyFace scaled =
+        Beauty_ScaledFaceCopy(work.face, static_cast<std::int32_t>(scaleX), static_cast<std::int32_t>(scaleY));
     const bool measurable =
         Beauty_IntersectRects(&scaled.rect, &scaled.eyeBox1, &scaled.eyeBox2, static_cast<std::int32_t>(image.width),
                               static_cast<std::int32_t>(image.height)) &&

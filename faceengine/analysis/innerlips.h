@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "faceengine/engine/beautyfacework.h"
-#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/kit/fixedpoint.h"
+#include "faceengine/module/beautymodule.h"
 
 // The six inner lip points (62-64 upper, 65-67 lower) of every admitted face, from the mouth opening
 // where the face's mouth lines allow it, else on splines through the mouth corners. Written through

@@ -6,7 +6,7 @@
 
 #include "faceengine/analysis/columnpaths.h"
 #include "faceengine/analysis/mouthregion.h"
-#include "faceengine/engine/facegeometry.h"
+#include "faceengine/kit/rectgeometry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "faceengine/analysis/beautyfaceanalysis.h"
-#include "faceengine/engine/beautyfacework.h"
+#include "faceengine/module/beautymodule.h"
 
 // The mouth lines of one face: on a Cr grid turned with the eye line, the reddest rows of both lips,
 // the least red row between them and the two mouth corners. 0 with the mouth record written (old

@@ -25,11 +25,6 @@ struct BeautyControlPoints {
 // The caller sets the target's reference box; the points keep their place relative to it.
 void Beauty_MapPointsBetweenRects(const BeautyControlPoints *source, BeautyControlPoints *target);
 
-// The mouth 1.115 eye distances from the eyes' midpoint on the side the roll puts below the eyes, and
-// a mouth size of 110 % by 70 % of the eye distance. Nothing is written for absent or empty boxes.
-void Beauty_EstimateMouthCentre(const BeautyRect *face, const BeautyRect *eye1, const BeautyRect *eye2,
-                                std::int32_t angle, BeautyPoint *centre, BeautyPoint *size);
-
 // Squares centred on the eyes whose side is half the eye distance, kept inside the image.
 void Beauty_EyeBoxesFromPoints(VTL_POINT eye1, VTL_POINT eye2, std::int32_t width, std::int32_t height,
                                BeautyRect *box1, BeautyRect *box2);

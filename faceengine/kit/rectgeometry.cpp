@@ -1,6 +1,7 @@
 #include "faceengine/kit/rectgeometry.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "faceengine/kit/fixedpoint.h"
 
@@ -69,4 +70,32 @@ void Beauty_BoxCentresAngle(const BeautyRect *a, const BeautyRect *b, std::int32
     *angle = Beauty_ArcsinDegrees(sine(dy)) - 180;
   else
     *angle = Beauty_ArcsinDegrees(sine(dx)) - 90;
+}
+
+void Beauty_EstimateMouthCentre(const BeautyRect *face, const BeautyRect *eye1, const BeautyRect *eye2,
+                                std::int32_t angle, BeautyPoint *centre, BeautyPoint *size) {
+  if (!face || !eye1 || !eye2 || !centre || !size || face->width == 0 || face->height == 0 ||
+      eye1->width == 0 || eye1->height == 0 || eye2->width == 0 || eye2->height == 0)
+    return;
+  const std::int32_t c1x = eye1->x + (eye1->width - 1) / 2, c1y = eye1->y + (eye1->height - 1) / 2;
+  const std::int32_t c2x = eye2->x + (eye2->width - 1) / 2, c2y = eye2->y + (eye2->height - 1) / 2;
+  const std::int32_t dx = c2x - c1x, dy = c2y - c1y;
+  const std::int32_t sum = dx * dx + dy * dy;
+  const std::int32_t d =
+      sum < 1 ? 0 : static_cast<std::int32_t>(Beauty_IntSqrt(static_cast<std::uint32_t>(sum)));
+  size->x = d * 11 / 10;
+  size->y = d * 70 / 100;
+  const std::int32_t h = Beauty_ScaleQ10(std::abs(dy), 1142);
+  const std::int32_t o = Beauty_ScaleQ10(std::abs(dx), 1142);
+  const std::int32_t sx = c1x + c2x, sy = c1y + c2y;
+  if (angle >= 0 && angle <= 89)
+    *centre = {(sx + 1) / 2 - h, sy / 2 + o};
+  else if (angle >= 90 && angle <= 180)
+    *centre = {(sx + 1) / 2 - h, (sy + 1) / 2 - o};
+  else if (angle >= -90 && angle <= -1)
+    *centre = {sx / 2 + h, sy / 2 + o};
+  else if (angle >= -180 && angle <= -91)
+    *centre = {sx / 2 + h, (sy + 1) / 2 - o};
+  else
+    *centre = {0, 0};
 }

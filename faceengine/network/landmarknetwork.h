@@ -11,6 +11,7 @@ constexpr std::int32_t LandmarkNetworkPointCount = 68;
 std::size_t LandmarkNetwork_ScratchBytes();
 
 // input: 112 x 112 x 3 floats, rows top to bottom, interleaved R, G, B, values 0..255 (a gray crop repeats
-// its value in all three). out: 136 floats x0, y0, x1, y1, ... in units of the input side (0..1).
-// scratch: LandmarkNetwork_ScratchBytes() bytes. Returns false when the built-in model could not be read.
+// its value in all three). out: 136 floats x0, y0, x1, y1, ... in units of the input side (0..1, the
+// network's own output). scratch: LandmarkNetwork_ScratchBytes() bytes, 32-byte aligned or not (both
+// work). Returns false only when the built-in model could not be read.
 bool LandmarkNetwork_Run(const float *input, float *out, void *scratch);

@@ -1,0 +1,242 @@
+#include "faceengine/landmarks/landmarkdetect.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "faceengine/kit/fixedpoint.h"
+#include "faceengine/landmarks/landmarkpointmap.h"
+#include "faceengine/landmarks/landmarkpose.h"
+#include "faceengine/network/landmarknetwork.h"
+
+namespace {
+
+const LandmarkNetworkBinding kBuiltinNetwork = {&LandmarkNetwork_ScratchBytes, &LandmarkNetwork_Run};
+std::atomic<const LandmarkNetworkBinding *> g_network{nullptr};
+
+const LandmarkNetworkBinding &network() {
+  const LandmarkNetworkBinding *installed = g_network.load();
+  return installed ? *installed : kBuiltinNetwork;
+}
+
+// A result the current detection has not placed yet.
+constexpr std::int32_t kNotReached = -1;
+
+bool eyesGiven(const LandmarkLocatorFace &f) {
+  return f.eye1X != 0 && f.eye1Y != 0 && f.eye2X != 0 && f.eye2Y != 0;
+}
+
+bool formatAccepted(BeautyPixelFormat format) {
+  for (const std::uint32_t *f = LandmarkLocator_GetInfo()->formats; *f != 0; ++f)
+    if (*f == format)
+      return true;
+  return false;
+}
+
+// The mean of six Q10 points' coordinates as a whole pixel value.
+std::int32_t eyeMean(const std::int32_t *points, int first, int axis) {
+  std::int64_t sum = 0;
+  for (int i = first; i < first + 6; ++i)
+    sum += points[2 * i + axis];
+  const std::int64_t t = (sum >> 4) * 171;
+  const std::int64_t v = (t >> 6) - (t < 0 ? 1 : 0);
+  return static_cast<std::int32_t>(((v >> 9) + 1) >> 1);
+}
+
+std::int32_t mouthMean(const std::int32_t *points, int axis) {
+  std::int64_t sum = 0;
+  for (int i = 32; i <= 43; ++i)
+    sum += points[2 * i + axis];
+  return static_cast<std::int32_t>(sum / 12288);
+}
+
+// Moves an eye's outline and its brow by the given eye's offset from the outline's centre.
+void pinEye(LandmarkResult *r, std::int32_t eyeX, std::int32_t eyeY, int outline, int brow) {
+  std::int32_t *p = r->work->points;
+  const std::int32_t sx = eyeX != 0 ? (eyeX - eyeMean(p, outline, 0)) * 1024 : 0;
+  const std::int32_t sy = eyeY != 0 ? (eyeY - eyeMean(p, outline, 1)) * 1024 : 0;
+  for (int first : {brow, outline})
+    for (int i = first; i < first + 6; ++i) {
+      p[2 * i] += sx;
+      p[2 * i + 1] += sy;
+    }
+}
+
+FaceEngineStatus fitAround(const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
+  LandmarkCrop crop;
+  LandmarkLocator_CropAroundPoints(r->work->points, LandmarkLocator_EyeLineAngle(r->work->points), &crop);
+  return LandmarkLocator_FitNetwork(image, r, shape, crop);
+}
+
+// Without eyes the face box is the network's crop: its own training crops were detector boxes, and a
+// crop around the mean shape placed from a box can miss most of the face.
+FaceEngineStatus fitOnBox(const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
+  const LandmarkLocatorFace &f = r->face;
+  LandmarkCrop crop;
+  crop.angle = r->work->angle;
+  crop.centreX = f.x * 1024 + f.width * 512;
+  crop.centreY = f.y * 1024 + f.height * 512;
+  crop.side = std::max(f.width, f.height) * 1024;
+  return LandmarkLocator_FitNetwork(image, r, shape, crop);
+}
+
+// One face from its placement to its fit; the running status of the detection.
+FaceEngineStatus fitFace(LandmarkLocator *locator, const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
+  FaceEngineStatus a = LandmarkLocator_InitPose(r, locator->level1, locator->referenceSize, locator->pinEyes);
+  if (a < 0)
+    return a;
+  LandmarkTrackState *work = r->work;
+  std::memset(work->history, 0, sizeof work->history);
+  r->status = LandmarkResult_NotFitted;
+  // A shape that gave no scale cannot be placed: the face stays unfitted with zero points.
+  if (work->scaleX == 0 || work->scaleY == 0)
+    return FaceStatus_Ok;
+  LandmarkLocator_PlaceMeanShape(work);
+  // The first pass crops around the placed mean shape, each further one around the last fit.
+  const bool eyes = eyesGiven(r->face);
+  const int passes = eyes ? 2 : 3;
+  for (int j = 0; j < passes; ++j) {
+    a = (j == 0 && !eyes) ? fitOnBox(image, r, shape) : fitAround(image, r, shape);
+    if (a != 0) {
+      work->residual = 0;
+      if (a == FaceStatus_Unsupported) {
+        r->status = LandmarkResult_Lost;
+        return FaceStatus_Ok;
+      }
+      return a;
+    }
+  }
+  if (!eyes) {
+    // Start again from the eyes and mouth of the first fit.
+    r->face.eye1X = eyeMean(work->points, 12, 0);
+    r->face.eye1Y = eyeMean(work->points, 12, 1);
+    r->face.eye2X = eyeMean(work->points, 18, 0);
+    r->face.eye2Y = eyeMean(work->points, 18, 1);
+    r->face.mouthX = mouthMean(work->points, 0);
+    r->face.mouthY = mouthMean(work->points, 1);
+    a = LandmarkLocator_InitPose(r, locator->level1, locator->referenceSize, 1);
+    if (a < 0)
+      return a;
+    if (a != 0 || work->scaleX == 0 || work->scaleY == 0) {
+      r->status = LandmarkResult_Lost;
+      return FaceStatus_Ok;
+    }
+    LandmarkLocator_PlaceMeanShape(work);
+    a = fitAround(image, r, shape);
+    if (a == FaceStatus_Unsupported) {
+      r->status = LandmarkResult_Lost;
+      return FaceStatus_Ok;
+    }
+    if (a != 0)
+      return a;
+  }
+  // The refinement: once more on a crop re-centred on the fit.
+  if (locator->modelLevels >= 2) {
+    a = fitAround(image, r, shape);
+    if (a == FaceStatus_Unsupported)
+      return FaceStatus_Ok;
+    if (a != 0)
+      return a;
+  }
+  r->status = LandmarkResult_Fitted;
+  if (locator->pinEyes) {
+    pinEye(r, r->face.eye1X, r->face.eye1Y, 12, 0);
+    pinEye(r, r->face.eye2X, r->face.eye2Y, 18, 6);
+  }
+  // The two shape measures need the trained level-2 shape model, which the network replaces.
+  work->attribute2 = 0;
+  work->attribute3 = 0;
+  return FaceStatus_Ok;
+}
+
+void copyFit(LandmarkResult *r) {
+  if (r->status == kNotReached || !r->work) {
+    // Not placed by this detection: nothing of an earlier face may be handed out as its points.
+    r->status = LandmarkResult_NotFitted;
+    std::memset(r->points, 0, sizeof r->points);
+    std::memset(r->attributes, 0, sizeof r->attributes);
+    return;
+  }
+  const LandmarkTrackState &w = *r->work;
+  for (int i = 0; i < 2 * LandmarkPointCount; ++i)
+    r->points[i] = static_cast<std::int32_t>(Beauty_RoundShift(w.points[i], 10));
+  std::int32_t degrees = w.angle / 128;
+  if (degrees > 180)
+    degrees -= 360;
+  r->attributes[0] = degrees;
+  r->attributes[1] = w.attribute2;
+  r->attributes[2] = w.attribute3;
+}
+
+} // namespace
+
+void LandmarkLocator_InstallNetwork(const LandmarkNetworkBinding *binding) {
+  g_network.store(binding);
+}
+
+FaceEngineStatus LandmarkLocator_FitNetwork(const BeautyImage *image, LandmarkResult *result, std::int32_t *shape,
+                                            const LandmarkCrop &crop) {
+  if ((crop.side >> 10) < LandmarkSmallestCrop)
+    return FaceStatus_Unsupported;
+  const LandmarkNetworkBinding &net = network();
+  constexpr std::size_t kInput = sizeof(float) * 3 * LandmarkCropSide * LandmarkCropSide;
+  constexpr std::size_t kOutput = sizeof(float) * 2 * LandmarkNetworkPointCount;
+  const std::uint32_t bytes = Beauty_AllocSize(kInput + kOutput + sizeof(float) * 2 * LandmarkPointCount +
+                                                   net.scratchBytes(),
+                                               1);
+  auto *block = static_cast<std::uint8_t *>(bytes ? Beauty_Alloc(result->allocator, bytes) : nullptr);
+  if (!block)
+    return FaceStatus_OutOfMemory;
+  auto *input = reinterpret_cast<float *>(block);
+  auto *out = reinterpret_cast<float *>(block + kInput);
+  auto *out62 = reinterpret_cast<float *>(block + kInput + kOutput);
+  void *scratch = block + kInput + kOutput + sizeof(float) * 2 * LandmarkPointCount;
+  LandmarkLevelTransform transform;
+  LandmarkLocator_CropTransform(crop, LandmarkCropSide, &transform);
+  const std::int32_t outside = LandmarkLocator_SampleCrop(image, transform, LandmarkCropSide, input);
+  FaceEngineStatus status = FaceStatus_Ok;
+  if (outside * 2 > LandmarkCropSide * LandmarkCropSide) {
+    status = FaceStatus_Unsupported;
+  } else if (!net.run(input, out, scratch)) {
+    status = LandmarkFit_NoNetwork;
+  } else {
+    LandmarkLocator_MapNetworkPoints(out, out62);
+    constexpr float kToLevel = 1024.0f * LandmarkCropSide;
+    for (int i = 0; i < 2 * LandmarkPointCount; ++i) {
+      // A network answer far outside its crop is no fit.
+      const float v = std::isfinite(out62[i]) ? std::fmin(std::fmax(out62[i], -4.0f), 5.0f) : 0.5f;
+      shape[i] = static_cast<std::int32_t>(std::lround(v * kToLevel));
+    }
+    LandmarkLocator_MapPointsToImage(0, shape, result->work->points, &transform, LandmarkCropSide);
+  }
+  Beauty_Free(result->allocator, block);
+  return status;
+}
+
+FaceEngineStatus LandmarkLocator_Detect(LandmarkLocator *locator, const BeautyImage *image) {
+  if (!locator || !image)
+    return FaceStatus_BadArgument;
+  if (!formatAccepted(image->format))
+    return FaceStatus_UnsupportedFormat;
+  if (locator->results->count == 0)
+    return FaceStatus_Ok;
+  for (LandmarkResult *r = locator->results->first; r; r = r->next)
+    r->status = kNotReached;
+  FaceEngineStatus a = FaceStatus_Ok;
+  for (LandmarkResult *r = locator->results->first; r && a >= 0; r = r->next) {
+    auto *shape = static_cast<std::int32_t *>(Beauty_Alloc(r->allocator, sizeof(std::int32_t) * 2 * LandmarkPointCount));
+    if (!shape) {
+      a = FaceStatus_OutOfMemory;
+      break;
+    }
+    std::memset(shape, 0, sizeof(std::int32_t) * 2 * LandmarkPointCount);
+    a = fitFace(locator, image, r, shape);
+    Beauty_Free(r->allocator, shape);
+  }
+  for (LandmarkResult *r = locator->results->first; r; r = r->next)
+    copyFit(r);
+  locator->resultsPending = 1;
+  return a == LandmarkFit_NoNetwork ? FaceStatus_Unsupported : a;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstddef>
+
+// The weight files under faceengine/network/models/, built into the program (the build generates
+// their definitions).
+extern const unsigned char LandmarkModelBytes[];
+extern const std::size_t LandmarkModelByteCount;

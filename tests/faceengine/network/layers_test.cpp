@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "faceengine/network/convolution.h"
+#include "faceengine/network/denselayer.h"
+#include "faceengine/network/pointwiseconvolution.h"
+#include "faceengine/network/pooling.h"
+#include "faceengine/network/widepath.h"
+
+namespace {
+
+// One channel numbered 0, 1, 2, ... in reading order, so every output names the inputs it summed.
+std::vector<float> Ramp(NetworkShape shape) {
+  std::vector<float> values(NetworkShape_Count(shape));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = static_cast<float>(i);
+  return values;
+}
+
+enum class Operation { Convolution, Depthwise, MaxPool, AveragePool };
+
+struct WindowCase {
+  const char *name;
+  Operation operation;
+  NetworkShape input;
+  std::int32_t kernel;
+  std::int32_t stride;
+  NetworkPadding padding;
+  // Convolution and depthwise: kernel * kernel weights of one channel; none for pooling.
+  std::vector<float> filters;
+  std::vector<float> expected;
+};
+
+std::vector<float> RunWindow(const WindowCase &c) {
+  const std::vector<float> input = Ramp(c.input);
+  const NetworkShape shape = Network_OutputShape(c.input, c.kernel, c.stride, c.padding, 1);
+  std::vector<float> output(NetworkShape_Count(shape), -999.0f);
+  switch (c.operation) {
+  case Operation::Convolution:
+    Network_Convolution(input.data(), c.input, c.filters.data(), nullptr, c.kernel, 1, c.stride, c.padding,
+                        output.data());
+    break;
+  case Operation::Depthwise:
+    Network_DepthwiseConvolution(input.data(), c.input, c.filters.data(), c.kernel, c.stride, c.padding,
+                                 output.data());
+    break;
+  case Operation::MaxPool:
+    Network_MaxPool(input.data(), c.input, c.kernel, c.stride, c.padding, output.data());
+    break;
+  case Operation::AveragePool:
+    Network_AveragePool(input.data(), c.input, c.kernel, c.stride, c.padding, output.data());
+    break;
+  }
+  return output;
+}
+
+const std::vector<float> Ones3 = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+// Only the top-left tap: each output is the input under the window's corner, or 0 in the padding.
+const std::vector<float> Corner3 = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Inputs are the ramp of their shape; the expected values are worked by hand.
+const WindowCase WindowCases[] = {
+    // 0 1 2 / 3 4 5 / 6 7 8 with a zero border.
+    {"same_stride1_sums",
+     Operation::Convolution,
+     {3, 3, 1},
+     3,
+     1,
+     NetworkPadding::Same,
+     Ones3,
+     {8, 15, 12, 21, 36, 27, 20, 33, 24}},
+    {"same_stride1_corner_tap_reads_the_border",
+     Operation::Convolution,
+     {3, 3, 1},
+     3,
+     1,
+     NetworkPadding::Same,
+     Corner3,
+     {0, 0, 0, 0, 0, 1, 0, 3, 4}},
+    // 4x4, stride 2: one padded row and column, all after the input (TensorFlow's rule).
+    {"same_stride2_pads_after",
+     Operation::Convolution,
+     {4, 4, 1},
+     3,
+     2,
+     NetworkPadding::Same,
+     Ones3,
+     {45, 39, 66, 50}},
+    {"same_stride2_corner_tap",
+     Operation::Convolution,
+     {4, 4, 1},
+     3,
+     2,
+     NetworkPadding::Same,
+     Corner3,
+     {0, 2, 8, 10}},
+    // 5x5, stride 2: two padded, one on each side.
+    {"same_stride2_odd_side",
+     Operation::Convolution,
+     {5, 5, 1},
+     3,
+     2,
+     NetworkPadding::Same,
+     Corner3,
+     {0, 0, 0, 0, 6, 8, 0, 16, 18}},
+    {"valid_stride1",
+     Operation::Convolution,
+     {4, 4, 1},
+     3,
+     1,
+     NetworkPadding::Valid,
+     Ones3,
+     {45, 54, 81, 90}},
+    {"valid_stride2",
+     Operation::Convolution,
+     {5, 5, 1},
+     3,
+     2,
+     NetworkPadding::Valid,
+     Corner3,
+     {0, 2, 10, 12}},
+    {"depthwise_same_stride2",
+     Operation::Depthwise,
+     {4, 4, 1},
+     3,
+     2,
+     NetworkPadding::Same,
+     Ones3,
+     {45, 39, 66, 50}},
+    {"depthwise_valid", Operation::Depthwise, {4, 4, 1}, 3, 1, NetworkPadding::Valid, Corner3, {0, 1, 4, 5}},
+    {"max_pool_valid_2x2", Operation::MaxPool, {4, 4, 1}, 2, 2, NetworkPadding::Valid, {}, {5, 7, 13, 15}},
+    // Rows: 0 1 2 / 3 4 5; every window covers both rows.
+    {"max_pool_same_stride1",
+     Operation::MaxPool,
+     {2, 3, 1},
+     3,
+     1,
+     NetworkPadding::Same,
+     {},
+     {4, 5, 5, 4, 5, 5}},
+    {"average_pool_valid",
+     Operation::AveragePool,
+     {4, 4, 1},
+     2,
+     2,
+     NetworkPadding::Valid,
+     {},
+     {2.5f, 4.5f, 10.5f, 12.5f}},
+    // Border windows average only the inputs they cover: the corner window holds 0, 1, 3, 4.
+    {"average_pool_same_counts_covered_inputs",
+     Operation::AveragePool,
+     {3, 3, 1},
+     3,
+     1,
+     NetworkPadding::Same,
+     {},
+     {2, 2.5f, 3, 3.5f, 4, 4.5f, 5, 5.5f, 6}},
+    {"average_pool_whole_map", Operation::AveragePool, {7, 7, 1}, 7, 2, NetworkPadding::Valid, {}, {24}},
+};
+
+class WindowOperation : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowOperation, MatchesHandWorkedValues) {
+  const WindowCase &c = GetParam();
+  const std::vector<float> output = RunWindow(c);
+  ASSERT_EQ(output.size(), c.expected.size());
+  for (std::size_t i = 0; i < output.size(); ++i)
+    EXPECT_FLOAT_EQ(output[i], c.expected[i]) << "output " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, WindowOperation, testing::ValuesIn(WindowCases),
+                         [](const testing::TestParamInfo<WindowCase> &row) {
+                           return std::string(row.param.name);
+                         });
+
+TEST(Layers, ConvolutionReadsFiltersAsKernelInputOutput) {
+  // One pixel of two channels (1, 10), a 1x1 kernel to three outputs: weights[ci][co].
+  const float input[] = {1, 10};
+  const float filters[] = {1, 2, 3, 4, 5, 6};
+  const float bias[] = {0.5f, 0, -100};
+  float output[3] = {};
+  Network_Convolution(input, {1, 1, 2}, filters, bias, 1, 3, 1, NetworkPadding::Same, output);
+  EXPECT_FLOAT_EQ(output[0], 41.5f);
+  EXPECT_FLOAT_EQ(output[1], 52.0f);
+  EXPECT_FLOAT_EQ(output[2], -37.0f);
+}
+
+TEST(Layers, DepthwiseKeepsChannelsApart) {
+  // 1x2 pixels of two channels, a 3x3 kernel per channel that takes only the right-hand neighbour.
+  const float input[] = {1, 100, 2, 200};
+  std::vector<float> filters(18, 0.0f);
+  filters[(1 * 3 + 2) * 2 + 0] = 3.0f;
+  filters[(1 * 3 + 2) * 2 + 1] = -1.0f;
+  float output[4] = {};
+  Network_DepthwiseConvolution(input, {1, 2, 2}, filters.data(), 3, 1, NetworkPadding::Same, output);
+  EXPECT_FLOAT_EQ(output[0], 6.0f);
+  EXPECT_FLOAT_EQ(output[1], -200.0f);
+  EXPECT_FLOAT_EQ(output[2], 0.0f);
+  EXPECT_FLOAT_EQ(output[3], 0.0f);
+}
+
+TEST(Layers, PointwiseModes) {
+  // Two pixels, two channels in, two out; weights[ci][co] (two outputs pack as they are).
+  const float input[] = {1, 2, -3, 1};
+  const float weights[] = {1, -1, 2, 0.5f};
+  const float bias[] = {1, 0};
+  for (const bool wide : {false, true}) {
+    if (wide && !Network_WidePathAvailable())
+      continue;
+    auto run = wide ? Network_PointwiseConvolutionWide : Network_PointwiseConvolutionPortable;
+    float output[4] = {10, 10, 10, 10};
+    run(input, 2, 2, weights, bias, 2, NetworkPointwiseMode::Store, output);
+    EXPECT_FLOAT_EQ(output[0], 6.0f);
+    EXPECT_FLOAT_EQ(output[1], 0.0f);
+    EXPECT_FLOAT_EQ(output[2], 0.0f);
+    EXPECT_FLOAT_EQ(output[3], 3.5f);
+    run(input, 2, 2, weights, bias, 2, NetworkPointwiseMode::Accumulate, output);
+    EXPECT_FLOAT_EQ(output[0], 12.0f);
+    EXPECT_FLOAT_EQ(output[3], 7.0f);
+    const float negative[] = {-1, -1, 1, 1};
+    run(negative, 2, 2, weights, bias, 2, NetworkPointwiseMode::StoreRelu, output);
+    EXPECT_FLOAT_EQ(output[0], 0.0f) << "-1 -2 +1 through ReLU";
+    EXPECT_FLOAT_EQ(output[1], 0.5f);
+    EXPECT_FLOAT_EQ(output[2], 4.0f);
+    EXPECT_FLOAT_EQ(output[3], 0.0f) << "-1 +0.5 +0 through ReLU is 0, not -0.5";
+  }
+}
+
+std::vector<float> Noise(std::size_t count, std::uint32_t seed) {
+  std::vector<float> values(count);
+  for (float &v : values) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f;
+  }
+  return values;
+}
+
+void ExpectClose(const std::vector<float> &actual, const std::vector<float> &expected,
+                 const std::string &what) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < actual.size(); ++i)
+    ASSERT_NEAR(actual[i], expected[i], 1e-5 * (1.0 + std::abs(expected[i]))) << what << " at " << i;
+}
+
+// The packed 1x1 convolution gives each pixel what the dense layer gives it with the plain matrix,
+// for channel counts with and without a remainder past the blocks of 16.
+TEST(Layers, PackedPointwiseMatchesDenseLayerPerPixel) {
+  for (const std::int32_t outputs : {16, 25, 136}) {
+    const std::int32_t inputs = 19;
+    const std::size_t pixels = 8;
+    const std::vector<float> input = Noise(pixels * inputs, 1);
+    const std::vector<float> weights = Noise(static_cast<std::size_t>(inputs) * outputs, 2);
+    const std::vector<float> bias = Noise(outputs, 3);
+    std::vector<float> packed(weights.size());
+    Network_PointwisePack(weights.data(), inputs, outputs, packed.data());
+    std::vector<float> expected(pixels * outputs);
+    for (std::size_t p = 0; p < pixels; ++p)
+      Network_Dense(input.data() + p * inputs, inputs, weights.data(), bias.data(), outputs,
+                    expected.data() + p * outputs);
+    std::vector<float> output(expected.size());
+    Network_PointwiseConvolution(input.data(), pixels, inputs, packed.data(), bias.data(), outputs,
+                                 NetworkPointwiseMode::Store, output.data());
+    ExpectClose(output, expected, std::to_string(outputs) + " outputs");
+  }
+}
+
+// The AVX2 paths agree with the portable ones on the sizes of the face networks, including pixel
+// counts and channel counts that leave remainders.
+TEST(Layers, WidePathsAgreeWithPortablePaths) {
+  if (!Network_WidePathAvailable())
+    GTEST_SKIP() << "no AVX2 on this processor";
+  struct Size {
+    std::size_t pixels;
+    std::int32_t inputs;
+    std::int32_t outputs;
+  };
+  for (const Size size : {Size{49, 256, 256}, Size{785, 32, 64}, Size{7, 512, 25}, Size{3, 64, 136}}) {
+    const std::vector<float> input = Noise(size.pixels * size.inputs, 4);
+    const std::vector<float> weights = Noise(static_cast<std::size_t>(size.inputs) * size.outputs, 5);
+    const std::vector<float> bias = Noise(size.outputs, 6);
+    for (const NetworkPointwiseMode mode :
+         {NetworkPointwiseMode::Store, NetworkPointwiseMode::StoreRelu, NetworkPointwiseMode::Accumulate}) {
+      std::vector<float> portable(size.pixels * size.outputs, 0.25f);
+      std::vector<float> wide(portable);
+      Network_PointwiseConvolutionPortable(input.data(), size.pixels, size.inputs, weights.data(),
+                                           bias.data(), size.outputs, mode, portable.data());
+      Network_PointwiseConvolutionWide(input.data(), size.pixels, size.inputs, weights.data(), bias.data(),
+                                       size.outputs, mode, wide.data());
+      ExpectClose(wide, portable,
+                  "pointwise " + std::to_string(size.inputs) + " -> " + std::to_string(size.outputs));
+    }
+  }
+  struct Window {
+    NetworkShape input;
+    std::int32_t outputs;
+    std::int32_t stride;
+    NetworkPadding padding;
+  };
+  for (const Window w :
+       {Window{{15, 12, 3}, 32, 2, NetworkPadding::Same}, Window{{9, 8, 40}, 40, 1, NetworkPadding::Same},
+        Window{{7, 9, 64}, 24, 2, NetworkPadding::Valid}, Window{{5, 5, 12}, 12, 1, NetworkPadding::Same}}) {
+    const NetworkShape shape = Network_OutputShape(w.input, 3, w.stride, w.padding, w.outputs);
+    const std::vector<float> input = Noise(NetworkShape_Count(w.input), 7);
+    const std::vector<float> filters = Noise(9 * static_cast<std::size_t>(w.input.channels) * w.outputs, 8);
+    const std::vector<float> bias = Noise(w.outputs, 9);
+    std::vector<float> portable(NetworkShape_Count(shape));
+    std::vector<float> wide(portable.size());
+    Network_ConvolutionPortable(input.data(), w.input, filters.data(), bias.data(), 3, w.outputs, w.stride,
+                                w.padding, portable.data());
+    Network_ConvolutionWide(input.data(), w.input, filters.data(), bias.data(), 3, w.outputs, w.stride,
+                            w.padding, wide.data());
+    ExpectClose(wide, portable, "convolution to " + std::to_string(w.outputs));
+    const NetworkShape depthwiseShape =
+        Network_OutputShape(w.input, 3, w.stride, w.padding, w.input.channels);
+    portable.assign(NetworkShape_Count(depthwiseShape), 0.0f);
+    wide.assign(portable.size(), 0.0f);
+    Network_DepthwiseConvolutionPortable(input.data(), w.input, filters.data(), 3, w.stride, w.padding,
+                                         portable.data());
+    Network_DepthwiseConvolutionWide(input.data(), w.input, filters.data(), 3, w.stride, w.padding,
+                                     wide.data());
+    ExpectClose(wide, portable, "depthwise of " + std::to_string(w.input.channels));
+  }
+}
+
+TEST(Layers, DenseReadsWeightsAsInputOutput) {
+  const float input[] = {2, -1};
+  const float weights[] = {1, 2, 3, 4, 5, 6};
+  const float bias[] = {0, 1, -1};
+  float output[3] = {};
+  Network_Dense(input, 2, weights, bias, 3, output);
+  EXPECT_FLOAT_EQ(output[0], -2.0f);
+  EXPECT_FLOAT_EQ(output[1], 0.0f);
+  EXPECT_FLOAT_EQ(output[2], -1.0f);
+}
+
+} // namespace
