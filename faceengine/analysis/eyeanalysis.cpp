@@ -55,8 +55,8 @@ FaceEngineStatus analyseEye(BeautyEyeJob &job, BeautyImage *area) {
   if (box.width <= 0 || box.height <= 0)
     return FaceStatus_BadArgument;
   BeautyImage crop{};
-  FaceEngineStatus status = Beauty_ImageAllocGray(allocator, &crop, kCropWidth,
-                                                  static_cast<std::uint32_t>(Beauty_EyeCropHeight(box.width, box.height)));
+  FaceEngineStatus status = Beauty_ImageAllocGray(
+      allocator, &crop, kCropWidth, static_cast<std::uint32_t>(Beauty_EyeCropHeight(box.width, box.height)));
   if (status != FaceStatus_Ok)
     return status;
   status = Beauty_FillEyeCrop(job.image, &box, job.angle, &crop);
@@ -70,8 +70,10 @@ FaceEngineStatus analyseEye(BeautyEyeJob &job, BeautyImage *area) {
     return status;
 
   const std::uint32_t rows = area->height;
-  scan.leftBoundary = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(rows, sizeof(std::int32_t))));
-  scan.rightBoundary = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(rows, sizeof(std::int32_t))));
+  scan.leftBoundary =
+      static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(rows, sizeof(std::int32_t))));
+  scan.rightBoundary =
+      static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(rows, sizeof(std::int32_t))));
   auto *histogram = static_cast<std::int32_t *>(Beauty_Alloc(allocator, 256 * sizeof(std::int32_t)));
   if (!scan.leftBoundary || !scan.rightBoundary || !histogram)
     status = FaceStatus_OutOfMemory;

@@ -62,8 +62,9 @@ std::int32_t Beauty_EyeCropHeight(std::int32_t w, std::int32_t h) {
 }
 
 void Beauty_ResampleTransposed(std::int32_t width, std::int32_t height, std::int32_t sourceStride,
-                               std::int32_t targetStride, std::int32_t x0, std::int32_t y0, std::int32_t xStep,
-                               std::int32_t yStep, const std::uint8_t *source, std::uint8_t *target) {
+                               std::int32_t targetStride, std::int32_t x0, std::int32_t y0,
+                               std::int32_t xStep, std::int32_t yStep, const std::uint8_t *source,
+                               std::uint8_t *target) {
   std::int32_t x = x0;
   for (std::int32_t j = 0; j < height; ++j, x += xStep) {
     const std::uint8_t *column = source + nearest(x);
@@ -121,11 +122,10 @@ FaceEngineStatus Beauty_FillEyeCrop(const BeautyImageView *view, const BeautyRec
                       luma.left + lastColumn <= luma.lastColumn && luma.top + lastRow <= luma.lastRow &&
                       (w << 16) <= INT32_MAX && (h << 16) <= INT32_MAX;
   if (inside) {
-    Beauty_ResampleTransposed(kCropWidth, static_cast<std::int32_t>(rows), plane.stride,
-                              static_cast<std::int32_t>(outStride), static_cast<std::int32_t>(x0),
-                              static_cast<std::int32_t>(y0), static_cast<std::int32_t>(xStep),
-                              static_cast<std::int32_t>(yStep),
-                              plane.data + luma.top * plane.stride + luma.left, out);
+    Beauty_ResampleTransposed(
+        kCropWidth, static_cast<std::int32_t>(rows), plane.stride, static_cast<std::int32_t>(outStride),
+        static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(xStep),
+        static_cast<std::int32_t>(yStep), plane.data + luma.top * plane.stride + luma.left, out);
     return FaceStatus_Ok;
   }
   for (std::int64_t j = 0; j < rows; ++j) {

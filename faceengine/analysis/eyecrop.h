@@ -22,5 +22,6 @@ FaceEngineStatus Beauty_FillEyeCrop(const BeautyImageView *view, const BeautyRec
 // rnd(y0 + i * yStep), positions in 16.16, rnd rounding halves up. The caller keeps every position
 // inside the source.
 void Beauty_ResampleTransposed(std::int32_t width, std::int32_t height, std::int32_t sourceStride,
-                               std::int32_t targetStride, std::int32_t x0, std::int32_t y0, std::int32_t xStep,
-                               std::int32_t yStep, const std::uint8_t *source, std::uint8_t *target);
+                               std::int32_t targetStride, std::int32_t x0, std::int32_t y0,
+                               std::int32_t xStep, std::int32_t yStep, const std::uint8_t *source,
+                               std::uint8_t *target);

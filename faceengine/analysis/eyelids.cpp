@@ -21,7 +21,8 @@ struct Block {
 
 FaceEngineStatus Beauty_EstimateEyelids(FaceAllocator *allocator, BeautyEyeAnalysis *eye,
                                         std::int32_t rotationClass, const BeautyImage *area) {
-  if (!allocator || !eye || !Beauty_ImageIsValid(area) || !area->planes[0].data || area->planes[0].stride <= 0)
+  if (!allocator || !eye || !Beauty_ImageIsValid(area) || !area->planes[0].data ||
+      area->planes[0].stride <= 0)
     return FaceStatus_BadArgument;
   const BeautyRect &r = eye->area;
   const std::int32_t side = std::max(r.width, r.height);
@@ -47,7 +48,8 @@ FaceEngineStatus Beauty_EstimateEyelids(FaceAllocator *allocator, BeautyEyeAnaly
     v = eye->centreX - r.x;
     break;
   }
-  const std::int32_t wc = static_cast<std::int32_t>(area->width), hc = static_cast<std::int32_t>(area->height);
+  const std::int32_t wc = static_cast<std::int32_t>(area->width),
+                     hc = static_cast<std::int32_t>(area->height);
   const std::int32_t col = std::clamp(wholePixels(s * u), 0, wc - 1);
   const std::int32_t row = std::clamp(wholePixels(s * v), 0, hc - 1);
   const std::int32_t diameter = static_cast<std::int32_t>(s * eye->radius / 512) + 1;
@@ -56,8 +58,8 @@ FaceEngineStatus Beauty_EstimateEyelids(FaceAllocator *allocator, BeautyEyeAnaly
   if (half <= 0)
     return FaceStatus_NothingFound;
 
-  Block gradient{allocator, static_cast<std::int32_t *>(
-                                Beauty_Alloc(allocator, Beauty_AllocSize(std::uint64_t(wc) * hc, sizeof(std::int32_t))))};
+  Block gradient{allocator, static_cast<std::int32_t *>(Beauty_Alloc(
+                                allocator, Beauty_AllocSize(std::uint64_t(wc) * hc, sizeof(std::int32_t))))};
   if (!gradient.data)
     return FaceStatus_OutOfMemory;
   std::fill(gradient.data, gradient.data + static_cast<std::int64_t>(wc) * hc, 0);
@@ -67,11 +69,12 @@ FaceEngineStatus Beauty_EstimateEyelids(FaceAllocator *allocator, BeautyEyeAnaly
   };
   for (std::int32_t j = 1; j <= hc - 2; ++j)
     for (std::int32_t i = 1; i <= wc - 2; ++i)
-      gradient.data[static_cast<std::int64_t>(j) * wc + i] = (a(i - 1, j + 1) + 2 * a(i, j + 1) + a(i + 1, j + 1)) -
-                                                           (a(i - 1, j - 1) + 2 * a(i, j - 1) + a(i + 1, j - 1));
+      gradient.data[static_cast<std::int64_t>(j) * wc + i] =
+          (a(i - 1, j + 1) + 2 * a(i, j + 1) + a(i + 1, j + 1)) -
+          (a(i - 1, j - 1) + 2 * a(i, j - 1) + a(i + 1, j - 1));
 
-  Block profile{allocator,
-                static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(2 * half + 1, sizeof(std::int32_t))))};
+  Block profile{allocator, static_cast<std::int32_t *>(Beauty_Alloc(
+                               allocator, Beauty_AllocSize(2 * half + 1, sizeof(std::int32_t))))};
   if (!profile.data)
     return FaceStatus_OutOfMemory;
   for (std::int32_t k = 0; k <= 2 * half; ++k) {

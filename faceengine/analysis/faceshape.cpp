@@ -4,7 +4,8 @@
 #include "faceengine/analysis/skinregions.h"
 
 FaceEngineStatus Beauty_AnalyseFaceShape(BeautyLibrary *library, const BeautyImage *image,
-                                         const BeautyFace *faces, std::int32_t count, BeautyFaceAnalysis *cache) {
+                                         const BeautyFace *faces, std::int32_t count,
+                                         BeautyFaceAnalysis *cache) {
   if (!library || !image || (count > 0 && !faces))
     return FaceStatus_BadArgument;
   FaceAllocator *allocator = library->allocator;

@@ -47,10 +47,12 @@ FaceEngineStatus measureSides(BeautyLibrary *library, const BeautyFace &scaled, 
     return FaceStatus_NothingFound;
   const std::int32_t centreWords[2] = {centre.x, centre.y}, size[2] = {wc, hc};
   std::uint8_t *cut = nullptr;
-  FaceEngineStatus status = Beauty_ExtractRotatedPlane(0, allocator, &skinMap, centreWords, size, angle, 1, &cut);
+  FaceEngineStatus status =
+      Beauty_ExtractRotatedPlane(0, allocator, &skinMap, centreWords, size, angle, 1, &cut);
   if (status != FaceStatus_Ok)
     return status;
-  auto *sums = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(wc, sizeof(std::int32_t))));
+  auto *sums =
+      static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(wc, sizeof(std::int32_t))));
   if (!sums) {
     Beauty_Free(allocator, cut);
     return FaceStatus_OutOfMemory;
@@ -112,7 +114,8 @@ void headBox(const BeautyFace &face, std::int32_t angle, BeautyFaceShape *shape)
   const std::int64_t c = Beauty_CosQ16[k], s = Beauty_SinQ16[k];
   const BeautyPoint local[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   for (int i = 0; i < 4; ++i)
-    shape->corners[i] = {g.x + round16(c * local[i].x - s * local[i].y), g.y + round16(s * local[i].x + c * local[i].y)};
+    shape->corners[i] = {g.x + round16(c * local[i].x - s * local[i].y),
+                         g.y + round16(s * local[i].x + c * local[i].y)};
   shape->refWidth = f.width;
   shape->refHeight = f.height;
   shape->refCentreX = g.x;
@@ -121,7 +124,8 @@ void headBox(const BeautyFace &face, std::int32_t angle, BeautyFaceShape *shape)
 
 } // namespace
 
-BeautyFaceAnalysis *Beauty_FaceShapeEntry(BeautyFaceAnalysis *cache, std::int32_t count, std::int32_t faceId) {
+BeautyFaceAnalysis *Beauty_FaceShapeEntry(BeautyFaceAnalysis *cache, std::int32_t count,
+                                          std::int32_t faceId) {
   if (!cache || count < 1)
     return nullptr;
   for (std::int32_t i = 0; i < count; ++i)
@@ -136,8 +140,9 @@ BeautyFaceAnalysis *Beauty_FaceShapeEntry(BeautyFaceAnalysis *cache, std::int32_
   return nullptr;
 }
 
-FaceEngineStatus Beauty_MeasureFaceShape(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *face,
-                                         const BeautyImage *skinMap, BeautyFaceAnalysis *entry) {
+FaceEngineStatus Beauty_MeasureFaceShape(BeautyLibrary *library, const BeautyImage *image,
+                                         const BeautyFace *face, const BeautyImage *skinMap,
+                                         BeautyFaceAnalysis *entry) {
   if (!library || !image || !face || !entry)
     return FaceStatus_NothingFound;
   BeautyFaceShape &shape = entry->faceShape;
@@ -159,7 +164,8 @@ FaceEngineStatus Beauty_MeasureFaceShape(BeautyLibrary *library, const BeautyIma
   Beauty_ScaleRect(&face->rect, &scaled.rect, fx, fy);
   Beauty_ScaleRect(&face->eyeBox1, &scaled.eyeBox1, fx, fy);
   Beauty_ScaleRect(&face->eyeBox2, &scaled.eyeBox2, fx, fy);
-  if (!Beauty_IntersectRects(&scaled.rect, &scaled.eyeBox1, &scaled.eyeBox2, static_cast<std::int32_t>(skinMap->width),
+  if (!Beauty_IntersectRects(&scaled.rect, &scaled.eyeBox1, &scaled.eyeBox2,
+                             static_cast<std::int32_t>(skinMap->width),
                              static_cast<std::int32_t>(skinMap->height)))
     return FaceStatus_NothingFound;
   std::int32_t angle = 0, eyeDistance = 0;

@@ -16,5 +16,6 @@ BeautyFaceAnalysis *Beauty_FaceShapeEntry(BeautyFaceAnalysis *cache, std::int32_
 // outside the image or a face rectangle of no width or height; the cut-out's code or -3 for the column
 // sums; 97 when the face was passed over (block still valid for the same rectangle, an empty eye box, no
 // skin map, a face that does not fit the skin map). The block stays not valid on every failure.
-FaceEngineStatus Beauty_MeasureFaceShape(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *face,
-                                         const BeautyImage *skinMap, BeautyFaceAnalysis *entry);
+FaceEngineStatus Beauty_MeasureFaceShape(BeautyLibrary *library, const BeautyImage *image,
+                                         const BeautyFace *face, const BeautyImage *skinMap,
+                                         BeautyFaceAnalysis *entry);

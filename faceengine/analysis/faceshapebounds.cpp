@@ -43,8 +43,10 @@ bool fails(BeautyLibrary *library, const BeautyFace *faces, std::int32_t count, 
     if (j == i)
       continue;
     const BeautyRect &r = faces[j].rect;
-    const BeautyPoint corners[4] = {
-        {r.x, r.y}, {r.x + r.width - 1, r.y}, {r.x + r.width - 1, r.y + r.height - 1}, {r.x, r.y + r.height - 1}};
+    const BeautyPoint corners[4] = {{r.x, r.y},
+                                    {r.x + r.width - 1, r.y},
+                                    {r.x + r.width - 1, r.y + r.height - 1},
+                                    {r.x, r.y + r.height - 1}};
     for (const BeautyPoint &corner : corners)
       if (strictlyInsideBox(shape.corners, corner))
         return true;

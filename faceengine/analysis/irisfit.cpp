@@ -54,7 +54,8 @@ FaceEngineStatus traceLeft(const Trace &t, std::int32_t x, std::int32_t y, std::
     if (x < 1 || x + 2 > t.n)
       return FaceStatus_NothingFound;
     const std::uint8_t *p = t.row(y);
-    const std::int32_t a = response(p, t.n, x - 1, 4), c = response(p, t.n, x, 4), d = response(p, t.n, x + 1, 4);
+    const std::int32_t a = response(p, t.n, x - 1, 4), c = response(p, t.n, x, 4),
+                       d = response(p, t.n, x + 1, 4);
     std::int32_t value = a;
     if (d < a && d < c) {
       x += 1;
@@ -98,8 +99,8 @@ FaceEngineStatus traceRight(const Trace &t, std::int32_t x, std::int32_t y, std:
 
 } // namespace
 
-bool Beauty_FitCircleToPoints(const BeautyPoint *points, std::int32_t count, std::int32_t *cx, std::int32_t *cy,
-                              std::int32_t *radius) {
+bool Beauty_FitCircleToPoints(const BeautyPoint *points, std::int32_t count, std::int32_t *cx,
+                              std::int32_t *cy, std::int32_t *radius) {
   if (!points || count < 1 || !cx || !cy || !radius)
     return false;
   std::int64_t sumX = 0, sumY = 0;
@@ -132,7 +133,8 @@ bool Beauty_FitCircleToPoints(const BeautyPoint *points, std::int32_t count, std
     spread += dx * dx + dy * dy;
   }
   spread /= count;
-  *radius = static_cast<std::int32_t>(Beauty_IntSqrt(static_cast<std::uint32_t>(std::min<std::int64_t>(spread, UINT32_MAX))));
+  *radius = static_cast<std::int32_t>(
+      Beauty_IntSqrt(static_cast<std::uint32_t>(std::min<std::int64_t>(spread, UINT32_MAX))));
   return true;
 }
 
@@ -147,7 +149,8 @@ FaceEngineStatus Beauty_RowEdgeResponse(const std::uint8_t *rowStart, const std:
   return FaceStatus_Ok;
 }
 
-FaceEngineStatus Beauty_FitIrisCircle(FaceAllocator *allocator, BeautyEyeScan *scan, const BeautyImage *area) {
+FaceEngineStatus Beauty_FitIrisCircle(FaceAllocator *allocator, BeautyEyeScan *scan,
+                                      const BeautyImage *area) {
   if (!allocator || !scan || !area || !area->planes[0].data || !scan->leftBoundary || !scan->rightBoundary)
     return FaceStatus_BadArgument;
   const std::int32_t n = static_cast<std::int32_t>(area->width);
@@ -176,7 +179,8 @@ FaceEngineStatus Beauty_FitIrisCircle(FaceAllocator *allocator, BeautyEyeScan *s
   ScanRow results[6];
   for (std::int32_t s = 0; s < scanCount; ++s) {
     ScanRow &result = results[s];
-    std::memcpy(buffers.row, area->planes[0].data + static_cast<std::int64_t>(scanRows[s]) * area->planes[0].stride,
+    std::memcpy(buffers.row,
+                area->planes[0].data + static_cast<std::int64_t>(scanRows[s]) * area->planes[0].stride,
                 static_cast<std::size_t>(n));
     // A span that does not lie in the row (also an empty one) gives no edges.
     if (left < 0 || right + 1 <= 0 || left > right || n < right + 1) {
@@ -242,7 +246,8 @@ FaceEngineStatus Beauty_FitIrisCircle(FaceAllocator *allocator, BeautyEyeScan *s
   const std::int32_t room = (scan->leftBottom - scan->leftTop) + (scan->rightBottom - scan->rightTop);
   std::int32_t count = 0;
   if (room > 0) {
-    buffers.points = static_cast<BeautyPoint *>(Beauty_Alloc(allocator, Beauty_AllocSize(room, sizeof(BeautyPoint))));
+    buffers.points =
+        static_cast<BeautyPoint *>(Beauty_Alloc(allocator, Beauty_AllocSize(room, sizeof(BeautyPoint))));
     if (!buffers.points)
       return FaceStatus_OutOfMemory;
     for (std::int32_t y = scan->leftTop; y < scan->leftBottom; ++y)
@@ -257,7 +262,8 @@ FaceEngineStatus Beauty_FitIrisCircle(FaceAllocator *allocator, BeautyEyeScan *s
   if (fitted && !Beauty_FitCircleToPoints(buffers.points, count, &cx, &cy, &radius))
     return FaceStatus_NothingFound;
   scan->circleX = std::clamp(cx, 0, n);
-  scan->circleY = std::clamp(cy, std::min(scan->leftTop, scan->rightTop), std::max(scan->leftBottom, scan->rightBottom));
+  scan->circleY =
+      std::clamp(cy, std::min(scan->leftTop, scan->rightTop), std::max(scan->leftBottom, scan->rightBottom));
   if (fitted)
     scan->circleRadius = radius;
   return FaceStatus_Ok;

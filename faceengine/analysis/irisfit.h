@@ -23,5 +23,5 @@ FaceEngineStatus Beauty_RowEdgeResponse(const std::uint8_t *rowStart, const std:
 
 // The algebraic least-squares circle x^2 + y^2 = 2 cx x + 2 cy y + c through the points, with the
 // radius as the root mean square distance from the centre; false when the points lie on one line.
-bool Beauty_FitCircleToPoints(const BeautyPoint *points, std::int32_t count, std::int32_t *cx, std::int32_t *cy,
-                              std::int32_t *radius);
+bool Beauty_FitCircleToPoints(const BeautyPoint *points, std::int32_t count, std::int32_t *cx,
+                              std::int32_t *cy, std::int32_t *radius);

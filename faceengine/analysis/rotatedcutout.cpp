@@ -26,12 +26,14 @@ struct ComponentReader {
     case BeautyFormat_Planar422:
       return byte(image.planes[component], std::min(x / 2, chromaColumns - 1), y);
     case BeautyFormat_Planar420:
-      return byte(image.planes[component], std::min(x / 2, chromaColumns - 1), std::min(y / 2, chromaRows - 1));
+      return byte(image.planes[component], std::min(x / 2, chromaColumns - 1),
+                  std::min(y / 2, chromaRows - 1));
     default: {
       // Interleaved pairs, U first or (swapped) V first.
       const bool uFirst = format == BeautyFormat_SemiPlanar420;
       const std::int32_t second = (component == 2) == uFirst ? 1 : 0;
-      return byte(image.planes[1], 2 * std::min(x / 2, chromaColumns - 1) + second, std::min(y / 2, chromaRows - 1));
+      return byte(image.planes[1], 2 * std::min(x / 2, chromaColumns - 1) + second,
+                  std::min(y / 2, chromaRows - 1));
     }
     }
   }
@@ -74,8 +76,9 @@ FaceEngineStatus Beauty_ExtractRotatedPlane(std::int32_t component, FaceAllocato
   if (!image->planes[0].data || !image->planes[plane].data)
     return FaceStatus_BadArgument;
   const std::int32_t width = size[0], height = size[1];
-  const std::uint32_t bytes =
-      width > 0 && height > 0 ? Beauty_AllocSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)) : 0;
+  const std::uint32_t bytes = width > 0 && height > 0 ? Beauty_AllocSize(static_cast<std::uint64_t>(width),
+                                                                         static_cast<std::uint64_t>(height))
+                                                      : 0;
   auto *buffer = static_cast<std::uint8_t *>(Beauty_Alloc(allocator, bytes));
   if (!buffer)
     return FaceStatus_OutOfMemory;

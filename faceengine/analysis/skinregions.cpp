@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "faceengine/kit/connectedregions.h"
-#include "faceengine/kit/rectgeometry.h"
 #include "faceengine/kit/imagecopy.h"
 #include "faceengine/kit/maskmorphology.h"
+#include "faceengine/kit/rectgeometry.h"
 
 namespace {
 
@@ -93,8 +93,10 @@ std::uint32_t classify(const BeautyImage &reduced, BeautyImage *map) {
 void claimRegions(const BeautyImage *image, const BeautyFace *faces, std::int32_t count,
                   const BeautyImage &map, BeautyRegionList *list) {
   const std::int32_t w = static_cast<std::int32_t>(map.width), h = static_cast<std::int32_t>(map.height);
-  const std::int32_t fx = static_cast<std::int32_t>(map.width * 1024u) / static_cast<std::int32_t>(image->width);
-  const std::int32_t fy = static_cast<std::int32_t>(map.height * 1024u) / static_cast<std::int32_t>(image->height);
+  const std::int32_t fx =
+      static_cast<std::int32_t>(map.width * 1024u) / static_cast<std::int32_t>(image->width);
+  const std::int32_t fy =
+      static_cast<std::int32_t>(map.height * 1024u) / static_cast<std::int32_t>(image->height);
   for (std::int32_t f = 0; f < count; ++f) {
     BeautyFace scaled = faces[f];
     Beauty_ScaleRect(&faces[f].rect, &scaled.rect, fx, fy);
@@ -106,8 +108,8 @@ void claimRegions(const BeautyImage *image, const BeautyFace *faces, std::int32_
     const bool placed = Beauty_IntersectRects(&scaled.rect, &e1, &e2, w, h) != 0;
     for (BeautyRegionLinks *links = list->next; links != list; links = links->next) {
       BeautyRegion *region = Beauty_RegionFromLinks(links);
-      if (region->live != 1 || region->kept != 0 || mx < region->minX || mx > region->maxX || my < region->minY ||
-          my > region->maxY)
+      if (region->live != 1 || region->kept != 0 || mx < region->minX || mx > region->maxX ||
+          my < region->minY || my > region->maxY)
         continue;
       const std::int32_t boxWidth = region->maxX - region->minX + 1;
       std::int32_t marked = 0;
@@ -132,7 +134,8 @@ FaceEngineStatus keepFaceRegions(BeautyLibrary *library, const BeautyImage *imag
     return FaceStatus_OutOfMemory;
   std::memset(temporary, 0, std::size_t(w) * h);
   // Opening: erosion (the border counts as skin), then dilation.
-  FaceEngineStatus status = Beauty_DilateValue3x3(allocator, bytes, std::int32_t(w), std::int32_t(h), temporary, 0, 254);
+  FaceEngineStatus status =
+      Beauty_DilateValue3x3(allocator, bytes, std::int32_t(w), std::int32_t(h), temporary, 0, 254);
   if (status == FaceStatus_Ok)
     status = Beauty_DilateValue3x3(allocator, temporary, std::int32_t(w), std::int32_t(h), bytes, 254, 0);
   Beauty_Free(allocator, temporary);
@@ -177,8 +180,8 @@ FaceEngineStatus keepFaceRegions(BeautyLibrary *library, const BeautyImage *imag
 } // namespace
 
 bool Beauty_IsSkinColour(std::int32_t y, std::int32_t u, std::int32_t v) {
-  return 33 * (u - 133) > -49 * (v - 128) && 58 * (u - 133) < -22 * (v - 161) && 27 * (v - 161) < 25 * (u - 84) &&
-         y >= 51 && y <= 219;
+  return 33 * (u - 133) > -49 * (v - 128) && 58 * (u - 133) < -22 * (v - 161) &&
+         27 * (v - 161) < 25 * (u - 84) && y >= 51 && y <= 219;
 }
 
 void Beauty_SkinMapSize(const BeautyImage *image, std::uint32_t *width, std::uint32_t *height) {
@@ -200,8 +203,8 @@ void Beauty_SkinMapSize(const BeautyImage *image, std::uint32_t *width, std::uin
   *height = static_cast<std::uint32_t>(mh);
 }
 
-FaceEngineStatus Beauty_BuildSkinMap(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *faces,
-                                     std::int32_t count, BeautyImage *skinMap) {
+FaceEngineStatus Beauty_BuildSkinMap(BeautyLibrary *library, const BeautyImage *image,
+                                     const BeautyFace *faces, std::int32_t count, BeautyImage *skinMap) {
   if (!library || !image || !skinMap || (count > 0 && !faces) || image->width == 0 || image->height == 0)
     return FaceStatus_BadArgument;
   FaceAllocator *allocator = library->allocator;

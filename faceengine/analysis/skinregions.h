@@ -14,8 +14,8 @@ void Beauty_SkinMapSize(const BeautyImage *image, std::uint32_t *width, std::uin
 // Allocates the skin map (the caller frees it, also on failure) and fills it. 0 when regions were kept;
 // 97 when nothing was kept (the map stays all zero); -6 for a format without a skin rule; -3 without
 // memory; or the code of the resize or the region labelling.
-FaceEngineStatus Beauty_BuildSkinMap(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *faces,
-                                     std::int32_t count, BeautyImage *skinMap);
+FaceEngineStatus Beauty_BuildSkinMap(BeautyLibrary *library, const BeautyImage *image,
+                                     const BeautyFace *faces, std::int32_t count, BeautyImage *skinMap);
 
 // The skin test on one pixel's luma and chroma.
 bool Beauty_IsSkinColour(std::int32_t y, std::int32_t u, std::int32_t v);

@@ -140,8 +140,10 @@ TEST(EyeAnalysis, PutsTheLidsAtTheAlmondsTopAndBottom) {
   EyeFixture fixture(0);
   ASSERT_EQ(fixture.run(allocator.get()), FaceStatus_Ok);
   const std::int32_t centreY = fixture.box.y + fixture.eye.centreY;
-  EXPECT_LE(std::abs(fixture.result.upperLid - (centreY - fixture.eye.halfHeight)), 3) << fixture.result.upperLid;
-  EXPECT_LE(std::abs(fixture.result.lowerLid - (centreY + fixture.eye.halfHeight)), 3) << fixture.result.lowerLid;
+  EXPECT_LE(std::abs(fixture.result.upperLid - (centreY - fixture.eye.halfHeight)), 3)
+      << fixture.result.upperLid;
+  EXPECT_LE(std::abs(fixture.result.lowerLid - (centreY + fixture.eye.halfHeight)), 3)
+      << fixture.result.lowerLid;
   fixture.releaseScan(allocator.get());
 }
 
@@ -154,6 +156,20 @@ TEST(EyeAnalysis, ReadsAnEyeBoxAtTheImagesCornerInsideThePlane) {
     fixture.releaseScan(allocator.get());
     EXPECT_EQ(allocator.live(), 0);
   }
+}
+
+TEST(EyeAnalysis, KeepsTheBandSearchOfAShortCropInsideItsRows) {
+  // A box 100 x 40 gives a crop of 40 rows, where the bright-row window reaches past the last row.
+  CountingAllocator allocator;
+  EyeFixture fixture(0, {60, 40, 100, 40}, {50, 24, 12, 46, 10});
+  const FaceEngineStatus status = fixture.run(allocator.get());
+  EXPECT_TRUE(status == FaceStatus_Ok || status == FaceStatus_NothingFound) << status;
+  if (status == FaceStatus_Ok) {
+    EXPECT_GE(fixture.result.area.y, fixture.box.y);
+    EXPECT_LE(fixture.result.area.y + fixture.result.area.height, fixture.box.y + fixture.box.height + 1);
+  }
+  fixture.releaseScan(allocator.get());
+  EXPECT_EQ(allocator.live(), 0);
 }
 
 TEST(EyeAnalysis, RefusesBadInputWithoutTouchingTheEyeRecord) {

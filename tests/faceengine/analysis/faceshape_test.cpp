@@ -44,8 +44,9 @@ TEST(FaceShape, PutsTheSidesHalfwayFromOneAndAHalfEyeDistancesToTheSkinsEdge) {
   for (const auto &c : cases) {
     ShapeScene scene(c.skinHalfWidth, c.angle, c.skinHalfHeight, {120, 50, 400, 380});
     ShapeLibrary shape(scene.picture.image, 1);
-    EXPECT_EQ(Beauty_AnalyseFaceShape(&shape.library, &scene.picture.image, &scene.face, 1, shape.cache.data()),
-              FaceStatus_Ok)
+    EXPECT_EQ(
+        Beauty_AnalyseFaceShape(&shape.library, &scene.picture.image, &scene.face, 1, shape.cache.data()),
+        FaceStatus_Ok)
         << c.name;
     const BeautyFaceAnalysis *entry = shape.entry(7);
     ASSERT_NE(entry, nullptr) << c.name;
@@ -139,7 +140,8 @@ TEST(FaceShape, RefusesFacesThatDoNotFitAndFormatsWithoutASkinRule) {
       image.planes[1] = {2 * scene.picture.image.planes[1].stride, pairs.data()};
       image.planes[2] = {};
     }
-    EXPECT_EQ(Beauty_AnalyseFaceShape(&shape.library, &image, &c.face, 1, shape.cache.data()), c.expected) << c.name;
+    EXPECT_EQ(Beauty_AnalyseFaceShape(&shape.library, &image, &c.face, 1, shape.cache.data()), c.expected)
+        << c.name;
     EXPECT_EQ(shape.cache[0].faceShape.valid, 0) << c.name;
     EXPECT_EQ(shape.allocator.live(), 0) << c.name;
   }

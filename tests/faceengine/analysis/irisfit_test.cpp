@@ -87,7 +87,8 @@ TEST(IrisFit, AnswersNothingFoundForDegenerateScans) {
     area.scan.bandRow = c.band;
     area.scan.leftSclera = c.leftSclera;
     area.scan.rightSclera = c.rightSclera;
-    EXPECT_EQ(Beauty_FitIrisCircle(allocator.get(), &area.scan, &area.image), FaceStatus_NothingFound) << c.name;
+    EXPECT_EQ(Beauty_FitIrisCircle(allocator.get(), &area.scan, &area.image), FaceStatus_NothingFound)
+        << c.name;
     EXPECT_EQ(area.scan.circleRadius, 0) << c.name;
     EXPECT_EQ(allocator.live(), 0) << c.name;
   }

@@ -27,7 +27,8 @@ std::vector<std::uint8_t> cut(const BeautyImage &image, std::int32_t component, 
   CountingAllocator allocator;
   std::uint8_t *out = nullptr;
   const std::int32_t c[2] = {centre.x, centre.y}, s[2] = {size.x, size.y};
-  const FaceEngineStatus result = Beauty_ExtractRotatedPlane(component, allocator.get(), &image, c, s, angle, 1, &out);
+  const FaceEngineStatus result =
+      Beauty_ExtractRotatedPlane(component, allocator.get(), &image, c, s, angle, 1, &out);
   if (status)
     *status = result;
   std::vector<std::uint8_t> bytes;

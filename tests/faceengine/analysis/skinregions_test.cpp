@@ -7,7 +7,8 @@
 
 namespace {
 
-std::uint32_t marked(const BeautyImage &map, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+std::uint32_t marked(const BeautyImage &map, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                     std::int32_t y1) {
   std::uint32_t count = 0;
   for (std::int32_t y = y0; y <= y1; ++y)
     for (std::int32_t x = x0; x <= x1; ++x)
@@ -51,7 +52,8 @@ TEST(SkinMap, LeavesTheMapEmptyWithoutSkinOrFaces) {
     const BeautyFace face = shapeFace(1, {100, 100}, 40, 0, {50, 50, 100, 140}, 20);
     ShapeLibrary shape(picture.image, 1);
     BeautyImage map{};
-    EXPECT_EQ(Beauty_BuildSkinMap(&shape.library, &picture.image, &face, c.faces, &map), FaceStatus_NothingFound)
+    EXPECT_EQ(Beauty_BuildSkinMap(&shape.library, &picture.image, &face, c.faces, &map),
+              FaceStatus_NothingFound)
         << c.name;
     EXPECT_EQ(marked(map, 0, 0, 319, 239), 0u) << c.name;
     Beauty_ImageFree(shape.allocator.get(), &map);

@@ -1,9 +1,9 @@
 #include "tests/faceengine/analysis/syntheticface.h"
 
-TestPicture::TestPicture(std::uint32_t width, std::uint32_t height, std::uint8_t lumaValue, std::uint8_t uValue,
-                         std::uint8_t vValue)
-    : luma(std::size_t(width) * height, lumaValue), u(std::size_t((width + 1) / 2) * ((height + 1) / 2), uValue),
-      v(u.size(), vValue) {
+TestPicture::TestPicture(std::uint32_t width, std::uint32_t height, std::uint8_t lumaValue,
+                         std::uint8_t uValue, std::uint8_t vValue)
+    : luma(std::size_t(width) * height, lumaValue),
+      u(std::size_t((width + 1) / 2) * ((height + 1) / 2), uValue), v(u.size(), vValue) {
   image.format = BeautyFormat_Planar420;
   image.width = width;
   image.height = height;
@@ -27,9 +27,11 @@ void TestPicture::setColour(std::int32_t x, std::int32_t y, std::uint8_t lumaVal
   v[chroma] = vValue;
 }
 
-void drawEye(TestPicture &picture, const DrawnEye &eye,
-             const std::function<void(std::int32_t, std::int32_t, std::int32_t *, std::int32_t *)> &toUpright) {
-  const std::int64_t a2 = std::int64_t(eye.halfWidth) * eye.halfWidth, b2 = std::int64_t(eye.halfHeight) * eye.halfHeight;
+void drawEye(
+    TestPicture &picture, const DrawnEye &eye,
+    const std::function<void(std::int32_t, std::int32_t, std::int32_t *, std::int32_t *)> &toUpright) {
+  const std::int64_t a2 = std::int64_t(eye.halfWidth) * eye.halfWidth,
+                     b2 = std::int64_t(eye.halfHeight) * eye.halfHeight;
   const std::int64_t r2 = std::int64_t(eye.irisRadius) * eye.irisRadius;
   const std::int64_t p2 = r2 * 4 / 25;
   for (std::int32_t y = 0; y < std::int32_t(picture.image.height); ++y) {

@@ -29,8 +29,9 @@ struct DrawnEye {
 
 // Paints the eye into the luma of every picture pixel whose upright position (from toUpright) falls on
 // it; other pixels keep their value.
-void drawEye(TestPicture &picture, const DrawnEye &eye,
-             const std::function<void(std::int32_t x, std::int32_t y, std::int32_t *u, std::int32_t *v)> &toUpright);
+void drawEye(
+    TestPicture &picture, const DrawnEye &eye,
+    const std::function<void(std::int32_t x, std::int32_t y, std::int32_t *u, std::int32_t *v)> &toUpright);
 
 // A test allocator reset for one run.
 struct CountingAllocator {
