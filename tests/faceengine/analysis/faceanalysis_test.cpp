@@ -249,3 +249,30 @@ TEST(FaceAnalysis, NoFacesFindNothingToDo) {
 }
 
 } // namespace
+
+namespace {
+
+// The per-face driver's own cache: renumbered faces 0, 1 and only the enabled feature's stage.
+TEST(FaceAnalysis, DriverCacheRunsOnlyTheEnabledStages) {
+  TestLibrary t;
+  AnalysisPicture picture(BeautyFormat_Planar420, 800, 400);
+  ASSERT_EQ(Beauty_BindImage(&t.library, 0, nullptr, &picture.image, nullptr, nullptr), FaceStatus_Ok);
+  GeneratedFace a(0, 100, 200, 120), b(1, 500, 600, 120);
+  const BeautyFace faces[2] = {a.face, b.face};
+  std::vector<BeautyFaceAnalysis> cache(2);
+  std::memset(static_cast<void *>(cache.data()), 0, 2 * sizeof(BeautyFaceAnalysis));
+  t.library.cache = reinterpret_cast<BeautyFaceCacheRecord *>(cache.data());
+  t.library.cacheCount = 2;
+  t.library.config.blushLevel = 3;
+  EXPECT_EQ(Beauty_RunFaceAnalysis(&t.library, &picture.image, faces, 2, nullptr), FaceStatus_Ok);
+  for (std::int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(cache[static_cast<std::size_t>(i)].faceId, i);
+    EXPECT_EQ(cache[static_cast<std::size_t>(i)].readyFeatures, BeautyFeature_Blush);
+    EXPECT_EQ(cache[static_cast<std::size_t>(i)].mouth.upperLip, nullptr) << "the mouth stage was not wanted";
+    EXPECT_EQ(cache[static_cast<std::size_t>(i)].eyeFaceWidth, 0) << "nor the iris stage";
+  }
+  t.library.cache = nullptr;
+  t.library.cacheCount = 0;
+}
+
+} // namespace
