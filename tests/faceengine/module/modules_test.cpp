@@ -36,8 +36,9 @@ TEST(FaceModules, LandmarksScaleToTheReferenceWidthAndRefuseAShortFace) {
   EXPECT_EQ(Beauty_ScaleFaceLandmarks(FaceAllocator_Builtin(), 100, &face.face, &points),
             FaceStatus_BadArgument);
   EXPECT_EQ(points, nullptr);
-  EXPECT_EQ(Beauty_LandmarksInsideImage(face.points.data(), 72, 200), 1);
-  EXPECT_EQ(Beauty_LandmarksInsideImage(face.points.data(), 71, 200), 0) << "point 61 lies at x 71";
+  // The eye and lip points count: lip point 43 lies at x 53.
+  EXPECT_EQ(Beauty_LandmarksInsideImage(face.points.data(), 62, 54, 200), 1);
+  EXPECT_EQ(Beauty_LandmarksInsideImage(face.points.data(), 62, 53, 200), 0);
 }
 
 TEST(FaceModules, TheNearestPowerOfTwoTakesTheLargerOnTies) {
