@@ -7,8 +7,9 @@
 #include <QScrollBar>
 
 #include "bench/support/previewplatform.h"
-#include "model/document/qvtlplatform.h"
-#include "model/document/vtlimage.h"
+#include "document/openfilemanager.h"
+#include "document/qvtlplatform.h"
+#include "document/vtlimage.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"
 #include "platform/ivtlplatform.h"
@@ -16,7 +17,6 @@
 #include "views/filmstripwidget.h"
 #include "views/histogram.h"
 #include "views/histogramwidget.h"
-#include "views/openfilemanager.h"
 
 // Browsing the open photos: the histogram panel fetching and repainting the bins of a 1200 x 800 preview
 // (goal: under 2 ms), and the repaint of one scroll step of a 500-photo film strip (figure only).

@@ -70,24 +70,37 @@ Fixture &fixture() {
   return instance;
 }
 
+// A fresh parameter set with the default first layer over the whole photo, and the view the platform
+// reads it through.
+struct DefaultLayers {
+  VTLParams blocks[kParamLayerCount];
+  LayerMask masks[kParamLayerCount];
+  CropFrame crop;
+  EngineView view;
+
+  DefaultLayers() {
+    setDefaultParams(blocks[0]);
+    for (int i = 1; i < kParamLayerCount; ++i)
+      resetLayerParams(blocks[i]);
+    masks[0].type = 1;
+    view.count = kParamLayerCount;
+    view.blocks = blocks;
+    view.masks = masks;
+    view.cropFrame = &crop;
+  }
+  DefaultLayers(const DefaultLayers &) = delete;
+  DefaultLayers &operator=(const DefaultLayers &) = delete;
+};
+
 void BM_CorrectFileDefaults(benchmark::State &state) {
   if (!fixture().ok)
     return state.SkipWithError("no fixture");
   IVTLPlatform *platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, "/tmp", "/nonexistent", false, false);
   if (platform == nullptr)
     return state.SkipWithError("no correction libraries");
-  VTLParams blocks[4];
-  setDefaultParams(blocks[0]);
-  for (int i = 1; i < 4; ++i)
-    resetLayerParams(blocks[i]);
-  LayerMask masks[4];
-  masks[0].type = 1;
-  CropFrame crop;
-  EngineView view;
-  view.count = 4;
-  view.blocks = blocks;
-  view.masks = masks;
-  view.cropFrame = &crop;
+  const DefaultLayers layers;
+  const EngineView &view = layers.view;
+  const CropFrame &crop = layers.crop;
   ExportOptions options;
   for (auto _ : state) {
     if (platform->correctFile(fixture().jpeg.c_str(), fixture().output.c_str(), &view, 1, &options, &crop,
@@ -140,18 +153,9 @@ void BM_CorrectTiff96MpInPlace(benchmark::State &state) {
   IVTLPlatform *platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, "/tmp", "/nonexistent", false, false);
   if (platform == nullptr)
     return state.SkipWithError("no correction libraries");
-  VTLParams blocks[4];
-  setDefaultParams(blocks[0]);
-  for (int i = 1; i < 4; ++i)
-    resetLayerParams(blocks[i]);
-  LayerMask masks[4];
-  masks[0].type = 1;
-  CropFrame crop;
-  EngineView view;
-  view.count = 4;
-  view.blocks = blocks;
-  view.masks = masks;
-  view.cropFrame = &crop;
+  const DefaultLayers layers;
+  const EngineView &view = layers.view;
+  const CropFrame &crop = layers.crop;
   ExportOptions options;
   const std::string work = (tiff.folder / "work.tif").string();
   double peak = 0.0;

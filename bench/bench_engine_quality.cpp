@@ -29,20 +29,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <png.h>
-
+#include "bench/quality/damages.h"
+#include "bench/quality/peercache.h"
+#include "bench/quality/qualitypicture.h"
 #include "bench/support/benchsupport.h"
 #include "engines/api/vtlcoreparam.h"
-#include "engines/common/cielab.h"
-#include "engines/common/srgb.h"
 #include "engines/correction/coresettings.h"
 #include "engines/correction/correctionengine.h"
 #include "engines/correction/tintestimate.h"
@@ -63,153 +60,15 @@ static void initPresets() {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb; // red, green, blue, 8 bits
-};
-
-bool readPng(const std::string &path, Picture *out) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    return false;
-  }
-  image.format = PNG_FORMAT_RGB;
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  out->rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-}
-
-bool writePng(const std::string &path, const Picture &picture) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
-}
-
-// The reference's colours in L*a*b*, converted once for all its copies.
-struct LabPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<vtlengine::Lab> lab;
-};
-
-LabPicture toLab(const Picture &picture) {
-  LabPicture out;
-  out.width = picture.width;
-  out.height = picture.height;
-  const std::size_t n = static_cast<std::size_t>(picture.width) * picture.height;
-  out.lab.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t *p = &picture.rgb[3 * i];
-    out.lab[i] = vtlengine::srgbToLab(p[0] / 255.0, p[1] / 255.0, p[2] / 255.0);
-  }
-  return out;
-}
-
-double meanDeltaE(const LabPicture &a, const Picture &b) {
-  const std::size_t n = static_cast<std::size_t>(a.width) * a.height;
-  if (a.width != b.width || a.height != b.height || b.rgb.size() != 3 * n) {
-    return -1.0;
-  }
-  double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t *q = &b.rgb[3 * i];
-    sum += vtlengine::ciede2000(a.lab[i], vtlengine::srgbToLab(q[0] / 255.0, q[1] / 255.0, q[2] / 255.0));
-  }
-  return sum / static_cast<double>(n);
-}
-
-std::uint8_t toByte(double v) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-}
-
-Picture mapPixels(const Picture &in, const std::function<void(double *)> &fn) {
-  Picture out = in;
-  for (std::size_t i = 0; i < out.rgb.size(); i += 3) {
-    double c[3] = {in.rgb[i] / 255.0, in.rgb[i + 1] / 255.0, in.rgb[i + 2] / 255.0};
-    fn(c);
-    for (int k = 0; k < 3; ++k) {
-      out.rgb[i + k] = toByte(c[k]);
-    }
-  }
-  return out;
-}
-
-// Gains per channel in linear light, clipped at white.
-Picture linearGains(const Picture &in, const double gains[3]) {
-  return mapPixels(in, [&](double *c) {
-    for (int k = 0; k < 3; ++k) {
-      c[k] = vtlengine::linearToSrgb(
-          static_cast<float>(std::min(1.0, vtlengine::srgbToLinear(static_cast<float>(c[k])) * gains[k])));
-    }
-  });
-}
-
-Picture exposure(const Picture &in, double ev) {
-  const double gain = std::exp2(ev);
-  const double gains[3] = {gain, gain, gain};
-  return linearGains(in, gains);
-}
-
-// A luminance-neutral illuminant change: red, green and blue gains before normalising.
-Picture cast(const Picture &in, double r, double g, double b) {
-  const double norm = 1.0 / (0.2126 * r + 0.7152 * g + 0.0722 * b);
-  const double gains[3] = {r * norm, g * norm, b * norm};
-  return linearGains(in, gains);
-}
-
-Picture haze(const Picture &in) {
-  return mapPixels(in, [](double *c) {
-    for (int k = 0; k < 3; ++k) {
-      c[k] = 0.5 * c[k] + 0.25;
-    }
-  });
-}
-
-Picture noise(const Picture &in) {
-  std::mt19937 random(12345);
-  std::normal_distribution<double> gauss(0.0, 8.0 / 255.0);
-  return mapPixels(in, [&](double *c) {
-    for (int k = 0; k < 3; ++k) {
-      c[k] += gauss(random);
-    }
-  });
-}
-
-// One kind of damage; a damage with two variants (both directions of a cast) counts both copies.
-struct Damage {
-  const char *name;
-  std::vector<std::function<Picture(const Picture &)>> variants;
-};
-
-const std::vector<Damage> &allDamages() {
-  static const std::vector<Damage> list = {
-      {"none", {[](const Picture &p) { return p; }}},
-      {"-1.5 EV", {[](const Picture &p) { return exposure(p, -1.5); }}},
-      {"-0.75 EV", {[](const Picture &p) { return exposure(p, -0.75); }}},
-      {"+0.75 EV", {[](const Picture &p) { return exposure(p, 0.75); }}},
-      {"warm cast", {[](const Picture &p) { return cast(p, 1.3, 1.0, 0.7); }}},
-      {"cool cast", {[](const Picture &p) { return cast(p, 0.75, 1.0, 1.3); }}},
-      // Half the strength of the casts above, warm and cool.
-      {"mild cast",
-       {[](const Picture &p) { return cast(p, std::sqrt(1.3), 1.0, std::sqrt(0.7)); },
-        [](const Picture &p) { return cast(p, std::sqrt(0.75), 1.0, std::sqrt(1.3)); }}},
-      {"green/magenta",
-       {[](const Picture &p) { return cast(p, 1.0, 1.15, 1.0); },
-        [](const Picture &p) { return cast(p, 1.0, 1.0 / 1.15, 1.0); }}},
-      {"haze", {[](const Picture &p) { return haze(p); }}},
-      {"noise 8", {[](const Picture &p) { return noise(p); }}},
-  };
-  return list;
-}
+using quality::allDamages;
+using quality::Damage;
+using quality::LabPicture;
+using quality::meanDeltaE;
+using quality::PeerCache;
+using quality::Picture;
+using quality::readPng;
+using quality::toLab;
+using quality::writePng;
 
 // The damages measured: all, or those --damage names.
 std::vector<Damage> g_damages;
@@ -327,68 +186,6 @@ struct Worker {
     }
     return out;
   }
-};
-
-// The peers' differences, remembered by tool and copy: a peer gives the same answer for the same
-// copy, so a second run only corrects with ours. --fresh-peers measures them again.
-class PeerCache {
-public:
-  PeerCache(fs::path folder, bool fresh) : m_folder(std::move(folder)), m_fresh(fresh) {
-    std::error_code error;
-    fs::create_directories(m_folder, error);
-  }
-
-  static std::string key(const std::string &tool, const Picture &copy) {
-    std::uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](std::uint8_t byte) {
-      h ^= byte;
-      h *= 1099511628211ull;
-    };
-    for (char c : tool) {
-      mix(static_cast<std::uint8_t>(c));
-    }
-    for (int v : {copy.width, copy.height}) {
-      for (int i = 0; i < 4; ++i) {
-        mix(static_cast<std::uint8_t>(v >> (8 * i)));
-      }
-    }
-    for (std::uint8_t byte : copy.rgb) {
-      mix(byte);
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%s-%016llx", tool.c_str(), static_cast<unsigned long long>(h));
-    return text;
-  }
-
-  bool find(const std::string &key, double *value) const {
-    if (m_fresh) {
-      return false;
-    }
-    FILE *file = std::fopen((m_folder / key).c_str(), "r");
-    if (file == nullptr) {
-      return false;
-    }
-    const bool ok = std::fscanf(file, "%lf", value) == 1;
-    std::fclose(file);
-    return ok;
-  }
-
-  void store(const std::string &key, double value) const {
-    const fs::path path = m_folder / key;
-    const fs::path temporary = m_folder / (key + ".part");
-    FILE *file = std::fopen(temporary.c_str(), "w");
-    if (file == nullptr) {
-      return;
-    }
-    std::fprintf(file, "%.6f\n", value);
-    std::fclose(file);
-    std::error_code error;
-    fs::rename(temporary, path, error);
-  }
-
-private:
-  fs::path m_folder;
-  bool m_fresh;
 };
 
 // Starts a peer on the copy in the worker's folder; the result is read by finishPeer.

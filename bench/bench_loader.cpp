@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
-#include "app/environment/environment.h"
-#include "model/document/imageloader.h"
-#include "model/document/vtlimage.h"
+#include "document/imageloader.h"
+#include "document/vtlimage.h"
+#include "environment/environment.h"
 
 // Time from asking the loader for a 24-megapixel JPEG to its corrected preview, and to its corrected
 // full size: through the upgrade of a preview platform, and on a full platform loaded at once.

@@ -11,14 +11,14 @@
 #include <QImage>
 #include <QThreadPool>
 
-#include "app/environment/environment.h"
-#include "app/widgets/thumbnailprocessor.h"
 #include "bench/support/benchsupport.h"
+#include "browsers/looks/looksmodel.h"
+#include "document/imageloader.h"
+#include "document/thumbnailprocessor.h"
+#include "document/vtlimage.h"
+#include "environment/environment.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
-#include "model/document/imageloader.h"
-#include "model/document/vtlimage.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
 

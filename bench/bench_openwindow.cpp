@@ -14,10 +14,10 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include "app/environment/environment.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startupoptions.h"
-#include "views/openfilemanager.h"
+#include "document/openfilemanager.h"
+#include "environment/environment.h"
 
 // Opening 100 twelve-megapixel JPEGs through the window's openFiles, offscreen: the longest gap between
 // ticks of a 10 ms timer on the GUI thread while the page loads and its neighbours preload, and the peak

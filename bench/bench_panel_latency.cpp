@@ -7,14 +7,14 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
-#include "app/environment/environment.h"
-#include "app/widgets/sliderwrapper.h"
-#include "model/document/imageloader.h"
-#include "model/document/vtlimage.h"
+#include "document/imageloader.h"
+#include "document/vtlimage.h"
+#include "environment/environment.h"
 #include "model/qvtlparams.h"
 #include "panels/tone/tonewidget.h"
 #include "presets/preset.h"
 #include "views/singleimagearea.h"
+#include "widgets/sliderwrapper.h"
 
 // Time from a user's step of the tone panel's exposure slider to the re-corrected 1200-pixel preview
 // painted in the single view, wired as the window wires them: the panel's change fills a copy of the

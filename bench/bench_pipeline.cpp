@@ -102,7 +102,7 @@ struct Fixture {
       blocks[2].iFinishContrast = 20;
     }
     EngineView view;
-    view.count = 4;
+    view.count = kParamLayerCount;
     view.blocks = blocks;
     view.masks = masks;
     view.cropFrame = &crop;
@@ -124,11 +124,11 @@ struct Fixture {
   LookRegistry looks;
   NoFaceEngineAdapter faces;
   ImageBuffer source;
-  VTLParams blocks[4];
-  LayerMask masks[4];
+  VTLParams blocks[kParamLayerCount];
+  LayerMask masks[kParamLayerCount];
   CropFrame crop;
-  EngineParamStack stack{4};
-  EngineParamStack applied{4};
+  EngineParamStack stack{kParamLayerCount};
+  EngineParamStack applied{kParamLayerCount};
   VTLDetector detection;
   std::mutex imagesLock;
   std::atomic<bool> cancel{false};

@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
-#include "app/environment/environment.h"
-#include "model/document/qvtlplatform.h"
-#include "model/document/vtlimage.h"
+#include "document/qvtlplatform.h"
+#include "document/vtlimage.h"
+#include "environment/environment.h"
 #include "presets/preset.h"
 #include "save/vtlsavefilestask.h"
 

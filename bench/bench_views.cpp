@@ -10,9 +10,9 @@
 #include <QProcessEnvironment>
 
 #include "bench/support/previewplatform.h"
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
-#include "model/document/vtlimage.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
+#include "document/vtlimage.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/imagedescriptor.h"
 #include "platform/ivtlplatform.h"

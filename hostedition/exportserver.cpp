@@ -4,13 +4,13 @@
 #include <QDebug>
 #include <QString>
 
-#include "app/singleinstance/singleapplication.h"
-#include "app/usage/mvapp.h"
-#include "app/usage/usageexporter.h"
 #include "hostedition/hostmessages.h"
 #include "hostedition/photocorrector.h"
 #include "presets/preset.h"
 #include "presets/presetusagesummary.h"
+#include "singleinstance/singleapplication.h"
+#include "usage/mvapp.h"
+#include "usage/usageexporter.h"
 
 ExportServer::ExportServer(MVApp *tracker, UsageExporter *exporter, std::unique_ptr<PhotoCorrector> corrector,
                            float quality, QSharedPointer<Preset> preset, QObject *parent)

@@ -14,11 +14,8 @@
 #include <QThreadPool>
 #include <QTranslator>
 
-#include "app/environment/environment.h"
 #include "app/mainwindow/startupoptions.h"
-#include "app/singleinstance/vtlapplication.h"
-#include "app/usage/mvapp.h"
-#include "app/usage/usageexporter.h"
+#include "environment/environment.h"
 #include "hostedition/exportserver.h"
 #include "hostedition/filelistparser.h"
 #include "hostedition/hostmessages.h"
@@ -30,6 +27,9 @@
 #include "hostedition/windowmessages.h"
 #include "hostedition/windowoptions.h"
 #include "presets/preset.h"
+#include "singleinstance/vtlapplication.h"
+#include "usage/mvapp.h"
+#include "usage/usageexporter.h"
 
 namespace {
 

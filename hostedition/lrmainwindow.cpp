@@ -11,14 +11,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/environment/environment.h"
 #include "app/mainwindow/startupoptions.h"
+#include "document/openfilemanager.h"
+#include "environment/environment.h"
 #include "hostedition/lastusedpreset.h"
 #include "hostedition/outputquality.h"
 #include "hostedition/photocorrector.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
-#include "views/openfilemanager.h"
 
 namespace {
 

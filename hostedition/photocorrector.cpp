@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QFileInfo>
 
-#include "model/document/qvtlplatform.h"
+#include "document/qvtlplatform.h"
 #include "platform/base/cropframe.h"
 #include "platform/params/exportoptions.h"
 

@@ -2,9 +2,9 @@
 
 #include <QDebug>
 
-#include "app/singleinstance/singleapplication.h"
 #include "hostedition/hostmessages.h"
 #include "hostedition/lrmainwindow.h"
+#include "singleinstance/singleapplication.h"
 
 WindowMessages::WindowMessages(LRMainWindow *window, QObject *parent) : QObject(parent), m_window(window) {}
 

@@ -7,7 +7,7 @@
 #include <QXmlStreamReader>
 #include <QtDebug>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 
 namespace {
 

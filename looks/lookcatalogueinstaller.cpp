@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 
 namespace {
 

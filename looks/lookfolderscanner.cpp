@@ -4,7 +4,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 #include "looks/lookcatalogue.h"
 #include "looks/lookgroup.h"
 

@@ -1,10 +1,12 @@
 #include "model/apiexport.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QSaveFile>
 #include <QStringList>
 
+#include "platform/params/paramfield.h"
 #include "platform/params/paramoperations.h"
 
 namespace {
@@ -41,20 +43,9 @@ QString biasName(const VTLParams &p) {
               {"BIAS_NONE", "BIAS_ASIAN_PREFERENCE", "BIAS_AVERAGE_PREFERENCE", "BIAS_BRIGHTER_PREFERENCE"});
 }
 
-QString skinModeName(int mode) {
-  return mode == 0 ? QStringLiteral("SKINMODE_FACE") : QStringLiteral("SKINMODE_BODY");
-}
-
 int levelWhenOn(bool on, int level) {
   return on ? level : 0;
 }
-
-struct Look {
-  const char *name;
-  bool on;
-  const LutKey &key;
-  int strength;
-};
 
 class V7Writer {
 public:
@@ -76,15 +67,41 @@ public:
   }
   void floatF(const char *name, float value) { param(name, fixed2(value) + QLatin1Char('f')); }
 
-  // Key and strength lines of one look; owner is the prefix followed by "v3." or a layer name and ".".
-  void look(const QString &owner, const Look &look) {
-    const QString base = owner + QLatin1String(look.name);
-    const QString key = QLatin1Char('"') + keyText(look.on, look.key) + QLatin1Char('"');
+  // The guid line of a look key.
+  void guid(const QString &base, const QString &hex) {
+    const QString key = QLatin1Char('"') + hex + QLatin1Char('"');
     if (m_csharp)
       m_lines << base + QLatin1String(".guid = ") + key + QLatin1Char(';');
     else
       m_lines << QLatin1String("strcpy(") + base + QLatin1String(".guid,") + key + QLatin1String(");");
-    set(base + QLatin1String(".strength"), QString::number(look.on ? look.strength : 0));
+  }
+
+  // One field's line as its row in the parameter table says.
+  void field(const QString &owner, const ParamField &field, const VTLParams &p) {
+    const QString name = owner + QLatin1String(field.exported.key);
+    const bool on = !field.onSwitch || p.*field.onSwitch;
+    switch (field.exported.form) {
+    case ExportForm::Bool:
+      set(name, boolText(field.isOn(p)));
+      break;
+    case ExportForm::Int:
+      set(name, QString::number(static_cast<int>(field.number(p))));
+      break;
+    case ExportForm::LevelWhenOn:
+      set(name, QString::number(on ? static_cast<int>(field.number(p)) : 0));
+      break;
+    case ExportForm::Choice: {
+      const auto &names = field.exported.choices;
+      const int value = static_cast<int>(field.number(p));
+      const QString choice = QLatin1String(
+          value >= 0 && static_cast<std::size_t>(value) < names.size() ? names[value] : names.back());
+      set(name, m_csharp ? QLatin1String(field.exported.qualifier) + choice : choice);
+      break;
+    }
+    case ExportForm::LookKey:
+      guid(name, keyText(on, p.*std::get<LutKey VTLParams::*>(field.member)));
+      break;
+    }
   }
 
   bool csharp() const { return m_csharp; }
@@ -96,6 +113,22 @@ private:
   QString m_prefix;
   QStringList m_lines;
 };
+
+// The lines of one section from the parameter table, in the section's order, each under the owner
+// (the prefix and the section's name, or a layer's name, followed by ".").
+void writeFields(V7Writer &w, const QString &owner, int ExportPlace::*section, const VTLParams &p,
+                 bool (*keep)(const ParamField &) = nullptr) {
+  std::vector<const ParamField *> rows;
+  for (const ParamField &field : paramFields()) {
+    if (field.exported.*section >= 0 && (!keep || keep(field)))
+      rows.push_back(&field);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [section](const ParamField *a, const ParamField *b) {
+    return a->exported.*section < b->exported.*section;
+  });
+  for (const ParamField *field : rows)
+    w.field(owner, *field, p);
+}
 
 void writeCore(V7Writer &w, const VTLParams &p) {
   w.line(QStringLiteral("; VTLCOREPARAM"));
@@ -164,45 +197,7 @@ void writeBeautify(V7Writer &w, const VTLParams &p) {
   w.line(QStringLiteral("; Exception: iCatchLight uses absolute parameter value"));
   w.empty();
   w.param("fb.bEnabled", hasFaceFeatures(p));
-  w.param("fb.bSmooth", p.fbSmoothOn);
-  w.param("fb.iSmoothLevel", levelWhenOn(p.fbSmoothOn, p.fbSmooth));
-  w.enumeration("fb.eSmoothMode", "SKINMODE.", skinModeName(p.fbSmoothMode));
-  w.enumeration("fb.eSmoothType", "SKINSMOOTHTYPE.",
-                p.fbSmoothType == 0   ? QStringLiteral("SKINSMOOTHTYPE_SUBTLE")
-                : p.fbSmoothType == 1 ? QStringLiteral("SKINSMOOTHTYPE_DEFAULT")
-                                      : QStringLiteral("SKINSMOOTHTYPE_SUPERSMOOTH"));
-  w.param("fb.bEnlarge", p.fbEyeEnlargeOn);
-  w.param("fb.iEnlargeLevel", levelWhenOn(p.fbEyeEnlargeOn, p.fbEyeEnlarge));
-  w.param("fb.bEnhance", p.fbEyeEnhanceOn);
-  w.param("fb.iEnhanceLevel", levelWhenOn(p.fbEyeEnhanceOn, p.fbEyeEnhance));
-  w.param("fb.bEyeCirc", p.fbEyeCirclesOn);
-  w.param("fb.iEyeCirc", levelWhenOn(p.fbEyeCirclesOn, p.fbEyeCircles));
-  w.param("fb.bTeeth", p.fbTeethOn);
-  w.param("fb.iTeethLevel", levelWhenOn(p.fbTeethOn, p.fbTeeth));
-  w.param("fb.bBlemish", p.fbBlemishOn);
-  w.param("fb.iBlemish", levelWhenOn(p.fbBlemishOn, p.fbBlemish));
-  w.param("fb.bSlim", p.fbFaceSlimOn);
-  w.param("fb.iSlim", levelWhenOn(p.fbFaceSlimOn, p.fbFaceSlim));
-  w.param("fb.bDeFlash", p.fbDeflashOn);
-  w.param("fb.iDeFlash", levelWhenOn(p.fbDeflashOn, p.fbDeflash));
-  w.param("fb.bCatchLight", p.fbCatchlightOn);
-  w.param("fb.iCatchLight", levelWhenOn(p.fbCatchlightOn, p.fbCatchlight));
-  w.param("fb.iCatchLightMode", p.fbCatchlightMode);
-  w.param("fb.bSkinToning", p.fbSkinToningOn);
-  w.param("fb.iSkinToning", levelWhenOn(p.fbSkinToningOn, p.fbSkinToning));
-  w.enumeration("fb.eSkinToningMode", "SKINMODE.", skinModeName(p.fbSkinToningMode));
-  const int toningType = p.fbSkinToningType < 0 ? 4 : std::min(p.fbSkinToningType, 4);
-  w.enumeration("fb.eSkinToningType", "SKINTONINGTYPE.",
-                pick(toningType, {"SKINTONINGTYPE_WHITE", "SKINTONINGTYPE_PALE", "SKINTONINGTYPE_WARM",
-                                  "SKINTONINGTYPE_TAN", "SKINTONINGTYPE_FOUNDATION"}));
-  w.param("fb.bLipSharpen", p.fbLipSharpOn);
-  w.param("fb.iLipSharpen", levelWhenOn(p.fbLipSharpOn, p.fbLipSharp));
-  w.enumeration("fb.eLipSharpenType", "LIPSHARPENTYPE.",
-                p.fbLipSharpType == 0   ? QStringLiteral("LIPSHARPENTYPE_FINE")
-                : p.fbLipSharpType == 1 ? QStringLiteral("LIPSHARPENTYPE_MEDIUM")
-                                        : QStringLiteral("LIPSHARPENTYPE_COARSE"));
-  w.param("fb.bBlush", p.fbBlushOn);
-  w.param("fb.iBlush", levelWhenOn(p.fbBlushOn, p.fbBlush));
+  writeFields(w, w.prefix() + QLatin1String("fb."), &ExportPlace::face, p);
 }
 
 QString maskTypeName(int type) {
@@ -228,32 +223,11 @@ void writeLayer(V7Writer &w, int number, const VTLParams &record, const LayerMas
              : QStringLiteral(";This layer is DISABLED.  Ignore this set of params if you wish"));
   w.empty();
 
-  const struct {
-    const char *name;
-    int value;
-  } finishing[] = {
-      {"iFinishTemp", levelWhenOn(p.bFinishTemp, p.iFinishTemp)},
-      {"iFinishTint", levelWhenOn(p.bFinishTint, p.iFinishTint)},
-      {"iFinishExposure", levelWhenOn(p.bFinishExposure, p.iFinishExposure)},
-      {"iFinishBlacks", levelWhenOn(p.bFinishBlacks, p.iFinishBlacks)},
-      {"iFinishShadows", levelWhenOn(p.bFinishShadows, p.iFinishShadows)},
-      {"iFinishHighlights", levelWhenOn(p.bFinishHighlights, p.iFinishHighlights)},
-      {"iFinishWhites", levelWhenOn(p.bFinishWhites, p.iFinishWhites)},
-      {"iFinishSaturation", levelWhenOn(p.bFinishSaturation, p.iFinishSaturation)},
-      {"iFinishVibrancy", levelWhenOn(p.bFinishVibrancy, p.iFinishVibrancy)},
-      {"iFinishContrast", levelWhenOn(p.bFinishContrast, p.iFinishContrast)},
+  // Only the first two layers carry looks.
+  const auto finishingOnly = [](const ParamField &field) {
+    return field.group == &VTLParams::bGroupFinishing;
   };
-  for (const auto &f : finishing)
-    w.set(layer + QLatin1Char('.') + QLatin1String(f.name), QString::number(f.value));
-
-  if (number < 2) {
-    const QString owner = layer + QLatin1Char('.');
-    w.look(owner, {"lutInputSky", p.bBuiltinInLutSky, p.guidBuiltinInlutSky, p.iBuiltinInLutSky});
-    w.look(owner, {"lutInputFoliageGreen", p.bBuiltinInLutFoliage, p.guidBuiltinInlutFoliageGreen,
-                   p.iBuiltinInLutFoliageGreen});
-    w.look(owner, {"lutInputFoliageBrown", p.bBuiltinInLutFoliage, p.guidBuiltinInlutFoliageBrown,
-                   p.iBuiltinInLutFoliageBrown});
-  }
+  writeFields(w, layer + QLatin1Char('.'), &ExportPlace::layer, p, number < 2 ? nullptr : +finishingOnly);
 
   const bool none = mask.type == 0 || !p.bGroupFinishing;
   if (none || (mask.type >= 1 && mask.type <= 5)) {
@@ -294,10 +268,7 @@ QString exportPresetToApiV7(const QVTLParams &params, bool csharp) {
 
   w.empty();
   w.line(QStringLiteral("; VTLNRPARAM"));
-  w.param("nr.bEnabled", p.noiseRemovalOn);
-  w.param("nr.iPreset", p.presetNumber);
-  w.param("nr.iStrengthOffset", p.noiseStrength);
-  w.param("nr.iDetailOffset", p.noiseDetail);
+  writeFields(w, w.prefix() + QLatin1String("nr."), &ExportPlace::noise, p);
 
   w.empty();
   w.set(QStringLiteral("iOpacity"), QString::number(p.vtOpacity));
@@ -314,18 +285,7 @@ QString exportPresetToApiV7(const QVTLParams &params, bool csharp) {
   w.empty();
   w.line(QStringLiteral("[VTC V3 ADDITIONS]"));
   w.empty();
-  w.param("v3.bPreprocessEV", p.bPreprocessEV);
-  w.param("v3.iPreprocessEV", levelWhenOn(p.bPreprocessEV, p.iPreprocessEV));
-  w.param("v3.iNeutralDensity", levelWhenOn(p.bNeutralDensity, p.iNeutralDensity));
-  w.param("v3.iColorVibrancy", levelWhenOn(p.bBuiltinOutLutVibrancy, p.iBuiltinOutLutVibrancy));
-  const QString v3 = w.prefix() + QLatin1String("v3.");
-  w.look(v3, {"lutInputCorrective", p.binLUT, p.inLUT, p.iInLUTstrength});
-  w.look(v3, {"lutInputSky", p.bBuiltinInLutSky, p.guidBuiltinInlutSky, p.iBuiltinInLutSky});
-  w.look(v3, {"lutInputFoliageGreen", p.bBuiltinInLutFoliage, p.guidBuiltinInlutFoliageGreen,
-              p.iBuiltinInLutFoliageGreen});
-  w.look(v3, {"lutInputFoliageBrown", p.bBuiltinInLutFoliage, p.guidBuiltinInlutFoliageBrown,
-              p.iBuiltinInLutFoliageBrown});
-  w.look(v3, {"lutOutput", p.boutLUT, p.outLUT, p.iOutLUTstrength});
+  writeFields(w, w.prefix() + QLatin1String("v3."), &ExportPlace::newer, p);
 
   for (int layer = 1; layer <= 3 && layer < params.count(); ++layer)
     writeLayer(w, layer - 1, params.block(layer), params.mask(layer));

@@ -10,7 +10,7 @@ QVTLParams::QVTLParams(int layerCount) {
 }
 
 QVTLParams::QVTLParams(const VTLParams &layer0) {
-  makeLayers(4);
+  makeLayers(kParamLayerCount);
   m_blocks[0] = layer0;
 }
 

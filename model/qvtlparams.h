@@ -15,7 +15,7 @@ class QVTLParams {
 public:
   // Layer 0 gets the defaults of a new correction and the whole-image mask; the other layers start
   // reset and unmasked, since only their finishing, sky, foliage and mask values are ever filled in.
-  explicit QVTLParams(int layerCount = 4);
+  explicit QVTLParams(int layerCount = kParamLayerCount);
   // A four-layer set whose layer 0 is a copy of the record.
   explicit QVTLParams(const VTLParams &layer0);
   QVTLParams(const QVTLParams &other);

@@ -8,10 +8,6 @@ namespace {
 
 using P = VTLParams;
 
-float maximumOf(const ParamMember &member) {
-  return static_cast<float>(paramField(member).maximum);
-}
-
 // From v toward the maximum for k > 0, toward 0 for k <= 0, in single precision.
 float scaled(float v, float maximum, int k) {
   if (k > 0)
@@ -29,35 +25,34 @@ int scaledInRange(int v, const ParamField &field, int k) {
   return static_cast<int>(low + (value - low) * static_cast<float>(std::max(k, -100) + 100) / 100.0f);
 }
 
-// The strength-like values: each moves toward the maximum of its range above the bias point.
-float P::*const kScaledReals[] = {&P::tintScale, &P::contrast, &P::shrp_scal_1, &P::skinToneScale};
-int P::*const kScaledLevels[] = {
-    &P::TCC,          &P::strength,     &P::skinDepth,       &P::fbSmooth,
-    &P::fbTeeth,      &P::fbFaceSlim,   &P::fbEyeEnhance,    &P::fbEyeEnlarge,
-    &P::fbEyeCircles, &P::fbCatchlight, &P::fbBlemish,       &P::fbDeflash,
-    &P::fbSkinToning, &P::fbBlush,      &P::fbLipSharp,      &P::iBlackEnhance,
-    &P::iMascara,     &P::iEyeshadow,   &P::iEyeliner,       &P::iLipstick,
-    &P::iLipliner,    &P::iFidelity,    &P::iLightDiffusion, &P::iBuiltinOutLutVibrancy};
+// The value scaled as its row says, in single precision as the slider has always scaled.
+void scaleField(const ParamField &field, VTLParams &r, int k) {
+  switch (field.scaling) {
+  case StrengthScaling::None:
+    break;
+  case StrengthScaling::TowardMaximum:
+    if (const auto *real = std::get_if<float P::*>(&field.member))
+      r.**real = scaled(r.**real, static_cast<float>(field.maximum), k);
+    else if (const auto *level = std::get_if<int P::*>(&field.member))
+      r.**level =
+          static_cast<int>(scaled(static_cast<float>(r.**level), static_cast<float>(field.maximum), k));
+    break;
+  case StrengthScaling::WithinRange:
+  case StrengthScaling::WithinRangeReversed: {
+    int &value = r.*std::get<int P::*>(field.member);
+    value = scaledInRange(value, field, field.scaling == StrengthScaling::WithinRange ? k : -k);
+    break;
+  }
+  }
+}
 
 } // namespace
 
 float parameterMaximum(const QString &name) {
-  // The names the usage summary asks by.
-  const struct {
-    const char *name;
-    ParamMember member;
-  } named[] = {
-      {"iStrength", &P::strength},           {"iTCC", &P::TCC},           {"fTintScale", &P::tintScale},
-      {"fSkinToneScale", &P::skinToneScale}, {"fContrast", &P::contrast}, {"shrp_scal_1", &P::shrp_scal_1},
-      {"iBlackEnhance", &P::iBlackEnhance},
-  };
-  for (const auto &entry : named) {
-    if (name == QLatin1String(entry.name))
-      return maximumOf(entry.member);
+  for (const ParamField &field : paramFields()) {
+    if (field.usage.key && name == QLatin1String(field.usage.key))
+      return field.usage.byRange ? static_cast<float>(field.maximum - field.minimum) : 100.0f;
   }
-  // The usage summary bands the sensitivity plus 1, so that its lowest value, -1, reads as 0.
-  if (name == QLatin1String("iNoiseSensitivity"))
-    return maximumOf(&P::iNoiseSensitivity) + 1.0f;
   return 100.0f;
 }
 
@@ -80,12 +75,8 @@ VTLParams scaleByUberStrength(const UberParams &params) {
   if (r.bGroupTone && r.exposureOn && k != 0)
     r.ASSOn = false;
 
-  for (float P::*member : kScaledReals)
-    r.*member = scaled(r.*member, maximumOf(member), k);
-  for (int P::*member : kScaledLevels)
-    r.*member = static_cast<int>(scaled(static_cast<float>(r.*member), maximumOf(member), k));
-  r.noiseStrength = scaledInRange(r.noiseStrength, paramField(&P::noiseStrength), k);
-  // Less kept detail as the strength rises.
-  r.noiseDetail = scaledInRange(r.noiseDetail, paramField(&P::noiseDetail), -k);
+  // The noise detail runs the other way: less kept detail as the strength rises.
+  for (const ParamField &field : paramFields())
+    scaleField(field, r, k);
   return r;
 }

@@ -207,7 +207,7 @@ const EntrySpec kEntries[] = {
 };
 
 void fillFromSpec(const EntrySpec &spec, QVTLParams *target) {
-  QVTLParams fresh(4);
+  QVTLParams fresh(kParamLayerCount);
   prepareGradFilterBase(&fresh, target);
   buildLayerMask(&fresh.mask(1), 1, spec.radial, spec.aspect, spec.size, spec.feather, 0, 0.5f, 0.5f, 100);
   buildLayerMask(&fresh.mask(2), 2, spec.radial, spec.aspect, spec.size, spec.feather, 0, 0.5f, 0.5f, 100);
@@ -222,7 +222,7 @@ void fillFromSpec(const EntrySpec &spec, QVTLParams *target) {
 int GradFilterPreset::maskShape() const {
   if (!fill)
     return 0;
-  QVTLParams params(4);
+  QVTLParams params(kParamLayerCount);
   fill(&params);
   if (params.mask(1).type == 2)
     return 1;
@@ -273,7 +273,7 @@ const GradFilterPreset *findGradFilterPreset(const QList<GradFilterPreset> &list
   for (const GradFilterPreset &entry : list) {
     if (!entry.fill)
       continue;
-    QVTLParams filled(4);
+    QVTLParams filled(kParamLayerCount);
     filled.block(0) = params->block(0);
     filled.mask(0) = params->mask(0);
     entry.fill(&filled);

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 #include "model/qvtlparams.h"
 #include "presets/gradfilterpresets.h"
 #include "presets/presetsvgicon.h"

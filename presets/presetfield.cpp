@@ -5,16 +5,15 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
+
+#include "platform/params/maskfield.h"
 
 namespace {
 
-using P = VTLParams;
 using M = LayerMask;
-
-PresetField param(const ParamMember &member) {
-  return PresetField::of(paramField(member));
-}
 
 // A key of the element that is no field of the record: a mask field or the graduated-filter switch.
 PresetField elementKey(const char *key, PresetXmlForm form, double minimum, double maximum) {
@@ -26,21 +25,14 @@ PresetField elementKey(const char *key, PresetXmlForm form, double minimum, doub
   return field;
 }
 
-PresetField maskIntKey(const char *key, int M::*member, double minimum, double maximum) {
-  PresetField field = elementKey(key, PresetXmlForm::Int, minimum, maximum);
-  field.maskIntMember = member;
-  return field;
-}
-
-PresetField maskBoolKey(const char *key, bool M::*member) {
-  PresetField field = elementKey(key, PresetXmlForm::Bool, 0.0, 0.0);
-  field.maskBoolMember = member;
-  return field;
-}
-
-PresetField maskRealKey(const char *key, float M::*member, double minimum, double maximum) {
-  PresetField field = elementKey(key, PresetXmlForm::Real, minimum, maximum);
-  field.maskFloatMember = member;
+PresetField maskKey(const MaskField &mask) {
+  PresetField field = elementKey(mask.name, mask.form, mask.minimum, mask.maximum);
+  if (const auto *member = std::get_if<int M::*>(&mask.member))
+    field.maskIntMember = *member;
+  else if (const auto *flag = std::get_if<bool M::*>(&mask.member))
+    field.maskBoolMember = *flag;
+  else
+    field.maskFloatMember = std::get<float M::*>(mask.member);
   return field;
 }
 
@@ -50,157 +42,33 @@ PresetField gradFilterKey() {
   return field;
 }
 
-// The keys in the order the files have always been written in; the parameter table gives the key, text
-// form and range of each field of the record.
+// The keys in the order the files have always been written in, as the parameter table places them.
 QList<PresetField> buildCorrectionFields() {
-  return {
-      param(&P::tintOn),
-      param(&P::tintScale),
-      param(&P::TCCOn),
-      param(&P::TCC),
-      param(&P::exposureOn),
-      param(&P::ASSOn),
-      param(&P::aggressive),
-      param(&P::governor),
-      param(&P::contrastOn),
-      param(&P::strength),
-      param(&P::contrast),
-      param(&P::sharpenOn),
-      param(&P::shrp_scal_1),
-      param(&P::skinToneCorrectionOn),
-      param(&P::skinToneScale),
-      param(&P::DCFOn),
-      param(&P::DCF),
-      param(&P::noiseRemovalOn),
-      param(&P::presetNumber),
-      param(&P::noiseStrength),
-      param(&P::noiseDetail),
-      param(&P::tintMethod),
-      param(&P::contrastMode),
-      param(&P::skinDepthOn),
-      param(&P::skinDepth),
-      param(&P::skinDepthBias),
-      param(&P::fbSmoothOn),
-      param(&P::fbSmooth),
-      param(&P::fbSmoothMode),
-      param(&P::fbEyeEnlargeOn),
-      param(&P::fbEyeEnlarge),
-      param(&P::fbEyeEnhanceOn),
-      param(&P::fbEyeEnhance),
-      param(&P::fbTeethOn),
-      param(&P::fbTeeth),
-      param(&P::bComplexionAdjustment),
-      param(&P::vtOpacity),
-      param(&P::fbEyeCirclesOn),
-      param(&P::fbEyeCircles),
-      param(&P::fbCatchlightOn),
-      param(&P::fbCatchlight),
-      param(&P::fbFaceSlimOn),
-      param(&P::fbFaceSlim),
-      param(&P::fbBlemishOn),
-      param(&P::fbBlemish),
-      param(&P::fbDeflashOn),
-      param(&P::fbDeflash),
-      param(&P::fbCatchlightMode),
-      param(&P::iDynamicRangeMode),
-      param(&P::fbSkinToningOn),
-      param(&P::fbSkinToning),
-      param(&P::fbSkinToningMode),
-      param(&P::fbSkinToningType),
-      param(&P::fbSmoothType),
-      param(&P::fbLipSharpOn),
-      param(&P::fbLipSharp),
-      param(&P::fbLipSharpType),
-      param(&P::fbBlushOn),
-      param(&P::fbBlush),
-      param(&P::lightDiffusionOn),
-      param(&P::colorSkinToning),
-      param(&P::colorBlush),
-      param(&P::iBlackEnhance),
-      param(&P::inLUT),
-      param(&P::binLUT),
-      param(&P::outLUT),
-      param(&P::boutLUT),
-      param(&P::iOutLUTstrength),
-      param(&P::iInLUTstrength),
-      param(&P::bFAE),
-      param(&P::bPreprocessEV),
-      param(&P::iPreprocessEV),
-      param(&P::bNeutralDensity),
-      param(&P::iNeutralDensity),
-      param(&P::bBuiltinOutLutVibrancy),
-      param(&P::iBuiltinOutLutVibrancy),
-      param(&P::bBuiltinInLutSky),
-      param(&P::guidBuiltinInlutSky),
-      param(&P::iBuiltinInLutSky),
-      param(&P::bBuiltinInLutFoliage),
-      param(&P::guidBuiltinInlutFoliageGreen),
-      param(&P::iBuiltinInLutFoliageGreen),
-      param(&P::guidBuiltinInlutFoliageBrown),
-      param(&P::iBuiltinInLutFoliageBrown),
-      param(&P::iLightDiffusion),
-      param(&P::iFidelity),
-      param(&P::iDeltaR),
-      param(&P::iDeltaG),
-      param(&P::iDeltaB),
-      param(&P::bGroupTone),
-      param(&P::bGroupColor),
-      param(&P::bGroupDetails),
-      param(&P::bGroupFace),
-      param(&P::bGroupEyes),
-      param(&P::bGroupSkin),
-      param(&P::bGroupMakeup),
-      param(&P::bGroupLooks),
-      param(&P::bGroupPreprocess),
-      gradFilterKey(),
-      param(&P::bGroupQuickCorrect),
-  };
+  QList<PresetField> fields;
+  for (const ParamField *param : paramFieldsBy([](const ParamField &f) { return f.file.correction; })) {
+    if (fields.size() == kGradFilterCorrectionPlace)
+      fields.append(gradFilterKey());
+    fields.append(PresetField::of(*param));
+  }
+  if (fields.size() <= kGradFilterCorrectionPlace)
+    fields.append(gradFilterKey());
+  return fields;
 }
 
 // A layer element holds the finishing adjustments, the layer's sky and foliage looks, its mask and its
-// own on switch.
+// own on switch, in the places of the parameter table and the mask's.
 QList<PresetField> buildLayerFields() {
-  return {
-      param(&P::bFinishTemp),
-      param(&P::iFinishTemp),
-      param(&P::bFinishTint),
-      param(&P::iFinishTint),
-      param(&P::bFinishExposure),
-      param(&P::iFinishExposure),
-      param(&P::bFinishBlacks),
-      param(&P::iFinishBlacks),
-      param(&P::bFinishShadows),
-      param(&P::iFinishShadows),
-      param(&P::bFinishHighlights),
-      param(&P::iFinishHighlights),
-      param(&P::bFinishWhites),
-      param(&P::iFinishWhites),
-      param(&P::bFinishSaturation),
-      param(&P::iFinishSaturation),
-      param(&P::bFinishVibrancy),
-      param(&P::iFinishVibrancy),
-      param(&P::bFinishContrast),
-      param(&P::iFinishContrast),
-      param(&P::bBuiltinInLutSky),
-      param(&P::iBuiltinInLutSky),
-      param(&P::guidBuiltinInlutSky),
-      param(&P::bBuiltinInLutFoliage),
-      param(&P::iBuiltinInLutFoliageGreen),
-      param(&P::guidBuiltinInlutFoliageGreen),
-      param(&P::iBuiltinInLutFoliageBrown),
-      param(&P::guidBuiltinInlutFoliageBrown),
-      maskIntKey("mask.type", &M::type, 0, 5),
-      maskBoolKey("mask.invert", &M::invert),
-      maskRealKey("mask.centerX", &M::centerX, 0.0, 1.0),
-      maskRealKey("mask.centerY", &M::centerY, 0.0, 1.0),
-      maskRealKey("mask.width", &M::width, 0.0, 2.0),
-      maskRealKey("mask.height", &M::height, 0.0, 2.0),
-      maskRealKey("mask.radius", &M::radius, 0.0, 1.0),
-      maskRealKey("mask.feather", &M::feather, 0.0, 1.0),
-      maskRealKey("mask.angle", &M::angle, -90.0, 90.0),
-      maskRealKey("mask.transparency", &M::transparency, 0.0, 1.0),
-      param(&P::bGroupFinishing),
-  };
+  std::vector<std::pair<int, PresetField>> placed;
+  for (const ParamField *param : paramFieldsBy([](const ParamField &f) { return f.file.layer; }))
+    placed.emplace_back(param->file.layer, PresetField::of(*param));
+  for (const MaskField &mask : maskFields())
+    placed.emplace_back(mask.layerPlace, maskKey(mask));
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  QList<PresetField> fields;
+  for (const auto &entry : placed)
+    fields.append(entry.second);
+  return fields;
 }
 
 // The record's field that the key stands for, of the type its form reads and writes.

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QtDebug>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 #include "presets/presetfile.h"
 #include "presets/presetfileparts.h"
 #include "presets/presetgroup.h"

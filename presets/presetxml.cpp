@@ -1,9 +1,10 @@
 // The "profile" element of preset files: reading, and the writers of layouts 3 and 2.
 
 #include <algorithm>
-#include <initializer_list>
+#include <vector>
 
 #include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -21,6 +22,16 @@ QHash<QString, const PresetField *> indexFields(const QList<PresetField> &fields
   QHash<QString, const PresetField *> index;
   for (const PresetField &field : fields)
     index.insert(QString::fromLatin1(field.key), &field);
+  return index;
+}
+
+// The current key of every field by the name older files gave it.
+QHash<QString, QString> indexFormerKeys() {
+  QHash<QString, QString> index;
+  for (const ParamField &field : paramFields()) {
+    if (field.file.formerKey)
+      index.insert(QString::fromLatin1(field.file.formerKey), QString::fromLatin1(field.name));
+  }
   return index;
 }
 
@@ -104,31 +115,23 @@ void Preset::readIcons(QXmlStreamReader &reader, bool readIcons) {
 
 void Preset::readCorrection(QXmlStreamReader &reader) {
   static const QHash<QString, const PresetField *> index = indexFields(correctionFields());
-  static const QString noiseDetail = QStringLiteral("noiseDetail");
-  static const QString tintMethod = QStringLiteral("tintMethod");
+  static const QHash<QString, QString> formerKeys = indexFormerKeys();
+  static const QSet<QString> renamedKeys = QSet<QString>(formerKeys.cbegin(), formerKeys.cend());
   VTLParams &block = m_params->block(0);
-  bool sawNoiseDetail = false;
-  bool sawTintMethod = false;
+  QSet<QString> currentKeysSeen;
   bool sawGroupSwitch = false;
   while (reader.readNextStartElement()) {
     QString key = reader.name().toString();
-    // The older names count only until the current name has been met.
-    if (key == QLatin1String("noiseDetails")) {
-      if (sawNoiseDetail) {
+    // An older name counts only until the current name has been met.
+    const auto former = formerKeys.constFind(key);
+    if (former != formerKeys.constEnd()) {
+      if (currentKeysSeen.contains(*former)) {
         reader.skipCurrentElement();
         continue;
       }
-      key = noiseDetail;
-    } else if (key == QLatin1String("whiteBalanceType")) {
-      if (sawTintMethod) {
-        reader.skipCurrentElement();
-        continue;
-      }
-      key = tintMethod;
-    } else if (key == noiseDetail) {
-      sawNoiseDetail = true;
-    } else if (key == tintMethod) {
-      sawTintMethod = true;
+      key = *former;
+    } else if (renamedKeys.contains(key)) {
+      currentKeysSeen.insert(key);
     }
     const PresetField *field = index.value(key);
     if (!field) {
@@ -253,78 +256,29 @@ void Preset::writeXmlV2(QXmlStreamWriter &writer) const {
 }
 
 void Preset::writeCorrectionV2(QXmlStreamWriter &writer) const {
-  using P = VTLParams;
-  const VTLParams &p = paramsBlock(0);
   // The older layout has no group switches: each feature is written on only under its group.
   VTLParams gated;
-  groupMaskedCopy(gated, p);
-  const auto text = [&writer](const char *key, const QString &value) {
-    writer.writeTextElement(QString::fromLatin1(key), value);
-  };
-  const auto fields = [&](std::initializer_list<ParamMember> members) {
-    for (const ParamMember &member : members) {
-      const PresetField field = PresetField::of(paramField(member));
-      text(field.key, field.write(gated, m_params->mask(0), false));
-    }
-  };
-  const auto percentLevel = [&](const char *key, int value) {
-    text(key, presetXmlReal(static_cast<float>(value) / 100.0f));
-  };
-
+  groupMaskedCopy(gated, paramsBlock(0));
+  static const std::vector<const ParamField *> fields =
+      paramFieldsBy([](const ParamField &f) { return f.file.older; });
   writer.writeStartElement(QStringLiteral("correction"));
-  fields({&P::tintOn});
-  // Readers of this layout take a tint amount of at most 1.
-  text("tintScale", presetXmlPercent(std::min(p.tintScale, 1.0f)));
-  fields({&P::TCCOn, &P::TCC, &P::exposureOn, &P::ASSOn, &P::aggressive, &P::governor, &P::contrastOn,
-          &P::strength, &P::contrast, &P::sharpenOn, &P::shrp_scal_1, &P::skinToneCorrectionOn,
-          &P::skinToneScale, &P::DCFOn, &P::DCF});
-  percentLevel("DCFLevel", p.iFidelity);
-  fields({&P::noiseRemovalOn,
-          &P::presetNumber,
-          &P::noiseStrength,
-          &P::noiseDetail,
-          &P::tintMethod,
-          &P::contrastMode,
-          &P::skinDepthOn,
-          &P::skinDepth,
-          &P::skinDepthBias,
-          &P::fbSmoothOn,
-          &P::fbSmooth,
-          &P::fbSmoothMode,
-          &P::fbEyeEnlargeOn,
-          &P::fbEyeEnlarge,
-          &P::fbEyeEnhanceOn,
-          &P::fbEyeEnhance,
-          &P::fbTeethOn,
-          &P::fbTeeth,
-          &P::bComplexionAdjustment,
-          &P::vtOpacity,
-          &P::fbEyeCirclesOn,
-          &P::fbEyeCircles,
-          &P::fbCatchlightOn,
-          &P::fbCatchlight,
-          &P::fbCatchlightMode,
-          &P::fbFaceSlimOn,
-          &P::fbFaceSlim,
-          &P::fbBlemishOn,
-          &P::fbBlemish,
-          &P::fbDeflashOn,
-          &P::fbDeflash,
-          &P::iDynamicRangeMode,
-          &P::fbSkinToningOn,
-          &P::fbSkinToning,
-          &P::fbSkinToningMode,
-          &P::fbSkinToningType,
-          &P::fbSmoothType,
-          &P::fbLipSharpOn,
-          &P::fbLipSharp,
-          &P::fbLipSharpType,
-          &P::fbBlushOn,
-          &P::fbBlush,
-          &P::lightDiffusionOn});
-  percentLevel("lightDiffusionLevel", p.iLightDiffusion);
-  // Two keys of this layout that the current one names otherwise.
-  text("blackEnhance", QString::number(p.iBlackEnhance));
-  text("FAEOn", presetXmlBool(p.bFAE));
+  for (const ParamField *param : fields) {
+    const PresetField field = PresetField::of(*param);
+    const char *key = param->file.olderKey ? param->file.olderKey : param->name;
+    QString text;
+    switch (param->file.olderForm) {
+    case OlderXmlForm::Same:
+      text = field.write(gated, m_params->mask(0), false);
+      break;
+    case OlderXmlForm::Hundredths:
+      text = presetXmlReal(static_cast<float>(std::get<int>(param->value(gated))) / 100.0f);
+      break;
+    case OlderXmlForm::PercentToOne:
+      // Readers of this layout take an amount of at most 1.
+      text = presetXmlPercent(std::min(std::get<float>(param->value(gated)), 1.0f));
+      break;
+    }
+    writer.writeTextElement(QString::fromLatin1(key), text);
+  }
   writer.writeEndElement();
 }

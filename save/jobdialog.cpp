@@ -16,7 +16,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "save/credentialstore.h"

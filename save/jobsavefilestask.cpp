@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "model/document/photofilekey.h"
+#include "document/photofilekey.h"
 #include "save/vtlsavefilestask.h"
 
 JobSaveFilesTask::JobSaveFilesTask(const QList<SharedVtlImage> &images, JobConfiguration job)

@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 #include "save/dialogstyle.h"
 #include "save/recentlist.h"
 #include "save/ui_savefiledialog.h"

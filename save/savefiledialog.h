@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QList>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "save/savedialogoptions.h"
 
 namespace Ui {

@@ -9,9 +9,9 @@
 #include <QTemporaryFile>
 #include <QThreadPool>
 
-#include "app/environment/environment.h"
+#include "document/qvtlplatform.h"
+#include "environment/environment.h"
 #include "model/continuation.h"
-#include "model/document/qvtlplatform.h"
 #include "model/executor.h"
 #include "presets/preset.h"
 #include "save/memorybudget.h"

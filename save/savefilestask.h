@@ -11,7 +11,7 @@
 #include <QString>
 #include <QWeakPointer>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "platform/params/exportoptions.h"
 #include "platform/params/vtlrawparams.h"
 

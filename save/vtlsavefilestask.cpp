@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-#include "model/document/photofilekey.h"
+#include "document/photofilekey.h"
 #include "save/savefilecollisiondialog.h"
 
 VtlSaveFilesTask::VtlSaveFilesTask(const QList<SharedVtlImage> &images, const SaveDialogOptions &options)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the extra Debian packages of the quality benchmarks (reference photos, portraits and
-# face-free photos of the face detector, the peer tools, and djpeg and cjpeg for the codec round trip). Neither the build nor the tests need them.
+# face-free photos of the face detector, the peer tools, djpeg and cjpeg for the codec round trip, and
+# dlib with its 68-point shape predictor and face photos for the landmark benchmark). Neither the build nor the tests need them.
 # The tuning photos come from python3-skimage and plasma-workspace-wallpapers; mate-backgrounds' nature
 # photos are the ones the engine is not tuned on (bench_engine_quality --photos /usr/share/backgrounds/mate/nature).
 set -euo pipefail
 
-packages=(python3-skimage python-matplotlib-data plasma-workspace-wallpapers mate-backgrounds imagemagick libraw-bin libjpeg-turbo-progs rawtherapee)
+packages=(python3-skimage python-matplotlib-data libdlib-dev libdlib-data plasma-workspace-wallpapers mate-backgrounds imagemagick libraw-bin libjpeg-turbo-progs rawtherapee)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   # rawtherapee is optional: the benchmark runs without it.
-  $SUDO apt-get install -y -qq --no-install-recommends python3-skimage python-matplotlib-data \
+  $SUDO apt-get install -y -qq --no-install-recommends python3-skimage python-matplotlib-data libdlib-dev libdlib-data \
     plasma-workspace-wallpapers mate-backgrounds imagemagick libraw-bin libjpeg-turbo-progs
   $SUDO apt-get install -y -qq --no-install-recommends rawtherapee || true
 fi

@@ -7,7 +7,7 @@
 #include <QRectF>
 #include <QtPlugin>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 
 class ImageModel;
 class ImagePointSelectionModel;

@@ -18,7 +18,7 @@ FilmStripItemDelegate::FilmStripItemDelegate(QSharedPointer<FilmStripThumbsCache
   // The picture is drawn within a thumbnail's 94 x 94, so that it stays inside its own cell, and at the
   // screen's pixel ratio.
   const qreal ratio = qGuiApp->devicePixelRatio();
-  QImageReader reader(QStringLiteral(":/Style/Images/loading.svg"));
+  QImageReader reader(QStringLiteral(":/icons/browsing/loading.svg"));
   reader.setScaledSize(reader.size() * ratio);
   const QImage loading = reader.read();
   if (!loading.isNull()) {

@@ -8,9 +8,9 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
-#include "model/document/qvtlplatform.h"
+#include "document/openfilemanager.h"
+#include "document/qvtlplatform.h"
 #include "model/executor.h"
-#include "views/openfilemanager.h"
 
 namespace {
 constexpr int kThumbnailPriority = 1050;
@@ -112,7 +112,7 @@ void FilmStripThumbsCache::onThumbObtained(QString filepath, QImage thumb) {
   {
     QPainter painter(&pixmap);
     // The badge marks a thumbnail made from the file rather than from the corrected preview.
-    QSvgRenderer badge(QStringLiteral(":/Style/Images/warning-on.svg"));
+    QSvgRenderer badge(QStringLiteral(":/icons/browsing/warning-on.svg"));
     badge.render(&painter, QRectF(pixmap.width() / pixmap.devicePixelRatioF() - 10, 0, 10, 10));
   }
   QPixmapCache::insert(filepath, pixmap);

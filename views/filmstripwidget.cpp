@@ -8,10 +8,10 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
+#include "document/openfilemanager.h"
 #include "ui_filmstripwidget.h"
 #include "views/filmstripitemdelegate.h"
 #include "views/filmstripthumbscache.h"
-#include "views/openfilemanager.h"
 #include "views/viewresources.h"
 
 namespace {

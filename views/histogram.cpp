@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "model/document/qvtlplatform.h"
+#include "document/qvtlplatform.h"
 #include "ui_histogram.h"
 
 Histogram::Histogram(QWidget *parent) : QFrame(parent), m_ui(std::make_unique<Ui::Histogram>()) {

@@ -42,14 +42,6 @@ void HistogramWidget::setClipping(bool whites, bool blacks) {
   m_ui->checkBoxBlacks->setChecked(blacks);
 }
 
-bool HistogramWidget::whitesClipping() const {
-  return m_ui->checkBoxWhites->isChecked();
-}
-
-bool HistogramWidget::blacksClipping() const {
-  return m_ui->checkBoxBlacks->isChecked();
-}
-
 Histogram *HistogramWidget::histogram() const {
   return m_ui->content;
 }

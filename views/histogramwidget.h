@@ -25,8 +25,6 @@ public:
   void clearHistogram();
   // Each box that changes emits changed, as a click would.
   void setClipping(bool whites, bool blacks);
-  bool whitesClipping() const;
-  bool blacksClipping() const;
   Histogram *histogram() const;
 
 signals:

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "model/document/imagemodel.h"
+#include "document/imagemodel.h"
 #include "views/imagearea.h"
 
 ImageNavigator::ImageNavigator(QWidget *parent) : QWidget(parent) {}

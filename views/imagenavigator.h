@@ -5,7 +5,7 @@
 #include <QTransform>
 #include <QWidget>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 
 class ImageArea;
 class ImageModel;

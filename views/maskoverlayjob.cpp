@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "model/document/qvtlplatform.h"
+#include "document/qvtlplatform.h"
 #include "model/executor.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"

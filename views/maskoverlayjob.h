@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QVector>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 
 // Renders the masks of the image's two regional layers (layer 1 red, layer 2 blue) on the pool at
 // priority 0. The parameters, the size and the platform are taken now, on the calling thread, so the

@@ -242,11 +242,6 @@ void PageGridView::setQuickCorrectButtonsVisible(bool visible, bool keepSpaceWhe
     cell->setQuickCorrectButtonsVisible(visible, keepSpaceWhenHidden);
 }
 
-void PageGridView::setCurrentQuickCorrectButtonsVisible(bool visible, bool keepSpaceWhenHidden) {
-  if (m_currentCell != nullptr)
-    m_currentCell->setQuickCorrectButtonsVisible(visible, keepSpaceWhenHidden);
-}
-
 void PageGridView::setCurrentQuickCorrectValue(QuickCorrectAction type, int value) {
   const QSignalBlocker blocker(this);
   if (m_currentCell != nullptr)

@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "views/imagearea.h"
 #include "views/quickcorrectaction.h"
-#include "views/vtlparamsfill.h"
+#include "widgets/vtlparamsfill.h"
 
 class PageItemWidget;
 class QGridLayout;
@@ -37,7 +37,6 @@ public:
   void setSynchronizeViews(bool synchronize) { m_synchronizeViews = synchronize; }
   bool synchronizeViews() const { return m_synchronizeViews; }
   void setQuickCorrectButtonsVisible(bool visible, bool keepSpaceWhenHidden);
-  void setCurrentQuickCorrectButtonsVisible(bool visible, bool keepSpaceWhenHidden);
   void setCurrentQuickCorrectValue(QuickCorrectAction type, int value);
   void clearImages();
 

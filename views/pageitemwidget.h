@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "views/quickcorrectaction.h"
 
 class ImageArea;

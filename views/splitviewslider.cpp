@@ -32,7 +32,7 @@ QPixmap renderHandle(qreal ratio) {
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  QSvgRenderer renderer(QStringLiteral(":/Style/Images/handle.svg"));
+  QSvgRenderer renderer(QStringLiteral(":/icons/views/handle.svg"));
   renderer.render(&painter, QRectF(0.0, 0.0, side, side));
   painter.end();
   pixmap.setDevicePixelRatio(ratio);

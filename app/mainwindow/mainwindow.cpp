@@ -23,19 +23,18 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include "app/environment/environment.h"
 #include "app/mainwindow/aboutdialog.h"
 #include "app/mainwindow/spacebarfilter.h"
 #include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/ui_mainwindow.h"
-#include "app/usage/mvapp.h"
-#include "app/usage/usageexporter.h"
+#include "browsers/looks/looksmodel.h"
+#include "document/imageloader.h"
+#include "document/openfilemanager.h"
+#include "environment/environment.h"
 #include "looks/lookcatalogueinstaller.h"
 #include "looks/lookfolderscanner.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
 #include "model/appstatemanager.h"
-#include "model/document/imageloader.h"
 #include "model/qvtlparams.h"
 #include "model/usagesummary.h"
 #include "panels/strength/floatingwidget.h"
@@ -44,8 +43,9 @@
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
 #include "presets/presetusagesummary.h"
+#include "usage/mvapp.h"
+#include "usage/usageexporter.h"
 #include "views/imagearea.h"
-#include "views/openfilemanager.h"
 #include "views/pageitemwidget.h"
 #include "views/quickcorrectaction.h"
 #include "views/waitingspinnerwidget.h"
@@ -512,7 +512,7 @@ void MainWindow::setupHomeScreen() {
   default:
     break;
   }
-  QPixmap picture(QStringLiteral(":/Style/Images/drop-image_%1.png").arg(language));
+  QPixmap picture(QStringLiteral(":/images/drop-image_%1.png").arg(language));
   picture.setDevicePixelRatio(m_devicePixelRatio);
   picture = picture.scaled(int(picture.width() * m_devicePixelRatio * 0.5),
                            int(picture.height() * m_devicePixelRatio * 0.5), Qt::IgnoreAspectRatio,
@@ -707,13 +707,8 @@ void MainWindow::updateThumbnailPhotos() {
 }
 
 void MainWindow::openFiles(QStringList files, bool select) {
-  if (files.size() == 1 && QFileInfo(files.first()).isDir()) {
-    const QDir folder(files.first());
-    QStringList expanded;
-    for (const QString &name : folder.entryList(QDir::Files, QDir::NoSort))
-      expanded.append(folder.absoluteFilePath(name));
-    files = expanded;
-  }
+  if (files.size() == 1 && QFileInfo(files.first()).isDir())
+    files = OpenFileManager::listDirFiles(files.first());
   const QStringList openable = OpenFileManager::openableFiles(files);
   if (openable.size() < files.size())
     showUnsupportedFormatMessage(QString());
@@ -740,10 +735,7 @@ void MainWindow::showUnsupportedFormatMessage(const QString &text) {
   box.setInformativeText(tr("Supported files formats are: ") +
                          Environment::supportedFormats().join(QLatin1Char(' ')));
   box.setStandardButtons(QMessageBox::Ok);
-  box.button(QMessageBox::Ok)
-      ->setStyleSheet(QStringLiteral("  QPushButton:hover {border-color: rgba(255,255,255,255);} "
-                                     "QPushButton{border-color: rgba(66,128,146,255); background-color: "
-                                     "rgba(66,128,146,255); color: rgba(61,61,61,255);}"));
+  setMessageButtonType(box.button(QMessageBox::Ok), QStringLiteral("messageAccent"));
   box.exec();
 }
 

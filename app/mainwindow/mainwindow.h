@@ -13,13 +13,14 @@
 #include <QSharedPointer>
 #include <QStringList>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "panels/base/globaloperationsmanager.h"
 #include "panels/finishing/jobpostprocessingwidget.h"
 #include "panels/raw/rawadjustmentswidget.h"
 #include "save/jobconfiguration.h"
 
 class FloatingWidget;
+class QAbstractButton;
 class ImageArea;
 class ImageModel;
 class QMessageBox;
@@ -203,7 +204,6 @@ private:
   void updateRawImageInfo();
   void setCurrentParams(const QVTLParams *params);
   void updateSaveStatus();
-  void printCurrentImage();
   void printImage(const SharedVtlImage &image);
   // The photo corrected at full size; a null image when the correction or the fetch fails.
   static QImage correctedForPrint(const SharedVtlImage &image);
@@ -211,6 +211,9 @@ private:
   static void showLargeMessage(QWidget *parent, const QString &text);
   // A Yes/No question with the accent on No; returns the button pressed.
   static int askYesNo(const QString &text, const QString &informative);
+  // Gives a message box button the look the style sheet keeps for the buttonType; the box polishes its
+  // buttons as it makes them, so the button's style reads the property again.
+  static void setMessageButtonType(QAbstractButton *button, const QString &type);
   void setLatestPersistentPreset(const QSharedPointer<Preset> &preset);
   void relinkLatestPersistentPreset();
   void onPresetWriteFailed(const QString &filePath);

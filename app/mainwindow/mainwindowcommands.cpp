@@ -15,12 +15,12 @@
 #include <QTextStream>
 
 #include "app/mainwindow/ui_mainwindow.h"
+#include "document/imagemodel.h"
+#include "document/openfilemanager.h"
+#include "document/qvtlplatform.h"
 #include "model/apiexport.h"
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
-#include "views/openfilemanager.h"
 
 namespace {
 
@@ -126,11 +126,6 @@ void MainWindow::on_actionPrint_triggered() {
             end(tr("The photo was closed before it could be printed."));
           });
   image->setShouldComputeFullRes(true);
-}
-
-void MainWindow::printCurrentImage() {
-  if (m_currentImage)
-    printImage(m_currentImage);
 }
 
 void MainWindow::printImage(const SharedVtlImage &image) {

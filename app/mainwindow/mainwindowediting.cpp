@@ -6,10 +6,9 @@
 #include <QScrollBar>
 
 #include "app/mainwindow/ui_mainwindow.h"
-#include "model/document/cropsettings.h"
-#include "model/document/qvtlplatform.h"
+#include "document/cropsettings.h"
+#include "document/qvtlplatform.h"
 #include "model/qvtlparams.h"
-#include "panels/base/slidercommits.h"
 #include "panels/strength/floatingwidget.h"
 #include "platform/base/cropframe.h"
 #include "platform/engine/vtldetector.h"
@@ -17,6 +16,7 @@
 #include "presets/preset.h"
 #include "presets/presetmanager.h"
 #include "views/quickcorrectaction.h"
+#include "widgets/slidercommits.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void MainWindow::on_settingsChanged(bool moving) {
   auto *panel = dynamic_cast<VTLParamsFill *>(sender());
   if (panel == nullptr || !m_currentImage || !m_currentImage->preset())
     return;
-  QVTLParams params(4);
+  QVTLParams params(kParamLayerCount);
   params.copyValues(*m_currentImage->preset()->params());
   panel->fillParams(&params);
   const PushOption option = moving ? MERGEABLE : NEW_STEP;
@@ -141,7 +141,7 @@ void MainWindow::on_actionCopySettings_triggered() {
   if (!m_currentImage || !m_currentImage->preset())
     return;
   if (m_copiedParams == nullptr) {
-    m_copiedParams = new QVTLParams(4);
+    m_copiedParams = new QVTLParams(kParamLayerCount);
     m_ui->actionPasteSettings->setEnabled(true);
   }
   *m_copiedParams = *m_currentImage->preset()->params();

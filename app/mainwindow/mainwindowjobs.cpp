@@ -8,12 +8,12 @@
 #include <QSettings>
 
 #include "app/mainwindow/startupoptions.h"
+#include "document/openfilemanager.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
 #include "save/jobdialog.h"
 #include "save/jobsavefilestask.h"
 #include "save/vtlsavefilestask.h"
-#include "views/openfilemanager.h"
 
 namespace {
 
@@ -193,7 +193,9 @@ void MainWindow::onJobPostprocessingAction(JobPostrpocessAction action) {
     break;
   }
   case JobPostrpocessAction::SyncAllToRGB: {
-    const int start = m_openFileManager->m_bgRgb != 0 ? m_openFileManager->m_bgRgb : 0x808080;
+    const int start = m_openFileManager->synchronizedBackgroundRgb() != 0
+                          ? m_openFileManager->synchronizedBackgroundRgb()
+                          : 0x808080;
     const QColor chosen = dialogs().colour(this, QColor(QRgb(start)));
     if (chosen.isValid())
       m_openFileManager->synchronizePostprocessingBG(true, int(chosen.rgb() & 0xFFFFFF), {});
@@ -209,8 +211,9 @@ void MainWindow::onJobPostprocessingAction(JobPostrpocessAction action) {
     m_openFileManager->synchronizePostprocessingBG(false, 0, {});
     break;
   case JobPostrpocessAction::SyncOne:
-    if (current && m_openFileManager->m_bgSynchronized)
-      m_openFileManager->synchronizePostprocessingBG(true, m_openFileManager->m_bgRgb, {current});
+    if (current && m_openFileManager->backgroundSynchronized())
+      m_openFileManager->synchronizePostprocessingBG(true, m_openFileManager->synchronizedBackgroundRgb(),
+                                                     {current});
     break;
   case JobPostrpocessAction::UnsyncOne:
     if (current)

@@ -7,17 +7,17 @@
 
 #include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/ui_mainwindow.h"
+#include "document/imageloader.h"
+#include "document/imagemodel.h"
+#include "document/openfilemanager.h"
+#include "document/qvtlplatform.h"
+#include "document/sfbfacesmodel.h"
 #include "model/combinedfuture.h"
 #include "model/continuation.h"
-#include "model/document/imageloader.h"
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
-#include "model/document/sfbfacesmodel.h"
-#include "panels/base/slidercommits.h"
 #include "presets/preset.h"
 #include "views/imagearea.h"
-#include "views/openfilemanager.h"
 #include "views/pageitemwidget.h"
+#include "widgets/slidercommits.h"
 
 namespace {
 

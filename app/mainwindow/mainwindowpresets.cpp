@@ -5,31 +5,18 @@
 #include <QAbstractButton>
 #include <QIcon>
 #include <QMessageBox>
+#include <QStyle>
 
 #include "app/mainwindow/ui_mainwindow.h"
+#include "browsers/presets/newpresetdialog.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "presets/preseticon.h"
 #include "presets/presetmanager.h"
-#include "presets/views/newpresetdialog.h"
 
 namespace {
 
 const char *const kNewPresetName = "New preset";
-
-const QString &noStyle() {
-  static const QString style = QStringLiteral(
-      "  QPushButton:hover {border-color: rgba(255,255,255,255);} QPushButton{border-color: "
-      "rgba(66,128,146,255); background-color: rgba(66,128,146,255); color: rgba(61,61,61,255);}");
-  return style;
-}
-
-const QString &yesStyle() {
-  static const QString style = QStringLiteral(
-      " QPushButton:hover {border-color: rgba(255,255,255,255);} QPushButton{border-color: "
-      "rgba(61,61,61,255);   background-color: rgba(61,61,61,255);   color: rgba(255,255,255,255);}");
-  return style;
-}
 
 // The base name, or the base followed by (2), (3) ... when the group holds it already.
 QString uniqueName(const QString &base, const PresetGroup *group) {
@@ -47,9 +34,15 @@ int MainWindow::askYesNo(const QString &text, const QString &informative) {
   box.setText(text);
   box.setInformativeText(informative);
   box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-  box.button(QMessageBox::No)->setStyleSheet(noStyle());
-  box.button(QMessageBox::Yes)->setStyleSheet(yesStyle());
+  setMessageButtonType(box.button(QMessageBox::No), QStringLiteral("messageAccent"));
+  setMessageButtonType(box.button(QMessageBox::Yes), QStringLiteral("messagePlain"));
   return dialogs().messageBox(&box);
+}
+
+void MainWindow::setMessageButtonType(QAbstractButton *button, const QString &type) {
+  button->setProperty("buttonType", type);
+  button->style()->unpolish(button);
+  button->style()->polish(button);
 }
 
 void MainWindow::setLatestPersistentPreset(const QSharedPointer<Preset> &preset) {

@@ -9,10 +9,10 @@
 
 #include "app/mainwindow/ui_mainwindow.h"
 #include "app/raweditor/raweditorwindow.h"
-#include "model/document/qvtlplatform.h"
+#include "document/openfilemanager.h"
+#include "document/qvtlplatform.h"
 #include "panels/raw/rawimageinfo.h"
 #include "platform/params/vtlrawparams.h"
-#include "views/openfilemanager.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/ui_mainwindow.h"
-#include "panels/strength/strengthwidget.h"
+#include "document/openfilemanager.h"
 #include "views/imagearea.h"
-#include "views/openfilemanager.h"
+#include "widgets/strengthwidget.h"
 
 QAction *MainWindow::addShortcutAction(const QList<QKeySequence> &keys, QWidget *attachTo,
                                        Qt::ShortcutContext context) {

@@ -13,10 +13,10 @@
 
 #include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/ui_mainwindow.h"
+#include "document/openfilemanager.h"
 #include "presets/preset.h"
 #include "save/savefiledialog.h"
 #include "save/vtlsavefilestask.h"
-#include "views/openfilemanager.h"
 
 VTLMainWindow::VTLMainWindow(StartupOptions *startupOptions, QWidget *parent)
     : MainWindow(startupOptions, parent) {

@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QString>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 #include "platform/raw/vtlrawengine.h"
 
 void *RawEngine::bootstrap() {

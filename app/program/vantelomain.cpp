@@ -16,12 +16,12 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "app/environment/environment.h"
 #include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/vtlmainwindow.h"
 #include "app/program/forwardedfiles.h"
 #include "app/program/rawengine.h"
-#include "app/singleinstance/vtlapplication.h"
+#include "environment/environment.h"
+#include "singleinstance/vtlapplication.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <QtDebug>
 
 #include "app/raweditor/ui_raweditorwindow.h"
+#include "document/imageloader.h"
+#include "document/openfilemanager.h"
+#include "document/qvtlplatform.h"
 #include "model/combinedfuture.h"
 #include "model/continuation.h"
 #include "model/deferredfuture.h"
-#include "model/document/imageloader.h"
-#include "model/document/qvtlplatform.h"
 #include "panels/raw/rawimageinfo.h"
 #include "platform/params/vtlrawparams.h"
 #include "views/imagearea.h"
-#include "views/openfilemanager.h"
 #include "views/pageitemwidget.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QMetaObject>
 #include <QSharedPointer>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 
 class ImageLoader;
 class OpenFileManager;
@@ -38,7 +38,6 @@ public:
   ImageLoader *imageLoader() const { return m_imageLoader; }
   SharedVtlImage currentImage() const { return m_currentImage; }
   SharedVtlImage shownImage() const { return m_shownImage; }
-  QFuture<void> displayChain() const { return m_loadChain; }
   Ui::RawEditorWindow *form() const { return m_ui; }
 
 signals:

@@ -2,41 +2,38 @@
 
 #include <cstdint>
 
-#include "faceengine/engine/beautylibrary.h"
-#include "faceengine/kit/fixedpoint.h"
+#include "faceengine/analysis/beautyfaceanalysis.h"
+#include "faceengine/analysis/facepreparation.h"
+#include "faceengine/analysis/innerlips.h"
+#include "faceengine/module/beautymodule.h"
 
-// The library's face analysis as the engine and the recommendations call it. Until the analysis is
-// built in, Beauty_AnalyseFaces answers -6 (unsupported) and fills no cache.
+// The library's face analysis: what each face's retouching needs, measured once per face id and kept
+// in the library's cache.
 
-// Library slot 2: analyses the faces and fills the library's analysis cache.
-FaceEngineStatus Beauty_AnalyseFaces(BeautyLibrary *library, const BeautyImage *image,
-                                     const BeautyFace *faces, std::int32_t count, void *reserved);
+// Library slot 2: checks the faces, binds the image (its chroma order untouched), grows the cache by
+// an entry per new face id, runs every stage for every face, then prepares each face's inner lip.
+// outIds (null, or count 32-bit ids) receives the ids, faces with eye boxes and larger faces first.
+// Faces that all come without an id are analysed as 1..count in input order. -4 for bad arguments,
+// duplicate ids or a face that does not fit the image; -3 when the cache cannot grow.
+// bind binds the image to the library for the call (the engine's binding, which leaves the pixels as
+// they are).
+typedef FaceEngineStatus (*BeautyAnalysisBind)(BeautyLibrary *library, const BeautyImage *image);
+FaceEngineStatus Beauty_AnalyseFaces(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *faces,
+                                     std::int32_t count, void *outIds, BeautyAnalysisBind bind);
 
-// A new array of 62 points (freed through the allocator): the face's first 62 landmarks scaled by
-// face width / reference width and turned upright about the face rectangle's centre. -4 for a face
-// without landmarks, a null output or a reference of 0; -3 when memory runs out.
-FaceEngineStatus Beauty_ScaleFaceLandmarks(FaceAllocator *allocator, std::int32_t referenceWidth,
-                                           const BeautyFace *face, BeautyPoint **points);
+// The analysis driver: claims each face's entry and runs the stages whose results it lacks, all of
+// them with analyseAll, else those the enabled features need; rebuilds each entry's ready features.
+// 0 when something was computed or found ready, 97 when nothing was done, else the last stage error.
+FaceEngineStatus Beauty_RunFaceAnalysis(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *faces,
+                                        std::int32_t count, std::int32_t analyseAll);
+// The per-face driver's form: only the stages of the enabled features.
+FaceEngineStatus Beauty_RunFaceAnalysis(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *faces,
+                                        std::int32_t count, void *reserved);
 
-// Non-zero when the first 62 landmarks lie inside the image.
-std::int32_t Beauty_LandmarksInsideImage(const VTL_POINT *landmarks, std::int32_t width, std::int32_t height);
-
-// Non-zero when the six contour points of one eye, listed corner, upper pair, corner, lower pair, run
-// from one corner to the other with the upper points above the lower ones.
-std::int32_t Beauty_CheckLandmarkOrder(const BeautyPoint *points, const std::int32_t *indices);
-
-struct BeautyFaceWork;
-
-// The per-face analysis of a Process call: fills the library's cache, one entry per face keyed by id.
-// -6 until the analysis is built in.
-FaceEngineStatus Beauty_RunFaceAnalysis(BeautyLibrary *library, const BeautyImage *image,
-                                        const BeautyFace *faces, std::int32_t count, void *reserved);
-// 1 when the record's landmarks make it retouchable; 0 until the analysis is built in.
-std::int32_t Beauty_PrepareFace(BeautyLibrary *library, std::uint32_t width, std::uint32_t height,
-                                BeautyFaceWork *record);
-// The mouth and eye regions of the admitted records; -6 until the analysis is built in.
-FaceEngineStatus Beauty_PrepareFaceRegions(BeautyLibrary *library, BeautyFaceWork *records, std::int32_t count,
-                                           std::uint32_t workToImageX, std::uint32_t workToImageY);
-// Non-zero when the cache entry holds usable eye windows; 0 until the analysis is built in.
+// Non-zero when the entry holds an accepted eye pair: both eye areas (face-relative) and the face
+// width they were measured at.
 std::int32_t Beauty_CachedEyeWindows(const BeautyFaceCacheRecord *entry, BeautyRect *windows,
                                      std::int32_t *referenceWidth);
+
+// 1 when the iris pair is plausible: similar radii and centres 3.5 to 6.5 radius sums apart.
+std::int32_t Beauty_AcceptIrisPair(const BeautyEyeAnalysis *first, const BeautyEyeAnalysis *second);

@@ -247,6 +247,21 @@ FaceEngineStatus Beauty_BindImage(BeautyLibrary *library, std::int32_t keep, Bea
   return FaceStatus_Ok;
 }
 
+FaceEngineStatus Beauty_BindImageInPlace(BeautyLibrary *library, const BeautyImage *image) {
+  if (!library || !image)
+    return FaceStatus_BadArgument;
+  BeautyImage local = *image;
+  const bool crFirst = local.format == BeautyFormat_SemiPlanar420Swapped;
+  if (crFirst)
+    local.format = BeautyFormat_SemiPlanar420;
+  const FaceEngineStatus status = Beauty_BindImage(library, 0, nullptr, &local, nullptr, nullptr);
+  if (crFirst) {
+    library->bound.region.image.format = BeautyFormat_SemiPlanar420Swapped;
+    library->bound.readPixel = nullptr;
+  }
+  return status;
+}
+
 void Beauty_RestoreChroma(BeautyLibrary *library) {
   if (!library)
     return;

@@ -14,6 +14,11 @@
 FaceEngineStatus Beauty_BindImage(BeautyLibrary *library, std::int32_t keep, BeautyImage *workImage,
                                   BeautyImage *image, BeautyProgress progress, void *context);
 
+// Binds the image for a call that only reads it: a Cr-first semi-planar photo keeps its pixels and its
+// format code (its readers take the chroma in its own order); its box operations are the Cb-first
+// ones, which read luma only. Codes as Beauty_BindImage.
+FaceEngineStatus Beauty_BindImageInPlace(BeautyLibrary *library, const BeautyImage *image);
+
 // Puts the chroma pairs of a Cr-first photo (and work image) back as the caller gave them, and clears the
 // flags; safe to call on every exit.
 void Beauty_RestoreChroma(BeautyLibrary *library);

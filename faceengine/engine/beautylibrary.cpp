@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "faceengine/analysis/faceanalysis.h"
+#include "faceengine/engine/beautybinding.h"
 #include "faceengine/engine/beautycoloureffect.h"
 #include "faceengine/engine/beautyconfig.h"
 #include "faceengine/engine/beautyfacework.h"
@@ -133,12 +134,18 @@ const BeautyResultOperations kResultOperations = {
     &Beauty_ResultFeaturesWithCode,
 };
 
+// Slot 2: the face analysis on the image bound as it is.
+FaceEngineStatus analyseFaces(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *faces,
+                              std::int32_t count, void *outIds) {
+  return Beauty_AnalyseFaces(library, image, faces, count, outIds, &Beauty_BindImageInPlace);
+}
+
 } // namespace
 
 const BeautyLibraryOperations Beauty_LibraryOperations = {
     &Beauty_Destroy,
     &Beauty_Process,
-    &Beauty_AnalyseFaces,
+    &analyseFaces,
     &Beauty_SetConfiguration,
     &Beauty_QueryFaceValue,
     &Beauty_GetRecommendedConfigurations,

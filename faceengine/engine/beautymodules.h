@@ -5,14 +5,6 @@
 #include "faceengine/engine/beautyfacework.h"
 #include "faceengine/engine/beautylibrary.h"
 
-// A lip contour's working set: two images, a point buffer and the landmark indices of the lip contour.
-struct BeautyLipPointSet {
-  BeautyImage images[2];
-  VTL_POINT *points;
-  std::uint8_t indices[16];
-  std::int32_t indexCount;
-};
-
 // The face analysis and retouching operations the per-face driver calls, in one table so that the
 // driver reaches every module the same way (and a test can stand in for them).
 struct BeautyModuleEntries {

@@ -87,67 +87,109 @@ struct GrayCopy {
   BeautyImage gray{};
 };
 
-// Landmarks of every face with valid eyes: 0, 97 when no face got any, or the failing code.
+// The locator's face block, in the landmark copy's pixels. Eyes that cannot be trusted (missing, equal or
+// outside the photo) are not given, so that the locator starts from the box alone.
+LandmarkLocatorFace locatorBlock(const VTL_FACE &f, std::int32_t toCopy, bool eyesGiven) {
+  const VTL_POINT eye1 = eyesGiven ? scalePoint(f.eye1, toCopy) : VTL_POINT{};
+  const VTL_POINT eye2 = eyesGiven ? scalePoint(f.eye2, toCopy) : VTL_POINT{};
+  const VTL_POINT mouth = scalePoint(f.mouth, toCopy);
+  return {sizeof(LandmarkLocatorFace),
+          Beauty_ScaleQ10(f.x, toCopy),
+          Beauty_ScaleQ10(f.y, toCopy),
+          Beauty_ScaleQ10(f.width, toCopy),
+          Beauty_ScaleQ10(f.height, toCopy),
+          0,
+          eye1.x,
+          eye1.y,
+          eye2.x,
+          eye2.y,
+          f.id,
+          mouth.x,
+          mouth.y,
+          f.pose,
+          0};
+}
+
+// The mean of landmarks first..first + 5, truncated toward zero.
+VTL_POINT contourMean(const VTL_POINT *landmarks, std::int32_t first) {
+  std::int64_t x = 0, y = 0;
+  for (std::int32_t i = first; i < first + 6; ++i) {
+    x += landmarks[i].x;
+    y += landmarks[i].y;
+  }
+  return {static_cast<std::int32_t>(x / 6), static_cast<std::int32_t>(y / 6)};
+}
+
+// Eyes the detector did not find come from the eye contours: points 12..17 and 18..23.
+void eyesFromLandmarks(VTL_FACE &face, bool eyesValid) {
+  if (!eyesValid || (face.eye1.x == 0 && face.eye1.y == 0))
+    face.eye1 = contourMean(face.landmarks, 12);
+  if (!eyesValid || (face.eye2.x == 0 && face.eye2.y == 0))
+    face.eye2 = contourMean(face.landmarks, 18);
+}
+
+// Landmarks of every face that has blocks, each face on its own: a face the locator could not take, fit
+// or give points for keeps its box and eyes and loses its blocks, and the other faces keep their
+// landmarks. 0 when at least one face got landmarks, else 97.
 FaceEngineStatus locateLandmarks(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
                                  std::int32_t count) {
-  GrayCopy copy(engine->allocator);
-  FaceEngineStatus status = copy.make(image, 1280);
-  if (status != FaceStatus_Ok)
-    return status;
-  const LandmarkLocatorParams params = {sizeof(LandmarkLocatorParams), 0, 0};
-  LandmarkLocator *locator = nullptr;
-  status = LandmarkLocator_GetModule()->create(engine->allocator, &params, &locator);
-  if (status != FaceStatus_Ok || !locator)
-    return status != FaceStatus_Ok ? status : FaceStatus_Failed;
-  const std::int32_t toCopy = factorBetween(*image, copy.copy);
-  const std::int32_t toImage = factorBetween(copy.copy, *image);
-  for (std::int32_t i = 0; i < count && status == FaceStatus_Ok; ++i) {
-    const VTL_FACE &f = faces[i];
-    const LandmarkLocatorFace block = {sizeof(LandmarkLocatorFace),
-                                       Beauty_ScaleQ10(f.x, toCopy),
-                                       Beauty_ScaleQ10(f.y, toCopy),
-                                       Beauty_ScaleQ10(f.width, toCopy),
-                                       Beauty_ScaleQ10(f.height, toCopy),
-                                       0,
-                                       Beauty_ScaleQ10(f.eye1.x, toCopy),
-                                       Beauty_ScaleQ10(f.eye1.y, toCopy),
-                                       Beauty_ScaleQ10(f.eye2.x, toCopy),
-                                       Beauty_ScaleQ10(f.eye2.y, toCopy),
-                                       f.id,
-                                       Beauty_ScaleQ10(f.mouth.x, toCopy),
-                                       Beauty_ScaleQ10(f.mouth.y, toCopy),
-                                       f.pose,
-                                       0};
-    status = locator->operations->setFace(locator, &block);
-  }
-  if (status == FaceStatus_Ok)
-    status = locator->operations->detect(locator, &copy.gray);
-  bool anyLocated = false;
   const std::int32_t w = static_cast<std::int32_t>(image->width),
                      h = static_cast<std::int32_t>(image->height);
-  for (std::int32_t j = 0; j < count && status == FaceStatus_Ok; ++j) {
-    VTL_FACE &face = faces[j];
-    if (!FaceEngine_HasValidEyes(face, w, h) || !face.landmarks)
-      continue;
-    const std::int32_t *points = nullptr;
-    std::int32_t n = 0;
-    const FaceEngineStatus code = locator->operations->getLandmarks(locator, j, &points, &n);
-    // Results of lower quality are still results; one face without a result loses only its own blocks.
-    if ((code == 0 || code == 101 || code == 102) && n > 0 && points) {
+  bool located[FaceEngineMaxFaces] = {};
+  GrayCopy copy(engine->allocator);
+  LandmarkLocator *locator = nullptr;
+  if (copy.make(image, 1280) == FaceStatus_Ok) {
+    const LandmarkLocatorParams params = {sizeof(LandmarkLocatorParams), 0, 0};
+    if (LandmarkLocator_GetModule()->create(engine->allocator, &params, &locator) != FaceStatus_Ok)
+      locator = nullptr;
+  }
+  if (locator) {
+    const std::int32_t toCopy = factorBetween(*image, copy.copy);
+    const std::int32_t toImage = factorBetween(copy.copy, *image);
+    // The locator numbers its results in the order the faces were taken; a face it refused has none.
+    std::int32_t resultOf[FaceEngineMaxFaces];
+    std::int32_t taken = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+      resultOf[i] = -1;
+      if (!faces[i].landmarks)
+        continue;
+      const VTL_FACE &f = faces[i];
+      const bool eyesGiven = FaceEngine_HasValidEyes(f, w, h) && f.eye1.x && f.eye1.y && f.eye2.x && f.eye2.y;
+      const LandmarkLocatorFace block = locatorBlock(f, toCopy, eyesGiven);
+      if (locator->operations->setFace(locator, &block) == FaceStatus_Ok)
+        resultOf[i] = taken++;
+    }
+    const bool detected = taken > 0 && locator->operations->detect(locator, &copy.gray) == FaceStatus_Ok;
+    for (std::int32_t i = 0; detected && i < count; ++i) {
+      if (resultOf[i] < 0)
+        continue;
+      const std::int32_t *points = nullptr;
+      std::int32_t n = 0;
+      const FaceEngineStatus code = locator->operations->getLandmarks(locator, resultOf[i], &points, &n);
+      // Results of lower quality are still results; an unfitted face answers -102, no points or points
+      // that were never placed (all at 0, 0).
+      if ((code != FaceStatus_Ok && code != 101 && code != 102) || n <= 0 || !points)
+        continue;
       n = std::min<std::int32_t>(n, FaceLandmarkPoints);
+      if (std::all_of(points, points + 2 * n, [](std::int32_t v) { return v == 0; }))
+        continue;
+      VTL_FACE &face = faces[i];
       for (std::int32_t k = 0; k < n; ++k)
         face.landmarks[k] = scalePoint({points[2 * k], points[2 * k + 1]}, toImage);
-      anyLocated = true;
-    } else if (code == -102) {
-      FaceEngine_FreeBlocks(engine->allocator, face);
-    } else if (code != FaceStatus_NothingFound && code != 0 && code != 101 && code != 102) {
-      status = code == -101 ? FaceStatus_Failed : code;
+      if (n >= 24)
+        eyesFromLandmarks(face, FaceEngine_HasValidEyes(face, w, h));
+      located[i] = true;
     }
+    locator->operations->destroy(locator);
   }
-  locator->operations->destroy(locator);
-  if (status == FaceStatus_Ok && !anyLocated)
-    return FaceStatus_NothingFound;
-  return status;
+  bool any = false;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (located[i])
+      any = true;
+    else
+      FaceEngine_FreeBlocks(engine->allocator, faces[i]);
+  }
+  return any ? FaceStatus_Ok : FaceStatus_NothingFound;
 }
 
 // Stores the classifier's first result of every face with a landmark array; 0, 97 or the failing code.
@@ -321,9 +363,9 @@ FaceEngineStatus FaceEngine_AnalyseFaces(FaceEngine *engine, const BeautyImage *
   engine->usageBits |= FaceEngineUsage_AnalyseFaces;
   const std::int32_t w = static_cast<std::int32_t>(image->width),
                      h = static_cast<std::int32_t>(image->height);
+  // Every face gets its blocks, also one whose eyes the detector did not find: the locator places its
+  // points from the box, and its eyes then come from them.
   for (std::int32_t i = 0; i < count; ++i) {
-    if (!FaceEngine_HasValidEyes(faces[i], w, h))
-      continue;
     const bool hadLandmarks = faces[i].landmarks != nullptr;
     if (!FaceEngine_AllocateBlocks(engine->allocator, faces[i])) {
       for (std::int32_t j = 0; j <= i; ++j)
@@ -334,16 +376,11 @@ FaceEngineStatus FaceEngine_AnalyseFaces(FaceEngine *engine, const BeautyImage *
       faces[i].landmarkCount = FaceLandmarkPoints;
   }
 
+  // A face without landmarks has lost its blocks and stays as it was found; the faces with landmarks take
+  // their key points from them.
   FaceEngineStatus result = locateLandmarks(engine, image, faces, count);
-  if (result != FaceStatus_Ok) {
-    for (std::int32_t i = 0; i < count; ++i)
-      FaceEngine_FreeBlocks(engine->allocator, faces[i]);
-    if (result != FaceStatus_NothingFound)
-      return result;
-  } else {
-    for (std::int32_t i = 0; i < count; ++i)
-      FaceEngine_CopyKeyPointsFromLandmarks(faces[i]);
-  }
+  for (std::int32_t i = 0; i < count; ++i)
+    FaceEngine_CopyKeyPointsFromLandmarks(faces[i]);
 
   const FaceEngineStatus classified = classifyFaces(engine, image, faces, count);
   if (classified != FaceStatus_Ok && classified != FaceStatus_NothingFound)

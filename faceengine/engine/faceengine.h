@@ -6,15 +6,10 @@
 #include "faceengine/kit/beautyimage.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
+#include "faceengine/module/beautymodule.h"
 
 // The face engine: the one object through which the application reaches the face kit. Plain
 // functions over plain records; every buffer comes from the engine's allocator.
-
-// A point in pixels; (0, 0) counts as unset for eyes.
-struct VTL_POINT {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
 
 // The face record passed between the face engine, the platform and the Qt side; copied as a whole and
 // written byte for byte into serialised face lists, so its layout is fixed.
@@ -52,37 +47,6 @@ static_assert(sizeof(VTL_FACE) == 80 && offsetof(VTL_FACE, roll) == 20 && offset
                   offsetof(VTL_FACE, keyPoints) == 56 && offsetof(VTL_FACE, landmarkCount) == 64 &&
                   offsetof(VTL_FACE, applicableFeatures) == 68 && offsetof(VTL_FACE, landmarks) == 72,
               "the face record keeps the layout of serialised face lists");
-
-enum : std::int32_t {
-  FaceLandmarkPoints = 250,
-  // Bytes of the landmark array (with its class entry) and of the key-point block.
-  FaceLandmarkArrayBytes = 2008,
-  FaceKeyPointBytes = 2000,
-  // No operation takes more faces than this.
-  FaceEngineMaxFaces = 100,
-};
-
-// The 17 beautification features; bit i also indexes the feature's result code.
-enum : std::uint32_t {
-  BeautyFeature_SkinSmoothing = 0x1,
-  BeautyFeature_EyeEnhancement = 0x2,
-  BeautyFeature_TeethWhitening = 0x4,
-  BeautyFeature_SkinToning = 0x8,
-  BeautyFeature_EyeEnlargement = 0x10,
-  BeautyFeature_Deflash = 0x20,
-  BeautyFeature_FaceSlimming = 0x40,
-  BeautyFeature_Catchlight = 0x80,
-  BeautyFeature_Blush = 0x100,
-  BeautyFeature_Mascara = 0x200,
-  BeautyFeature_Eyeshadow = 0x400,
-  BeautyFeature_Lipstick = 0x800,
-  BeautyFeature_Eyeliner = 0x1000,
-  BeautyFeature_Lipliner = 0x2000,
-  BeautyFeature_LipSharpening = 0x4000,
-  BeautyFeature_EyeCircles = 0x8000,
-  BeautyFeature_BlemishRemoval = 0x10000,
-  BeautyFeature_All = 0x1FFFF,
-};
 
 // One face's beautification wishes; levels 0..255 (0 = off), colours as R, G, B bytes.
 struct FaceBeautyConfig {

@@ -5,14 +5,11 @@
 #include "faceengine/engine/beautylibrary.h"
 #include "faceengine/kit/beautyrect.h"
 #include "faceengine/kit/fixedpoint.h"
+#include "faceengine/kit/rectgeometry.h"
 
 // Carrying faces, boxes and points between the sizes of one photo. Factors are Q10 (1024 = 1.0);
 // every scaled value is rounded to the nearest integer, halves away from zero.
 
-// c * factor / 1024, rounded.
-std::int32_t Beauty_ScaleQ10(std::int32_t c, std::int32_t factor);
-
-void Beauty_ScaleRect(const BeautyRect *source, BeautyRect *target, std::int32_t fx, std::int32_t fy);
 // Size, id, roll, reserved, landmark pointer and count and the class value are copied; the rectangle and
 // the three boxes are scaled.
 void Beauty_ScaleFace(const BeautyFace *source, BeautyFace *target, std::int32_t fx, std::int32_t fy);
@@ -27,19 +24,6 @@ struct BeautyControlPoints {
 
 // The caller sets the target's reference box; the points keep their place relative to it.
 void Beauty_MapPointsBetweenRects(const BeautyControlPoints *source, BeautyControlPoints *target);
-
-// The mouth 1.115 eye distances from the eyes' midpoint on the side the roll puts below the eyes, and
-// a mouth size of 110 % by 70 % of the eye distance. Nothing is written for absent or empty boxes.
-void Beauty_EstimateMouthCentre(const BeautyRect *face, const BeautyRect *eye1, const BeautyRect *eye2,
-                                std::int32_t angle, BeautyPoint *centre, BeautyPoint *size);
-
-// 1 when the face rectangle lies inside the image and each present box inside the image touching it.
-std::int32_t Beauty_IntersectRects(const BeautyRect *face, const BeautyRect *b, const BeautyRect *c,
-                                   std::int32_t width, std::int32_t height);
-
-// The direction in degrees from A's centre to B's, -180 < angle <= 180, and their distance.
-void Beauty_BoxCentresAngle(const BeautyRect *a, const BeautyRect *b, std::int32_t defaultAngle,
-                            std::int32_t *angle, std::int32_t *distance);
 
 // Squares centred on the eyes whose side is half the eye distance, kept inside the image.
 void Beauty_EyeBoxesFromPoints(VTL_POINT eye1, VTL_POINT eye2, std::int32_t width, std::int32_t height,

@@ -152,7 +152,7 @@ std::int32_t eyeOpenness(BeautyLibrary *library, const BeautyFace &face, std::in
   if (Beauty_ScaleFaceLandmarks(library->allocator, face.rect.width, &face, &p) != FaceStatus_Ok)
     return -2;
   std::int32_t ratio = -1;
-  bool ordered = Beauty_LandmarksInsideImage(face.landmarks, width, height) &&
+  bool ordered = Beauty_LandmarksInsideImage(face.landmarks, face.landmarkCount, width, height) &&
                  Beauty_CheckLandmarkOrder(p, kFirstEyeOrder) &&
                  Beauty_CheckLandmarkOrder(p, kSecondEyeOrder);
   std::int32_t lowestEye = p[12].y;

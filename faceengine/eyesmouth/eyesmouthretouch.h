@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#include "faceengine/engine/beautyfacework.h"
-#include "faceengine/engine/beautylibrary.h"
-#include "faceengine/engine/beautymodules.h"
+#include "faceengine/module/beautymodule.h"
 
 // Eyes, mouth, make-up and face-shape retouching as the per-face driver calls it. Until the retouching
 // is built in, every operation that changes pixels answers -6 (unsupported) and changes none.

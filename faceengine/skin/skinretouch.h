@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "faceengine/engine/beautyfacework.h"
-#include "faceengine/engine/beautylibrary.h"
+#include "faceengine/module/beautymodule.h"
 
 // Skin retouching as the per-face driver calls it: smoothing, blemishes, shine and toning. Until the
 // retouching is built in, every operation answers -6 (unsupported) and changes no pixel.

@@ -5,8 +5,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 void setFieldRange(QSlider *slider, QSpinBox *spin, const ParamMember &member, double scale) {
   const ParamField &field = paramField(member);

@@ -4,8 +4,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -13,13 +11,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
-#include <QtDebug>
 
-#include "app/widgets/wheeleventfilter.h"
-#include "app/widgets/widgeteventfilter.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
 #include "views/modifierbutton.h"
+#include "widgets/wheeleventfilter.h"
+#include "widgets/widgeteventfilter.h"
 
 GenericToolWidget::GenericToolWidget(QWidget *parent) : QWidget(parent) {}
 
@@ -135,26 +132,6 @@ bool GenericToolWidget::fillLookComboBox(const QList<LookGroup *> &groups, QComb
   combo->setModel(model);
   blockSignals(wasBlocked);
   return hasLook;
-}
-
-QUrl GenericToolWidget::helpPageUrl(const QString &group) {
-  const QString page = QStringLiteral("v3-help-%1.html").arg(group);
-  const QString base = QSettings().value(QStringLiteral("sHelpBaseUrl")).toString().trimmed();
-  if (base.isEmpty())
-    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + page);
-  QString address = base;
-  while (address.endsWith(QLatin1Char('/')))
-    address.chop(1);
-  return QUrl(address + QStringLiteral("/assets/redirect/") + page);
-}
-
-bool GenericToolWidget::openHelpPage(const QUrl &url) {
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("file"))) {
-    qWarning().noquote() << "Help page refused, only https and file pages are opened:" << url.toString();
-    return false;
-  }
-  return QDesktopServices::openUrl(url);
 }
 
 void GenericToolWidget::showEvent(QShowEvent *event) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QList>
-#include <QUrl>
 #include <QVector>
 #include <QWidget>
 
-#include "panels/base/slidercommits.h"
+#include "widgets/helppage.h"
+#include "widgets/slidercommits.h"
 
 class LookGroup;
 class QAbstractButton;
@@ -33,12 +33,6 @@ public:
 
   // Each panel expands or collapses itself here from its group switch while automatic collapse is on.
   virtual void applyAutoCollapse() {}
-
-  // The page of a help group: under the setting "sHelpBaseUrl" when set, else the help folder installed
-  // beside the program.
-  static QUrl helpPageUrl(const QString &group);
-  // Opens https and file pages only; any other scheme is logged and refused.
-  static bool openHelpPage(const QUrl &url);
 
 public slots:
   void setAutoCollapse(bool on);

@@ -4,6 +4,7 @@
 
 #include "model/qvtlparams.h"
 #include "panels/base/fieldcontrols.h"
+#include "panels/base/panelwidth.h"
 #include "panels/beautify/beautifyresources.h"
 #include "panels/beautify/panelnotices.h"
 #include "platform/params/paramfield.h"
@@ -21,7 +22,7 @@ constexpr int lastShape = 5;
 EyesWidget::EyesWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::EyesWidget) {
   ensureBeautifyResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   setFieldRange(m_ui->enhanceSlider, m_ui->enhanceSpinBox, &VTLParams::fbEyeEnhance);
   setFieldRange(m_ui->enlargeSlider, m_ui->enlargeSpinBox, &VTLParams::fbEyeEnlarge);
   setFieldRange(m_ui->darkCirclesSlider, m_ui->darkCirclesSpinBox, &VTLParams::fbEyeCircles);

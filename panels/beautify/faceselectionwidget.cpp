@@ -10,8 +10,9 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "document/qvtlplatform.h"
 #include "model/appstatemanager.h"
-#include "model/document/qvtlplatform.h"
+#include "panels/base/panelwidth.h"
 #include "panels/beautify/beautifyresources.h"
 #include "panels/beautify/panelnotices.h"
 #include "ui_faceselectionwidget.h"
@@ -35,15 +36,15 @@ FaceSelectionWidget::FaceSelectionWidget(QWidget *parent)
     : GenericToolWidget(parent), ui(new Ui::FaceSelectionWidget) {
   ensureBeautifyResources();
   ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   installWheelFilters();
   setGroupSwitch(ui->faceRadioButton);
   addControlGroup({ui->faceListWidget});
   addControlGroup({ui->controlPointsCheckBox});
   addControlGroup({ui->manuallyAddFaceButton});
   addControlGroup({ui->fdCheckBox});
-  ui->manuallyAddFaceButton->setIcon(QIcon(QStringLiteral(":/Style/Images/face-add.svg")));
-  ui->resetManuallyFaceAddButton->setIcon(QIcon(QStringLiteral(":/Style/Images/face-reset.svg")));
+  ui->manuallyAddFaceButton->setIcon(QIcon(QStringLiteral(":/icons/beautify/face-add.svg")));
+  ui->resetManuallyFaceAddButton->setIcon(QIcon(QStringLiteral(":/icons/beautify/face-reset.svg")));
   for (QToolButton *button : {ui->manuallyAddFaceButton, ui->resetManuallyFaceAddButton}) {
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIconSize(QSize(12, 12));
@@ -144,7 +145,7 @@ void FaceSelectionWidget::rebuildFaceList() {
       listed.append(face);
   setTitleCount(listed.size());
   if (listed.isEmpty()) {
-    auto *placeholder = new QListWidgetItem(QIcon(QStringLiteral(":/Style/Images/face-none.svg")),
+    auto *placeholder = new QListWidgetItem(QIcon(QStringLiteral(":/icons/beautify/face-none.svg")),
                                             tr("No faces detected"), ui->faceListWidget);
     placeholder->setTextAlignment(Qt::AlignCenter);
     placeholder->setSizeHint(QSize(280, 92));

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QRect>
 
-#include "model/document/sfbfacesmodel.h"
+#include "document/sfbfacesmodel.h"
 #include "panels/base/generictoolwidget.h"
 
 class QAction;

@@ -4,6 +4,7 @@
 
 #include "model/qvtlparams.h"
 #include "panels/base/fieldcontrols.h"
+#include "panels/base/panelwidth.h"
 #include "panels/beautify/beautifyresources.h"
 #include "panels/beautify/panelnotices.h"
 #include "platform/params/paramfield.h"
@@ -20,7 +21,7 @@ constexpr int coarsestGrain = 2;
 FaceWidget::FaceWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::FaceWidget) {
   ensureBeautifyResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   setFieldRange(m_ui->contouringSlider, m_ui->contouringSpinBox, &VTLParams::fbFaceSlim);
   setFieldRange(m_ui->whiteningSlider, m_ui->whiteningSpinBox, &VTLParams::fbTeeth);
   setFieldRange(m_ui->sharpeningSlider, m_ui->sharpeningSpinBox, &VTLParams::fbLipSharp);

@@ -6,6 +6,7 @@
 
 #include "model/qvtlparams.h"
 #include "panels/base/fieldcontrols.h"
+#include "panels/base/panelwidth.h"
 #include "panels/beautify/beautifyresources.h"
 #include "panels/beautify/panelnotices.h"
 #include "platform/params/paramfield.h"
@@ -31,7 +32,7 @@ std::uint32_t argbOf(const QColor &color) {
 MakeupWidget::MakeupWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::MakeupWidget) {
   ensureBeautifyResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   setFieldRange(m_ui->toningSlider, m_ui->toningSpinBox, &VTLParams::fbSkinToning);
   setFieldRange(m_ui->blushSlider, m_ui->blushSpinBox, &VTLParams::fbBlush);
   installWheelFilters();

@@ -3,7 +3,7 @@
 #include <QColor>
 
 #include "panels/base/generictoolwidget.h"
-#include "views/vtlparamsfill.h"
+#include "widgets/vtlparamsfill.h"
 
 class QAction;
 

@@ -6,9 +6,9 @@
 #include <QComboBox>
 #include <QIcon>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
-#include "panels/base/slidercommits.h"
+#include "widgets/slidercommits.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 void noticeToggles(QObject *context, std::initializer_list<QAbstractButton *> buttons,
                    const ChangeNotice &notice) {
@@ -32,8 +32,8 @@ void noticeMoves(SliderCommits &commits, std::initializer_list<SliderWrapper *> 
 }
 
 void showHelpIcon(QAbstractButton *helpButton, bool groupOn) {
-  helpButton->setIcon(QIcon(groupOn ? QStringLiteral(":/Style/Images/question-on.svg")
-                                    : QStringLiteral(":/Style/Images/question-off.svg")));
+  helpButton->setIcon(QIcon(groupOn ? QStringLiteral(":/icons/presetviews/question-on.svg")
+                                    : QStringLiteral(":/icons/panels/question-off.svg")));
 }
 
 int clampedChoice(int value, int lowest, int highest) {

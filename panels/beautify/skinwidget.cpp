@@ -6,6 +6,7 @@
 
 #include "model/qvtlparams.h"
 #include "panels/base/fieldcontrols.h"
+#include "panels/base/panelwidth.h"
 #include "panels/beautify/beautifyresources.h"
 #include "panels/beautify/panelnotices.h"
 #include "platform/params/paramfield.h"
@@ -24,7 +25,7 @@ int infraredValueOf(float scale) {
 SkinWidget::SkinWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::SkinWidget) {
   ensureBeautifyResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   setFieldRange(m_ui->smoothSlider, m_ui->smoothSpinBox, &VTLParams::fbSmooth);
   setFieldRange(m_ui->blemishSlider, m_ui->blemishSpinBox, &VTLParams::fbBlemish);
   setFieldRange(m_ui->infraredSlider, m_ui->infraredSpinBox, &VTLParams::skinToneScale, 100.0);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panels/base/generictoolwidget.h"
-#include "views/vtlparamsfill.h"
+#include "widgets/vtlparamsfill.h"
 
 class QAction;
 

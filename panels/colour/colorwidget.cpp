@@ -8,6 +8,7 @@
 #include "model/qvtlparams.h"
 #include "panels/base/fieldcontrols.h"
 #include "panels/base/panelresources.h"
+#include "panels/base/panelwidth.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/paramfield.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 
 // The engine's tint method of each combo entry (Minimum, Default, Stronger, Maximum).
 const int tintMethods[] = {2, 1, 0, 3};
@@ -66,7 +67,7 @@ void selectKey(QComboBox *combo, const LutKey &key) {
 ColorWidget::ColorWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::ColorWidget) {
   ensurePanelResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   m_ui->comboBoxTint->addItem(tr("Minimum"));
   m_ui->comboBoxTint->addItem(tr("Default"));
   m_ui->comboBoxTint->addItem(tr("Stronger"));

@@ -3,7 +3,7 @@
 #include <QList>
 
 #include "panels/base/generictoolwidget.h"
-#include "views/vtlparamsfill.h"
+#include "widgets/vtlparamsfill.h"
 
 class LookGroup;
 class QAction;

@@ -10,6 +10,7 @@
 
 #include "panels/base/panelresources.h"
 #include "ui_cropwidget.h"
+#include "panels/base/panelwidth.h"
 #include "views/imagearea.h"
 #include "views/overlays/cropcustomaspectratiodialog.h"
 #include "views/overlays/cropoverlay.h"
@@ -21,8 +22,8 @@ static void registerCropResources() {
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 const QString overlayStyleKey = QStringLiteral("CropOverlayStyle");
 const QRectF wholePhoto(0.0, 0.0, 1.0, 1.0);
 
@@ -58,7 +59,7 @@ CropWidget::CropWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
   ensurePanelResources();
   registerCropResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   m_overlayStyle = QSettings().value(overlayStyleKey, 1).toInt();
 
   QFile sheet(QStringLiteral(":/Style/crop-tool-styles.css"));

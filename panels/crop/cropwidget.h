@@ -5,8 +5,8 @@
 #include <QSizeF>
 #include <QTransform>
 
-#include "model/document/cropsettings.h"
-#include "model/document/imagetransform.h"
+#include "document/cropsettings.h"
+#include "document/imagetransform.h"
 #include "panels/base/generictoolwidget.h"
 #include "panels/base/globaloperationsmanager.h"
 
@@ -47,7 +47,6 @@ public:
   void remapCropRects(const QTransform &oldTransform);
 
   CropOverlay *overlay() const { return m_overlay; }
-  QRectF savedRect() const { return m_savedRect; }
   const GlobalOperationHandler *operationHandler() const { return &m_handler; }
   QAction *rotateAction() const { return m_rotateAction; }
   QAction *horizontalFlipAction() const { return m_hFlipAction; }

@@ -8,6 +8,7 @@
 #include "model/qvtlparams.h"
 #include "panels/base/fieldcontrols.h"
 #include "panels/base/panelresources.h"
+#include "panels/base/panelwidth.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/params/paramfield.h"
 #include "platform/params/vtlparams.h"
@@ -15,15 +16,15 @@
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 
 } // namespace
 
 DetailsWidget::DetailsWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::DetailsWidget) {
   ensurePanelResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   m_ui->noiseComboBox->addItem(tr("Default"));
   m_ui->noiseComboBox->addItem(tr("Portrait"));
   m_ui->noiseComboBox->addItem(tr("Night"));

@@ -7,15 +7,17 @@
 #include <QIcon>
 
 #include "model/qvtlparams.h"
+#include "panels/base/fieldcontrols.h"
 #include "panels/base/finishingrows.h"
 #include "panels/base/panelresources.h"
+#include "platform/params/maskfield.h"
 #include "platform/params/vtlparams.h"
 #include "ui_finishingtoolswidget.h"
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 
 using U = Ui::FinishingToolsWidget;
 using Row = FinishingRow<U>;
@@ -45,6 +47,12 @@ FinishingToolsWidget::FinishingToolsWidget(QWidget *parent)
   m_ui->setupUi(this);
   installWheelFilters();
   setGroupSwitch(m_ui->finishingToolsRadioButton);
+  for (const Row &row : rows)
+    setFieldRange(m_ui->*row.slider, m_ui->*row.spin, row.value);
+  // The strength is the share of the layer the mask lets through: 1 - transparency, in percent.
+  const MaskField &transparency = maskField(&LayerMask::transparency);
+  m_ui->strengthSlider->setRange(strengthOf(transparency.maximum), strengthOf(transparency.minimum));
+  m_ui->strengthSpinBox->setRange(strengthOf(transparency.maximum), strengthOf(transparency.minimum));
   for (const Row &row : rows)
     addControlGroup({m_ui->*row.box, m_ui->*row.slider, m_ui->*row.spin});
   addControlGroup({m_ui->strengthLabel, m_ui->strengthSlider, m_ui->strengthSpinBox});
@@ -93,7 +101,7 @@ void FinishingToolsWidget::loadParams(const QVTLParams *params) {
   if (update.superseded() || params == nullptr || params->count() <= layer)
     return;
   const bool wasBlocked = blockSignals(true);
-  QVTLParams current(4);
+  QVTLParams current(kParamLayerCount);
   current.copyValues(*params);
   fillParams(&current);
   const VTLParams &block = params->block(layer);

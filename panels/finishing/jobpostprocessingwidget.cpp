@@ -3,13 +3,14 @@
 #include <QIcon>
 
 #include "panels/base/panelresources.h"
+#include "panels/base/panelwidth.h"
 #include "ui_jobpostprocessingwidget.h"
 
 JobPostprocessingWidget::JobPostprocessingWidget(QWidget *parent)
     : GenericToolWidget(parent), m_ui(new Ui::JobPostprocessingWidget) {
   ensurePanelResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   m_ui->content->layout()->setContentsMargins(0, 6, 9, 0);
 }
 
@@ -18,8 +19,8 @@ JobPostprocessingWidget::~JobPostprocessingWidget() {
 }
 
 void JobPostprocessingWidget::on_jobPostprocessingRadioButton_toggled(bool checked) {
-  m_ui->helpButton->setIcon(QIcon(checked ? QStringLiteral(":/Style/Images/question-on.svg")
-                                          : QStringLiteral(":/Style/Images/question-off.svg")));
+  m_ui->helpButton->setIcon(QIcon(checked ? QStringLiteral(":/icons/presetviews/question-on.svg")
+                                          : QStringLiteral(":/icons/panels/question-off.svg")));
 }
 
 void JobPostprocessingWidget::on_helpButton_clicked() {

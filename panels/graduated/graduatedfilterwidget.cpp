@@ -25,8 +25,8 @@ static void registerGraduatedResources() {
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 
 using U = Ui::GraduatedFilterWidget;
 using Row = FinishingRow<U>;
@@ -54,7 +54,7 @@ int percentOf(float fraction) {
 } // namespace
 
 GraduatedFilterWidget::GraduatedFilterWidget(QWidget *parent)
-    : GenericToolWidget(parent), m_ui(new Ui::GraduatedFilterWidget), m_params(new QVTLParams(4)) {
+    : GenericToolWidget(parent), m_ui(new Ui::GraduatedFilterWidget), m_params(new QVTLParams(kParamLayerCount)) {
   ensurePanelResources();
   registerGraduatedResources();
   m_ui->setupUi(this);
@@ -266,8 +266,8 @@ void GraduatedFilterWidget::fillParams(QVTLParams *params) {
 
 void GraduatedFilterWidget::loadParams(const QVTLParams *params) {
   const ControlsUpdate update(sliderCommits());
-  // The working set is a four-layer copy; a set without the regional layers has nothing to show.
-  if (update.superseded() || params == nullptr || params->count() < 4)
+  // The working set is a full copy; a set without the regional layers has nothing to show.
+  if (update.superseded() || params == nullptr || params->count() < kParamLayerCount)
     return;
   const bool wasBlocked = blockSignals(true);
   m_params->copyValues(*params);

@@ -7,7 +7,7 @@
 #include "panels/base/generictoolwidget.h"
 #include "presets/gradfilterpresets.h"
 #include "views/imagearea.h"
-#include "views/vtlparamsfill.h"
+#include "widgets/vtlparamsfill.h"
 
 class GlobalOperationsManager;
 class LookGroup;

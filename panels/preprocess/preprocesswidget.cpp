@@ -6,12 +6,13 @@
 #include <QIcon>
 #include <QStandardItemModel>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
 #include "model/qvtlparams.h"
 #include "panels/base/fieldcontrols.h"
 #include "panels/base/panelresources.h"
+#include "panels/base/panelwidth.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/paramfield.h"
 #include "platform/params/vtlparams.h"
@@ -24,8 +25,8 @@ static void registerToolPanelResources() {
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 
 // Slider steps per exposure value.
 constexpr double evScale = 20.0;
@@ -54,7 +55,7 @@ PreprocessWidget::PreprocessWidget(QWidget *parent)
   }();
   Q_UNUSED(registered)
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   const ParamField &ev = paramField(&VTLParams::iPreprocessEV);
   m_ui->evSlider->setRange(static_cast<int>(ev.minimum), static_cast<int>(ev.maximum));
   m_ui->evDoubleSpinBox->setRange(ev.minimum / evScale, ev.maximum / evScale);

@@ -10,14 +10,15 @@
 #include <QWidgetAction>
 
 #include "panels/base/panelresources.h"
+#include "panels/base/panelwidth.h"
 #include "panels/raw/rawresources.h"
 #include "platform/params/vtlrawparams.h"
 #include "ui_rawadjustmentswidget.h"
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 const QString rawOpenKey = QStringLiteral("AlwaysOpenRawEditor");
 
 } // namespace
@@ -27,7 +28,7 @@ RAWAdjustmentsWidget::RAWAdjustmentsWidget(QWidget *parent)
   ensurePanelResources();
   ensureRawResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   installWheelFilters();
 
   setGroupSwitch(m_ui->RawRadioButton);
@@ -58,8 +59,7 @@ RAWAdjustmentsWidget::RAWAdjustmentsWidget(QWidget *parent)
   m_rawMenu = new QMenu(this);
   m_rawMenu->setObjectName(QStringLiteral("rawMenu"));
   auto *caption = new QLabel(tr("Action to take when loading RAW files:"), m_rawMenu);
-  caption->setStyleSheet(QStringLiteral("color:rgba(155,155,155,255); font-size: 13px; font-family: 'Open "
-                                        "Sans';padding: 0 6px 3px 6px"));
+  caption->setObjectName(QStringLiteral("rawMenuCaption"));
   auto *captionAction = new QWidgetAction(m_rawMenu);
   captionAction->setDefaultWidget(caption);
   captionAction->setEnabled(false);

@@ -1,6 +1,6 @@
 #include "panels/raw/rawimageinfo.h"
 
-#include "model/document/qvtlplatform.h"
+#include "document/qvtlplatform.h"
 
 RawImageInfo rawImageInfo(QVTLPlatform *platform) {
   RawImageInfo info;

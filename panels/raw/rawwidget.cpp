@@ -8,13 +8,14 @@
 #include <QSignalBlocker>
 
 #include "panels/base/panelresources.h"
+#include "platform/params/rawparamfield.h"
 #include "platform/params/vtlrawparams.h"
 #include "ui_rawwidget.h"
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 // Slider positions per unit of the spin boxes.
 constexpr double exposureScale = 100.0;
 constexpr double fillScale = 40.0;
@@ -95,26 +96,37 @@ RAWWidget::~RAWWidget() {
 }
 
 void RAWWidget::setRanges() {
-  m_ui->RawExposureSlider->setRange(-300, 300);
+  const RawParamField &exposure = rawParamField(&VTLRAWParams::exposure);
+  const RawParamField &highlights = rawParamField(&VTLRAWParams::highlights);
+  const RawParamField &fill = rawParamField(&VTLRAWParams::fillLight);
+  const RawParamField &temperature = rawParamField(&VTLRAWParams::temperature);
+  const RawParamField &tint = rawParamField(&VTLRAWParams::tint);
+  m_ui->RawExposureSlider->setRange(sliderPosition(exposure.minimum, exposureScale),
+                                    sliderPosition(exposure.maximum, exposureScale));
   m_ui->RawExposureSlider->setSingleStep(10);
-  m_ui->RawExposureDoubleSpinBox->setRange(-3.0, 3.0);
+  m_ui->RawExposureDoubleSpinBox->setRange(exposure.minimum, exposure.maximum);
   m_ui->RawExposureDoubleSpinBox->setDecimals(2);
   m_ui->RawExposureDoubleSpinBox->setSingleStep(0.1);
   m_ui->RawExposureDoubleSpinBox->setAccelerated(true);
-  m_ui->RawHighlightsSlider->setRange(0, 100);
-  m_ui->RawHighlightSpinBox->setRange(0, 100);
-  m_ui->RawFillSlider->setRange(0, 100);
-  m_ui->RawFillDoubleSpinBox->setRange(0.0, 2.5);
+  m_ui->RawHighlightsSlider->setRange(sliderPosition(highlights.minimum, 1.0),
+                                      sliderPosition(highlights.maximum, 1.0));
+  m_ui->RawHighlightSpinBox->setRange(sliderPosition(highlights.minimum, 1.0),
+                                      sliderPosition(highlights.maximum, 1.0));
+  m_ui->RawFillSlider->setRange(sliderPosition(fill.minimum, fillScale),
+                                sliderPosition(fill.maximum, fillScale));
+  m_ui->RawFillDoubleSpinBox->setRange(fill.minimum, fill.maximum);
   m_ui->RawFillDoubleSpinBox->setDecimals(1);
   m_ui->RawFillDoubleSpinBox->setSingleStep(0.1);
-  m_ui->RawTempSlider->setRange(1500, 10000);
+  m_ui->RawTempSlider->setRange(sliderPosition(temperature.minimum, 1.0),
+                                sliderPosition(temperature.maximum, 1.0));
   m_ui->RawTempSlider->setSingleStep(10);
   m_ui->RawTempSlider->setPageStep(500);
   m_ui->RawTempSlider->setValue(5000);
-  m_ui->RawTempSpinBox->setRange(1500, 10000);
+  m_ui->RawTempSpinBox->setRange(sliderPosition(temperature.minimum, 1.0),
+                                 sliderPosition(temperature.maximum, 1.0));
   m_ui->RawTempSpinBox->setValue(5000);
-  m_ui->RawTintSlider->setRange(-150, 150);
-  m_ui->RawTintSpinBox->setRange(-150, 150);
+  m_ui->RawTintSlider->setRange(sliderPosition(tint.minimum, 1.0), sliderPosition(tint.maximum, 1.0));
+  m_ui->RawTintSpinBox->setRange(sliderPosition(tint.minimum, 1.0), sliderPosition(tint.maximum, 1.0));
 }
 
 int RAWWidget::sliderPosition(double value, double scale) {

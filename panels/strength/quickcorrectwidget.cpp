@@ -15,8 +15,8 @@
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 const QString expandKey = QStringLiteral("ShowQuickCorrectionsTool");
 
 int clampExposure(int value) {

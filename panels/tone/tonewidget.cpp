@@ -8,6 +8,7 @@
 #include "model/qvtlparams.h"
 #include "panels/base/fieldcontrols.h"
 #include "panels/base/panelresources.h"
+#include "panels/base/panelwidth.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/params/paramfield.h"
 #include "platform/params/vtlparams.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-const QString questionOn = QStringLiteral(":/Style/Images/question-on.svg");
-const QString questionOff = QStringLiteral(":/Style/Images/question-off.svg");
+const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
+const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 
 int depthOf(const VTLParams &block) {
   return static_cast<int>(std::lround(block.contrast * 100.0));
@@ -27,7 +28,7 @@ int depthOf(const VTLParams &block) {
 ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::ToneWidget) {
   ensurePanelResources();
   m_ui->setupUi(this);
-  setFixedWidth(305);
+  setFixedWidth(kPanelWidth);
   setFieldRange(m_ui->exposureToneSlider, m_ui->exposureSpinBox, &VTLParams::strength);
   setFieldRange(m_ui->blackPointSlider, m_ui->blackPointSpin, &VTLParams::iBlackEnhance);
   setFieldRange(m_ui->depthSlider, m_ui->depthSpinBox, &VTLParams::contrast, 100.0);

@@ -2,7 +2,7 @@
 
 #include "panels/base/detectedexposure.h"
 #include "panels/base/generictoolwidget.h"
-#include "views/vtlparamsfill.h"
+#include "widgets/vtlparamsfill.h"
 
 class QAction;
 

@@ -5,12 +5,12 @@
 #include <thread>
 #include <vector>
 
-#include "engines/common/processors.h"
+#include "platform/base/processors.h"
 
 void runInRowBands(int rows, int minRows, const std::function<void(int, int)> &body) {
   if (rows <= 0)
     return;
-  const int processors = vtlengine::usableProcessors();
+  const int processors = usableProcessors();
   const int bands = std::clamp(rows / std::max(1, minRows), 1, processors);
   if (bands == 1) {
     body(0, rows);

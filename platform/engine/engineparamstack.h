@@ -13,7 +13,7 @@
 class EngineParamStack {
 public:
   // count fresh records; mask 0 covers the whole image, the others none; no crop; no faces.
-  explicit EngineParamStack(int count = 4);
+  explicit EngineParamStack(int count = kParamLayerCount);
 
   int count() const { return static_cast<int>(m_records.size()); }
   EngineParamRecord &record(int index) { return m_records[static_cast<std::size_t>(index)]; }

@@ -5,8 +5,10 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "platform/base/platformlog.h"
 #include "platform/engine/engineparamrecord.h"
 #include "platform/engine/enginesession.h"
 #include "platform/engine/facebeautyconfig.h"
@@ -49,13 +51,32 @@ void recommend(SessionFaces &faces) {
     faces.configurations.clear();
 }
 
+// Says on the log which faces have no landmarks, so that a face the locator could not fit is known to
+// have kept only its box and eyes.
+void reportFacesWithoutLandmarks(const SessionFaces &faces) {
+  std::string ids;
+  int without = 0;
+  for (int i = 0; i < faces.count; ++i) {
+    if (faces.list[i].landmarks != nullptr && faces.list[i].landmarkCount > 0)
+      continue;
+    ids += (without++ == 0 ? "" : ", ") + std::to_string(faces.list[i].id);
+  }
+  if (without > 0)
+    platformWarning(std::to_string(without) + " of " + std::to_string(faces.count) +
+                    " faces have no landmarks and keep their box and eyes (face ids " + ids + ")");
+}
+
 // The engine's analysis of the list. Without the landmark locator the engine answers "unsupported":
-// the faces stay, without landmarks. Any other failure empties the list.
+// the faces stay, without landmarks. Any other failure empties the list. Missing eyes are filled in
+// after the analysis, so that the landmarks place them where the detector found none.
 bool analyseList(SessionFaces &faces, bool wantConfigs) {
   const FaceEngineStatus status =
       FaceEngine_AnalyseFaces(faces.engine, &faces.picture, faces.list, faces.count);
   if (status != FaceStatus_Ok && status != FaceStatus_Unsupported)
     return false;
+  for (int i = 0; i < faces.count; ++i)
+    fillMissingEyes(faces.list[i]);
+  reportFacesWithoutLandmarks(faces);
   if (wantConfigs)
     recommend(faces);
   return true;
@@ -220,8 +241,6 @@ bool FaceEngineAdapter::detectAndAnalyseFaces(const ImageDescriptor &picture, bo
     // A photo without faces is an empty list, not a failed analysis.
     if (status != FaceStatus_Ok && status != FaceStatus_NothingFound && status != FaceStatus_NoFace)
       return false;
-    for (int i = 0; i < faces.count; ++i)
-      fillMissingEyes(faces.list[i]);
   }
   if (faces.list == nullptr || faces.count == 0)
     return true;

@@ -9,7 +9,7 @@
 
 #include <jerror.h>
 
-#include "engines/common/processors.h"
+#include "platform/base/processors.h"
 #include "platform/base/rowbands.h"
 #include "platform/io/decodedimage.h"
 #include "platform/io/embeddedprofile.h"
@@ -263,7 +263,7 @@ bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   job.maxPixels = maxPixels;
   job.out = &out;
   job.progress = &progress;
-  job.bands = std::clamp(vtlengine::usableProcessors(), 1, kMaxBands);
+  job.bands = std::clamp(usableProcessors(), 1, kMaxBands);
   const bool decoded = runDecode(job, cinfo, manager);
   jpeg_destroy_decompress(&cinfo);
   if (decoded && job.banded && !decodeInBands(data, size, job.bands, out.image, error)) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engines/common/smoothstep.h"
+#include "platform/base/smoothstep.h"
 
 namespace {
 
@@ -129,8 +129,8 @@ float hueWindow(float hue, float centre, float inner, float outer) {
 float skinWeight(const float c[3]) {
   float h = 0, s = 0, v = 0;
   toHsv(c, h, s, v);
-  return hueWindow(h, 25.0f, 12.0f, 30.0f) * vtlengine::smoothstep(0.1f, 0.2f, s) *
-         (1.0f - vtlengine::smoothstep(0.6f, 0.75f, s)) * vtlengine::smoothstep(0.2f, 0.35f, v);
+  return hueWindow(h, 25.0f, 12.0f, 30.0f) * smoothstep(0.1f, 0.2f, s) * (1.0f - smoothstep(0.6f, 0.75f, s)) *
+         smoothstep(0.2f, 0.35f, v);
 }
 
 void vibrancy(const float in[3], float amount, float out[3]) {
@@ -165,8 +165,8 @@ void hueLook(const HueLook &look, const float in[3], float out[3]) {
   float h = 0, s = 0, v = 0;
   toHsv(in, h, s, v);
   const float w = hueWindow(h, look.centre, look.inner, look.outer) *
-                  vtlengine::smoothstep(look.minSaturation, look.minSaturation + 0.15f, s) *
-                  vtlengine::smoothstep(look.minValue, look.minValue + 0.15f, v);
+                  smoothstep(look.minSaturation, look.minSaturation + 0.15f, s) *
+                  smoothstep(look.minValue, look.minValue + 0.15f, v);
   if (w <= 0.0f) {
     out[0] = in[0], out[1] = in[1], out[2] = in[2];
     return;

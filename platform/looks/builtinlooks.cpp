@@ -1,6 +1,6 @@
 #include "platform/looks/builtinlooks.h"
 
-#include "faceengine/kit/md5.h"
+#include "platform/looks/lookid.h"
 
 const std::vector<BuiltinLookFile> &builtinLookFiles() {
   using K = BuiltinLookKind;
@@ -30,7 +30,7 @@ const std::vector<BuiltinLookFile> &builtinLookFiles() {
 std::string canonicalBuiltinLookId(const std::string &id) {
   for (const BuiltinLookFile &file : builtinLookFiles()) {
     if (id == file.fixedId) {
-      return md5Hex(file.relativePath);
+      return lookIdOf(file.relativePath);
     }
   }
   return id;

@@ -7,9 +7,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "faceengine/kit/md5.h"
 #include "platform/base/platformlog.h"
 #include "platform/looks/builtinlooks.h"
+#include "platform/looks/lookid.h"
 #include "platform/looks/lutreader.h"
 
 namespace {
@@ -89,7 +89,7 @@ void registerTree(const std::string &folder, const std::string &relative, int de
       registerTree(path, relative + "/" + name, depth + 1, found);
     } else if (S_ISREG(info.st_mode) && hasCubeExtension(name)) {
       const std::string key = relative + "/" + name;
-      found[md5Hex(key)] = key;
+      found[lookIdOf(key)] = key;
     }
   }
 }
@@ -126,7 +126,7 @@ bool LookRegistry::scanLookFolders(bool builtin) {
         }
         const std::string relative =
             sub.empty() ? directory.name + "/" + file.name : sub + "/" + directory.name + "/" + file.name;
-        found[md5Hex(relative)] = relative;
+        found[lookIdOf(relative)] = relative;
       }
     }
     if (!builtin) {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engines/common/processors.h"
+#include "platform/base/processors.h"
 
 bool LutTable::resize(int n) {
   if (n < 2 || n > kMaxSize) {
@@ -207,7 +207,7 @@ void applyLut(const LutTable *table, std::uint8_t *pixels, int stride, int width
   // threads, so that a look on the 1200-pixel preview keeps pace with a slider.
   const long long pixelsTotal = static_cast<long long>(width) * height;
   int bands = static_cast<int>(std::min<long long>(8, std::max<long long>(1, pixelsTotal / (64 * 1024))));
-  bands = std::min(bands, vtlengine::usableProcessors());
+  bands = std::min(bands, usableProcessors());
   bands = std::min(bands, height);
   auto run = [&](int first, int end) {
     if (sixteenBit) {

@@ -1,5 +1,9 @@
 #pragma once
 
+// The layers of a parameter set the system makes: 0 the whole image, 1 and 2 the graduated or radial
+// filters, 3 the finishing layer.
+constexpr int kParamLayerCount = 4;
+
 // Where on the image a parameter layer applies. Coordinates are normalised to the image.
 struct LayerMask {
   // 0 none, 1 whole image, 2 radial, 3 linear from the top, 4 linear from the bottom, 5 rounded rectangle.

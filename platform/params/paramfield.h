@@ -31,6 +31,88 @@ enum class PresetXmlForm {
   LutKey,    // 32 hexadecimal digits
 };
 
+// How the older layout of preset files (layout 2) spells a value where it differs from the current one.
+enum class OlderXmlForm {
+  Same,         // as the field's own form
+  Hundredths,   // a whole number written as a real, value / 100
+  PercentToOne, // a real stored as value x 100, truncated, and at most 100
+};
+
+// Where a field stands in preset files: its place in each element's writing order, -1 where the element
+// does not keep it.
+struct PresetPlaces {
+  int correction = -1; // "correction"
+  int layer = -1;      // "correctionLayer1" to "correctionLayer3"
+  int older = -1;      // "correction" of the older layout
+  // A name of the field in older files, read while the current name has not been met.
+  const char *formerKey = nullptr;
+  // The key the older layout writes in place of the field's name.
+  const char *olderKey = nullptr;
+  OlderXmlForm olderForm = OlderXmlForm::Same;
+};
+
+// How the strength slider moves a field.
+enum class StrengthScaling {
+  None,
+  // Toward the maximum of its range above the bias point, toward 0 below it.
+  TowardMaximum,
+  // Within its range: toward the maximum above the bias point, toward the minimum below it.
+  WithinRange,
+  // The same the other way round.
+  WithinRangeReversed,
+};
+
+// How the usage summary reports a field.
+enum class UsageForm {
+  Band,       // the strength band of the value while its switch takes effect
+  Number,     // the value as it is
+  ModeWhenOn, // the value plus 1 while its own switch is on, else 0
+  Look,       // the look key while its switch takes effect, else "off"
+};
+
+struct UsagePlace {
+  // The place in the summary line, -1 for a field it does not report.
+  int slot = -1;
+  UsageForm form = UsageForm::Band;
+  // The name the usage record knows the field by, which parameterMaximum takes.
+  const char *key = nullptr;
+  // Banded by the share of its range above the minimum; otherwise by the share of 100.
+  bool byRange = false;
+};
+
+// How the export to the engine's programming interface writes a field.
+enum class ExportForm {
+  Bool,
+  Int,
+  // The value while its own switch is on, else 0.
+  LevelWhenOn,
+  // The name of the value among the choices; a value outside them takes the last.
+  Choice,
+  // The look key's guid line, zeros while its own switch is off.
+  LookKey,
+};
+
+// Where a field stands in the export: its place in each section that writes it, -1 where none does.
+struct ExportPlace {
+  // The name under the section's prefix.
+  const char *key = nullptr;
+  ExportForm form = ExportForm::Int;
+  int noise = -1; // "nr."
+  int face = -1;  // "fb."
+  int newer = -1; // "v3."
+  int layer = -1; // each layer's own lines
+  // For a choice: the enumeration's qualifier in C# and the names in value order.
+  const char *qualifier = nullptr;
+  std::vector<const char *> choices;
+};
+
+// How the comparison of two records takes a field.
+enum class Comparison {
+  Plain,   // as it is, a grouped switch as it takes effect
+  OwnRule, // by a rule of its own
+  Never,   // not at all
+};
+
 using ParamMember = std::variant<bool VTLParams::*, int VTLParams::*, float VTLParams::*,
                                  std::uint32_t VTLParams::*, LutKey VTLParams::*>;
 using ParamValue = std::variant<bool, int, float, std::uint32_t, LutKey>;
@@ -51,6 +133,17 @@ struct ParamField {
   double maximum = 0.0;
   // What setDefaultParams writes; for a group switch, what it derives from the other defaults.
   ParamValue defaultValue;
+  // The switch that turns the value on, where it has one of its own (TCC's is TCCOn).
+  bool VTLParams::*onSwitch = nullptr;
+  PresetPlaces file;
+  StrengthScaling scaling = StrengthScaling::None;
+  UsagePlace usage;
+  ExportPlace exported;
+  Comparison comparison = Comparison::Plain;
+  // A face or makeup level: with its switch on and above 0 the engine looks for faces.
+  bool faceFeature = false;
+  // A switch of a feature the engine's programming interface lacks.
+  bool beyondApi = false;
 
   bool hasRange() const { return minimum < maximum; }
   bool stored() const { return form != PresetXmlForm::NotStored; }
@@ -66,6 +159,10 @@ struct ParamField {
   void setOn(VTLParams &params, bool on) const;
   // A switch that is on, under a group switch that is on where it has one.
   bool takesEffect(const VTLParams &params) const;
+  // The field's own switch takes effect; true for a field without one.
+  bool switchedOn(const VTLParams &params) const;
+  // The value as a number (0 for a colour or look key).
+  double number(const VTLParams &params) const;
 };
 
 // Every field of VTLParams once, in the record's order. The tool panels take their sliders' ranges and
@@ -77,3 +174,8 @@ const std::vector<ParamField> &paramFields();
 const ParamField &paramField(const ParamMember &member);
 // The rows of every member but the given ones, in the table's order.
 std::vector<const ParamField *> paramFieldsBut(std::initializer_list<ParamMember> left);
+// The rows that have a place in a list (a place of 0 or more), ordered by it.
+std::vector<const ParamField *> paramFieldsBy(int (*place)(const ParamField &));
+
+// The place of the set-wide graduated-filter switch among the keys of "correction".
+constexpr int kGradFilterCorrectionPlace = 98;

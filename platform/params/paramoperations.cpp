@@ -16,12 +16,17 @@ bool isGroupedSwitch(const ParamField &field) {
   return field.role == ParamRole::Switch && field.group;
 }
 
-// The fields paramsEqual compares one by one: all but those with rules of their own there.
+// The fields paramsEqual compares one by one: all but those with rules of their own there and those it
+// never compares.
 const std::vector<const ParamField *> &singlyCompared() {
-  static const std::vector<const ParamField *> fields =
-      paramFieldsBut({&P::ASSOn, &P::aggressive, &P::governor, &P::strength, &P::iNoiseSensitivity,
-                      &P::guidBuiltinInlutFoliageGreen, &P::guidBuiltinInlutFoliageBrown, &P::iDeltaR,
-                      &P::iDeltaG, &P::iDeltaB, &P::bGroupQuickCorrect});
+  static const std::vector<const ParamField *> fields = [] {
+    std::vector<const ParamField *> rows;
+    for (const ParamField &field : paramFields()) {
+      if (field.comparison == Comparison::Plain)
+        rows.push_back(&field);
+    }
+    return rows;
+  }();
   return fields;
 }
 
@@ -60,29 +65,26 @@ bool paramsDiffer(const VTLParams &a, const VTLParams &b) {
 
 namespace {
 
-bool anyFaceFeature(const VTLParams &p, bool skin, bool makeup, bool face, bool eyes) {
-  const bool grouped =
-      (skin && ((p.fbSmoothOn && p.fbSmooth > 0) || (p.fbBlemishOn && p.fbBlemish > 0) ||
-                (p.fbDeflashOn && p.fbDeflash > 0))) ||
-      (makeup && ((p.fbSkinToningOn && p.fbSkinToning > 0) || (p.fbBlushOn && p.fbBlush > 0))) ||
-      (face && ((p.fbLipSharpOn && p.fbLipSharp > 0) || (p.fbTeethOn && p.fbTeeth > 0) ||
-                (p.fbFaceSlimOn && p.fbFaceSlim > 0))) ||
-      (eyes && ((p.fbEyeEnhanceOn && p.fbEyeEnhance > 0) || (p.fbEyeEnlargeOn && p.fbEyeEnlarge > 0) ||
-                (p.fbEyeCirclesOn && p.fbEyeCircles > 0) || (p.fbCatchlightOn && p.fbCatchlight > 0)));
-  // The five makeup strokes have no group switch.
-  return grouped || (p.bMascara && p.iMascara > 0) || (p.bEyeshadow && p.iEyeshadow > 0) ||
-         (p.bEyeliner && p.iEyeliner > 0) || (p.bLipstick && p.iLipstick > 0) ||
-         (p.bLipliner && p.iLipliner > 0);
+// A face or makeup level above 0 with its own switch on, under its switch's group where that counts.
+bool anyFaceFeature(const VTLParams &p, bool underGroups) {
+  for (const ParamField &field : paramFields()) {
+    if (!field.faceFeature || !(p.*field.onSwitch) || field.number(p) <= 0)
+      continue;
+    const ParamField &own = paramField(field.onSwitch);
+    if (!underGroups || !own.group || p.*own.group)
+      return true;
+  }
+  return false;
 }
 
 } // namespace
 
 bool hasActiveFaceFeatures(const VTLParams &p) {
-  return anyFaceFeature(p, p.bGroupSkin, p.bGroupMakeup, p.bGroupFace, p.bGroupEyes);
+  return anyFaceFeature(p, true);
 }
 
 bool hasFaceFeatures(const VTLParams &p) {
-  return anyFaceFeature(p, true, true, true, true);
+  return anyFaceFeature(p, false);
 }
 
 bool groupMaskedCopy(VTLParams &out, const VTLParams &params) {
@@ -92,24 +94,15 @@ bool groupMaskedCopy(VTLParams &out, const VTLParams &params) {
       field.setOn(out, field.takesEffect(params));
   }
 
-  // A finishing value counts only under its own switch, itself already under the finishing group.
-  const struct {
-    bool P::*on;
-    int P::*value;
-  } finishing[] = {
-      {&P::bFinishTemp, &P::iFinishTemp},         {&P::bFinishTint, &P::iFinishTint},
-      {&P::bFinishExposure, &P::iFinishExposure}, {&P::bFinishBlacks, &P::iFinishBlacks},
-      {&P::bFinishShadows, &P::iFinishShadows},   {&P::bFinishHighlights, &P::iFinishHighlights},
-      {&P::bFinishWhites, &P::iFinishWhites},     {&P::bFinishSaturation, &P::iFinishSaturation},
-      {&P::bFinishVibrancy, &P::iFinishVibrancy}, {&P::bFinishContrast, &P::iFinishContrast},
-  };
-  for (const auto &adjustment : finishing) {
-    if (!(out.*adjustment.on))
-      out.*adjustment.value = 0;
+  // A value of a group with a switch of its own (a finishing adjustment) counts only under that switch,
+  // itself already under the group.
+  bool beyond = false;
+  for (const ParamField &field : paramFields()) {
+    if (field.role == ParamRole::Value && field.group && field.onSwitch && !(out.*field.onSwitch))
+      field.clear(out);
+    beyond = beyond || (field.beyondApi && field.isOn(out));
   }
-
-  return !(out.bPreprocessEV || out.binLUT || out.boutLUT || out.bBuiltinOutLutVibrancy ||
-           out.bBuiltinInLutSky || out.bBuiltinInLutFoliage);
+  return !beyond;
 }
 
 void disableAllGroups(VTLParams &p) {

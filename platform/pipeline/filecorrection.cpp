@@ -110,7 +110,7 @@ void correctBufferInPlace(const FileCorrectionContext &context, ImageBuffer &ima
 int correctImageFile(const FileCorrectionContext &context, const FileCorrectionTask &task) {
   if (task.view == nullptr)
     return fail(task, "no parameters");
-  EngineParamStack stack(4);
+  EngineParamStack stack(kParamLayerCount);
   stack.assignFromView(*task.view);
   const std::string mimeType = outputTypeForTarget(task.targetPath);
   const bool keep16 = mimeType == "image/tiff";

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "engines/common/processors.h"
+#include "platform/base/processors.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ std::vector<Weights> axisWeights(int targetSize, int sourceSize, double offset, 
 
 void inRowBands(int rows, long long work, const std::function<void(int, int)> &job) {
   int bands = static_cast<int>(std::min<long long>(8, std::max<long long>(1, work / (128 * 1024))));
-  bands = std::min({bands, rows, vtlengine::usableProcessors()});
+  bands = std::min({bands, rows, usableProcessors()});
   if (bands <= 1) {
     if (rows > 0) {
       job(0, rows);

@@ -17,20 +17,20 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "app/environment/environment.h"
 #include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/ui_mainwindow.h"
-#include "app/singleinstance/messageframer.h"
+#include "document/openfilemanager.h"
+#include "environment/environment.h"
 #include "hostedition/hostmessages.h"
 #include "hostedition/lrmainwindow.h"
 #include "hostedition/presetlookup.h"
 #include "hostedition/windowmessages.h"
 #include "hostedition/windowoptions.h"
 #include "presets/preset.h"
+#include "singleinstance/messageframer.h"
 #include "tests/hostedition/hostphotos.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
-#include "views/openfilemanager.h"
 
 static void registerHostResources() {
   Q_INIT_RESOURCE(presets);

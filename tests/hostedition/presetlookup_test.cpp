@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 #include "hostedition/presetlookup.h"
 #include "presets/preset.h"
 #include "presets/presetfile.h"

@@ -18,7 +18,7 @@ bool hasLine(const QString &text, const QString &line) {
 }
 
 TEST(ParamsExport, NewSetInCppBeginsAsDocumented) {
-  const QString text = exportPresetToApiV7(QVTLParams(4), false);
+  const QString text = exportPresetToApiV7(QVTLParams(kParamLayerCount), false);
   const QStringList expected = {
       "[API v.7.x with 8.0 additions]",
       "C++ version",
@@ -56,7 +56,7 @@ TEST(ParamsExport, NewSetInCppBeginsAsDocumented) {
 }
 
 TEST(ParamsExport, CSharpQualifiesEnumerations) {
-  const QString text = exportPresetToApiV7(QVTLParams(4), true);
+  const QString text = exportPresetToApiV7(QVTLParams(kParamLayerCount), true);
   EXPECT_EQ(linesOf(text).mid(0, 3),
             QStringList({"[API v.7.x with 8.0 additions]", "C# version", "; VTLCOREPARAM"}));
   for (const char *line :
@@ -72,7 +72,7 @@ TEST(ParamsExport, CSharpQualifiesEnumerations) {
 
 TEST(ParamsExport, OutputLookAndTheWarningLine) {
   const QString key = QStringLiteral("0123456789abcdef0123456789abcdef");
-  QVTLParams set(4);
+  QVTLParams set(kParamLayerCount);
   set.block(0).boutLUT = true;
   set.block(0).outLUT = guidFromHex(key.toStdString());
   set.block(0).iOutLUTstrength = 80;
@@ -140,7 +140,7 @@ TEST(ParamsExport, VersionSixText) {
 }
 
 TEST(ParamsExport, LayerSections) {
-  QVTLParams set(4);
+  QVTLParams set(kParamLayerCount);
   set.block(1).bGroupFinishing = true;
   set.block(1).bFinishExposure = true;
   set.block(1).iFinishExposure = 25;
@@ -186,7 +186,7 @@ TEST(ParamsExport, LayerSections) {
 TEST(ParamsExport, ExportFileHoldsTheThreeTexts) {
   TempDir dir;
   const QString path = QString::fromStdString(dir.file("export.txt"));
-  const QVTLParams set(4);
+  const QVTLParams set(kParamLayerCount);
   ASSERT_TRUE(writeApiExportFile(path, set));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

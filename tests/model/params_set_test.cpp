@@ -15,7 +15,7 @@ VTLParams resetLayer() {
 }
 
 TEST(ParamsSet, NewSetDefaults) {
-  const QVTLParams set(4);
+  const QVTLParams set(kParamLayerCount);
   ASSERT_EQ(set.count(), 4);
   EXPECT_TRUE(paramsEqual(set.block(0), defaultParams()));
   EXPECT_EQ(set.mask(0).type, 1);
@@ -37,7 +37,7 @@ TEST(ParamsSet, LocalLayersStartResetInEveryConstructor) {
   VTLParams layer0;
   setDefaultParams(layer0);
   layer0.strength = 130;
-  const QVTLParams fromCount(4);
+  const QVTLParams fromCount(kParamLayerCount);
   const QVTLParams fromRecord(layer0);
   const QVTLParams copied(fromRecord);
   for (const QVTLParams *set : {&fromCount, &fromRecord, &copied}) {
@@ -54,12 +54,12 @@ TEST(ParamsSet, LocalLayersStartResetInEveryConstructor) {
   EXPECT_EQ(copied.block(0).strength, 130);
 
   // Switched on by its mask alone, a local layer asks the engine for no correction of its own.
-  QVTLParams set(4);
+  QVTLParams set(kParamLayerCount);
   set.mask(3).type = 1;
   set.block(3).bGroupFinishing = true;
   EngineView view;
   set.engineView(view);
-  EngineParamStack stack(4);
+  EngineParamStack stack(kParamLayerCount);
   stack.assignFromView(view);
   EXPECT_FALSE(needsCoreCorrection(stack.record(3)));
   EXPECT_FALSE(needsBeautify(stack.record(3)));
@@ -105,8 +105,8 @@ TEST(ParamsSet, ComparisonRules) {
       {"layer 0 under its group rules", [](QVTLParams &, QVTLParams &b) { b.block(0).strength = 10; }, true},
   };
   for (const Case &c : cases) {
-    QVTLParams a(4);
-    QVTLParams b(4);
+    QVTLParams a(kParamLayerCount);
+    QVTLParams b(kParamLayerCount);
     c.change(a, b);
     EXPECT_EQ(a == b, c.equal) << c.name;
     EXPECT_EQ(a != b, !c.equal) << c.name;
@@ -115,7 +115,7 @@ TEST(ParamsSet, ComparisonRules) {
 }
 
 TEST(ParamsSet, EngineViewSwitchesOffTheGraduatedLayersWhileTheirSwitchIsOff) {
-  QVTLParams set(4);
+  QVTLParams set(kParamLayerCount);
   set.mask(1).type = 2;
   set.mask(2).type = 4;
   set.mask(3).type = 1;
@@ -141,7 +141,7 @@ TEST(ParamsSet, EngineViewSwitchesOffTheGraduatedLayersWhileTheirSwitchIsOff) {
 }
 
 TEST(ParamsSet, SwapLayersMovesRecordsNotMasks) {
-  QVTLParams set(4);
+  QVTLParams set(kParamLayerCount);
   set.block(1).iFinishTemp = 11;
   set.block(2).iFinishTemp = 22;
   set.mask(1).type = 2;
@@ -159,7 +159,7 @@ TEST(ParamsSet, SwapLayersMovesRecordsNotMasks) {
 }
 
 TEST(ParamsSet, AssignmentKeepsTheTargetsCropFrameAndCopyValuesDoesNot) {
-  QVTLParams source(4);
+  QVTLParams source(kParamLayerCount);
   source.cropFrame().width = 0.4f;
   source.block(3).bGroupFinishing = true;
   source.mask(3).type = 1;
@@ -175,7 +175,7 @@ TEST(ParamsSet, AssignmentKeepsTheTargetsCropFrameAndCopyValuesDoesNot) {
   EXPECT_EQ(assigned.cropFrame().centreX, 0.25f);
   EXPECT_EQ(assigned.cropFrame().width, 1.0f);
 
-  QVTLParams copied(4);
+  QVTLParams copied(kParamLayerCount);
   copied.copyValues(source);
   EXPECT_EQ(copied.cropFrame().width, 0.4f);
   EXPECT_TRUE(copied == source);

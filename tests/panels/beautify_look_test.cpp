@@ -9,7 +9,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
-#include "model/document/sfbfacesmodel.h"
+#include "document/sfbfacesmodel.h"
 #include "model/qvtlparams.h"
 #include "panels/beautify/eyeswidget.h"
 #include "panels/beautify/faceselectionwidget.h"
@@ -63,7 +63,8 @@ TEST_P(BeautifyLookTest, EveryCaptionOfTheFacePanelsShowsWhole) {
   bar.resize(rightColumnWidth, 1500);
   bar.show();
   QCoreApplication::processEvents();
-  for (QWidget *panel : {static_cast<QWidget *>(eyes), static_cast<QWidget *>(face), static_cast<QWidget *>(skin)})
+  for (QWidget *panel :
+       {static_cast<QWidget *>(eyes), static_cast<QWidget *>(face), static_cast<QWidget *>(skin)})
     expectCaptionsClear(panel, GetParam());
   for (QWidget *panel : panels) {
     expectCaptionsFit(panel, GetParam());

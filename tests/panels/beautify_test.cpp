@@ -15,8 +15,6 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
 #include "model/qvtlparams.h"
 #include "panels/beautify/eyeswidget.h"
 #include "panels/beautify/facewidget.h"
@@ -27,6 +25,8 @@
 #include "tests/panels/beautifyfixture.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 namespace {
 

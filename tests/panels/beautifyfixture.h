@@ -6,8 +6,8 @@
 #include <QStyleOptionSlider>
 #include <QtTest/qtestspontaneevent.h>
 
-#include "app/widgets/sliderwrapper.h"
 #include "model/qvtlparams.h"
+#include "widgets/sliderwrapper.h"
 
 // Plays the main window for one parameter panel: on every change it lets the panel fill a copy of
 // the photo's parameters, keeps the copy and loads the panel from it again.

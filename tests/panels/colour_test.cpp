@@ -10,8 +10,6 @@
 
 #include <memory>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
 #include "model/qvtlparams.h"
@@ -21,6 +19,8 @@
 #include "platform/params/vtlparams.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 namespace {
 

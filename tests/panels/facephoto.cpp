@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
 #include "platform/base/imagedescriptor.h"
 
 namespace {

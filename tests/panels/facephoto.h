@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/engine/enginefacerecord.h"
 #include "platform/engine/vtlface.h"

@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "document/imagemodel.h"
+#include "document/sfbfacesmodel.h"
 #include "model/appstatemanager.h"
-#include "model/document/imagemodel.h"
-#include "model/document/sfbfacesmodel.h"
 #include "panels/beautify/faceselectionwidget.h"
 #include "tests/panels/facephoto.h"
 #include "tests/support/tempdir.h"

@@ -7,8 +7,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
 #include "model/qvtlparams.h"
 #include "panels/finishing/finishingtoolswidget.h"
 #include "panels/finishing/jobpostprocessingwidget.h"
@@ -18,6 +16,8 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
 #include "views/modifierbutton.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 namespace {
 

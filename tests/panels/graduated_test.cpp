@@ -16,11 +16,9 @@
 #include <cmath>
 #include <memory>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
+#include "document/vtlimage.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "model/document/vtlimage.h"
 #include "model/qvtlparams.h"
 #include "panels/base/imagepointselectionwidget.h"
 #include "panels/graduated/graduatedfilterwidget.h"
@@ -32,6 +30,8 @@
 #include "presets/preset.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "model/qvtlparams.h"
 #include "panels/strength/floatingwidget.h"
-#include "panels/strength/strengthwidget.h"
 #include "panels/tone/tonewidget.h"
 #include "platform/params/vtlparams.h"
 #include "tests/panels/panellookfixture.h"
+#include "widgets/strengthwidget.h"
 
 namespace {
 

@@ -10,8 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
 #include "model/qvtlparams.h"
 #include "panels/beautify/blushwidget.h"
 #include "panels/beautify/foundationwidget.h"
@@ -21,6 +19,8 @@
 #include "tests/panels/beautifyfixture.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 
-#include "app/widgets/sliderwrapper.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
 #include "panels/base/generictoolwidget.h"
@@ -18,6 +17,7 @@
 #include "tests/panels/urlcatcher.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
+#include "widgets/sliderwrapper.h"
 
 namespace {
 
@@ -102,21 +102,20 @@ TEST_F(PanelBaseTest, HelpPagesOpenFromTheSettingOrBesideTheProgram) {
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "openUrl");
   QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "openUrl");
 
-  const QUrl local = GenericToolWidget::helpPageUrl(QStringLiteral("tonegroup"));
+  const QUrl local = helpPageUrl(QStringLiteral("tonegroup"));
   EXPECT_TRUE(local.isLocalFile());
   EXPECT_TRUE(local.toLocalFile().endsWith(QStringLiteral("/help/v3-help-tonegroup.html")));
-  EXPECT_TRUE(GenericToolWidget::openHelpPage(local));
+  EXPECT_TRUE(openHelpPage(local));
 
   QSettings().setValue(QStringLiteral("sHelpBaseUrl"), QStringLiteral("https://help.example.org/"));
-  const QUrl web = GenericToolWidget::helpPageUrl(QStringLiteral("tonegroup"));
+  const QUrl web = helpPageUrl(QStringLiteral("tonegroup"));
   EXPECT_EQ(web, QUrl(QStringLiteral("https://help.example.org/assets/redirect/v3-help-tonegroup.html")));
-  EXPECT_TRUE(GenericToolWidget::openHelpPage(web));
+  EXPECT_TRUE(openHelpPage(web));
 
   // Other schemes from the setting never reach the desktop.
   for (const char *base : {"http://help.example.org", "javascript:alert(1)", "smb://share"}) {
     QSettings().setValue(QStringLiteral("sHelpBaseUrl"), QString::fromLatin1(base));
-    EXPECT_FALSE(GenericToolWidget::openHelpPage(GenericToolWidget::helpPageUrl(QStringLiteral("tonegroup"))))
-        << base;
+    EXPECT_FALSE(openHelpPage(helpPageUrl(QStringLiteral("tonegroup")))) << base;
   }
   EXPECT_EQ(catcher.urls, (QList<QUrl>{local, web}));
   for (const char *scheme : {"file", "https", "http"})

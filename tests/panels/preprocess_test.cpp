@@ -9,9 +9,6 @@
 
 #include <memory>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
-#include "app/widgets/treecombobox.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
 #include "model/qvtlparams.h"
@@ -20,6 +17,9 @@
 #include "platform/params/vtlparams.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
+#include "widgets/treecombobox.h"
 
 namespace {
 

@@ -14,14 +14,11 @@
 #include <ostream>
 #include <string>
 
-#include "app/widgets/sliderwrapper.h"
+#include "browsers/looks/looksmodel.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
-#include "looks/views/lookswidget.h"
 #include "model/qvtlparams.h"
 #include "panels/base/generictoolwidget.h"
-#include "panels/base/slidercommits.h"
 #include "panels/beautify/eyeswidget.h"
 #include "panels/beautify/facewidget.h"
 #include "panels/beautify/makeupwidget.h"
@@ -30,13 +27,16 @@
 #include "panels/details/detailswidget.h"
 #include "panels/finishing/finishingtoolswidget.h"
 #include "panels/graduated/graduatedfilterwidget.h"
+#include "panels/looks/lookswidget.h"
 #include "panels/preprocess/preprocesswidget.h"
-#include "panels/strength/strengthwidget.h"
 #include "panels/tone/tonewidget.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/params/vtlparams.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
+#include "widgets/slidercommits.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/strengthwidget.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
 #include "panels/strength/floatingwidget.h"
-#include "panels/strength/strengthwidget.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
+#include "widgets/strengthwidget.h"
 
 namespace {
 

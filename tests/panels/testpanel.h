@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 
-#include "app/widgets/sliderwrapper.h"
 #include "panels/base/generictoolwidget.h"
+#include "widgets/sliderwrapper.h"
 
 // The least panel: a group switch over one feature with a check box, a slider and a look combo, whose
 // combo reports through the panel's own signal as the real panels' combos do.

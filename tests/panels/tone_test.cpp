@@ -14,14 +14,14 @@
 
 #include <memory>
 
-#include "app/widgets/sliderwrapper.h"
-#include "app/widgets/spinboxwrapper.h"
 #include "model/qvtlparams.h"
 #include "panels/tone/tonewidget.h"
 #include "platform/engine/vtldetector.h"
 #include "platform/params/vtlparams.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/spinboxwrapper.h"
 
 namespace {
 

@@ -8,8 +8,7 @@
 
 #include <memory>
 
-#include "app/widgets/sliderwrapper.h"
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "model/qvtlparams.h"
 #include "panels/colour/colorwidget.h"
 #include "panels/details/detailswidget.h"
@@ -20,6 +19,7 @@
 #include "presets/preset.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
+#include "widgets/sliderwrapper.h"
 
 namespace {
 

@@ -119,6 +119,29 @@ TEST_F(PresetFieldTest, EveryStoredFieldRoundTripsThroughAFile) {
   }
 }
 
+TEST_F(PresetFieldTest, EveryFieldOfTheOlderLayoutIsWrittenUnderItsKey) {
+  // Every group on: the older layout writes a switch on only under its group.
+  auto base = newPreset();
+  base->setVersion(2);
+  for (const ParamField &param : paramFields()) {
+    if (param.role == ParamRole::Group)
+      param.setOn(base->paramsBlock(0), true);
+  }
+  const QString before = writeProfile(*base);
+  for (const ParamField &param : paramFields()) {
+    if (param.file.older < 0)
+      continue;
+    auto preset = newPreset();
+    preset->setVersion(2);
+    preset->paramsBlock(0) = base->paramsBlock(0);
+    param.setValue(preset->paramsBlock(0), distinctValue(param));
+    const QString key = QLatin1String(param.file.olderKey ? param.file.olderKey : param.name);
+    const QString after = writeProfile(*preset);
+    EXPECT_FALSE(elementText(after, key).isNull()) << param.name;
+    EXPECT_NE(elementText(after, key), elementText(before, key)) << param.name;
+  }
+}
+
 TEST_F(PresetFieldTest, ValuesFromAFileAreHeldToTheFieldsRange) {
   for (const ParamField &param : paramFields()) {
     if (!param.hasRange())

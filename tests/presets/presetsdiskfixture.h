@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
 #include "tests/support/tempdir.h"

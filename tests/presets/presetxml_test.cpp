@@ -176,7 +176,7 @@ TEST_F(PresetXmlTest, IconsAreReadOnlyWhenAskedAndAlwaysWritten) {
 TEST_F(PresetXmlTest, LayerElementsAreWrittenOnlyForMaskedLayers) {
   Preset preset;
   QVTLParams &set = *preset.params();
-  for (int layer = 1; layer < 4; ++layer)
+  for (int layer = 1; layer < kParamLayerCount; ++layer)
     set.mask(layer).type = 0;
   QString written = writeProfile(preset);
   EXPECT_FALSE(written.contains(QStringLiteral("correctionLayer")));

@@ -24,8 +24,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/environment/environment.h"
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
+#include "environment/environment.h"
 #include "save/savefilestask.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/environment/environment.h"
+#include "environment/environment.h"
 
 // Tests on a screen of device pixel ratio 2, headless, with the high-DPI set-up of the programs.
 int main(int argc, char **argv) {

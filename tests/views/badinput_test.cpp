@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "model/document/imagemodel.h"
+#include "document/imagemodel.h"
 #include "tests/views/viewfixture.h"
 #include "views/imageitem.h"
 #include "views/singleimagearea.h"

@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QString>
 
-#include "model/document/qvtlplatform.h"
+#include "document/qvtlplatform.h"
 #include "tests/views/viewfixture.h"
 
 // What the thumbnail platforms of one test share: how many files they were asked to read, and which.

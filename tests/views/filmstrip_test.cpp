@@ -11,13 +11,13 @@
 #include <QThreadPool>
 #include <QToolButton>
 
-#include "model/document/imagemodel.h"
+#include "document/imagemodel.h"
+#include "document/openfilemanager.h"
 #include "model/executor.h"
 #include "tests/support/usersandbox.h"
 #include "tests/views/browsingfixture.h"
 #include "views/filmstripthumbscache.h"
 #include "views/filmstripwidget.h"
-#include "views/openfilemanager.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
-#include "model/document/imageloader.h"
-#include "model/document/qvtlplatform.h"
+#include "document/imageloader.h"
+#include "document/qvtlplatform.h"
 #include "tests/views/viewfixture.h"
 #include "views/imageitem.h"
 #include "views/singleimagearea.h"

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "model/document/imagemodel.h"
+#include "document/imagemodel.h"
 #include "tests/views/viewfixture.h"
 #include "views/imagearea.h"
 #include "views/imagenavigator.h"

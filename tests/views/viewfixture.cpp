@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
 #include "platform/base/imagedescriptor.h"
 
 void FakeViewPlatform::fill(int slot, int width, int height, const Colour &colour) {

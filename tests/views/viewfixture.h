@@ -8,7 +8,7 @@
 #include <QSemaphore>
 #include <QSize>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/ivtlplatform.h"
 

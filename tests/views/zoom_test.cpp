@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QWheelEvent>
 
-#include "model/document/imagemodel.h"
+#include "document/imagemodel.h"
 #include "tests/views/viewfixture.h"
 #include "views/imageitem.h"
 #include "views/singleimagearea.h"

@@ -550,7 +550,7 @@ void CropOverlay::paintGuides() {
       break;
     if (m_spiral == nullptr) {
       ensureOverlayResources();
-      m_spiral = new QSvgRenderer(QStringLiteral("://Style/Images/golden-ratio-spiral-outlined.svg"));
+      m_spiral = new QSvgRenderer(QStringLiteral(":/icons/overlays/golden-ratio-spiral-outlined.svg"));
     }
     painter.translate(c.center());
     painter.scale(c.width(), c.height());

@@ -4,7 +4,7 @@
 #include <QGraphicsRectItem>
 #include <QPen>
 
-#include "model/document/qvtlplatform.h"
+#include "document/qvtlplatform.h"
 #include "platform/engine/enginefacerecord.h"
 
 namespace {

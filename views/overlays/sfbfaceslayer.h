@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QSizeF>
 
-#include "model/document/sfbfacesmodel.h"
+#include "document/sfbfacesmodel.h"
 
 class SFBFaceItem;
 

@@ -5,10 +5,11 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 
-#include "app/widgets/sliderwrapper.h"
+#include "widgets/sliderwrapper.h"
 
-#include "model/document/qvtlplatform.h"
-#include "model/document/sfbfacesmodel.h"
+#include "document/openfilemanager.h"
+#include "document/qvtlplatform.h"
+#include "document/sfbfacesmodel.h"
 #include "model/qvtlparams.h"
 #include "panels/beautify/eyeswidget.h"
 #include "panels/beautify/faceselectionwidget.h"
@@ -16,7 +17,6 @@
 #include "presets/preset.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "views/imagearea.h"
-#include "views/openfilemanager.h"
 #include "views/pagegridview.h"
 
 namespace {

@@ -11,16 +11,17 @@
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
 
+#include "browsers/presets/newpresetdialog.h"
+#include "document/imagemodel.h"
+#include "document/openfilemanager.h"
 #include "model/apiexport.h"
-#include "model/document/imagemodel.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
 #include "presets/presetfilesystemsynchronizer.h"
 #include "presets/presetgroup.h"
 #include "presets/presetmanager.h"
-#include "presets/views/newpresetdialog.h"
 #include "tests/app/mainwindow/windowfixture.h"
-#include "views/openfilemanager.h"
+#include "tests/support/programlook.h"
 
 namespace {
 
@@ -34,6 +35,14 @@ public:
 public slots:
   void open(const QUrl &url) { urls.append(url); }
 };
+
+// A button drawn at its own size under the application's style sheet, read just inside its border.
+QColor buttonFace(QAbstractButton *button) {
+  button->ensurePolished();
+  button->resize(button->sizeHint());
+  const QImage picture = button->grab().toImage();
+  return picture.pixelColor(3, picture.height() / 2);
+}
 
 bool ready(TestWindow *window, const SharedVtlImage &image) {
   return image->loadStatus() == CORRECTED && image->visibilityStatus() == VISIBLE &&
@@ -51,7 +60,7 @@ protected:
       boxNames.append(box->objectName());
       titles.append(box->windowTitle());
       if (QAbstractButton *no = box->button(QMessageBox::No))
-        styles = QStringList{no->styleSheet(), box->button(QMessageBox::Yes)->styleSheet()};
+        faces = QList<QColor>{buttonFace(no), buttonFace(box->button(QMessageBox::Yes))};
       return answer;
     };
   }
@@ -70,7 +79,8 @@ protected:
   QStringList boxes;
   QStringList boxNames;
   QStringList titles;
-  QStringList styles;
+  // The colour each of the No and Yes buttons is drawn in, beside its border.
+  QList<QColor> faces;
   int answer = QMessageBox::Yes;
 
 private:
@@ -386,6 +396,8 @@ TEST_F(CommandsTest, DefaultNamesCountOnAndSavingOverANameKeepsItsUid) {
 }
 
 TEST_F(CommandsTest, DeletingAGroupAsksWithThePluralTextAndTheTwoStyles) {
+  const ProgramLook look;
+  ASSERT_TRUE(look.loaded());
   TestWindow *window = showWindow();
   auto *group = new PresetGroup(QStringLiteral("Three"));
   for (int i = 0; i < 3; ++i) {
@@ -401,13 +413,9 @@ TEST_F(CommandsTest, DeletingAGroupAsksWithThePluralTextAndTheTwoStyles) {
       "undone.")))
       << boxes.first().toStdString();
   EXPECT_EQ(boxNames.first(), QStringLiteral("largeMessageBox"));
-  ASSERT_EQ(styles.size(), 2);
-  EXPECT_EQ(styles[0], QStringLiteral("  QPushButton:hover {border-color: rgba(255,255,255,255);} "
-                                      "QPushButton{border-color: rgba(66,128,146,255); background-color: "
-                                      "rgba(66,128,146,255); color: rgba(61,61,61,255);}"));
-  EXPECT_EQ(styles[1], QStringLiteral(" QPushButton:hover {border-color: rgba(255,255,255,255);} "
-                                      "QPushButton{border-color: rgba(61,61,61,255);   background-color: "
-                                      "rgba(61,61,61,255);   color: rgba(255,255,255,255);}"));
+  ASSERT_EQ(faces.size(), 2);
+  EXPECT_EQ(faces[0], QColor(66, 128, 146)) << faces[0].name().toStdString();
+  EXPECT_EQ(faces[1], QColor(61, 61, 61)) << faces[1].name().toStdString();
   delete group;
 }
 

@@ -3,17 +3,17 @@
 #include <QFile>
 #include <QSet>
 
-#include "app/widgets/thumbnailcategoryview.h"
-#include "app/widgets/thumbnailwidget.h"
+#include "browsers/looks/looksmodel.h"
+#include "browsers/presets/presetmodel.h"
+#include "document/openfilemanager.h"
+#include "document/vtlimage.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
-#include "model/document/vtlimage.h"
 #include "presets/presetgroup.h"
-#include "presets/views/presetmodel.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "views/histogram.h"
 #include "views/imagenavigator.h"
-#include "views/openfilemanager.h"
+#include "widgets/thumbnailcategoryview.h"
+#include "widgets/thumbnailwidget.h"
 
 namespace {
 

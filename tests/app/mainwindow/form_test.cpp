@@ -8,10 +8,10 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "browsers/looks/looksmodel.h"
+#include "document/openfilemanager.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
 #include "tests/app/mainwindow/windowfixture.h"
-#include "views/openfilemanager.h"
 
 namespace {
 
@@ -265,9 +265,9 @@ TEST_F(WindowTest, AutoCollapseReachesExactlyTheTenPanels) {
       ui->toneWidget,          ui->faceWidget,           ui->makeupWidget,
       ui->skinWidget,          ui->finishingToolsWidget, ui->graduatedFilterWidget,
       ui->RawAdjustmentsWidget};
-  const QList<GenericToolWidget *> others = {
-      ui->preprocessWidget, ui->quickCorrectWidget,      ui->cropWidget,    ui->faceSelectionWidget,
-      ui->looksWidget,      ui->jobPostprocessingWidget};
+  const QList<GenericToolWidget *> others = {ui->preprocessWidget, ui->quickCorrectWidget,
+                                             ui->cropWidget,       ui->faceSelectionWidget,
+                                             ui->looksWidget,      ui->jobPostprocessingWidget};
   // Start-up turned it on from the default.
   ASSERT_TRUE(ui->autoCollapseButton->isChecked());
   for (GenericToolWidget *panel : reached)

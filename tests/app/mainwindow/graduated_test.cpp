@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "app/widgets/sliderwrapper.h"
+#include "document/openfilemanager.h"
 #include "model/qvtlparams.h"
 #include "panels/graduated/graduatedfilterwidget.h"
 #include "tests/app/mainwindow/windowfixture.h"
-#include "views/openfilemanager.h"
+#include "widgets/sliderwrapper.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <QSignalSpy>
 #include <QUrl>
 
+#include "document/openfilemanager.h"
 #include "model/qvtlparams.h"
 #include "presets/preset.h"
 #include "save/jobdialog.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "tests/save/memorycredentialstore.h"
-#include "views/openfilemanager.h"
 
 namespace {
 

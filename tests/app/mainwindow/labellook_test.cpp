@@ -5,11 +5,11 @@
 #include <QFontInfo>
 #include <QLabel>
 
-#include "model/document/vtlimage.h"
+#include "browsers/presets/dropnamecollisiondialog.h"
+#include "document/vtlimage.h"
 #include "panels/raw/rawwidget.h"
 #include "presets/preset.h"
 #include "presets/presetgroup.h"
-#include "presets/views/dropnamecollisiondialog.h"
 #include "save/savefilecollisiondialog.h"
 #include "save/savefiledialog.h"
 #include "tests/app/mainwindow/windowfixture.h"

@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <QScrollBar>
 
-#include "app/widgets/thumbnailcategoryview.h"
-#include "app/widgets/thumbnailwidget.h"
 #include "tests/app/mainwindow/windowfixture.h"
+#include "widgets/thumbnailcategoryview.h"
+#include "widgets/thumbnailwidget.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ void PrintTo(const WindowSize &row, std::ostream *out) {
 // open so that their tiles show it.
 class LeftBarTest : public LookedWindowTest, public ::testing::WithParamInterface<WindowSize> {
 protected:
-
   // A 3:2 landscape photo, as most cameras take them; its tiles wait for their pictures.
   void openPhoto(const QSize &windowSize) {
     showWindow({photo(QStringLiteral("street.jpg"), QSize(960, 640))}, windowSize);

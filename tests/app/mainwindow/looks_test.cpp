@@ -7,19 +7,19 @@
 #include <QTreeView>
 #include <QUndoStack>
 
-#include "app/widgets/thumbnailwidget.h"
+#include "browsers/looks/looksmodel.h"
+#include "browsers/looks/looksthumbnailcategoryview.h"
+#include "document/openfilemanager.h"
+#include "document/vtlimage.h"
 #include "looks/look.h"
 #include "looks/lookgroup.h"
-#include "looks/views/looksmodel.h"
-#include "looks/views/looksthumbnailcategoryview.h"
-#include "model/document/vtlimage.h"
 #include "model/qvtlparams.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/vtlparams.h"
 #include "presets/preset.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "tests/support/messagecollector.h"
-#include "views/openfilemanager.h"
+#include "widgets/thumbnailwidget.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include "document/openfilemanager.h"
 #include "model/qvtlparams.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "views/imagearea.h"
-#include "views/openfilemanager.h"
 #include "views/pageitemwidget.h"
 
 namespace {

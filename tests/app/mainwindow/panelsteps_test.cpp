@@ -1,14 +1,14 @@
 #include <QAbstractButton>
 #include <QTest>
 
-#include "app/widgets/sliderwrapper.h"
+#include "document/openfilemanager.h"
 #include "model/qvtlparams.h"
-#include "panels/strength/strengthwidget.h"
 #include "panels/tone/tonewidget.h"
 #include "presets/preset.h"
 #include "tests/app/mainwindow/windowfixture.h"
-#include "views/openfilemanager.h"
 #include "views/pageitemwidget.h"
+#include "widgets/sliderwrapper.h"
+#include "widgets/strengthwidget.h"
 
 namespace {
 

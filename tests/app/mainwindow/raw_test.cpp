@@ -10,12 +10,12 @@
 
 #include "app/raweditor/raweditorwindow.h"
 #include "app/raweditor/ui_raweditorwindow.h"
+#include "document/openfilemanager.h"
 #include "platform/params/vtlrawparams.h"
 #include "platform/raw/vtlrawengine.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "tests/platform/fixtures/raw_fixtures.h"
 #include "tests/support/messagecollector.h"
-#include "views/openfilemanager.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 
+#include "document/openfilemanager.h"
 #include "panels/base/globaloperationsmanager.h"
-#include "panels/strength/strengthwidget.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "tests/support/messagecollector.h"
 #include "views/imagearea.h"
-#include "views/openfilemanager.h"
 #include "views/pagegridview.h"
 #include "views/pageitemwidget.h"
+#include "widgets/strengthwidget.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include "document/openfilemanager.h"
 #include "tests/app/mainwindow/windowfixture.h"
-#include "views/openfilemanager.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 
 #include <ostream>
 
-#include "app/environment/environment.h"
 #include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/ui_mainwindow.h"
 #include "app/mainwindow/vtlmainwindow.h"
+#include "environment/environment.h"
 #include "save/vtlsavefilestask.h"
 #include "tests/support/programlook.h"
 #include "tests/support/tempdir.h"
@@ -39,8 +39,8 @@ class TestWindow : public VTLMainWindow {
 public:
   using TaskFactory = std::function<QSharedPointer<VtlSaveFilesTask>(const QList<SharedVtlImage> &)>;
   using VTLMainWindow::openFileManager;
-  using VTLMainWindow::startupOptions;
   using VTLMainWindow::presetManager;
+  using VTLMainWindow::startupOptions;
   using VTLMainWindow::ui;
   using VTLMainWindow::VTLMainWindow;
   // Drag events reach a widget only through a running drag, so the tests call the handlers themselves.

@@ -3,7 +3,7 @@
 #include <QFileOpenEvent>
 #include <QSignalSpy>
 
-#include "app/singleinstance/vtlapplication.h"
+#include "singleinstance/vtlapplication.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QTemporaryDir>
 
-#include "app/environment/environment.h"
-#include "app/singleinstance/vtlapplication.h"
+#include "environment/environment.h"
+#include "singleinstance/vtlapplication.h"
 
 // The program's tests run inside the program's own application object, with user folders of their own.
 int main(int argc, char **argv) {

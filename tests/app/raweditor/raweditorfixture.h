@@ -10,14 +10,14 @@
 
 #include <memory>
 
-#include "app/environment/environment.h"
 #include "app/raweditor/raweditorwindow.h"
-#include "model/document/vtlimage.h"
+#include "document/openfilemanager.h"
+#include "document/vtlimage.h"
+#include "environment/environment.h"
 #include "platform/raw/vtlrawengine.h"
 #include "tests/platform/fixtures/raw_fixtures.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
-#include "views/openfilemanager.h"
 
 // Small DNG originals and an editor over them, with the process's RAW library as the program loads it.
 class RawEditorTest : public ::testing::Test {

@@ -12,12 +12,12 @@
 #include <QUndoStack>
 
 #include "app/raweditor/ui_raweditorwindow.h"
-#include "model/document/imageloader.h"
+#include "document/imageloader.h"
+#include "document/openfilemanager.h"
 #include "panels/raw/rawwidget.h"
 #include "platform/params/vtlrawparams.h"
 #include "tests/app/raweditor/raweditorfixture.h"
 #include "views/filmstripwidget.h"
-#include "views/openfilemanager.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "faceengine/engine/beautyconfig.h"
 #include "faceengine/engine/beautylibrary.h"
@@ -114,64 +115,201 @@ TEST(RecommendationTables, EyeTablesAndForestKeepTheirPromises) {
 
 namespace {
 
-// A landmark locator that answers each face as the test says: its code and whether it gives points.
-struct ScriptedLocator {
-  LandmarkLocator base;
-  std::int32_t faces = 0;
-  std::int32_t points[2 * 250] = {};
+// A landmark locator that answers each face as the test says. Faces are scripted by id: whether the
+// locator takes the face, the code of its result and what points the result has. Result r's placed
+// point k is (100 r + k, 200 + r), so a face's points tell which result it was given.
+enum class Points { None, Placed, NeverPlaced };
+
+struct FaceScript {
+  std::int32_t id;
+  FaceEngineStatus setCode;
+  FaceEngineStatus resultCode;
+  Points points;
 };
 
-const FaceEngineStatus kScript[3] = {101, -102, 0};
+struct ScriptedLocator {
+  LandmarkLocator base;
+  const FaceScript *script = nullptr;
+  int scriptCount = 0;
+  std::vector<LandmarkLocatorFace> offered;
+  std::vector<FaceScript> taken;
+  std::vector<std::int32_t> points;
+  bool detected = false;
+};
+
 ScriptedLocator g_locator;
 
-void destroyLocator(LandmarkLocator *) {}
-FaceEngineStatus setFace(LandmarkLocator *locator, const LandmarkLocatorFace *) {
-  reinterpret_cast<ScriptedLocator *>(locator)->faces += 1;
-  return FaceStatus_Ok;
+const FaceScript *scriptOf(std::int32_t id) {
+  for (int i = 0; i < g_locator.scriptCount; ++i)
+    if (g_locator.script[i].id == id)
+      return &g_locator.script[i];
+  return nullptr;
 }
-std::int32_t resultCount(LandmarkLocator *locator) {
-  return reinterpret_cast<ScriptedLocator *>(locator)->faces;
+
+void destroyLocator(LandmarkLocator *) {}
+FaceEngineStatus setFace(LandmarkLocator *, const LandmarkLocatorFace *face) {
+  g_locator.offered.push_back(*face);
+  const FaceScript *script = scriptOf(face->faceId);
+  const FaceScript answer =
+      script ? *script : FaceScript{face->faceId, FaceStatus_Ok, FaceStatus_Ok, Points::Placed};
+  if (answer.setCode == FaceStatus_Ok)
+    g_locator.taken.push_back(answer);
+  return answer.setCode;
+}
+std::int32_t resultCount(LandmarkLocator *) {
+  return static_cast<std::int32_t>(g_locator.taken.size());
 }
 FaceEngineStatus detect(LandmarkLocator *, const BeautyImage *) {
+  g_locator.detected = true;
   return FaceStatus_Ok;
 }
-FaceEngineStatus landmarks(LandmarkLocator *locator, std::int32_t index, const std::int32_t **points,
+FaceEngineStatus landmarks(LandmarkLocator *, std::int32_t index, const std::int32_t **points,
                            std::int32_t *count) {
-  *points = reinterpret_cast<ScriptedLocator *>(locator)->points;
-  *count = kScript[index] == -102 ? 0 : 250;
-  return kScript[index];
+  *points = nullptr;
+  *count = 0;
+  if (index < 0 || index >= resultCount(nullptr))
+    return -102;
+  const FaceScript &face = g_locator.taken[static_cast<std::size_t>(index)];
+  g_locator.points.assign(2 * 62, 0);
+  for (int k = 0; face.points == Points::Placed && k < 62; ++k) {
+    g_locator.points[static_cast<std::size_t>(2 * k)] = 100 * index + k;
+    g_locator.points[static_cast<std::size_t>(2 * k + 1)] = 200 + index;
+  }
+  if (face.points != Points::None) {
+    *points = g_locator.points.data();
+    *count = 62;
+  }
+  return face.resultCode;
 }
-const LandmarkLocatorOperations kLocatorOperations = {&destroyLocator, &setFace, &resultCount, nullptr,
-                                                      nullptr,         &detect,  &landmarks, nullptr, nullptr, nullptr};
+LandmarkLocatorOperations scriptedOperations() {
+  LandmarkLocatorOperations operations{};
+  operations.destroy = &destroyLocator;
+  operations.setFace = &setFace;
+  operations.getResultCount = &resultCount;
+  operations.detect = &detect;
+  operations.getLandmarks = &landmarks;
+  return operations;
+}
+const LandmarkLocatorOperations kLocatorOperations = scriptedOperations();
 FaceEngineStatus createLocator(FaceAllocator *, const LandmarkLocatorParams *, LandmarkLocator **out) {
   g_locator.base.operations = &kLocatorOperations;
-  g_locator.faces = 0;
-  for (int i = 0; i < 250; ++i) {
-    g_locator.points[2 * i] = 100 + i;
-    g_locator.points[2 * i + 1] = 50;
-  }
   *out = &g_locator.base;
   return FaceStatus_Ok;
 }
-const LandmarkLocatorModule kScriptedModule = {nullptr, nullptr, &createLocator};
+LandmarkLocatorModule scriptedModule() {
+  LandmarkLocatorModule module{};
+  module.create = &createLocator;
+  return module;
+}
+const LandmarkLocatorModule kScriptedModule = scriptedModule();
 
-// Lower-quality results are results, and a face without one loses only its own blocks.
-TEST_F(EngineImageTest, AFaceWithoutLandmarksLeavesTheOthersTheirs) {
-  LandmarkLocator_InstallModule(&kScriptedModule);
+class ScriptedLocatorTest : public EngineImageTest {
+protected:
+  void SetUp() override {
+    EngineImageTest::SetUp();
+    g_locator = ScriptedLocator{};
+    LandmarkLocator_InstallModule(&kScriptedModule);
+  }
+  void TearDown() override {
+    LandmarkLocator_InstallModule(nullptr);
+    EngineImageTest::TearDown();
+  }
+  void script(const FaceScript *faces, int count) {
+    g_locator.script = faces;
+    g_locator.scriptCount = count;
+  }
+};
+
+// Each face's result is its own: a face the locator refuses, does not fit or gives no points for keeps
+// its box and eyes without blocks, and every other face keeps the landmarks of its own result, also
+// after a refused face has shifted the locator's numbering.
+TEST_F(ScriptedLocatorTest, AFaceWithoutLandmarksLeavesTheOthersTheirs) {
+  const FaceScript faces[] = {
+      {1, FaceStatus_Ok, 101, Points::Placed},                // lower quality: still landmarks (result 0)
+      {2, FaceStatus_Ok, -102, Points::None},                 // unfitted after the locator ran out of memory
+      {3, -103, FaceStatus_Ok, Points::Placed},               // refused: no result at all
+      {4, FaceStatus_Ok, FaceStatus_Ok, Points::None},        // fitted without points
+      {5, FaceStatus_Ok, 102, Points::Placed},                // lost but with points (result 3)
+      {6, FaceStatus_Ok, FaceStatus_Ok, Points::NeverPlaced}, // not fitted: its points are all zero
+  };
+  script(faces, 6);
+  TestPicture picture(760, 480);
+  VTL_FACE given[6];
+  for (int i = 0; i < 6; ++i)
+    given[i] = faceWithEyes(i + 1, {40 + 120 * i, 100}, {80 + 120 * i, 100});
+  ASSERT_EQ(FaceEngine_ImportFaces(m_engine, given, 6, &m_list, &m_count), FaceStatus_Ok);
+  FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count);
+  EXPECT_EQ(g_locator.offered.size(), 6u) << "every face reaches the locator";
+  EXPECT_TRUE(g_locator.detected);
+  struct Expected {
+    bool landmarks;
+    std::int32_t firstX;
+  };
+  const Expected expected[] = {{true, 0}, {false, 0}, {false, 0}, {false, 0}, {true, 300}, {false, 0}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i + 1);
+    const VTL_FACE &face = m_list[i];
+    EXPECT_EQ(face.id, given[i].id);
+    EXPECT_EQ(face.x, given[i].x) << "the box stays";
+    EXPECT_EQ(face.width, given[i].width);
+    EXPECT_EQ(face.eye1.x, given[i].eye1.x) << "the eyes stay";
+    EXPECT_EQ(face.eye2.y, given[i].eye2.y);
+    ASSERT_EQ(face.landmarks != nullptr, expected[i].landmarks);
+    EXPECT_EQ(face.keyPoints != nullptr, expected[i].landmarks);
+    EXPECT_EQ(face.landmarkCount, expected[i].landmarks ? 250 : 0);
+    if (expected[i].landmarks) {
+      EXPECT_EQ(face.landmarks[0].x, expected[i].firstX);
+      EXPECT_EQ(face.landmarks[61].x, expected[i].firstX + 61);
+      EXPECT_EQ(face.keyPoints[12].x, expected[i].firstX + 12) << "the key points follow the landmarks";
+    }
+  }
+}
+
+// A face whose eyes the detector did not find still reaches the locator, from its box alone, and takes
+// its eyes from the eye contours of its landmarks; a face the user placed by its eyes is handed over
+// with them.
+TEST_F(ScriptedLocatorTest, EyesTheDetectorMissedComeFromTheLandmarks) {
   TestPicture picture(640, 480);
-  VTL_FACE faces[3] = {faceWithEyes(0, {100, 100}, {150, 100}), faceWithEyes(0, {300, 100}, {350, 100}),
-                       faceWithEyes(0, {500, 100}, {550, 100})};
-  ASSERT_EQ(FaceEngine_ImportFaces(m_engine, faces, 3, &m_list, &m_count), FaceStatus_Ok);
-  // The classifier is not built in yet, so the analysis ends unsupported after the landmarks.
+  VTL_FACE faces[2] = {faceWithEyes(1, {100, 100}, {150, 100}), VTL_FACE{}};
+  faces[1].id = 2;
+  faces[1].x = 300;
+  faces[1].y = 150;
+  faces[1].width = faces[1].height = 120;
+  ASSERT_EQ(FaceEngine_ImportFaces(m_engine, faces, 2, &m_list, &m_count), FaceStatus_Ok);
+  FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count);
+  ASSERT_EQ(g_locator.offered.size(), 2u);
+  const LandmarkLocatorFace &placed = g_locator.offered[0];
+  EXPECT_EQ(placed.eye1X, 100);
+  EXPECT_EQ(placed.eye2X, 150);
+  EXPECT_EQ(placed.eye1Y, 100);
+  const LandmarkLocatorFace &boxOnly = g_locator.offered[1];
+  EXPECT_EQ(boxOnly.x, 300);
+  EXPECT_EQ(boxOnly.width, 120);
+  EXPECT_EQ(boxOnly.eye1X, 0);
+  EXPECT_EQ(boxOnly.eye2Y, 0);
+  // The placed face keeps the user's eyes; the other's are the means of points 12..17 and 18..23.
+  EXPECT_EQ(m_list[0].eye1.x, 100);
+  EXPECT_EQ(m_list[0].eye2.x, 150);
+  ASSERT_NE(m_list[1].landmarks, nullptr);
+  EXPECT_EQ(m_list[1].eye1.x, 114);
+  EXPECT_EQ(m_list[1].eye1.y, 201);
+  EXPECT_EQ(m_list[1].eye2.x, 120);
+  EXPECT_EQ(m_list[1].eye2.y, 201);
+}
+
+// Without any face the locator can take, nothing is located, no face keeps blocks and the analysis
+// goes on with the classification.
+TEST_F(ScriptedLocatorTest, ALocatorThatTakesNoFaceLeavesEveryFaceWithoutBlocks) {
+  const FaceScript faces[] = {{1, -103, FaceStatus_Ok, Points::Placed}};
+  script(faces, 1);
+  TestPicture picture(640, 480);
+  VTL_FACE face = faceWithEyes(1, {100, 100}, {150, 100});
+  ASSERT_EQ(FaceEngine_ImportFaces(m_engine, &face, 1, &m_list, &m_count), FaceStatus_Ok);
+  // The classifier is not built in yet, so the analysis ends there.
   EXPECT_EQ(FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count), FaceStatus_Unsupported);
-  LandmarkLocator_InstallModule(nullptr);
-  ASSERT_NE(m_list[0].landmarks, nullptr);
-  EXPECT_EQ(m_list[0].landmarkCount, 250);
-  EXPECT_EQ(m_list[0].keyPoints[12].x, 112) << "the key points follow the located landmarks";
-  EXPECT_EQ(m_list[1].landmarks, nullptr);
-  EXPECT_EQ(m_list[1].keyPoints, nullptr);
-  ASSERT_NE(m_list[2].landmarks, nullptr);
-  EXPECT_EQ(m_list[2].landmarks[3].x, 103);
+  EXPECT_FALSE(g_locator.detected) << "no detection without a face";
+  EXPECT_EQ(m_list[0].landmarks, nullptr);
+  EXPECT_EQ(m_list[0].eye1.x, 100);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "document/sfbfacesmodel.h"
 #include "model/appstatemanager.h"
-#include "model/document/sfbfacesmodel.h"
 #include "panels/beautify/faceselectionwidget.h"
 #include "tests/panels/facephoto.h"
 #include "tests/support/finedetail.h"

@@ -13,6 +13,7 @@
 #include "platform/engine/facepicture.h"
 #include "platform/io/imagereader.h"
 #include "platform/ivtlplatform.h"
+#include "tests/platform/fixtures/platformlogcollector.h"
 
 namespace {
 
@@ -191,27 +192,55 @@ TEST_F(FaceAdapterTest, TheAspectGuardRefusesMoreThanTwentyToOne) {
   EXPECT_TRUE(m_adapter.detectAndAnalyseFaces(accepted.descriptor, true, true, &session(), nullptr, 0));
 }
 
+TEST_F(FaceAdapterTest, DetectedFacesGetLandmarksAndRecommendations) {
+  ImageReadRequest read;
+  ImageReadResult photo;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
+  ASSERT_TRUE(
+      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0));
+  VTL_FACE *faces = nullptr;
+  int count = 0;
+  ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
+  ASSERT_EQ(count, 1);
+  const VTL_FACE &face = faces[0];
+  ASSERT_NE(face.landmarks, nullptr);
+  EXPECT_EQ(face.landmarkCount, 250);
+  // The eye contours lie in the upper half of the box.
+  for (int k = 12; k < 24; ++k) {
+    EXPECT_GT(face.landmarks[k].x, face.x) << k;
+    EXPECT_LT(face.landmarks[k].x, face.x + face.width) << k;
+    EXPECT_GT(face.landmarks[k].y, face.y) << k;
+    EXPECT_LT(face.landmarks[k].y, face.y + face.height / 2 + face.height / 8) << k;
+  }
+  ASSERT_EQ(session().faceState().configurations.size(), 1u);
+  EXPECT_EQ(session().faceState().configurations[0].eyeEnhanceLevel, 100);
+}
+
 FaceEngineStatus createNoLocator(FaceAllocator *, const LandmarkLocatorParams *, LandmarkLocator **) {
   return FaceStatus_Unsupported;
 }
 const LandmarkLocatorModule kNoLocatorModule = {nullptr, nullptr, &createNoLocator};
 
-TEST_F(FaceAdapterTest, DetectedFacesStayWithoutLandmarksAndGetRecommendations) {
+// A face left without landmarks stays in the list with its box and eyes, and the log says so.
+TEST_F(FaceAdapterTest, AFaceWithoutLandmarksStaysAndIsReported) {
   ImageReadRequest read;
   ImageReadResult photo;
   ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
+  PlatformLogCollector log;
   LandmarkLocator_InstallModule(&kNoLocatorModule);
-  const bool analysed =
+  const bool done =
       m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0);
   LandmarkLocator_InstallModule(nullptr);
-  ASSERT_TRUE(analysed);
+  ASSERT_TRUE(done);
   VTL_FACE *faces = nullptr;
   int count = 0;
   ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
-  ASSERT_EQ(count, 1) << "the analysis without landmarks keeps the face";
+  ASSERT_EQ(count, 1);
   EXPECT_EQ(faces[0].landmarkCount, 0);
-  ASSERT_EQ(session().faceState().configurations.size(), 1u);
-  EXPECT_EQ(session().faceState().configurations[0].eyeEnhanceLevel, 100);
+  EXPECT_GT(faces[0].width, 50);
+  EXPECT_NE(faces[0].eye1.x, 0);
+  EXPECT_TRUE(log.has({"1 of 1 faces have no landmarks", "face ids 1"}));
+  EXPECT_EQ(session().faceState().configurations.size(), 1u);
 }
 
 TEST_F(FaceAdapterTest, UserFacesKeepTheirIdsAndMovingAnEyeMovesTheBox) {
@@ -240,6 +269,88 @@ TEST_F(FaceAdapterTest, UserFacesKeepTheirIdsAndMovingAnEyeMovesTheBox) {
   EXPECT_EQ(faces[1].id, 5);
   EXPECT_EQ(faces[1].width, 220);
   EXPECT_EQ(faces[0].width, 110);
+}
+
+// A landmark locator that keeps the faces it is handed and places every face's eye contours at 45 % of
+// its box from the top, at 30 % and 70 % of its width.
+std::vector<LandmarkLocatorFace> g_handed;
+std::int32_t g_points[2 * 62];
+
+void keepNothing(LandmarkLocator *) {}
+FaceEngineStatus takeFace(LandmarkLocator *, const LandmarkLocatorFace *face) {
+  g_handed.push_back(*face);
+  return FaceStatus_Ok;
+}
+std::int32_t handedCount(LandmarkLocator *) {
+  return static_cast<std::int32_t>(g_handed.size());
+}
+FaceEngineStatus fitAll(LandmarkLocator *, const BeautyImage *) {
+  return FaceStatus_Ok;
+}
+FaceEngineStatus eyeContours(LandmarkLocator *, std::int32_t index, const std::int32_t **points,
+                             std::int32_t *count) {
+  const LandmarkLocatorFace &f = g_handed.at(static_cast<std::size_t>(index));
+  for (int k = 0; k < 62; ++k) {
+    const bool second = k >= 18 && k < 24;
+    g_points[2 * k] = f.x + f.width * (second ? 70 : 30) / 100;
+    g_points[2 * k + 1] = f.y + f.height * 45 / 100;
+  }
+  *points = g_points;
+  *count = 62;
+  return FaceStatus_Ok;
+}
+LandmarkLocatorOperations recordingOperations() {
+  LandmarkLocatorOperations operations{};
+  operations.destroy = &keepNothing;
+  operations.setFace = &takeFace;
+  operations.getResultCount = &handedCount;
+  operations.detect = &fitAll;
+  operations.getLandmarks = &eyeContours;
+  return operations;
+}
+const LandmarkLocatorOperations kRecordingOperations = recordingOperations();
+LandmarkLocator g_recording{};
+FaceEngineStatus createRecording(FaceAllocator *, const LandmarkLocatorParams *, LandmarkLocator **out) {
+  g_recording.operations = &kRecordingOperations;
+  *out = &g_recording;
+  return FaceStatus_Ok;
+}
+LandmarkLocatorModule recordingModule() {
+  LandmarkLocatorModule module{};
+  module.create = &createRecording;
+  return module;
+}
+const LandmarkLocatorModule kRecordingModule = recordingModule();
+
+// Without an eye search the detector finds the portrait's face but no eyes: the face still reaches the
+// locator, without made-up eyes, and its eyes then come from its landmarks instead of its box.
+TEST_F(FaceAdapterTest, AFaceWhoseEyesWereNotFoundTakesThemFromItsLandmarks) {
+  ImageReadRequest read;
+  ImageReadResult photo;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
+  g_handed.clear();
+  FaceDetector_SetEyeSearch(nullptr);
+  LandmarkLocator_InstallModule(&kRecordingModule);
+  const bool done =
+      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0);
+  LandmarkLocator_InstallModule(nullptr);
+  FaceEyeCascade_Install();
+  ASSERT_TRUE(done);
+  VTL_FACE *faces = nullptr;
+  int count = 0;
+  ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(g_handed.size(), 1u) << "the detected face reaches the locator";
+  EXPECT_EQ(g_handed[0].eye1X, 0);
+  EXPECT_EQ(g_handed[0].eye2Y, 0);
+  const VTL_FACE &face = faces[0];
+  ASSERT_NE(face.landmarks, nullptr);
+  EXPECT_EQ(face.landmarkCount, 250);
+  // The photo is smaller than the locator's copy, so its points are in the photo's pixels already.
+  EXPECT_NEAR(face.eye1.x, face.x + face.width * 30 / 100, 2);
+  EXPECT_NEAR(face.eye2.x, face.x + face.width * 70 / 100, 2);
+  EXPECT_NEAR(face.eye1.y, face.y + face.height * 45 / 100, 2);
+  EXPECT_NEAR(face.eye2.y, face.y + face.height * 45 / 100, 2);
 }
 
 } // namespace

@@ -284,13 +284,13 @@ TEST(ParamsEngine, FeatureTests) {
 }
 
 struct ViewSource {
-  VTLParams blocks[4];
-  LayerMask masks[4];
+  VTLParams blocks[kParamLayerCount];
+  LayerMask masks[kParamLayerCount];
   CropFrame crop;
   VTL_FACE face;
   ViewSource() {
     setDefaultParams(blocks[0]);
-    for (int i = 1; i < 4; ++i)
+    for (int i = 1; i < kParamLayerCount; ++i)
       resetLayerParams(blocks[i]);
     masks[0].type = 1;
     face.id = 3;
@@ -298,7 +298,7 @@ struct ViewSource {
   }
   EngineView view() const {
     EngineView v;
-    v.count = 4;
+    v.count = kParamLayerCount;
     v.blocks = blocks;
     v.masks = masks;
     v.cropFrame = &crop;

@@ -8,8 +8,8 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include "app/singleinstance/messageframer.h"
 #include "hostedition/hostmessages.h"
+#include "singleinstance/messageframer.h"
 #include "tests/platform/fixtures/raw_fixtures.h"
 
 namespace fs = std::filesystem;

@@ -7,8 +7,8 @@
 
 #include <QByteArray>
 
-#include "app/singleinstance/messageframer.h"
 #include "hostedition/hostmessages.h"
+#include "singleinstance/messageframer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size < 1)

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "faceengine/kit/md5.h"
 #include "platform/looks/builtinlooks.h"
+#include "platform/looks/lookid.h"
 #include "platform/looks/lookregistry.h"
 #include "platform/params/lutkey.h"
 #include "tests/platform/fixtures/platformlogcollector.h"
@@ -29,11 +29,13 @@ void put(const fs::path &path, const std::string &text = kIdentity2) {
 
 TEST(LookIds, Md5OfRelativePaths) {
   // RFC 1321's test suite, and a text that needs two final blocks.
-  EXPECT_EQ(md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
-  EXPECT_EQ(md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_EQ(md5Hex("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
-  EXPECT_EQ(md5Hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+  EXPECT_EQ(lookIdOf(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(lookIdOf("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(lookIdOf("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
+  EXPECT_EQ(lookIdOf("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
             "57edf4a22be3c955ac49da2e2107b67a");
+  // A path is digested as its UTF-8 bytes.
+  EXPECT_EQ(lookIdOf("Output/Vantelo/Couleur/\xC3\x89t\xC3\xA9 chaud.cube"), "f0be525582d505dff0366dd5e14439a6");
 }
 
 TEST(LookRegistryScan, RegistersBuiltInsOneLevelBelowEachFolderAndUserLooksAtAnyDepth) {
@@ -58,7 +60,7 @@ TEST(LookRegistryScan, RegistersBuiltInsOneLevelBelowEachFolderAndUserLooksAtAny
   ASSERT_TRUE(registry.scanLookFolders(false));
   std::vector<std::string> builtin;
   for (const auto &[id, path] : registry.builtinLooks()) {
-    EXPECT_EQ(id, md5Hex(path));
+    EXPECT_EQ(id, lookIdOf(path));
     builtin.push_back(path);
   }
   std::sort(builtin.begin(), builtin.end());
@@ -70,7 +72,7 @@ TEST(LookRegistryScan, RegistersBuiltInsOneLevelBelowEachFolderAndUserLooksAtAny
   // "." as one level below.
   std::vector<std::string> custom;
   for (const auto &[id, path] : registry.customLooks()) {
-    EXPECT_EQ(id, md5Hex(path));
+    EXPECT_EQ(id, lookIdOf(path));
     custom.push_back(path);
   }
   std::sort(custom.begin(), custom.end());
@@ -95,7 +97,7 @@ TEST(LookRegistryLoad, CachesTablesAndSkipsUnreadableLooks) {
   LookRegistry registry(plugin.path().string(), looks.path().string());
   registry.scanLookFolders(false);
 
-  const std::string id = md5Hex("Input/Warm/a.cube");
+  const std::string id = lookIdOf("Input/Warm/a.cube");
   const auto first = registry.lookById(id, false);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->size, 2);
@@ -106,15 +108,15 @@ TEST(LookRegistryLoad, CachesTablesAndSkipsUnreadableLooks) {
   EXPECT_EQ(registry.cachedCount(), 1u);
 
   fs::remove(looks.path() / "Input" / "Warm" / "gone.cube");
-  EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/gone.cube"), false), nullptr);
-  EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/a.cube"), true), first)
+  EXPECT_EQ(registry.lookById(lookIdOf("Input/Warm/gone.cube"), false), nullptr);
+  EXPECT_EQ(registry.lookById(lookIdOf("Input/Warm/a.cube"), true), first)
       << "the cache serves either registry";
-  EXPECT_EQ(registry.lookById(md5Hex("nothing.cube"), false), nullptr);
+  EXPECT_EQ(registry.lookById(lookIdOf("nothing.cube"), false), nullptr);
   EXPECT_EQ(registry.lookByKey(LutKey{}, false), nullptr);
 
   {
     const PlatformLogCollector log;
-    EXPECT_EQ(registry.lookById(md5Hex("Input/Warm/broken.cube"), false), nullptr);
+    EXPECT_EQ(registry.lookById(lookIdOf("Input/Warm/broken.cube"), false), nullptr);
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_TRUE(log.has({"broken.cube"}));
   }
@@ -127,7 +129,7 @@ TEST(LookRegistryLoad, AnUnreadableLookIsReadAgainOnlyOnceItsFileChanges) {
   put(broken, "LUT_3D_SIZE 2\n0 0 0\n");
   LookRegistry registry(plugin.path().string(), looks.path().string());
   registry.scanLookFolders(false);
-  const std::string id = md5Hex("Input/Warm/broken.cube");
+  const std::string id = lookIdOf("Input/Warm/broken.cube");
 
   const PlatformLogCollector log;
   for (int correction = 0; correction < 3; ++correction) {
@@ -155,7 +157,8 @@ TEST(LookRegistryLoad, ConcurrentRequestsReadALookOnce) {
     threads.emplace_back([&] {
       for (int round = 0; round < 20; ++round) {
         for (int i = 0; i < 8; ++i) {
-          ASSERT_NE(registry.lookById(md5Hex("Output/Set/l" + std::to_string(i) + ".cube"), false), nullptr);
+          ASSERT_NE(registry.lookById(lookIdOf("Output/Set/l" + std::to_string(i) + ".cube"), false),
+                    nullptr);
         }
       }
     });
@@ -170,7 +173,7 @@ TEST(LookRegistryLoad, ACacheFullOfLooksLetsGoOfTheOnesUsedLongestAgo) {
   // A look browser renders every look of a large folder through one platform: the cache must not keep
   // them all. Here the budget is three tables of two points.
   TempDir plugin, looks;
-  const auto id = [](int i) { return md5Hex("Output/Set/l" + std::to_string(i) + ".cube"); };
+  const auto id = [](int i) { return lookIdOf("Output/Set/l" + std::to_string(i) + ".cube"); };
   for (int i = 0; i < 12; ++i) {
     put(looks.path() / "Output" / "Set" / ("l" + std::to_string(i) + ".cube"));
   }
@@ -203,7 +206,7 @@ TEST(BuiltinLooks, EveryFixedIdFindsItsGeneratedFile) {
     const auto byFixedId = registry.lookById(file.fixedId, true);
     ASSERT_NE(byFixedId, nullptr) << file.relativePath;
     EXPECT_EQ(byFixedId->size, 33);
-    EXPECT_EQ(registry.lookById(md5Hex(file.relativePath), true), byFixedId) << file.relativePath;
+    EXPECT_EQ(registry.lookById(lookIdOf(file.relativePath), true), byFixedId) << file.relativePath;
     EXPECT_EQ(registry.lookByKey(guidFromHex(file.fixedId), true), byFixedId);
   }
 }

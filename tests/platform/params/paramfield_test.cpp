@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/params/lutkey.h"
+#include "platform/params/maskfield.h"
 #include "platform/params/paramfield.h"
 #include "platform/params/paramoperations.h"
 #include "platform/params/vtlparams.h"
@@ -93,6 +94,57 @@ TEST(ParamField, EveryFieldOfTheRecordHasOneRowInTheRecordsOrder) {
   EXPECT_EQ(alignUp(end, alignof(VTLParams)), sizeof(VTLParams));
   for (const ParamField &field : paramFields())
     EXPECT_EQ(&paramField(field.member), &field) << field.name;
+}
+
+TEST(ParamField, EveryFieldOfTheMaskHasOneRowWithAPlaceOfItsOwn) {
+  std::vector<Placement> placements;
+  std::set<int> places;
+  for (const ParamField &field : paramFields()) {
+    if (field.file.layer >= 0)
+      places.insert(field.file.layer);
+  }
+  for (const MaskField &field : maskFields()) {
+    placements.push_back(std::visit(
+        [](auto member) {
+          static const LayerMask mask;
+          using Type = std::decay_t<decltype(mask.*member)>;
+          const auto *base = reinterpret_cast<const char *>(&mask);
+          const auto *at = reinterpret_cast<const char *>(&(mask.*member));
+          return Placement{static_cast<std::size_t>(at - base), sizeof(Type), alignof(Type)};
+        },
+        field.member));
+    EXPECT_TRUE(places.insert(field.layerPlace).second) << field.name << " shares its place";
+    EXPECT_EQ(&maskField(field.member), &field) << field.name;
+  }
+  // The layer element's places run from 0 without a gap.
+  EXPECT_EQ(*places.rbegin() + 1, static_cast<int>(places.size()));
+  std::sort(placements.begin(), placements.end(),
+            [](const Placement &a, const Placement &b) { return a.offset < b.offset; });
+  std::size_t end = 0;
+  for (const Placement &at : placements) {
+    EXPECT_EQ(at.offset, alignUp(end, at.alignment));
+    end = at.offset + at.size;
+  }
+  EXPECT_EQ(alignUp(end, alignof(LayerMask)), sizeof(LayerMask));
+}
+
+TEST(ParamField, PresetPlacesAreDistinctAndRunWithoutAGap) {
+  std::set<int> correction = {kGradFilterCorrectionPlace};
+  std::set<int> older;
+  for (const ParamField &field : paramFields()) {
+    if (field.file.correction >= 0) {
+      EXPECT_TRUE(correction.insert(field.file.correction).second) << field.name;
+    }
+    if (field.file.older >= 0) {
+      EXPECT_TRUE(older.insert(field.file.older).second) << field.name;
+    }
+    // Every field a file keeps has a place in some element, and only those.
+    const bool placed = field.file.correction >= 0 || field.file.layer >= 0;
+    const bool profileLevel = field.member == ParamMember(&VTLParams::redeye);
+    EXPECT_EQ(placed || profileLevel, field.stored()) << field.name;
+  }
+  EXPECT_EQ(*correction.rbegin() + 1, static_cast<int>(correction.size()));
+  EXPECT_EQ(*older.rbegin() + 1, static_cast<int>(older.size()));
 }
 
 TEST(ParamField, FormsRolesAndRangesFitTheMemberTypes) {

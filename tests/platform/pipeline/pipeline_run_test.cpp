@@ -41,7 +41,7 @@ struct Layers {
   }
   EngineParamStack stack() const {
     EngineView view;
-    view.count = 4;
+    view.count = kParamLayerCount;
     view.blocks = blocks;
     view.masks = masks;
     view.cropFrame = &crop;
@@ -49,8 +49,8 @@ struct Layers {
     mapped.assignFromView(view);
     return mapped;
   }
-  VTLParams blocks[4];
-  LayerMask masks[4];
+  VTLParams blocks[kParamLayerCount];
+  LayerMask masks[kParamLayerCount];
   CropFrame crop;
 };
 

@@ -2,8 +2,8 @@
 
 #include <QRect>
 
-#include "model/document/imagemodel.h"
-#include "model/document/qvtlplatform.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
 
 int FacePlatform::getBeautifyFaces(VTL_FACE **faces, int *count) {
   *faces = beautyFaces.empty() ? nullptr : beautyFaces.data();

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/document/vtlimage.h"
+#include "document/vtlimage.h"
 #include "platform/engine/enginefacerecord.h"
 #include "platform/engine/vtlface.h"
 #include "tests/views/viewfixture.h"

@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include "document/qvtlplatform.h"
+#include "document/sfbfacesmodel.h"
 #include "model/appstatemanager.h"
-#include "model/document/qvtlplatform.h"
-#include "model/document/sfbfacesmodel.h"
 #include "tests/views/overlays/facefixture.h"
 #include "tests/views/viewevents.h"
 #include "views/imagearea.h"

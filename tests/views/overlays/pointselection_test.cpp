@@ -8,8 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "model/document/cropsettings.h"
-#include "model/document/imagemodel.h"
+#include "document/cropsettings.h"
+#include "document/imagemodel.h"
 #include "platform/pipeline/layermaskrenderer.h"
 #include "presets/gradfilterpresets.h"
 #include "tests/views/viewevents.h"

@@ -8,12 +8,12 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "document/openfilemanager.h"
 #include "tests/support/finedetail.h"
 #include "tests/support/usersandbox.h"
 #include "tests/views/browsingfixture.h"
 #include "views/filmstripthumbscache.h"
 #include "views/filmstripwidget.h"
-#include "views/openfilemanager.h"
 
 namespace {
 

@@ -1,0 +1,676 @@
+#include "document/imageloader.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <QDebug>
+#include <QDir>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QUuid>
+#include <QWeakPointer>
+
+#include "document/detectorrecords.h"
+#include "document/imagemodel.h"
+#include "document/qvtlplatform.h"
+#include "document/sfbfacesmodel.h"
+#include "environment/environment.h"
+#include "model/continuation.h"
+#include "model/executor.h"
+#include "model/qvtlparams.h"
+#include "platform/params/paramoperations.h"
+#include "presets/preset.h"
+
+namespace {
+
+constexpr int kPreviewSize = 1200;
+constexpr int kShownCorrectionPriority = 2000;
+// The upgrade found the image gone before its job could start; nothing was loaded.
+constexpr int kUpgradeSkipped = INT_MIN;
+
+QVTLParams currentParams(const SharedVtlImage &image) {
+  QSharedPointer<Preset> preset = image->preset();
+  if (preset && preset->params() != nullptr)
+    return *preset->params();
+  return QVTLParams();
+}
+
+// A reset copy of the image's record for one job, so that no two pool threads write one record.
+std::shared_ptr<VTLDetector> jobRecord(const SharedVtlImage &image) {
+  auto record = std::make_shared<VTLDetector>();
+  if (VTLDetector *own = image->detector())
+    *record = *own;
+  resetDetector(*record, record->forceAnalysis);
+  return record;
+}
+
+// The job's findings become the image's record, in the GUI thread.
+void mergeRecord(const SharedVtlImage &image, const VTLDetector &record) {
+  if (VTLDetector *own = image->detector())
+    *own = record;
+}
+
+// Everything a load reads of the image, copied in the GUI thread before the task is queued.
+struct LoadInput {
+  QString path;
+  VTLRAWParams raw;
+  bool hasRaw = false;
+  QList<VTL_FACE> faces;
+};
+
+LoadInput loadInput(const SharedVtlImage &image) {
+  LoadInput input;
+  input.path = QDir::toNativeSeparators(image->filePath());
+  if (QSharedPointer<VTLRAWParams> raw = image->rawParams()) {
+    input.raw = *raw;
+    input.hasRaw = true;
+  }
+  input.faces = image->sfbFaces();
+  return input;
+}
+
+int runLoad(QVTLPlatform *platform, const LoadInput &input) {
+  return platform->loadImage(input.path, kPreviewSize, nullptr, Environment::rawEngineHandle(),
+                             input.hasRaw ? &input.raw : nullptr, input.faces);
+}
+
+} // namespace
+
+ImageLoader::ImageLoader(int previewFirst, QObject *parent)
+    : QObject(parent), m_previewFirst(previewFirst != 0) {}
+
+ImageLoader::~ImageLoader() {
+  for (const QMetaObject::Connection &connection : qAsConst(m_rawReloadConnections))
+    disconnect(connection);
+  for (const QMetaObject::Connection &connection : qAsConst(m_correctionConnections))
+    disconnect(connection);
+  for (const QMetaObject::Connection &connection : qAsConst(m_progressConnections))
+    disconnect(connection);
+  for (const QMetaObject::Connection &connection : qAsConst(m_cropConnections))
+    disconnect(connection);
+  // The images, and with them their platforms, may go with this loader's continuations: a queued task
+  // (the cancellable loads among them) is withdrawn, a running one is waited for.
+  m_poolJobs.cancelAndWait();
+}
+
+// ---- helpers ----
+
+void ImageLoader::keepUntilSettled(FutureTable *table, const SharedVtlImage &image,
+                                   const QFuture<void> &chain) {
+  table->insert(image, chain);
+  auto *watcher = new QFutureWatcher<void>(this);
+  const QWeakPointer<VtlImage> weak = image.toWeakRef();
+  connect(watcher, &QFutureWatcherBase::finished, this, [table, weak, chain, watcher]() {
+    watcher->deleteLater();
+    const SharedVtlImage strong = weak.toStrongRef();
+    if (!strong)
+      return;
+    auto it = table->find(strong);
+    if (it != table->end() && it.value() == chain)
+      table->erase(it);
+  });
+  watcher->setFuture(chain);
+}
+
+QFuture<void> ImageLoader::whenAllSettled(const QList<QFuture<void>> &futures) {
+  QSharedPointer<DeferredFuture<void>> all = DeferredFuture<void>::create();
+  auto left = std::make_shared<int>(0);
+  for (const QFuture<void> &future : futures) {
+    if (future.isFinished())
+      continue;
+    ++*left;
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [all, left, watcher]() {
+      watcher->deleteLater();
+      if (--*left == 0)
+        all->finish();
+    });
+    watcher->setFuture(future);
+  }
+  QFuture<void> result = all->future();
+  if (*left == 0)
+    all->finish();
+  return result;
+}
+
+// ---- loading ----
+
+QFuture<void> ImageLoader::loadFull(const SharedVtlImage &image) {
+  m_unloadQueue.removeAll(image);
+  if (m_loadChains.contains(image))
+    return m_loadChains.value(image);
+
+  QFuture<void> start = Continuation::finished();
+  if (m_unloadChains.contains(image))
+    start = whenAllSettled({m_unloadChains.take(image)});
+
+  QFuture<void> loaded = Continuation::afterIn(this, start, [this, image]() { return loadLow(image); });
+  QFuture<void> activated = Continuation::afterIn(this, loaded, [this, image]() -> QFuture<void> {
+    if (image->loadStatus() != LOADED)
+      return Continuation::finished();
+    connectRawReload(image);
+    return activateCorrections(image);
+  });
+  auto self = std::make_shared<QFuture<void>>();
+  QFuture<void> chain = Continuation::afterIn(this, activated, [this, image, self]() {
+    if (image->loadStatus() == LOADED || image->loadStatus() == CORRECTED) {
+      ensureImageModel(image);
+      ensureSfbFacesModel(image);
+      image->setImages(VtlImage::LOWRES_CORRECTED);
+    }
+    auto it = m_loadChains.find(image);
+    if (it != m_loadChains.end() && it.value() == *self)
+      m_loadChains.erase(it);
+    m_loadedImages.insert(image);
+  });
+  *self = chain;
+  keepUntilSettled(&m_loadChains, image, chain);
+  return chain;
+}
+
+QFuture<void> ImageLoader::loadLow(const SharedVtlImage &image) {
+  if (image->loadStatus() == LOADED || image->loadStatus() == CORRECTED)
+    return Continuation::finished();
+  if (image->platform() == nullptr) {
+    const QVTLPlatform::Modes modes =
+        m_previewFirst ? QVTLPlatform::Modes(QVTLPlatform::LOWRES_ONLY) : QVTLPlatform::Modes();
+    image->setPlatform(new QVTLPlatform(modes, image.data()));
+  }
+  if (image->detector() == nullptr)
+    image->setDetector(newDetector());
+
+  QVTLPlatform *platform = image->platform();
+  const LoadInput input = loadInput(image);
+  const QueuedTask task =
+      runTask(image->loadPriority(), [platform, input]() { return runLoad(platform, input); });
+  m_pendingLoads.insert(image, task.id);
+
+  const QString id = task.id;
+  const QPointer<ImageLoader> self(this);
+  return Continuation::after(
+      task.future,
+      [self, image, id](int code) {
+        if (!self)
+          return;
+        self->m_cancelFlags.remove(id);
+        self->onPreviewLoaded(image, code);
+      },
+      [self, image, id]() {
+        if (!self)
+          return;
+        self->m_cancelFlags.remove(id);
+        self->onPreviewLoadCancelled(image);
+      });
+}
+
+ImageLoader::QueuedTask ImageLoader::runTask(int priority, std::function<int()> task) {
+  QueuedTask queued;
+  queued.id = QUuid::createUuid().toString();
+  CancelFlag flag = Executor::newCancelFlag();
+  queued.future = startPoolJob<int>(priority, flag, std::move(task));
+  m_cancelFlags.insert(queued.id, flag);
+  return queued;
+}
+
+bool ImageLoader::cancelTask(const QString &id) {
+  auto it = m_cancelFlags.find(id);
+  if (it == m_cancelFlags.end())
+    return false;
+  it.value()->store(true);
+  m_cancelFlags.erase(it);
+  return true;
+}
+
+void ImageLoader::onPreviewLoaded(const SharedVtlImage &image, int code) {
+  auto pending = m_pendingLoads.find(image);
+  if (pending != m_pendingLoads.end())
+    m_pendingLoads.erase(pending);
+  if (code != 0) {
+    qWarning().noquote() << "vtlplatform can't load image from " +
+                                QDir::toNativeSeparators(image->filePath()) + " with ret code " +
+                                QString::number(code);
+    releasePlatform(image);
+    image->setLoadStatus(LOAD_FAILED);
+    return;
+  }
+  QVTLPlatform *platform = image->platform();
+  bool isRaw = false;
+  QString camera;
+  QString lens;
+  int width = 0;
+  int height = 0;
+  platform->sourceInfo(&isRaw, &camera, &lens, &width, &height);
+  image->setImageSizes(QSize(width, height), platform->lowResSize());
+  image->setLoadStatus(LOADED);
+  const int kinds =
+      m_previewFirst ? VtlImage::LOWRES_ORIGINAL : (VtlImage::LOWRES_ORIGINAL | VtlImage::FULLRES_ORIGINAL);
+  image->setAvailableImages(kinds);
+  image->setImages(kinds);
+}
+
+void ImageLoader::onPreviewLoadCancelled(const SharedVtlImage &image) {
+  m_pendingLoads.remove(image);
+  releasePlatform(image);
+  image->setLoadStatus(LOAD_FAILED);
+}
+
+int ImageLoader::maxPendingLoadPriority() const {
+  int highest = 0;
+  for (auto it = m_pendingLoads.begin(); it != m_pendingLoads.end(); ++it)
+    highest = std::max(highest, it.key()->loadPriority());
+  return highest;
+}
+
+QList<SharedVtlImage> ImageLoader::loadedOrLoading() const {
+  QSet<SharedVtlImage> all = m_loadedImages;
+  for (auto it = m_loadChains.begin(); it != m_loadChains.end(); ++it)
+    all.insert(it.key());
+  for (auto it = m_displayReloads.begin(); it != m_displayReloads.end(); ++it)
+    all.insert(it.key());
+  for (const SharedVtlImage &queued : m_unloadQueue)
+    all.remove(queued);
+  return all.values();
+}
+
+void ImageLoader::connectRawReload(const SharedVtlImage &image) {
+  if (m_rawReloadConnections.contains(image))
+    return;
+  const QWeakPointer<VtlImage> weak = image.toWeakRef();
+  m_rawReloadConnections.insert(image, connect(
+                                           image.data(), &VtlImage::requestStateChange, this,
+                                           [this, weak](const SharedVtlImageState &, int props) {
+                                             if (const SharedVtlImage strong = weak.toStrongRef();
+                                                 strong && (props & RAW) != 0)
+                                               reload(strong);
+                                           },
+                                           Qt::QueuedConnection));
+}
+
+void ImageLoader::ensureImageModel(const SharedVtlImage &image) {
+  if (image->imageModel() != nullptr)
+    return;
+  auto *model = new ImageModel(image.data());
+  model->setSize(image->lowResSize(), image->fullResSize());
+  image->setImageModel(model);
+  connectCropModel(image);
+}
+
+void ImageLoader::connectCropModel(const SharedVtlImage &image) {
+  VtlImage *raw = image.data();
+  auto old = m_cropConnections.find(image);
+  if (old != m_cropConnections.end())
+    disconnect(old.value());
+  m_cropConnections.insert(image, connect(
+                                      raw, &VtlImage::requestStateChange, this,
+                                      [raw](const SharedVtlImageState &, int props) {
+                                        if ((props & CROP) != 0 && raw->imageModel() != nullptr)
+                                          raw->imageModel()->updateCrop(raw->cropSettings());
+                                      },
+                                      Qt::DirectConnection));
+  if (image->imageModel() != nullptr)
+    image->imageModel()->updateCrop(image->cropSettings());
+}
+
+void ImageLoader::ensureSfbFacesModel(const SharedVtlImage &image) {
+  if (image->sfbFacesModel() != nullptr)
+    return;
+  auto *model = new SFBFacesModel(image, image.data());
+  model->setImageModel(image->imageModel());
+  image->setSFBFacesModel(model);
+  connect(model, &SFBFacesModel::facesUpdated, image.data(), &VtlImage::setSFBFaces, Qt::DirectConnection);
+}
+
+// ---- corrections ----
+
+QFuture<void> ImageLoader::activateCorrections(const SharedVtlImage &image) {
+  const QWeakPointer<VtlImage> weak = image.toWeakRef();
+  VtlImage *raw = image.data();
+  m_correctionConnections.insert(image, connect(
+                                            raw, &VtlImage::requestStateChange, this,
+                                            [this, weak](const SharedVtlImageState &, int props) {
+                                              const SharedVtlImage strong = weak.toStrongRef();
+                                              if (!strong || (props & CORRECTIONS) == 0)
+                                                return;
+                                              applyLowResCorrections(strong);
+                                              applyFullResCorrections(strong);
+                                            },
+                                            Qt::QueuedConnection));
+  m_correctionConnections.insert(image,
+                                 connect(
+                                     raw, &VtlImage::requestSfbFacesChange, this,
+                                     [this, weak](const QList<VTL_FACE> &) {
+                                       const SharedVtlImage strong = weak.toStrongRef();
+                                       if (!strong || !hasActiveFaceFeatures(currentParams(strong).block(0)))
+                                         return;
+                                       applyLowResCorrections(strong);
+                                       applyFullResCorrections(strong);
+                                     },
+                                     Qt::QueuedConnection));
+  m_correctionConnections.insert(image, connect(
+                                            raw, &VtlImage::requestShouldComputeFullResChange, this,
+                                            [this, weak](bool shouldCompute) {
+                                              if (const SharedVtlImage strong = weak.toStrongRef())
+                                                upgradeToFullRes(strong, shouldCompute);
+                                            },
+                                            Qt::QueuedConnection));
+  applyFullResCorrections(image);
+  QFuture<void> first = applyLowResCorrections(image);
+  return Continuation::afterIn(this, first, [image]() { image->setLoadStatus(CORRECTED); });
+}
+
+QFuture<void> ImageLoader::applyLowResCorrections(const SharedVtlImage &image) {
+  if (m_lowResJobs.contains(image) || image->platform() == nullptr)
+    return Continuation::finished();
+  CorrectionJob job;
+  job.params = std::make_shared<QVTLParams>(currentParams(image));
+  const std::shared_ptr<VTLDetector> record = jobRecord(image);
+  const int priority =
+      image->visibilityStatus() == NOT_VISIBLE ? image->loadPriority() : kShownCorrectionPriority;
+  QVTLPlatform *platform = image->platform();
+  const std::shared_ptr<const QVTLParams> snapshot = job.params;
+  QFuture<void> ran = startPoolJob<void>(priority, Executor::newCancelFlag(), [platform, snapshot, record]() {
+    QVTLParams copy(*snapshot);
+    platform->applyCorrections(&copy, record.get(), false);
+  });
+  job.future =
+      Continuation::afterIn(this, ran, [this, image, record]() { return onLowResCorrected(image, record); });
+  m_lowResJobs.insert(image, job);
+  return job.future;
+}
+
+QFuture<void> ImageLoader::onLowResCorrected(const SharedVtlImage &image,
+                                             const std::shared_ptr<VTLDetector> &record) {
+  const CorrectionJob job = m_lowResJobs.take(image);
+  if (image->loadStatus() == UNLOADED) {
+    qDebug() << "ImageLoader::applyLowResCorrections callback called with an unloaded image";
+    return Continuation::finished();
+  }
+  mergeRecord(image, *record);
+  if (QVTLPlatform *platform = image->platform())
+    platform->commitResult(false);
+  image->setAvailableImages(image->availableImages() | VtlImage::LOWRES_CORRECTED);
+  image->setImages(VtlImage::LOWRES_CORRECTED);
+  if (job.params && *job.params != currentParams(image))
+    return applyLowResCorrections(image);
+  return Continuation::finished();
+}
+
+void ImageLoader::applyFullResCorrections(const SharedVtlImage &image) {
+  QVTLPlatform *platform = image->platform();
+  if (!image->shouldComputeFullRes() || (image->availableImages() & VtlImage::FULLRES_ORIGINAL) == 0 ||
+      platform == nullptr) {
+    image->setAvailableImages(image->availableImages() & ~VtlImage::FULLRES_CORRECTED);
+    return;
+  }
+  if (m_fullResJobs.contains(image))
+    return;
+  CorrectionJob job;
+  job.params = std::make_shared<QVTLParams>(currentParams(image));
+  job.done = DeferredFuture<void>::create();
+  job.future = job.done->future();
+  m_fullResJobs.insert(image, job);
+  if (!m_progressConnections.contains(image)) {
+    const QWeakPointer<VtlImage> weak = image.toWeakRef();
+    m_progressConnections.insert(image, connect(
+                                            platform, &QVTLPlatform::progress, this,
+                                            [this, weak](int current, int total) {
+                                              if (const SharedVtlImage strong = weak.toStrongRef())
+                                                onFullResProgress(strong, current, total);
+                                            },
+                                            Qt::QueuedConnection));
+  }
+  QVTLParams copy(*job.params);
+  // A request the platform refuses never reports an end; settle it here so that later requests run.
+  if (platform->applyCorrectionsAsync(&copy) != 0)
+    settleFullResJob(image);
+}
+
+void ImageLoader::settleFullResJob(const SharedVtlImage &image) {
+  auto connection = m_progressConnections.find(image);
+  if (connection != m_progressConnections.end()) {
+    disconnect(connection.value());
+    m_progressConnections.erase(connection);
+  }
+  if (m_fullResJobs.contains(image)) {
+    CorrectionJob job = m_fullResJobs.take(image);
+    job.done->finish();
+  }
+}
+
+void ImageLoader::onFullResProgress(const SharedVtlImage &image, int current, int total) {
+  if (image->loadStatus() == UNLOADED) {
+    qDebug() << "ImageLoader::onFullResProgress  called with an unloaded image";
+    return;
+  }
+  if (current < total || !m_fullResJobs.contains(image))
+    return;
+  if (current == total && image->platform() != nullptr)
+    image->platform()->commitResult(true);
+  image->setAvailableImages(image->availableImages() | VtlImage::FULLRES_CORRECTED);
+  image->setImages(VtlImage::FULLRES_CORRECTED);
+  CorrectionJob job = m_fullResJobs.take(image);
+  if (*job.params == currentParams(image)) {
+    auto connection = m_progressConnections.find(image);
+    if (connection != m_progressConnections.end()) {
+      disconnect(connection.value());
+      m_progressConnections.erase(connection);
+    }
+  } else {
+    applyFullResCorrections(image);
+  }
+  job.done->finish();
+}
+
+void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompute) {
+  if (!shouldCompute || !m_previewFirst || (image->availableImages() & VtlImage::FULLRES_ORIGINAL) != 0 ||
+      m_unloadChains.contains(image))
+    return;
+  const QFuture<void> previous =
+      whenAllSettled({m_loadChains.value(image), m_displayReloads.value(image), m_unloadChains.value(image)});
+
+  auto platformHolder = std::make_shared<QVTLPlatform *>(nullptr);
+  auto record = std::make_shared<std::shared_ptr<VTLDetector>>();
+  auto corrected = std::make_shared<std::shared_ptr<const QVTLParams>>();
+  QFuture<int> loaded = Continuation::afterIn(
+      this, previous, [this, image, platformHolder, record, corrected]() -> QFuture<int> {
+        // Unloaded or failed meanwhile: there is no preview to upgrade.
+        if (image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) {
+          QSharedPointer<DeferredFuture<int>> skipped = DeferredFuture<int>::create();
+          skipped->finish(kUpgradeSkipped);
+          return skipped->future();
+        }
+        auto *platform = new QVTLPlatform(QVTLPlatform::Modes(), image.data());
+        *platformHolder = platform;
+        *record = jobRecord(image);
+        const LoadInput input = loadInput(image);
+        const std::shared_ptr<const QVTLParams> snapshot = std::make_shared<QVTLParams>(currentParams(image));
+        *corrected = snapshot;
+        const std::shared_ptr<VTLDetector> jobDetector = *record;
+        return startPoolJob<int>(0, Executor::newCancelFlag(), [platform, input, snapshot, jobDetector]() {
+          qDebug().noquote() << "toFullRes=\"" + input.path + "\"";
+          const int code = runLoad(platform, input);
+          if (code == 0) {
+            QVTLParams preview(*snapshot);
+            platform->applyCorrections(&preview, jobDetector.get(), false);
+            QVTLParams full(*snapshot);
+            platform->applyCorrections(&full, jobDetector.get(), true);
+          }
+          return code;
+        });
+      });
+  QFuture<void> chain =
+      Continuation::afterIn(this, loaded, [this, image, platformHolder, record, corrected](int code) {
+        return onFullResLoaded(image, *platformHolder, *record, code, *corrected);
+      });
+  keepUntilSettled(&m_displayReloads, image, chain);
+  qDebug().noquote() << "m_displayReloads.insert=\"" + image->filePath() + "\"";
+}
+
+QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlatform *platform,
+                                           const std::shared_ptr<VTLDetector> &record, int code,
+                                           const std::shared_ptr<const QVTLParams> &corrected) {
+  if (code == kUpgradeSkipped)
+    return Continuation::finished();
+  if (code != 0) {
+    qDebug().noquote() << "Could not upgrade platform to full res. Image=\"" + image->filePath() + "\"";
+    if (platform != nullptr)
+      platform->deleteLater();
+    QSharedPointer<DeferredFuture<void>> failed = DeferredFuture<void>::create();
+    failed->cancel();
+    return failed->future();
+  }
+  QVTLPlatform *old = image->platform();
+  // The old platform's progress connection and any record on it end with it.
+  settleFullResJob(image);
+  image->setPlatform(platform);
+  if (record)
+    mergeRecord(image, *record);
+  if (old != nullptr) {
+    // A preview job started before the swap may still be computing on the old platform.
+    QList<QFuture<void>> users;
+    if (m_lowResJobs.contains(image))
+      users.append(m_lowResJobs.value(image).future);
+    deleteWhenUnused(image, old, users);
+  }
+  image->setAvailableImages(image->availableImages() | VtlImage::FULLRES_ORIGINAL |
+                            VtlImage::FULLRES_CORRECTED);
+  image->setImages(VtlImage::FULLRES_ORIGINAL | VtlImage::LOWRES_CORRECTED | VtlImage::FULLRES_CORRECTED);
+  // An edit made while the upgrade ran was corrected on the old platform, whose images were just
+  // replaced: correct it again on the new one.
+  if (corrected && *corrected != currentParams(image)) {
+    // A preview job still running on the old platform then ends in a new run on this one.
+    auto running = m_lowResJobs.find(image);
+    if (running != m_lowResJobs.end())
+      running->params = std::make_shared<QVTLParams>(*corrected);
+    applyFullResCorrections(image);
+    return applyLowResCorrections(image);
+  }
+  return Continuation::finished();
+}
+
+void ImageLoader::reload(const SharedVtlImage &image) {
+  // An unload waits for the reloads before it; a reload that then waited for the unload would never end.
+  if (m_unloadChains.contains(image))
+    return;
+  const QFuture<void> previous = whenAllSettled({m_displayReloads.value(image)});
+  QFuture<void> unloaded =
+      Continuation::afterIn(this, previous, [this, image]() { return unloadLevel(image, 0); });
+  QFuture<void> chain = Continuation::afterIn(this, unloaded, [this, image]() -> QFuture<void> {
+    if (m_unloadChains.contains(image))
+      return Continuation::finished();
+    return loadFull(image);
+  });
+  keepUntilSettled(&m_displayReloads, image, chain);
+}
+
+// ---- unloading ----
+
+QFuture<void> ImageLoader::unload(const SharedVtlImage &image) {
+  m_unloadQueue.removeAll(image);
+  if (m_pendingLoads.contains(image))
+    cancelTask(m_pendingLoads.take(image));
+  if (m_rawReloadConnections.contains(image))
+    disconnect(m_rawReloadConnections.take(image));
+  if (m_unloadChains.contains(image))
+    return m_unloadChains.value(image);
+
+  const QFuture<void> reloadChain = m_displayReloads.take(image);
+  const QFuture<void> loadChain = m_loadChains.take(image);
+  const QFuture<void> previous = whenAllSettled({loadChain, reloadChain});
+  QFuture<void> levelled = Continuation::afterIn(this, previous, [this, image]() {
+    dropModels(image);
+    return unloadLevel(image, 1);
+  });
+  auto self = std::make_shared<QFuture<void>>();
+  QFuture<void> chain = Continuation::afterIn(this, levelled, [this, image, self]() {
+    auto it = m_unloadChains.find(image);
+    if (it != m_unloadChains.end() && it.value() == *self)
+      m_unloadChains.erase(it);
+    m_loadedImages.remove(image);
+  });
+  *self = chain;
+  keepUntilSettled(&m_unloadChains, image, chain);
+  return chain;
+}
+
+QFuture<void> ImageLoader::unloadLevel(const SharedVtlImage &image, int level) {
+  qDebug().noquote() << "Unloading: " + image->filePath();
+  if (image->loadStatus() == CORRECTED) {
+    for (const QMetaObject::Connection &connection : m_correctionConnections.values(image))
+      disconnect(connection);
+    m_correctionConnections.remove(image);
+    image->setLoadStatus(LOADED);
+  }
+  if (image->loadStatus() != LOADED)
+    return Continuation::finished();
+  QList<QFuture<void>> jobs;
+  if (m_lowResJobs.contains(image))
+    jobs.append(m_lowResJobs.value(image).future);
+  if (m_fullResJobs.contains(image))
+    jobs.append(m_fullResJobs.value(image).future);
+  return Continuation::afterIn(this, whenAllSettled(jobs),
+                               [this, image, level]() { onUnloaded(image, level); });
+}
+
+void ImageLoader::onUnloaded(const SharedVtlImage &image, int level) {
+  if (level != 0) {
+    image->setAvailableImages(0);
+    image->setLoadStatus(UNLOADED);
+    releasePlatform(image);
+  } else {
+    // Copies first, so that the views keep showing the pictures while the file loads again.
+    image->cacheImages();
+    image->setAvailableImages(0);
+    image->setLoadStatus(UNLOADED);
+  }
+  qDebug().noquote() << "Unloading: " + image->filePath() + " complete";
+}
+
+void ImageLoader::releasePlatform(const SharedVtlImage &image) {
+  // A job its own end restarted during the unload would never report once its platform goes.
+  settleFullResJob(image);
+  QVTLPlatform *platform = image->platform();
+  image->setPlatform(nullptr);
+  image->setImages(VtlImage::ALL_IMAGES);
+  if (platform != nullptr)
+    deleteWhenUnused(image, platform, {});
+  VTLDetector *record = image->detector();
+  image->setDetector(nullptr);
+  delete record;
+}
+
+void ImageLoader::deleteWhenUnused(const SharedVtlImage &image, QVTLPlatform *platform,
+                                   QList<QFuture<void>> users) {
+  // Work outside the loader, such as a view rendering the photo's masks, may still be using it.
+  users.append(image->platformJobs().unfinished());
+  if (users.isEmpty()) {
+    platform->deleteLater();
+    return;
+  }
+  QPointer<QVTLPlatform> guarded(platform);
+  Continuation::after(whenAllSettled(users), [guarded]() {
+    if (guarded)
+      guarded->deleteLater();
+  });
+}
+
+void ImageLoader::dropModels(const SharedVtlImage &image) {
+  if (SFBFacesModel *faces = image->sfbFacesModel()) {
+    disconnect(faces, &SFBFacesModel::facesUpdated, image.data(), &VtlImage::setSFBFaces);
+    image->setSFBFacesModel(nullptr);
+    faces->deleteLater();
+  }
+  if (m_cropConnections.contains(image))
+    disconnect(m_cropConnections.take(image));
+  if (ImageModel *model = image->imageModel()) {
+    image->setImageModel(nullptr);
+    model->deleteLater();
+  }
+}
+
+void ImageLoader::queueForUnload(const SharedVtlImage &image) {
+  qDebug().noquote() << "Queued for unload: " + image->filePath();
+  m_unloadQueue.append(image);
+  while (m_unloadQueue.size() > m_unloadQueueLimit)
+    unload(m_unloadQueue.takeFirst());
+}

@@ -1,0 +1,300 @@
+#include "faceengine/analysis/mouthanalysis.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "faceengine/analysis/columnpaths.h"
+#include "faceengine/analysis/mouthregion.h"
+#include "faceengine/kit/rectgeometry.h"
+
+namespace {
+
+struct Valley {
+  std::int32_t valid, row, upper, lower;
+};
+
+struct Candidate {
+  std::int32_t row, upper, lower, ratio, left, right;
+};
+
+std::int32_t toGrid(std::int32_t v, std::int32_t step) {
+  return static_cast<std::int32_t>(Beauty_RoundShift(static_cast<std::int64_t>(v) * 1024 / step, 10));
+}
+
+bool localMaximum(const std::int32_t *p, std::int32_t c, std::int32_t d) {
+  for (std::int32_t r = c - d; r <= c + d; ++r)
+    if (p[r] > p[c])
+      return false;
+  return true;
+}
+
+bool accepted(std::int64_t s, std::int64_t h, std::int64_t t, std::int64_t mn, std::int64_t mx) {
+  return (s < 48 * h && (t < 75 * mn || (t < 80 * mn && t < 66 * mx))) ||
+         (s < 38 * h && (t < 77 * mn || (t < 82 * mn && t < 70 * mx))) ||
+         (s < 30 * h && (t < 80 * mn || (t < 88 * mn && t < 78 * mx))) || (s < 56 * h && t < 56 * mn) ||
+         (s < 53 * h && t < 70 * mn) || (s < 66 * h && t < 58 * mn);
+}
+
+// The three lines of a candidate on the smoothed grid.
+void traceLines(const BeautyImage &smooth, const Candidate &c, std::int32_t *line, std::int32_t *upper,
+                std::int32_t *lower) {
+  const std::int32_t w = static_cast<std::int32_t>(smooth.width);
+  const std::uint8_t *s = smooth.planes[0].data;
+  auto at = [s, w](std::int32_t x, std::int32_t y) { return s[static_cast<std::ptrdiff_t>(y) * w + x]; };
+  const std::int32_t from = w / 5, to = 4 * w / 5 - 1;
+  std::int32_t start = from;
+  for (std::int32_t x = from; x <= to; ++x)
+    if (at(x, c.row) < at(start, c.row))
+      start = x;
+  Beauty_TraceDarkPath(&smooth, start, c.row, w - 1, line);
+  std::int32_t upperStart = -1, lowerStart = -1;
+  for (std::int32_t x = from; x <= to; ++x) {
+    if (line[x] > c.upper && (upperStart < 0 || at(x, c.upper) > at(upperStart, c.upper)))
+      upperStart = x;
+    if (line[x] < c.lower && (lowerStart < 0 || at(x, c.lower) > at(lowerStart, c.lower)))
+      lowerStart = x;
+  }
+  Beauty_TraceBrightPathLower(&smooth, upperStart < 0 ? from : upperStart, c.upper, w - 1, upper);
+  Beauty_TraceBrightPathUpper(&smooth, lowerStart < 0 ? from : lowerStart, c.lower, w - 1, lower);
+}
+
+bool parted(const std::int32_t *u, const std::int32_t *m, const std::int32_t *lo, std::int32_t c) {
+  return u[c] < m[c] && m[c] < lo[c];
+}
+
+// Corners and mean redness ratio of one candidate; work holds 6 w + h + 2 o + 1 values.
+void measure(const BeautyImage &smooth, const std::uint8_t *cr, std::int32_t h, Candidate &c, std::int32_t *work) {
+  const std::int32_t w = static_cast<std::int32_t>(smooth.width);
+  std::int32_t *line = work, *upper = line + w, *lower = upper + w, *e1 = lower + w, *e2 = e1 + w, *ratio = e2 + w,
+               *g = ratio + w, *kernel = g + h;
+  traceLines(smooth, c, line, upper, lower);
+  const std::int32_t o = (h + 11) / 20;
+  for (std::int32_t j = 0; j < 2 * o + 1; ++j)
+    kernel[j] = j < o ? -1 : j == o ? 0 : 1;
+  auto crAt = [cr, w](std::int32_t x, std::int32_t y) { return std::int32_t(cr[static_cast<std::ptrdiff_t>(y) * w + x]); };
+  std::int32_t max1 = INT_MIN, max2 = INT_MIN;
+  for (std::int32_t x = 0; x < w; ++x) {
+    const std::int32_t q = std::min(crAt(x, upper[x]), crAt(x, lower[x])) - 128;
+    ratio[x] = q == 0 ? 1024 : (crAt(x, line[x]) - 128) * 1024 / q;
+    for (std::int32_t y = 0; y < h; ++y)
+      g[y] = crAt(x, y) - 128;
+    Beauty_ColumnCorrelate(smooth.planes[0].data, w, h, x, kernel, 2 * o + 1, g);
+    std::int32_t low = g[upper[x]];
+    for (std::int32_t y = upper[x]; y <= line[x]; ++y)
+      low = std::min(low, g[y]);
+    e1[x] = -low;
+    std::int32_t high = low;
+    for (std::int32_t y = line[x]; y <= lower[x]; ++y)
+      high = std::max(high, g[y]);
+    e2[x] = high;
+    max1 = std::max(max1, e1[x]);
+    max2 = std::max(max2, e2[x]);
+  }
+  const std::int32_t t1 = 2 * max1 / 3, t2 = 2 * max2 / 3;
+  std::int32_t left = w - 1, right = 0;
+  for (std::int32_t x = 0; x <= w - 2; ++x)
+    if (parted(upper, line, lower, x)) {
+      left = x;
+      break;
+    }
+  for (std::int32_t x = w - 2; x >= 1; --x)
+    if (parted(upper, line, lower, x)) {
+      right = x;
+      break;
+    }
+  while (left < w - 1 && e1[left] <= t1 && e2[left] <= t2)
+    ++left;
+  while (right > 0 && e1[right] <= t1 && e2[right] <= t2)
+    --right;
+  while (left > 0 && ratio[left] > 819 && parted(upper, line, lower, left))
+    --left;
+  while (right < w - 1 && ratio[right] > 819 && parted(upper, line, lower, right))
+    ++right;
+  c.left = left;
+  c.right = right;
+  if (right > left) {
+    std::int64_t sum = 0;
+    for (std::int32_t x = left; x <= right; ++x)
+      sum += ratio[x];
+    c.ratio = static_cast<std::int32_t>(sum / (right - left + 1));
+  }
+}
+
+} // namespace
+
+std::int32_t Beauty_MouthGridStep(std::int32_t width, std::int32_t height) {
+  const std::int64_t m = std::max<std::int64_t>({width, height, 1024});
+  const std::int64_t n = ((m * 256 >> 17) + 1) >> 1;
+  std::int64_t p = 1;
+  while (p * 2 <= n)
+    p *= 2;
+  return static_cast<std::int32_t>(n - p <= 2 * p - n ? p : 2 * p);
+}
+
+FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image, const BeautyFaceWork *work,
+                                     BeautyMouthAnalysis *mouth) {
+  if (!library || !image || !work || !mouth)
+    return FaceStatus_BadArgument;
+  const BeautyFace &face = work->face;
+  const std::int32_t imageW = static_cast<std::int32_t>(image->width), imageH = static_cast<std::int32_t>(image->height);
+  if (!Beauty_IntersectRects(&face.rect, &face.eyeBox1, &face.eyeBox2, imageW, imageH))
+    return FaceStatus_BadArgument;
+  if (!work->active || face.eyeBox1.width == 0 || face.eyeBox1.height == 0 || face.eyeBox2.width == 0 ||
+      face.eyeBox2.height == 0)
+    return FaceStatus_NothingFound;
+  const std::int32_t step = Beauty_MouthGridStep(imageW, imageH);
+  std::int32_t angle = 0, distance = 0;
+  Beauty_BoxCentresAngle(&face.eyeBox1, &face.eyeBox2, face.roll, &angle, &distance);
+  if (angle >= -7 && angle <= 7)
+    angle = 0;
+  BeautyPoint centre = {0, 0}, size = {0, 0};
+  Beauty_EstimateMouthCentre(&face.rect, &face.eyeBox1, &face.eyeBox2, angle, &centre, &size);
+  const std::int32_t gridCentre[2] = {toGrid(centre.x, step), toGrid(centre.y, step)};
+  const std::int32_t w = toGrid(size.x, step), h = toGrid(size.y, step);
+  // The start columns are searched in w/5 .. 4w/5-1, which is empty below 5 columns.
+  if (w < 5 || h < 3)
+    return FaceStatus_NothingFound;
+  const std::int32_t gridSize[2] = {w, h};
+  FaceAllocator *allocator = library->allocator;
+  std::uint8_t *luma = nullptr, *cr = nullptr;
+  FaceEngineStatus status =
+      Beauty_AnalyseMouthRegion(&library->allocator, image, gridCentre, gridSize, angle, step, &luma, &cr);
+  Beauty_Free(allocator, luma);
+  if (status != FaceStatus_Ok) {
+    Beauty_Free(allocator, cr);
+    return status;
+  }
+  const std::int32_t d = std::max(1, h / 10);
+  auto *profile = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(h, 4)));
+  auto *valleys = static_cast<Valley *>(Beauty_Alloc(allocator, Beauty_AllocSize(h, sizeof(Valley))));
+  if (!profile || !valleys) {
+    Beauty_Free(allocator, profile);
+    Beauty_Free(allocator, valleys);
+    Beauty_Free(allocator, cr);
+    return FaceStatus_OutOfMemory;
+  }
+  for (std::int32_t y = 0; y < h; ++y) {
+    std::int32_t sum = 0;
+    for (std::int32_t x = 0; x < w; ++x)
+      sum += cr[static_cast<std::ptrdiff_t>(y) * w + x];
+    profile[y] = sum - 128 * w;
+  }
+  std::int32_t valleyCount = 0;
+  if (d < h - d) {
+    for (std::int32_t r = d; r <= h - d - 1;) {
+      std::int32_t low = profile[r - d];
+      for (std::int32_t k = r - d + 1; k <= r + d; ++k)
+        low = std::min(low, profile[k]);
+      if (profile[r] != low) {
+        ++r;
+        continue;
+      }
+      valleys[valleyCount++] = {1, r, r, r};
+      const std::int32_t value = profile[r];
+      while (r <= h - d - 1 && profile[r] == value)
+        ++r;
+    }
+  }
+  std::int32_t validCount = 0;
+  for (std::int32_t i = 0; i < valleyCount; ++i) {
+    Valley &v = valleys[i];
+    std::int32_t best = 0;
+    for (std::int32_t y = v.row; y >= d; --y)
+      if (profile[y] > best) {
+        best = profile[y];
+        v.upper = y;
+      }
+    const bool below = v.row + 1 < h - d;
+    if (below) {
+      v.lower = v.row + 1;
+      best = 0;
+      for (std::int32_t y = v.row + 1; y <= h - d - 1; ++y)
+        if (profile[y] > best) {
+          best = profile[y];
+          v.lower = y;
+        }
+    }
+    const std::int64_t pv = profile[v.row];
+    for (std::int32_t c = v.row; c >= d; --c)
+      if (localMaximum(profile, c, d) && 10 * pv < 9 * std::int64_t(profile[c])) {
+        v.upper = c;
+        break;
+      }
+    if (below)
+      for (std::int32_t c = v.row + 1; c <= h - d - 1; ++c)
+        if (localMaximum(profile, c, d) && 10 * pv < 9 * std::int64_t(profile[c])) {
+          v.lower = c;
+          break;
+        }
+    const std::int64_t dv = w + 20 - pv / w;
+    if (dv == 0) {
+      v.valid = 0;
+      continue;
+    }
+    const std::int64_t t = 100 * (pv / dv), u = profile[v.upper] / dv, l = profile[v.lower] / dv;
+    v.valid = accepted(std::int64_t(v.lower - v.upper) * 100, h, t, std::min(u, l), std::max(u, l)) ? 1 : 0;
+    validCount += v.valid;
+  }
+  Beauty_Free(allocator, profile);
+  if (validCount == 0) {
+    Beauty_Free(allocator, valleys);
+    Beauty_Free(allocator, cr);
+    return FaceStatus_NothingFound;
+  }
+  auto *candidates = static_cast<Candidate *>(Beauty_Alloc(allocator, Beauty_AllocSize(validCount, sizeof(Candidate))));
+  BeautyImage smooth{};
+  status = candidates ? Beauty_ImageAllocGray(allocator, &smooth, static_cast<std::uint32_t>(w),
+                                              static_cast<std::uint32_t>(h))
+                      : FaceStatus_BadArgument;
+  const std::int32_t o = (h + 11) / 20;
+  auto *scratch = status == FaceStatus_Ok
+                      ? static_cast<std::int32_t *>(Beauty_Alloc(
+                            allocator, Beauty_AllocSize(6 * std::uint64_t(w) + h + 2 * o + 1, 4)))
+                      : nullptr;
+  if (status == FaceStatus_Ok && !scratch)
+    status = FaceStatus_OutOfMemory;
+  std::int32_t *lines[3] = {};
+  if (status == FaceStatus_Ok) {
+    std::int32_t n = 0;
+    for (std::int32_t i = 0; i < valleyCount; ++i)
+      if (valleys[i].valid)
+        candidates[n++] = {valleys[i].row, valleys[i].upper, valleys[i].lower, 1024, 0, 0};
+    std::memcpy(smooth.planes[0].data, cr, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    Beauty_VerticalMean5(cr, smooth.planes[0].data, w, h);
+    std::int32_t chosen = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+      measure(smooth, cr, h, candidates[i], scratch);
+      if (candidates[i].ratio < candidates[chosen].ratio)
+        chosen = i;
+    }
+    for (std::int32_t *&line : lines)
+      line = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(w, 4)));
+    if (!lines[0] || !lines[1] || !lines[2]) {
+      for (std::int32_t *line : lines)
+        Beauty_Free(allocator, line);
+      status = FaceStatus_OutOfMemory;
+    } else {
+      const Candidate &c = candidates[chosen];
+      traceLines(smooth, c, lines[2], lines[0], lines[1]);
+      Beauty_Free(allocator, mouth->upperLip);
+      Beauty_Free(allocator, mouth->lowerLip);
+      Beauty_Free(allocator, mouth->mouthLine);
+      mouth->upperLip = lines[0];
+      mouth->lowerLip = lines[1];
+      mouth->mouthLine = lines[2];
+      mouth->leftCorner = c.left;
+      mouth->rightCorner = c.right;
+      mouth->gridWidth = w;
+      mouth->faceWidth = toGrid(face.rect.width, step);
+      mouth->done = c.left < c.right ? 1 : 0;
+      status = mouth->done ? FaceStatus_Ok : FaceStatus_NothingFound;
+    }
+  }
+  Beauty_Free(allocator, scratch);
+  Beauty_ImageFree(allocator, &smooth);
+  Beauty_Free(allocator, candidates);
+  Beauty_Free(allocator, valleys);
+  Beauty_Free(allocator, cr);
+  return status;
+}

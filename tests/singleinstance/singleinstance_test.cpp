@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+#include <QtEndian>
+
+#include "singleinstance/messageframer.h"
+#include "singleinstance/singleapplicationprivate.h"
+
+namespace {
+
+// A server name of its own per test, so tests never meet each other's primary.
+QString freshName() {
+  return SingleApplicationPrivate::serverNameFor(QUuid::createUuid().toString(), "Org", "", "1.0",
+                                                 "/opt/prog", "user");
+}
+
+struct Received {
+  quint32 id;
+  QByteArray message;
+  QLocalSocket *socket;
+};
+
+// Collects what a channel emits.
+struct Recorder {
+  explicit Recorder(SingleApplicationPrivate &channel) {
+    QObject::connect(&channel, &SingleApplicationPrivate::receivedMessage,
+                     [this](quint32 id, const QByteArray &message, QLocalSocket *socket) {
+                       items.push_back({id, message, socket});
+                     });
+  }
+  std::vector<Received> items;
+};
+
+QByteArray lengthPrefix(quint32 length) {
+  QByteArray out(4, '\0');
+  qToBigEndian<quint32>(length, reinterpret_cast<uchar *>(out.data()));
+  return out;
+}
+
+// A raw client that writes exactly the given pieces, one flush each.
+std::unique_ptr<QLocalSocket> rawClient(const QString &name) {
+  auto socket = std::make_unique<QLocalSocket>();
+  socket->connectToServer(name);
+  EXPECT_TRUE(socket->waitForConnected(5000));
+  return socket;
+}
+
+void writeNow(QLocalSocket &socket, const QByteArray &bytes) {
+  socket.write(bytes);
+  socket.flush();
+  socket.waitForBytesWritten(5000);
+}
+
+} // namespace
+
+TEST(MessageFramer, MessagesSplitAtAnyByteComeOutWholeAndInOrder) {
+  const QByteArray stream = MessageFramer::frame("first") + MessageFramer::frame("") +
+                            MessageFramer::frame(QByteArray("/photos/\xc3\xa9t\xc3\xa9.jpg"));
+  for (int cut = 0; cut <= stream.size(); ++cut) {
+    MessageFramer framer;
+    ASSERT_TRUE(framer.append(stream.left(cut)));
+    QList<QByteArray> got = framer.takeMessages();
+    ASSERT_TRUE(framer.append(stream.mid(cut)));
+    got += framer.takeMessages();
+    ASSERT_EQ(got.size(), 3) << "cut at " << cut;
+    EXPECT_EQ(got[0], "first");
+    EXPECT_EQ(got[1], "");
+    EXPECT_EQ(got[2], QByteArray("/photos/\xc3\xa9t\xc3\xa9.jpg"));
+    EXPECT_FALSE(framer.hasPartialFrame());
+  }
+}
+
+TEST(MessageFramer, OversizedLengthBreaksTheStreamAndOversizedPayloadIsNotFramed) {
+  MessageFramer framer;
+  EXPECT_FALSE(framer.append(lengthPrefix(MessageFramer::maxPayloadBytes + 1) + "xx"));
+  EXPECT_TRUE(framer.isBroken());
+  EXPECT_TRUE(framer.takeMessages().isEmpty());
+  EXPECT_TRUE(MessageFramer::frame(QByteArray(MessageFramer::maxPayloadBytes + 1, 'a')).isEmpty());
+  EXPECT_EQ(MessageFramer::frame(QByteArray(MessageFramer::maxPayloadBytes, 'a')).size(),
+            MessageFramer::maxPayloadBytes + 4);
+}
+
+TEST(SingleInstance, ServerNameDependsOnEveryIdentityPartAndIsSafeAsAFileName) {
+  const QString base = SingleApplicationPrivate::serverNameFor("App", "Org", "", "1", "/p/Prog", "ann");
+  EXPECT_EQ(base.size(), 44);
+  EXPECT_FALSE(base.contains('/'));
+  EXPECT_EQ(base, SingleApplicationPrivate::serverNameFor("App", "Org", "", "1", "/P/PROG", "ann"));
+  EXPECT_NE(base, SingleApplicationPrivate::serverNameFor("App", "Org", "", "2", "/p/Prog", "ann"));
+  EXPECT_NE(base, SingleApplicationPrivate::serverNameFor("App", "Org", "", "1", "/p/Prog", "bob"));
+  EXPECT_NE(base, SingleApplicationPrivate::serverNameFor("App2", "Org", "", "1", "/p/Prog", "ann"));
+}
+
+TEST(SingleInstance, SecondariesAreNumberedAndTheirMessagesAndRepliesArrive) {
+  const QString name = freshName();
+  SingleApplicationPrivate primary(name, 1000);
+  ASSERT_TRUE(primary.start());
+  EXPECT_TRUE(primary.isPrimary());
+  EXPECT_EQ(primary.instanceId(), 0u);
+  EXPECT_FALSE(primary.sendMessage("x", 100));
+  Recorder atPrimary(primary);
+  QObject::connect(&primary, &SingleApplicationPrivate::receivedMessage,
+                   [](quint32, const QByteArray &message, QLocalSocket *socket) {
+                     SingleApplicationPrivate::writeReply(socket, "re:" + message, 5000);
+                   });
+
+  SingleApplicationPrivate first(name, 1000);
+  SingleApplicationPrivate second(name, 1000);
+  ASSERT_TRUE(first.start());
+  ASSERT_TRUE(second.start());
+  EXPECT_TRUE(first.isSecondary());
+  EXPECT_EQ(first.instanceId(), 1u);
+  EXPECT_EQ(second.instanceId(), 2u);
+  Recorder atFirst(first);
+  Recorder atSecond(second);
+
+  ASSERT_TRUE(second.sendMessage("from two", 1000));
+  ASSERT_TRUE(first.sendMessage("from one", 1000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&]() { return atFirst.items.size() == 1 && atSecond.items.size() == 1; }, 10000));
+  ASSERT_EQ(atPrimary.items.size(), 2u);
+  for (const Received &item : atPrimary.items)
+    EXPECT_EQ(item.id == 1 ? QByteArray("from one") : QByteArray("from two"), item.message);
+  EXPECT_EQ(atFirst.items[0].message, "re:from one");
+  EXPECT_EQ(atFirst.items[0].id, 0u);
+  EXPECT_EQ(atSecond.items[0].message, "re:from two");
+}
+
+TEST(SingleInstance, OnlyWholeFramesAfterAValidIntroductionAreActedOn) {
+  const QString name = freshName();
+  SingleApplicationPrivate primary(name, 1000);
+  ASSERT_TRUE(primary.start());
+  Recorder got(primary);
+
+  // Introduction and message in three pieces: one emission, once the frame is whole.
+  auto split = rawClient(name);
+  const QByteArray bytes =
+      SingleApplicationPrivate::introduction(name, 'R', 7) + MessageFramer::frame("/a/b.jpg");
+  writeNow(*split, bytes.left(10));
+  QTest::qWait(20);
+  writeNow(*split, bytes.mid(10, bytes.size() - 13));
+  QTest::qWait(20);
+  EXPECT_TRUE(got.items.empty());
+  writeNow(*split, bytes.right(3));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return !got.items.empty(); }, 10000));
+  EXPECT_EQ(got.items[0].message, "/a/b.jpg");
+  EXPECT_EQ(got.items[0].id, 7u);
+
+  // A frame cut off by the closing connection is dropped.
+  auto cut = rawClient(name);
+  writeNow(*cut,
+           SingleApplicationPrivate::introduction(name, 'R', 8) + MessageFramer::frame("/c.jpg").left(7));
+  cut->disconnectFromServer();
+  cut.reset();
+
+  // Bad introductions and an oversized frame: dropped by the primary.
+  QByteArray wrongType = SingleApplicationPrivate::introduction(name, 'R', 9);
+  wrongType[name.size()] = 'X';
+  QByteArray badChecksum = SingleApplicationPrivate::introduction(name, 'R', 9);
+  badChecksum[badChecksum.size() - 1] = static_cast<char>(badChecksum.at(badChecksum.size() - 1) ^ 0x5a);
+  const QByteArray cases[] = {
+      SingleApplicationPrivate::introduction(freshName(), 'R', 9) + MessageFramer::frame("/x.jpg"),
+      wrongType + MessageFramer::frame("/x.jpg"),
+      badChecksum + MessageFramer::frame("/x.jpg"),
+      SingleApplicationPrivate::introduction(name, 'R', 9) + lengthPrefix(MessageFramer::maxPayloadBytes + 1),
+  };
+  for (const QByteArray &bad : cases) {
+    auto client = rawClient(name);
+    writeNow(*client, bad);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return client->state() == QLocalSocket::UnconnectedState; }, 10000));
+  }
+  // A client that never introduces itself is dropped too.
+  auto silent = rawClient(name);
+  EXPECT_TRUE(QTest::qWaitFor([&]() { return silent->state() == QLocalSocket::UnconnectedState; }, 10000));
+
+  // Whatever came before, the next message is served.
+  SingleApplicationPrivate secondary(name, 1000);
+  ASSERT_TRUE(secondary.start());
+  ASSERT_TRUE(secondary.sendMessage("/after.jpg", 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return got.items.size() == 2; }, 10000));
+  EXPECT_EQ(got.items[1].message, "/after.jpg");
+}
+
+TEST(SingleInstance, AfterThePrimaryEndsTheNextStartIsPrimaryAndConnectedSecondariesHearOfIt) {
+  const QString name = freshName();
+  auto primary = std::make_unique<SingleApplicationPrivate>(name, 1000);
+  ASSERT_TRUE(primary->start());
+  SingleApplicationPrivate secondary(name, 1000);
+  ASSERT_TRUE(secondary.start());
+  QSignalSpy lost(&secondary, &SingleApplicationPrivate::connectionLost);
+  ASSERT_TRUE(secondary.sendMessage("hello", 1000));
+  QCoreApplication::processEvents();
+  primary.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return lost.count() == 1; }, 10000));
+  EXPECT_FALSE(secondary.sendMessage("again", 200));
+
+  SingleApplicationPrivate next(name, 1000);
+  ASSERT_TRUE(next.start());
+  EXPECT_TRUE(next.isPrimary());
+}
+
+TEST(SingleInstance, ALockLeftByADeadOrSilentPrimaryIsTakenOver) {
+  // A process id that no longer runs.
+  QProcess gone;
+  gone.start("true", QStringList());
+  ASSERT_TRUE(gone.waitForStarted());
+  const qint64 deadPid = gone.processId();
+  ASSERT_TRUE(gone.waitForFinished());
+  const QString appName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  const QByteArray host = QSysInfo::machineHostName().toLocal8Bit();
+  // The silent holder is this very process, which runs but has no server under that name.
+  const qint64 holders[] = {deadPid, QCoreApplication::applicationPid()};
+  for (qint64 pid : holders) {
+    const QString name = freshName();
+    QFile lock(QDir::tempPath() + "/" + name + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + '\n' + appName.toUtf8() + '\n' + host + '\n');
+    lock.close();
+    SingleApplicationPrivate next(name, 300);
+    ASSERT_TRUE(next.start());
+    EXPECT_TRUE(next.isPrimary()) << "holder " << pid;
+    SingleApplicationPrivate later(name, 1000);
+    ASSERT_TRUE(later.start());
+    EXPECT_TRUE(later.isSecondary());
+  }
+}
+
+// A handler that runs an event loop of its own (the window's modal box about handed-over files it cannot
+// open) while the start that sent the message ends: the connection it was given stays valid until it
+// returns, instead of being deleted inside that loop under the handler and the connection's own signal,
+// which crashed the primary when the box was closed.
+TEST(SingleInstance, AConnectionOutlivesAHandlerThatWaitsInAnEventLoop) {
+  const QString name = freshName();
+  SingleApplicationPrivate primary(name, 1000);
+  ASSERT_TRUE(primary.start());
+  Recorder got(primary);
+  int boxes = 0;
+  bool validAfterTheBox = false;
+  QObject::connect(&primary, &SingleApplicationPrivate::receivedMessage,
+                   [&](quint32, const QByteArray &message, QLocalSocket *socket) {
+                     if (message != "/notes.txt")
+                       return;
+                     ++boxes;
+                     const QPointer<QLocalSocket> given(socket);
+                     QEventLoop box;
+                     QTimer::singleShot(300, &box, &QEventLoop::quit);
+                     box.exec();
+                     validAfterTheBox = !given.isNull();
+                   });
+  {
+    // The start hands its message over and ends at once.
+    SingleApplicationPrivate start(name, 1000);
+    ASSERT_TRUE(start.start());
+    ASSERT_TRUE(start.sendMessage("/notes.txt", 1000));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return boxes == 1; }, 10000));
+  QTest::qWait(500);
+  EXPECT_TRUE(validAfterTheBox);
+  EXPECT_EQ(boxes, 1);
+
+  // The primary goes on serving.
+  SingleApplicationPrivate next(name, 1000);
+  ASSERT_TRUE(next.start());
+  ASSERT_TRUE(next.sendMessage("/next.jpg", 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return got.items.size() == 2; }, 10000));
+  EXPECT_EQ(got.items[1].message, "/next.jpg");
+}

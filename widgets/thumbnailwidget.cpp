@@ -1,0 +1,131 @@
+#include "widgets/thumbnailwidget.h"
+
+#include <algorithm>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int nameHeight = 20;
+// One picture width for every tile, whatever the room of its browser: a row of two then stays low enough
+// for the browsers of the side bar to show it whole, captions included.
+constexpr int pictureWidth = 120;
+constexpr int starSize = 20;
+// The height a tile without picture gives its picture, relative to its width.
+constexpr double defaultAspect = 2.0 / 3.0;
+
+} // namespace
+
+ThumbnailWidget::ThumbnailWidget(const QString &name, QWidget *parent)
+    : QWidget(parent), m_name(name), m_spinner(new QTimer(this)), m_star(new QToolButton(this)) {
+  setObjectName(QStringLiteral("thumbnailWidget"));
+  setAttribute(Qt::WA_Hover);
+  setMouseTracking(true);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  m_star->setObjectName(QStringLiteral("favoriteButton"));
+  m_star->setCheckable(true);
+  m_star->setFixedSize(starSize, starSize);
+  m_star->setCursor(Qt::PointingHandCursor);
+  m_star->setToolTip(tr("Favorite"));
+  connect(m_star, &QToolButton::clicked, this, &ThumbnailWidget::favorite);
+  m_spinner->setInterval(80);
+  connect(m_spinner, &QTimer::timeout, this, [this]() {
+    m_spinnerAngle = (m_spinnerAngle + 30) % 360;
+    update(pictureRect());
+  });
+}
+
+void ThumbnailWidget::setImage(const QImage &image) {
+  if (image.cacheKey() == m_image.cacheKey())
+    return;
+  const bool aspectChanged = image.isNull() != m_image.isNull() || image.size() != m_image.size();
+  m_image = image;
+  if (aspectChanged)
+    updateGeometry();
+  update();
+}
+
+void ThumbnailWidget::setLoading(bool loading) {
+  if (loading == m_loading)
+    return;
+  m_loading = loading;
+  if (loading && isVisible())
+    m_spinner->start();
+  else if (!loading)
+    m_spinner->stop();
+  update();
+}
+
+void ThumbnailWidget::setStarred(bool starred) {
+  m_star->setChecked(starred);
+}
+
+bool ThumbnailWidget::isStarred() const {
+  return m_star->isChecked();
+}
+
+void ThumbnailWidget::setSelected(bool selected) {
+  if (selected == m_selected)
+    return;
+  m_selected = selected;
+  style()->unpolish(this);
+  style()->polish(this);
+  update();
+}
+
+QSize ThumbnailWidget::sizeHint() const {
+  return QSize(pictureWidth, heightForWidth(pictureWidth));
+}
+
+int ThumbnailWidget::heightForWidth(int width) const {
+  const double aspect = m_image.isNull() || m_image.width() == 0
+                            ? defaultAspect
+                            : double(m_image.height()) / double(m_image.width());
+  return int(width * aspect) + nameHeight;
+}
+
+QRect ThumbnailWidget::pictureRect() const {
+  return QRect(0, 0, width(), std::max(0, height() - nameHeight));
+}
+
+void ThumbnailWidget::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->pos()))
+    emit selected();
+  QWidget::mouseReleaseEvent(event);
+}
+
+void ThumbnailWidget::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  m_star->move(width() - starSize - 4, 4);
+}
+
+void ThumbnailWidget::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRect picture = pictureRect();
+  painter.fillRect(picture, QColor(45, 45, 45));
+  if (!m_image.isNull())
+    painter.drawImage(picture, m_image);
+  if (m_loading) {
+    if (!m_spinner->isActive())
+      m_spinner->start();
+    const int side = std::min(24, std::min(picture.width(), picture.height()) / 2);
+    const QRect arc(picture.center().x() - side / 2, picture.center().y() - side / 2, side, side);
+    painter.setPen(QPen(QColor(70, 210, 242), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(arc, -m_spinnerAngle * 16, 270 * 16);
+  }
+  if (m_selected || underMouse()) {
+    painter.setPen(QPen(m_selected ? QColor(66, 128, 146) : QColor(110, 110, 110), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(picture.adjusted(1, 1, -1, -1));
+  }
+  const QRect label(0, picture.bottom() + 1, width(), nameHeight);
+  painter.setPen(m_selected ? QColor(230, 230, 230) : QColor(175, 175, 175));
+  painter.drawText(label.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(m_name, Qt::ElideRight, label.width() - 8));
+}
