@@ -48,12 +48,14 @@ FaceEngineStatus createNoLocator(FaceAllocator *, const LandmarkLocatorParams *,
 }
 const LandmarkLocatorModule kNoLocatorModule = {nullptr, nullptr, &createNoLocator};
 
-TEST_F(EngineImageTest, WithoutTheLandmarkLocatorTheAnalysisIsUnsupportedAndLeavesNoBlocks) {
+TEST_F(EngineImageTest, WithoutTheLandmarkLocatorNoFaceKeepsBlocks) {
   TestPicture picture(400, 300);
   VTL_FACE faces[2] = {faceWithEyes(0, {100, 100}, {150, 100}), faceWithEyes(0, {250, 120}, {250, 120})};
   ASSERT_EQ(FaceEngine_ImportFaces(m_engine, faces, 2, &m_list, &m_count), FaceStatus_Ok);
   LandmarkLocator_InstallModule(&kNoLocatorModule);
-  EXPECT_EQ(FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count), FaceStatus_Unsupported);
+  // The faces are classified without landmarks; the library then refuses the face placed with both
+  // eyes at one point, whose box has no size.
+  EXPECT_EQ(FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count), FaceStatus_BadArgument);
   LandmarkLocator_InstallModule(nullptr);
   for (int i = 0; i < m_count; ++i) {
     EXPECT_EQ(m_list[i].landmarks, nullptr);
@@ -305,8 +307,7 @@ TEST_F(ScriptedLocatorTest, ALocatorThatTakesNoFaceLeavesEveryFaceWithoutBlocks)
   TestPicture picture(640, 480);
   VTL_FACE face = faceWithEyes(1, {100, 100}, {150, 100});
   ASSERT_EQ(FaceEngine_ImportFaces(m_engine, &face, 1, &m_list, &m_count), FaceStatus_Ok);
-  // The classifier is not built in yet, so the analysis ends there.
-  EXPECT_EQ(FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count), FaceStatus_Unsupported);
+  EXPECT_EQ(FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count), FaceStatus_Ok);
   EXPECT_FALSE(g_locator.detected) << "no detection without a face";
   EXPECT_EQ(m_list[0].landmarks, nullptr);
   EXPECT_EQ(m_list[0].eye1.x, 100);
