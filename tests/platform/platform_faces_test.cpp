@@ -51,14 +51,16 @@ TEST(PlatformFaces, APreviewPlatformListsThePortraitsFaceAndTakesAPlacedOne) {
   EXPECT_EQ(faces[1].id, 2);
   EXPECT_EQ(faces[1].width, 88);
 
-  // Moving an eye moves the box; the face keeps its id.
+  // Moving an eye moves the box; the face keeps its id. (The box stays inside the photo: the analysis
+  // refuses a face whose box crosses the photo's edge.)
   VTL_FACE moved = faces[1];
-  moved.eye2 = {120, 300};
+  moved.eye1 = {40, 200};
+  moved.eye2 = {100, 200};
   EXPECT_EQ(platform->setBeautifyFace(&moved), 0);
   ASSERT_EQ(platform->getBeautifyFaces(&faces, &count), 0);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(faces[1].id, 2);
-  EXPECT_EQ(faces[1].width, 176);
+  EXPECT_EQ(faces[1].width, 132);
 
   EXPECT_EQ(platform->redetectBeautifyFaces(), 0);
   ASSERT_EQ(platform->getBeautifyFaces(&faces, &count), 0);
