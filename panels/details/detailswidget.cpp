@@ -36,6 +36,7 @@ DetailsWidget::DetailsWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(
   setFieldRange(m_ui->detailsSlider, m_ui->detailsSpinBox, &VTLParams::noiseDetail);
   installWheelFilters();
   setGroupSwitch(m_ui->detailsRadioButton);
+  setFollowsAutoCollapse(true);
   addControlGroup({m_ui->sharpeningCheckBox, m_ui->sharpeningSlider, m_ui->sharpeningSpinBox});
   addControlGroup({m_ui->noiseCheckBox, m_ui->noiseComboBox, m_ui->strengthSlider2, m_ui->strengthSpinBox,
                    m_ui->detailsSlider, m_ui->detailsSpinBox});

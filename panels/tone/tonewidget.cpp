@@ -36,6 +36,7 @@ ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
   setFieldRange(m_ui->lightDiffusionSlider, m_ui->lightDiffusionSpin, &VTLParams::iLightDiffusion);
   installWheelFilters();
   setGroupSwitch(m_ui->toneRadioButton);
+  setFollowsAutoCollapse(true);
 
   addControlGroup({m_ui->exposureCheckBox, m_ui->exposureToneSlider, m_ui->exposureSpinBox, m_ui->lowButton,
                    m_ui->medButton, m_ui->highButton, m_ui->blackPointSlider, m_ui->blackPointSpin,
