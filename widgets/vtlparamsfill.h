@@ -9,7 +9,11 @@ struct VTLDetector;
 // image's parameters, and show parameters and analysis results without reporting a change.
 class VTLParamsFill {
 public:
+  // Where the window writes what the object fills: the first block, or every layer of the set.
+  enum class Scope { FirstBlock, AllLayers };
+
   virtual ~VTLParamsFill() {}
+  virtual Scope paramsScope() const { return Scope::FirstBlock; }
 
   // Does nothing for a set without blocks.
   virtual void fillParams(QVTLParams *params) = 0;

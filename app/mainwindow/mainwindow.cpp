@@ -50,42 +50,6 @@
 #include "views/quickcorrectaction.h"
 #include "views/waitingspinnerwidget.h"
 
-namespace {
-
-const char *const kVersion = "3.7.0.1609";
-
-// Each program sets its own version (the host edition has another); the standalone's is the fallback.
-QString versionText() {
-  const QString version = QCoreApplication::applicationVersion();
-  return version.isEmpty() ? QLatin1String(kVersion) : version;
-}
-
-const QStringList &builtinPresetFiles() {
-  static const QStringList files = {QStringLiteral(":/presets/tessara.preset"),
-                                    QStringLiteral(":/presets/quarvel_exposure.preset"),
-                                    QStringLiteral(":/presets/quarvel_color.preset"),
-                                    QStringLiteral(":/presets/quarvel_detail.preset"),
-                                    QStringLiteral(":/presets/quarvel_eyes.preset"),
-                                    QStringLiteral(":/presets/quarvel_skin.preset"),
-                                    QStringLiteral(":/presets/quarvel_lifestyle.preset"),
-                                    QStringLiteral(":/presets/outdoors.preset")};
-  return files;
-}
-
-// The groups of one look folder, owned by the window from here on.
-QList<LookGroup *> scanLooks(const QString &root, const QString &prefix, QObject *owner) {
-  LookFolderScanner scanner(root);
-  scanner.scan(prefix);
-  const QList<LookGroup *> groups = scanner.looks();
-  for (LookGroup *group : groups) {
-    group->setParent(owner);
-    group->setOwnsLooks(true);
-  }
-  return groups;
-}
-
-} // namespace
-
 MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
     : QMainWindow(parent, Qt::WindowFlags()), m_openFileManager(new OpenFileManager(this, 1)),
       m_startupOptions(startupOptions), m_ui(new Ui_MainWindow) {
@@ -126,26 +90,7 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
 
   QApplication::setAttribute(Qt::AA_DontShowIconsInMenus, true);
 
-  QAction *undoAction = m_undoGroup->createUndoAction(this, QString());
-  QAction *redoAction = m_undoGroup->createRedoAction(this, QString());
-  undoAction->setShortcut(QKeySequence::Undo);
-  undoAction->setIcon(m_ui->undoButton->icon());
-  redoAction->setShortcut(QKeySequence::Redo);
-  redoAction->setIcon(m_ui->redoButton->icon());
-  if (m_ui->menuEdit->actions().isEmpty()) {
-    m_ui->menuEdit->addAction(undoAction);
-    m_ui->menuEdit->addAction(redoAction);
-    m_ui->menuEdit->addSeparator();
-  } else {
-    QAction *first = m_ui->menuEdit->actions().first();
-    auto *separator = new QAction(this);
-    separator->setSeparator(true);
-    m_ui->menuEdit->insertActions(first, {undoAction, redoAction, separator});
-  }
-  m_ui->undoButton->setDefaultAction(undoAction);
-  m_ui->redoButton->setDefaultAction(redoAction);
-  m_ui->undoButton->setEnabled(undoAction->isEnabled());
-  m_ui->redoButton->setEnabled(redoAction->isEnabled());
+  setupUndoActions();
 
   m_ui->cropWidget->hide();
   connect(m_ui->cropWidget, &CropWidget::requestCropModeChange, this, &MainWindow::onCropModeChange);
@@ -238,166 +183,22 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   m_ui->cancelButton->setText(tr("Close"));
   m_ui->applyButton->setText(m_startupOptions->files.size() > 1 ? tr("Save All") : tr("Save"));
 
-  connect(m_floatingWidget, &FloatingWidget::uberChanged, this, &MainWindow::on_uberChanged);
-  connect(m_ui->strengthWidget, &StrengthWidget::valueChanged, this, &MainWindow::on_uberChanged);
-  connect(m_ui->strengthWidget, &StrengthWidget::strengthReset, this, [this] {
-    if (const SharedVtlImage image = m_openFileManager->currentImage())
-      image->setUberValue(100, NEW_STEP, false);
-  });
-  setStrengthControls(100);
-  m_floatingWidget->setLooksDefaultStrength(defaultParams().iOutLUTstrength);
-  connect(m_floatingWidget, &FloatingWidget::looksChanged, m_ui->looksWidget, &LooksWidget::setStrength);
+  connectStrengthControls();
 
-  connect(m_ui->pageGridView, &PageGridView::requestCurrentImageChange, m_openFileManager,
-          [this](int idxOnPage) { m_openFileManager->selectFileByIndexOnCurrentPage(idxOnPage); });
-  ImageArea *area = currentArea();
-  m_ui->navigator->attachImageArea(area, 0);
-  m_ui->graduatedFilterWidget->activeImageAreaChanged(0, area, nullptr);
-  connect(m_ui->pageGridView, &PageGridView::activeImageAreaChanged, this,
-          &MainWindow::activeImageAreaChanged);
-  connect(m_ui->pageGridView, &PageGridView::activeImageAreaChanged, m_ui->graduatedFilterWidget,
-          &GraduatedFilterWidget::activeImageAreaChanged);
-  if (area != nullptr)
-    connect(area, &ImageArea::zoomChanged, this, &MainWindow::on_activeImageArea_zoomChanged);
-  connect(m_ui->zoomSlider, &QSlider::valueChanged, this, [this](int percent) {
-    if (ImageArea *current = currentArea())
-      current->setZoom(float(percent / (m_devicePixelRatio * 100.0)));
-  });
-  connect(m_ui->faceSelectionWidget, &FaceSelectionWidget::faceSelected, this, [this](const QRect &face) {
-    ImageArea *current = currentArea();
-    if (current == nullptr)
-      return;
-    const QRect region(std::max(0, face.x() - face.width() / 2), std::max(0, face.y() - face.height() / 2),
-                       2 * face.width(), 2 * face.height());
-    current->setShownRegion(current->regionLimitedToMaxZoom(region));
-  });
+  connectViews();
 
-  scanLookFolders();
-  connect(m_ui->looksViewWidget, &LooksViewWidget::strengthChanged, m_ui->looksWidget,
-          &LooksWidget::setStrength);
-  connect(m_ui->looksWidget, &LooksWidget::changed, this, [this](bool moving) {
-    m_floatingWidget->setLooksStrength(m_ui->looksWidget->strength());
-    on_settingsChanged(moving);
-  });
-  connect(m_ui->toneWidget, &ToneWidget::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->colorWidget, &ColorWidget::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->detailsWidget, &DetailsWidget::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->faceWidget, &FaceWidget::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->eyesWidget, &EyesWidget::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->skinWidget, &SkinWidget::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->makeupWidget, &MakeupWidget::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->preprocessWidget, &PreprocessWidget::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->pageGridView, &PageGridView::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->finishingToolsWidget, &FinishingToolsWidget::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->graduatedFilterWidget, &GraduatedFilterWidget::changed, this,
-          &MainWindow::on_settingsChanged);
-  connect(m_ui->quickCorrectWidget, &QuickCorrectWidget::changed, this, &MainWindow::on_settingsChanged);
-  connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::changed, this,
-          &MainWindow::on_settingsChanged_raw);
-  connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::requestEditor, this,
-          &MainWindow::onRawEditorRequested);
-  connect(m_ui->cancelButton, &QPushButton::clicked, this, &MainWindow::mainCancelClicked);
-  connect(m_ui->applyButton, &QPushButton::clicked, this, &MainWindow::mainApplyClicked);
+  connectPanels();
 
-  // The panel list of the automatic collapse, by signature so that every panel's own slot is reached.
-  const QWidget *collapsing[] = {
-      m_ui->colorWidget,         m_ui->detailsWidget,        m_ui->eyesWidget,
-      m_ui->toneWidget,          m_ui->faceWidget,           m_ui->makeupWidget,
-      m_ui->skinWidget,          m_ui->finishingToolsWidget, m_ui->graduatedFilterWidget,
-      m_ui->RawAdjustmentsWidget};
-  for (const QWidget *panel : collapsing)
-    connect(m_ui->autoCollapseButton, SIGNAL(toggled(bool)), panel, SLOT(setAutoCollapse(bool)));
-  connect(m_ui->autoCollapseButton, &QRadioButton::toggled, this,
-          [](bool on) { QSettings().setValue(QStringLiteral("AutoCollapse"), on); });
-
-  connect(m_ui->showButton, &QToolButton::toggled, this, [this](bool shown) {
-    m_ui->showButton->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
-    QSettings().setValue(QStringLiteral("ShowNavigator"), shown);
-  });
-  connect(this, &MainWindow::pageSizeChanged, m_openFileManager, &OpenFileManager::setPageSize);
-  connect(this, &MainWindow::pageSizeChanged, this, [this](int n) {
-    m_ui->actionNextPage->setText(tr("Next Image(s)", nullptr, n));
-    m_ui->actionPreviousPage->setText(tr("Previous Image(s)", nullptr, n));
-  });
-  connect(m_ui->singleViewButton, &QToolButton::clicked, this, [this] {
-    emit pageSizeChanged(1);
-    m_ui->pageGridView->setCurrentViewMode(ImageArea::ViewMode(0));
-    if (ImageArea *current = currentArea())
-      current->centerPreviewSlider();
-    QTimer::singleShot(0, this, [this] {
-      if (ImageArea *current = currentArea())
-        m_ui->pageGridView->setZoomMode(current->zoomMode());
-    });
-    QSettings().setValue(QStringLiteral("ViewMode"), 0);
-  });
-  connect(m_ui->doubleViewButton, &QToolButton::clicked, this, [this] {
-    emit pageSizeChanged(1);
-    m_ui->pageGridView->setCurrentViewMode(ImageArea::ViewMode(1));
-    if (ImageArea *current = currentArea())
-      m_ui->pageGridView->setZoomMode(current->zoomMode());
-    QSettings().setValue(QStringLiteral("ViewMode"), 1);
-  });
-  connect(m_ui->viewResetButton, &QPushButton::clicked, this, [this] {
-    m_ui->singleViewButton->setChecked(true);
-    emit pageSizeChanged(1);
-    m_ui->pageGridView->setCurrentViewMode(ImageArea::ViewMode(0));
-    QTimer::singleShot(100, this, [this] {
-      if (ImageArea *current = currentArea())
-        current->resetPreviewSlider();
-    });
-    QSettings().setValue(QStringLiteral("ViewMode"), 0);
-  });
-  connect(m_ui->actionSingleView, &QAction::triggered, m_ui->singleViewButton, &QToolButton::click);
-  connect(m_ui->actionDualView, &QAction::triggered, m_ui->doubleViewButton, &QToolButton::click);
-  connect(m_ui->actionShow_Face_Detection, &QAction::triggered, this,
-          [](bool checked) { AppStateManager::instance()->setShowFaceRects(checked); });
-  connect(AppStateManager::instance(), &AppStateManager::faceStateChanged, this, [this] {
-    m_ui->actionShow_Face_Detection->setChecked(AppStateManager::instance()->showFaceRects());
-  });
-  connect(m_ui->actionExport_To_API, &QAction::triggered, this, [this] { onExportToAPI(this); });
+  connectViewButtons();
 
   restoreSettings();
   connect(m_ui->leftToolBarToggle, SIGNAL(toggled(bool)), this, SLOT(on_leftToolBarToggled(bool)));
   connect(m_ui->rightToolBarToggle, SIGNAL(toggled(bool)), this, SLOT(on_rightToolBarToggled(bool)));
 
-  m_presetSynchronizer->setBuiltinPresetFiles(builtinPresetFiles());
-  m_presetSynchronizer->setPresetManager(m_presetManager);
-  m_presetSynchronizer->reloadNow();
-  m_ui->presetWidget->setPresetManager(m_presetManager);
-  m_ui->presetCarousel->setPresetManager(m_presetManager);
-
-  connect(m_presetManager, &PresetManager::presetGroupAboutToBeRemoved, this, [this](PresetGroup *group) {
-    if (m_latestPersistentPreset && group != nullptr && group->presets().contains(m_latestPersistentPreset))
-      setLatestPersistentPreset({});
-  });
-  connect(m_presetManager, &PresetManager::presetRemoved, this, [this](const QSharedPointer<Preset> &preset) {
-    if (m_latestPersistentPreset == preset)
-      setLatestPersistentPreset({});
-  });
-  connect(m_presetManager, &PresetManager::presetGroupsChanged, this,
-          &MainWindow::relinkLatestPersistentPreset);
-  connect(m_presetSynchronizer, &PresetFileSystemSynchronizer::writeFailed, this,
-          &MainWindow::onPresetWriteFailed);
-  connect(m_ui->presetWidget, &PresetWidget::appEventGenerated, this, &MainWindow::appEventTriggered);
-  connect(m_ui->looksViewWidget, &LooksViewWidget::appEventGenerated, this, &MainWindow::appEventTriggered);
-  connect(m_ui->looksWidget, &LooksWidget::appEventGenerated, this, &MainWindow::appEventTriggered);
-  connect(m_ui->presetWidget, &PresetWidget::appNumEventGenerated, this, &MainWindow::appNumEventTriggered);
-  connect(m_ui->presetWidget, &PresetWidget::appTxtEventGenerated, this, &MainWindow::appTxtEventTriggered);
+  connectPresets();
   connect(m_ui->histogram, &HistogramWidget::changed, this, &MainWindow::on_histogramClippingChanged);
 
-  // The exporter writes into the usage-export folder, so that folder is the one made here.
-  QDir().mkpath(Environment::appTrackFolder());
-  QDir().mkpath(Environment::appDataLocation());
-  QString productName = QCoreApplication::applicationName();
-  if (Environment::appIdString() == QLatin1String("Vantelo Tessara v3")) {
-    productName = QStringLiteral("Vantelo Tessara");
-    if (!m_startupOptions->standaloneUi)
-      productName += QStringLiteral(" LR");
-  }
-  m_usageExporter = new UsageExporter(Environment::appTrackFolder().toStdString(), productName.toStdString(),
-                                      QCoreApplication::applicationVersion().toStdString(), "v3");
-  m_usageStore = new MVApp((Environment::appDataLocation() + QStringLiteral("/metrics.db")).toStdString());
-  m_usageStore->Start();
+  startUsage();
 
   chooseStartPreset();
   if (m_canStart)
@@ -478,185 +279,6 @@ MainWindow::~MainWindow() {
   delete m_startupOptions;
 }
 
-void MainWindow::hideQuickCorrectWorkflowControls() {
-  for (int column = 0; column < 4; ++column) {
-    QLayoutItem *cell = m_ui->actionButtonsGridLayout->itemAtPosition(1, column);
-    if (cell == nullptr || cell->widget() == nullptr)
-      continue;
-    for (QAction *action : cell->widget()->actions())
-      action->setEnabled(false);
-    cell->widget()->hide();
-  }
-  m_ui->menuView->removeAction(m_ui->actionSixUpView);
-  m_ui->menuFile->removeAction(m_ui->actionSaveAndClose);
-  m_ui->quickCorrectWidget->setEnabled(false);
-  m_ui->quickCorrectWidget->hide();
-}
-
-void MainWindow::updateQuickCorrectButtons() {
-  m_ui->pageGridView->setQuickCorrectButtonsVisible(false, false);
-}
-
-void MainWindow::setupHomeScreen() {
-  QString language = QStringLiteral("en");
-  switch (QLocale::system().country()) {
-  case QLocale::France:
-    language = QStringLiteral("fr");
-    break;
-  case QLocale::Germany:
-    language = QStringLiteral("de");
-    break;
-  case QLocale::Spain:
-    language = QStringLiteral("es");
-    break;
-  default:
-    break;
-  }
-  QPixmap picture(QStringLiteral(":/images/drop-image_%1.png").arg(language));
-  picture.setDevicePixelRatio(m_devicePixelRatio);
-  picture = picture.scaled(int(picture.width() * m_devicePixelRatio * 0.5),
-                           int(picture.height() * m_devicePixelRatio * 0.5), Qt::IgnoreAspectRatio,
-                           Qt::FastTransformation);
-  m_dropImageItem = new QGraphicsPixmapItem(picture);
-
-  m_homeSpinner = new WaitingSpinnerWidget(m_ui->homeScreen, true, true);
-  m_homeSpinner->setColor(QColor(70, 210, 242, 255));
-  m_homeSpinner->setRevolutionsPerSecond(0.75);
-  m_homeSpinner->setInnerRadius(20);
-  m_homeSpinner->setLineLength(20);
-  m_homeSpinner->setLineWidth(4);
-  m_homeSpinner->hide();
-
-  auto *scene = new QGraphicsScene(m_ui->homeScreen);
-  scene->addItem(m_dropImageItem);
-  m_ui->homeScreen->setScene(scene);
-  m_ui->homeScreen->setAcceptDrops(false);
-}
-
-void MainWindow::setHomeScreenVisible(bool visible, bool showDropImage, bool showSpinner) {
-  QGraphicsScene *scene = m_ui->homeScreen->scene();
-  if (scene != nullptr && m_dropImageItem != nullptr) {
-    if (m_dropImageItem->scene() == scene)
-      scene->removeItem(m_dropImageItem);
-    if (showDropImage)
-      scene->addItem(m_dropImageItem);
-  }
-  if (showSpinner)
-    m_homeSpinner->start();
-  else
-    m_homeSpinner->stop();
-  const bool wasVisible = !m_ui->homeScreen->isHidden();
-  m_ui->homeScreen->setVisible(visible);
-  m_ui->pageGridView->setVisible(!visible);
-  if (wasVisible != visible) {
-    if (visible)
-      m_ui->homeScreen->setFocus();
-    else
-      m_ui->pageGridView->setFocus();
-  }
-}
-
-void MainWindow::enableImageControls(bool enabled) {
-  QAction *actions[] = {m_ui->actionSave,         m_ui->actionSaveAs,       m_ui->actionSaveAll,
-                        m_ui->actionClose,        m_ui->actionCloseAll,     m_ui->actionPrint,
-                        m_ui->actionCopySettings, m_ui->actionSingleView,   m_ui->actionDualView,
-                        m_ui->actionFirstImage,   m_ui->actionPreviousPage, m_ui->actionNextPage,
-                        m_ui->actionLastImage};
-  for (QAction *action : actions)
-    action->setEnabled(enabled);
-  m_ui->saveAllButton->setEnabled(enabled);
-  m_ui->applyButton->setEnabled(enabled);
-}
-
-void MainWindow::restoreToolBars() {
-  const QSettings settings;
-  const bool left = settings.value(QStringLiteral("leftToolBar"), true).toBool();
-  const bool right = settings.value(QStringLiteral("rightToolBar"), true).toBool();
-  m_ui->left_toolbar->setVisible(left);
-  m_ui->leftToolBarToggle->setChecked(left);
-  m_ui->right_toolbar->setVisible(right);
-  m_ui->rightToolBarToggle->setChecked(right);
-  m_floatingWidget->setVisible(!right);
-  m_floatingWidget->raise();
-}
-
-void MainWindow::restoreSettings() {
-  restoreToolBars();
-  const QSettings settings;
-  const bool blacks = settings.value(QStringLiteral("ShowBlacksClipping"), false).toBool();
-  const bool whites = settings.value(QStringLiteral("ShowWhitesClipping"), false).toBool();
-  m_ui->histogram->setClipping(whites, blacks);
-  on_histogramClippingChanged(whites, blacks);
-  m_ui->showButton->setChecked(settings.value(QStringLiteral("ShowNavigator"), true).toBool());
-  const QByteArray geometry = settings.value(QStringLiteral("WindowGemetry")).toByteArray();
-  const QByteArray state = settings.value(QStringLiteral("WindowState")).toByteArray();
-  if (!geometry.isEmpty() && !state.isEmpty()) {
-    restoreGeometry(geometry);
-    restoreState(state, 0);
-  } else {
-    setWindowState(windowState() | Qt::WindowMaximized);
-  }
-}
-
-void MainWindow::scanLookFolders() {
-  const QString looks = Environment::looksFolder();
-  const QString plugins = Environment::pluginFolder();
-  LookCatalogueInstaller::install(LookCatalogueInstaller::shippedCatalogueFolder(),
-                                  LookCatalogueInstaller::installedCatalogueFolder());
-  const QList<LookGroup *> input = scanLooks(looks + QStringLiteral("/Input"), QString(), this);
-  const QList<LookGroup *> output = scanLooks(looks + QStringLiteral("/Output"), QString(), this);
-  const QList<LookGroup *> sky = scanLooks(plugins + QStringLiteral("/lut/sky"), QString(), this);
-  const QList<LookGroup *> green =
-      scanLooks(plugins + QStringLiteral("/lut/foliage/green"), QStringLiteral("foliage/"), this);
-  const QList<LookGroup *> brown =
-      scanLooks(plugins + QStringLiteral("/lut/foliage/brown"), QStringLiteral("foliage/"), this);
-  m_ui->preprocessWidget->setLutGroups(input);
-  m_ui->looksViewWidget->setLookGroups(output);
-  m_ui->looksWidget->setLooksModel(m_ui->looksViewWidget->looksModel());
-  m_ui->colorWidget->setSkyLookGroups(sky);
-  m_ui->colorWidget->setFoliageLookGroups(green, brown);
-  m_ui->graduatedFilterWidget->setSkyLookGroups(sky);
-  m_ui->graduatedFilterWidget->setFoliageLookGroups(green, brown);
-}
-
-void MainWindow::chooseStartPreset() {
-  if (!m_startupOptions->presetFromOptions)
-    return;
-  QSharedPointer<Preset> preset;
-  if (!m_startupOptions->startPresetName.isEmpty()) {
-    preset = m_presetManager->findPreset(m_startupOptions->startPresetName);
-    if (!preset) {
-      qDebug() << "Chosen preset not found:" << m_startupOptions->startPresetName;
-      preset = m_presetManager->firstPreset();
-    }
-  } else {
-    QFile file(Environment::lastUsedPresetPath());
-    if (file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-      QXmlStreamReader reader(&file);
-      if (reader.readNextStartElement() && reader.name() == QLatin1String("profile")) {
-        QSharedPointer<Preset> read = Preset::fromXml(reader, false, true);
-        if (!reader.hasError() && read) {
-          const QSharedPointer<Preset> known = m_presetManager->findPresetByParams(*read->params());
-          preset = known ? known : read;
-        }
-      }
-    }
-    if (!preset)
-      preset = m_presetManager->firstPreset();
-  }
-  // Every photo takes this preset: without one the window has nothing to correct with.
-  if (!preset) {
-    qDebug() << "No preset could be loaded; the window does not start";
-    m_canStart = false;
-    QMessageBox box;
-    box.setObjectName(QStringLiteral("largeMessageBox"));
-    box.setText(tr("No preset could be loaded, the application will close"));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-  }
-  m_openFileManager->setCurrentPreset(preset);
-}
-
 void MainWindow::openStartupFiles() {
   const QStringList &files = m_startupOptions->files;
   if (files.isEmpty())
@@ -675,35 +297,6 @@ void MainWindow::openStartupFiles() {
     return;
   m_usageStore->EventTrack("import", "image_opened", double(openable.size()));
   m_openFileManager->setOpenFiles(openable);
-}
-
-void MainWindow::updateControlStates() {
-  const int current = m_openFileManager->currentFileIndex();
-  const int count = m_openFileManager->openImages().size();
-  const bool follows = current >= 0 && current < count - 1;
-  m_ui->actionSync->setEnabled(follows);
-  m_ui->syncButton->setEnabled(follows);
-  enableImageControls(current >= 0);
-  m_ui->actionExport_To_API->setEnabled(current >= 0);
-  if (current < 0)
-    clearThumbnailPhotos();
-  else
-    updateThumbnailPhotos();
-}
-
-void MainWindow::clearThumbnailPhotos() {
-  m_ui->looksViewWidget->setThumbnailImage(QString(), nullptr);
-  m_ui->presetWidget->setThumbnailPhoto(QString(), nullptr);
-}
-
-void MainWindow::updateThumbnailPhotos() {
-  const SharedVtlImage image = m_openFileManager->currentImage();
-  if (!image)
-    return;
-  const QString path = image->filePath();
-  QVTLPlatform *platform = path.isEmpty() ? image->platform() : nullptr;
-  m_ui->looksViewWidget->setThumbnailImage(path, platform);
-  m_ui->presetWidget->setThumbnailPhoto(path, platform);
 }
 
 void MainWindow::openFiles(QStringList files, bool select) {
@@ -728,50 +321,11 @@ QFuture<void> MainWindow::unloadImage(const SharedVtlImage &image) {
   return m_imageLoader->unload(image);
 }
 
-void MainWindow::showUnsupportedFormatMessage(const QString &text) {
-  QMessageBox box;
-  box.setObjectName(QStringLiteral("largeMessageBox"));
-  box.setText(text.isEmpty() ? tr("One or more files are in unsupported format") : text);
-  box.setInformativeText(tr("Supported files formats are: ") +
-                         Environment::supportedFormats().join(QLatin1Char(' ')));
-  box.setStandardButtons(QMessageBox::Ok);
-  setMessageButtonType(box.button(QMessageBox::Ok), QStringLiteral("messageAccent"));
-  box.exec();
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == m_ui->homeScreen && event->type() == QEvent::MouseButtonPress) {
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (m_ui->homeScreen->rect().contains(mouse->pos()) && !m_homeSpinner->isSpinning()) {
-      on_actionOpen_triggered();
-      return true;
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
-
 ImageArea *MainWindow::currentArea() const {
   if (m_ui == nullptr)
     return nullptr;
   PageItemWidget *cell = m_ui->pageGridView->currentCell();
   return cell != nullptr ? cell->imageArea() : nullptr;
-}
-
-void MainWindow::appEventTriggered(std::string category, std::string name) {
-  m_usageStore->EventTrack(category, name);
-}
-
-void MainWindow::appNumEventTriggered(std::string category, std::string name, double value) {
-  m_usageStore->EventTrack(category, name, value);
-}
-
-void MainWindow::appTxtEventTriggered(std::string category, std::string name, std::string text) {
-  m_usageStore->EventTrack(category, name, text);
-}
-
-void MainWindow::appTxtEventTriggeredImageSaved(QSharedPointer<Preset> preset, bool cropOn) {
-  if (preset)
-    m_usageStore->EventTrack("export", "image_saved", presetUsageSummary(preset, cropOn));
 }
 
 void MainWindow::activeImageAreaChanged(int, ImageArea *newArea, ImageArea *oldArea) {
@@ -797,87 +351,12 @@ void MainWindow::updateProgressIndicator(int iCur, int iTotal) {
     m_ui->progressLabel->setText(tr("loading..."));
 }
 
-void MainWindow::on_leftToolBarToggled(bool shown) {
-  qDebug() << Q_FUNC_INFO << shown;
-  m_ui->left_toolbar->setVisible(shown);
-  m_ui->leftToolBarToggle->setArrowType(shown ? Qt::LeftArrow : Qt::RightArrow);
-  QSettings().setValue(QStringLiteral("leftToolBar"), shown);
-}
-
-void MainWindow::on_rightToolBarToggled(bool shown) {
-  qDebug() << Q_FUNC_INFO << shown;
-  placeFloatingWidget();
-  if (!shown)
-    m_floatingWidget->raise();
-  m_floatingWidget->setVisible(!shown);
-  m_ui->right_toolbar->setVisible(shown);
-  m_ui->rightToolBarToggle->setArrowType(shown ? Qt::RightArrow : Qt::LeftArrow);
-  QSettings().setValue(QStringLiteral("rightToolBar"), shown);
-}
-
-void MainWindow::on_histogramClippingChanged(bool bShowWhitesClipping, bool bShowBlacksClipping) {
-  for (ImageArea *area : m_ui->pageGridView->imageAreas())
-    area->setWhitesBlacksClipping(bShowWhitesClipping, bShowBlacksClipping);
-  QSettings settings;
-  settings.setValue(QStringLiteral("ShowBlacksClipping"), bShowBlacksClipping);
-  settings.setValue(QStringLiteral("ShowWhitesClipping"), bShowWhitesClipping);
-}
-
-void MainWindow::on_activeImageArea_zoomChanged(float zoom) {
-  const int percent = int(zoom * m_devicePixelRatio * 100);
-  const QString text = QStringLiteral("%1%").arg(percent);
-  m_ui->zoomLabel->setText(text);
-  m_ui->zoomIcon->setText(text);
-  const QSignalBlocker blocker(m_ui->zoomSlider);
-  m_ui->zoomSlider->setValue(percent);
-}
-
 void MainWindow::mainCancelClicked() {
   emit cancelActivated();
 }
 
 void MainWindow::mainApplyClicked() {
   emit applyActivated();
-}
-
-void MainWindow::on_learnButton_clicked() {
-  QDesktopServices::openUrl(QUrl(Environment::learnMoreUrl()));
-}
-
-void MainWindow::on_aboutButton_clicked() {
-  qDebug() << "clicking about";
-  auto *dialog = new AboutDialog(QCoreApplication::applicationName(), versionText(), this);
-  dialog->setModal(true);
-  dialog->exec();
-  delete dialog;
-}
-
-void MainWindow::on_actionAbout_triggered() {
-  on_aboutButton_clicked();
-}
-
-void MainWindow::on_actionUserManual_triggered() {
-  QDesktopServices::openUrl(QUrl(Environment::userManualUrl()));
-}
-
-void MainWindow::on_actionGetSupport_triggered() {
-  QDesktopServices::openUrl(QUrl(Environment::supportUrl()));
-}
-
-bool MainWindow::launcherAvailable() {
-  const QFileInfo launcher(Environment::launcherExePath());
-  return launcher.isAbsolute() && launcher.isFile() && launcher.isExecutable();
-}
-
-void MainWindow::on_plxButtonMainwindow_clicked() {
-  if (!launcherAvailable())
-    return;
-  const QString launcher = Environment::launcherExePath();
-  const QStringList arguments = {QStringLiteral("-c"), QStringLiteral("show"), QStringLiteral("-p"),
-                                 Environment::appIdString()};
-  // Detached: the launcher outlives the window and is never ended by it.
-  QProcess::startDetached(launcher, arguments);
-  qDebug() << "PLX" << launcher << arguments;
 }
 
 void MainWindow::on_actionOpen_triggered() {
@@ -962,52 +441,4 @@ void MainWindow::onCropModeChange(bool enabled, bool userTriggered) {
   m_ui->actionSingleView->setEnabled(free);
   m_ui->faceSelectionWidget->setFaceListEnabled(free);
   m_ui->faceSelectionWidget->setCropMode(enabled);
-}
-
-void MainWindow::resizeEvent(QResizeEvent *event) {
-  QMainWindow::resizeEvent(event);
-  placeFloatingWidget();
-}
-
-void MainWindow::placeFloatingWidget() {
-  if (m_ui == nullptr)
-    return;
-  const int menuHeight = m_ui->menubar->isVisible() ? m_ui->menubar->height() : 0;
-  m_floatingWidget->move(width() - m_floatingWidget->width() - 2, menuHeight + m_ui->top_toolbar->height());
-}
-
-void MainWindow::toggleAllPanels() {
-  const bool anyShown = m_ui->left_toolbar->isVisible() || m_ui->right_toolbar->isVisible() ||
-                        m_ui->filmStripWidget->isStripVisible();
-  on_leftToolBarToggled(!anyShown);
-  on_rightToolBarToggled(!anyShown);
-  m_ui->filmStripWidget->setStripVisible(!anyShown);
-}
-
-void MainWindow::cycleToolBars() {
-  const bool left = m_ui->left_toolbar->isVisible();
-  const bool right = m_ui->right_toolbar->isVisible();
-  if (left && right) {
-    on_leftToolBarToggled(false);
-  } else if (right) {
-    on_rightToolBarToggled(false);
-    on_leftToolBarToggled(true);
-  } else {
-    on_leftToolBarToggled(true);
-    on_rightToolBarToggled(true);
-  }
-}
-
-void MainWindow::toggleFullScreen() {
-  if (windowState() & Qt::WindowFullScreen) {
-    setWindowState(windowState() & ~Qt::WindowFullScreen);
-    on_leftToolBarToggled(true);
-    on_rightToolBarToggled(true);
-  } else {
-    setWindowState(windowState() | Qt::WindowFullScreen);
-    on_leftToolBarToggled(false);
-    on_rightToolBarToggled(false);
-  }
-  activateWindow();
-  setFocus(Qt::OtherFocusReason);
 }

@@ -175,6 +175,15 @@ private:
   void restoreToolBars();
   void restoreSettings();
   void createShortcutActions();
+  // The jobs of the constructor, in its order.
+  void setupUndoActions();
+  void connectStrengthControls();
+  void connectViews();
+  void connectPanels();
+  void connectViewButtons();
+  void connectPresets();
+  void startUsage();
+  static QString versionText();
   void scanLookFolders();
   void chooseStartPreset();
   void openStartupFiles();
@@ -199,7 +208,6 @@ private:
   void connectCurrentImage();
   void disconnectCurrentImage();
   void loadPanels();
-  QList<VTLParamsFill *> paramsPanels(bool withLooksBrowser) const;
   void refreshHistogram();
   void updateRawImageInfo();
   void setCurrentParams(const QVTLParams *params);
@@ -250,4 +258,6 @@ private:
   JobConfiguration m_job;
   QSharedPointer<JobSaveFilesTask> m_jobSaveTask;
   QProgressDialog *m_jobProgress = nullptr;
+  // What the panels, the page grid and the looks browser fill and show, found in the form.
+  QList<VTLParamsFill *> m_paramsPanels;
 };

@@ -68,13 +68,6 @@ MainWindow::DialogFunctions &MainWindow::dialogs() {
   return functions;
 }
 
-void MainWindow::showLargeMessage(QWidget *parent, const QString &text) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vantelo Tessara"), text, QMessageBox::NoButton, parent,
-                  Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-  box.setObjectName(QStringLiteral("largeMessageBox"));
-  dialogs().messageBox(&box);
-}
-
 void MainWindow::on_actionPrint_triggered() {
   const SharedVtlImage image = m_currentImage;
   if (!image || (image->loadStatus() != LOADED && image->loadStatus() != CORRECTED))

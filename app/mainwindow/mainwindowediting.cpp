@@ -27,32 +27,6 @@ int clampedStrength(int value) {
 
 } // namespace
 
-QList<VTLParamsFill *> MainWindow::paramsPanels(bool withLooksBrowser) const {
-  // In the window's fixed order; a panel that does not take parameters is passed over.
-  QObject *panels[] = {m_ui->toneWidget,
-                       m_ui->colorWidget,
-                       m_ui->looksWidget,
-                       m_ui->looksViewWidget,
-                       m_ui->detailsWidget,
-                       m_ui->faceWidget,
-                       m_ui->eyesWidget,
-                       m_ui->skinWidget,
-                       m_ui->makeupWidget,
-                       m_ui->preprocessWidget,
-                       m_ui->pageGridView,
-                       m_ui->finishingToolsWidget,
-                       m_ui->graduatedFilterWidget,
-                       m_ui->quickCorrectWidget};
-  QList<VTLParamsFill *> fills;
-  for (QObject *panel : panels) {
-    if (panel == m_ui->looksViewWidget && !withLooksBrowser)
-      continue;
-    if (auto *fill = dynamic_cast<VTLParamsFill *>(panel))
-      fills.append(fill);
-  }
-  return fills;
-}
-
 void MainWindow::on_settingsChanged(bool moving) {
   auto *panel = dynamic_cast<VTLParamsFill *>(sender());
   if (panel == nullptr || !m_currentImage || !m_currentImage->preset())
@@ -61,8 +35,7 @@ void MainWindow::on_settingsChanged(bool moving) {
   params.copyValues(*m_currentImage->preset()->params());
   panel->fillParams(&params);
   const PushOption option = moving ? MERGEABLE : NEW_STEP;
-  if (qobject_cast<GraduatedFilterWidget *>(sender()) != nullptr ||
-      qobject_cast<FinishingToolsWidget *>(sender()) != nullptr)
+  if (panel->paramsScope() == VTLParamsFill::Scope::AllLayers)
     m_currentImage->setCorrectionParamsGF(params, QStringLiteral("settings"), option);
   else
     m_currentImage->setCorrectionParams(params.blocks()[0], QStringLiteral("settings"), option);
@@ -103,7 +76,7 @@ void MainWindow::loadPanels() {
   const QVTLParams *params = m_currentImage->preset()->params();
   QScrollBar *scroll = m_ui->rightToolbarScrollArea->verticalScrollBar();
   const int position = scroll->value();
-  for (VTLParamsFill *panel : paramsPanels(true))
+  for (VTLParamsFill *panel : m_paramsPanels)
     panel->loadParams(params);
   scroll->setValue(position);
   m_floatingWidget->setLooksStrengthVisible(!params->block(0).outLUT.isNone());
@@ -121,7 +94,7 @@ void MainWindow::doLowResPostApply(SharedVtlImage image) {
   const VTLDetector *detector = image->detector();
   if (detector == nullptr || !detector->valid)
     return;
-  for (VTLParamsFill *panel : paramsPanels(false))
+  for (VTLParamsFill *panel : m_paramsPanels)
     panel->applyDetection(params, detector);
 }
 

@@ -3,13 +3,20 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QDebug>
+#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QStyle>
+#include <QXmlStreamReader>
 
+#include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/ui_mainwindow.h"
 #include "browsers/presets/newpresetdialog.h"
+#include "document/openfilemanager.h"
+#include "environment/environment.h"
 #include "presets/preset.h"
+#include "presets/presetfilesystemsynchronizer.h"
 #include "presets/presetgroup.h"
 #include "presets/preseticon.h"
 #include "presets/presetmanager.h"
@@ -26,24 +33,19 @@ QString uniqueName(const QString &base, const PresetGroup *group) {
   return result;
 }
 
+const QStringList &builtinPresetFiles() {
+  static const QStringList files = {QStringLiteral(":/presets/tessara.preset"),
+                                    QStringLiteral(":/presets/quarvel_exposure.preset"),
+                                    QStringLiteral(":/presets/quarvel_color.preset"),
+                                    QStringLiteral(":/presets/quarvel_detail.preset"),
+                                    QStringLiteral(":/presets/quarvel_eyes.preset"),
+                                    QStringLiteral(":/presets/quarvel_skin.preset"),
+                                    QStringLiteral(":/presets/quarvel_lifestyle.preset"),
+                                    QStringLiteral(":/presets/outdoors.preset")};
+  return files;
+}
+
 } // namespace
-
-int MainWindow::askYesNo(const QString &text, const QString &informative) {
-  QMessageBox box;
-  box.setObjectName(QStringLiteral("largeMessageBox"));
-  box.setText(text);
-  box.setInformativeText(informative);
-  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-  setMessageButtonType(box.button(QMessageBox::No), QStringLiteral("messageAccent"));
-  setMessageButtonType(box.button(QMessageBox::Yes), QStringLiteral("messagePlain"));
-  return dialogs().messageBox(&box);
-}
-
-void MainWindow::setMessageButtonType(QAbstractButton *button, const QString &type) {
-  button->setProperty("buttonType", type);
-  button->style()->unpolish(button);
-  button->style()->polish(button);
-}
 
 void MainWindow::setLatestPersistentPreset(const QSharedPointer<Preset> &preset) {
   m_latestPersistentPreset = preset;
@@ -162,4 +164,63 @@ void MainWindow::deleteGroup(PresetGroup *group) {
                nullptr, count);
   if (askYesNo(text, informative) == QMessageBox::Yes)
     m_presetManager->removeGroup(group);
+}
+
+void MainWindow::connectPresets() {
+  m_presetSynchronizer->setBuiltinPresetFiles(builtinPresetFiles());
+  m_presetSynchronizer->setPresetManager(m_presetManager);
+  m_presetSynchronizer->reloadNow();
+  m_ui->presetWidget->setPresetManager(m_presetManager);
+  m_ui->presetCarousel->setPresetManager(m_presetManager);
+
+  connect(m_presetManager, &PresetManager::presetGroupAboutToBeRemoved, this, [this](PresetGroup *group) {
+    if (m_latestPersistentPreset && group != nullptr && group->presets().contains(m_latestPersistentPreset))
+      setLatestPersistentPreset({});
+  });
+  connect(m_presetManager, &PresetManager::presetRemoved, this, [this](const QSharedPointer<Preset> &preset) {
+    if (m_latestPersistentPreset == preset)
+      setLatestPersistentPreset({});
+  });
+  connect(m_presetManager, &PresetManager::presetGroupsChanged, this,
+          &MainWindow::relinkLatestPersistentPreset);
+  connect(m_presetSynchronizer, &PresetFileSystemSynchronizer::writeFailed, this,
+          &MainWindow::onPresetWriteFailed);
+}
+
+void MainWindow::chooseStartPreset() {
+  if (!m_startupOptions->presetFromOptions)
+    return;
+  QSharedPointer<Preset> preset;
+  if (!m_startupOptions->startPresetName.isEmpty()) {
+    preset = m_presetManager->findPreset(m_startupOptions->startPresetName);
+    if (!preset) {
+      qDebug() << "Chosen preset not found:" << m_startupOptions->startPresetName;
+      preset = m_presetManager->firstPreset();
+    }
+  } else {
+    QFile file(Environment::lastUsedPresetPath());
+    if (file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+      QXmlStreamReader reader(&file);
+      if (reader.readNextStartElement() && reader.name() == QLatin1String("profile")) {
+        QSharedPointer<Preset> read = Preset::fromXml(reader, false, true);
+        if (!reader.hasError() && read) {
+          const QSharedPointer<Preset> known = m_presetManager->findPresetByParams(*read->params());
+          preset = known ? known : read;
+        }
+      }
+    }
+    if (!preset)
+      preset = m_presetManager->firstPreset();
+  }
+  // Every photo takes this preset: without one the window has nothing to correct with.
+  if (!preset) {
+    qDebug() << "No preset could be loaded; the window does not start";
+    m_canStart = false;
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("largeMessageBox"));
+    box.setText(tr("No preset could be loaded, the application will close"));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+  }
+  m_openFileManager->setCurrentPreset(preset);
 }

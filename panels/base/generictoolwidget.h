@@ -30,6 +30,8 @@ public:
   bool autoEnable() const { return m_autoEnable; }
   void setAutoEnable(bool on) { m_autoEnable = on; }
   QAbstractButton *groupSwitch() const { return m_groupSwitch; }
+  // Whether the window's automatic collapse reaches the panel.
+  bool followsAutoCollapse() const { return m_followsAutoCollapse; }
 
   // Each panel expands or collapses itself here from its group switch while automatic collapse is on.
   virtual void applyAutoCollapse() {}
@@ -39,6 +41,7 @@ public slots:
 
 protected:
   void setGroupSwitch(QAbstractButton *groupSwitch) { m_groupSwitch = groupSwitch; }
+  void setFollowsAutoCollapse(bool follows) { m_followsAutoCollapse = follows; }
   // The first widget is the feature's switch; a release on any of them while greyed out switches it on.
   void addControlGroup(const QVector<QWidget *> &widgets);
   void bindExpandAction(const QString &key, QAction *action, QToolButton *showButton);
@@ -59,6 +62,7 @@ private:
   bool controlGroupReleased(QWidget *first);
 
   QAbstractButton *m_groupSwitch = nullptr;
+  bool m_followsAutoCollapse = false;
   QPushButton *m_header = nullptr;
   QWidget *m_body = nullptr;
   QVBoxLayout *m_bodyLayout = nullptr;

@@ -1,15 +1,9 @@
 #include "panels/beautify/makeupwidget.h"
 
-#include <QAction>
 #include <QPushButton>
 #include <QToolButton>
 
-#include "model/qvtlparams.h"
-#include "panels/base/fieldcontrols.h"
 #include "panels/base/panelwidth.h"
-#include "panels/beautify/beautifyresources.h"
-#include "panels/beautify/panelnotices.h"
-#include "platform/params/paramfield.h"
 #include "platform/params/vtlparams.h"
 #include "ui_makeupwidget.h"
 
@@ -29,36 +23,29 @@ std::uint32_t argbOf(const QColor &color) {
 
 } // namespace
 
-MakeupWidget::MakeupWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::MakeupWidget) {
-  ensureBeautifyResources();
+MakeupWidget::MakeupWidget(QWidget *parent) : BeautyPanel(parent), m_ui(new Ui::MakeupWidget) {
   m_ui->setupUi(this);
   setFixedWidth(kPanelWidth);
-  setFieldRange(m_ui->toningSlider, m_ui->toningSpinBox, &VTLParams::fbSkinToning);
-  setFieldRange(m_ui->blushSlider, m_ui->blushSpinBox, &VTLParams::fbBlush);
+  FieldBindings &rows = bindings();
+  rows.addSwitch(m_ui->makeupRadioButton, &VTLParams::bGroupMakeup);
+  rows.addSwitch(m_ui->toningCheckBox, &VTLParams::fbSkinToningOn);
+  rows.addLevel(m_ui->toningSlider, m_ui->toningSpinBox, &VTLParams::fbSkinToning);
+  rows.addChoice(m_ui->areaComboBox, &VTLParams::fbSkinToningMode, nullptr, 0, 1, FieldBindings::Hold::OnLoad);
+  rows.addSwitch(m_ui->blushCheckBox, &VTLParams::fbBlushOn);
+  rows.addLevel(m_ui->blushSlider, m_ui->blushSpinBox, &VTLParams::fbBlush);
   installWheelFilters();
   m_ui->areaComboBox->addItem(tr("Face Only"));
   m_ui->areaComboBox->addItem(tr("Full Body"));
 
-  setGroupSwitch(m_ui->makeupRadioButton);
   addControlGroup({m_ui->toningCheckBox, m_ui->toningSlider, m_ui->toningSpinBox, m_ui->areaComboBox,
                    m_ui->skinHsv, m_ui->skinSampler, m_ui->skinSampler->showButton(),
                    m_ui->skinSampler->currentColorLabel()});
   addControlGroup({m_ui->blushCheckBox, m_ui->blushSlider, m_ui->blushSpinBox, m_ui->blushHsv,
                    m_ui->blushSampler, m_ui->blushSampler->showButton(),
                    m_ui->blushSampler->currentColorLabel()});
-
   // M alone: a chord on Ctrl+S would take the key of Save.
-  m_expandAction = new QAction(this);
-  m_expandAction->setShortcut(QKeySequence(Qt::Key_M));
-  m_expandAction->setShortcutContext(Qt::WindowShortcut);
-  bindExpandAction(QStringLiteral("ShowMakeupTool"), m_expandAction, m_ui->showButton);
-  connect(m_ui->makeupRadioButton, &QAbstractButton::toggled, this, &MakeupWidget::groupRadioButtonToggled);
-
-  const ChangeNotice notice = [this](bool moving) { emit changed(moving); };
-  noticeToggles(this, {m_ui->makeupRadioButton, m_ui->toningCheckBox, m_ui->blushCheckBox}, notice);
-  noticeChoices(this, {m_ui->areaComboBox}, notice);
-  noticeMoves(sliderCommits(), {m_ui->toningSlider, m_ui->blushSlider},
-              {m_ui->toningSpinBox, m_ui->blushSpinBox}, notice);
+  setupHeader(m_ui->makeupRadioButton, m_ui->showButton, m_ui->helpButton, QStringLiteral("ShowMakeupTool"),
+              Qt::Key_M, QStringLiteral("makeupgroup"));
 
   connect(m_ui->skinSampler, &ColorSamplerWidget::currentColorChanged, this, [this](const QColor &color) {
     m_toningColor = color;
@@ -81,73 +68,31 @@ MakeupWidget::MakeupWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(ne
             m_blushColor = color;
             emit changed(moving);
           });
-
-  const VTLParams &defaults = defaultParams();
-  m_ui->toningSlider->setDefaultValue(defaults.fbSkinToning);
-  m_ui->blushSlider->setDefaultValue(defaults.fbBlush);
-  connect(m_ui->helpButton, &QAbstractButton::clicked, this, &MakeupWidget::helpButtonClicked);
 }
 
 MakeupWidget::~MakeupWidget() {
   delete m_ui;
 }
 
-void MakeupWidget::fillParams(QVTLParams *params) {
-  if (params == nullptr || params->count() == 0)
-    return;
-  VTLParams &block = params->block(0);
-  block.bGroupMakeup = m_ui->makeupRadioButton->isChecked();
-  block.fbSkinToningOn = m_ui->toningCheckBox->isChecked();
-  block.fbSkinToning = m_ui->toningSlider->value();
-  block.fbSkinToningMode = m_ui->areaComboBox->currentIndex();
+void MakeupWidget::fillRest(VTLParams &block) {
   const int row = m_ui->skinSampler->currentRow();
   block.fbSkinToningType = row < 0 ? freeToningType : row;
   block.colorSkinToning = argbOf(m_toningColor);
-  block.fbBlushOn = m_ui->blushCheckBox->isChecked();
-  block.fbBlush = m_ui->blushSpinBox->value();
   block.colorBlush = argbOf(m_blushColor);
 }
 
-void MakeupWidget::loadParams(const QVTLParams *params) {
-  // Before the signals are blocked: a waiting step is committed first.
-  const ControlsUpdate update(sliderCommits());
-  if (update.superseded())
-    return;
-  const bool wasBlocked = blockSignals(true);
-  if (params != nullptr && params->count() > 0) {
-    const VTLParams &block = params->block(0);
-    m_ui->makeupRadioButton->setChecked(block.bGroupMakeup);
-    m_ui->toningCheckBox->setChecked(block.fbSkinToningOn);
-    showSliderValue(m_ui->toningSlider, m_ui->toningSpinBox, block.fbSkinToning);
-    m_ui->areaComboBox->setCurrentIndex(clampedChoice(block.fbSkinToningMode, 0, 1));
-    // A type that is no swatch (a damaged or foreign preset) keeps the preset's own colour as a free one.
-    const int type = block.fbSkinToningType;
-    if (type >= 0 && type < freeToningType) {
-      m_ui->skinSampler->setCurrentRow(type);
-      m_toningColor = m_ui->skinSampler->currentColor();
-    } else {
-      m_toningColor = opaque(block.colorSkinToning);
-      m_ui->skinSampler->setCurrentColor(m_toningColor);
-    }
-    m_ui->skinHsv->setCurrentColor(m_toningColor);
-    m_ui->blushCheckBox->setChecked(block.fbBlushOn);
-    showSliderValue(m_ui->blushSlider, m_ui->blushSpinBox, block.fbBlush);
-    m_blushColor = opaque(block.colorBlush);
-    m_ui->blushSampler->setCurrentColor(m_blushColor);
-    m_ui->blushHsv->setCurrentColor(m_blushColor);
+void MakeupWidget::loadRest(const VTLParams &block) {
+  // A type that is no swatch (a damaged or foreign preset) keeps the preset's own colour as a free one.
+  const int type = block.fbSkinToningType;
+  if (type >= 0 && type < freeToningType) {
+    m_ui->skinSampler->setCurrentRow(type);
+    m_toningColor = m_ui->skinSampler->currentColor();
+  } else {
+    m_toningColor = opaque(block.colorSkinToning);
+    m_ui->skinSampler->setCurrentColor(m_toningColor);
   }
-  blockSignals(wasBlocked);
-}
-
-void MakeupWidget::applyAutoCollapse() {
-  if (m_autoCollapse)
-    m_ui->showButton->setChecked(m_ui->makeupRadioButton->isChecked());
-}
-
-void MakeupWidget::helpButtonClicked() {
-  openHelpPage(helpPageUrl(QStringLiteral("makeupgroup")));
-}
-
-void MakeupWidget::groupRadioButtonToggled(bool b) {
-  showHelpIcon(m_ui->helpButton, b);
+  m_ui->skinHsv->setCurrentColor(m_toningColor);
+  m_blushColor = opaque(block.colorBlush);
+  m_ui->blushSampler->setCurrentColor(m_blushColor);
+  m_ui->blushHsv->setCurrentColor(m_blushColor);
 }

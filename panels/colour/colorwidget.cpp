@@ -83,6 +83,7 @@ ColorWidget::ColorWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new 
 
   installWheelFilters();
   setGroupSwitch(m_ui->colorRadioButton);
+  setFollowsAutoCollapse(true);
   addControlGroup({m_ui->vibrancyCheckBox, m_ui->vibrancySlider, m_ui->vibrancySpinBox});
   addControlGroup({m_ui->fidelityCheckBox, m_ui->fidelityFrame, m_ui->standardButton, m_ui->vividButton,
                    m_ui->fidelitySlider, m_ui->fidelitySpinBox});

@@ -47,6 +47,7 @@ FinishingToolsWidget::FinishingToolsWidget(QWidget *parent)
   m_ui->setupUi(this);
   installWheelFilters();
   setGroupSwitch(m_ui->finishingToolsRadioButton);
+  setFollowsAutoCollapse(true);
   for (const Row &row : rows)
     setFieldRange(m_ui->*row.slider, m_ui->*row.spin, row.value);
   // The strength is the share of the layer the mask lets through: 1 - transparency, in percent.

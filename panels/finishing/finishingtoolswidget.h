@@ -19,6 +19,7 @@ public:
 
   void fillParams(QVTLParams *params) override;
   void loadParams(const QVTLParams *params) override;
+  Scope paramsScope() const override { return Scope::AllLayers; }
   void applyDetection(const QVTLParams *, const VTLDetector *) override {}
   void applyAutoCollapse() override;
 

@@ -68,6 +68,7 @@ GraduatedFilterWidget::GraduatedFilterWidget(QWidget *parent)
   installWheelFilters();
 
   setGroupSwitch(m_ui->graduatedFilterRadioButton);
+  setFollowsAutoCollapse(true);
   for (QWidget *button :
        {static_cast<QWidget *>(m_ui->radialGradientButton),
         static_cast<QWidget *>(m_ui->linearGradientButton), static_cast<QWidget *>(m_ui->centerButton),

@@ -35,6 +35,7 @@ public:
 
   void fillParams(QVTLParams *params) override;
   void loadParams(const QVTLParams *params) override;
+  Scope paramsScope() const override { return Scope::AllLayers; }
   void applyAutoCollapse() override;
 
   // Handed to the centre picker, which pushes its own apply/cancel handler while picking.

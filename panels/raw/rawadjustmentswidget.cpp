@@ -32,6 +32,7 @@ RAWAdjustmentsWidget::RAWAdjustmentsWidget(QWidget *parent)
   installWheelFilters();
 
   setGroupSwitch(m_ui->RawRadioButton);
+  setFollowsAutoCollapse(true);
   addControlGroup({m_ui->RawLensCheckBox});
   addControlGroup({m_ui->reprocessButton});
   addControlGroup({m_ui->reprocessAllButton});

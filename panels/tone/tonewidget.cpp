@@ -1,7 +1,5 @@
 #include "panels/tone/tonewidget.h"
 
-#include <cmath>
-
 #include <QAction>
 #include <QIcon>
 
@@ -19,10 +17,6 @@ namespace {
 const QString questionOn = QStringLiteral(":/icons/presetviews/question-on.svg");
 const QString questionOff = QStringLiteral(":/icons/panels/question-off.svg");
 
-int depthOf(const VTLParams &block) {
-  return static_cast<int>(std::lround(block.contrast * 100.0));
-}
-
 } // namespace
 
 ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::ToneWidget) {
@@ -30,12 +24,19 @@ ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
   m_ui->setupUi(this);
   setFixedWidth(kPanelWidth);
   setFieldRange(m_ui->exposureToneSlider, m_ui->exposureSpinBox, &VTLParams::strength);
-  setFieldRange(m_ui->blackPointSlider, m_ui->blackPointSpin, &VTLParams::iBlackEnhance);
-  setFieldRange(m_ui->depthSlider, m_ui->depthSpinBox, &VTLParams::contrast, 100.0);
-  setFieldRange(m_ui->skinDepthBiasSlider, m_ui->skinDepthSpinBox, &VTLParams::skinDepth);
-  setFieldRange(m_ui->lightDiffusionSlider, m_ui->lightDiffusionSpin, &VTLParams::iLightDiffusion);
+  m_bindings.addSwitch(m_ui->toneRadioButton, &VTLParams::bGroupTone);
+  m_bindings.addSwitch(m_ui->exposureCheckBox, &VTLParams::exposureOn);
+  m_bindings.addSwitch(m_ui->depthCheckBox, &VTLParams::contrastOn);
+  m_bindings.addLevel(m_ui->depthSlider, m_ui->depthSpinBox, &VTLParams::contrast, &VTLParams::contrastOn, 100.0);
+  m_bindings.addSwitch(m_ui->skinDepthBiasCheckBox, &VTLParams::skinDepthOn);
+  m_bindings.addLevel(m_ui->skinDepthBiasSlider, m_ui->skinDepthSpinBox, &VTLParams::skinDepth,
+                      &VTLParams::skinDepthOn);
+  m_bindings.addSwitch(m_ui->lightDiffusionCheckBox, &VTLParams::lightDiffusionOn);
+  m_bindings.addLevel(m_ui->lightDiffusionSlider, m_ui->lightDiffusionSpin, &VTLParams::iLightDiffusion);
+  m_bindings.addLevel(m_ui->blackPointSlider, m_ui->blackPointSpin, &VTLParams::iBlackEnhance);
   installWheelFilters();
   setGroupSwitch(m_ui->toneRadioButton);
+  setFollowsAutoCollapse(true);
 
   addControlGroup({m_ui->exposureCheckBox, m_ui->exposureToneSlider, m_ui->exposureSpinBox, m_ui->lowButton,
                    m_ui->medButton, m_ui->highButton, m_ui->blackPointSlider, m_ui->blackPointSpin,
@@ -59,31 +60,18 @@ ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
   connect(m_ui->exposureSpinBox, &QAbstractSpinBox::editingFinished, this, &ToneWidget::doDisableBASS);
   connect(m_ui->toneRadioButton, &QAbstractButton::toggled, this, &ToneWidget::groupRadioButtonToggled);
 
+  m_bindings.noticeChanges(this, sliderCommits(), [this](bool moving) { emit changed(moving); });
   auto still = [this] { emit changed(false); };
-  for (QAbstractButton *box : {static_cast<QAbstractButton *>(m_ui->toneRadioButton),
-                               static_cast<QAbstractButton *>(m_ui->exposureCheckBox),
-                               static_cast<QAbstractButton *>(m_ui->depthCheckBox),
-                               static_cast<QAbstractButton *>(m_ui->skinDepthBiasCheckBox),
-                               static_cast<QAbstractButton *>(m_ui->lightDiffusionCheckBox)})
-    connect(box, &QAbstractButton::toggled, this, still);
   for (QButtonGroup *group :
        {m_ui->depthButtonGroup, m_ui->exposureButtonGroup, m_ui->skinDepthButtonGroup, m_ui->FAEButtonGroup})
     connect(group, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this, still);
   // From the event loop, so that the owner reads both controls of a pair in step.
   auto moved = [this](int, bool moving) { emit changed(moving); };
-  for (SliderWrapper *slider : {m_ui->exposureToneSlider, m_ui->depthSlider, m_ui->skinDepthBiasSlider,
-                                m_ui->blackPointSlider, m_ui->lightDiffusionSlider})
-    sliderCommits().watch(slider, moved);
-  for (SpinBoxWrapper *spin : {m_ui->exposureSpinBox, m_ui->depthSpinBox, m_ui->skinDepthSpinBox,
-                               m_ui->blackPointSpin, m_ui->lightDiffusionSpin})
-    sliderCommits().watch(spin, moved);
+  sliderCommits().watch(m_ui->exposureToneSlider, moved);
+  sliderCommits().watch(m_ui->exposureSpinBox, moved);
 
   const VTLParams &defaults = defaultParams();
   m_ui->exposureToneSlider->setDefaultValue(defaults.strength);
-  m_ui->depthSlider->setDefaultValue(static_cast<int>(std::lround(defaults.contrast * 100.0f)));
-  m_ui->skinDepthBiasSlider->setDefaultValue(defaults.skinDepth);
-  m_ui->blackPointSlider->setDefaultValue(defaults.iBlackEnhance);
-  m_ui->lightDiffusionSlider->setDefaultValue(defaults.iLightDiffusion);
   m_ui->blackPointSlider->setValue(defaults.iBlackEnhance);
   m_ui->blackPointSpin->setValue(defaults.iBlackEnhance);
 
@@ -103,8 +91,7 @@ void ToneWidget::fillParams(QVTLParams *params) {
   if (params == nullptr || params->count() == 0)
     return;
   VTLParams &block = params->block(0);
-  block.bGroupTone = m_ui->toneRadioButton->isChecked();
-  block.exposureOn = m_ui->exposureCheckBox->isChecked();
+  m_bindings.fill(block);
   if (block.exposureOn) {
     block.strength = m_ui->exposureSpinBox->value();
     struct Level {
@@ -127,25 +114,18 @@ void ToneWidget::fillParams(QVTLParams *params) {
     m_exposureModeClicked = false;
   }
   block.bFAE = m_ui->FAEOn->isChecked();
-  block.contrastOn = m_ui->depthCheckBox->isChecked();
   if (block.contrastOn) {
-    block.contrast = static_cast<float>(m_ui->depthSpinBox->value() / 100.0);
     if (m_ui->highContrastButton->isChecked())
       block.contrastMode = 0;
     else if (m_ui->highDefButton->isChecked())
       block.contrastMode = 1;
   }
-  block.skinDepthOn = m_ui->skinDepthBiasCheckBox->isChecked();
   if (block.skinDepthOn) {
-    block.skinDepth = m_ui->skinDepthSpinBox->value();
     if (m_ui->normalButton->isChecked())
       block.skinDepthBias = 2;
     else if (m_ui->brightButton->isChecked())
       block.skinDepthBias = 3;
   }
-  block.lightDiffusionOn = m_ui->lightDiffusionCheckBox->isChecked();
-  block.iLightDiffusion = m_ui->lightDiffusionSpin->value();
-  block.iBlackEnhance = m_ui->blackPointSpin->value();
 }
 
 void ToneWidget::loadParams(const QVTLParams *params) {
@@ -154,8 +134,7 @@ void ToneWidget::loadParams(const QVTLParams *params) {
     return;
   const VTLParams &block = params->block(0);
   const bool wasBlocked = blockSignals(true);
-  m_ui->toneRadioButton->setChecked(block.bGroupTone);
-  m_ui->exposureCheckBox->setChecked(block.exposureOn);
+  m_bindings.load(block);
   showExposure(m_detectedExposure.shown(block));
   m_ui->FAEOn->setChecked(block.bFAE);
   m_ui->FAEOff->setChecked(!block.bFAE);
@@ -166,25 +145,14 @@ void ToneWidget::loadParams(const QVTLParams *params) {
   } else {
     doDisableBASS();
   }
-  m_ui->depthCheckBox->setChecked(block.contrastOn);
-  m_ui->depthSpinBox->setValue(depthOf(block));
-  m_ui->depthSlider->setValue(depthOf(block));
   if (block.contrastMode == 0)
     m_ui->highContrastButton->setChecked(true);
   else if (block.contrastMode == 1)
     m_ui->highDefButton->setChecked(true);
-  m_ui->skinDepthBiasCheckBox->setChecked(block.skinDepthOn);
-  m_ui->skinDepthSpinBox->setValue(block.skinDepth);
-  m_ui->skinDepthBiasSlider->setValue(block.skinDepth);
   if (block.skinDepthBias == 2)
     m_ui->normalButton->setChecked(true);
   else if (block.skinDepthBias == 3)
     m_ui->brightButton->setChecked(true);
-  m_ui->blackPointSpin->setValue(block.iBlackEnhance);
-  m_ui->blackPointSlider->setValue(block.iBlackEnhance);
-  m_ui->lightDiffusionCheckBox->setChecked(block.lightDiffusionOn);
-  m_ui->lightDiffusionSpin->setValue(block.iLightDiffusion);
-  m_ui->lightDiffusionSlider->setValue(block.iLightDiffusion);
   blockSignals(wasBlocked);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/base/detectedexposure.h"
+#include "panels/base/fieldbindings.h"
 #include "panels/base/generictoolwidget.h"
 #include "widgets/vtlparamsfill.h"
 
@@ -43,4 +44,5 @@ private:
   QAction *m_expandAction = nullptr;
   bool m_exposureModeClicked = false;
   DetectedExposure m_detectedExposure;
+  FieldBindings m_bindings;
 };
