@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/landmarks/landmarkpointmap.h"
@@ -65,30 +66,36 @@ void pinEye(LandmarkResult *r, std::int32_t eyeX, std::int32_t eyeY, int outline
     }
 }
 
-FaceEngineStatus fitAround(const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
-  LandmarkCrop crop;
-  LandmarkLocator_CropAroundPoints(r->work->points, LandmarkLocator_EyeLineAngle(r->work->points), &crop);
-  return LandmarkLocator_FitNetwork(image, r, shape, crop);
+// How far the crop around a fit lies from the crop the fit was made on, in 1/1024 of the crop's side: the
+// network frames a face it found the way it was trained, so a fit that is its own crop's answer is sound,
+// and one that asks for a much different crop has drifted off the face.
+std::int64_t crookedness(const LandmarkCrop &used, const LandmarkCrop &around) {
+  if (used.side <= 0)
+    return std::numeric_limits<std::int64_t>::max();
+  const std::int64_t worst = std::max({std::llabs(static_cast<std::int64_t>(used.centreX) - around.centreX),
+                                       std::llabs(static_cast<std::int64_t>(used.centreY) - around.centreY),
+                                       std::llabs(static_cast<std::int64_t>(used.side) - around.side)});
+  return worst * 1024 / used.side;
 }
 
-// Two crops within 1/64 of their side of each other in place and size.
-bool settled(const LandmarkCrop &a, const LandmarkCrop &b) {
-  const std::int64_t tolerance = a.side / 64;
-  return std::llabs(static_cast<std::int64_t>(a.centreX) - b.centreX) <= tolerance &&
-         std::llabs(static_cast<std::int64_t>(a.centreY) - b.centreY) <= tolerance &&
-         std::llabs(static_cast<std::int64_t>(a.side) - b.side) <= tolerance;
+LandmarkCrop cropAround(const std::int32_t *points) {
+  LandmarkCrop crop;
+  LandmarkLocator_CropAroundPoints(points, LandmarkLocator_EyeLineAngle(points), &crop);
+  return crop;
 }
 
-// Without eyes the face box is the network's crop: its own training crops were detector boxes, and a
-// crop around the mean shape placed from a box can miss most of the face.
-FaceEngineStatus fitOnBox(const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
-  const LandmarkLocatorFace &f = r->face;
+// Without eyes the first crop comes from the face box: a crop around the mean shape placed from a box
+// can miss most of the face. The square on the box is shrunk and moved to where the network's converged
+// crop of a face lies against the detector's box.
+LandmarkCrop cropOnBox(const LandmarkResult &r) {
+  const LandmarkLocatorFace &f = r.face;
+  const std::int64_t side = std::max(f.width, f.height);
   LandmarkCrop crop;
-  crop.angle = r->work->angle;
-  crop.centreX = f.x * 1024 + f.width * 512;
-  crop.centreY = f.y * 1024 + f.height * 512;
-  crop.side = std::max(f.width, f.height) * 1024;
-  return LandmarkLocator_FitNetwork(image, r, shape, crop);
+  crop.angle = r.work->angle;
+  crop.centreX = static_cast<std::int32_t>(f.x * 1024 + f.width * 512);
+  crop.centreY = static_cast<std::int32_t>(f.y * 1024 + f.height * 512 + side * LandmarkBoxCropDropQ10);
+  crop.side = static_cast<std::int32_t>(side * LandmarkBoxCropSideQ10);
+  return crop;
 }
 
 // One face from its placement to its fit; the running status of the detection.
@@ -103,63 +110,52 @@ FaceEngineStatus fitFace(LandmarkLocator *locator, const BeautyImage *image, Lan
   if (work->scaleX == 0 || work->scaleY == 0)
     return FaceStatus_Ok;
   LandmarkLocator_PlaceMeanShape(work);
-  // The first pass crops around the placed mean shape, each further one around the last fit.
   const bool eyes = eyesGiven(r->face);
-  const int passes = eyes ? 2 : 3;
-  for (int j = 0; j < passes; ++j) {
-    a = (j == 0 && !eyes) ? fitOnBox(image, r, shape) : fitAround(image, r, shape);
+  // The first crop: around the mean shape placed on the given eyes, else on the box.
+  LandmarkCrop crop = eyes ? cropAround(work->points) : cropOnBox(*r);
+  // The best fit so far (the one whose crop agrees best with its own points) is kept in the history's
+  // first row; a re-centred pass that agrees worse is dropped.
+  std::int32_t *best = work->history[0];
+  std::int64_t bestCrookedness = std::numeric_limits<std::int64_t>::max();
+  const int passes = locator->modelLevels >= 2 ? 1 + LandmarkMostRefinements : 1;
+  for (int k = 0; k < passes; ++k) {
+    a = LandmarkLocator_FitNetwork(image, r, shape, crop);
+    if (a == FaceStatus_Unsupported)
+      break;
     if (a != 0) {
       work->residual = 0;
-      if (a == FaceStatus_Unsupported) {
-        r->status = LandmarkResult_Lost;
-        return FaceStatus_Ok;
-      }
       return a;
     }
+    const LandmarkCrop next = cropAround(work->points);
+    const std::int64_t c = crookedness(crop, next);
+    if (c >= bestCrookedness)
+      break;
+    bestCrookedness = c;
+    std::memcpy(best, work->points, sizeof work->points);
+    // A crop that would move by less than a few percent gives the same fit again.
+    if (c <= LandmarkSettledQ10)
+      break;
+    crop = next;
   }
+  if (bestCrookedness == std::numeric_limits<std::int64_t>::max()) {
+    // No pass could run: the face is too small or lies mostly outside the image.
+    work->residual = 0;
+    r->status = LandmarkResult_Lost;
+    return FaceStatus_Ok;
+  }
+  std::memcpy(work->points, best, sizeof work->points);
+  std::memset(best, 0, sizeof work->points);
+  r->status = LandmarkResult_Fitted;
   if (!eyes) {
-    // Start again from the eyes and mouth of the first fit.
+    // The eyes and mouth of a face that came without them are measured from its fit.
     r->face.eye1X = eyeMean(work->points, 12, 0);
     r->face.eye1Y = eyeMean(work->points, 12, 1);
     r->face.eye2X = eyeMean(work->points, 18, 0);
     r->face.eye2Y = eyeMean(work->points, 18, 1);
     r->face.mouthX = mouthMean(work->points, 0);
     r->face.mouthY = mouthMean(work->points, 1);
-    a = LandmarkLocator_InitPose(r, locator->level1, locator->referenceSize, 1);
-    if (a < 0)
-      return a;
-    if (a != 0 || work->scaleX == 0 || work->scaleY == 0) {
-      r->status = LandmarkResult_Lost;
-      return FaceStatus_Ok;
-    }
-    LandmarkLocator_PlaceMeanShape(work);
-    a = fitAround(image, r, shape);
-    if (a == FaceStatus_Unsupported) {
-      r->status = LandmarkResult_Lost;
-      return FaceStatus_Ok;
-    }
-    if (a != 0)
-      return a;
   }
-  // The refinement: crops re-centred on the fit until the crop settles. A start from the eyes alone
-  // can be a fifth off the face's size, and each pass closes about half of what is left.
-  if (locator->modelLevels >= 2) {
-    LandmarkCrop used{};
-    for (int k = 0; k < LandmarkMostRefinements; ++k) {
-      LandmarkCrop crop;
-      LandmarkLocator_CropAroundPoints(work->points, LandmarkLocator_EyeLineAngle(work->points), &crop);
-      if (k > 0 && settled(used, crop))
-        break;
-      a = LandmarkLocator_FitNetwork(image, r, shape, crop);
-      if (a == FaceStatus_Unsupported)
-        return FaceStatus_Ok;
-      if (a != 0)
-        return a;
-      used = crop;
-    }
-  }
-  r->status = LandmarkResult_Fitted;
-  if (locator->pinEyes) {
+  if (locator->pinEyes && eyes) {
     pinEye(r, r->face.eye1X, r->face.eye1Y, 12, 0);
     pinEye(r, r->face.eye2X, r->face.eye2Y, 18, 6);
   }

@@ -17,10 +17,17 @@ struct LandmarkNetworkBinding {
 void LandmarkLocator_InstallNetwork(const LandmarkNetworkBinding *binding);
 
 constexpr std::int32_t LandmarkCropSide = 112;
-// Faces whose crop is narrower than half the network's input are too small to follow.
-constexpr std::int32_t LandmarkSmallestCrop = LandmarkCropSide / 2;
+// Faces whose crop is narrower than this are too small to follow; the network still fits faces whose
+// crop is a quarter of its input.
+constexpr std::int32_t LandmarkSmallestCrop = 24;
 // Re-centred passes after the first fit, at most.
-constexpr int LandmarkMostRefinements = 6;
+constexpr int LandmarkMostRefinements = 2;
+// A fit whose own crop lies within this (1/1024 of the crop's side) of the crop it was made on is
+// taken as it is.
+constexpr std::int64_t LandmarkSettledQ10 = 40;
+// The first crop from a detector box of side s: side and downward shift in s / 1024.
+constexpr std::int64_t LandmarkBoxCropSideQ10 = 880;
+constexpr std::int64_t LandmarkBoxCropDropQ10 = 41;
 
 // Fits every face set since the last detection: 0; -4 (null locator or image); -7 (a format without
 // an 8-bit luma first plane); -6 (no landmark network built in); -3 (out of memory: faces not reached

@@ -167,30 +167,90 @@ TEST_F(DetectFixture, NullsFormatsAndAnEmptyListAreAnsweredAtOnce) {
   EXPECT_EQ(locator->resultsPending, 1);
 }
 
-TEST_F(DetectFixture, GivenEyesTakeFewerPassesAndOneLevelSkipsTheRefinement) {
-  struct Case {
-    bool eyes;
-    std::int32_t levels, runs;
-  } cases[] = {{true, 0, 3}, {false, 0, 5}, {true, 1, 2}, {false, 1, 4}};
+TEST_F(DetectFixture, AFitThatFramesItsOwnCropTakesOneRunAndEyesAndMouthAreMeasured) {
   GrayPicture picture(300, 300);
-  for (const Case &c : cases) {
-    StandInNetwork network;
-    create(0, c.levels);
-    const LandmarkLocatorFace f = c.eyes ? landmarkFace(1, 100, 80, 100, 130, 130, 140, 170, 140)
+  for (bool eyes : {true, false})
+    for (std::int32_t levels : {0, 1}) {
+      StandInNetwork network;
+      create(0, levels);
+      const LandmarkLocatorFace f = eyes ? landmarkFace(1, 100, 80, 100, 130, 130, 140, 170, 140)
                                          : landmarkFace(1, 100, 80, 100, 130);
-    ASSERT_EQ(setFace(locator, f), FaceStatus_Ok);
-    EXPECT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
-    EXPECT_EQ(network.runs.load(), c.runs) << c.eyes << " " << c.levels;
-    EXPECT_EQ(LandmarkLocator_ResultAt(locator, 0)->status, LandmarkResult_Fitted);
-    const LandmarkLocatorFace *stored = LandmarkLocator_GetResult(locator, 0);
-    // The fit measured the eyes and mouth of a face that came without them.
-    EXPECT_EQ(stored->mouthY != 0, !c.eyes);
-    EXPECT_LT(stored->eye1X, stored->eye2X);
-    if (!c.eyes) {
-      EXPECT_LT(stored->eye1Y, stored->mouthY);
+      ASSERT_EQ(setFace(locator, f), FaceStatus_Ok);
+      EXPECT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
+      EXPECT_EQ(network.runs.load(), 1) << eyes << " " << levels;
+      EXPECT_EQ(LandmarkLocator_ResultAt(locator, 0)->status, LandmarkResult_Fitted);
+      const LandmarkLocatorFace *stored = LandmarkLocator_GetResult(locator, 0);
+      // The fit measured the eyes and mouth of a face that came without them.
+      EXPECT_EQ(stored->mouthY != 0, !eyes);
+      EXPECT_LT(stored->eye1X, stored->eye2X);
+      if (!eyes) {
+        EXPECT_LT(stored->eye1Y, stored->mouthY);
+      }
+      LandmarkLocator_Destroy(locator);
+      locator = nullptr;
     }
+}
+
+// A network whose answer asks for another crop: passes are re-centred while they agree better with their
+// own crop, a pass that agrees no better is dropped, and one level skips the re-centring.
+TEST_F(DetectFixture, RecentredPassesStopWhenSettledOrNoBetterAndOneLevelSkipsThem) {
+  struct Case {
+    std::int32_t decayPercent, runs;
+    bool laterPassKept;
+  } cases[] = {{100, 2, false}, {25, 2, true}, {90, 1 + LandmarkMostRefinements, true}};
+  GrayPicture picture(300, 300);
+  const LandmarkLocatorFace face = landmarkFace(1, 100, 80, 100, 130, 130, 140, 170, 140);
+  for (const Case &c : cases) {
+    double eyesX[2] = {};
+    for (std::int32_t levels : {1, 0}) {
+      StandInNetwork network;
+      network.shiftPermille = 150;
+      network.decayPercent = c.decayPercent;
+      create(0, levels);
+      ASSERT_EQ(setFace(locator, face), FaceStatus_Ok);
+      ASSERT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
+      EXPECT_EQ(network.runs.load(), levels == 1 ? 1 : c.runs) << c.decayPercent;
+      eyesX[levels == 1 ? 0 : 1] = meanOf(points(0), 12, 23).x;
+      LandmarkLocator_Destroy(locator);
+      locator = nullptr;
+    }
+    // A later pass moves the fit on by its shift (at least 0.0375) of a crop over 100 pixels wide.
+    if (c.laterPassKept)
+      EXPECT_GT(eyesX[1] - eyesX[0], 3) << c.decayPercent;
+    else
+      EXPECT_NEAR(eyesX[1], eyesX[0], 1) << c.decayPercent << " the first pass's fit is kept";
+  }
+}
+
+// A face photographed three times smaller is fitted where its full-size fit lies.
+TEST_F(DetectFixture, ASmallFaceIsFittedLikeItsLargeCopy) {
+  if (!LandmarkNetworkBuiltIn())
+    GTEST_SKIP() << "no landmark network built in";
+  const RealFace &f = kFaces[0];
+  GrayPicture large = GrayPicture::fromJpeg(std::string(VTL_TEST_DATA_DIR) + "/" + f.file);
+  ASSERT_EQ(large.image.width, 200u);
+  const std::int32_t n = 3;
+  GrayPicture small = large.shrunk(n);
+  std::int32_t fits[2][124] = {};
+  for (int s = 0; s < 2; ++s) {
+    const std::int32_t k = s == 0 ? 1 : n;
+    const auto r = [k](double v) { return static_cast<std::int32_t>(std::lround(v / k)); };
+    create();
+    ASSERT_EQ(setFace(locator, landmarkFace(1, r(f.box[0]), r(f.box[1]), r(f.box[2]), r(f.box[3]))), FaceStatus_Ok);
+    ASSERT_EQ(LandmarkLocator_Detect(locator, s == 0 ? &large.image : &small.image), FaceStatus_Ok);
+    ASSERT_EQ(LandmarkLocator_ResultAt(locator, 0)->status, LandmarkResult_Fitted) << k;
+    // The locator's own Q10 points, for sub-pixel places on the small face.
+    const std::int32_t *q = LandmarkLocator_ResultAt(locator, 0)->work->points;
+    for (int i = 0; i < 124; ++i)
+      fits[s][i] = static_cast<std::int32_t>(std::lround(q[i] * k / 1024.0));
     LandmarkLocator_Destroy(locator);
     locator = nullptr;
+  }
+  const double eyes = distance(f.eye1, f.eye2);
+  for (const auto &part : {std::pair<int, int>{12, 17}, {18, 23}, {32, 43}, {26, 26}}) {
+    const double off = distance(meanOf(fits[0], part.first, part.second), meanOf(fits[1], part.first, part.second));
+    EXPECT_LT(off, 0.1 * eyes) << part.first;
+    std::printf("points %d..%d: %.1f px off the large face's fit\n", part.first, part.second, off);
   }
 }
 
@@ -225,9 +285,9 @@ TEST_F(DetectFixture, OutOfMemoryStopsAndLeavesNoStalePoints) {
     ASSERT_EQ(setFace(locator, f), FaceStatus_Ok);
   ASSERT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
   ASSERT_FALSE(allZero(points(1)));
-  // The second cycle takes both records back with their old fits. A face with eyes takes one shape
-  // buffer and three network passes.
-  for (std::uint32_t failure : {1u, 5u}) {
+  // The second cycle takes both records back with their old fits. A face with eyes that the network
+  // frames at once takes one shape buffer and one network pass.
+  for (std::uint32_t failure : {1u, 3u}) {
     for (const LandmarkLocatorFace &f : faces)
       ASSERT_EQ(setFace(locator, f), FaceStatus_Ok);
     allocator.failAt = allocator.allocations.load() + failure;
