@@ -66,7 +66,8 @@ void pinEye(LandmarkResult *r, std::int32_t eyeX, std::int32_t eyeY, int outline
     }
 }
 
-// How far the crop around a fit lies from the crop the fit was made on, in 1/1024 of the crop's side: the
+// How far the crop around a fit lies from the crop the fit was made on, in 1/1024 of the crop's side (a
+// turn by its angle in radians): the
 // network frames a face it found the way it was trained, so a fit that is its own crop's answer is sound,
 // and one that asks for a much different crop has drifted off the face.
 std::int64_t crookedness(const LandmarkCrop &used, const LandmarkCrop &around) {
@@ -75,7 +76,10 @@ std::int64_t crookedness(const LandmarkCrop &used, const LandmarkCrop &around) {
   const std::int64_t worst = std::max({std::llabs(static_cast<std::int64_t>(used.centreX) - around.centreX),
                                        std::llabs(static_cast<std::int64_t>(used.centreY) - around.centreY),
                                        std::llabs(static_cast<std::int64_t>(used.side) - around.side)});
-  return worst * 1024 / used.side;
+  // A turn of the crop counts as the move of its edge's midpoint: its angle in radians of the side.
+  std::int64_t turn = std::llabs(static_cast<std::int64_t>(LandmarkLocator_ReduceAngle(around.angle - used.angle)));
+  turn = std::min(turn, LandmarkAngleTurn - turn);
+  return std::max(worst * 1024 / used.side, turn * 1024 * 314 / (LandmarkAngleTurn * 50));
 }
 
 LandmarkCrop cropAround(const std::int32_t *points) {
@@ -98,6 +102,40 @@ LandmarkCrop cropOnBox(const LandmarkResult &r) {
   return crop;
 }
 
+// Given a first fit made on the crop `used`: when that fit asks for a crop well off `used`, one more
+// pass on the re-centred crop, kept only when it agrees better with its own crop. Then a pass on the
+// crop around the kept fit, turned over left to right: the network's leanings to one side err the other
+// way there, and the fit is the mean of the two. 0, or a failing code (a pass refused is left out).
+FaceEngineStatus refine(const BeautyImage *image, LandmarkResult *r, std::int32_t *shape, const LandmarkCrop &used) {
+  LandmarkTrackState *work = r->work;
+  std::int32_t *kept = work->history[0];
+  std::memcpy(kept, work->points, sizeof work->points);
+  LandmarkCrop next = cropAround(kept);
+  const std::int64_t first = crookedness(used, next);
+  FaceEngineStatus a = FaceStatus_Ok;
+  if (first > LandmarkSettledQ10) {
+    const LandmarkCrop again = next;
+    a = LandmarkLocator_FitNetwork(image, r, shape, again);
+    if (a != 0 && a != FaceStatus_Unsupported)
+      return a;
+    if (a == 0) {
+      next = cropAround(work->points);
+      if (crookedness(again, next) < first)
+        std::memcpy(kept, work->points, sizeof work->points);
+      else
+        next = cropAround(kept);
+    }
+  }
+  a = LandmarkLocator_FitNetwork(image, r, shape, next, true);
+  if (a != 0 && a != FaceStatus_Unsupported)
+    return a;
+  for (int i = 0; i < 2 * LandmarkPointCount; ++i)
+    work->points[i] = a == 0 ? static_cast<std::int32_t>((static_cast<std::int64_t>(work->points[i]) + kept[i]) / 2)
+                             : kept[i];
+  std::memset(kept, 0, sizeof work->points);
+  return FaceStatus_Ok;
+}
+
 // One face from its placement to its fit; the running status of the detection.
 FaceEngineStatus fitFace(LandmarkLocator *locator, const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
   FaceEngineStatus a = LandmarkLocator_InitPose(r, locator->level1, locator->referenceSize, locator->pinEyes);
@@ -113,38 +151,25 @@ FaceEngineStatus fitFace(LandmarkLocator *locator, const BeautyImage *image, Lan
   const bool eyes = eyesGiven(r->face);
   // The first crop: around the mean shape placed on the given eyes, else on the box.
   LandmarkCrop crop = eyes ? cropAround(work->points) : cropOnBox(*r);
-  // The best fit so far (the one whose crop agrees best with its own points) is kept in the history's
-  // first row; a re-centred pass that agrees worse is dropped.
-  std::int32_t *best = work->history[0];
-  std::int64_t bestCrookedness = std::numeric_limits<std::int64_t>::max();
-  const int passes = locator->modelLevels >= 2 ? 1 + LandmarkMostRefinements : 1;
-  for (int k = 0; k < passes; ++k) {
-    a = LandmarkLocator_FitNetwork(image, r, shape, crop);
-    if (a == FaceStatus_Unsupported)
-      break;
-    if (a != 0) {
-      work->residual = 0;
-      return a;
-    }
-    const LandmarkCrop next = cropAround(work->points);
-    const std::int64_t c = crookedness(crop, next);
-    if (c >= bestCrookedness)
-      break;
-    bestCrookedness = c;
-    std::memcpy(best, work->points, sizeof work->points);
-    // A crop that would move by less than a few percent gives the same fit again.
-    if (c <= LandmarkSettledQ10)
-      break;
-    crop = next;
-  }
-  if (bestCrookedness == std::numeric_limits<std::int64_t>::max()) {
-    // No pass could run: the face is too small or lies mostly outside the image.
+  if (eyes)
+    crop.side = static_cast<std::int32_t>(std::min<std::int64_t>(crop.side * LandmarkEyeCropGrowQ10 / 1024,
+                                                                 std::numeric_limits<std::int32_t>::max()));
+  // The first pass fits the face from its box or eyes.
+  a = LandmarkLocator_FitNetwork(image, r, shape, crop);
+  if (a == FaceStatus_Unsupported) {
+    // The face is too small or lies mostly outside the image.
     work->residual = 0;
     r->status = LandmarkResult_Lost;
     return FaceStatus_Ok;
   }
-  std::memcpy(work->points, best, sizeof work->points);
-  std::memset(best, 0, sizeof work->points);
+  if (a != 0) {
+    work->residual = 0;
+    return a;
+  }
+  if (locator->modelLevels >= 2 && (a = refine(image, r, shape, crop)) != 0) {
+    work->residual = 0;
+    return a;
+  }
   r->status = LandmarkResult_Fitted;
   if (!eyes) {
     // The eyes and mouth of a face that came without them are measured from its fit.
@@ -163,6 +188,31 @@ FaceEngineStatus fitFace(LandmarkLocator *locator, const BeautyImage *image, Lan
   work->attribute2 = 0;
   work->attribute3 = 0;
   return FaceStatus_Ok;
+}
+
+// The crop turned over left to right, in place.
+float *mirrorCrop(float *rgb) {
+  for (std::int32_t j = 0; j < LandmarkCropSide; ++j) {
+    float *row = rgb + 3 * static_cast<std::int64_t>(j) * LandmarkCropSide;
+    for (std::int32_t i = 0; i < LandmarkCropSide / 2; ++i)
+      for (int c = 0; c < 3; ++c)
+        std::swap(row[3 * i + c], row[3 * (LandmarkCropSide - 1 - i) + c]);
+  }
+  return rgb;
+}
+
+// The 68 points of a mirrored crop back in the unmirrored crop: x turned over and every point swapped
+// with its mirror partner (scratch: 136 floats).
+void unmirrorPoints(float *points68, float *scratch) {
+  static const std::uint8_t kPartner[68] = {
+      16, 15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1,  0,  26, 25, 24, 23, 22, 21,
+      20, 19, 18, 17, 27, 28, 29, 30, 35, 34, 33, 32, 31, 45, 44, 43, 42, 47, 46, 39, 38, 37, 36,
+      41, 40, 54, 53, 52, 51, 50, 49, 48, 59, 58, 57, 56, 55, 64, 63, 62, 61, 60, 67, 66, 65};
+  for (int i = 0; i < 68; ++i) {
+    scratch[2 * i] = 1.0f - points68[2 * kPartner[i]];
+    scratch[2 * i + 1] = points68[2 * kPartner[i] + 1];
+  }
+  std::memcpy(points68, scratch, sizeof(float) * 136);
 }
 
 void copyFit(LandmarkResult *r) {
@@ -191,7 +241,7 @@ void LandmarkLocator_InstallNetwork(const LandmarkNetworkBinding *binding) {
 }
 
 FaceEngineStatus LandmarkLocator_FitNetwork(const BeautyImage *image, LandmarkResult *result, std::int32_t *shape,
-                                            const LandmarkCrop &crop) {
+                                            const LandmarkCrop &crop, bool mirrored) {
   if ((crop.side >> 10) < LandmarkSmallestCrop)
     return FaceStatus_Unsupported;
   const LandmarkNetworkBinding &net = network();
@@ -213,9 +263,11 @@ FaceEngineStatus LandmarkLocator_FitNetwork(const BeautyImage *image, LandmarkRe
   FaceEngineStatus status = FaceStatus_Ok;
   if (outside * 2 > LandmarkCropSide * LandmarkCropSide) {
     status = FaceStatus_Unsupported;
-  } else if (!net.run(input, out, scratch)) {
+  } else if (!net.run(mirrored ? mirrorCrop(input) : input, out, scratch)) {
     status = LandmarkFit_NoNetwork;
   } else {
+    if (mirrored)
+      unmirrorPoints(out, input);
     LandmarkLocator_MapNetworkPoints(out, out62);
     constexpr float kToLevel = 1024.0f * LandmarkCropSide;
     for (int i = 0; i < 2 * LandmarkPointCount; ++i) {
@@ -223,7 +275,7 @@ FaceEngineStatus LandmarkLocator_FitNetwork(const BeautyImage *image, LandmarkRe
       const float v = std::isfinite(out62[i]) ? std::fmin(std::fmax(out62[i], -4.0f), 5.0f) : 0.5f;
       shape[i] = static_cast<std::int32_t>(std::lround(v * kToLevel));
     }
-    LandmarkLocator_MapPointsToImage(0, shape, result->work->points, &transform, LandmarkCropSide);
+      LandmarkLocator_MapPointsToImage(0, shape, result->work->points, &transform, LandmarkCropSide);
   }
   Beauty_Free(result->allocator, block);
   return status;

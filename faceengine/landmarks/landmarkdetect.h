@@ -21,13 +21,16 @@ constexpr std::int32_t LandmarkCropSide = 112;
 // crop is a quarter of its input.
 constexpr std::int32_t LandmarkSmallestCrop = 24;
 // Re-centred passes after the first fit, at most.
-constexpr int LandmarkMostRefinements = 2;
+constexpr int LandmarkMostRefinements = 1;
 // A fit whose own crop lies within this (1/1024 of the crop's side) of the crop it was made on is
 // taken as it is.
-constexpr std::int64_t LandmarkSettledQ10 = 40;
+constexpr std::int64_t LandmarkSettledQ10 = 100;
 // The first crop from a detector box of side s: side and downward shift in s / 1024.
-constexpr std::int64_t LandmarkBoxCropSideQ10 = 880;
-constexpr std::int64_t LandmarkBoxCropDropQ10 = 41;
+constexpr std::int64_t LandmarkBoxCropSideQ10 = 860;
+constexpr std::int64_t LandmarkBoxCropDropQ10 = 51;
+// The first crop around the mean shape placed on given eyes, grown to the crop the network settles on
+// (1/1024).
+constexpr std::int64_t LandmarkEyeCropGrowQ10 = 1152;
 
 // Fits every face set since the last detection: 0; -4 (null locator or image); -7 (a format without
 // an 8-bit luma first plane); -6 (no landmark network built in); -3 (out of memory: faces not reached
@@ -36,7 +39,8 @@ FaceEngineStatus LandmarkLocator_Detect(LandmarkLocator *locator, const BeautyIm
 
 // One network pass on the crop: the face's current points become the network's fit. 0; -6 when the
 // crop is too small or mostly outside the image; -3; LandmarkFit_NoNetwork when the network cannot run.
-// shape is a 62-point scratch buffer.
+// shape is a 62-point scratch buffer. A mirrored pass shows the network the crop turned over left to
+// right and turns its answer back.
 constexpr FaceEngineStatus LandmarkFit_NoNetwork = -1000;
 FaceEngineStatus LandmarkLocator_FitNetwork(const BeautyImage *image, LandmarkResult *result, std::int32_t *shape,
-                                            const LandmarkCrop &crop);
+                                            const LandmarkCrop &crop, bool mirrored = false);

@@ -167,7 +167,7 @@ TEST_F(DetectFixture, NullsFormatsAndAnEmptyListAreAnsweredAtOnce) {
   EXPECT_EQ(locator->resultsPending, 1);
 }
 
-TEST_F(DetectFixture, AFitThatFramesItsOwnCropTakesOneRunAndEyesAndMouthAreMeasured) {
+TEST_F(DetectFixture, AFitThatFramesItsOwnCropTakesAPlainAndAMirroredPassAndEyesAndMouthAreMeasured) {
   GrayPicture picture(300, 300);
   for (bool eyes : {true, false})
     for (std::int32_t levels : {0, 1}) {
@@ -177,7 +177,7 @@ TEST_F(DetectFixture, AFitThatFramesItsOwnCropTakesOneRunAndEyesAndMouthAreMeasu
                                          : landmarkFace(1, 100, 80, 100, 130);
       ASSERT_EQ(setFace(locator, f), FaceStatus_Ok);
       EXPECT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
-      EXPECT_EQ(network.runs.load(), 1) << eyes << " " << levels;
+      EXPECT_EQ(network.runs.load(), levels == 1 ? 1 : 2) << eyes << " " << levels;
       EXPECT_EQ(LandmarkLocator_ResultAt(locator, 0)->status, LandmarkResult_Fitted);
       const LandmarkLocatorFace *stored = LandmarkLocator_GetResult(locator, 0);
       // The fit measured the eyes and mouth of a face that came without them.
@@ -191,34 +191,40 @@ TEST_F(DetectFixture, AFitThatFramesItsOwnCropTakesOneRunAndEyesAndMouthAreMeasu
     }
 }
 
-// A network whose answer asks for another crop: passes are re-centred while they agree better with their
-// own crop, a pass that agrees no better is dropped, and one level skips the re-centring.
-TEST_F(DetectFixture, RecentredPassesStopWhenSettledOrNoBetterAndOneLevelSkipsThem) {
+// A network that leans to one side and asks for another crop each time. A first fit well off its crop
+// gets one more plain pass, kept only when it agrees better with its own crop; the mirrored pass leans
+// the other way, so a steady lean is halved (the mirrored crop sits on the leaning fit); one level makes
+// one pass.
+TEST_F(DetectFixture, AnOffFitIsReframedOnceAndTheMirroredPassHalvesALean) {
   struct Case {
-    std::int32_t decayPercent, runs;
-    bool laterPassKept;
-  } cases[] = {{100, 2, false}, {25, 2, true}, {90, 1 + LandmarkMostRefinements, true}};
+    std::int32_t shiftPermille, decayPercent, runs;
+    // The final fit's move against the unshifted network's, as a share of the one-pass fit's move.
+    double share;
+  } cases[] = {{60, 100, 2, 0.5}, {150, 100, 3, 0.5}, {150, 10, 3, 1.09}};
   GrayPicture picture(300, 300);
   const LandmarkLocatorFace face = landmarkFace(1, 100, 80, 100, 130, 130, 140, 170, 140);
+  // Eye x of the fit with levels 0 and 1 for the given lean.
+  const auto fitX = [&](std::int32_t shift, std::int32_t decay, std::int32_t levels, std::int32_t *runs) {
+    StandInNetwork network;
+    network.shiftPermille = shift;
+    network.decayPercent = decay;
+    create(0, levels);
+    EXPECT_EQ(setFace(locator, face), FaceStatus_Ok);
+    EXPECT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
+    *runs = network.runs.load();
+    const double x = meanOf(points(0), 12, 23).x;
+    LandmarkLocator_Destroy(locator);
+    locator = nullptr;
+    return x;
+  };
+  std::int32_t runs = 0;
+  const double straight = fitX(0, 100, 0, &runs), straightOnePass = fitX(0, 100, 1, &runs);
   for (const Case &c : cases) {
-    double eyesX[2] = {};
-    for (std::int32_t levels : {1, 0}) {
-      StandInNetwork network;
-      network.shiftPermille = 150;
-      network.decayPercent = c.decayPercent;
-      create(0, levels);
-      ASSERT_EQ(setFace(locator, face), FaceStatus_Ok);
-      ASSERT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
-      EXPECT_EQ(network.runs.load(), levels == 1 ? 1 : c.runs) << c.decayPercent;
-      eyesX[levels == 1 ? 0 : 1] = meanOf(points(0), 12, 23).x;
-      LandmarkLocator_Destroy(locator);
-      locator = nullptr;
-    }
-    // A later pass moves the fit on by its shift (at least 0.0375) of a crop over 100 pixels wide.
-    if (c.laterPassKept)
-      EXPECT_GT(eyesX[1] - eyesX[0], 3) << c.decayPercent;
-    else
-      EXPECT_NEAR(eyesX[1], eyesX[0], 1) << c.decayPercent << " the first pass's fit is kept";
+    const double onePass = fitX(c.shiftPermille, c.decayPercent, 1, &runs);
+    EXPECT_EQ(runs, 1);
+    const double x = fitX(c.shiftPermille, c.decayPercent, 0, &runs);
+    EXPECT_EQ(runs, c.runs) << c.shiftPermille << " " << c.decayPercent;
+    EXPECT_NEAR(x - straight, c.share * (onePass - straightOnePass), 1.5) << c.shiftPermille << " " << c.decayPercent;
   }
 }
 
