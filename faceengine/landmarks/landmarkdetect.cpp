@@ -67,9 +67,8 @@ void pinEye(LandmarkResult *r, std::int32_t eyeX, std::int32_t eyeY, int outline
 }
 
 // How far the crop around a fit lies from the crop the fit was made on, in 1/1024 of the crop's side (a
-// turn by its angle in radians): the
-// network frames a face it found the way it was trained, so a fit that is its own crop's answer is sound,
-// and one that asks for a much different crop has drifted off the face.
+// turn by its angle in radians): the network frames a face it found the way it was trained, so a fit that
+// is its own crop's answer is sound, and one that asks for a much different crop has drifted off the face.
 std::int64_t crookedness(const LandmarkCrop &used, const LandmarkCrop &around) {
   if (used.side <= 0)
     return std::numeric_limits<std::int64_t>::max();
@@ -275,7 +274,7 @@ FaceEngineStatus LandmarkLocator_FitNetwork(const BeautyImage *image, LandmarkRe
       const float v = std::isfinite(out62[i]) ? std::fmin(std::fmax(out62[i], -4.0f), 5.0f) : 0.5f;
       shape[i] = static_cast<std::int32_t>(std::lround(v * kToLevel));
     }
-      LandmarkLocator_MapPointsToImage(0, shape, result->work->points, &transform, LandmarkCropSide);
+    LandmarkLocator_MapPointsToImage(0, shape, result->work->points, &transform, LandmarkCropSide);
   }
   Beauty_Free(result->allocator, block);
   return status;

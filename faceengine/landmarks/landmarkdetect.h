@@ -20,11 +20,9 @@ constexpr std::int32_t LandmarkCropSide = 112;
 // Faces whose crop is narrower than this are too small to follow; the network still fits faces whose
 // crop is a quarter of its input.
 constexpr std::int32_t LandmarkSmallestCrop = 24;
-// Re-centred passes after the first fit, at most.
-constexpr int LandmarkMostRefinements = 1;
-// A fit whose own crop lies within this (1/1024 of the crop's side) of the crop it was made on is
-// taken as it is.
-constexpr std::int64_t LandmarkSettledQ10 = 100;
+// A first fit whose own crop lies within this (1/1024 of the crop's side, a turn by its angle in
+// radians) of the crop it was made on is taken as it is; one further off is made again on its own crop.
+constexpr std::int64_t LandmarkSettledQ10 = 160;
 // The first crop from a detector box of side s: side and downward shift in s / 1024.
 constexpr std::int64_t LandmarkBoxCropSideQ10 = 860;
 constexpr std::int64_t LandmarkBoxCropDropQ10 = 51;

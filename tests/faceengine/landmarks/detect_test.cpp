@@ -200,7 +200,7 @@ TEST_F(DetectFixture, AnOffFitIsReframedOnceAndTheMirroredPassHalvesALean) {
     std::int32_t shiftPermille, decayPercent, runs;
     // The final fit's move against the unshifted network's, as a share of the one-pass fit's move.
     double share;
-  } cases[] = {{60, 100, 2, 0.5}, {150, 100, 3, 0.5}, {150, 10, 3, 1.09}};
+  } cases[] = {{60, 100, 2, 0.5}, {250, 100, 3, 0.5}, {250, 10, 3, 1.09}};
   GrayPicture picture(300, 300);
   const LandmarkLocatorFace face = landmarkFace(1, 100, 80, 100, 130, 130, 140, 170, 140);
   // Eye x of the fit with levels 0 and 1 for the given lean.
