@@ -17,8 +17,8 @@ struct LandmarkNetworkBinding {
 void LandmarkLocator_InstallNetwork(const LandmarkNetworkBinding *binding);
 
 constexpr std::int32_t LandmarkCropSide = 112;
-// Faces whose crop is narrower than this are too small to follow; the network still fits faces whose
-// crop is a quarter of its input.
+// Faces whose crop is narrower than this are too small to follow; a face whose crop is a third of the
+// network's input is still fitted as at full size.
 constexpr std::int32_t LandmarkSmallestCrop = 24;
 // A first fit whose own crop lies within this (1/1024 of the crop's side, a turn by its angle in
 // radians) of the crop it was made on is taken as it is; one further off is made again on its own crop.
