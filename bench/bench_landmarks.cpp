@@ -348,10 +348,16 @@ int main(int argc, char **argv) {
       rest.push_back(argv[i]);
   }
   printAccuracy(folder, eachFace);
-  // The timing runs on one core.
+  // The timing runs on one core: the first of those the program may use (taskset -c N picks it).
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  int core = 0;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    while (core < CPU_SETSIZE - 1 && !CPU_ISSET(core, &allowed))
+      ++core;
   cpu_set_t one;
   CPU_ZERO(&one);
-  CPU_SET(0, &one);
+  CPU_SET(core, &one);
   sched_setaffinity(0, sizeof one, &one);
   int count = static_cast<int>(rest.size());
   benchmark::Initialize(&count, rest.data());

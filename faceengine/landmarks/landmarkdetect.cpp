@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/landmarks/landmarkpointmap.h"
@@ -65,30 +66,73 @@ void pinEye(LandmarkResult *r, std::int32_t eyeX, std::int32_t eyeY, int outline
     }
 }
 
-FaceEngineStatus fitAround(const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
-  LandmarkCrop crop;
-  LandmarkLocator_CropAroundPoints(r->work->points, LandmarkLocator_EyeLineAngle(r->work->points), &crop);
-  return LandmarkLocator_FitNetwork(image, r, shape, crop);
+// How far the crop around a fit lies from the crop the fit was made on, in 1/1024 of the crop's side (a
+// turn by its angle in radians): the network frames a face it found the way it was trained, so a fit that
+// is its own crop's answer is sound, and one that asks for a much different crop has drifted off the face.
+std::int64_t crookedness(const LandmarkCrop &used, const LandmarkCrop &around) {
+  if (used.side <= 0)
+    return std::numeric_limits<std::int64_t>::max();
+  const std::int64_t worst = std::max({std::llabs(static_cast<std::int64_t>(used.centreX) - around.centreX),
+                                       std::llabs(static_cast<std::int64_t>(used.centreY) - around.centreY),
+                                       std::llabs(static_cast<std::int64_t>(used.side) - around.side)});
+  // A turn of the crop counts as the move of its edge's midpoint: its angle in radians of the side.
+  std::int64_t turn = std::llabs(static_cast<std::int64_t>(LandmarkLocator_ReduceAngle(around.angle - used.angle)));
+  turn = std::min(turn, LandmarkAngleTurn - turn);
+  return std::max(worst * 1024 / used.side, turn * 1024 * 314 / (LandmarkAngleTurn * 50));
 }
 
-// Two crops within 1/64 of their side of each other in place and size.
-bool settled(const LandmarkCrop &a, const LandmarkCrop &b) {
-  const std::int64_t tolerance = a.side / 64;
-  return std::llabs(static_cast<std::int64_t>(a.centreX) - b.centreX) <= tolerance &&
-         std::llabs(static_cast<std::int64_t>(a.centreY) - b.centreY) <= tolerance &&
-         std::llabs(static_cast<std::int64_t>(a.side) - b.side) <= tolerance;
+LandmarkCrop cropAround(const std::int32_t *points) {
+  LandmarkCrop crop;
+  LandmarkLocator_CropAroundPoints(points, LandmarkLocator_EyeLineAngle(points), &crop);
+  return crop;
 }
 
-// Without eyes the face box is the network's crop: its own training crops were detector boxes, and a
-// crop around the mean shape placed from a box can miss most of the face.
-FaceEngineStatus fitOnBox(const BeautyImage *image, LandmarkResult *r, std::int32_t *shape) {
-  const LandmarkLocatorFace &f = r->face;
+// Without eyes the first crop comes from the face box: a crop around the mean shape placed from a box
+// can miss most of the face. The square on the box is shrunk and moved to where the network's converged
+// crop of a face lies against the detector's box.
+LandmarkCrop cropOnBox(const LandmarkResult &r) {
+  const LandmarkLocatorFace &f = r.face;
+  const std::int64_t side = std::max(f.width, f.height);
   LandmarkCrop crop;
-  crop.angle = r->work->angle;
-  crop.centreX = f.x * 1024 + f.width * 512;
-  crop.centreY = f.y * 1024 + f.height * 512;
-  crop.side = std::max(f.width, f.height) * 1024;
-  return LandmarkLocator_FitNetwork(image, r, shape, crop);
+  crop.angle = r.work->angle;
+  crop.centreX = static_cast<std::int32_t>(f.x * 1024 + f.width * 512);
+  crop.centreY = static_cast<std::int32_t>(f.y * 1024 + f.height * 512 + side * LandmarkBoxCropDropQ10);
+  crop.side = static_cast<std::int32_t>(side * LandmarkBoxCropSideQ10);
+  return crop;
+}
+
+// Given a first fit made on the crop `used`: when that fit asks for a crop well off `used`, one more
+// pass on the re-centred crop, kept only when it agrees better with its own crop. Then a pass on the
+// crop around the kept fit, turned over left to right: the network's leanings to one side err the other
+// way there, and the fit is the mean of the two. 0, or a failing code (a pass refused is left out).
+FaceEngineStatus refine(const BeautyImage *image, LandmarkResult *r, std::int32_t *shape, const LandmarkCrop &used) {
+  LandmarkTrackState *work = r->work;
+  std::int32_t *kept = work->history[0];
+  std::memcpy(kept, work->points, sizeof work->points);
+  LandmarkCrop next = cropAround(kept);
+  const std::int64_t first = crookedness(used, next);
+  FaceEngineStatus a = FaceStatus_Ok;
+  if (first > LandmarkSettledQ10) {
+    const LandmarkCrop again = next;
+    a = LandmarkLocator_FitNetwork(image, r, shape, again);
+    if (a != 0 && a != FaceStatus_Unsupported)
+      return a;
+    if (a == 0) {
+      next = cropAround(work->points);
+      if (crookedness(again, next) < first)
+        std::memcpy(kept, work->points, sizeof work->points);
+      else
+        next = cropAround(kept);
+    }
+  }
+  a = LandmarkLocator_FitNetwork(image, r, shape, next, true);
+  if (a != 0 && a != FaceStatus_Unsupported)
+    return a;
+  for (int i = 0; i < 2 * LandmarkPointCount; ++i)
+    work->points[i] = a == 0 ? static_cast<std::int32_t>((static_cast<std::int64_t>(work->points[i]) + kept[i]) / 2)
+                             : kept[i];
+  std::memset(kept, 0, sizeof work->points);
+  return FaceStatus_Ok;
 }
 
 // One face from its placement to its fit; the running status of the detection.
@@ -103,63 +147,39 @@ FaceEngineStatus fitFace(LandmarkLocator *locator, const BeautyImage *image, Lan
   if (work->scaleX == 0 || work->scaleY == 0)
     return FaceStatus_Ok;
   LandmarkLocator_PlaceMeanShape(work);
-  // The first pass crops around the placed mean shape, each further one around the last fit.
   const bool eyes = eyesGiven(r->face);
-  const int passes = eyes ? 2 : 3;
-  for (int j = 0; j < passes; ++j) {
-    a = (j == 0 && !eyes) ? fitOnBox(image, r, shape) : fitAround(image, r, shape);
-    if (a != 0) {
-      work->residual = 0;
-      if (a == FaceStatus_Unsupported) {
-        r->status = LandmarkResult_Lost;
-        return FaceStatus_Ok;
-      }
-      return a;
-    }
+  // The first crop: around the mean shape placed on the given eyes, else on the box.
+  LandmarkCrop crop = eyes ? cropAround(work->points) : cropOnBox(*r);
+  if (eyes)
+    crop.side = static_cast<std::int32_t>(std::min<std::int64_t>(crop.side * LandmarkEyeCropGrowQ10 / 1024,
+                                                                 std::numeric_limits<std::int32_t>::max()));
+  // The first pass fits the face from its box or eyes.
+  a = LandmarkLocator_FitNetwork(image, r, shape, crop);
+  if (a == FaceStatus_Unsupported) {
+    // The face is too small or lies mostly outside the image.
+    work->residual = 0;
+    r->status = LandmarkResult_Lost;
+    return FaceStatus_Ok;
   }
+  if (a != 0) {
+    work->residual = 0;
+    return a;
+  }
+  if (locator->modelLevels >= 2 && (a = refine(image, r, shape, crop)) != 0) {
+    work->residual = 0;
+    return a;
+  }
+  r->status = LandmarkResult_Fitted;
   if (!eyes) {
-    // Start again from the eyes and mouth of the first fit.
+    // The eyes and mouth of a face that came without them are measured from its fit.
     r->face.eye1X = eyeMean(work->points, 12, 0);
     r->face.eye1Y = eyeMean(work->points, 12, 1);
     r->face.eye2X = eyeMean(work->points, 18, 0);
     r->face.eye2Y = eyeMean(work->points, 18, 1);
     r->face.mouthX = mouthMean(work->points, 0);
     r->face.mouthY = mouthMean(work->points, 1);
-    a = LandmarkLocator_InitPose(r, locator->level1, locator->referenceSize, 1);
-    if (a < 0)
-      return a;
-    if (a != 0 || work->scaleX == 0 || work->scaleY == 0) {
-      r->status = LandmarkResult_Lost;
-      return FaceStatus_Ok;
-    }
-    LandmarkLocator_PlaceMeanShape(work);
-    a = fitAround(image, r, shape);
-    if (a == FaceStatus_Unsupported) {
-      r->status = LandmarkResult_Lost;
-      return FaceStatus_Ok;
-    }
-    if (a != 0)
-      return a;
   }
-  // The refinement: crops re-centred on the fit until the crop settles. A start from the eyes alone
-  // can be a fifth off the face's size, and each pass closes about half of what is left.
-  if (locator->modelLevels >= 2) {
-    LandmarkCrop used{};
-    for (int k = 0; k < LandmarkMostRefinements; ++k) {
-      LandmarkCrop crop;
-      LandmarkLocator_CropAroundPoints(work->points, LandmarkLocator_EyeLineAngle(work->points), &crop);
-      if (k > 0 && settled(used, crop))
-        break;
-      a = LandmarkLocator_FitNetwork(image, r, shape, crop);
-      if (a == FaceStatus_Unsupported)
-        return FaceStatus_Ok;
-      if (a != 0)
-        return a;
-      used = crop;
-    }
-  }
-  r->status = LandmarkResult_Fitted;
-  if (locator->pinEyes) {
+  if (locator->pinEyes && eyes) {
     pinEye(r, r->face.eye1X, r->face.eye1Y, 12, 0);
     pinEye(r, r->face.eye2X, r->face.eye2Y, 18, 6);
   }
@@ -167,6 +187,31 @@ FaceEngineStatus fitFace(LandmarkLocator *locator, const BeautyImage *image, Lan
   work->attribute2 = 0;
   work->attribute3 = 0;
   return FaceStatus_Ok;
+}
+
+// The crop turned over left to right, in place.
+float *mirrorCrop(float *rgb) {
+  for (std::int32_t j = 0; j < LandmarkCropSide; ++j) {
+    float *row = rgb + 3 * static_cast<std::int64_t>(j) * LandmarkCropSide;
+    for (std::int32_t i = 0; i < LandmarkCropSide / 2; ++i)
+      for (int c = 0; c < 3; ++c)
+        std::swap(row[3 * i + c], row[3 * (LandmarkCropSide - 1 - i) + c]);
+  }
+  return rgb;
+}
+
+// The 68 points of a mirrored crop back in the unmirrored crop: x turned over and every point swapped
+// with its mirror partner (scratch: 136 floats).
+void unmirrorPoints(float *points68, float *scratch) {
+  static const std::uint8_t kPartner[68] = {
+      16, 15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1,  0,  26, 25, 24, 23, 22, 21,
+      20, 19, 18, 17, 27, 28, 29, 30, 35, 34, 33, 32, 31, 45, 44, 43, 42, 47, 46, 39, 38, 37, 36,
+      41, 40, 54, 53, 52, 51, 50, 49, 48, 59, 58, 57, 56, 55, 64, 63, 62, 61, 60, 67, 66, 65};
+  for (int i = 0; i < 68; ++i) {
+    scratch[2 * i] = 1.0f - points68[2 * kPartner[i]];
+    scratch[2 * i + 1] = points68[2 * kPartner[i] + 1];
+  }
+  std::memcpy(points68, scratch, sizeof(float) * 136);
 }
 
 void copyFit(LandmarkResult *r) {
@@ -195,7 +240,7 @@ void LandmarkLocator_InstallNetwork(const LandmarkNetworkBinding *binding) {
 }
 
 FaceEngineStatus LandmarkLocator_FitNetwork(const BeautyImage *image, LandmarkResult *result, std::int32_t *shape,
-                                            const LandmarkCrop &crop) {
+                                            const LandmarkCrop &crop, bool mirrored) {
   if ((crop.side >> 10) < LandmarkSmallestCrop)
     return FaceStatus_Unsupported;
   const LandmarkNetworkBinding &net = network();
@@ -217,9 +262,11 @@ FaceEngineStatus LandmarkLocator_FitNetwork(const BeautyImage *image, LandmarkRe
   FaceEngineStatus status = FaceStatus_Ok;
   if (outside * 2 > LandmarkCropSide * LandmarkCropSide) {
     status = FaceStatus_Unsupported;
-  } else if (!net.run(input, out, scratch)) {
+  } else if (!net.run(mirrored ? mirrorCrop(input) : input, out, scratch)) {
     status = LandmarkFit_NoNetwork;
   } else {
+    if (mirrored)
+      unmirrorPoints(out, input);
     LandmarkLocator_MapNetworkPoints(out, out62);
     constexpr float kToLevel = 1024.0f * LandmarkCropSide;
     for (int i = 0; i < 2 * LandmarkPointCount; ++i) {

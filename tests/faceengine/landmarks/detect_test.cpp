@@ -167,30 +167,96 @@ TEST_F(DetectFixture, NullsFormatsAndAnEmptyListAreAnsweredAtOnce) {
   EXPECT_EQ(locator->resultsPending, 1);
 }
 
-TEST_F(DetectFixture, GivenEyesTakeFewerPassesAndOneLevelSkipsTheRefinement) {
-  struct Case {
-    bool eyes;
-    std::int32_t levels, runs;
-  } cases[] = {{true, 0, 3}, {false, 0, 5}, {true, 1, 2}, {false, 1, 4}};
+TEST_F(DetectFixture, AFitThatFramesItsOwnCropTakesAPlainAndAMirroredPassAndEyesAndMouthAreMeasured) {
   GrayPicture picture(300, 300);
-  for (const Case &c : cases) {
-    StandInNetwork network;
-    create(0, c.levels);
-    const LandmarkLocatorFace f = c.eyes ? landmarkFace(1, 100, 80, 100, 130, 130, 140, 170, 140)
+  for (bool eyes : {true, false})
+    for (std::int32_t levels : {0, 1}) {
+      StandInNetwork network;
+      create(0, levels);
+      const LandmarkLocatorFace f = eyes ? landmarkFace(1, 100, 80, 100, 130, 130, 140, 170, 140)
                                          : landmarkFace(1, 100, 80, 100, 130);
-    ASSERT_EQ(setFace(locator, f), FaceStatus_Ok);
-    EXPECT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
-    EXPECT_EQ(network.runs.load(), c.runs) << c.eyes << " " << c.levels;
-    EXPECT_EQ(LandmarkLocator_ResultAt(locator, 0)->status, LandmarkResult_Fitted);
-    const LandmarkLocatorFace *stored = LandmarkLocator_GetResult(locator, 0);
-    // The fit measured the eyes and mouth of a face that came without them.
-    EXPECT_EQ(stored->mouthY != 0, !c.eyes);
-    EXPECT_LT(stored->eye1X, stored->eye2X);
-    if (!c.eyes) {
-      EXPECT_LT(stored->eye1Y, stored->mouthY);
+      ASSERT_EQ(setFace(locator, f), FaceStatus_Ok);
+      EXPECT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
+      EXPECT_EQ(network.runs.load(), levels == 1 ? 1 : 2) << eyes << " " << levels;
+      EXPECT_EQ(LandmarkLocator_ResultAt(locator, 0)->status, LandmarkResult_Fitted);
+      const LandmarkLocatorFace *stored = LandmarkLocator_GetResult(locator, 0);
+      // The fit measured the eyes and mouth of a face that came without them.
+      EXPECT_EQ(stored->mouthY != 0, !eyes);
+      EXPECT_LT(stored->eye1X, stored->eye2X);
+      if (!eyes) {
+        EXPECT_LT(stored->eye1Y, stored->mouthY);
+      }
+      LandmarkLocator_Destroy(locator);
+      locator = nullptr;
     }
+}
+
+// A network that leans to one side and asks for another crop each time. A first fit well off its crop
+// gets one more plain pass, kept only when it agrees better with its own crop; the mirrored pass leans
+// the other way, so a steady lean is halved (the mirrored crop sits on the leaning fit); one level makes
+// one pass.
+TEST_F(DetectFixture, AnOffFitIsReframedOnceAndTheMirroredPassHalvesALean) {
+  struct Case {
+    std::int32_t shiftPermille, decayPercent, runs;
+    // The final fit's move against the unshifted network's, as a share of the one-pass fit's move.
+    double share;
+  } cases[] = {{60, 100, 2, 0.5}, {250, 100, 3, 0.5}, {250, 10, 3, 1.09}};
+  GrayPicture picture(300, 300);
+  const LandmarkLocatorFace face = landmarkFace(1, 100, 80, 100, 130, 130, 140, 170, 140);
+  // Eye x of the fit with levels 0 and 1 for the given lean.
+  const auto fitX = [&](std::int32_t shift, std::int32_t decay, std::int32_t levels, std::int32_t *runs) {
+    StandInNetwork network;
+    network.shiftPermille = shift;
+    network.decayPercent = decay;
+    create(0, levels);
+    EXPECT_EQ(setFace(locator, face), FaceStatus_Ok);
+    EXPECT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
+    *runs = network.runs.load();
+    const double x = meanOf(points(0), 12, 23).x;
     LandmarkLocator_Destroy(locator);
     locator = nullptr;
+    return x;
+  };
+  std::int32_t runs = 0;
+  const double straight = fitX(0, 100, 0, &runs), straightOnePass = fitX(0, 100, 1, &runs);
+  for (const Case &c : cases) {
+    const double onePass = fitX(c.shiftPermille, c.decayPercent, 1, &runs);
+    EXPECT_EQ(runs, 1);
+    const double x = fitX(c.shiftPermille, c.decayPercent, 0, &runs);
+    EXPECT_EQ(runs, c.runs) << c.shiftPermille << " " << c.decayPercent;
+    EXPECT_NEAR(x - straight, c.share * (onePass - straightOnePass), 1.5) << c.shiftPermille << " " << c.decayPercent;
+  }
+}
+
+// A face photographed three times smaller is fitted where its full-size fit lies.
+TEST_F(DetectFixture, ASmallFaceIsFittedLikeItsLargeCopy) {
+  if (!LandmarkNetworkBuiltIn())
+    GTEST_SKIP() << "no landmark network built in";
+  const RealFace &f = kFaces[0];
+  GrayPicture large = GrayPicture::fromJpeg(std::string(VTL_TEST_DATA_DIR) + "/" + f.file);
+  ASSERT_EQ(large.image.width, 200u);
+  const std::int32_t n = 3;
+  GrayPicture small = large.shrunk(n);
+  std::int32_t fits[2][124] = {};
+  for (int s = 0; s < 2; ++s) {
+    const std::int32_t k = s == 0 ? 1 : n;
+    const auto r = [k](double v) { return static_cast<std::int32_t>(std::lround(v / k)); };
+    create();
+    ASSERT_EQ(setFace(locator, landmarkFace(1, r(f.box[0]), r(f.box[1]), r(f.box[2]), r(f.box[3]))), FaceStatus_Ok);
+    ASSERT_EQ(LandmarkLocator_Detect(locator, s == 0 ? &large.image : &small.image), FaceStatus_Ok);
+    ASSERT_EQ(LandmarkLocator_ResultAt(locator, 0)->status, LandmarkResult_Fitted) << k;
+    // The locator's own Q10 points, for sub-pixel places on the small face.
+    const std::int32_t *q = LandmarkLocator_ResultAt(locator, 0)->work->points;
+    for (int i = 0; i < 124; ++i)
+      fits[s][i] = static_cast<std::int32_t>(std::lround(q[i] * k / 1024.0));
+    LandmarkLocator_Destroy(locator);
+    locator = nullptr;
+  }
+  const double eyes = distance(f.eye1, f.eye2);
+  for (const auto &part : {std::pair<int, int>{12, 17}, {18, 23}, {32, 43}, {26, 26}}) {
+    const double off = distance(meanOf(fits[0], part.first, part.second), meanOf(fits[1], part.first, part.second));
+    EXPECT_LT(off, 0.1 * eyes) << part.first;
+    std::printf("points %d..%d: %.1f px off the large face's fit\n", part.first, part.second, off);
   }
 }
 
@@ -225,9 +291,9 @@ TEST_F(DetectFixture, OutOfMemoryStopsAndLeavesNoStalePoints) {
     ASSERT_EQ(setFace(locator, f), FaceStatus_Ok);
   ASSERT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
   ASSERT_FALSE(allZero(points(1)));
-  // The second cycle takes both records back with their old fits. A face with eyes takes one shape
-  // buffer and three network passes.
-  for (std::uint32_t failure : {1u, 5u}) {
+  // The second cycle takes both records back with their old fits. A face with eyes that the network
+  // frames at once takes one shape buffer and one network pass.
+  for (std::uint32_t failure : {1u, 3u}) {
     for (const LandmarkLocatorFace &f : faces)
       ASSERT_EQ(setFace(locator, f), FaceStatus_Ok);
     allocator.failAt = allocator.allocations.load() + failure;

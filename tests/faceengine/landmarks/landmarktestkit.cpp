@@ -8,6 +8,8 @@
 
 std::atomic<int> StandInNetwork::runs{0};
 std::atomic<int> StandInNetwork::lastMean{0};
+std::atomic<int> StandInNetwork::shiftPermille{0};
+std::atomic<int> StandInNetwork::decayPercent{100};
 
 namespace {
 
@@ -22,6 +24,10 @@ bool standInRun(const float *input, float *out, void *) {
     sum += input[i];
   StandInNetwork::lastMean = static_cast<int>(sum / (LandmarkCropSide * LandmarkCropSide));
   std::memcpy(out, LandmarkStandInFace, sizeof LandmarkStandInFace);
+  const float shift = StandInNetwork::shiftPermille.load() / 1000.0f;
+  for (int i = 0; i < 68; ++i)
+    out[2 * i] += shift;
+  StandInNetwork::shiftPermille = StandInNetwork::shiftPermille.load() * StandInNetwork::decayPercent.load() / 100;
   return true;
 }
 
@@ -49,6 +55,8 @@ const float LandmarkStandInFace[136] = {
 StandInNetwork::StandInNetwork() {
   runs = 0;
   lastMean = 0;
+  shiftPermille = 0;
+  decayPercent = 100;
   LandmarkLocator_InstallNetwork(&kStandIn);
 }
 
@@ -107,4 +115,17 @@ bool LandmarkNetworkBuiltIn() {
   std::vector<float> input(3 * LandmarkCropSide * LandmarkCropSide, 128.0f), out(136);
   std::vector<unsigned char> scratch(LandmarkNetwork_ScratchBytes() + 1);
   return LandmarkNetwork_Run(input.data(), out.data(), scratch.data());
+}
+
+GrayPicture GrayPicture::shrunk(std::uint32_t n) const {
+  GrayPicture small(image.width / n, image.height / n);
+  for (std::uint32_t y = 0; y < small.image.height; ++y)
+    for (std::uint32_t x = 0; x < small.image.width; ++x) {
+      std::uint32_t sum = 0;
+      for (std::uint32_t j = 0; j < n; ++j)
+        for (std::uint32_t i = 0; i < n; ++i)
+          sum += pixels[(static_cast<std::size_t>(y) * n + j) * image.width + x * n + i];
+      small.pixels[static_cast<std::size_t>(y) * small.image.width + x] = static_cast<std::uint8_t>(sum / (n * n));
+    }
+  return small;
 }

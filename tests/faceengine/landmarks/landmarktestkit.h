@@ -20,6 +20,8 @@ struct GrayPicture {
   GrayPicture(std::uint32_t width, std::uint32_t height, std::uint8_t value = 128);
   // Empty when the file cannot be read.
   static GrayPicture fromJpeg(const std::string &path);
+  // The picture made n times smaller, each pixel the mean of an n x n block.
+  GrayPicture shrunk(std::uint32_t n) const;
   GrayPicture(GrayPicture &&) = default;
   GrayPicture(const GrayPicture &) = delete;
   GrayPicture &operator=(const GrayPicture &) = delete;
@@ -37,6 +39,10 @@ struct StandInNetwork {
   static std::atomic<int> runs;
   // Mean sample of the last input, to see what the crop saw.
   static std::atomic<int> lastMean;
+  // The answer moved along the crop's x axis by this much of its side (1/1000), the move multiplied by
+  // decayPercent / 100 after every run: a network that asks for another crop each time.
+  static std::atomic<int> shiftPermille;
+  static std::atomic<int> decayPercent;
 };
 
 // The 68 points the stand-in network answers, in units of the crop side.
