@@ -24,6 +24,18 @@ struct BeautyFaceColourModel {
 // Sets the skin chroma level and both skin-boundary offsets derived from it.
 void Beauty_SetSkinChromaLevel(BeautyLibrary *library, std::int32_t level);
 
+// Luma of a working-image pixel and the chroma sample that covers it (the even pixel's in 4:4:4).
+struct BeautySkinSample {
+  std::int32_t y, cb, cr;
+};
+// False for a format without a sampling rule.
+bool Beauty_SampleWorkingPixel(const BeautyImage *image, std::uint32_t x, std::uint32_t y,
+                               BeautySkinSample *out);
+
+// The columns of the smallest and of the middle of three eigenvalues (ties resolved in a fixed order).
+void Beauty_SmallestAndMiddleAxes(const std::int32_t eigenvalues[3], std::uint8_t *smallest,
+                                  std::uint8_t *middle);
+
 // Means and covariance (row-major YY, YCb, YCr, CbY, ..., CrCr; x 128) over a rectangle of the working
 // image (even values). 0, -6 for a format without a statistics path, -4 for an empty rectangle or one
 // outside the working image.
@@ -41,7 +53,8 @@ FaceEngineStatus Beauty_AxisPercentileBoundSemiPlanar(const BeautyLibrary *libra
                                                       const std::int32_t mean[3], std::uint8_t axis);
 
 // A face colour model over statsRect: statistics, eigen-axes, luma floor (faceRect is the face at the
-// working image's scale) and the bounds along the two given columns. 0 or the first failing status.
+// working image's scale) and the bounds along the two given columns; an axis above 2 picks the columns of
+// the smallest and the middle eigenvalue. 0 or the first failing status.
 FaceEngineStatus Beauty_BuildFaceColourModel(const BeautyLibrary *library, const BeautyRect *statsRect,
                                              const BeautyRect *faceRect, std::uint8_t axis1,
                                              std::uint8_t axis2, BeautyFaceColourModel *model);
