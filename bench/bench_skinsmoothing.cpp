@@ -117,7 +117,12 @@ void BM_SmoothSkin24MP(benchmark::State &state) {
 }
 // The feature runs on its caller's thread; four library objects smooth four portraits at once, as the
 // application's preview, full-size and save jobs may.
-BENCHMARK(BM_SmoothSkin24MP)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_SmoothSkin24MP)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Threads(1)
+    ->Threads(4)
+    ->UseRealTime();
 
 } // namespace
 

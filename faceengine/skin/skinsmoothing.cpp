@@ -15,26 +15,23 @@
 namespace {
 
 const std::int32_t LevelTable[256] = {
-    0, 0, 0, 0, 0, 1, 1, 1, 3, 3, 3, 4, 5, 5, 6, 8,
-    8, 9, 10, 12, 13, 14, 15, 17, 18, 19, 22, 23, 24, 27, 28, 31,
-    32, 35, 36, 38, 41, 44, 46, 47, 50, 52, 55, 58, 61, 64, 67, 69,
-    73, 76, 79, 82, 86, 88, 92, 95, 99, 102, 106, 110, 114, 118, 122, 125,
-    129, 133, 137, 141, 146, 150, 155, 159, 164, 168, 173, 177, 182, 187, 192, 197,
-    201, 206, 211, 218, 223, 228, 233, 238, 244, 250, 255, 261, 266, 273, 278, 284,
-    291, 297, 302, 308, 315, 321, 328, 334, 340, 347, 353, 361, 367, 374, 381, 388,
-    396, 402, 410, 416, 424, 431, 439, 445, 453, 461, 468, 476, 484, 492, 500, 508,
-    516, 524, 532, 540, 549, 557, 566, 573, 582, 591, 600, 608, 617, 626, 635, 644,
-    653, 662, 671, 681, 690, 699, 709, 718, 727, 737, 748, 756, 767, 777, 786, 796,
-    806, 817, 827, 837, 847, 858, 868, 878, 888, 900, 910, 922, 932, 942, 954, 965,
-    975, 987, 998, 1009, 1020, 1032, 1043, 1055, 1066, 1078, 1089, 1101, 1114, 1125, 1137, 1149,
+    0,    0,    0,    0,    0,    1,    1,    1,    3,    3,    3,    4,    5,    5,    6,    8,
+    8,    9,    10,   12,   13,   14,   15,   17,   18,   19,   22,   23,   24,   27,   28,   31,
+    32,   35,   36,   38,   41,   44,   46,   47,   50,   52,   55,   58,   61,   64,   67,   69,
+    73,   76,   79,   82,   86,   88,   92,   95,   99,   102,  106,  110,  114,  118,  122,  125,
+    129,  133,  137,  141,  146,  150,  155,  159,  164,  168,  173,  177,  182,  187,  192,  197,
+    201,  206,  211,  218,  223,  228,  233,  238,  244,  250,  255,  261,  266,  273,  278,  284,
+    291,  297,  302,  308,  315,  321,  328,  334,  340,  347,  353,  361,  367,  374,  381,  388,
+    396,  402,  410,  416,  424,  431,  439,  445,  453,  461,  468,  476,  484,  492,  500,  508,
+    516,  524,  532,  540,  549,  557,  566,  573,  582,  591,  600,  608,  617,  626,  635,  644,
+    653,  662,  671,  681,  690,  699,  709,  718,  727,  737,  748,  756,  767,  777,  786,  796,
+    806,  817,  827,  837,  847,  858,  868,  878,  888,  900,  910,  922,  932,  942,  954,  965,
+    975,  987,  998,  1009, 1020, 1032, 1043, 1055, 1066, 1078, 1089, 1101, 1114, 1125, 1137, 1149,
     1161, 1174, 1185, 1198, 1210, 1222, 1235, 1247, 1260, 1272, 1285, 1298, 1311, 1324, 1336, 1349,
     1363, 1376, 1389, 1402, 1416, 1428, 1443, 1455, 1469, 1484, 1496, 1510, 1524, 1539, 1553, 1567,
     1581, 1595, 1609, 1623, 1637, 1651, 1667, 1681, 1695, 1710, 1724, 1740, 1754, 1769, 1784, 1800,
     1814, 1829, 1844, 1860, 1875, 1891, 1906, 1921, 1937, 1953, 1969, 1984, 2001, 2016, 2031, 2048,
 };
-
-// The highest precision, which the application always configures.
-constexpr std::int32_t Precision = 3;
 
 std::int32_t round1024(std::int64_t v) {
   return std::int32_t(Beauty_RoundShift(v, 10));
@@ -59,7 +56,8 @@ void chooseProcessingSize(BeautyLibrary *library, const Sizes &z) {
   std::int64_t largest = 0;
   for (std::int32_t i = 0; i < library->workCount; ++i)
     if (library->work[i].active)
-      largest = std::max<std::int64_t>(largest, std::max(library->work[i].face.rect.width, library->work[i].face.rect.height));
+      largest = std::max<std::int64_t>(
+          largest, std::max(library->work[i].face.rect.width, library->work[i].face.rect.height));
   const std::int64_t f = z.wa ? largest * z.wb / z.wa : 0;
   std::int64_t wp, hp;
   if (f > 0) {
@@ -92,8 +90,10 @@ std::int32_t skinLumaOf(const BeautyLibrary *library, const BeautyRect &r, const
     return 0;
   const std::int64_t sxw = z.ww * 1024 / z.wa, syw = z.hw * 1024 / z.ha;
   const std::int64_t x0 = round1024(sxw * r.x), y0 = round1024(syw * r.y);
-  const std::int64_t x1 = std::min<std::int64_t>(round1024(sxw * (std::int64_t(r.x) + r.width - 1)), z.ww - 1);
-  const std::int64_t y1 = std::min<std::int64_t>(round1024(syw * (std::int64_t(r.y) + r.height - 1)), z.hw - 1);
+  const std::int64_t x1 =
+      std::min<std::int64_t>(round1024(sxw * (std::int64_t(r.x) + r.width - 1)), z.ww - 1);
+  const std::int64_t y1 =
+      std::min<std::int64_t>(round1024(syw * (std::int64_t(r.y) + r.height - 1)), z.hw - 1);
   if (x1 < x0 || y1 < y0 || x0 < 0 || y0 < 0)
     return 0;
   const std::int32_t bpp = Beauty_BytesPerPixel(image.format);
@@ -106,7 +106,8 @@ std::int32_t skinLumaOf(const BeautyLibrary *library, const BeautyRect &r, const
       if (mask.planes[0].data[y * std::int64_t(mask.width) + x] >= 2)
         skin += v, ++n;
     }
-  const std::int64_t mean = std::min<std::int64_t>(std::int64_t(all / std::uint64_t((x1 - x0 + 1) * (y1 - y0 + 1))), 255);
+  const std::int64_t mean =
+      std::min<std::int64_t>(std::int64_t(all / std::uint64_t((x1 - x0 + 1) * (y1 - y0 + 1))), 255);
   const std::int64_t luma = n ? std::int64_t(skin / n) : 0;
   return std::int32_t(std::min(luma, mean - (mean >> 3)));
 }
@@ -140,7 +141,8 @@ FaceEngineStatus conditionAndFeather(Region &g) {
     clearFrame(&g.weights, wide ? 6 : 3);
     status = Beauty_BoxFilter(allocator, &g.weights, nullptr, wide ? 12 : 6);
     if (status == FaceStatus_Ok)
-      status = Beauty_BoxFilter(allocator, &target, nullptr, std::min(target.width, target.height) > 220 ? 12 : 6);
+      status =
+          Beauty_BoxFilter(allocator, &target, nullptr, std::min(target.width, target.height) > 220 ? 12 : 6);
   } else {
     status = FaceStatus_Ok;
     if (g.z.wa * 2 / library->skin.processWidth < 5 && std::min(crop.width, crop.height) > 64)
@@ -160,7 +162,8 @@ FaceEngineStatus conditionAndFeather(Region &g) {
   if (status == FaceStatus_Ok) {
     const std::size_t n = std::size_t(feather.width) * feather.height;
     for (std::size_t i = 0; i < n; ++i)
-      g.weights.planes[0].data[i] = std::uint8_t((g.weights.planes[0].data[i] * feather.planes[0].data[i]) >> 8);
+      g.weights.planes[0].data[i] =
+          std::uint8_t((g.weights.planes[0].data[i] * feather.planes[0].data[i]) >> 8);
   }
   Beauty_ImageFree(allocator, &feather);
   return status;
@@ -223,7 +226,8 @@ FaceEngineStatus runPasses(Region &g, const BeautyRect &pass, std::int32_t skinL
     return FaceStatus_NothingFound;
   const BeautyRect &crop = skin.crop;
   const std::int32_t maskStride = g.weights.planes[0].stride;
-  const std::size_t maskOffset = std::size_t(pass.y - crop.y) * std::size_t(maskStride) + std::size_t(pass.x - crop.x);
+  const std::size_t maskOffset =
+      std::size_t(pass.y - crop.y) * std::size_t(maskStride) + std::size_t(pass.x - crop.x);
   BeautySmoothBand band{g.weights.planes[0].data + maskOffset,
                         skin.targetImage.planes[0].data + maskOffset,
                         nullptr,
@@ -236,10 +240,13 @@ FaceEngineStatus runPasses(Region &g, const BeautyRect &pass, std::int32_t skinL
   auto lumaAt = [&](std::int64_t row) {
     return bound.planes[0].data + row * bound.planes[0].stride + columnStart * step + lumaOffset;
   };
+  // The configured smoothing scale picks the interior pass; the engine always configures 3.
+  const std::int32_t scale = library->config.smoothingScale;
+  const std::int32_t precision = scale >= 1 && scale <= 3 ? scale : 3;
   auto interior = [&](const BeautySmoothBand &b) {
-    const std::int32_t threshold = Precision == 1 ? 64 : 45;
+    const std::int32_t threshold = precision == 1 ? 64 : 45;
     if (g.type == 1) {
-      if (Precision == 3)
+      if (precision == 3)
         Beauty_SkinSubtleInterpolated(b, tables);
       else
         Beauty_SkinSubtleThreshold(b, tables, threshold);
@@ -324,13 +331,16 @@ FaceEngineStatus smoothRegion(Region &g) {
   const std::int64_t left = std::max<std::int64_t>((px * fr.x >> 10) - m, 0) & ~std::int64_t(1);
   const std::int64_t top = std::max<std::int64_t>((py * fr.y >> 10) - m, 0);
   const std::int64_t width =
-      std::min<std::int64_t>(((std::int64_t(fr.x) + fr.width) * px >> 10) - left + m, wp - left) & ~std::int64_t(1);
+      std::min<std::int64_t>(((std::int64_t(fr.x) + fr.width) * px >> 10) - left + m, wp - left) &
+      ~std::int64_t(1);
   const std::int64_t height =
-      std::min<std::int64_t>(((std::int64_t(fr.y) + fr.height) * py >> 10) - 1 - top + m, hp - top) & ~std::int64_t(1);
+      std::min<std::int64_t>(((std::int64_t(fr.y) + fr.height) * py >> 10) - 1 - top + m, hp - top) &
+      ~std::int64_t(1);
   if (width <= 0 || height <= 0)
     return FaceStatus_Ok;
   crop = {std::int32_t(left), std::int32_t(top), std::int32_t(width), std::int32_t(height)};
-  FaceEngineStatus status = Beauty_ImageAllocGray(allocator, &g.weights, std::uint32_t(width), std::uint32_t(height));
+  FaceEngineStatus status =
+      Beauty_ImageAllocGray(allocator, &g.weights, std::uint32_t(width), std::uint32_t(height));
   if (status != FaceStatus_Ok)
     return status;
   std::memset(g.weights.planes[0].data, 0, std::size_t(width) * std::size_t(height));
@@ -339,7 +349,8 @@ FaceEngineStatus smoothRegion(Region &g) {
   const std::int64_t analysisArea = z.wa * z.ha;
   std::int64_t faceArea = skin.largestFaceArea;
   for (std::int32_t i = 0; faceArea == 0 && i < library->workCount; ++i)
-    faceArea = std::max<std::int64_t>(faceArea, std::int64_t(library->work[i].face.rect.width) * library->work[i].face.rect.height);
+    faceArea = std::max<std::int64_t>(faceArea, std::int64_t(library->work[i].face.rect.width) *
+                                                    library->work[i].face.rect.height);
   const bool large = ((wp * hp * 1024 / analysisArea) * faceArea >> 10) > (analysisArea >> 4);
   const std::int32_t factor = LevelTable[library->config.smoothLevel];
   skin.strength = std::int32_t(Beauty_IntSqrt(std::uint32_t(factor * (g.type == 3 ? 3 : 9) * 128)));
@@ -364,9 +375,11 @@ FaceEngineStatus smoothRegion(Region &g) {
   const std::int64_t pl = std::max<std::int64_t>((px * fr.x >> 10) - (qx + 8), 0) & ~std::int64_t(1);
   const std::int64_t pt = std::max<std::int64_t>((py * fr.y >> 10) - (qy + 8), 0);
   const std::int64_t pw =
-      std::min<std::int64_t>(qx + 7 + ((std::int64_t(fr.x) + fr.width) * px >> 10) - pl, wp - pl - 1) & ~std::int64_t(1);
+      std::min<std::int64_t>(qx + 7 + ((std::int64_t(fr.x) + fr.width) * px >> 10) - pl, wp - pl - 1) &
+      ~std::int64_t(1);
   const std::int64_t ph =
-      std::min<std::int64_t>(qy + 7 + ((std::int64_t(fr.y) + fr.height) * py >> 10) - pt, hp - pt - 1) & ~std::int64_t(1);
+      std::min<std::int64_t>(qy + 7 + ((std::int64_t(fr.y) + fr.height) * py >> 10) - pt, hp - pt - 1) &
+      ~std::int64_t(1);
   pass = {std::int32_t(pl), std::int32_t(pt), std::int32_t(pw), std::int32_t(ph)};
   if (pl < crop.x || pl + pw > crop.x + crop.width || pt < crop.y || pt + ph > crop.y + crop.height)
     return FaceStatus_Failed;
@@ -395,8 +408,8 @@ FaceEngineStatus Beauty_BoxMean4x4(BeautyLibrary *library, BeautyImage *image) {
   const std::int32_t n = std::int32_t(image->width), h = std::int32_t(image->height);
   const std::size_t stride = std::size_t(image->planes[0].stride);
   std::uint8_t *data = image->planes[0].data;
-  auto *ring = static_cast<std::uint32_t *>(
-      Beauty_Alloc(library->allocator, Beauty_AllocSize(std::uint64_t(64) * std::uint64_t(n), sizeof(std::uint32_t))));
+  auto *ring = static_cast<std::uint32_t *>(Beauty_Alloc(
+      library->allocator, Beauty_AllocSize(std::uint64_t(64) * std::uint64_t(n), sizeof(std::uint32_t))));
   if (!ring)
     return FaceStatus_OutOfMemory;
   auto row = [&](std::int32_t k) { return ring + std::size_t(k & 63) * std::size_t(n); };
@@ -419,7 +432,8 @@ FaceEngineStatus Beauty_BoxMean4x4(BeautyLibrary *library, BeautyImage *image) {
     if (i >= 9 && i <= h - 9 && n > 18) {
       const std::uint32_t *a = row(i + 1), *b = row(i - 3);
       for (std::int32_t x = 9; x <= n - 10; ++x)
-        data[std::size_t(i) * stride + std::size_t(x)] = std::uint8_t((a[x + 1] - a[x - 3] - b[x + 1] + b[x - 3]) >> 4);
+        data[std::size_t(i) * stride + std::size_t(x)] =
+            std::uint8_t((a[x + 1] - a[x - 3] - b[x + 1] + b[x - 3]) >> 4);
     }
     if (progressStops(library, 90 * i / (h * records))) {
       Beauty_Free(library->allocator, ring);
@@ -437,7 +451,8 @@ FaceEngineStatus Beauty_SmoothSkin(BeautyLibrary *library) {
   BeautySkinState &skin = library->skin;
   const BeautyImage &bound = library->bound.region.image;
   BeautyBoundState &b = library->bound;
-  FaceEngineStatus status = Beauty_ImageResize(allocator, &bound, b.smallWidth, b.smallHeight, &skin.workingImage);
+  FaceEngineStatus status =
+      Beauty_ImageResize(allocator, &bound, b.smallWidth, b.smallHeight, &skin.workingImage);
   bool smoothed = false;
   if (status == FaceStatus_Ok) {
     if (b.smallWidth >= bound.width)
@@ -448,7 +463,8 @@ FaceEngineStatus Beauty_SmoothSkin(BeautyLibrary *library) {
     if (library->workCount == 0)
       status = FaceStatus_NothingFound;
     else if (skin.skinMask.planes[0].data) {
-      const Sizes z{bound.width, bound.height, b.workWidth, b.workHeight, skin.skinMask.width, skin.skinMask.height};
+      const Sizes z{bound.width,  bound.height,        b.workWidth,
+                    b.workHeight, skin.skinMask.width, skin.skinMask.height};
       chooseProcessingSize(library, z);
       const std::int32_t mode = library->config.smoothMode;
       for (std::int32_t i = 0; i < library->workCount; ++i) {

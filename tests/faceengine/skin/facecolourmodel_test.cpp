@@ -15,7 +15,8 @@ TEST(MouthBoxFromEyes, RollsOutsideOneTurnNameTheSameDirection) {
   struct Case {
     std::int32_t roll, same;
   };
-  for (const Case c : {Case{181, -179}, Case{-181, 179}, Case{361, 1}, Case{-359, 1}, Case{540, 180}, Case{-300, 60}}) {
+  for (const Case c :
+       {Case{181, -179}, Case{-181, 179}, Case{361, 1}, Case{-359, 1}, Case{540, 180}, Case{-300, 60}}) {
     BeautyRect out{}, expected{};
     Beauty_MouthBoxFromEyes(&w, &h, &a, &b, c.roll, &out);
     Beauty_MouthBoxFromEyes(&w, &h, &a, &b, c.same, &expected);
@@ -44,7 +45,8 @@ TEST(DilateValue, MatchesTheSquareNeighbourhood) {
   FaceTestAllocator_Init(&allocator, 0);
   for (std::int32_t radius : {0, 1, 3}) {
     std::vector<std::uint8_t> out(source.size());
-    ASSERT_EQ(Beauty_DilateValue(FaceTestAllocator_Base(&allocator), source.data(), w, h, out.data(), radius, 254, 7),
+    ASSERT_EQ(Beauty_DilateValue(FaceTestAllocator_Base(&allocator), source.data(), w, h, out.data(), radius,
+                                 254, 7),
               FaceStatus_Ok);
     for (std::int32_t y = 0; y < h; ++y)
       for (std::int32_t x = 0; x < w; ++x) {

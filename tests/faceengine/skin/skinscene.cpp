@@ -13,11 +13,13 @@ std::uint32_t fitSide(std::uint32_t side, std::uint32_t longer, std::uint32_t li
 }
 
 bool inside(const SceneFace &f, std::int64_t x, std::int64_t y, double scale = 1.0) {
-  const double dx = double(x - f.centreX) / (f.radiusX * scale), dy = double(y - f.centreY) / (f.radiusY * scale);
+  const double dx = double(x - f.centreX) / (f.radiusX * scale),
+               dy = double(y - f.centreY) / (f.radiusY * scale);
   return dx * dx + dy * dy <= 1.0;
 }
 
-void writePixel(BeautyImage &im, std::uint32_t x, std::uint32_t y, std::uint8_t l, std::uint8_t cb, std::uint8_t cr) {
+void writePixel(BeautyImage &im, std::uint32_t x, std::uint32_t y, std::uint8_t l, std::uint8_t cb,
+                std::uint8_t cr) {
   std::uint8_t *row = im.planes[0].data + std::size_t(y) * std::size_t(im.planes[0].stride);
   switch (im.format) {
   case BeautyFormat_Packed3:
@@ -37,7 +39,8 @@ void writePixel(BeautyImage &im, std::uint32_t x, std::uint32_t y, std::uint8_t 
     return;
   case BeautyFormat_SemiPlanar420: {
     row[x] = l;
-    std::uint8_t *c = im.planes[1].data + std::size_t(y >> 1) * std::size_t(im.planes[1].stride) + (x >> 1) * 2;
+    std::uint8_t *c =
+        im.planes[1].data + std::size_t(y >> 1) * std::size_t(im.planes[1].stride) + (x >> 1) * 2;
     c[0] = cb;
     c[1] = cr;
     return;
@@ -99,7 +102,8 @@ SkinScene::SkinScene(std::uint32_t width, std::uint32_t height, BeautyPixelForma
   for (std::size_t i = 0; i < faces.size(); ++i) {
     const SceneFace &f = faces[i];
     BeautyFaceWork &r = work[i];
-    const std::int64_t fx = std::int64_t(b.workWidth) * 1024 / width, fy = std::int64_t(b.workHeight) * 1024 / height;
+    const std::int64_t fx = std::int64_t(b.workWidth) * 1024 / width,
+                       fy = std::int64_t(b.workHeight) * 1024 / height;
     auto toAnalysis = [&](std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
       return BeautyRect{std::int32_t(x * fx >> 10), std::int32_t(y * fy >> 10), std::int32_t(w * fx >> 10),
                         std::int32_t(h * fy >> 10)};
@@ -107,8 +111,10 @@ SkinScene::SkinScene(std::uint32_t width, std::uint32_t height, BeautyPixelForma
     r.face.size = 104;
     r.face.id = std::int32_t(i + 1);
     r.face.rect = toAnalysis(f.centreX - f.radiusX, f.centreY - f.radiusY, 2 * f.radiusX, 2 * f.radiusY);
-    r.face.eyeBox1 = toAnalysis(f.centreX - f.radiusX / 2, f.centreY - f.radiusY / 3, f.radiusX / 3, f.radiusY / 6);
-    r.face.eyeBox2 = toAnalysis(f.centreX + f.radiusX / 6, f.centreY - f.radiusY / 3, f.radiusX / 3, f.radiusY / 6);
+    r.face.eyeBox1 =
+        toAnalysis(f.centreX - f.radiusX / 2, f.centreY - f.radiusY / 3, f.radiusX / 3, f.radiusY / 6);
+    r.face.eyeBox2 =
+        toAnalysis(f.centreX + f.radiusX / 6, f.centreY - f.radiusY / 3, f.radiusX / 3, f.radiusY / 6);
     r.active = 1;
     r.prepared = 1;
     Beauty_ScaleRect(&r.face.rect, &r.smallRect, std::int32_t(b.smallWidth * 1024 / b.workWidth),

@@ -14,8 +14,8 @@ struct SceneFace {
 };
 
 struct SkinScene {
-  SkinScene(std::uint32_t width, std::uint32_t height, BeautyPixelFormat format, const std::vector<SceneFace> &faces,
-            const std::vector<SceneFace> &patches = {});
+  SkinScene(std::uint32_t width, std::uint32_t height, BeautyPixelFormat format,
+            const std::vector<SceneFace> &faces, const std::vector<SceneFace> &patches = {});
   ~SkinScene();
   SkinScene(const SkinScene &) = delete;
   SkinScene &operator=(const SkinScene &) = delete;

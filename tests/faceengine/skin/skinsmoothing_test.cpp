@@ -39,6 +39,7 @@ struct FormatCase {
   const char *name;
   BeautyPixelFormat format;
   std::int32_t type;
+  std::int32_t precision = 3;
 };
 
 class SkinSmoothingFormats : public testing::TestWithParam<FormatCase> {};
@@ -47,6 +48,7 @@ TEST_P(SkinSmoothingFormats, SmoothLumaOnly) {
   SkinScene scene(480, 360, GetParam().format, {Face});
   const double before = scene.lumaVariance(Face);
   const auto chroma = scene.chromaBytes();
+  scene.library->config.smoothingScale = GetParam().precision;
   ASSERT_EQ(scene.smooth(230, GetParam().type, 1), FaceStatus_Ok);
   EXPECT_LT(scene.lumaVariance(Face), before * 0.8);
   EXPECT_EQ(scene.chromaBytes(), chroma);
@@ -59,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(, SkinSmoothingFormats,
                                          FormatCase{"planar444", BeautyFormat_Planar444, 3},
                                          FormatCase{"semiPlanar420", BeautyFormat_SemiPlanar420, 2},
                                          FormatCase{"packedYCbYCr", BeautyFormat_YCbYCr, 3},
-                                         FormatCase{"packedCbYCrY", BeautyFormat_CbYCrY, 1}),
+                                         FormatCase{"packedCbYCrY", BeautyFormat_CbYCrY, 1},
+                                         FormatCase{"subtlePrecision2", BeautyFormat_Planar420, 1, 2},
+                                         FormatCase{"packedPrecision1", BeautyFormat_YCbYCr, 2, 1}),
                          [](const testing::TestParamInfo<FormatCase> &row) { return row.param.name; });
 
 TEST(SkinSmoothing, FormatOutsideThePassesChangesNothing) {
