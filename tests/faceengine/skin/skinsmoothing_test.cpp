@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "faceengine/skin/skinsmoothing.h"
@@ -103,6 +104,52 @@ TEST(SkinSmoothing, RowSpansTileTallImagesWithoutOverflow) {
     expected = start + count;
   }
   EXPECT_NEAR(double(expected), double(rows), 41.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SkinSmoothing, EveryFailedAllocationIsReportedAndLeavesNothingBehind) {
+  std::uint32_t needed = 0;
+  {
+    SkinScene scene(240, 180, BeautyFormat_Planar420, {{100, 80, 30, 40}});
+    const std::uint32_t start = scene.allocator.allocations.load();
+    ASSERT_EQ(scene.smooth(255, 3, 1), FaceStatus_Ok);
+    needed = scene.allocator.allocations.load() - start;
+  }
+  ASSERT_GT(needed, 3u);
+  for (std::uint32_t n = 1; n <= needed; ++n) {
+    SkinScene scene(240, 180, BeautyFormat_Planar420, {{100, 80, 30, 40}});
+    const std::int32_t blocks = scene.allocator.liveBlocks.load();
+    const auto luma = scene.lumaBytes();
+    scene.allocator.failAt = scene.allocator.allocations.load() + n;
+    const FaceEngineStatus status = scene.smooth(255, 3, 1);
+    // Only the feather may fail quietly.
+    if (status == FaceStatus_Ok)
+      EXPECT_NE(scene.lumaBytes(), luma) << n;
+    else
+      EXPECT_EQ(status, FaceStatus_OutOfMemory) << n;
+    EXPECT_EQ(scene.allocator.liveBlocks.load(), blocks) << n;
+  }
+}
+
+TEST(SkinSmoothing, ProgressCallbackStopsTheFeature) {
+  SkinScene scene(480, 360, BeautyFormat_Planar420, {Face});
+  scene.library->progress = [](void *, std::int32_t, std::int32_t value) { return value >= 10 ? 1 : 0; };
+  const auto luma = scene.lumaBytes();
+  EXPECT_EQ(scene.smooth(255, 3, 1), FaceStatus_Cancelled);
+  EXPECT_EQ(scene.lumaBytes(), luma);
+}
+
+TEST(SkinSmoothing, GreyPhotoHasNoSkinToSmooth) {
+  SkinScene scene(320, 240, BeautyFormat_Planar420, {});
+  std::memset(scene.image.planes[1].data, 128, 160 * 120);
+  std::memset(scene.image.planes[2].data, 128, 160 * 120);
+  scene.library->config.options = 1;
+  const auto luma = scene.lumaBytes();
+  EXPECT_EQ(scene.smooth(255, 2, 2), FaceStatus_NothingFound);
+  EXPECT_EQ(scene.lumaBytes(), luma);
 }
 
 } // namespace
