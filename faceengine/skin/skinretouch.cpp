@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-FaceEngineStatus Beauty_SmoothSkin(BeautyLibrary *) {
-  return FaceStatus_Unsupported;
-}
-
 FaceEngineStatus Beauty_RemoveBlemishes(BeautyLibrary *) {
   return FaceStatus_Unsupported;
 }

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "faceengine/module/beautymodule.h"
+#include "faceengine/skin/skinsmoothing.h"
 
 // Skin retouching as the per-face driver calls it: smoothing, blemishes, shine and toning. Until the
 // retouching is built in, every operation answers -6 (unsupported) and changes no pixel.
 
-FaceEngineStatus Beauty_SmoothSkin(BeautyLibrary *library);
 FaceEngineStatus Beauty_RemoveBlemishes(BeautyLibrary *library);
 FaceEngineStatus Beauty_ToneSkin(BeautyLibrary *library);
 // First stage of shine removal, on the library's scaled copy.
