@@ -153,6 +153,10 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
   std::lock_guard<std::mutex> lock(faces.lock);
   if (!faces.beautifyOn || faces.engine == nullptr || !needsBeautify(record))
     return true;
+  // The face tools retouch faces: a photo without one keeps its pixels, so that skin-coloured surfaces
+  // (wood, sand, a wall) are never smoothed or toned as if they were skin.
+  if (faces.list == nullptr || faces.count == 0)
+    return true;
   if (picture.depth != 0 && picture.depth != 1)
     return false;
   FacePictureBytes pixels;
@@ -183,9 +187,7 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
     }
     changed = changed || FaceEngine_LastChangedFeatures(faces.engine) != 0;
   };
-  if (faces.list == nullptr || faces.count == 0) {
-    run(nullptr, 0, defaults);
-  } else {
+  {
     const int side = std::max(picture.width, picture.height);
     ScaledFaces scaledFaces;
     // Faces that cannot be carried to the picture's size leave it as it was.

@@ -345,6 +345,36 @@ TEST_F(FaceBeautifyTest, BlemishRemovalNeverRunsTwiceAtOnceAcrossSessions) {
   EXPECT_EQ(g_mostInside.load(), 1);
 }
 
+TEST_F(FaceBeautifyTest, APhotoWithoutFacesKeepsItsSkinColouredSurfaces) {
+  // A warm wooden brown everywhere: skin by colour, but no face.
+  Picture picture(256, 192, 0);
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x) {
+      std::uint8_t *p = picture.pixel(x, y);
+      p[0] = std::uint8_t(70 + (x * 7 + y * 3) % 23);
+      p[1] = std::uint8_t(110 + (x * 5 + y) % 19);
+      p[2] = std::uint8_t(170 + (x + y * 11) % 29);
+    }
+  EngineSession session(m_libraries);
+  AnalysisRequest request;
+  request.analysed = picture.descriptor;
+  request.beautifyOn = true;
+  session.analyze(request);
+  m_adapter.detectAndAnalyseFaces(picture.descriptor, true, true, &session, nullptr, 0);
+  ASSERT_EQ(session.faceState().count, 0);
+  EngineParamRecord record;
+  record.fbSmoothOn = true;
+  record.fbSmooth = 100;
+  record.fbSmoothMode = 2;
+  record.fbSkinToningOn = true;
+  record.fbSkinToning = 100;
+  g_smoothAnswer = FaceStatus_Ok;
+  const std::vector<std::uint8_t> before = picture.bytes;
+  ASSERT_TRUE(m_adapter.beautify(record, picture.descriptor, true, true, true, &session));
+  EXPECT_EQ(g_smoothCalls.load(), 0);
+  EXPECT_EQ(picture.bytes, before);
+}
+
 TEST_F(FaceBeautifyTest, WithoutAFaceEngineOrASessionNothingIsDone) {
   Picture picture(64, 64, 0);
   EngineParamRecord none;
