@@ -182,7 +182,7 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
   for (const std::string &path : photoPaths(extraFolder)) {
     FaceReport report;
     std::string error;
-    if (!findPhotoFaces(path, VTL_PLUGIN_DIR, report, error)) {
+    if (!findPhotoFaces(path, VTL_PLUGIN_DIR, false, report, error)) {
       std::printf("%-32s cannot be read: %s\n", fs::path(path).filename().c_str(), error.c_str());
       continue;
     }
