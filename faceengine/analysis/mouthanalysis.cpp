@@ -302,14 +302,19 @@ bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std
       face.eyeBox2.height == 0)
     return false;
   const std::int32_t step = Beauty_MouthGridStep(imageWidth, imageHeight);
-  std::int32_t angle = 0, distance = 0;
-  Beauty_BoxCentresAngle(&face.eyeBox1, &face.eyeBox2, face.roll, &angle, &distance);
-  if (angle >= -7 && angle <= 7)
-    angle = 0;
+  std::int32_t lineAngle = 0, distance = 0;
+  Beauty_BoxCentresAngle(&face.eyeBox1, &face.eyeBox2, face.roll, &lineAngle, &distance);
+  const std::int32_t angle = lineAngle >= -7 && lineAngle <= 7 ? 0 : lineAngle;
+  // The estimate takes the side to shift the centre to from the angle's sign: an eye line rising a few
+  // degrees to the right moves the mouth right, although the grid is then sampled level.
   BeautyPoint centre = {0, 0}, size = {0, 0};
-  Beauty_EstimateMouthCentre(&face.rect, &face.eyeBox1, &face.eyeBox2, angle, &centre, &size);
-  *grid = {{toGrid(centre.x, step), toGrid(centre.y, step)}, {toGrid(size.x, step), toGrid(size.y, step)},
-           angle, step};
+  Beauty_EstimateMouthCentre(&face.rect, &face.eyeBox1, &face.eyeBox2, lineAngle, &centre, &size);
+  *grid = {{toGrid(centre.x, step), toGrid(centre.y, step)},
+           {toGrid(size.x, step), toGrid(size.y, step)},
+           angle,
+           step,
+           centre,
+           size};
   return true;
 }
 

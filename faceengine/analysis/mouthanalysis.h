@@ -19,15 +19,20 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
 std::int32_t Beauty_MouthGridStep(std::int32_t width, std::int32_t height);
 
 // Where the mouth grid of a face lies in its image: the grid centre and size in grid units, the turn of
-// the eye line (0 within 7 degrees of level) and the grid step in image pixels.
+// the eye line (0 within 7 degrees of level) and the grid step in image pixels; the mouth centre and size
+// in image pixels.
 struct BeautyMouthGrid {
   std::int32_t centre[2];
   std::int32_t size[2];
   std::int32_t angle;
   std::int32_t step;
+  BeautyPoint mouthCentre;
+  BeautyPoint mouthSize;
 };
 
-// The mouth grid of a face with both eye boxes in an image of the given size; false without eye boxes.
+// The mouth grid of a face with both eye boxes in an image of the given size; false without eye boxes. The
+// mouth lies below the eye midpoint on the side the eye line turns to, also when the grid is sampled level
+// for an eye line within 7 degrees.
 bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std::int32_t imageHeight,
                             BeautyMouthGrid *grid);
 
