@@ -214,10 +214,11 @@ TEST_F(FaceAdapterTest, DetectedFacesGetLandmarksAndRecommendations) {
   }
   ASSERT_EQ(session().faceState().configurations.size(), 1u);
   // The classifier takes the astronaut for a woman under 40 (category 1), whose recommendation tones the
-  // skin; the eye boxes of a face this small leave out the eye features.
+  // skin and enhances the eyes; the eyes sit on the centres of the eye contours, far enough apart for
+  // eye boxes that keep the eye features.
   EXPECT_EQ(face.landmarks[face.landmarkCount].y, 1);
   EXPECT_EQ(session().faceState().configurations[0].toningLevel, 36);
-  EXPECT_EQ(session().faceState().configurations[0].eyeEnhanceLevel, 0);
+  EXPECT_EQ(session().faceState().configurations[0].eyeEnhanceLevel, 150);
 }
 
 // The analysis of the portrait succeeds through the adapter: the library keeps the face's analysis, and the
