@@ -10,7 +10,9 @@
 //
 // Per face found by both (boxes matched by overlap): the mean distance of the two eye centres and the two
 // mouth corners from dlib's, in inter-ocular distances of dlib's eye centres (each the mean of its six eye
-// points). Goals: mean at most 0.06, worst at most 0.15; at most 5 ms per face on one core.
+// points). Goals: mean at most 0.06, worst at most 0.15; at most 5 ms per face on one core. The face
+// analysis' iris centres of the same faces against dlib's eye centres, in the same units: goal at most 0.10
+// per face.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -178,18 +180,20 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
   std::string worstPhoto;
   double worst = -1;
   int withoutLandmarks = 0;
-  std::printf("%-32s %5s %5s %7s %9s %9s\n", "photo", "ours", "dlib", "matched", "mean", "worst");
+  std::vector<double> irisErrors;
+  std::printf("%-32s %5s %5s %7s %9s %9s %6s %9s %9s\n", "photo", "ours", "dlib", "matched", "mean", "worst",
+              "irises", "iris mean", "iris worst");
   for (const std::string &path : photoPaths(extraFolder)) {
     FaceReport report;
     std::string error;
-    if (!findPhotoFaces(path, VTL_PLUGIN_DIR, report, error)) {
+    if (!findPhotoFaces(path, VTL_PLUGIN_DIR, true, report, error)) {
       std::printf("%-32s cannot be read: %s\n", fs::path(path).filename().c_str(), error.c_str());
       continue;
     }
     const std::vector<DlibFace> theirs = dlibFaces(path, detector, predictor);
     std::vector<bool> used(theirs.size(), false);
-    int matched = 0;
-    double photoSum = 0, photoWorst = 0;
+    int matched = 0, irises = 0;
+    double photoSum = 0, photoWorst = 0, irisSum = 0, irisWorst = 0;
     for (const ReportedFace &face : report.faces) {
       const Box ours{double(face.box[0]), double(face.box[1]), double(face.box[2]), double(face.box[3])};
       int best = -1;
@@ -204,6 +208,21 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
       if (best < 0)
         continue;
       used[static_cast<std::size_t>(best)] = true;
+      const DlibFace &d = theirs[static_cast<std::size_t>(best)];
+      const double interocular = distance(d.eyes[0], d.eyes[1]);
+      if (face.analysed && face.analysis.irisesFound && interocular > 0) {
+        const VTL_POINT c1 = face.analysis.eyes[0].centre, c2 = face.analysis.eyes[1].centre;
+        const double e =
+            pairDistance({double(c1.x), double(c1.y)}, {double(c2.x), double(c2.y)}, d.eyes[0], d.eyes[1]) / 2 /
+            interocular;
+        if (eachFace)
+          std::printf("  face %d,%d %dx%d  iris error %.4f\n", face.box[0], face.box[1], face.box[2],
+                      face.box[3], e);
+        irisErrors.push_back(e);
+        irisSum += e;
+        irisWorst = std::max(irisWorst, e);
+        ++irises;
+      }
       if (face.landmarks.size() < 62) {
         ++withoutLandmarks;
         continue;
@@ -211,8 +230,6 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
       std::vector<Point> points;
       for (const VTL_POINT &p : face.landmarks)
         points.push_back({double(p.x), double(p.y)});
-      const DlibFace &d = theirs[static_cast<std::size_t>(best)];
-      const double interocular = distance(d.eyes[0], d.eyes[1]);
       if (interocular <= 0)
         continue;
       const double sum = pairDistance(meanOf(points, 12, 6), meanOf(points, 18, 6), d.eyes[0], d.eyes[1]) +
@@ -233,9 +250,13 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
     std::printf("%-32s %5zu %5zu %7d", fs::path(path).filename().c_str(), report.faces.size(), theirs.size(),
                 matched);
     if (matched > 0)
-      std::printf(" %9.4f %9.4f\n", photoSum / matched, photoWorst);
+      std::printf(" %9.4f %9.4f", photoSum / matched, photoWorst);
     else
-      std::printf(" %9s %9s\n", "-", "-");
+      std::printf(" %9s %9s", "-", "-");
+    if (irises > 0)
+      std::printf(" %6d %9.4f %9.4f\n", irises, irisSum / irises, irisWorst);
+    else
+      std::printf(" %6d %9s %9s\n", 0, "-", "-");
   }
   double mean = 0;
   for (double e : errors)
@@ -248,6 +269,17 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
     std::printf(
         "error in inter-ocular distances: mean %.4f (goal <= 0.06), worst %.4f on %s (goal <= 0.15)\n", mean,
         worst, worstPhoto.c_str());
+  if (!irisErrors.empty()) {
+    double irisMean = 0;
+    const std::size_t within =
+        static_cast<std::size_t>(std::count_if(irisErrors.begin(), irisErrors.end(), [](double e) { return e <= 0.10; }));
+    for (double e : irisErrors)
+      irisMean += e;
+    irisMean /= static_cast<double>(irisErrors.size());
+    std::printf("iris centres of %zu faces in inter-ocular distances: mean %.4f, worst %.4f, %zu within the "
+                "goal of 0.10\n",
+                irisErrors.size(), irisMean, *std::max_element(irisErrors.begin(), irisErrors.end()), within);
+  }
 }
 
 // One photo's luma at the locator's size and the face blocks the engine hands over, made once.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/facetool/analysisreport.h"
 #include "faceengine/engine/faceengine.h"
 
 // One face of a photo as the face tool reports it, in pixels of the photo as it is shown.
@@ -14,6 +15,9 @@ struct ReportedFace {
   // The 62 landmarks in the locator's order; empty when the face has none.
   std::vector<VTL_POINT> landmarks;
   std::int32_t category = 0;
+  // Asked for with the analysis: whether the engine keeps an analysis of the face, and what it found.
+  bool analysed = false;
+  ReportedAnalysis analysis;
 };
 
 // The faces of one photo and the size of the photo as it is shown (EXIF orientation applied).
@@ -21,4 +25,6 @@ struct FaceReport {
   int width = 0;
   int height = 0;
   std::vector<ReportedFace> faces;
+  // The faces carry their analysis.
+  bool withAnalysis = false;
 };

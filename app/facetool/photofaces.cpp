@@ -15,20 +15,22 @@ namespace {
 // The landmarks the locator places; the rest of the face's array is the engine's.
 constexpr int kLocatedLandmarks = 62;
 
-ReportedFace reportedFace(FaceEngine *engine, const VTL_FACE &face) {
+ReportedFace reportedFace(FaceEngine *engine, const VTL_FACE &face, const FaceReport &report) {
   ReportedFace reported;
   reported.box = {face.x, face.y, face.width, face.height};
   reported.eyes = {face.eye1, face.eye2};
   if (face.landmarks != nullptr && face.landmarkCount >= kLocatedLandmarks)
     reported.landmarks.assign(face.landmarks, face.landmarks + kLocatedLandmarks);
   reported.category = FaceEngine_GetFaceClassification(engine, &face);
+  if (report.withAnalysis)
+    reported.analysed = reportedAnalysis(engine, face, report.width, report.height, reported.analysis);
   return reported;
 }
 
 } // namespace
 
-bool findPhotoFaces(const std::string &pathUtf8, const std::string &pluginFolder, FaceReport &report,
-                    std::string &error) {
+bool findPhotoFaces(const std::string &pathUtf8, const std::string &pluginFolder, bool withAnalysis,
+                    FaceReport &report, std::string &error) {
   ImageReadRequest read;
   read.wantPreview = false;
   ImageReadResult photo;
@@ -40,6 +42,7 @@ bool findPhotoFaces(const std::string &pathUtf8, const std::string &pluginFolder
   report = FaceReport{};
   report.width = photo.full8.width;
   report.height = photo.full8.height;
+  report.withAnalysis = withAnalysis;
 
   // The analysis session as a program's analysis runs it, with only its face step switched on.
   CorrectionLibraries libraries;
@@ -56,7 +59,7 @@ bool findPhotoFaces(const std::string &pathUtf8, const std::string &pluginFolder
   int count = 0;
   if (adapter.getBeautifyFaces(&session, &faces, &count)) {
     for (int i = 0; i < count; ++i)
-      report.faces.push_back(reportedFace(session.faceState().engine, faces[i]));
+      report.faces.push_back(reportedFace(session.faceState().engine, faces[i], report));
   }
   return true;
 }

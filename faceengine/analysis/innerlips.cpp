@@ -58,16 +58,14 @@ bool measuredPoints(BeautyLibrary *library, const BeautyFace &scaled, const Beau
   const BeautyImage &image = library->bound.region.image;
   FaceAllocator *allocator = library->allocator;
   const std::int32_t width = static_cast<std::int32_t>(image.width), height = static_cast<std::int32_t>(image.height);
-  const std::int32_t d = Beauty_MouthGridStep(width, height);
-  std::int32_t angle = 0, distance = 0;
-  Beauty_BoxCentresAngle(&scaled.eyeBox1, &scaled.eyeBox2, scaled.roll, &angle, &distance);
-  if (angle >= -7 && angle <= 7)
-    angle = 0;
-  BeautyPoint centre = {0, 0}, size = {0, 0};
-  Beauty_EstimateMouthCentre(&scaled.rect, &scaled.eyeBox1, &scaled.eyeBox2, angle, &centre, &size);
-  const std::int32_t mw = size.x, mh = size.y;
-  const std::int32_t gridCentre[2] = {toGrid(centre.x, d), toGrid(centre.y, d)};
-  const std::int32_t gridSize[2] = {toGrid(size.x, d), toGrid(size.y, d)};
+  // The grid of the face's mouth record, so that its columns are the record's columns.
+  BeautyMouthGrid grid{};
+  if (!Beauty_MouthGridOfFace(scaled, width, height, &grid))
+    return false;
+  const std::int32_t d = grid.step, angle = grid.angle;
+  const BeautyPoint centre = grid.mouthCentre;
+  const std::int32_t mw = grid.mouthSize.x, mh = grid.mouthSize.y;
+  const std::int32_t *gridCentre = grid.centre, *gridSize = grid.size;
   const std::int32_t gridFace = toGrid(scaled.rect.width, d);
   if (mw < 1 || gridSize[0] < 1 || gridSize[1] < 1)
     return false;

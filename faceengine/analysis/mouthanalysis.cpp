@@ -6,6 +6,7 @@
 
 #include "faceengine/analysis/columnpaths.h"
 #include "faceengine/analysis/mouthregion.h"
+#include "faceengine/kit/mathtables.h"
 #include "faceengine/kit/rectgeometry.h"
 
 namespace {
@@ -143,15 +144,11 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
   if (!work->active || face.eyeBox1.width == 0 || face.eyeBox1.height == 0 || face.eyeBox2.width == 0 ||
       face.eyeBox2.height == 0)
     return FaceStatus_NothingFound;
-  const std::int32_t step = Beauty_MouthGridStep(imageW, imageH);
-  std::int32_t angle = 0, distance = 0;
-  Beauty_BoxCentresAngle(&face.eyeBox1, &face.eyeBox2, face.roll, &angle, &distance);
-  if (angle >= -7 && angle <= 7)
-    angle = 0;
-  BeautyPoint centre = {0, 0}, size = {0, 0};
-  Beauty_EstimateMouthCentre(&face.rect, &face.eyeBox1, &face.eyeBox2, angle, &centre, &size);
-  const std::int32_t gridCentre[2] = {toGrid(centre.x, step), toGrid(centre.y, step)};
-  const std::int32_t w = toGrid(size.x, step), h = toGrid(size.y, step);
+  BeautyMouthGrid grid{};
+  Beauty_MouthGridOfFace(face, imageW, imageH, &grid);
+  const std::int32_t step = grid.step, angle = grid.angle;
+  const std::int32_t *gridCentre = grid.centre;
+  const std::int32_t w = grid.size[0], h = grid.size[1];
   // The start columns are searched in w/5 .. 4w/5-1, which is empty below 5 columns.
   if (w < 5 || h < 3)
     return FaceStatus_NothingFound;
@@ -297,4 +294,36 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
   Beauty_Free(allocator, valleys);
   Beauty_Free(allocator, cr);
   return status;
+}
+
+bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std::int32_t imageHeight,
+                            BeautyMouthGrid *grid) {
+  if (!grid || face.eyeBox1.width == 0 || face.eyeBox1.height == 0 || face.eyeBox2.width == 0 ||
+      face.eyeBox2.height == 0)
+    return false;
+  const std::int32_t step = Beauty_MouthGridStep(imageWidth, imageHeight);
+  std::int32_t lineAngle = 0, distance = 0;
+  Beauty_BoxCentresAngle(&face.eyeBox1, &face.eyeBox2, face.roll, &lineAngle, &distance);
+  const std::int32_t angle = lineAngle >= -7 && lineAngle <= 7 ? 0 : lineAngle;
+  // The estimate takes the side to shift the centre to from the angle's sign: an eye line rising a few
+  // degrees to the right moves the mouth right, although the grid is then sampled level.
+  BeautyPoint centre = {0, 0}, size = {0, 0};
+  Beauty_EstimateMouthCentre(&face.rect, &face.eyeBox1, &face.eyeBox2, lineAngle, &centre, &size);
+  *grid = {{toGrid(centre.x, step), toGrid(centre.y, step)},
+           {toGrid(size.x, step), toGrid(size.y, step)},
+           angle,
+           step,
+           centre,
+           size};
+  return true;
+}
+
+BeautyPoint Beauty_MouthGridPoint(const BeautyMouthGrid &grid, std::int32_t column, std::int32_t row) {
+  // The position of the rotated cut-out that fills grid pixel (column, row).
+  const int k = Beauty_FiveDegreeIndex(grid.angle);
+  const std::int64_t c = Beauty_CosQ16[k], s = Beauty_SinQ16[k];
+  const std::int64_t dj = column - grid.size[0] / 2, di = row - grid.size[1] / 2;
+  const std::int64_t t = dj * c + di * s, u = -dj * s + di * c;
+  return {static_cast<std::int32_t>(grid.step * (grid.centre[0] + Beauty_RoundShift(t, 16))),
+          static_cast<std::int32_t>(grid.step * (grid.centre[1] + Beauty_RoundShift(u, 16)))};
 }

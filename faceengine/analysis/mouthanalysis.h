@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "faceengine/analysis/beautyfaceanalysis.h"
+#include "faceengine/kit/fixedpoint.h"
 #include "faceengine/module/beautymodule.h"
 
 // The mouth lines of one face: on a Cr grid turned with the eye line, the reddest rows of both lips,
@@ -16,3 +17,24 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
 // The grid spacing for an image: the power of two nearest max(width, height, 1024) / 1024 rounded
 // (the smaller one on a tie).
 std::int32_t Beauty_MouthGridStep(std::int32_t width, std::int32_t height);
+
+// Where the mouth grid of a face lies in its image: the grid centre and size in grid units, the turn of
+// the eye line (0 within 7 degrees of level) and the grid step in image pixels; the mouth centre and size
+// in image pixels.
+struct BeautyMouthGrid {
+  std::int32_t centre[2];
+  std::int32_t size[2];
+  std::int32_t angle;
+  std::int32_t step;
+  BeautyPoint mouthCentre;
+  BeautyPoint mouthSize;
+};
+
+// The mouth grid of a face with both eye boxes in an image of the given size; false without eye boxes. The
+// mouth lies below the eye midpoint on the side the eye line turns to, also when the grid is sampled level
+// for an eye line within 7 degrees.
+bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std::int32_t imageHeight,
+                            BeautyMouthGrid *grid);
+
+// The image pixel that the grid samples at column j, row i.
+BeautyPoint Beauty_MouthGridPoint(const BeautyMouthGrid &grid, std::int32_t column, std::int32_t row);

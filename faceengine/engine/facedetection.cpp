@@ -120,12 +120,21 @@ VTL_POINT contourMean(const VTL_POINT *landmarks, std::int32_t first) {
   return {static_cast<std::int32_t>(x / 6), static_cast<std::int32_t>(y / 6)};
 }
 
-// Eyes the detector did not find come from the eye contours: points 12..17 and 18..23.
+// Eyes the detector did not find come from the eye contours: points 12..17 and 18..23. Found eyes move to
+// their contour's centre when it lies within a quarter of the eye distance: the detector places eyes on
+// its small copy, coarser than the contours, and the eye boxes of the analysis leave little room around
+// the iris. A contour farther away is taken for a misplaced one and the eye stays.
 void eyesFromLandmarks(VTL_FACE &face, bool eyesValid) {
-  if (!eyesValid || (face.eye1.x == 0 && face.eye1.y == 0))
-    face.eye1 = contourMean(face.landmarks, 12);
-  if (!eyesValid || (face.eye2.x == 0 && face.eye2.y == 0))
-    face.eye2 = contourMean(face.landmarks, 18);
+  const VTL_POINT centres[2] = {contourMean(face.landmarks, 12), contourMean(face.landmarks, 18)};
+  VTL_POINT *eyes[2] = {&face.eye1, &face.eye2};
+  const std::int64_t dx = face.eye2.x - face.eye1.x, dy = face.eye2.y - face.eye1.y;
+  const std::int64_t eyeDistanceSquared = dx * dx + dy * dy;
+  for (int i = 0; i < 2; ++i) {
+    VTL_POINT &eye = *eyes[i];
+    const std::int64_t ex = centres[i].x - eye.x, ey = centres[i].y - eye.y;
+    if (!eyesValid || (eye.x == 0 && eye.y == 0) || 16 * (ex * ex + ey * ey) <= eyeDistanceSquared)
+      eye = centres[i];
+  }
 }
 
 // Landmarks of every face that has blocks, each face on its own: a face the locator could not take, fit

@@ -187,6 +187,11 @@ FaceEngineStatus FaceEngine_AnalyseSkinLevels(FaceEngine *engine, const BeautyIm
                                               std::int32_t *second);
 FaceEngineStatus FaceEngine_ApplyColourEffect(FaceEngine *engine, BeautyImage *image, std::uint32_t effect);
 std::int32_t FaceEngine_GetFaceClassification(FaceEngine *engine, const VTL_FACE *face);
+// A copy of what the library's face analysis keeps of the face with this id: 0, -4 for null arguments,
+// 97 when the library holds nothing of the face. The copy's mouth arrays stay the library's, valid until
+// the engine analyses again or is destroyed.
+FaceEngineStatus FaceEngine_GetFaceAnalysis(const FaceEngine *engine, std::int32_t faceId,
+                                            BeautyFaceCacheRecord *entry);
 FaceEngineStatus FaceEngine_SerializeFaces(FaceEngine *engine, std::int32_t referenceSize,
                                            const VTL_FACE *faces, std::int32_t count, std::uint8_t *buffer,
                                            std::int32_t *length);

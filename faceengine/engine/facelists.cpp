@@ -167,3 +167,17 @@ std::int32_t FaceEngine_GetFaceClassification(FaceEngine *, const VTL_FACE *face
     return 0;
   return face->landmarks[face->landmarkCount].y;
 }
+
+FaceEngineStatus FaceEngine_GetFaceAnalysis(const FaceEngine *engine, std::int32_t faceId,
+                                            BeautyFaceCacheRecord *entry) {
+  if (!engine || !engine->library || !entry)
+    return FaceStatus_BadArgument;
+  const BeautyLibrary &library = *engine->library;
+  for (std::int32_t i = 0; library.cache && i < library.cacheCount; ++i) {
+    if (library.cache[i].faceId == faceId) {
+      std::memcpy(static_cast<void *>(entry), &library.cache[i], sizeof(BeautyFaceCacheRecord));
+      return FaceStatus_Ok;
+    }
+  }
+  return FaceStatus_NothingFound;
+}

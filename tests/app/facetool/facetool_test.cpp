@@ -48,10 +48,10 @@ struct ToolRun {
   std::string err;
 };
 
-ToolRun runTool(const TempDir &folder, const std::string &argument) {
+ToolRun runTool(const TempDir &folder, const std::string &argument, const std::string &second = "") {
   const std::string out = folder.file("out.txt"), err = folder.file("err.txt");
-  const std::string command =
-      quoted(VTL_FACETOOL) + " " + quoted(argument) + " >" + quoted(out) + " 2>" + quoted(err);
+  const std::string command = quoted(VTL_FACETOOL) + " " + quoted(argument) +
+                              (second.empty() ? "" : " " + quoted(second)) + " >" + quoted(out) + " 2>" + quoted(err);
   const int status = std::system(command.c_str());
   ToolRun run;
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -65,6 +65,13 @@ int lineCount(const std::string &text) {
   for (char c : text)
     lines += c == '\n';
   return lines;
+}
+
+Json::Value pointOf(int x, int y) {
+  Json::Value point(Json::arrayValue);
+  point.append(x);
+  point.append(y);
+  return point;
 }
 
 bool isPoint(const Json::Value &value) {
@@ -172,6 +179,58 @@ TEST(FaceTool, ReportsThePortraitsFaceInThePixelsOfThePhotoAsShown) {
   }
 }
 
+bool insideBox(const Json::Value &point, const Json::Value &box) {
+  return isPoint(point) && point[0].asInt() >= box[0].asInt() && point[0].asInt() < box[0].asInt() + box[2].asInt() &&
+         point[1].asInt() >= box[1].asInt() && point[1].asInt() < box[1].asInt() + box[3].asInt();
+}
+
+// With --analysis the portrait's face carries what the engine's analysis kept of it, in the photo's pixels:
+// the inner lip and the mouth lines in the lower half of its box, the cheeks beside the nose, the face
+// shape about the eyes; without it the face has no analysis.
+TEST(FaceTool, TheAnalysisOfThePortraitsFaceLiesOnItsMouthAndCheeks) {
+  TempDir folder;
+  const ToolRun run = runTool(folder, "--analysis", portraitPath());
+  ASSERT_EQ(run.code, 0) << run.err;
+  const Json::Value report = parsedReport(run.out);
+  ASSERT_EQ(report["faces"].size(), 1u);
+  const Json::Value &face = report["faces"][0], &box = face["box"], &a = face["analysis"];
+  ASSERT_TRUE(a.isObject());
+  const int middle = box[1].asInt() + box[3].asInt() / 2;
+  ASSERT_EQ(a["innerLips"].size(), 6u);
+  for (const Json::Value &p : a["innerLips"]) {
+    EXPECT_TRUE(insideBox(p, box));
+    EXPECT_GT(p[1].asInt(), middle);
+  }
+  // The portrait's smile parts the lips: the upper inner lip lies above the lower one.
+  for (int i = 0; i < 3; ++i)
+    EXPECT_LE(a["innerLips"][i][1].asInt(), a["innerLips"][i + 3][1].asInt()) << i;
+  ASSERT_TRUE(a["mouth"].isObject());
+  const Json::Value &line = a["mouth"]["mouthLine"];
+  ASSERT_GT(line.size(), 5u);
+  EXPECT_EQ(a["mouth"]["upperLip"].size(), line.size());
+  for (const Json::Value &p : line) {
+    EXPECT_TRUE(insideBox(p, box));
+    EXPECT_GT(p[1].asInt(), middle);
+  }
+  // Consecutive columns of the mouth grid lie next to each other in the photo.
+  for (Json::ArrayIndex i = 1; i < line.size(); ++i)
+    EXPECT_LE(std::abs(line[i][0].asInt() - line[i - 1][0].asInt()), 2) << i;
+  ASSERT_EQ(a["cheeks"].size(), 2u);
+  EXPECT_LT(a["cheeks"][0][0].asInt(), a["cheeks"][1][0].asInt());
+  for (const Json::Value &cheek : a["cheeks"]) {
+    const Json::Value centre = pointOf(cheek[0].asInt() + cheek[2].asInt() / 2, cheek[1].asInt() + cheek[3].asInt() / 2);
+    EXPECT_TRUE(insideBox(centre, box));
+  }
+  ASSERT_TRUE(a["faceShape"].isObject());
+  EXPECT_LT(a["faceShape"]["sideLeft"].asInt(), 0);
+  EXPECT_GT(a["faceShape"]["sideRight"].asInt(), 0);
+  EXPECT_EQ(a["faceShape"]["headBox"].size(), 4u);
+
+  const ToolRun plain = runTool(folder, portraitPath());
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_FALSE(parsedReport(plain.out)["faces"][0].isMember("analysis"));
+}
+
 TEST(FaceTool, AMissingOrUnreadablePhotoIsOneLineOnStandardErrorAndExitCodeOne) {
   TempDir folder;
   const std::string broken = folder.file("broken.jpg");
@@ -190,9 +249,10 @@ TEST(FaceTool, HelpSaysWhatTheToolPrints) {
   TempDir folder;
   const ToolRun run = runTool(folder, "--help");
   EXPECT_EQ(run.code, 0);
-  EXPECT_NE(run.out.find("vtlfaces PHOTO"), std::string::npos);
+  EXPECT_NE(run.out.find("vtlfaces [--analysis] PHOTO"), std::string::npos);
   EXPECT_NE(run.out.find("\"landmarks\""), std::string::npos);
   EXPECT_NE(run.out.find("orientation"), std::string::npos);
+  EXPECT_NE(run.out.find("--analysis"), std::string::npos);
 }
 
 } // namespace

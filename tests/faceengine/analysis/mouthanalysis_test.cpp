@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/faceengine/analysis/analysistestkit.h"
@@ -124,6 +125,40 @@ TEST(MouthLines, MemoryFailuresReleaseEverything) {
     EXPECT_EQ(mouth.done, 0);
     EXPECT_EQ(t.test.liveBlocks.load(), 0) << failAt;
   }
+}
+
+// The mouth lies below the eyes on the side the eye line turns to, also for eye lines within 7 degrees of
+// level, whose grid is sampled level: an eye line rising to the right moves it right, not left.
+TEST(MouthLines, TheMouthGridFollowsTheEyeLinesTurnToEitherSide) {
+  struct Case {
+    const char *what;
+    std::int32_t rise; // second eye's y minus the first's, eyes 100 apart
+    std::int32_t angle;
+    int side; // sign of the mouth's shift from below the midpoint
+  } cases[] = {{"level", 0, 0, 0}, {"falling 5 degrees", 9, 0, -1}, {"rising 5 degrees", -9, 0, 1},
+               {"falling 20 degrees", 36, 20, -1}, {"rising 20 degrees", -36, -20, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    BeautyFace face{};
+    face.rect = {60, 60, 240, 260};
+    face.eyeBox1 = {125, 140, 50, 50};
+    face.eyeBox2 = {225, 140 + c.rise, 50, 50};
+    BeautyMouthGrid grid{};
+    ASSERT_TRUE(Beauty_MouthGridOfFace(face, 400, 400, &grid));
+    EXPECT_EQ(grid.angle, c.angle);
+    const std::int32_t shift = grid.mouthCentre.x - 199;
+    EXPECT_EQ(shift > 1 ? 1 : shift < -1 ? -1 : 0, c.side) << shift;
+    EXPECT_NEAR(std::abs(shift), std::abs(c.rise) * 1115 / 1000, 2);
+    EXPECT_GT(grid.mouthCentre.y, 160 + c.rise / 2 + 100);
+    // The grid's middle pixel samples the mouth centre.
+    const BeautyPoint middle = Beauty_MouthGridPoint(grid, grid.size[0] / 2, grid.size[1] / 2);
+    EXPECT_EQ(middle.x, grid.mouthCentre.x);
+    EXPECT_EQ(middle.y, grid.mouthCentre.y);
+  }
+  BeautyFace noEyes{};
+  noEyes.rect = {60, 60, 240, 260};
+  BeautyMouthGrid grid{};
+  EXPECT_FALSE(Beauty_MouthGridOfFace(noEyes, 400, 400, &grid));
 }
 
 TEST(MouthLines, GridStepIsTheNearestPowerOfTwo) {

@@ -120,7 +120,8 @@ namespace {
 // A landmark locator that answers each face as the test says. Faces are scripted by id: whether the
 // locator takes the face, the code of its result and what points the result has. Result r's placed
 // point k is (100 r + k, 200 + r), so a face's points tell which result it was given.
-enum class Points { None, Placed, NeverPlaced };
+// NearEyes places the eye contours a few pixels from the eyes the face was handed over with.
+enum class Points { None, Placed, NeverPlaced, NearEyes };
 
 struct FaceScript {
   std::int32_t id;
@@ -176,6 +177,16 @@ FaceEngineStatus landmarks(LandmarkLocator *, std::int32_t index, const std::int
   for (int k = 0; face.points == Points::Placed && k < 62; ++k) {
     g_locator.points[static_cast<std::size_t>(2 * k)] = 100 * index + k;
     g_locator.points[static_cast<std::size_t>(2 * k + 1)] = 200 + index;
+  }
+  if (face.points == Points::NearEyes) {
+    const LandmarkLocatorFace &given = g_locator.offered[static_cast<std::size_t>(index)];
+    for (int k = 0; k < 62; ++k) {
+      const bool first = k >= 12 && k < 18, second = k >= 18 && k < 24;
+      g_locator.points[static_cast<std::size_t>(2 * k)] =
+          first ? given.eye1X + 3 : second ? given.eye2X - 2 : given.x + given.width / 2;
+      g_locator.points[static_cast<std::size_t>(2 * k + 1)] =
+          first ? given.eye1Y + 2 : second ? given.eye2Y + 1 : given.y + given.height / 2;
+    }
   }
   if (face.points != Points::None) {
     *points = g_locator.points.data();
@@ -297,6 +308,26 @@ TEST_F(ScriptedLocatorTest, EyesTheDetectorMissedComeFromTheLandmarks) {
   EXPECT_EQ(m_list[1].eye1.y, 201);
   EXPECT_EQ(m_list[1].eye2.x, 120);
   EXPECT_EQ(m_list[1].eye2.y, 201);
+}
+
+// Eyes handed over move to the centres of the eye contours the locator places within a quarter of the eye
+// distance of them, so that the analysis' eye boxes sit on the eyes; contours farther away leave them.
+TEST_F(ScriptedLocatorTest, EyesMoveToTheirEyeContoursCentresNearby) {
+  const FaceScript faces[] = {{1, FaceStatus_Ok, FaceStatus_Ok, Points::NearEyes},
+                              {2, FaceStatus_Ok, FaceStatus_Ok, Points::Placed}};
+  script(faces, 2);
+  TestPicture picture(640, 480);
+  VTL_FACE given[2] = {faceWithEyes(1, {100, 100}, {150, 100}), faceWithEyes(2, {400, 200}, {460, 200})};
+  ASSERT_EQ(FaceEngine_ImportFaces(m_engine, given, 2, &m_list, &m_count), FaceStatus_Ok);
+  FaceEngine_AnalyseFaces(m_engine, &picture.image, m_list, m_count);
+  ASSERT_NE(m_list[0].landmarks, nullptr);
+  EXPECT_EQ(m_list[0].eye1.x, 103);
+  EXPECT_EQ(m_list[0].eye1.y, 102);
+  EXPECT_EQ(m_list[0].eye2.x, 148);
+  EXPECT_EQ(m_list[0].eye2.y, 101);
+  ASSERT_NE(m_list[1].landmarks, nullptr);
+  EXPECT_EQ(m_list[1].eye1.x, 400) << "contours far from the eyes leave them";
+  EXPECT_EQ(m_list[1].eye2.y, 200);
 }
 
 // Without any face the locator can take, nothing is located, no face keeps blocks and the analysis

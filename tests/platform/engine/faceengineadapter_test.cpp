@@ -214,10 +214,42 @@ TEST_F(FaceAdapterTest, DetectedFacesGetLandmarksAndRecommendations) {
   }
   ASSERT_EQ(session().faceState().configurations.size(), 1u);
   // The classifier takes the astronaut for a woman under 40 (category 1), whose recommendation tones the
-  // skin; the eye boxes of a face this small leave out the eye features.
+  // skin and enhances the eyes; the eyes sit on the centres of the eye contours, far enough apart for
+  // eye boxes that keep the eye features.
   EXPECT_EQ(face.landmarks[face.landmarkCount].y, 1);
   EXPECT_EQ(session().faceState().configurations[0].toningLevel, 36);
-  EXPECT_EQ(session().faceState().configurations[0].eyeEnhanceLevel, 0);
+  EXPECT_EQ(session().faceState().configurations[0].eyeEnhanceLevel, 150);
+}
+
+// The analysis of the portrait succeeds through the adapter: the library keeps the face's analysis, and the
+// face passes the landmark checks, so its inner lip points are placed and carried into its key points.
+TEST_F(FaceAdapterTest, ThePortraitsFaceIsAnalysedAndItsInnerLipPlaced) {
+  ImageReadRequest read;
+  ImageReadResult photo;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
+  ASSERT_TRUE(
+      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0));
+  VTL_FACE *faces = nullptr;
+  int count = 0;
+  ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
+  ASSERT_EQ(count, 1);
+  const VTL_FACE &face = faces[0];
+  BeautyFaceCacheRecord entry;
+  ASSERT_EQ(FaceEngine_GetFaceAnalysis(session().faceState().engine, face.id, &entry), FaceStatus_Ok);
+  EXPECT_EQ(entry.faceId, face.id);
+  EXPECT_NE(entry.hasArrays, 0) << "the portrait's mouth lines are found";
+  EXPECT_EQ(face.applicableFeatures & 0x10009u, 0x10009u);
+  EXPECT_EQ(face.applicableFeatures, entry.applicableFeatures);
+  ASSERT_NE(face.keyPoints, nullptr);
+  for (int k = 62; k < 68; ++k) {
+    EXPECT_EQ(face.keyPoints[k].x, face.landmarks[k].x) << k;
+    EXPECT_GT(face.landmarks[k].x, face.x) << k;
+    EXPECT_LT(face.landmarks[k].x, face.x + face.width) << k;
+    EXPECT_GT(face.landmarks[k].y, face.y + face.height / 2) << k;
+    EXPECT_LT(face.landmarks[k].y, face.y + face.height) << k;
+  }
+  EXPECT_EQ(FaceEngine_GetFaceAnalysis(session().faceState().engine, face.id + 100, &entry),
+            FaceStatus_NothingFound);
 }
 
 FaceEngineStatus createNoLocator(FaceAllocator *, const LandmarkLocatorParams *, LandmarkLocator **) {
