@@ -33,7 +33,7 @@ const BeautyModuleEntries kBuiltin = {
     &Beauty_EyeEnlargeRadius,   &Beauty_EnlargeEyePlanar,
     &Beauty_EnlargeEyePacked,   &Beauty_EnlargeEyeSemiPlanar,
     &Beauty_ReduceShine,        &deflashFace,
-    &Beauty_EnhanceEyes,        &Beauty_EstimateSkinColour,
+    &Beauty_EnhanceEyes,        &Beauty_CheekSkinColour,
     &Beauty_BuildCheekMasks,
 };
 

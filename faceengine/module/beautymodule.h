@@ -206,6 +206,8 @@ struct BeautyLibrary {
   std::int32_t fromFaceDriver;
   // The library's scaled copy of the photo (deflash, blush).
   BeautyImage scaledCopy;
+  // The skin-likelihood mask of the skin features, made and freed within one feature's call.
+  BeautyImage skinMask;
   // The features of the last Process whose code says the photo may have changed (not 96, 97 or -6).
   std::uint32_t lastTouchedFeatures;
 };
