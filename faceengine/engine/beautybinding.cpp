@@ -242,6 +242,8 @@ FaceEngineStatus Beauty_BindImage(BeautyLibrary *library, std::int32_t keep, Bea
   b.imageToWorkY = factor(b.workHeight, height);
   b.smallAreaUnits =
       static_cast<std::uint32_t>(static_cast<std::uint64_t>(b.smallWidth) * b.smallHeight * 75 / 76800);
+  // Every binding starts the skin features from the middle percentile.
+  library->skin.extentClass = 1;
   library->progress = progress ? progress : &Beauty_NoProgress;
   library->progressContext = context;
   return FaceStatus_Ok;

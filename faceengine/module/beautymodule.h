@@ -178,6 +178,33 @@ struct BeautyBoundState {
   BeautyStampLight stampLight;
 };
 
+// What the skin features share within one library object: the skin-colour thresholds that the skin
+// mask sets and deflash and smoothing read again, the working copy and the masks made and freed within
+// one feature's call, and what smoothing keeps between its stages.
+struct BeautySkinState {
+  // Skin chroma level 0..25 and the two skin-boundary offsets, always written together
+  // (Beauty_SetSkinChromaLevel).
+  std::int32_t chromaLevel;
+  std::int32_t boundary1;
+  std::int32_t boundary2;
+  // 0 widest, 1 after binding, 2 narrowest: the percentile of the face colour model's bounds.
+  std::int32_t extentClass;
+  // The reduced copy of the bound image in its format, at the working size (or a size the feature
+  // chooses), and the skin mask on it (0 not skin, 1 weak skin, 254 skin; stride = width).
+  BeautyImage workingImage;
+  BeautyImage skinMask;
+  BeautyImage targetImage;
+  // Smoothing: largest face area (analysis pixels), processing size and the bound / processing
+  // ratios (Q10), the crop rectangle of the region in hand, the strength, the two luma tables.
+  std::uint32_t largestFaceArea;
+  std::uint32_t processWidth, processHeight;
+  std::uint32_t processToImageX, processToImageY;
+  BeautyRect crop;
+  std::int32_t strength;
+  std::uint8_t lowLuma[256];
+  std::uint8_t highLuma[256];
+};
+
 struct BeautyLibraryOperations;
 
 struct BeautyLibrary {
@@ -206,8 +233,7 @@ struct BeautyLibrary {
   std::int32_t fromFaceDriver;
   // The library's scaled copy of the photo (deflash, blush).
   BeautyImage scaledCopy;
-  // The skin-likelihood mask of the skin features, made and freed within one feature's call.
-  BeautyImage skinMask;
+  BeautySkinState skin;
   // The features of the last Process whose code says the photo may have changed (not 96, 97 or -6).
   std::uint32_t lastTouchedFeatures;
 };
@@ -231,6 +257,12 @@ struct BeautyFaceWork {
   BeautyRect mouthRegion;
   BeautyRect eyeRegions[2];
   BeautyImage cheekMask;
+  // Skin smoothing's region records (active 0): 1 when the region is smoothed in face-only mode.
+  std::int32_t regionFlag;
+  // Per-face skin values of deflash: mean skin Y, Cb, Cr, the shine radius and threshold.
+  std::int32_t skinMean[3];
+  std::int32_t shineRadius;
+  std::int32_t shineThreshold;
 };
 
 // A lip contour's working set: two images, a point buffer and the landmark indices of the lip contour.

@@ -39,9 +39,11 @@ int chromaShift(std::int32_t cb, std::int32_t cr, bool saturated) {
       return 1;
     return 2;
   }
-  if (64 * (128 - cr) < 38 * (cb - 133) && 73 * (cb - 133) < -22 * (cr - 166) && 42 * (cr - 166) < 35 * (cb - 69))
+  if (64 * (128 - cr) < 38 * (cb - 133) && 73 * (cb - 133) < -22 * (cr - 166) &&
+      42 * (cr - 166) < 35 * (cb - 69))
     return 0;
-  if (-74 * (cr - 128) < 43 * (cb - 133) && 83 * (cb - 133) < -27 * (cr - 171) && 47 * (cr - 171) < 40 * (cb - 59))
+  if (-74 * (cr - 128) < 43 * (cb - 133) && 83 * (cb - 133) < -27 * (cr - 171) &&
+      47 * (cr - 171) < 40 * (cb - 59))
     return 1;
   return 2;
 }
@@ -98,8 +100,8 @@ bool Beauty_SkinSampleAt(const BeautyImage *image, std::uint32_t x, std::uint32_
   }
 }
 
-FaceEngineStatus Beauty_SkinColourStats(const BeautyImage *image, const BeautyRect *rect, std::int32_t means[3],
-                                        std::int32_t covariance[9]) {
+FaceEngineStatus Beauty_SkinColourStats(const BeautyImage *image, const BeautyRect *rect,
+                                        std::int32_t means[3], std::int32_t covariance[9]) {
   std::fill(means, means + 3, 0);
   std::fill(covariance, covariance + 9, 0);
   if (!image || !rect || !supported(image->format))
@@ -114,8 +116,8 @@ FaceEngineStatus Beauty_SkinColourStats(const BeautyImage *image, const BeautyRe
   for (std::int32_t j = 0; j < rect->height; ++j)
     for (std::int32_t i = 0; i < rect->width; ++i) {
       std::int32_t s[3];
-      Beauty_SkinSampleAt(image, static_cast<std::uint32_t>(rect->x + i), static_cast<std::uint32_t>(rect->y + j),
-                          s);
+      Beauty_SkinSampleAt(image, static_cast<std::uint32_t>(rect->x + i),
+                          static_cast<std::uint32_t>(rect->y + j), s);
       if (excluded(s[1], s[2]))
         continue;
       ++n;
@@ -131,21 +133,21 @@ FaceEngineStatus Beauty_SkinColourStats(const BeautyImage *image, const BeautyRe
   for (int a = 0; a < 3; ++a) {
     means[a] = static_cast<std::int32_t>(sum[a] / n);
     for (int b = a; b < 3; ++b) {
-      const std::int64_t c =
-          (static_cast<std::int64_t>(n) * static_cast<std::int64_t>(prod[a][b]) -
-           static_cast<std::int64_t>(sum[a]) * static_cast<std::int64_t>(sum[b])) /
-          nn;
+      const std::int64_t c = (static_cast<std::int64_t>(n) * static_cast<std::int64_t>(prod[a][b]) -
+                              static_cast<std::int64_t>(sum[a]) * static_cast<std::int64_t>(sum[b])) /
+                             nn;
       covariance[a * 3 + b] = covariance[b * 3 + a] = static_cast<std::int32_t>(c);
     }
   }
   return FaceStatus_Ok;
 }
 
-FaceEngineStatus Beauty_BuildSkinMask(BeautyLibrary *library, const BeautyImage *image, const std::int32_t means[3],
-                                      const std::int32_t axes[9], std::int64_t chromaDistance) {
+FaceEngineStatus Beauty_BuildSkinMask(BeautyLibrary *library, const BeautyImage *image,
+                                      const std::int32_t means[3], const std::int32_t axes[9],
+                                      std::int64_t chromaDistance) {
   if (!image || !supported(image->format))
     return FaceStatus_Unsupported;
-  BeautyImage &mask = library->skinMask;
+  BeautyImage &mask = library->skin.skinMask;
   if (!mask.planes[0].data || mask.width == 0 || mask.height == 0 || image->width == 0 || image->height == 0)
     return FaceStatus_BadArgument;
   std::int32_t largest = 0;
@@ -160,7 +162,8 @@ FaceEngineStatus Beauty_BuildSkinMask(BeautyLibrary *library, const BeautyImage 
   const std::int32_t dark = means[0] <= 79 ? 40 : means[0] <= 119 ? 60 : 80;
   const bool saturated = ((chromaDistance >> 11) + 1) > 3999;
   const bool packed = image->format == BeautyFormat_YCbYCr || image->format == BeautyFormat_CbYCrY;
-  const std::uint32_t sx = static_cast<std::uint32_t>((static_cast<std::uint64_t>(image->width) << 16) / mask.width);
+  const std::uint32_t sx =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(image->width) << 16) / mask.width);
   const std::uint32_t sy =
       static_cast<std::uint32_t>((static_cast<std::uint64_t>(image->height) << 16) / mask.height);
   std::uint64_t fy = 0;
@@ -190,7 +193,7 @@ FaceEngineStatus Beauty_BuildSkinMask(BeautyLibrary *library, const BeautyImage 
 
 FaceEngineStatus Beauty_EstimateSkinColour(BeautyLibrary *library, const BeautyFaceWork *record,
                                            std::int64_t *meanLuma, std::int64_t *chromaDistance) {
-  const BeautyImage *work = &library->scaledCopy;
+  const BeautyImage *work = &library->skin.workingImage;
   if (!record) {
     *meanLuma = kDefaultMeanLuma;
     *chromaDistance = kDefaultChromaDistance;
@@ -199,12 +202,14 @@ FaceEngineStatus Beauty_EstimateSkinColour(BeautyLibrary *library, const BeautyF
   const BeautyBoundState &b = library->bound;
   if (b.workWidth == 0 || b.workHeight == 0)
     return FaceStatus_BadArgument;
-  const std::int32_t fx = static_cast<std::int32_t>((static_cast<std::uint64_t>(work->width) * 1024) / b.workWidth);
+  const std::int32_t fx =
+      static_cast<std::int32_t>((static_cast<std::uint64_t>(work->width) * 1024) / b.workWidth);
   const std::int32_t fy =
       static_cast<std::int32_t>((static_cast<std::uint64_t>(work->height) * 1024) / b.workHeight);
   BeautyRect r;
   Beauty_ScaleRect(&record->face.rect, &r, fx, fy);
-  const std::int32_t ww = static_cast<std::int32_t>(work->width), wh = static_cast<std::int32_t>(work->height);
+  const std::int32_t ww = static_cast<std::int32_t>(work->width),
+                     wh = static_cast<std::int32_t>(work->height);
   const std::int32_t left = std::max(0, r.x + r.width / 6), top = std::max(0, r.y + r.height / 10);
   BeautyRect region = {left & ~1, top & ~1, std::min(r.width - 2 * (r.width / 6), ww - left) & ~1,
                        std::min(r.height - 2 * (r.height / 10), wh - top) & ~1};
@@ -228,8 +233,8 @@ FaceEngineStatus Beauty_EstimateSkinColour(BeautyLibrary *library, const BeautyF
 }
 
 void Beauty_OffsetRectClamped(BeautyRect *out, const BeautyRect *in, std::int32_t top, std::int32_t left,
-                              std::int32_t bottom, std::int32_t right, std::int32_t width, std::int32_t height,
-                              BeautyPixelFormat format) {
+                              std::int32_t bottom, std::int32_t right, std::int32_t width,
+                              std::int32_t height, BeautyPixelFormat format) {
   const BeautyRect r = *in;
   BeautyRect o;
   o.x = std::max(0, r.x + left);

@@ -49,19 +49,22 @@ void tonePlane(const BeautyPlane &plane, const Span &s, std::int32_t hs, std::in
 } // namespace
 
 FaceEngineStatus Beauty_ApplySkinToneLuts(BeautyImage *image, const BeautyRect *region, std::uint8_t *curveY,
-                                          std::uint8_t *curveCb, std::uint8_t *curveCr, const BeautyImage *mask) {
+                                          std::uint8_t *curveCb, std::uint8_t *curveCr,
+                                          const BeautyImage *mask) {
   if (!image || !region || !mask || !curveY || !curveCb || !curveCr)
     return FaceStatus_BadArgument;
   if (!image->planes[0].data || !mask->planes[0].data)
     return FaceStatus_Failed;
   const BeautyPixelFormat f = image->format;
-  const bool planar = f == BeautyFormat_Planar444 || f == BeautyFormat_Planar422 || f == BeautyFormat_Planar420;
+  const bool planar =
+      f == BeautyFormat_Planar444 || f == BeautyFormat_Planar422 || f == BeautyFormat_Planar420;
   const bool packed = f == BeautyFormat_YCbYCr || f == BeautyFormat_CbYCrY;
   if (!planar && !packed && f != BeautyFormat_SemiPlanar420)
     return FaceStatus_Unsupported;
   if (mask->width == 0 || mask->height == 0)
     return FaceStatus_BadArgument;
-  const std::int32_t w = static_cast<std::int32_t>(image->width), h = static_cast<std::int32_t>(image->height);
+  const std::int32_t w = static_cast<std::int32_t>(image->width),
+                     h = static_cast<std::int32_t>(image->height);
   std::int32_t log2t = 0;
   const std::int32_t ratio = w / static_cast<std::int32_t>(mask->width);
   while ((1 << log2t) < ratio)
@@ -72,7 +75,8 @@ FaceEngineStatus Beauty_ApplySkinToneLuts(BeautyImage *image, const BeautyRect *
     return FaceStatus_BadArgument;
   // Columns and rows past the last whole cell belong to the region when it reaches into them.
   const auto end = [](std::int64_t e, std::int32_t size) {
-    return e > (size & ~7) ? size : static_cast<std::int32_t>(std::min<std::int64_t>(size & ~7, (e + 1) & ~7));
+    return e > (size & ~7) ? size
+                           : static_cast<std::int32_t>(std::min<std::int64_t>(size & ~7, (e + 1) & ~7));
   };
   const Span s = {region->x & ~7, end(right, w), region->y & ~7, end(bottom, h)};
   if (s.x1 - s.x0 <= 7 || s.y1 - s.y0 <= 7)
@@ -82,8 +86,12 @@ FaceEngineStatus Beauty_ApplySkinToneLuts(BeautyImage *image, const BeautyRect *
   for (std::int8_t *c : d)
     for (int i = 0; i < 256; ++i)
       c[i] = static_cast<std::int8_t>(static_cast<std::uint8_t>(c[i]) - i);
-  const MaskWeights m = {mask->planes[0].data, static_cast<std::int32_t>(mask->width),
-                         static_cast<std::int32_t>(mask->height), log2t, 1 << log2t, (s.x1 - 1) >> log2t};
+  const MaskWeights m = {mask->planes[0].data,
+                         static_cast<std::int32_t>(mask->width),
+                         static_cast<std::int32_t>(mask->height),
+                         log2t,
+                         1 << log2t,
+                         (s.x1 - 1) >> log2t};
   if (packed) {
     const bool lumaFirst = f == BeautyFormat_YCbYCr;
     const int y0 = lumaFirst ? 0 : 1, cb = lumaFirst ? 1 : 0, cr = lumaFirst ? 3 : 2;

@@ -12,4 +12,5 @@
 // data, -4 for an aligned region of fewer than 8 columns or rows or one that leaves the image, -6 for
 // an unsupported format.
 FaceEngineStatus Beauty_ApplySkinToneLuts(BeautyImage *image, const BeautyRect *region, std::uint8_t *curveY,
-                                          std::uint8_t *curveCb, std::uint8_t *curveCr, const BeautyImage *mask);
+                                          std::uint8_t *curveCb, std::uint8_t *curveCr,
+                                          const BeautyImage *mask);

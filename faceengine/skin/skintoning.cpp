@@ -13,9 +13,9 @@
 namespace {
 
 // Luma strength in tenths by mean luma / 10: strong lightening, tan.
-const std::int32_t kLighteningStrength[26] = {6, 6, 6, 6, 6, 6, 6, 6, 7, 8, 9, 10, 10,
-                                              10, 10, 10, 9, 8, 8, 8, 8, 7, 7, 7, 6, 6};
-const std::int32_t kTanStrength[26] = {6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 7, 8, 9,
+const std::int32_t kLighteningStrength[26] = {6,  6,  6,  6, 6, 6, 6, 6, 7, 8, 9, 10, 10,
+                                              10, 10, 10, 9, 8, 8, 8, 8, 7, 7, 7, 6,  6};
+const std::int32_t kTanStrength[26] = {6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  7,  8,  9,
                                        10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
 
 void blend(std::uint8_t *out, int curve, std::int32_t s) {
@@ -34,8 +34,8 @@ struct Buffers {
   ~Buffers() {
     FaceAllocator *a = library->allocator;
     Beauty_ImageFree(a, &weight);
-    Beauty_ImageFree(a, &library->skinMask);
-    Beauty_ImageFree(a, &library->scaledCopy);
+    Beauty_ImageFree(a, &library->skin.skinMask);
+    Beauty_ImageFree(a, &library->skin.workingImage);
     Beauty_Free(a, curves);
     Beauty_Free(a, sums);
   }
@@ -50,20 +50,22 @@ struct Buffers {
 // Scope 2: the mask kept where the weight is 0 (the faces) and replaced by its local mean elsewhere.
 FaceEngineStatus softenAwayFromFaces(Buffers &b, std::int32_t fs) {
   BeautyLibrary *library = b.library;
-  BeautyImage &mask = library->skinMask;
+  BeautyImage &mask = library->skin.skinMask;
   const std::int32_t mw = static_cast<std::int32_t>(mask.width), mh = static_cast<std::int32_t>(mask.height);
   const std::int32_t W = static_cast<std::int32_t>(library->bound.workWidth);
   const std::int32_t H = static_cast<std::int32_t>(library->bound.workHeight);
   const BeautyRect whole = {0, 0, mw, mh};
   Beauty_FillRect(&whole, &b.weight, 255);
-  const std::int32_t k = static_cast<std::int32_t>(static_cast<std::int64_t>(std::max(mw, mh)) * 1024 / std::max(W, H));
+  const std::int32_t k =
+      static_cast<std::int32_t>(static_cast<std::int64_t>(std::max(mw, mh)) * 1024 / std::max(W, H));
   for (std::int32_t i = 0; i < library->workCount; ++i) {
     const BeautyFaceWork &r = library->work[i];
     if (!r.active)
       continue;
     BeautyRect f;
     Beauty_ScaleRect(&r.face.rect, &f, k, k);
-    BeautyRect hole = {f.x + (f.width / 3) / 2, f.y, f.width - f.width / 3, f.height - (f.width - f.width / 3) / 6};
+    BeautyRect hole = {f.x + (f.width / 3) / 2, f.y, f.width - f.width / 3,
+                       f.height - (f.width - f.width / 3) / 6};
     // A face at the photo's edge gives a rectangle partly outside the mask.
     Beauty_ClampRectToImage(&hole, mw, mh);
     Beauty_FillRect(&hole, &b.weight, 0);
@@ -108,7 +110,7 @@ FaceEngineStatus softenAwayFromFaces(Buffers &b, std::int32_t fs) {
 // Scope 1: the mask limited to a smoothed area around every face. Sets the region to tone.
 FaceEngineStatus limitToFaces(Buffers &b, std::int32_t fs, BeautyRect *region) {
   BeautyLibrary *library = b.library;
-  BeautyImage &mask = library->skinMask;
+  BeautyImage &mask = library->skin.skinMask;
   const std::int32_t mw = static_cast<std::int32_t>(mask.width), mh = static_cast<std::int32_t>(mask.height);
   const std::int32_t W = static_cast<std::int32_t>(library->bound.workWidth);
   const std::int32_t H = static_cast<std::int32_t>(library->bound.workHeight);
@@ -132,8 +134,8 @@ FaceEngineStatus limitToFaces(Buffers &b, std::int32_t fs, BeautyRect *region) {
     const std::int32_t dy = ((f.height * d) / 8) * sn / 100, dx = ((f.width * d) / 8) * cs / 100;
     const std::int32_t extra = f.width <= 11 ? 3 : 0;
     BeautyRect area;
-    Beauty_OffsetRectClamped(&area, &f, dy - A - extra, dx - B - extra, dy + A + extra, dx + B + extra, mw, mh,
-                             library->bound.region.image.format);
+    Beauty_OffsetRectClamped(&area, &f, dy - A - extra, dx - B - extra, dy + A + extra, dx + B + extra, mw,
+                             mh, library->bound.region.image.format);
     if (area.width <= 0 || area.height <= 0)
       continue;
     Beauty_FillRect(&area, &b.weight, 255);
@@ -161,17 +163,19 @@ FaceEngineStatus limitToFaces(Buffers &b, std::int32_t fs, BeautyRect *region) {
   *region = {x0, y0, std::min(mw, all.x + all.width + g) - x0, std::min(mh, all.y + all.height + g) - y0};
   const std::size_t n = static_cast<std::size_t>(mw) * static_cast<std::size_t>(mh);
   for (std::size_t i = 0; i < n; ++i)
-    mask.planes[0].data[i] = static_cast<std::uint8_t>((mask.planes[0].data[i] * b.weight.planes[0].data[i]) >> 8);
+    mask.planes[0].data[i] =
+        static_cast<std::uint8_t>((mask.planes[0].data[i] * b.weight.planes[0].data[i]) >> 8);
   return FaceStatus_Ok;
 }
 
 } // namespace
 
-bool Beauty_BuildToneCurves(std::int32_t type, std::int32_t level, std::int64_t meanLuma, std::int64_t chromaDistance,
-                            std::int32_t colourCb, std::int32_t colourCr, std::uint8_t *curveY, std::uint8_t *curveCb,
-                            std::uint8_t *curveCr) {
+bool Beauty_BuildToneCurves(std::int32_t type, std::int32_t level, std::int64_t meanLuma,
+                            std::int64_t chromaDistance, std::int32_t colourCb, std::int32_t colourCr,
+                            std::uint8_t *curveY, std::uint8_t *curveCb, std::uint8_t *curveCr) {
   const std::int32_t s = level * 16;
-  const std::int32_t index = static_cast<std::int32_t>(std::clamp<std::int64_t>(((meanLuma + 2048) >> 12) / 10, 0, 25));
+  const std::int32_t index =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(((meanLuma + 2048) >> 12) / 10, 0, 25));
   const std::int64_t dc = chromaDistance / 4096;
   switch (type) {
   case 1: {
@@ -233,7 +237,8 @@ FaceEngineStatus Beauty_ToneSkin(BeautyLibrary *library) {
   const BeautyBoundState &bound = library->bound;
   const BeautyConfigState &config = library->config;
   BeautyImage *photo = &library->bound.region.image;
-  const std::int32_t W = static_cast<std::int32_t>(bound.workWidth), H = static_cast<std::int32_t>(bound.workHeight);
+  const std::int32_t W = static_cast<std::int32_t>(bound.workWidth),
+                     H = static_cast<std::int32_t>(bound.workHeight);
   if (W <= 0 || H <= 0 || photo->width < 8 || photo->height < 8)
     return FaceStatus_BadArgument;
   Buffers b(library);
@@ -243,16 +248,17 @@ FaceEngineStatus Beauty_ToneSkin(BeautyLibrary *library) {
     workW = photo->width;
     workH = photo->height;
   }
-  Beauty_ImageFree(library->allocator, &library->scaledCopy);
-  Beauty_ImageFree(library->allocator, &library->skinMask);
-  FaceEngineStatus status = Beauty_ImageResize(library->allocator, photo, workW, workH, &library->scaledCopy);
-  library->bound.releaseScaledCopy = 1;
+  Beauty_ImageFree(library->allocator, &library->skin.workingImage);
+  Beauty_ImageFree(library->allocator, &library->skin.skinMask);
+  FaceEngineStatus status =
+      Beauty_ImageResize(library->allocator, photo, workW, workH, &library->skin.workingImage);
   if (status != FaceStatus_Ok)
     return status;
-  status = Beauty_ImageAllocGray(library->allocator, &library->skinMask, photo->width >> 3, photo->height >> 3);
+  status = Beauty_ImageAllocGray(library->allocator, &library->skin.skinMask, photo->width >> 3,
+                                 photo->height >> 3);
   if (status != FaceStatus_Ok)
     return status;
-  BeautyImage &mask = library->skinMask;
+  BeautyImage &mask = library->skin.skinMask;
   const std::int32_t mw = static_cast<std::int32_t>(mask.width), mh = static_cast<std::int32_t>(mask.height);
   const BeautyRect whole = {0, 0, mw, mh};
   Beauty_FillRect(&whole, &mask, 0);
@@ -287,8 +293,8 @@ FaceEngineStatus Beauty_ToneSkin(BeautyLibrary *library) {
   b.curves = static_cast<std::uint8_t *>(Beauty_Alloc(library->allocator, 3 * 256));
   if (!b.curves)
     return FaceStatus_OutOfMemory;
-  if (!Beauty_BuildToneCurves(config.toningType, config.toningLevel, meanLuma, chromaDistance, config.toningCb,
-                              config.toningCr, b.curves, b.curves + 256, b.curves + 512))
+  if (!Beauty_BuildToneCurves(config.toningType, config.toningLevel, meanLuma, chromaDistance,
+                              config.toningCb, config.toningCr, b.curves, b.curves + 256, b.curves + 512))
     return FaceStatus_BadArgument;
   status = Beauty_ImageAllocGray(library->allocator, &b.weight, mask.width, mask.height);
   if (status != FaceStatus_Ok)
@@ -304,8 +310,10 @@ FaceEngineStatus Beauty_ToneSkin(BeautyLibrary *library) {
   if (status != FaceStatus_Ok)
     return status;
   BeautyRect target;
-  Beauty_ScaleRect(&region, &target, static_cast<std::int32_t>((static_cast<std::int64_t>(photo->width) << 10) / mw),
+  Beauty_ScaleRect(&region, &target,
+                   static_cast<std::int32_t>((static_cast<std::int64_t>(photo->width) << 10) / mw),
                    static_cast<std::int32_t>((static_cast<std::int64_t>(photo->height) << 10) / mh));
-  Beauty_ClampRectToImage(&target, static_cast<std::int32_t>(photo->width), static_cast<std::int32_t>(photo->height));
+  Beauty_ClampRectToImage(&target, static_cast<std::int32_t>(photo->width),
+                          static_cast<std::int32_t>(photo->height));
   return Beauty_ApplySkinToneLuts(photo, &target, b.curves, b.curves + 256, b.curves + 512, &mask);
 }

@@ -12,6 +12,6 @@ FaceEngineStatus Beauty_ToneSkin(BeautyLibrary *library);
 
 // The three toning curves of a type (1..5) at a level, for a measured mean luma and chroma distance
 // (both x 4096) and the chosen colour's Cb, Cr; false for an unknown type.
-bool Beauty_BuildToneCurves(std::int32_t type, std::int32_t level, std::int64_t meanLuma, std::int64_t chromaDistance,
-                            std::int32_t colourCb, std::int32_t colourCr, std::uint8_t *curveY, std::uint8_t *curveCb,
-                            std::uint8_t *curveCr);
+bool Beauty_BuildToneCurves(std::int32_t type, std::int32_t level, std::int64_t meanLuma,
+                            std::int64_t chromaDistance, std::int32_t colourCb, std::int32_t colourCr,
+                            std::uint8_t *curveY, std::uint8_t *curveCb, std::uint8_t *curveCr);

@@ -65,23 +65,25 @@ TEST(SkinColourModel, MaskFromTheDefaultModelMarksSkinColours) {
     return x < 16 ? Colour{130, 114, 147} : Colour{60, 200, 60};
   });
   SkinRig rig(&photo.image, {});
-  rig.library.scaledCopy = photo.image;
-  ASSERT_EQ(Beauty_ImageAllocGray(rig.library.allocator, &rig.library.skinMask, 16, 8), FaceStatus_Ok);
-  std::fill_n(rig.library.skinMask.planes[0].data, 16 * 8, 7);
+  rig.library.skin.workingImage = photo.image;
+  ASSERT_EQ(Beauty_ImageAllocGray(rig.library.allocator, &rig.library.skin.skinMask, 16, 8), FaceStatus_Ok);
+  std::fill_n(rig.library.skin.skinMask.planes[0].data, 16 * 8, 7);
   std::int64_t luma = 0, distance = 0;
   ASSERT_EQ(Beauty_EstimateSkinColour(&rig.library, nullptr, &luma, &distance), FaceStatus_Ok);
   EXPECT_EQ(luma, 130 * 4096);
   EXPECT_EQ(distance, 557 * 4096);
-  const std::uint8_t *m = rig.library.skinMask.planes[0].data;
+  const std::uint8_t *m = rig.library.skin.skinMask.planes[0].data;
   EXPECT_EQ(m[0], 255);
   // The farthest colour is at the largest distance and keeps what the mask held.
   EXPECT_EQ(m[15], 7);
   // A uniform image has no distance to scale by.
-  TestPhoto flat(BeautyFormat_Planar420, 32, 16, [](std::int32_t, std::int32_t) { return Colour{130, 114, 147}; });
-  rig.library.scaledCopy = flat.image;
+  TestPhoto flat(BeautyFormat_Planar420, 32, 16, [](std::int32_t, std::int32_t) {
+    return Colour{130, 114, 147};
+  });
+  rig.library.skin.workingImage = flat.image;
   EXPECT_EQ(Beauty_EstimateSkinColour(&rig.library, nullptr, &luma, &distance), FaceStatus_NothingFound);
-  rig.library.scaledCopy = {};
-  Beauty_ImageFree(rig.library.allocator, &rig.library.skinMask);
+  rig.library.skin.workingImage = {};
+  Beauty_ImageFree(rig.library.allocator, &rig.library.skin.skinMask);
   EXPECT_EQ(rig.liveBlocks(), 0);
 }
 
@@ -94,18 +96,20 @@ TEST(SkinColourModel, FaceMeasurementMarksTheFaceInEveryFormat) {
     SCOPED_TRACE(f);
     TestPhoto photo(f, 120, 80, scene);
     SkinRig rig(&photo.image, {{30, 4, 60, 72}});
-    rig.library.scaledCopy = photo.image;
-    ASSERT_EQ(Beauty_ImageAllocGray(rig.library.allocator, &rig.library.skinMask, 60, 40), FaceStatus_Ok);
-    std::fill_n(rig.library.skinMask.planes[0].data, 60 * 40, 0);
+    rig.library.skin.workingImage = photo.image;
+    ASSERT_EQ(Beauty_ImageAllocGray(rig.library.allocator, &rig.library.skin.skinMask, 60, 40),
+              FaceStatus_Ok);
+    std::fill_n(rig.library.skin.skinMask.planes[0].data, 60 * 40, 0);
     std::int64_t luma = 0, distance = 0;
     ASSERT_EQ(Beauty_EstimateSkinColour(&rig.library, &rig.work[0], &luma, &distance), FaceStatus_Ok);
     EXPECT_NEAR(static_cast<double>(luma) / 4096, 150, 2);
-    EXPECT_NEAR(static_cast<double>(distance) / 4096, (110 - 128) * (110 - 128) + (155 - 128) * (155 - 128), 80);
-    const std::uint8_t *m = rig.library.skinMask.planes[0].data;
+    EXPECT_NEAR(static_cast<double>(distance) / 4096, (110 - 128) * (110 - 128) + (155 - 128) * (155 - 128),
+                80);
+    const std::uint8_t *m = rig.library.skin.skinMask.planes[0].data;
     EXPECT_GT(m[20 * 60 + 30], 150);
     EXPECT_LT(m[2 * 60 + 2], 20);
-    rig.library.scaledCopy = {};
-    Beauty_ImageFree(rig.library.allocator, &rig.library.skinMask);
+    rig.library.skin.workingImage = {};
+    Beauty_ImageFree(rig.library.allocator, &rig.library.skin.skinMask);
   }
 }
 

@@ -48,18 +48,18 @@ TestPhoto::TestPhoto(BeautyPixelFormat format, std::uint32_t width, std::uint32_
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x) {
       const Colour c = paint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-      const Colour top = paint(static_cast<std::int32_t>(x & ~1u),
-                               static_cast<std::int32_t>(format == BeautyFormat_Planar420 ||
-                                                                 format == BeautyFormat_SemiPlanar420
-                                                             ? y & ~1u
-                                                             : y));
+      const Colour top =
+          paint(static_cast<std::int32_t>(x & ~1u),
+                static_cast<std::int32_t>(
+                    format == BeautyFormat_Planar420 || format == BeautyFormat_SemiPlanar420 ? y & ~1u : y));
       BeautyPlane *p = image.planes;
       switch (format) {
       case BeautyFormat_Planar444:
         p[0].data[y * width + x] = c.y, p[1].data[y * width + x] = c.cb, p[2].data[y * width + x] = c.cr;
         break;
       case BeautyFormat_Planar422:
-        p[0].data[y * width + x] = c.y, p[1].data[y * cw + x / 2] = top.cb, p[2].data[y * cw + x / 2] = top.cr;
+        p[0].data[y * width + x] = c.y, p[1].data[y * cw + x / 2] = top.cb,
+                              p[2].data[y * cw + x / 2] = top.cr;
         break;
       case BeautyFormat_Planar420:
         p[0].data[y * width + x] = c.y;
@@ -67,7 +67,8 @@ TestPhoto::TestPhoto(BeautyPixelFormat format, std::uint32_t width, std::uint32_
         break;
       case BeautyFormat_SemiPlanar420:
         p[0].data[y * width + x] = c.y;
-        p[1].data[(y / 2) * cw * 2 + (x / 2) * 2] = top.cb, p[1].data[(y / 2) * cw * 2 + (x / 2) * 2 + 1] = top.cr;
+        p[1].data[(y / 2) * cw * 2 + (x / 2) * 2] = top.cb,
+                                               p[1].data[(y / 2) * cw * 2 + (x / 2) * 2 + 1] = top.cr;
         break;
       default: {
         std::uint8_t *g = p[0].data + y * cw * 4 + (x / 2) * 4;
@@ -90,9 +91,11 @@ Colour TestPhoto::at(std::int32_t x, std::int32_t y) const {
 Colour SkinScene::operator()(std::int32_t x, std::int32_t y) const {
   for (const Ellipse &e : skin) {
     const std::int64_t dx = x - e.cx, dy = y - e.cy;
-    if (dx * dx * e.ry * e.ry + dy * dy * e.rx * e.rx <= static_cast<std::int64_t>(e.rx) * e.rx * e.ry * e.ry) {
+    if (dx * dx * e.ry * e.ry + dy * dy * e.rx * e.rx <=
+        static_cast<std::int64_t>(e.rx) * e.rx * e.ry * e.ry) {
       // A fixed fine texture, so the colour has spread in every component.
-      const std::uint32_t h = static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663);
+      const std::uint32_t h =
+          static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663);
       const int n = static_cast<int>(h % 17) - 8, m = static_cast<int>((h >> 8) % 5) - 2,
                 k = static_cast<int>((h >> 16) % 5) - 2;
       return {static_cast<std::uint8_t>(tone.y + n), static_cast<std::uint8_t>(tone.cb + m),

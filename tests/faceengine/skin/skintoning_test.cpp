@@ -107,8 +107,8 @@ TEST(ToneCurves, ChosenColourPullsTowardsItAndGreyChangesNothing) {
 // One full-strength mask: every format gives the same samples as the full-chroma layout.
 TEST(ToneLuts, EveryFormatTonesTheSameSamples) {
   const auto paint = [](std::int32_t x, std::int32_t y) {
-    return Colour{static_cast<std::uint8_t>(40 + (x * 7 + y * 3) % 170), static_cast<std::uint8_t>(100 + x % 40),
-                  static_cast<std::uint8_t>(120 + y % 50)};
+    return Colour{static_cast<std::uint8_t>(40 + (x * 7 + y * 3) % 170),
+                  static_cast<std::uint8_t>(100 + x % 40), static_cast<std::uint8_t>(120 + y % 50)};
   };
   const Curves c = curves(3, 255);
   std::vector<std::uint8_t> maskBytes(8 * 6, 255);
@@ -126,8 +126,9 @@ TEST(ToneLuts, EveryFormatTonesTheSameSamples) {
     for (std::int32_t y = 0; y < 48; ++y)
       for (std::int32_t x = 0; x < 64; ++x) {
         const Colour src = paint(x, y);
-        const Colour chromaSrc = paint(x & ~(f == BeautyFormat_Planar444 ? 0 : 1),
-                                       (f == BeautyFormat_Planar420 || f == BeautyFormat_SemiPlanar420) ? y & ~1 : y);
+        const Colour chromaSrc =
+            paint(x & ~(f == BeautyFormat_Planar444 ? 0 : 1),
+                  (f == BeautyFormat_Planar420 || f == BeautyFormat_SemiPlanar420) ? y & ~1 : y);
         const Colour got = photo.at(x, y);
         ASSERT_EQ(got.y, full(c.y, src.y)) << x << "," << y;
         ASSERT_EQ(got.cb, full(c.cb, chromaSrc.cb)) << x << "," << y;
@@ -137,7 +138,9 @@ TEST(ToneLuts, EveryFormatTonesTheSameSamples) {
 }
 
 TEST(ToneLuts, WeightFollowsTheMaskAndSmallRegionsAreRefused) {
-  TestPhoto photo(BeautyFormat_Planar420, 64, 32, [](std::int32_t, std::int32_t) { return Colour{100, 110, 150}; });
+  TestPhoto photo(BeautyFormat_Planar420, 64, 32, [](std::int32_t, std::int32_t) {
+    return Colour{100, 110, 150};
+  });
   std::vector<std::uint8_t> maskBytes(8 * 4, 0);
   // Left half of the mask full, right half empty.
   for (int y = 0; y < 4; ++y)
@@ -166,7 +169,9 @@ TEST(ToneLuts, WeightFollowsTheMaskAndSmallRegionsAreRefused) {
 
 // A photo whose size is not a multiple of 8: the last columns and rows are toned like the rest.
 TEST(ToneLuts, RightAndBottomEdgesAreToned) {
-  TestPhoto photo(BeautyFormat_Planar420, 71, 45, [](std::int32_t, std::int32_t) { return Colour{100, 110, 150}; });
+  TestPhoto photo(BeautyFormat_Planar420, 71, 45, [](std::int32_t, std::int32_t) {
+    return Colour{100, 110, 150};
+  });
   std::vector<std::uint8_t> maskBytes(8 * 5, 255);
   const BeautyImage mask = {BeautyFormat_Gray, 8, 5, {{8, maskBytes.data()}, {}, {}, {}}};
   Curves c = curves(1, 255);
