@@ -4,10 +4,6 @@ FaceEngineStatus Beauty_SmoothSkin(BeautyLibrary *) {
   return FaceStatus_Unsupported;
 }
 
-FaceEngineStatus Beauty_RemoveBlemishes(BeautyLibrary *) {
-  return FaceStatus_Unsupported;
-}
-
 FaceEngineStatus Beauty_ReduceShine(BeautyLibrary *) {
   return FaceStatus_Unsupported;
 }

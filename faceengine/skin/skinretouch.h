@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "faceengine/module/beautymodule.h"
+#include "faceengine/skin/blemishremoval.h"
 #include "faceengine/skin/skincolourmodel.h"
 #include "faceengine/skin/skintoning.h"
 
@@ -10,7 +11,6 @@
 // retouching is built in, every operation answers -6 (unsupported) and changes no pixel.
 
 FaceEngineStatus Beauty_SmoothSkin(BeautyLibrary *library);
-FaceEngineStatus Beauty_RemoveBlemishes(BeautyLibrary *library);
 // First stage of shine removal, on the library's scaled copy.
 FaceEngineStatus Beauty_ReduceShine(BeautyLibrary *library);
 // The per-face shine stages: region, quarter-size mask, detection and correction.

@@ -96,8 +96,9 @@ Colour SkinScene::operator()(std::int32_t x, std::int32_t y) const {
       // A fixed fine texture, so the colour has spread in every component.
       const std::uint32_t h =
           static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663);
-      const int n = static_cast<int>(h % 17) - 8, m = static_cast<int>((h >> 8) % 5) - 2,
-                k = static_cast<int>((h >> 16) % 5) - 2;
+      const int span = 2 * chromaNoise + 1;
+      const int n = static_cast<int>(h % 17) - 8, m = static_cast<int>((h >> 8) % span) - chromaNoise,
+                k = static_cast<int>((h >> 16) % span) - chromaNoise;
       return {static_cast<std::uint8_t>(tone.y + n), static_cast<std::uint8_t>(tone.cb + m),
               static_cast<std::uint8_t>(tone.cr + k)};
     }

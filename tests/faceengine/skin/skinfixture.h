@@ -33,6 +33,8 @@ struct SkinScene {
   std::vector<Ellipse> skin;
   Colour background{80, 170, 120};
   Colour tone{150, 110, 155};
+  // The chroma texture's amplitude (the luma's is 8).
+  int chromaNoise = 2;
   Colour operator()(std::int32_t x, std::int32_t y) const;
 };
 
