@@ -114,6 +114,8 @@ SkinRig::SkinRig(BeautyImage *photo, const std::vector<BeautyRect> &faces) {
   b.imageBound = 1;
   b.imageWidth = b.workWidth = photo->width;
   b.imageHeight = b.workHeight = photo->height;
+  b.workToImageX = b.workToImageY = 1024;
+  b.imageToWorkX = b.imageToWorkY = 1024;
   const std::uint32_t longer = std::max(photo->width, photo->height);
   b.smallWidth = longer > 320 ? (photo->width * 320 / longer) & ~1u : photo->width;
   b.smallHeight = longer > 320 ? (photo->height * 320 / longer) & ~1u : photo->height;
