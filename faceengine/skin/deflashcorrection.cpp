@@ -82,12 +82,10 @@ void correctPacked(BeautyImage *photo, const Box &box, const BeautyImage *streng
   const CellGrid m = {strength, box.q.x, box.q.y, 1, 1, cellsX, cellsY};
   const CellGrid by = {low[0], box.q.x - box.origin.x, box.q.y - box.origin.y, 1, 1, cellsX, cellsY};
   const std::int32_t chromaCells = std::max(1, box.q.width / 2);
-  const CellGrid mc = {strength, box.q.x, box.q.y, 2, 1, chromaCells, cellsY};
   const CellGrid bcb = {low[1], (box.q.x - box.origin.x) / 2, box.q.y - box.origin.y, 1, 1, chromaCells,
                         cellsY};
   const CellGrid bcr = {low[2], (box.q.x - box.origin.x) / 2, box.q.y - box.origin.y, 1, 1, chromaCells,
                         cellsY};
-  (void)mc;
   const BeautyPixelFormat f = photo->format;
   const std::int32_t oy0 = Beauty_PackedComponentOffset(0, 0, f), ocb = Beauty_PackedComponentOffset(1, 0, f);
   const std::int32_t ocr = Beauty_PackedComponentOffset(2, 0, f), oy1 = Beauty_PackedComponentOffset(3, 0, f);
