@@ -82,7 +82,10 @@ void run(benchmark::State &state) {
     state.PauseTiming();
     std::memcpy(p.pixels.data(), original.data(), original.size());
     state.ResumeTiming();
-    benchmark::DoNotOptimize(Feature(&p.library));
+    if (Feature(&p.library) != FaceStatus_Ok) {
+      state.SkipWithError("the feature changed nothing");
+      break;
+    }
   }
 }
 
