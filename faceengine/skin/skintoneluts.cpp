@@ -4,26 +4,13 @@
 
 namespace {
 
-// The mask weight of every photo position, bilinear inside cells of t x t pixels.
+// The mask and its cells of t x t photo pixels, inside which the weight is bilinear.
 struct MaskWeights {
   const std::uint8_t *mask;
   std::int32_t width, height;
   std::int32_t log2t, t;
   // Cells at or past these take their right (lower) samples equal to their own.
   std::int32_t lastCellX;
-
-  std::int32_t at(std::int32_t px, std::int32_t py) const {
-    const std::int32_t cx = px >> log2t, cy = py >> log2t;
-    const std::int32_t fx = px & (t - 1), fy = py & (t - 1);
-    const std::int32_t x0 = std::min(cx, width - 1);
-    const std::int32_t x1 = cx >= lastCellX ? x0 : std::min(cx + 1, width - 1);
-    const std::int32_t y0 = std::min(cy, height - 1), y1 = std::min(cy + 1, height - 1);
-    const std::uint8_t *r0 = mask + static_cast<std::size_t>(y0) * static_cast<std::size_t>(width);
-    const std::uint8_t *r1 = mask + static_cast<std::size_t>(y1) * static_cast<std::size_t>(width);
-    const std::int32_t top = r0[x0] * (t - fx) + r0[x1] * fx;
-    const std::int32_t bottom = r1[x0] * (t - fx) + r1[x1] * fx;
-    return (top * (t - fy) + bottom * fy) >> (2 * log2t);
-  }
 };
 
 inline std::uint8_t tone(std::uint8_t v, const std::int8_t *d, std::int32_t w) {
@@ -34,14 +21,44 @@ struct Span {
   std::int32_t x0, x1, y0, y1;
 };
 
+// The mask weights along one photo row: per cell the vertical blends of its two columns, then one
+// multiply-add per sample.
+struct RowWeights {
+  const MaskWeights &m;
+  std::int32_t top, bottom, fy;
+  std::int32_t cell = -1, left = 0, right = 0;
+
+  RowWeights(const MaskWeights &weights, std::int32_t py) : m(weights) {
+    const std::int32_t cy = py >> m.log2t;
+    fy = py & (m.t - 1);
+    top = std::min(cy, m.height - 1);
+    bottom = std::min(cy + 1, m.height - 1);
+  }
+  std::int32_t at(std::int32_t px) {
+    const std::int32_t cx = px >> m.log2t;
+    if (cx != cell) {
+      cell = cx;
+      const std::int32_t x0 = std::min(cx, m.width - 1);
+      const std::int32_t x1 = cx >= m.lastCellX ? x0 : std::min(cx + 1, m.width - 1);
+      const std::uint8_t *r0 = m.mask + static_cast<std::size_t>(top) * static_cast<std::size_t>(m.width);
+      const std::uint8_t *r1 = m.mask + static_cast<std::size_t>(bottom) * static_cast<std::size_t>(m.width);
+      left = r0[x0] * (m.t - fy) + r1[x0] * fy;
+      right = r0[x1] * (m.t - fy) + r1[x1] * fy;
+    }
+    const std::int32_t fx = px & (m.t - 1);
+    return (left * (m.t - fx) + right * fx) >> (2 * m.log2t);
+  }
+};
+
 // One plane of samples, each standing for the photo pixel (hs * u, vs * v).
 void tonePlane(const BeautyPlane &plane, const Span &s, std::int32_t hs, std::int32_t vs, std::int32_t pitch,
                std::int32_t offset, const std::int8_t *d, const MaskWeights &m) {
   for (std::int32_t v = s.y0 / vs; v < (s.y1 + vs - 1) / vs; ++v) {
     std::uint8_t *row = plane.data + static_cast<std::size_t>(v) * static_cast<std::size_t>(plane.stride);
+    RowWeights w(m, v * vs);
     for (std::int32_t u = s.x0 / hs; u < (s.x1 + hs - 1) / hs; ++u) {
       std::uint8_t &sample = row[u * pitch + offset];
-      sample = tone(sample, d, m.at(u * hs, v * vs));
+      sample = tone(sample, d, w.at(u * hs));
     }
   }
 }
@@ -97,12 +114,13 @@ FaceEngineStatus Beauty_ApplySkinToneLuts(BeautyImage *image, const BeautyRect *
     const int y0 = lumaFirst ? 0 : 1, cb = lumaFirst ? 1 : 0, cr = lumaFirst ? 3 : 2;
     for (std::int32_t py = s.y0; py < s.y1; ++py) {
       std::uint8_t *row = image->planes[0].data + static_cast<std::size_t>(py) * image->planes[0].stride;
+      RowWeights weights(m, py);
       for (std::int32_t px = s.x0; px < s.x1; px += 2) {
         std::uint8_t *g = row + px * 2;
-        const std::int32_t w0 = m.at(px, py);
+        const std::int32_t w0 = weights.at(px);
         g[y0] = tone(g[y0], d[0], w0);
         if (px + 1 < s.x1)
-          g[y0 + 2] = tone(g[y0 + 2], d[0], m.at(px + 1, py));
+          g[y0 + 2] = tone(g[y0 + 2], d[0], weights.at(px + 1));
         g[cb] = tone(g[cb], d[1], w0);
         g[cr] = tone(g[cr], d[2], w0);
       }
