@@ -74,8 +74,7 @@ struct Portrait {
   BeautyFaceWork work[2]{};
 };
 
-template <FaceEngineStatus (*Feature)(BeautyLibrary *)>
-void run(benchmark::State &state) {
+template <FaceEngineStatus (*Feature)(BeautyLibrary *)> void run(benchmark::State &state) {
   Portrait p;
   const std::vector<std::uint8_t> original = p.pixels;
   for (auto _ : state) {

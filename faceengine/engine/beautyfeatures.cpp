@@ -266,7 +266,7 @@ std::int32_t eyeEnlargement(const Step &s) {
     BeautyFace scaled = r.face;
     Beauty_ScaleFace(&r.face, &scaled, static_cast<std::int32_t>(b.workToImageX),
                      static_cast<std::int32_t>(b.workToImageY));
-    Beauty_ClampRectToImage(&scaled.rect, w, h);
+    Beauty_ClipRectToImage(&scaled.rect, w, h);
     BeautyRect windows[2];
     std::int32_t reference = 0;
     if (!entry || !s.modules->cachedEyeWindows(entry, windows, &reference) || reference <= 0) {

@@ -37,17 +37,18 @@ bool rectFits(const BeautyImage &image, const BeautyRect *r) {
 
 std::int32_t axisDistance(const std::int32_t axes[9], const std::int32_t mean[3], std::int32_t k,
                           const BeautySkinSample &s) {
-  const std::int32_t d = ((s.y * 128 - mean[0]) * axes[k] >> 7) + ((s.cb * 128 - mean[1]) * axes[3 + k] >> 7) +
+  const std::int32_t d = ((s.y * 128 - mean[0]) * axes[k] >> 7) +
+                         ((s.cb * 128 - mean[1]) * axes[3 + k] >> 7) +
                          ((s.cr * 128 - mean[2]) * axes[6 + k] >> 7);
   return std::abs(d);
 }
 
 // Percent cosine and sine of 5k degrees, rounded half up; only their magnitudes are read.
 const std::int8_t PercentCos[73] = {
-    100, 100, 98,  97,  94,  91,  87,  82,  77,  71,  64,  57,  50,  42,  34,  26,  17, 9,   0,
-    -9,  -17, -26, -34, -42, -50, -57, -64, -71, -77, -82, -87, -91, -94, -97, -98, -100,
-    -100, -100, -98, -97, -94, -91, -87, -82, -77, -71, -64, -57, -50, -42, -34, -26, -17, -9,
-    0,   9,   17,  26,  34,  42,  50,  57,  64,  71,  77,  82,  87,  91,  94,  97,  98,  100, 100};
+    100, 100, 98,  97,  94,  91,  87,  82,  77,  71,  64,  57,  50,  42,  34,  26,  17,   9,    0,
+    -9,  -17, -26, -34, -42, -50, -57, -64, -71, -77, -82, -87, -91, -94, -97, -98, -100, -100, -100,
+    -98, -97, -94, -91, -87, -82, -77, -71, -64, -57, -50, -42, -34, -26, -17, -9,  0,    9,    17,
+    26,  34,  42,  50,  57,  64,  71,  77,  82,  87,  91,  94,  97,  98,  100, 100};
 
 std::int32_t percentSin(std::int32_t k) {
   // sin(5k) = cos(5k - 90).
@@ -58,6 +59,7 @@ std::int32_t percentSin(std::int32_t k) {
 
 void Beauty_SetSkinChromaLevel(BeautyLibrary *library, std::int32_t level) {
   library->skin.chromaLevel = level;
+  library->skinTexture = level;
   library->skin.boundary1 = level * 30972;
   library->skin.boundary2 = level * 46747 - 2213826;
 }
@@ -365,7 +367,8 @@ void Beauty_MouthBoxFromEyes(const std::int32_t *imageWidth, const std::int32_t 
   *out = {x0, y0, std::max(0, (x1 - x0 + 1)) & ~1, std::max(0, (y1 - y0 + 1)) & ~1};
 }
 
-std::int32_t Beauty_PackedComponentOffset(std::int32_t component, std::int32_t column, BeautyPixelFormat format) {
+std::int32_t Beauty_PackedComponentOffset(std::int32_t component, std::int32_t column,
+                                          BeautyPixelFormat format) {
   if (component < 0 || component > 3)
     return 0;
   const std::int32_t p = column & 1;
@@ -393,7 +396,8 @@ FaceEngineStatus Beauty_ResizeGrayBilinear(const BeautyImage *source, BeautyImag
   if (!destination || !source->planes[0].data || !destination->planes[0].data || source->width == 0 ||
       source->height == 0 || destination->width == 0 || destination->height == 0)
     return FaceStatus_BadArgument;
-  const std::uint64_t sw = source->width, sh = source->height, dw = destination->width, dh = destination->height;
+  const std::uint64_t sw = source->width, sh = source->height, dw = destination->width,
+                      dh = destination->height;
   const std::uint64_t stepX = (sw << 26) / (dw * 1024), stepY = (sh << 26) / (dh * 1024);
   const std::uint64_t nx = (((dw << 16) / sw) * ((sw - 1) << 16)) >> 32;
   const std::uint64_t ny = (((dh << 16) / sh) * ((sh - 1) << 16)) >> 32;

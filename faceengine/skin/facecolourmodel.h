@@ -82,7 +82,8 @@ void Beauty_MouthBoxFromEyes(const std::int32_t *imageWidth, const std::int32_t 
 
 // Byte offset of a component (0 first luma of a pair, 1 Cb, 2 Cr, 3 second luma) in a packed group or
 // a semi-planar chroma pair, by the start column's parity; 0 for other formats and components.
-std::int32_t Beauty_PackedComponentOffset(std::int32_t component, std::int32_t column, BeautyPixelFormat format);
+std::int32_t Beauty_PackedComponentOffset(std::int32_t component, std::int32_t column,
+                                          BeautyPixelFormat format);
 
 // Bilinear resize of an 8-bit grey image into the destination's size and buffer; -6 for a source that
 // is not grey, -4 for missing buffers or sizes.

@@ -45,7 +45,8 @@ FaceEngineStatus buildLargeRegions(BeautyLibrary *library, BeautyImage *t) {
   FaceAllocator *allocator = library->allocator;
   const BeautyImage &mask = library->skin.skinMask;
   const std::int32_t w = std::int32_t(mask.width), h = std::int32_t(mask.height);
-  FaceEngineStatus status = Beauty_DilateValue3x3(allocator, mask.planes[0].data, w, h, t->planes[0].data, 0, 254);
+  FaceEngineStatus status =
+      Beauty_DilateValue3x3(allocator, mask.planes[0].data, w, h, t->planes[0].data, 0, 254);
   if (status != FaceStatus_Ok)
     return status;
   BeautyRegionList list;
@@ -215,7 +216,8 @@ FaceEngineStatus Beauty_MeasureChromaLevel(BeautyLibrary *library, const BeautyF
 FaceEngineStatus Beauty_SkinMaskFromColour(BeautyLibrary *library) {
   BeautySkinState &skin = library->skin;
   const BeautyImage &image = skin.workingImage;
-  FaceEngineStatus status = Beauty_ImageAllocGray(library->allocator, &skin.skinMask, image.width, image.height);
+  FaceEngineStatus status =
+      Beauty_ImageAllocGray(library->allocator, &skin.skinMask, image.width, image.height);
   if (status != FaceStatus_Ok)
     return status;
   std::memset(skin.skinMask.planes[0].data, 0, std::size_t(image.width) * image.height);
@@ -285,7 +287,8 @@ FaceEngineStatus Beauty_SkinMaskFromFaces(BeautyLibrary *library) {
       continue;
     handled = true;
     BeautyRect &mouth = copy.face.thirdBox;
-    Beauty_MouthBoxFromEyes(&analysisW, &analysisH, &copy.face.eyeBox1, &copy.face.eyeBox2, copy.face.roll, &mouth);
+    Beauty_MouthBoxFromEyes(&analysisW, &analysisH, &copy.face.eyeBox1, &copy.face.eyeBox2, copy.face.roll,
+                            &mouth);
     if (mouth.width != 0) {
       mouth.x += mouth.width >> 4;
       mouth.width -= mouth.width >> 3;

@@ -8,7 +8,8 @@
 // with the skin chroma level and boundary offsets that the later stages test again.
 
 // The mask value (254 or 0) of one sample by the chroma rule of the current boundary offsets.
-std::uint8_t Beauty_SkinChromaValue(const BeautyLibrary *library, std::int32_t y, std::int32_t cb, std::int32_t cr);
+std::uint8_t Beauty_SkinChromaValue(const BeautyLibrary *library, std::int32_t y, std::int32_t cb,
+                                    std::int32_t cr);
 
 // Root-mean-square chroma distance from grey. Without a record: over every 16th pixel of every 16th row,
 // setting the chroma level; with one: over every 2nd pixel of its working box, into *measure (15 when

@@ -87,7 +87,9 @@ FaceEngineStatus Beauty_SelectSkinRegions(BeautyLibrary *library) {
 
   const std::int32_t type = library->config.smoothType;
   const std::int64_t analysisArea = std::int64_t(library->bound.workWidth) * library->bound.workHeight;
-  auto pass = [&](std::uint8_t v, std::uint8_t f) { return Beauty_DilateValue3x3(allocator, m, mw, mh, m, v, f); };
+  auto pass = [&](std::uint8_t v, std::uint8_t f) {
+    return Beauty_DilateValue3x3(allocator, m, mw, mh, m, v, f);
+  };
   if (type == 3) {
     status = pass(0, 254);
     if (status == FaceStatus_Ok)

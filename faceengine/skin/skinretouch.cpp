@@ -1,9 +1,5 @@
 #include "faceengine/skin/skinretouch.h"
 
-FaceEngineStatus Beauty_SmoothSkin(BeautyLibrary *) {
-  return FaceStatus_Unsupported;
-}
-
 FaceEngineStatus Beauty_CheekSkinColour(BeautyLibrary *, BeautyFaceWork *, std::int32_t *, BeautyRect *) {
   return FaceStatus_Unsupported;
 }

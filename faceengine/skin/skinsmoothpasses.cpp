@@ -54,7 +54,8 @@ void subtleFlatBlock(std::uint8_t *luma, const BeautySmoothBand &band, std::int3
   }
 }
 
-void flatBlock(std::uint8_t *luma, const BeautySmoothBand &band, std::int32_t g, std::int32_t w, std::int32_t t) {
+void flatBlock(std::uint8_t *luma, const BeautySmoothBand &band, std::int32_t g, std::int32_t w,
+               std::int32_t t) {
   for (std::int32_t j = 0; j < band.rows; ++j) {
     std::uint8_t *p = luma + std::intptr_t(j) * band.imageStride;
     for (std::int32_t k = 0; k < g; ++k, p += band.step)

@@ -34,7 +34,8 @@ struct IntegralRing {
     return row < 0 || column < 0 ? 0 : t[std::size_t(row & 63) * width + std::size_t(column)];
   }
   // Sum over rows (a0, a1] and columns (b0, b1].
-  std::uint32_t box(const std::uint32_t *t, std::int32_t a0, std::int32_t a1, std::int32_t b0, std::int32_t b1) const {
+  std::uint32_t box(const std::uint32_t *t, std::int32_t a0, std::int32_t a1, std::int32_t b0,
+                    std::int32_t b1) const {
     return at(t, a1, b1) - at(t, a0, b1) - at(t, a1, b0) + at(t, a0, b0);
   }
 };
@@ -55,8 +56,9 @@ std::uint32_t Beauty_SkinDeviationRoot(std::uint32_t v) {
   return ((5 * v) >> 10) + 49;
 }
 
-FaceEngineStatus Beauty_SkinWeightAndTarget(BeautyLibrary *library, BeautyImage *weightMask, const BeautyRect *cropRect,
-                                            const BeautyFaceWork *record, bool large) {
+FaceEngineStatus Beauty_SkinWeightAndTarget(BeautyLibrary *library, BeautyImage *weightMask,
+                                            const BeautyRect *cropRect, const BeautyFaceWork *record,
+                                            bool large) {
   const BeautyImage &bound = library->bound.region.image;
   if (!hasWeightRule(bound.format))
     return FaceStatus_BadArgument;
@@ -117,7 +119,8 @@ FaceEngineStatus Beauty_SkinWeightAndTarget(BeautyLibrary *library, BeautyImage 
   const std::int32_t t0 = ((strength >> 6) + 1) >> 1;
   const std::int32_t type = library->config.smoothType;
   const bool eyes = record && (record->face.eyeBox1.width != 0 || record->face.eyeBox2.width != 0);
-  const BeautyRect *boxes[3] = {record ? &record->face.eyeBox1 : nullptr, record ? &record->face.eyeBox2 : nullptr,
+  const BeautyRect *boxes[3] = {record ? &record->face.eyeBox1 : nullptr,
+                                record ? &record->face.eyeBox2 : nullptr,
                                 record ? &record->face.thirdBox : nullptr};
   std::uint8_t *weights = weightMask->planes[0].data;
   const std::size_t ws = std::size_t(weightMask->planes[0].stride);
@@ -138,7 +141,8 @@ FaceEngineStatus Beauty_SkinWeightAndTarget(BeautyLibrary *library, BeautyImage 
       if (large) {
         const Box b = sq(r - 8, r + 8, c - 8, c + 8);
         target = b.s >> 8;
-        sigma = Beauty_SkinDeviationRoot((b.q - (((b.s & 15) * (b.s >> 4)) >> 3) - (b.s >> 4) * (b.s >> 4)) >> 8);
+        sigma =
+            Beauty_SkinDeviationRoot((b.q - (((b.s & 15) * (b.s >> 4)) >> 3) - (b.s >> 4) * (b.s >> 4)) >> 8);
       } else {
         const Box b = sq(r - 4, r + 4, c - 4, c + 4);
         target = b.s >> 6;
@@ -147,7 +151,8 @@ FaceEngineStatus Beauty_SkinWeightAndTarget(BeautyLibrary *library, BeautyImage 
           sigma = Beauty_SkinDeviationRoot(v);
         } else {
           const Box b4 = sq(r - 2, r + 2, c - 2, c + 2);
-          const std::uint32_t dev4 = (b4.q - (((b4.s & 3) * (b4.s >> 2)) >> 1) - (b4.s >> 2) * (b4.s >> 2)) >> 4;
+          const std::uint32_t dev4 =
+              (b4.q - (((b4.s & 3) * (b4.s >> 2)) >> 1) - (b4.s >> 2) * (b4.s >> 2)) >> 4;
           target = (target + (b4.s >> 4)) / 2;
           sigma = Beauty_SkinDeviationRoot((v + dev4) / 2);
         }
@@ -157,8 +162,10 @@ FaceEngineStatus Beauty_SkinWeightAndTarget(BeautyLibrary *library, BeautyImage 
       std::int32_t weight = 0;
       if (mv != 0) {
         BeautySkinSample pixel{};
-        const std::uint64_t bx = std::min<std::uint64_t>((std::uint64_t(px) * rx + 512) >> 10, bound.width - 1);
-        const std::uint64_t by = std::min<std::uint64_t>((std::uint64_t(py) * ry + 512) >> 10, bound.height - 1);
+        const std::uint64_t bx =
+            std::min<std::uint64_t>((std::uint64_t(px) * rx + 512) >> 10, bound.width - 1);
+        const std::uint64_t by =
+            std::min<std::uint64_t>((std::uint64_t(py) * ry + 512) >> 10, bound.height - 1);
         Beauty_SampleWorkingPixel(&bound, std::uint32_t(bx), std::uint32_t(by), &pixel);
         const std::int32_t cb = pixel.cb, cr = pixel.cr;
         const bool weak = mv == 1 || skin.boundary1 >= cr * 65536 + cb * 10656 - 9752818 ||
@@ -177,7 +184,8 @@ FaceEngineStatus Beauty_SkinWeightAndTarget(BeautyLibrary *library, BeautyImage 
                 {sq(r, r + e, c - e, c), sq(r - e, r, c, c + e)},
             };
             auto difference = [&](int k) {
-              return std::uint32_t(std::abs(std::int64_t(pairs[k][0].s) - std::int64_t(pairs[k][1].s))) >> shift;
+              return std::uint32_t(std::abs(std::int64_t(pairs[k][0].s) - std::int64_t(pairs[k][1].s))) >>
+                     shift;
             };
             int chosen = 0;
             if (difference(1) <= difference(chosen))
@@ -213,7 +221,8 @@ FaceEngineStatus Beauty_SkinWeightAndTarget(BeautyLibrary *library, BeautyImage 
           for (const BeautyRect *b : boxes) {
             if (b->width == 0)
               continue;
-            near = near || (px >= b->x - 3 && px < b->x + b->width + 6 && py >= b->y - 3 && py < b->y + b->height + 6);
+            near = near || (px >= b->x - 3 && px < b->x + b->width + 6 && py >= b->y - 3 &&
+                            py < b->y + b->height + 6);
             inside = inside || (px >= b->x && px < b->x + b->width && py >= b->y && py < b->y + b->height);
           }
           if (near)

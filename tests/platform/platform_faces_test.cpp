@@ -105,7 +105,7 @@ std::vector<std::uint8_t> savedPixels(const std::string &path) {
   return std::vector<std::uint8_t>(base, base + std::size_t(d.stride) * d.height);
 }
 
-TEST(PlatformFaces, AFaceToolBeautifiesEachFaceAndLeavesThePixelsWhileRetouchingIsUnsupported) {
+TEST(PlatformFaces, AFaceToolBeautifiesEachFaceAndSmoothsItsSkin) {
   BeautyModuleEntries entries = *Beauty_BuiltinModuleEntries();
   entries.smoothSkin = [](BeautyLibrary *library) {
     ++g_smoothCalls;
@@ -130,9 +130,9 @@ TEST(PlatformFaces, AFaceToolBeautifiesEachFaceAndLeavesThePixelsWhileRetouching
   EXPECT_EQ(g_smoothCalls.load(), 0);
   const std::vector<std::uint8_t> with = correctedPreview(*platform, faceTool);
   EXPECT_EQ(g_smoothCalls.load(), count) << "one Beautify call per face";
-  EXPECT_EQ(with, without);
+  EXPECT_NE(with, without) << "the skin of the face is smoothed";
 
-  // Saving the photo with the face tool gives the photo saved without it.
+  // Saving the photo with the face tool smooths it too.
   TempDir folder;
   const std::string a = folder.file("plain.jpg"), b = folder.file("face.jpg");
   ASSERT_EQ(platform->correctFile(portraitPath().c_str(), a.c_str(), &plain.view(), 1, nullptr, nullptr, true,
@@ -143,7 +143,7 @@ TEST(PlatformFaces, AFaceToolBeautifiesEachFaceAndLeavesThePixelsWhileRetouching
                                   true, "Test 1.0", nullptr, nullptr, 0, 0, nullptr, nullptr),
             0);
   EXPECT_EQ(g_smoothCalls.load(), 1);
-  EXPECT_EQ(savedPixels(a), savedPixels(b));
+  EXPECT_NE(savedPixels(a), savedPixels(b));
   Beauty_InstallModuleEntries(nullptr);
 }
 

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "faceengine/skin/skinsmoothpasses.h"
+
+namespace {
+
+// One band of one row of processing columns over a luma plane of `widths` columns and `rows` rows.
+struct Band {
+  std::vector<std::uint8_t> weight, target, luma;
+  std::vector<std::int32_t> widths;
+  BeautySmoothBand band{};
+  Band(std::vector<std::uint8_t> w, std::vector<std::uint8_t> t, std::vector<std::int32_t> g,
+       std::int32_t rows, std::uint8_t value)
+      : weight(std::move(w)), target(std::move(t)), widths(std::move(g)) {
+    std::int32_t stride = 0;
+    for (std::int32_t x : widths)
+      stride += x;
+    luma.assign(std::size_t(stride) * std::size_t(rows), value);
+    // The next processing row repeats this one.
+    const std::size_t n = weight.size();
+    weight.insert(weight.end(), weight.begin(), weight.begin() + std::ptrdiff_t(n));
+    target.insert(target.end(), target.begin(), target.begin() + std::ptrdiff_t(n));
+    band = {weight.data(),
+            target.data(),
+            luma.data(),
+            std::int32_t(n),
+            rows,
+            widths.data(),
+            stride,
+            std::int32_t(n),
+            1};
+  }
+};
+
+TEST(SkinBlendPasses, FlatWeightsBlendAndFullWeightReplaces) {
+  struct Case {
+    const char *name;
+    std::uint8_t weight, luma, target, expected;
+  } cases[] = {{"full", 128, 100, 200, 200},
+               {"half", 64, 100, 200, 150},
+               {"almost full", 127, 100, 200, 199},
+               {"zero", 0, 100, 200, 100},
+               {"darkening", 32, 200, 100, 175}};
+  for (const Case &c : cases) {
+    Band b({c.weight}, {c.target}, {3}, 2, c.luma);
+    Beauty_SkinBlendFlat(b.band);
+    for (std::uint8_t v : b.luma)
+      EXPECT_EQ(v, c.expected) << c.name;
+  }
+}
+
+TEST(SkinBlendPasses, InteriorInterpolatesAboveTheThresholdOnly) {
+  // Column 0 at weight 100 towards 200, column 1 at weight 0 towards 100, blocks of 4 columns.
+  Band above({100, 0}, {200, 100}, {4, 4}, 1, 100);
+  Beauty_SkinBlendInterior(above.band, 45);
+  // The weight and the target fall along the block: every step pulls less far than the first.
+  EXPECT_GT(above.luma[0], above.luma[1]);
+  EXPECT_GT(above.luma[1], above.luma[3]);
+  EXPECT_EQ(above.luma[4], 100);
+  Band atThreshold({45, 0}, {200, 100}, {4, 4}, 1, 100);
+  Beauty_SkinBlendInterior(atThreshold.band, 45);
+  EXPECT_EQ(atThreshold.luma[0], atThreshold.luma[3]);
+  // Blocks 20 or more wide hold the corner value.
+  Band wide({100, 0}, {200, 100}, {20, 4}, 1, 100);
+  Beauty_SkinBlendInterior(wide.band, 45);
+  EXPECT_EQ(wide.luma[0], wide.luma[19]);
+}
+
+TEST(SkinSubtlePasses, BrighterPixelsMoveOnlyAboveWeight38AndAtMostBy38) {
+  std::uint8_t low[256], high[256];
+  for (int i = 0; i < 256; ++i)
+    low[i] = std::uint8_t(i / 2), high[i] = std::uint8_t(i * 3 / 4);
+  const BeautySubtleTables tables{low, high, 90};
+  Band weak({38}, {100}, {2}, 1, 200);
+  Beauty_SkinSubtleFlat(weak.band, tables);
+  EXPECT_EQ(weak.luma[0], 200);
+  Band strong({128}, {100}, {2}, 1, 200);
+  Beauty_SkinSubtleFlat(strong.band, tables);
+  // 38/128 of the way: 200 - 29.7.
+  EXPECT_EQ(strong.luma[0], 170);
+  // A darker pixel in the band between the tables moves by more.
+  Band dark({128}, {100}, {2}, 1, 80);
+  Beauty_SkinSubtleFlat(dark.band, tables);
+  EXPECT_GT(dark.luma[0], 90);
+}
+
+} // namespace
