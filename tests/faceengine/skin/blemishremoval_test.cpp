@@ -5,7 +5,7 @@
 
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/skin/blemishremoval.h"
-#include "skinfixture.h"
+#include "tests/faceengine/skin/skinfixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "faceengine/skin/deflash.h"
-#include "skinfixture.h"
+#include "tests/faceengine/skin/skinfixture.h"
 
 namespace {
 

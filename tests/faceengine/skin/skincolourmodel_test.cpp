@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "faceengine/skin/skincolourmodel.h"
-#include "skinfixture.h"
+#include "tests/faceengine/skin/skinfixture.h"
 
 namespace {
 

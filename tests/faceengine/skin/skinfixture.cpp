@@ -1,4 +1,4 @@
-#include "skinfixture.h"
+#include "tests/faceengine/skin/skinfixture.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "faceengine/skin/skintoneluts.h"
 #include "faceengine/skin/skintoning.h"
 #include "faceengine/skin/tonecurves.h"
-#include "skinfixture.h"
+#include "tests/faceengine/skin/skinfixture.h"
 
 namespace {
 
