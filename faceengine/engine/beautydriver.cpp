@@ -14,13 +14,13 @@ bool hasBox(const BeautyRect &r) {
 
 // The face at the work size, its boxes kept inside the work image; false when nothing of the face is left.
 bool fitToWork(BeautyFace &face, std::int32_t width, std::int32_t height) {
-  Beauty_ClampRectToImage(&face.rect, width, height);
+  Beauty_ClipRectToImage(&face.rect, width, height);
   if (face.rect.width <= 0 || face.rect.height <= 0)
     return false;
   for (BeautyRect *box : {&face.eyeBox1, &face.eyeBox2}) {
     if (!hasBox(*box))
       continue;
-    Beauty_ClampRectToImage(box, width, height);
+    Beauty_ClipRectToImage(box, width, height);
     if (!hasBox(*box))
       *box = {0, 0, 0, 0};
   }

@@ -266,7 +266,7 @@ std::int32_t eyeEnlargement(const Step &s) {
     BeautyFace scaled = r.face;
     Beauty_ScaleFace(&r.face, &scaled, static_cast<std::int32_t>(b.workToImageX),
                      static_cast<std::int32_t>(b.workToImageY));
-    Beauty_ClampRectToImage(&scaled.rect, w, h);
+    Beauty_ClipRectToImage(&scaled.rect, w, h);
     BeautyRect windows[2];
     std::int32_t reference = 0;
     if (!entry || !s.modules->cachedEyeWindows(entry, windows, &reference) || reference <= 0) {
@@ -302,64 +302,9 @@ std::int32_t eyeEnlargement(const Step &s) {
   return acc;
 }
 
+// Shine removal works on every face itself; its module makes and frees its own copies.
 std::int32_t deflash(const Step &s) {
-  BeautyLibrary *library = s.library;
-  const BeautyBoundState &b = library->bound;
-  std::int32_t smallest = static_cast<std::int32_t>(std::max(b.imageWidth, b.imageHeight));
-  bool any = false;
-  for (std::int32_t i = 0; i < s.admitted; ++i) {
-    BeautyFaceWork &r = s.record(i);
-    if (r.face.eyeBox1.width == 0 || r.face.eyeBox2.width == 0) {
-      r.shineState = 0;
-      continue;
-    }
-    BeautyRect rect;
-    Beauty_ScaleRect(&r.face.rect, &rect, static_cast<std::int32_t>(b.workToImageX),
-                     static_cast<std::int32_t>(b.workToImageY));
-    smallest = std::min({smallest, rect.width, rect.height});
-    any = true;
-  }
-  if (!any)
-    return FaceStatus_NothingFound;
-  switch (b.region.image.format) {
-  case BeautyFormat_Planar444:
-  case BeautyFormat_Planar422:
-  case BeautyFormat_SemiPlanar420:
-  case BeautyFormat_Planar420:
-  case BeautyFormat_YCbYCr:
-  case BeautyFormat_CbYCrY:
-    break;
-  default:
-    return FaceStatus_Unsupported;
-  }
-  std::uint32_t sw = b.smallWidth, sh = b.smallHeight;
-  if (sw >= b.imageWidth) {
-    sw = b.imageWidth;
-    sh = b.imageHeight;
-  }
-  Beauty_ImageFree(library->allocator, &library->scaledCopy);
-  FaceEngineStatus status =
-      Beauty_ImageResize(library->allocator, &b.region.image, sw, sh, &library->scaledCopy);
-  library->bound.releaseScaledCopy = 1;
-  if (status == FaceStatus_Ok)
-    status = s.modules->reduceShine(library);
-  BeautyImage gray{};
-  if (status == FaceStatus_Ok) {
-    BeautyRegionImage whole{library->scaledCopy, 0, 0, static_cast<std::int32_t>(sw),
-                            static_cast<std::int32_t>(sh)};
-    const BeautyRect all = {0, 0, static_cast<std::int32_t>(sw), static_cast<std::int32_t>(sh)};
-    status = Beauty_ImageAllocGray(library->allocator, &gray, sw, sh);
-    if (status == FaceStatus_Ok)
-      status = Beauty_ExtractBoundRegion(library->allocator, &whole, &all, std::max(1, smallest / 48), &gray);
-  }
-  for (std::int32_t i = 0; status == FaceStatus_Ok && i < s.admitted; ++i) {
-    BeautyFaceWork &r = s.record(i);
-    if (r.face.eyeBox1.width != 0 && r.face.eyeBox2.width != 0)
-      status = s.modules->deflashFace(library, &r, &gray);
-  }
-  Beauty_ImageFree(library->allocator, &gray);
-  Beauty_ImageFree(library->allocator, &library->scaledCopy);
-  return status;
+  return s.modules->reduceShine(s.library);
 }
 
 std::int32_t eyeEnhancement(const Step &s) {

@@ -8,16 +8,6 @@
 
 namespace {
 
-// The three shine stages of one face; the first failing stage's status ends them.
-FaceEngineStatus deflashFace(BeautyLibrary *library, BeautyFaceWork *record, const BeautyImage *gray) {
-  FaceEngineStatus status = Beauty_ShineRegionFromFace(library, record);
-  if (status == FaceStatus_Ok)
-    status = Beauty_DeflashBuildMask(library, record, gray);
-  if (status == FaceStatus_Ok)
-    status = Beauty_DeflashDetectShine(library, record, gray);
-  return status;
-}
-
 const BeautyModuleEntries kBuiltin = {
     &Beauty_RunFaceAnalysis,    &Beauty_PrepareFace,
     &Beauty_PrepareFaceRegions, &Beauty_CachedEyeWindows,
@@ -32,9 +22,8 @@ const BeautyModuleEntries kBuiltin = {
     &Beauty_EyeMakeupStage,     &Beauty_EyeCircleStage,
     &Beauty_EyeEnlargeRadius,   &Beauty_EnlargeEyePlanar,
     &Beauty_EnlargeEyePacked,   &Beauty_EnlargeEyeSemiPlanar,
-    &Beauty_ReduceShine,        &deflashFace,
-    &Beauty_EnhanceEyes,        &Beauty_EstimateSkinColour,
-    &Beauty_BuildCheekMasks,
+    &Beauty_ReduceShine,        &Beauty_EnhanceEyes,
+    &Beauty_CheekSkinColour,    &Beauty_BuildCheekMasks,
 };
 
 std::atomic<const BeautyModuleEntries *> g_installed{nullptr};

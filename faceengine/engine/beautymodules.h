@@ -61,9 +61,8 @@ struct BeautyModuleEntries {
                                        std::int32_t level);
   FaceEngineStatus (*enlargeEyeSemiPlanar)(FaceAllocator *allocator, BeautyImage *image,
                                            const BeautyRect *window, std::int32_t level);
+  // Shine removal as a whole: detection, strength mask and correction of every face.
   FaceEngineStatus (*reduceShine)(BeautyLibrary *library);
-  FaceEngineStatus (*deflashFace)(BeautyLibrary *library, BeautyFaceWork *record,
-                                  const BeautyImage *grayLuma);
   FaceEngineStatus (*enhanceEyes)(BeautyLibrary *library, const BeautyRect *eyeBox);
   FaceEngineStatus (*estimateSkinColour)(BeautyLibrary *library, BeautyFaceWork *record,
                                          std::int32_t *statistics, BeautyRect *cheekRegion);

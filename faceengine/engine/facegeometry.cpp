@@ -61,3 +61,14 @@ void Beauty_EyeBoxesFromPoints(VTL_POINT eye1, VTL_POINT eye2, std::int32_t widt
   *box1 = {eye1.x - s / 2, eye1.y - s / 2, s, s};
   *box2 = {eye2.x - s / 2, eye2.y - s / 2, s, s};
 }
+
+void Beauty_ClipRectToImage(BeautyRect *rect, std::int32_t width, std::int32_t height) {
+  if (!rect)
+    return;
+  const std::int64_t x0 = std::clamp<std::int64_t>(rect->x, 0, width);
+  const std::int64_t y0 = std::clamp<std::int64_t>(rect->y, 0, height);
+  const std::int64_t x1 = std::clamp<std::int64_t>(static_cast<std::int64_t>(rect->x) + rect->width, x0, width);
+  const std::int64_t y1 = std::clamp<std::int64_t>(static_cast<std::int64_t>(rect->y) + rect->height, y0, height);
+  *rect = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x1 - x0),
+           static_cast<std::int32_t>(y1 - y0)};
+}

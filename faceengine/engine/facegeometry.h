@@ -13,6 +13,8 @@
 // Size, id, roll, reserved, landmark pointer and count and the class value are copied; the rectangle and
 // the three boxes are scaled.
 void Beauty_ScaleFace(const BeautyFace *source, BeautyFace *target, std::int32_t fx, std::int32_t fy);
+// The part of a rectangle inside a width x height image (empty when none of it is).
+void Beauty_ClipRectToImage(BeautyRect *rect, std::int32_t width, std::int32_t height);
 
 struct BeautyControlPoints {
   std::int32_t extentX, extentY;

@@ -113,7 +113,6 @@ const BeautyModuleEntries kRecording = {
     [](FaceAllocator *, BeautyImage *, const BeautyRect *, std::int32_t) { return answer("warp"); },
     [](FaceAllocator *, BeautyImage *, const BeautyRect *, std::int32_t) { return answer("warp"); },
     [](BeautyLibrary *) { return answer("reduceShine"); },
-    [](BeautyLibrary *, BeautyFaceWork *, const BeautyImage *) { return answer("deflashFace"); },
     [](BeautyLibrary *, const BeautyRect *) { return answer("enhanceEyes"); },
     [](BeautyLibrary *, BeautyFaceWork *, std::int32_t *, BeautyRect *) { return answer("skinColour"); },
     [](BeautyLibrary *, BeautyImage *) { return answer("cheekMasks"); },

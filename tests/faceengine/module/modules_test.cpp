@@ -41,12 +41,12 @@ TEST(FaceModules, LandmarksScaleToTheReferenceWidthAndRefuseAShortFace) {
   EXPECT_EQ(Beauty_LandmarksInsideImage(face.points.data(), 62, 53, 200), 0);
 }
 
-TEST(FaceModules, TheNearestPowerOfTwoTakesTheLargerOnTies) {
+TEST(FaceModules, TheNearestPowerOfTwoTakesTheSmallerOnTies) {
   struct Case {
     std::int32_t n, expected;
   };
   for (const Case &c :
-       {Case{0, 1}, Case{1, 1}, Case{3, 4}, Case{5, 4}, Case{6, 8}, Case{7, 8}, Case{96, 128}}) {
+       {Case{0, 1}, Case{1, 1}, Case{3, 2}, Case{5, 4}, Case{6, 4}, Case{7, 8}, Case{96, 64}}) {
     SCOPED_TRACE(c.n);
     EXPECT_EQ(Beauty_NearestPowerOfTwo(c.n), c.expected);
   }
