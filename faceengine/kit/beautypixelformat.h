@@ -40,3 +40,24 @@ inline unsigned Beauty_FormatFamily(BeautyPixelFormat format) {
 inline int Beauty_FormatPlaneCount(BeautyPixelFormat format) {
   return int((format >> 20) & 3) + 1;
 }
+
+// The chroma subsampling of the skin features' formats: luma pixels per chroma sample across and down.
+// False for a format without a chroma layout they read.
+inline bool Beauty_ChromaSubsampling(BeautyPixelFormat format, std::int32_t *across, std::int32_t *down) {
+  switch (format) {
+  case BeautyFormat_Planar444:
+    *across = 1, *down = 1;
+    return true;
+  case BeautyFormat_YCbYCr:
+  case BeautyFormat_CbYCrY:
+  case BeautyFormat_Planar422:
+    *across = 2, *down = 1;
+    return true;
+  case BeautyFormat_SemiPlanar420:
+  case BeautyFormat_Planar420:
+    *across = 2, *down = 2;
+    return true;
+  default:
+    return false;
+  }
+}

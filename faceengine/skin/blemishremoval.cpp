@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "faceengine/kit/beautypixelformat.h"
 #include "faceengine/kit/boxfilter.h"
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/kit/planeextract.h"
@@ -168,24 +169,6 @@ FaceEngineStatus skinFlags(FaceImages &f) {
   return status;
 }
 
-bool chromaFactors(BeautyPixelFormat format, std::int32_t *sx, std::int32_t *sy) {
-  switch (format) {
-  case BeautyFormat_Planar444:
-    *sx = 1, *sy = 1;
-    return true;
-  case BeautyFormat_YCbYCr:
-  case BeautyFormat_CbYCrY:
-  case BeautyFormat_Planar422:
-    *sx = 2, *sy = 1;
-    return true;
-  case BeautyFormat_SemiPlanar420:
-  case BeautyFormat_Planar420:
-    *sx = 2, *sy = 2;
-    return true;
-  default:
-    return false;
-  }
-}
 
 // The candidate map: spots whose Cr departs from neutral more than their neighbourhood's, on smooth skin.
 FaceEngineStatus candidates(FaceImages &f, std::int32_t sx, std::int32_t sy) {
@@ -291,7 +274,7 @@ FaceEngineStatus removeOnFace(BeautyLibrary *library, const BeautyFaceWork &reco
   if ((status = smoothness(f, format)) != FaceStatus_Ok || (status = skinFlags(f)) != FaceStatus_Ok)
     return status;
   std::int32_t sx, sy;
-  if (!chromaFactors(format, &sx, &sy))
+  if (!Beauty_ChromaSubsampling(format, &sx, &sy))
     return FaceStatus_Unsupported;
   if ((status = candidates(f, sx, sy)) != FaceStatus_Ok)
     return status;

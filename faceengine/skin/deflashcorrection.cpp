@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "faceengine/kit/beautypixelformat.h"
 #include "faceengine/kit/boxfilter.h"
 #include "faceengine/kit/planeextract.h"
 #include "faceengine/kit/rectgeometry.h"
@@ -107,24 +108,6 @@ void correctPacked(BeautyImage *photo, const Box &box, const BeautyImage *streng
   }
 }
 
-bool subsampling(BeautyPixelFormat f, std::int32_t *hc, std::int32_t *vc) {
-  switch (f) {
-  case BeautyFormat_Planar444:
-    *hc = 1, *vc = 1;
-    return true;
-  case BeautyFormat_YCbYCr:
-  case BeautyFormat_CbYCrY:
-  case BeautyFormat_Planar422:
-    *hc = 2, *vc = 1;
-    return true;
-  case BeautyFormat_SemiPlanar420:
-  case BeautyFormat_Planar420:
-    *hc = 2, *vc = 2;
-    return true;
-  default:
-    return false;
-  }
-}
 
 struct LowPass {
   explicit LowPass(FaceAllocator *a) : allocator(a) {}
@@ -252,7 +235,7 @@ FaceEngineStatus Beauty_DeflashCorrectPlane(int plane, BeautyImage *photo, const
 FaceEngineStatus Beauty_DeflashCorrect(BeautyLibrary *library, const BeautyImage *strength) {
   std::int32_t hc, vc;
   BeautyImage *photo = &library->bound.region.image;
-  if (!subsampling(photo->format, &hc, &vc))
+  if (!Beauty_ChromaSubsampling(photo->format, &hc, &vc))
     return FaceStatus_BadArgument;
   const std::int32_t count = library->workCount;
   if (count <= 0)

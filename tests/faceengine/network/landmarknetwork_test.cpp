@@ -10,30 +10,19 @@
 #include <vector>
 
 #include "faceengine/network/landmarknetwork.h"
+#include "tests/faceengine/network/networkinputs.h"
 
 namespace {
 
 constexpr int Side = LandmarkNetworkInputSide;
 constexpr int Outputs = 2 * LandmarkNetworkPointCount;
 
-// The same pattern as scripts/face-reference.js builds.
 std::vector<float> Pattern() {
-  std::vector<float> values(Side * Side * 3);
-  for (int y = 0; y < Side; ++y)
-    for (int x = 0; x < Side; ++x)
-      for (int c = 0; c < 3; ++c)
-        values[(y * Side + x) * 3 + c] =
-            static_cast<float>(((x * 7 + y * 3 + c * 85) ^ ((x * y) >> 3)) & 255);
-  return values;
+  return NetworkPattern(Side);
 }
 
 std::vector<float> Crop(const std::string &name) {
-  std::ifstream file(std::string(VTL_TEST_DATA_DIR) + "/" + name + ".rgb", std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<float> values;
-  for (const char byte : bytes)
-    values.push_back(static_cast<float>(static_cast<unsigned char>(byte)));
-  return values;
+  return NetworkCrop(name);
 }
 
 // The package's own outputs, written by scripts/face-reference.sh: a name line, then 136 numbers.

@@ -114,22 +114,8 @@ TEST(BlemishRemoval, GainCurvesBrightenSlightly) {
 }
 
 TEST(BlemishRemoval, TwoLibrariesOnTwoThreadsMatchSequentialRuns) {
-  TestPhoto a(BeautyFormat_Planar420, 560, 520, spottedFace), b(BeautyFormat_YCbYCr, 560, 520, spottedFace);
-  TestPhoto sa(BeautyFormat_Planar420, 560, 520, spottedFace), sb(BeautyFormat_YCbYCr, 560, 520, spottedFace);
-  SkinRig ra(&a.image, {kFace}), rb(&b.image, {kFace}), rsa(&sa.image, {kFace}), rsb(&sb.image, {kFace});
-  for (SkinRig *r : {&ra, &rb, &rsa, &rsb})
-    r->library.config.blemishLevel = 180;
-  ASSERT_EQ(Beauty_RemoveBlemishes(&rsa.library), FaceStatus_Ok);
-  ASSERT_EQ(Beauty_RemoveBlemishes(&rsb.library), FaceStatus_Ok);
-  FaceEngineStatus first = -1, second = -1;
-  std::thread one([&] { first = Beauty_RemoveBlemishes(&ra.library); });
-  std::thread two([&] { second = Beauty_RemoveBlemishes(&rb.library); });
-  one.join();
-  two.join();
-  EXPECT_EQ(first, FaceStatus_Ok);
-  EXPECT_EQ(second, FaceStatus_Ok);
-  EXPECT_EQ(a.bytes, sa.bytes);
-  EXPECT_EQ(b.bytes, sb.bytes);
+  expectThreadedRunsMatchSequential(BeautyFormat_Planar420, BeautyFormat_YCbYCr, 560, 520, spottedFace, kFace,
+                                    [](BeautyLibrary &library) { library.config.blemishLevel = 180; }, &Beauty_RemoveBlemishes);
 }
 
 } // namespace

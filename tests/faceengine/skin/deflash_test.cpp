@@ -110,22 +110,8 @@ TEST(Deflash, TheLastRowOfCellsIsCorrected) {
 }
 
 TEST(Deflash, TwoLibrariesOnTwoThreadsMatchSequentialRuns) {
-  TestPhoto a(BeautyFormat_Planar420, 320, 260, shinyFace), b(BeautyFormat_CbYCrY, 320, 260, shinyFace);
-  TestPhoto sa(BeautyFormat_Planar420, 320, 260, shinyFace), sb(BeautyFormat_CbYCrY, 320, 260, shinyFace);
-  SkinRig ra(&a.image, {kFace}), rb(&b.image, {kFace}), rsa(&sa.image, {kFace}), rsb(&sb.image, {kFace});
-  for (SkinRig *r : {&ra, &rb, &rsa, &rsb})
-    r->library.config.deflashLevel = 200;
-  ASSERT_EQ(Beauty_ReduceShine(&rsa.library), FaceStatus_Ok);
-  ASSERT_EQ(Beauty_ReduceShine(&rsb.library), FaceStatus_Ok);
-  FaceEngineStatus first = -1, second = -1;
-  std::thread one([&] { first = Beauty_ReduceShine(&ra.library); });
-  std::thread two([&] { second = Beauty_ReduceShine(&rb.library); });
-  one.join();
-  two.join();
-  EXPECT_EQ(first, FaceStatus_Ok);
-  EXPECT_EQ(second, FaceStatus_Ok);
-  EXPECT_EQ(a.bytes, sa.bytes);
-  EXPECT_EQ(b.bytes, sb.bytes);
+  expectThreadedRunsMatchSequential(BeautyFormat_Planar420, BeautyFormat_CbYCrY, 320, 260, shinyFace, kFace,
+                                    [](BeautyLibrary &library) { library.config.deflashLevel = 200; }, &Beauty_ReduceShine);
 }
 
 TEST(Deflash, OutOfMemoryLeavesNoBlocks) {

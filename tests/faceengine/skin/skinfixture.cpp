@@ -1,6 +1,9 @@
 #include "tests/faceengine/skin/skinfixture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <thread>
 
 #include "faceengine/skin/skincolourmodel.h"
 
@@ -142,4 +145,27 @@ double meanLuma(const TestPhoto &photo, const BeautyRect &rect) {
     for (std::int32_t x = rect.x; x < rect.x + rect.width; ++x)
       sum += photo.at(x, y).y;
   return sum / (static_cast<double>(rect.width) * rect.height);
+}
+
+void expectThreadedRunsMatchSequential(BeautyPixelFormat first, BeautyPixelFormat second, std::uint32_t width,
+                                       std::uint32_t height,
+                                       const std::function<Colour(std::int32_t x, std::int32_t y)> &paint,
+                                       const BeautyRect &face, const std::function<void(BeautyLibrary &)> &configure,
+                                       FaceEngineStatus (*feature)(BeautyLibrary *)) {
+  TestPhoto a(first, width, height, paint), b(second, width, height, paint);
+  TestPhoto sa(first, width, height, paint), sb(second, width, height, paint);
+  SkinRig ra(&a.image, {face}), rb(&b.image, {face}), rsa(&sa.image, {face}), rsb(&sb.image, {face});
+  for (SkinRig *r : {&ra, &rb, &rsa, &rsb})
+    configure(r->library);
+  ASSERT_EQ(feature(&rsa.library), FaceStatus_Ok);
+  ASSERT_EQ(feature(&rsb.library), FaceStatus_Ok);
+  FaceEngineStatus one = -1, two = -1;
+  std::thread t1([&] { one = feature(&ra.library); });
+  std::thread t2([&] { two = feature(&rb.library); });
+  t1.join();
+  t2.join();
+  EXPECT_EQ(one, FaceStatus_Ok);
+  EXPECT_EQ(two, FaceStatus_Ok);
+  EXPECT_EQ(a.bytes, sa.bytes);
+  EXPECT_EQ(b.bytes, sb.bytes);
 }

@@ -52,3 +52,12 @@ struct SkinRig {
 
 // The mean luma over a rectangle of the photo.
 double meanLuma(const TestPhoto &photo, const BeautyRect &rect);
+
+// Runs a feature on two libraries on two threads at once and on two more one after the other, over
+// photos in two formats painted alike; every run must succeed and the concurrent photos must come out
+// byte for byte as the sequential ones.
+void expectThreadedRunsMatchSequential(BeautyPixelFormat first, BeautyPixelFormat second, std::uint32_t width,
+                                       std::uint32_t height,
+                                       const std::function<Colour(std::int32_t x, std::int32_t y)> &paint,
+                                       const BeautyRect &face, const std::function<void(BeautyLibrary &)> &configure,
+                                       FaceEngineStatus (*feature)(BeautyLibrary *));
