@@ -390,25 +390,39 @@ FaceEngineStatus Beauty_AnalyseFaces(BeautyLibrary *library, const BeautyImage *
       for (std::int32_t j = i + 1; j < count; ++j)
         if (faces[i].id == faces[j].id)
           return FaceStatus_BadArgument;
-  for (std::int32_t i = 0; i < count; ++i)
-    if (!fits(faces[i], *image) || faces[i].rect.width < 1 || faces[i].rect.height < 1)
+  std::int32_t inside = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (faces[i].rect.width < 1 || faces[i].rect.height < 1)
       return FaceStatus_BadArgument;
+    inside += fits(faces[i], *image) ? 1 : 0;
+  }
+  // A face whose box or eye boxes cross the picture's edge is left without analysis, so that one face at
+  // the edge does not cost the others theirs.
+  if (inside == 0)
+    return FaceStatus_BadArgument;
   FaceEngineStatus status = bind(library, image);
   if (status != FaceStatus_Ok)
     return status;
   // Faces without ids would all resolve to one entry: they are analysed as 1..count in input order.
   BeautyFace *numbered = nullptr;
-  if (anonymous) {
+  if (anonymous)
     library->noFaceIds = 1;
+  if (anonymous || inside < count) {
     numbered = static_cast<BeautyFace *>(
         Beauty_Alloc(library->allocator, Beauty_AllocSize(static_cast<std::uint64_t>(count), sizeof(BeautyFace))));
     if (!numbered)
       return FaceStatus_OutOfMemory;
+    std::int32_t kept = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-      numbered[i] = faces[i];
-      numbered[i].id = i + 1;
+      if (!fits(faces[i], *image))
+        continue;
+      numbered[kept] = faces[i];
+      if (anonymous)
+        numbered[kept].id = i + 1;
+      ++kept;
     }
     faces = numbered;
+    count = kept;
   }
   status = growCache(library, faces, count);
   if (status == FaceStatus_Ok) {

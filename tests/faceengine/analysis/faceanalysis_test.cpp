@@ -40,9 +40,7 @@ TEST(FaceAnalysis, BadFacesChangeNothing) {
   };
   const Case cases[] = {
       {"duplicate ids", [](BeautyFace *f) { f[1].id = f[0].id; }},
-      {"face outside the image", [](BeautyFace *f) { f[1].rect.x = 700; }},
       {"empty face box", [](BeautyFace *f) { f[1].rect.width = 0; }},
-      {"eye box off the face", [](BeautyFace *f) { f[0].eyeBox1.x = 400; }},
   };
   for (const Case &c : cases) {
     TestLibrary t;
@@ -58,6 +56,44 @@ TEST(FaceAnalysis, BadFacesChangeNothing) {
   GeneratedFace a(7, 100, 200, 120);
   EXPECT_EQ(t.library.operations->analyseFaces(&t.library, &picture.image, &a.face, 0, nullptr), FaceStatus_BadArgument);
   EXPECT_EQ(t.library.operations->analyseFaces(&t.library, nullptr, &a.face, 1, nullptr), FaceStatus_BadArgument);
+}
+
+TEST(FaceAnalysis, AFaceThatDoesNotFitThePictureIsLeftOutAndTheOthersAreAnalysed) {
+  struct Case {
+    const char *what;
+    void (*change)(BeautyFace *);
+  };
+  const Case cases[] = {
+      {"face across the picture's edge", [](BeautyFace *f) { f[1].rect.x = 700; }},
+      {"eye box off the face", [](BeautyFace *f) { f[1].eyeBox1.x = 100; }},
+  };
+  for (const Case &c : cases) {
+    TestLibrary t;
+    AnalysisPicture picture(BeautyFormat_Planar420, 800, 400);
+    GeneratedFace a(7, 100, 200, 120), b(8, 500, 600, 120);
+    BeautyFace faces[2] = {a.face, b.face};
+    c.change(faces);
+    EXPECT_NE(t.library.operations->analyseFaces(&t.library, &picture.image, faces, 2, nullptr),
+              FaceStatus_BadArgument)
+        << c.what;
+    ASSERT_NE(t.library.cache, nullptr) << c.what;
+    bool first = false, second = false;
+    for (std::int32_t i = 0; i < t.library.cacheCount; ++i) {
+      first = first || t.library.cache[i].faceId == 7;
+      second = second || t.library.cache[i].faceId == 8;
+    }
+    EXPECT_TRUE(first) << c.what;
+    EXPECT_FALSE(second) << c.what;
+
+    // With no face that fits there is nothing to analyse.
+    TestLibrary none;
+    faces[0] = faces[1];
+    faces[0].id = 9;
+    EXPECT_EQ(none.library.operations->analyseFaces(&none.library, &picture.image, faces, 2, nullptr),
+              FaceStatus_BadArgument)
+        << c.what;
+    EXPECT_EQ(none.library.cache, nullptr) << c.what;
+  }
 }
 
 TEST(FaceAnalysis, AFacePassedAgainReusesItsEntry) {
