@@ -11,6 +11,10 @@
 // -3, -4 or -6 (unsupported format).
 FaceEngineStatus Beauty_ReduceShine(BeautyLibrary *library);
 
+// The face box grown by its roll (a quarter of its height turned by the roll) less height / inset on each
+// side, clamped to the picture and to even coordinates.
+void Beauty_FaceRegionWithRollMargin(const BeautyFaceWork *record, std::int32_t inset, BeautyRect *out,
+                                     std::int32_t width, std::int32_t height);
 // The face region in which shine is looked for (analysis pixels).
 void Beauty_ShineRegionFromFace(const BeautyFaceWork *record, BeautyRect *out, std::int32_t width,
                                 std::int32_t height);

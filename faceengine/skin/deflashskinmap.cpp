@@ -108,15 +108,7 @@ void cleanRegions(BeautyLibrary *library, BeautyImage &map, std::int32_t mw, std
 
 void Beauty_SkinRegionFromFace(const BeautyFaceWork *record, BeautyRect *out, std::int32_t width,
                                std::int32_t height) {
-  const BeautyRect &f = record->face.rect;
-  const std::int32_t roll = record->face.roll % 360;
-  const int i = roll >= 0 ? (roll + 4) / 5 : (roll + 364) / 5;
-  const std::int32_t h = f.height;
-  const std::int32_t mx = std::abs(Beauty_SinPercent[i] * (h / 4) / 100) - h / 13;
-  const std::int32_t my = std::abs(Beauty_CosPercent[i] * (h / 4) / 100) - h / 13;
-  const std::int32_t x = std::max(0, f.x - mx), y = std::max(0, f.y - my);
-  *out = {x & ~1, y & ~1, std::min(f.width + 2 * mx, width - x) & ~1,
-          std::min(f.height + 2 * my, height - y) & ~1};
+  Beauty_FaceRegionWithRollMargin(record, 13, out, width, height);
 }
 
 FaceEngineStatus Beauty_DeflashSkinMap(BeautyLibrary *library) {

@@ -66,6 +66,27 @@ protected:
     return *m_session;
   }
 
+  // The committed portrait's one face, found and analysed through the adapter as the programs do.
+  const VTL_FACE *analysedPortraitFace() {
+    ImageReadRequest read;
+    ImageReadResult photo;
+    if (!readImageFile(portraitPath(), read, photo)) {
+      ADD_FAILURE() << photo.error;
+      return nullptr;
+    }
+    if (!m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0)) {
+      ADD_FAILURE() << "the portrait's faces are not analysed";
+      return nullptr;
+    }
+    VTL_FACE *faces = nullptr;
+    int count = 0;
+    if (!m_adapter.getBeautifyFaces(&session(), &faces, &count) || count != 1) {
+      ADD_FAILURE() << "the portrait has " << count << " faces";
+      return nullptr;
+    }
+    return faces;
+  }
+
   CorrectionLibraries m_libraries;
   FaceEngineAdapter m_adapter;
   std::unique_ptr<EngineSession> m_session;
@@ -193,16 +214,9 @@ TEST_F(FaceAdapterTest, TheAspectGuardRefusesMoreThanTwentyToOne) {
 }
 
 TEST_F(FaceAdapterTest, DetectedFacesGetLandmarksAndRecommendations) {
-  ImageReadRequest read;
-  ImageReadResult photo;
-  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
-  ASSERT_TRUE(
-      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0));
-  VTL_FACE *faces = nullptr;
-  int count = 0;
-  ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
-  ASSERT_EQ(count, 1);
-  const VTL_FACE &face = faces[0];
+  const VTL_FACE *found = analysedPortraitFace();
+  ASSERT_NE(found, nullptr);
+  const VTL_FACE &face = *found;
   ASSERT_NE(face.landmarks, nullptr);
   EXPECT_EQ(face.landmarkCount, 250);
   // The eye contours lie in the upper half of the box.
@@ -224,16 +238,9 @@ TEST_F(FaceAdapterTest, DetectedFacesGetLandmarksAndRecommendations) {
 // The analysis of the portrait succeeds through the adapter: the library keeps the face's analysis, and the
 // face passes the landmark checks, so its inner lip points are placed and carried into its key points.
 TEST_F(FaceAdapterTest, ThePortraitsFaceIsAnalysedAndItsInnerLipPlaced) {
-  ImageReadRequest read;
-  ImageReadResult photo;
-  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
-  ASSERT_TRUE(
-      m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0));
-  VTL_FACE *faces = nullptr;
-  int count = 0;
-  ASSERT_TRUE(m_adapter.getBeautifyFaces(&session(), &faces, &count));
-  ASSERT_EQ(count, 1);
-  const VTL_FACE &face = faces[0];
+  const VTL_FACE *found = analysedPortraitFace();
+  ASSERT_NE(found, nullptr);
+  const VTL_FACE &face = *found;
   BeautyFaceCacheRecord entry;
   ASSERT_EQ(FaceEngine_GetFaceAnalysis(session().faceState().engine, face.id, &entry), FaceStatus_Ok);
   EXPECT_EQ(entry.faceId, face.id);
