@@ -4,13 +4,14 @@
 
 #include "faceengine/analysis/faceanalysis.h"
 #include "faceengine/eyesmouth/eyesmouthretouch.h"
+#include "faceengine/shape/shaperetouch.h"
 #include "faceengine/skin/skinretouch.h"
 
 namespace {
 
 const BeautyModuleEntries kBuiltin = {
     &Beauty_RunFaceAnalysis,    &Beauty_PrepareFace,
-    &Beauty_PrepareFaceRegions, &Beauty_CachedEyeWindows,
+    &Beauty_PrepareFaceRegions, &Beauty_CachedEyeDiscs,
     &Beauty_AddCatchlight,      &Beauty_ApplyEyeshadow,
     &Beauty_ApplyLipliner,      &Beauty_ApplyMascara,
     &Beauty_WhitenTeeth,        &Beauty_RemoveBlemishes,
