@@ -200,8 +200,8 @@ std::int32_t Beauty_WarpCellHeight(const BeautyWarp *warp) {
   return cellSize(warp->height, warp->rows);
 }
 
-void Beauty_WarpBuildMesh(BeautyLibrary *library, BeautyWarp *warp, std::int32_t boundWidth,
-                          std::int32_t boundHeight) {
+FaceEngineStatus Beauty_WarpBuildMesh(BeautyLibrary *library, BeautyWarp *warp, std::int32_t boundWidth,
+                                      std::int32_t boundHeight) {
   const std::int32_t cols = static_cast<std::int32_t>(warp->cols), rows = static_cast<std::int32_t>(warp->rows);
   const std::int32_t u = Beauty_WarpCellWidth(warp), v = Beauty_WarpCellHeight(warp);
   for (std::int32_t i = 0; i < rows; ++i)
@@ -209,8 +209,11 @@ void Beauty_WarpBuildMesh(BeautyLibrary *library, BeautyWarp *warp, std::int32_t
       warp->meshX[i * cols + j] = (j - 1) * u;
       warp->meshY[i * cols + j] = (i - 1) * v;
     }
-  if (library)
-    Beauty_SlimFaceDisplaceMesh(library, warp->meshX, warp->meshY, cols, rows);
+  warp->meshValid = 0;
+  const FaceEngineStatus displaced =
+      library ? Beauty_SlimFaceDisplaceMesh(library, warp->meshX, warp->meshY, cols, rows) : FaceStatus_Ok;
+  if (displaced != FaceStatus_Ok)
+    return displaced;
   extrapolateRing(warp->meshX, cols, rows);
   extrapolateRing(warp->meshY, cols, rows);
   warp->meshValid = 1;
@@ -221,6 +224,9 @@ void Beauty_WarpBuildMesh(BeautyLibrary *library, BeautyWarp *warp, std::int32_t
   const std::int32_t ch = cellSize(static_cast<std::uint32_t>(std::max(boundHeight, 1)), warp->rows);
   warp->columnScale = cw == 0 ? 0 : (1 << 28) / cw;
   warp->rowScale = ch == 0 ? 0 : (1 << 28) / ch;
+  warp->cellWidth = cw;
+  warp->cellHeight = ch;
+  return FaceStatus_Ok;
 }
 
 void Beauty_WarpUpdateExtents(BeautyWarp *warp) {
@@ -245,10 +251,12 @@ void Beauty_WarpUpdateExtents(BeautyWarp *warp) {
   }
 }
 
-void Beauty_WarpEnsureMesh(BeautyLibrary *library, BeautyWarp *warp, std::int32_t boundWidth,
-                           std::int32_t boundHeight) {
+FaceEngineStatus Beauty_WarpEnsureMesh(BeautyLibrary *library, BeautyWarp *warp, std::int32_t boundWidth,
+                                       std::int32_t boundHeight) {
   if (warp->meshValid == 1 && warp->boundWidth == boundWidth && warp->boundHeight == boundHeight)
-    return;
-  Beauty_WarpBuildMesh(library, warp, boundWidth, boundHeight);
-  Beauty_WarpUpdateExtents(warp);
+    return FaceStatus_Ok;
+  const FaceEngineStatus status = Beauty_WarpBuildMesh(library, warp, boundWidth, boundHeight);
+  if (status == FaceStatus_Ok)
+    Beauty_WarpUpdateExtents(warp);
+  return status;
 }

@@ -66,6 +66,9 @@ struct BeautyWarp {
   std::int32_t *meshY;
   // Pixel to cell, Q20: cell = (x * columnScale) >> 20.
   std::int32_t columnScale, rowScale;
+  // The cell size for the bound size, x256, which the rendering divides by exactly so that an
+  // undisplaced mesh reproduces every pixel.
+  std::int32_t cellWidth, cellHeight;
   // Catmull-Rom weights, x256.
   std::int32_t ta[256], tb[256], tc[256];
   // Never allocated here; freed on destroy when set.
@@ -97,13 +100,14 @@ FaceEngineStatus Beauty_WarpRemoveDeformation(BeautyWarp *warp, std::int32_t sel
 FaceEngineStatus Beauty_WarpClearDeformations(BeautyWarp *warp);
 
 // Fills the identity positions for a bound width x height image, displaces them by face slimming,
-// extrapolates the outer ring and sets the pixel-to-cell scales.
-void Beauty_WarpBuildMesh(BeautyLibrary *library, BeautyWarp *warp, std::int32_t boundWidth,
-                          std::int32_t boundHeight);
+// extrapolates the outer ring and sets the pixel-to-cell scales. -3 when the displacement could not get
+// its buffers (the mesh stays not valid).
+FaceEngineStatus Beauty_WarpBuildMesh(BeautyLibrary *library, BeautyWarp *warp, std::int32_t boundWidth,
+                                      std::int32_t boundHeight);
 // The push deformations' reach grown by a cell in the direction they push, and the quadrant reaches.
 void Beauty_WarpUpdateExtents(BeautyWarp *warp);
-// Rebuilds the mesh and extents when they are stale or were built for another size.
-void Beauty_WarpEnsureMesh(BeautyLibrary *library, BeautyWarp *warp, std::int32_t boundWidth,
+// Rebuilds the mesh and extents when they are stale or were built for another size; the build's status.
+FaceEngineStatus Beauty_WarpEnsureMesh(BeautyLibrary *library, BeautyWarp *warp, std::int32_t boundWidth,
                            std::int32_t boundHeight);
 
 // Cell width and height of the mesh, x256 (0 for an image one pixel wide or high).

@@ -42,6 +42,7 @@ FaceEngineStatus Beauty_SlimFace(BeautyLibrary *library) {
   if (!warp)
     return FaceStatus_Failed;
   bool added = false;
+  FaceEngineStatus refused = FaceStatus_NothingFound;
   for (std::int32_t i = 0; library->work && i < library->workCount; ++i) {
     const BeautyFaceWork &r = library->work[i];
     BeautySlimFace face;
@@ -57,11 +58,15 @@ FaceEngineStatus Beauty_SlimFace(BeautyLibrary *library) {
     const std::int32_t radius =
         static_cast<std::int32_t>(Beauty_IntSqrt64(static_cast<std::uint64_t>(q)) / 2 + 1);
     const BeautyDeformationSpec spec = {3, face.centre.x, face.centre.y, radius, 0, 0, 0, -45};
-    added = warp->operations->addDeformation(warp, &spec, nullptr) == FaceStatus_Ok || added;
+    const FaceEngineStatus status = warp->operations->addDeformation(warp, &spec, nullptr);
+    added = added || status == FaceStatus_Ok;
+    if (status != FaceStatus_Ok)
+      refused = status;
   }
+  // No face to slim, or none whose deformation could be kept.
   if (!added) {
     warp->operations->destroy(warp);
-    return FaceStatus_NothingFound;
+    return refused;
   }
   const FaceEngineStatus status = warp->operations->applyThreaded(library, warp, image, image, nullptr, nullptr);
   warp->operations->destroy(warp);

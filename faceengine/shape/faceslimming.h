@@ -10,6 +10,6 @@
 // The node counts for the faces of the library (at least 4 each way).
 void Beauty_SlimMeshSize(const BeautyLibrary *library, std::uint32_t *cols, std::uint32_t *rows);
 
-// 0 when the warp was applied; 97 when no face qualified; -1 without an allocator or a warp; otherwise
-// the rendering's status.
+// 0 when the warp was applied; 97 when no face qualified; -1 without an allocator or a warp; -3 when no
+// face's deformation could be kept; otherwise the rendering's status.
 FaceEngineStatus Beauty_SlimFace(BeautyLibrary *library);

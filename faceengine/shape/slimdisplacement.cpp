@@ -154,12 +154,13 @@ std::int32_t *Beauty_SlimProfile(FaceAllocator *allocator, std::int32_t n, std::
   return profile;
 }
 
-void Beauty_SlimFaceDisplaceMesh(BeautyLibrary *library, std::int32_t *meshX, std::int32_t *meshY,
-                                 std::int32_t cols, std::int32_t rows) {
+FaceEngineStatus Beauty_SlimFaceDisplaceMesh(BeautyLibrary *library, std::int32_t *meshX, std::int32_t *meshY,
+                                             std::int32_t cols, std::int32_t rows) {
   library->verticalReach = 0;
   if (!library->work || !meshX || !meshY || cols < 1 || rows < 1)
-    return;
+    return FaceStatus_Ok;
   for (std::int32_t i = 0; i < library->workCount; ++i)
     if (!displaceFace(library, library->work[i], meshX, meshY, cols * rows))
-      return;
+      return FaceStatus_OutOfMemory;
+  return FaceStatus_Ok;
 }

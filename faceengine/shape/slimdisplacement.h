@@ -10,8 +10,8 @@
 
 // Moves mesh source positions (x256, cols x rows, row-major) in place, face by face, and sets the
 // library's vertical reach to the largest over the faces. Faces with an eye distance below 2 pixels
-// are left alone.
-void Beauty_SlimFaceDisplaceMesh(BeautyLibrary *library, std::int32_t *meshX, std::int32_t *meshY,
+// are left alone. 0, or -3 when a face's profiles cannot be had (later faces are not displaced).
+FaceEngineStatus Beauty_SlimFaceDisplaceMesh(BeautyLibrary *library, std::int32_t *meshX, std::int32_t *meshY,
                                  std::int32_t cols, std::int32_t rows);
 
 // The horizontal shift profile over a span of n pixels, in 1/1024 pixel: 0 at the centre line, peaking

@@ -130,7 +130,9 @@ FaceEngineStatus Beauty_WarpSourceBounds(BeautyLibrary *library, BeautyWarp *war
                                          const BeautyRect *destination, BeautyRect *source) {
   if (!warp || !size || !destination || !source)
     return FaceStatus_BadArgument;
-  Beauty_WarpEnsureMesh(library, warp, size[0], size[1]);
+  const FaceEngineStatus built = Beauty_WarpEnsureMesh(library, warp, size[0], size[1]);
+  if (built != FaceStatus_Ok)
+    return built;
   const std::int32_t margin = warp->mode == BeautyWarp_CatmullRom ? 12 : 2;
   const BeautyRect &d = *destination;
   const std::int32_t lastX = d.x + d.width - 1, lastY = d.y + d.height - 1;

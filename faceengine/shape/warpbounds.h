@@ -18,7 +18,7 @@ void Beauty_WarpMeshCubicPoint(const BeautyWarp *warp, std::int32_t x, std::int3
                                std::int32_t *sy);
 
 // Slot 5: the source rectangle that the destination rectangle reads, for an image of size[0] x size[1],
-// with a margin of 2 pixels (12 in Catmull-Rom mode), inside the image. Rebuilds a stale mesh. 0, or -4
-// for null arguments.
+// with a margin of 2 pixels (12 in Catmull-Rom mode), inside the image. Rebuilds a stale mesh. 0, -4
+// for null arguments, or the mesh build's error.
 FaceEngineStatus Beauty_WarpSourceBounds(BeautyLibrary *library, BeautyWarp *warp, const std::int32_t *size,
                                          const BeautyRect *destination, BeautyRect *source);

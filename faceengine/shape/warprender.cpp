@@ -322,7 +322,9 @@ FaceEngineStatus Beauty_WarpApplyThreaded(BeautyLibrary *library, BeautyWarp *wa
   if (!function || !Beauty_ImageHasLayout(image))
     return FaceStatus_BadArgument;
   const std::int32_t W = static_cast<std::int32_t>(image->width), H = static_cast<std::int32_t>(image->height);
-  Beauty_WarpEnsureMesh(library, warp, W, H);
+  const FaceEngineStatus built = Beauty_WarpEnsureMesh(library, warp, W, H);
+  if (built != FaceStatus_Ok)
+    return built;
   const std::int32_t reach = (std::max(library->verticalReach, 0) & ~1) + kMargin;
   const std::int32_t count = library->work ? library->workCount : 0;
   if (count <= 0)

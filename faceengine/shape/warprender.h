@@ -32,8 +32,8 @@ const BeautyWarpThreading *Beauty_KitWarpThreading();
 
 // Slot 6: warps image in place (second must be given; it and the reserved arguments are not read).
 // 0; -4 for null arguments or a format without a renderer (0x20000001, 0x20000002, 0x20200001,
-// 0x30100001, 0x30200001 have one); -3 when a working copy cannot be made (regions already rendered
-// stay so). A strip whose threads cannot be had is rendered on the calling thread.
+// 0x30100001, 0x30200001 have one); -3 when the mesh or a working copy cannot be made (regions already
+// rendered stay so). A strip whose threads cannot be had is rendered on the calling thread.
 FaceEngineStatus Beauty_WarpApplyThreaded(BeautyLibrary *library, BeautyWarp *warp, BeautyImage *image,
                                           BeautyImage *second, void *reserved1, void *reserved2);
 
