@@ -25,12 +25,17 @@ struct FaceGeometry {
   BeautyRect box;
   BeautyPoint eye1, eye2;
   std::int32_t irisRadius;
+  BeautyPoint headBox[4];
+  std::int32_t sideLeft, sideRight;
 };
 
-// Faces 3 and 4 of sample6 at 6000 x 4000.
+// Two faces of sample6 at 6000 x 4000 as the programs' face analysis finds them (vtlfaces --analysis):
+// the first tilted, the second upright; the second's head box is its face box grown by a fifth.
 const FaceGeometry kFaces[2] = {
-    {{3912, 1276, 560, 672}, {4072, 1540}, {4300, 1520}, 20},
-    {{4736, 1220, 580, 696}, {4900, 1496}, {5132, 1480}, 21},
+    {{506, 1106, 1088, 1088}, {995, 1579}, {1313, 1548}, 30, {{387, 1019}, {1593, 914}, {1712, 2280}, {506, 2385}},
+     -563, 450},
+    {{3469, 694, 1050, 1050}, {3834, 1104}, {4146, 1109}, 32, {{3364, 589}, {4624, 589}, {4624, 1849}, {3364, 1849}},
+     -520, 520},
 };
 
 std::string sourcePhoto() {
@@ -85,12 +90,9 @@ struct Portrait {
       BeautyFaceShape &s = a.faceShape;
       s.refWidth = f.box.width, s.refHeight = f.box.height;
       s.refCentreX = f.box.x + f.box.width / 2, s.refCentreY = f.box.y + f.box.height / 2;
-      s.sideLeft = -f.box.width * 45 / 100, s.sideRight = f.box.width * 45 / 100;
-      const std::int32_t hw = f.box.width * 6 / 10, hh = f.box.height * 6 / 10;
-      s.corners[0] = {s.refCentreX - hw, s.refCentreY - hh};
-      s.corners[1] = {s.refCentreX + hw, s.refCentreY - hh};
-      s.corners[2] = {s.refCentreX + hw, s.refCentreY + hh};
-      s.corners[3] = {s.refCentreX - hw, s.refCentreY + hh};
+      s.sideLeft = f.sideLeft, s.sideRight = f.sideRight;
+      for (int c = 0; c < 4; ++c)
+        s.corners[c] = f.headBox[c];
       s.valid = 1;
       eyes[n][0] = {f.eye1.x, f.eye1.y, f.irisRadius};
       eyes[n][1] = {f.eye2.x, f.eye2.y, f.irisRadius};
