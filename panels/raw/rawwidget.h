@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "panels/base/generictoolwidget.h"
+#include "panels/raw/rawfieldbindings.h"
 
 class QAction;
 struct VTLRAWParams;
@@ -51,7 +52,7 @@ public slots:
   void updateTintTemperatureControls(int iTint, int iTemperature);
 
 private:
-  void setRanges();
+  void bindFields();
   void connectCouplings();
   void setDefaultValues();
   void switchToggled(bool checked);
@@ -62,4 +63,5 @@ private:
   int m_customTint = 0;
   int m_customTemperature = 6500;
   QAction *m_expandAction = nullptr;
+  RawFieldBindings m_bindings;
 };
