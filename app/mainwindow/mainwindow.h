@@ -138,7 +138,7 @@ private slots:
   void on_leftToolBarToggled(bool shown);
   void on_rightToolBarToggled(bool shown);
   void on_histogramClippingChanged(bool bShowWhitesClipping, bool bShowBlacksClipping);
-  void on_activeImageArea_zoomChanged(float zoom);
+  void activeImageAreaZoomChanged(float zoom);
   void mainCancelClicked();
   void mainApplyClicked();
   void doLowResPostApply(SharedVtlImage image);
