@@ -38,8 +38,7 @@ void MainWindow::connectPanels() {
     if (panel != nullptr && panel->followsAutoCollapse())
       connect(m_ui->autoCollapseButton, &QAbstractButton::toggled, panel, &GenericToolWidget::setAutoCollapse);
   }
-  connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::changed, this,
-          &MainWindow::rawSettingsChanged);
+  connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::changed, this, &MainWindow::rawSettingsChanged);
   connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::requestEditor, this,
           &MainWindow::onRawEditorRequested);
   connect(m_ui->cancelButton, &QPushButton::clicked, this, &MainWindow::mainCancelClicked);

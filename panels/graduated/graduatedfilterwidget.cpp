@@ -8,8 +8,8 @@
 #include "panels/base/fieldcontrols.h"
 #include "panels/base/finishingrows.h"
 #include "panels/base/globaloperationsmanager.h"
-#include "panels/base/panelresources.h"
 #include "panels/base/lookcombokeys.h"
+#include "panels/base/panelresources.h"
 #include "panels/graduated/maskcontrols.h"
 #include "panels/graduated/separatorfixcomboboxdelegate.h"
 #include "platform/params/layermask.h"
@@ -44,12 +44,9 @@ GraduatedFilterWidget::GraduatedFilterWidget(QWidget *parent)
   registerGraduatedResources();
   m_ui->setupUi(this);
   bindLayerFields();
-  for (SliderWrapper *slider : {m_ui->skyEnhancementStrengthSlider, m_ui->foliageEnhancement1StrengthSlider,
-                                m_ui->foliageEnhancement2StrengthSlider})
-    slider->setValue(100);
-  for (SpinBoxWrapper *spin : {m_ui->skyEnhancementStrengthSpinBox, m_ui->foliageEnhancement1StrengthSpinBox,
-                               m_ui->foliageEnhancement2StrengthSpinBox})
-    spin->setValue(100);
+  showSliderValue(m_ui->skyEnhancementStrengthSlider, m_ui->skyEnhancementStrengthSpinBox, 100);
+  showSliderValue(m_ui->foliageEnhancement1StrengthSlider, m_ui->foliageEnhancement1StrengthSpinBox, 100);
+  showSliderValue(m_ui->foliageEnhancement2StrengthSlider, m_ui->foliageEnhancement2StrengthSpinBox, 100);
   m_currentLayer = m_ui->insideButton->isChecked() ? 1 : 2;
   installWheelFilters();
 
@@ -101,7 +98,8 @@ void GraduatedFilterWidget::bindLayerFields() {
     m_bindings.addLevel(m_ui->*row.slider, m_ui->*row.spin, row.value);
   }
   m_bindings.addSwitch(m_ui->skyEnhancementCheckbox, &VTLParams::bBuiltinInLutSky);
-  m_bindings.addLook(m_ui->skyEnhancementComboBox, &VTLParams::guidBuiltinInlutSky, &VTLParams::bBuiltinInLutSky);
+  m_bindings.addLook(m_ui->skyEnhancementComboBox, &VTLParams::guidBuiltinInlutSky,
+                     &VTLParams::bBuiltinInLutSky);
   m_bindings.addLevel(m_ui->skyEnhancementStrengthSlider, m_ui->skyEnhancementStrengthSpinBox,
                       &VTLParams::iBuiltinInLutSky);
   m_bindings.addSwitch(m_ui->foliageEnhancementCheckBox, &VTLParams::bBuiltinInLutFoliage);

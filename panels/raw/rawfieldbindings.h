@@ -16,8 +16,8 @@ class SpinBoxWrapper;
 class RawFieldBindings {
 public:
   void addSwitch(QAbstractButton *button, bool VTLRAWParams::*field);
-  // A slider and its spin box for a whole number, both set without notice; the range comes from the RAW field table and the
-  // slider's double-click default from the RAW defaults.
+  // A slider and its spin box for a whole number, both set without notice; the range comes from the RAW field
+  // table and the slider's double-click default from the RAW defaults.
   void addLevel(SliderWrapper *slider, SpinBoxWrapper *spin, int VTLRAWParams::*field);
   // The same for a real, the slider at `scale` positions per unit of the spin box.
   void addLevel(SliderWrapper *slider, QDoubleSpinBox *spin, const RawParamMember &field, double scale);

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "document/vtlimage.h"
 #include "looks/look.h"
@@ -444,7 +444,9 @@ TEST_F(GraduatedTest, APresetChosenFromTheComboIsAppliedOnce) {
 
 // Every field the panel binds, with a value for each side that no default has and the other side lacks.
 TEST_F(GraduatedTest, EveryBoundFieldOfBothSidesComesBackThroughTheControls) {
-  auto key = [](LookGroup *group, int row) { return guidFromHex(group->looks().at(row)->id().toStdString()); };
+  auto key = [](LookGroup *group, int row) {
+    return guidFromHex(group->looks().at(row)->id().toStdString());
+  };
   struct Field {
     const char *name;
     ParamMember member;
@@ -453,11 +455,12 @@ TEST_F(GraduatedTest, EveryBoundFieldOfBothSidesComesBackThroughTheControls) {
   };
   std::vector<Field> fields;
   int k = 0;
-  for (const char *level : {"Temp", "Tint", "Exposure", "Contrast", "Highlights", "Shadows", "Whites", "Blacks",
-                            "Vibrancy", "Saturation"}) {
-    const ParamField &value = *std::find_if(paramFields().begin(), paramFields().end(), [&](const ParamField &f) {
-      return QByteArray(f.name) == QByteArray("iFinish") + level;
-    });
+  for (const char *level : {"Temp", "Tint", "Exposure", "Contrast", "Highlights", "Shadows", "Whites",
+                            "Blacks", "Vibrancy", "Saturation"}) {
+    const ParamField &value =
+        *std::find_if(paramFields().begin(), paramFields().end(), [&](const ParamField &f) {
+          return QByteArray(f.name) == QByteArray("iFinish") + level;
+        });
     fields.push_back({value.name, value.member, 10 + 7 * k, -15 - 8 * k});
     fields.push_back({"switch", value.onSwitch, true, k % 2 == 0});
     ++k;

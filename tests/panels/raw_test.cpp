@@ -359,9 +359,9 @@ TEST_F(RawWidgetTest, EveryBoundFieldComesBackAsItWasLoaded) {
     EXPECT_EQ(find<QSlider>("RawTempSlider")->value(), c.temperature) << c.name;
     const QSharedPointer<VTLRAWParams> back = written();
     EXPECT_TRUE(back->customSettings) << c.name;
-    for (bool VTLRAWParams::*on : {&VTLRAWParams::lensCorrection, &VTLRAWParams::exposureOn,
-                                    &VTLRAWParams::highlightsOn, &VTLRAWParams::fillLightOn,
-                                    &VTLRAWParams::whiteBalanceOn})
+    for (bool VTLRAWParams::*on :
+         {&VTLRAWParams::lensCorrection, &VTLRAWParams::exposureOn, &VTLRAWParams::highlightsOn,
+          &VTLRAWParams::fillLightOn, &VTLRAWParams::whiteBalanceOn})
       EXPECT_EQ((*back).*on, c.on) << c.name;
     EXPECT_FLOAT_EQ(back->exposure, c.exposure) << c.name;
     EXPECT_EQ(back->highlights, c.highlights) << c.name;
