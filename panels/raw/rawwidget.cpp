@@ -1,7 +1,5 @@
 #include "panels/raw/rawwidget.h"
 
-#include <cmath>
-
 #include <QAction>
 #include <QIcon>
 #include <QSettings>
@@ -118,10 +116,6 @@ void RAWWidget::bindFields() {
   m_ui->RawTempSpinBox->setValue(5000);
 }
 
-int RAWWidget::sliderPosition(double value, double scale) {
-  return RawFieldBindings::sliderPosition(value, scale);
-}
-
 void RAWWidget::connectCouplings() {
   const auto sliderValue = QOverload<int>::of(&QAbstractSlider::valueChanged);
   const auto spinValue = QOverload<int>::of(&QSpinBox::valueChanged);
@@ -129,12 +123,14 @@ void RAWWidget::connectCouplings() {
 
   connect(m_ui->RawExposureSlider, sliderValue, this,
           [this](int p) { m_ui->RawExposureDoubleSpinBox->setValue(p / exposureScale); });
-  connect(m_ui->RawExposureDoubleSpinBox, doubleValue, this,
-          [this](double v) { m_ui->RawExposureSlider->setValue(sliderPosition(v, exposureScale)); });
+  connect(m_ui->RawExposureDoubleSpinBox, doubleValue, this, [this](double v) {
+    m_ui->RawExposureSlider->setValue(RawFieldBindings::sliderPosition(v, exposureScale));
+  });
   connect(m_ui->RawFillSlider, sliderValue, this,
           [this](int p) { m_ui->RawFillDoubleSpinBox->setValue(p / fillScale); });
-  connect(m_ui->RawFillDoubleSpinBox, doubleValue, this,
-          [this](double v) { m_ui->RawFillSlider->setValue(sliderPosition(v, fillScale)); });
+  connect(m_ui->RawFillDoubleSpinBox, doubleValue, this, [this](double v) {
+    m_ui->RawFillSlider->setValue(RawFieldBindings::sliderPosition(v, fillScale));
+  });
   connect(m_ui->RawHighlightsSlider, sliderValue, this, [this](int p) {
     m_ui->RawHighlightSpinBox->setValue(p);
     emit changed();

@@ -38,9 +38,6 @@ public:
   int rememberedTemperature() const { return m_customTemperature; }
   QAction *expandAction() const { return m_expandAction; }
 
-  // A spin box value as a slider position, rounded to the nearest one.
-  static int sliderPosition(double value, double scale);
-
 signals:
   void changed();
 
