@@ -4,6 +4,12 @@
 
 #include "faceengine/analysis/faceanalysis.h"
 #include "faceengine/eyesmouth/eyesmouthretouch.h"
+#include "faceengine/lips/colourblend.h"
+#include "faceengine/lips/lipliner.h"
+#include "faceengine/lips/lipmask.h"
+#include "faceengine/lips/lipsharpening.h"
+#include "faceengine/lips/teethwhitening.h"
+#include "faceengine/skin/blush.h"
 #include "faceengine/skin/skinretouch.h"
 
 namespace {
@@ -23,7 +29,7 @@ const BeautyModuleEntries kBuiltin = {
     &Beauty_EyeEnlargeRadius,   &Beauty_EnlargeEyePlanar,
     &Beauty_EnlargeEyePacked,   &Beauty_EnlargeEyeSemiPlanar,
     &Beauty_ReduceShine,        &Beauty_EnhanceEyes,
-    &Beauty_CheekSkinColour,    &Beauty_BuildCheekMasks,
+    &Beauty_ApplyBlush,
 };
 
 std::atomic<const BeautyModuleEntries *> g_installed{nullptr};

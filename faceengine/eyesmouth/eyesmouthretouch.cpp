@@ -11,15 +11,7 @@ FaceEngineStatus Beauty_ApplyEyeshadow(BeautyLibrary *) {
   return FaceStatus_Unsupported;
 }
 
-FaceEngineStatus Beauty_ApplyLipliner(BeautyLibrary *) {
-  return FaceStatus_Unsupported;
-}
-
 FaceEngineStatus Beauty_ApplyMascara(BeautyLibrary *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_WhitenTeeth(BeautyLibrary *) {
   return FaceStatus_Unsupported;
 }
 
@@ -28,26 +20,6 @@ FaceEngineStatus Beauty_SlimFace(BeautyLibrary *) {
 }
 
 FaceEngineStatus Beauty_EnhanceEyes(BeautyLibrary *, const BeautyRect *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *, BeautyFaceWork *, BeautyLipPointSet *, BeautyImage *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_BlendColourInMask(BeautyLibrary *, BeautyImage *, const BeautyImage *,
-                                          const std::uint8_t *, const std::uint8_t *, const std::uint8_t *,
-                                          const BeautyRect *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_ExtractLipRegionGray(BeautyLibrary *, const BeautyRect *, std::int32_t,
-                                             BeautyImage *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_SharpenLips(BeautyLibrary *, BeautyImage *, const BeautyImage *, const BeautyImage *,
-                                    std::uint8_t *const *, const BeautyRect *, std::int32_t) {
   return FaceStatus_Unsupported;
 }
 
@@ -108,15 +80,6 @@ void Beauty_LandmarkBoundingBox(std::int32_t width, std::int32_t height, const s
     y1 = std::max(y1, y);
   }
   *box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
-void Beauty_FreeImagePair(FaceAllocator *allocator, BeautyLipPointSet *set) {
-  if (!allocator || !set)
-    return;
-  for (BeautyImage &image : set->images)
-    Beauty_ImageFree(allocator, &image);
-  Beauty_Free(allocator, set->points);
-  std::memset(static_cast<void *>(set), 0, sizeof *set);
 }
 
 void Beauty_MirrorMaskHorizontally(BeautyImage *image) {

@@ -4,27 +4,16 @@
 
 #include "faceengine/module/beautymodule.h"
 
-// Eyes, mouth, make-up and face-shape retouching as the per-face driver calls it. Until the retouching
-// is built in, every operation that changes pixels answers -6 (unsupported) and changes none.
+// Eyes, eye make-up and face-shape retouching as the per-face driver calls it (the mouth features live
+// in faceengine/lips/). Until the retouching is built in, every operation that changes pixels answers
+// -6 (unsupported) and changes none.
 
 FaceEngineStatus Beauty_AddCatchlight(BeautyLibrary *library);
 FaceEngineStatus Beauty_ApplyEyeshadow(BeautyLibrary *library);
-FaceEngineStatus Beauty_ApplyLipliner(BeautyLibrary *library);
 FaceEngineStatus Beauty_ApplyMascara(BeautyLibrary *library);
-FaceEngineStatus Beauty_WhitenTeeth(BeautyLibrary *library);
 FaceEngineStatus Beauty_SlimFace(BeautyLibrary *library);
 FaceEngineStatus Beauty_EnhanceEyes(BeautyLibrary *library, const BeautyRect *eyeBox);
 
-FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *library, BeautyFaceWork *record, BeautyLipPointSet *set,
-                                     BeautyImage *mask);
-FaceEngineStatus Beauty_BlendColourInMask(BeautyLibrary *library, BeautyImage *image, const BeautyImage *mask,
-                                          const std::uint8_t *luma, const std::uint8_t *cb,
-                                          const std::uint8_t *cr, const BeautyRect *region);
-FaceEngineStatus Beauty_ExtractLipRegionGray(BeautyLibrary *library, const BeautyRect *region,
-                                             std::int32_t scale, BeautyImage *gray);
-FaceEngineStatus Beauty_SharpenLips(BeautyLibrary *library, BeautyImage *image, const BeautyImage *grayLips,
-                                    const BeautyImage *crop, std::uint8_t *const *tables,
-                                    const BeautyRect *region, std::int32_t strength);
 // Template sets: 0 eyeliner (index 0..5), 1 eye circles (index 0).
 FaceEngineStatus Beauty_DecodeTemplate(BeautyLibrary *library, std::int32_t set, std::int32_t index,
                                        BeautyImage *gray);
@@ -52,7 +41,5 @@ FaceEngineStatus Beauty_EnlargeEyeSemiPlanar(FaceAllocator *allocator, BeautyIma
 // The bounding box of the listed landmarks, kept inside the image; empty when none is inside.
 void Beauty_LandmarkBoundingBox(std::int32_t width, std::int32_t height, const std::int32_t *indices,
                                 std::int32_t count, const VTL_POINT *landmarks, BeautyRect *box);
-// Releases a lip point set: its two images, its point buffer and its index list.
-void Beauty_FreeImagePair(FaceAllocator *allocator, BeautyLipPointSet *set);
 // Mirrors an 8-bit grey image left to right.
 void Beauty_MirrorMaskHorizontally(BeautyImage *image);

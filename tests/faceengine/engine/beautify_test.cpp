@@ -86,11 +86,12 @@ const BeautyModuleEntries kRecording = {
     [](BeautyLibrary *) { return answer("toning"); },
     [](BeautyLibrary *) { return answer("slimming"); },
     [](BeautyLibrary *, BeautyFaceWork *, BeautyLipPointSet *, BeautyImage *) { return answer("lipMask"); },
-    [](BeautyLibrary *, BeautyImage *, const BeautyImage *, const std::uint8_t *, const std::uint8_t *,
-       const std::uint8_t *, const BeautyRect *) { return answer("blend"); },
+    [](BeautyImage *, const BeautyRect *, const std::uint8_t *, const std::uint8_t *, const std::uint8_t *,
+       const std::uint8_t *, std::int32_t) { return answer("blend"); },
     [](BeautyLibrary *, const BeautyRect *, std::int32_t, BeautyImage *) { return answer("lipGray"); },
-    [](BeautyLibrary *, BeautyImage *, const BeautyImage *, const BeautyImage *, std::uint8_t *const *,
-       const BeautyRect *, std::int32_t) { return answer("sharpenLips"); },
+    [](BeautyImage *, const BeautyImage *, const BeautyRect *, const std::uint8_t *, const std::uint8_t *,
+       const std::uint8_t *, const std::uint8_t *, std::int32_t, std::int32_t,
+       std::int32_t) { return answer("sharpenLips"); },
     [](BeautyLibrary *library, std::int32_t set, std::int32_t, BeautyImage *gray) {
       const std::int32_t code = answer(set == 0 ? "eyelinerTemplate" : "eyeCircleTemplate");
       // A decoded template is a small grey image of the library's.
@@ -114,8 +115,7 @@ const BeautyModuleEntries kRecording = {
     [](FaceAllocator *, BeautyImage *, const BeautyRect *, std::int32_t) { return answer("warp"); },
     [](BeautyLibrary *) { return answer("reduceShine"); },
     [](BeautyLibrary *, const BeautyRect *) { return answer("enhanceEyes"); },
-    [](BeautyLibrary *, BeautyFaceWork *, std::int32_t *, BeautyRect *) { return answer("skinColour"); },
-    [](BeautyLibrary *, BeautyImage *) { return answer("cheekMasks"); },
+    [](BeautyLibrary *) { return answer("blush"); },
 };
 
 class BeautifyTest : public ::testing::Test {
@@ -244,7 +244,7 @@ TEST_F(BeautifyTest, TheSeventeenFeaturesRunInTheirFixedOrder) {
   const std::vector<std::string> first = {
       "catchlight", "eyeshadow",         "lipMask",    "lipliner",   "lipMask",     "eyelinerTemplate",
       "mascara",    "eyeCircleTemplate", "eyeWindows", "teeth",      "reduceShine", "enhanceEyes",
-      "blemishes",  "smoothing",         "toning",     "skinColour", "slimming"};
+      "blemishes",  "smoothing",         "toning",     "blush",      "slimming"};
   for (const std::string &call : recorder.calls)
     if (call != "analysis" && call != "prepare" && call != "regions")
       features.push_back(call);
@@ -395,7 +395,7 @@ TEST_F(BeautifyTest, EveryAllocationFailureOfBeautifyLeavesNothingBehind) {
   for (std::uint32_t failAt = 3;; ++failAt) {
     recorder = Recorder{};
     recorder.fixed = {{"lipMask", 0},     {"blend", 0},      {"lipGray", 0},
-                      {"reduceShine", 0}, {"skinColour", 0}, {"cheekMasks", 0}};
+                      {"reduceShine", 0}, {"blush", 0}};
     CountingAllocator allocator(failAt);
     FaceEngine *counted = nullptr;
     ASSERT_EQ(FaceEngine_CreateWithAllocator(allocator.get(), &counted), FaceStatus_Ok);
