@@ -139,11 +139,7 @@ TEST(ParamFieldLists, ExportLinesHaveDistinctPlacesAndWhatTheirFormsNeed) {
 }
 
 TEST(ParamFieldLists, EveryCoreSwitchAloneEnablesTheCoreSection) {
-  VTLParams off = defaultParams();
-  for (const ParamField &field : paramFields()) {
-    if (field.coreSwitch)
-      field.setOn(off, false);
-  }
+  const VTLParams off = switchedOff(defaultParams(), [](const ParamField &f) { return f.coreSwitch; });
   const auto enabled = [](const VTLParams &p) {
     return exportPresetToApiV7(QVTLParams(p), false).contains(QLatin1String("param.core.bEnabled=true;"));
   };
@@ -151,10 +147,7 @@ TEST(ParamFieldLists, EveryCoreSwitchAloneEnablesTheCoreSection) {
   for (const ParamField &field : paramFields()) {
     if (!field.coreSwitch)
       continue;
-    VTLParams p = off;
-    field.setOn(p, true);
-    if (field.group)
-      p.*field.group = true;
+    VTLParams p = switchedOn(off, field);
     EXPECT_TRUE(enabled(p)) << field.name;
     if (field.group) {
       p.*field.group = false;
@@ -291,21 +284,13 @@ TEST(ParamFieldLists, EveryFaceFeatureAloneAsksForFaces) {
 }
 
 TEST(ParamFieldLists, EveryFeatureBeyondTheInterfaceMakesTheExportWarn) {
-  VTLParams off = defaultParams();
-  for (const ParamField &field : paramFields()) {
-    if (field.beyondApi)
-      field.setOn(off, false);
-  }
+  const VTLParams off = switchedOff(defaultParams(), [](const ParamField &f) { return f.beyondApi; });
   VTLParams copy;
   ASSERT_TRUE(groupMaskedCopy(copy, off));
   for (const ParamField &field : paramFields()) {
     if (!field.beyondApi)
       continue;
-    VTLParams p = off;
-    field.setOn(p, true);
-    if (field.group)
-      p.*field.group = true;
-    EXPECT_FALSE(groupMaskedCopy(copy, p)) << field.name;
+    EXPECT_FALSE(groupMaskedCopy(copy, switchedOn(off, field))) << field.name;
   }
 }
 

@@ -36,3 +36,20 @@ inline ParamValue otherValue(const ParamField &field, const VTLParams &p) {
   const LutKey some = guidFromHex("0102030405060708090a0b0c0d0e0f10");
   return std::get<LutKey>(value) == some ? LutKey() : some;
 }
+
+// The record with every switch that pick takes switched off.
+template <typename Pick> VTLParams switchedOff(VTLParams p, Pick pick) {
+  for (const ParamField &field : paramFields()) {
+    if (pick(field))
+      field.setOn(p, false);
+  }
+  return p;
+}
+
+// The record with the switch on, under its group switch where it has one.
+inline VTLParams switchedOn(VTLParams p, const ParamField &field) {
+  field.setOn(p, true);
+  if (field.group)
+    p.*field.group = true;
+  return p;
+}

@@ -49,17 +49,12 @@ TEST(EngineFieldLists, OnlyTheFinalStepsFieldsKeepThePictureBeforeTheOutputLooks
 }
 
 TEST(EngineFieldLists, EveryCoreSwitchAloneRunsTheCoreCorrection) {
-  VTLParams off = everythingOn();
-  for (const ParamField &field : paramFields()) {
-    if (field.coreSwitch)
-      field.setOn(off, false);
-  }
+  const VTLParams off = switchedOff(everythingOn(), [](const ParamField &f) { return f.coreSwitch; });
   ASSERT_FALSE(needsCoreCorrection(mapped(off)));
   for (const ParamField &field : paramFields()) {
     if (!field.coreSwitch)
       continue;
-    VTLParams p = off;
-    field.setOn(p, true);
+    VTLParams p = switchedOn(off, field);
     EXPECT_TRUE(needsCoreCorrection(mapped(p))) << field.name;
     if (field.group) {
       p.*field.group = false;
