@@ -4,9 +4,10 @@
 // .jpg and .png of a folder (for example the face-api package's demo photos, which no Debian package
 // installs and which are not committed).
 //
-//   bench_landmarks [--photos DIR] [--faces] [benchmark options]
+//   bench_landmarks [--photos DIR] [--faces] [--dump FILE] [benchmark options]
 //
-// --faces prints every matched face: both boxes and its error.
+// --faces prints every matched face: both boxes and its error. --dump writes every matched face as one
+// JSON line (photo, error, both boxes, our eyes, our 62 points, dlib's 68) to look at or to sum by set.
 //
 // Per face found by both (boxes matched by overlap): the mean distance of the two eye centres and the two
 // mouth corners from dlib's, in inter-ocular distances of dlib's eye centres (each the mean of its six eye
@@ -127,7 +128,10 @@ struct DlibFace {
   Box box;
   Point eyes[2];
   Point corners[2];
+  std::vector<Point> points;
 };
+
+FILE *g_dump = nullptr;
 
 std::vector<DlibFace> dlibFaces(const std::string &path, dlib::frontal_face_detector &detector,
                                 dlib::shape_predictor &predictor) {
@@ -144,23 +148,28 @@ std::vector<DlibFace> dlibFaces(const std::string &path, dlib::frontal_face_dete
       pixels[y][x] = dlib::rgb_pixel(p[2], p[1], p[0]);
     }
   // Small photos are searched at twice their size, as dlib's own examples do, to find smaller faces.
-  double scale = 1;
+  // pyramid_up resizes so that the first and last pixels of both images meet: an upsampled point goes
+  // back by (n - 1) / (2n' - 1) per axis, not by a half, which would move points up to a pixel right
+  // and down (a tenth of the eye distance on the small faces).
+  double scaleX = 1, scaleY = 1;
   if (std::max(image.width, image.height) <= 1200) {
     dlib::pyramid_up(pixels);
-    scale = 0.5;
+    scaleX = (image.width - 1) / std::max(1.0, double(pixels.nc() - 1));
+    scaleY = (image.height - 1) / std::max(1.0, double(pixels.nr() - 1));
   }
   std::vector<DlibFace> faces;
   for (const dlib::rectangle &r : detector(pixels)) {
     const dlib::full_object_detection shape = predictor(pixels, r);
     std::vector<Point> points;
     for (unsigned long i = 0; i < shape.num_parts(); ++i)
-      points.push_back({shape.part(i).x() * scale, shape.part(i).y() * scale});
+      points.push_back({shape.part(i).x() * scaleX, shape.part(i).y() * scaleY});
     DlibFace face;
-    face.box = {r.left() * scale, r.top() * scale, r.width() * scale, r.height() * scale};
+    face.box = {r.left() * scaleX, r.top() * scaleY, r.width() * scaleX, r.height() * scaleY};
     face.eyes[0] = meanOf(points, 36, 6);
     face.eyes[1] = meanOf(points, 42, 6);
     face.corners[0] = points[48];
     face.corners[1] = points[54];
+    face.points = points;
     faces.push_back(face);
   }
   return faces;
@@ -238,6 +247,17 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
       if (eachFace)
         std::printf("  face %d,%d %dx%d  dlib %.0f,%.0f %.0fx%.0f  error %.4f\n", face.box[0], face.box[1],
                     face.box[2], face.box[3], d.box.x, d.box.y, d.box.w, d.box.h, e);
+      if (g_dump) {
+        std::fprintf(g_dump, "{\"photo\":\"%s\",\"error\":%.4f,\"box\":[%d,%d,%d,%d],\"eyes\":[[%d,%d],[%d,%d]],\"dbox\":[%.1f,%.1f,%.1f,%.1f],\"ours\":[",
+                     path.c_str(), e, face.box[0], face.box[1], face.box[2], face.box[3], face.eyes[0].x, face.eyes[0].y,
+                     face.eyes[1].x, face.eyes[1].y, d.box.x, d.box.y, d.box.w, d.box.h);
+        for (std::size_t k = 0; k < points.size(); ++k)
+          std::fprintf(g_dump, "%s[%.1f,%.1f]", k ? "," : "", points[k].x, points[k].y);
+        std::fprintf(g_dump, "],\"dlib\":[");
+        for (std::size_t k = 0; k < d.points.size(); ++k)
+          std::fprintf(g_dump, "%s[%.1f,%.1f]", k ? "," : "", d.points[k].x, d.points[k].y);
+        std::fprintf(g_dump, "]}\n");
+      }
       errors.push_back(e);
       photoSum += e;
       photoWorst = std::max(photoWorst, e);
@@ -374,6 +394,8 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--photos" && i + 1 < argc)
       folder = argv[++i];
+    else if (std::string(argv[i]) == "--dump" && i + 1 < argc)
+      g_dump = std::fopen(argv[++i], "w");
     else if (std::string(argv[i]) == "--faces")
       eachFace = true;
     else
