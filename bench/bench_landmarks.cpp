@@ -85,25 +85,38 @@ double overlap(const Box &a, const Box &b) {
   return uni > 0 ? inter / uni : 0;
 }
 
-std::vector<std::string> photoPaths(const std::string &extraFolder) {
-  std::vector<std::string> paths = {kAstronaut, kGraceHopper};
+// A photo and whether the locator was tuned on it: the added folder's photos, the astronaut and the first
+// half by name of dlib's example photos are; the rest are held out.
+struct Photo {
+  std::string path;
+  bool tuned = false;
+};
+
+std::vector<std::string> imagesIn(const std::string &folder) {
   std::vector<std::string> found;
   std::error_code error;
-  for (const std::string &folder : {std::string(kDlibFaces), extraFolder}) {
-    if (folder.empty())
-      continue;
-    for (const auto &entry : fs::directory_iterator(folder, error)) {
-      const std::string ext = imageFileExtension(entry.path().string());
-      // dlib's dog photo has no human face.
-      if ((ext == ".jpg" || ext == ".jpeg" || ext == ".png") && entry.path().stem() != "dogs")
-        found.push_back(entry.path().string());
-    }
+  for (const auto &entry : fs::directory_iterator(folder, error)) {
+    const std::string ext = imageFileExtension(entry.path().string());
+    // dlib's dog photo has no human face.
+    if ((ext == ".jpg" || ext == ".jpeg" || ext == ".png") && entry.path().stem() != "dogs")
+      found.push_back(entry.path().string());
   }
   std::sort(found.begin(), found.end());
-  paths.insert(paths.end(), found.begin(), found.end());
-  std::vector<std::string> present;
-  for (const std::string &p : paths)
-    if (fs::is_regular_file(p, error))
+  return found;
+}
+
+std::vector<Photo> photoPaths(const std::string &extraFolder) {
+  std::vector<Photo> photos = {{kAstronaut, true}, {kGraceHopper, false}};
+  const std::vector<std::string> examples = imagesIn(kDlibFaces);
+  for (std::size_t i = 0; i < examples.size(); ++i)
+    photos.push_back({examples[i], i < examples.size() / 2});
+  if (!extraFolder.empty())
+    for (const std::string &p : imagesIn(extraFolder))
+      photos.push_back({p, true});
+  std::vector<Photo> present;
+  std::error_code error;
+  for (const Photo &p : photos)
+    if (fs::is_regular_file(p.path, error))
       present.push_back(p);
   return present;
 }
@@ -192,7 +205,9 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
   std::vector<double> irisErrors;
   std::printf("%-32s %5s %5s %7s %9s %9s %6s %9s %9s\n", "photo", "ours", "dlib", "matched", "mean", "worst",
               "irises", "iris mean", "iris worst");
-  for (const std::string &path : photoPaths(extraFolder)) {
+  std::vector<double> setErrors[2];
+  for (const Photo &photo : photoPaths(extraFolder)) {
+    const std::string &path = photo.path;
     FaceReport report;
     std::string error;
     if (!findPhotoFaces(path, VTL_PLUGIN_DIR, true, report, error)) {
@@ -259,6 +274,7 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
         std::fprintf(g_dump, "]}\n");
       }
       errors.push_back(e);
+      setErrors[photo.tuned ? 0 : 1].push_back(e);
       photoSum += e;
       photoWorst = std::max(photoWorst, e);
       if (e > worst) {
@@ -289,6 +305,18 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
     std::printf(
         "error in inter-ocular distances: mean %.4f (goal <= 0.06), worst %.4f on %s (goal <= 0.15)\n", mean,
         worst, worstPhoto.c_str());
+  const char *const setNames[2] = {"tuned on (astronaut, added photos, first half of dlib's)",
+                                   "held out (grace_hopper, second half of dlib's)"};
+  for (int set = 0; set < 2; ++set) {
+    const std::vector<double> &e = setErrors[set];
+    if (e.empty())
+      continue;
+    double sum = 0;
+    for (double v : e)
+      sum += v;
+    std::printf("  %s: %zu faces, mean %.4f, worst %.4f\n", setNames[set], e.size(), sum / double(e.size()),
+                *std::max_element(e.begin(), e.end()));
+  }
   if (!irisErrors.empty()) {
     double irisMean = 0;
     const std::size_t within =
