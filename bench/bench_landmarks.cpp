@@ -6,8 +6,11 @@
 //
 //   bench_landmarks [--photos DIR] [--faces] [--dump FILE] [benchmark options]
 //
-// --faces prints every matched face: both boxes and its error. --dump writes every matched face as one
-// JSON line (photo, error, both boxes, our eyes, our 62 points, dlib's 68) to look at or to sum by set.
+// --faces prints every matched face: both boxes, its error, dlib's eye centres and the analysis' irises.
+// The --photos folder and astronaut are the photos the analysis was tuned on; the others are held out.
+// The locator was tuned on those and on the first half by name of dlib's example photos; its figures are
+// also given for those and for the rest apart. --dump writes every matched face as one JSON line (photo,
+// error, both boxes, our eyes, our 62 points, dlib's 68) to look at.
 //
 // Per face found by both (boxes matched by overlap): the mean distance of the two eye centres and the two
 // mouth corners from dlib's, in inter-ocular distances of dlib's eye centres (each the mean of its six eye
@@ -85,38 +88,25 @@ double overlap(const Box &a, const Box &b) {
   return uni > 0 ? inter / uni : 0;
 }
 
-// A photo and whether the locator was tuned on it: the added folder's photos, the astronaut and the first
-// half by name of dlib's example photos are; the rest are held out.
-struct Photo {
-  std::string path;
-  bool tuned = false;
-};
-
-std::vector<std::string> imagesIn(const std::string &folder) {
+std::vector<std::string> photoPaths(const std::string &extraFolder) {
+  std::vector<std::string> paths = {kAstronaut, kGraceHopper};
   std::vector<std::string> found;
   std::error_code error;
-  for (const auto &entry : fs::directory_iterator(folder, error)) {
-    const std::string ext = imageFileExtension(entry.path().string());
-    // dlib's dog photo has no human face.
-    if ((ext == ".jpg" || ext == ".jpeg" || ext == ".png") && entry.path().stem() != "dogs")
-      found.push_back(entry.path().string());
+  for (const std::string &folder : {std::string(kDlibFaces), extraFolder}) {
+    if (folder.empty())
+      continue;
+    for (const auto &entry : fs::directory_iterator(folder, error)) {
+      const std::string ext = imageFileExtension(entry.path().string());
+      // dlib's dog photo has no human face.
+      if ((ext == ".jpg" || ext == ".jpeg" || ext == ".png") && entry.path().stem() != "dogs")
+        found.push_back(entry.path().string());
+    }
   }
   std::sort(found.begin(), found.end());
-  return found;
-}
-
-std::vector<Photo> photoPaths(const std::string &extraFolder) {
-  std::vector<Photo> photos = {{kAstronaut, true}, {kGraceHopper, false}};
-  const std::vector<std::string> examples = imagesIn(kDlibFaces);
-  for (std::size_t i = 0; i < examples.size(); ++i)
-    photos.push_back({examples[i], i < examples.size() / 2});
-  if (!extraFolder.empty())
-    for (const std::string &p : imagesIn(extraFolder))
-      photos.push_back({p, true});
-  std::vector<Photo> present;
-  std::error_code error;
-  for (const Photo &p : photos)
-    if (fs::is_regular_file(p.path, error))
+  paths.insert(paths.end(), found.begin(), found.end());
+  std::vector<std::string> present;
+  for (const std::string &p : paths)
+    if (fs::is_regular_file(p, error))
       present.push_back(p);
   return present;
 }
@@ -137,6 +127,14 @@ std::string predictorPath() {
   return std::system(command.c_str()) == 0 ? unpacked.string() : std::string();
 }
 
+// One matched face's iris error against dlib's eye centres (-1 when the analysis found no irises), its
+// landmark error (-1 without landmarks) and whether its photo is one the analysis was tuned on.
+struct IrisRecord {
+  double error;
+  double landmarkError;
+  bool tuned;
+};
+
 struct DlibFace {
   Box box;
   Point eyes[2];
@@ -145,6 +143,21 @@ struct DlibFace {
 };
 
 FILE *g_dump = nullptr;
+
+void dumpFace(const std::string &path, double error, const ReportedFace &face, const std::vector<Point> &points,
+              const DlibFace &d) {
+  std::fprintf(g_dump,
+               "{\"photo\":\"%s\",\"error\":%.4f,\"box\":[%d,%d,%d,%d],\"eyes\":[[%d,%d],[%d,%d]],"
+               "\"dbox\":[%.1f,%.1f,%.1f,%.1f],\"ours\":[",
+               path.c_str(), error, face.box[0], face.box[1], face.box[2], face.box[3], face.eyes[0].x,
+               face.eyes[0].y, face.eyes[1].x, face.eyes[1].y, d.box.x, d.box.y, d.box.w, d.box.h);
+  for (std::size_t k = 0; k < points.size(); ++k)
+    std::fprintf(g_dump, "%s[%.1f,%.1f]", k ? "," : "", points[k].x, points[k].y);
+  std::fprintf(g_dump, "],\"dlib\":[");
+  for (std::size_t k = 0; k < d.points.size(); ++k)
+    std::fprintf(g_dump, "%s[%.1f,%.1f]", k ? "," : "", d.points[k].x, d.points[k].y);
+  std::fprintf(g_dump, "]}\n");
+}
 
 std::vector<DlibFace> dlibFaces(const std::string &path, dlib::frontal_face_detector &detector,
                                 dlib::shape_predictor &predictor) {
@@ -162,7 +175,7 @@ std::vector<DlibFace> dlibFaces(const std::string &path, dlib::frontal_face_dete
     }
   // Small photos are searched at twice their size, as dlib's own examples do, to find smaller faces.
   // pyramid_up resizes so that the first and last pixels of both images meet: an upsampled point goes
-  // back by (n - 1) / (2n' - 1) per axis, not by a half, which would move points up to a pixel right
+  // back by (n - 1) / (n' - 1) per axis, not by a half, which would move points up to a pixel right
   // and down (a tenth of the eye distance on the small faces).
   double scaleX = 1, scaleY = 1;
   if (std::max(image.width, image.height) <= 1200) {
@@ -202,21 +215,30 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
   std::string worstPhoto;
   double worst = -1;
   int withoutLandmarks = 0;
-  std::vector<double> irisErrors;
+  std::vector<IrisRecord> irises;
+  int matchedFaces = 0, mouths = 0;
   std::printf("%-32s %5s %5s %7s %9s %9s %6s %9s %9s\n", "photo", "ours", "dlib", "matched", "mean", "worst",
               "irises", "iris mean", "iris worst");
+  const std::vector<std::string> photos = photoPaths(extraFolder);
+  // The locator's tuning photos besides the analysis' own: the first half by name of dlib's examples.
+  std::vector<std::string> examples;
+  for (const std::string &p : photos)
+    if (fs::path(p).parent_path() == fs::path(kDlibFaces))
+      examples.push_back(p);
+  examples.resize(examples.size() / 2);
   std::vector<double> setErrors[2];
-  for (const Photo &photo : photoPaths(extraFolder)) {
-    const std::string &path = photo.path;
+  for (const std::string &path : photos) {
     FaceReport report;
     std::string error;
     if (!findPhotoFaces(path, VTL_PLUGIN_DIR, true, report, error)) {
       std::printf("%-32s cannot be read: %s\n", fs::path(path).filename().c_str(), error.c_str());
       continue;
     }
+    const bool tuned = path == kAstronaut || (!extraFolder.empty() && fs::path(path).parent_path() == fs::path(extraFolder));
+    const bool locatorTuned = tuned || std::find(examples.begin(), examples.end(), path) != examples.end();
     const std::vector<DlibFace> theirs = dlibFaces(path, detector, predictor);
     std::vector<bool> used(theirs.size(), false);
-    int matched = 0, irises = 0;
+    int matched = 0, irisCount = 0;
     double photoSum = 0, photoWorst = 0, irisSum = 0, irisWorst = 0;
     for (const ReportedFace &face : report.faces) {
       const Box ours{double(face.box[0]), double(face.box[1]), double(face.box[2]), double(face.box[3])};
@@ -232,53 +254,55 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
       if (best < 0)
         continue;
       used[static_cast<std::size_t>(best)] = true;
+      ++matchedFaces;
       const DlibFace &d = theirs[static_cast<std::size_t>(best)];
       const double interocular = distance(d.eyes[0], d.eyes[1]);
-      if (face.analysed && face.analysis.irisesFound && interocular > 0) {
+      if (interocular <= 0)
+        continue;
+      // The landmark error of the face; -1 when it has no landmarks.
+      double landmarkError = -1;
+      if (face.landmarks.size() >= 62) {
+        std::vector<Point> points;
+        for (const VTL_POINT &p : face.landmarks)
+          points.push_back({double(p.x), double(p.y)});
+        const double sum = pairDistance(meanOf(points, 12, 6), meanOf(points, 18, 6), d.eyes[0], d.eyes[1]) +
+                           pairDistance(points[32], points[38], d.corners[0], d.corners[1]);
+        landmarkError = sum / 4 / interocular;
+        if (g_dump)
+          dumpFace(path, landmarkError, face, points, d);
+      }
+      if (eachFace)
+        std::printf("  face %d,%d %dx%d  dlib %.0f,%.0f %.0fx%.0f  error %.4f  dlib eyes %.0f,%.0f %.0f,%.0f\n",
+                    face.box[0], face.box[1], face.box[2], face.box[3], d.box.x, d.box.y, d.box.w, d.box.h,
+                    landmarkError, d.eyes[0].x, d.eyes[0].y, d.eyes[1].x, d.eyes[1].y);
+      if (face.analysed && face.analysis.irisesFound) {
         const VTL_POINT c1 = face.analysis.eyes[0].centre, c2 = face.analysis.eyes[1].centre;
         const double e =
             pairDistance({double(c1.x), double(c1.y)}, {double(c2.x), double(c2.y)}, d.eyes[0], d.eyes[1]) / 2 /
             interocular;
         if (eachFace)
-          std::printf("  face %d,%d %dx%d  iris error %.4f\n", face.box[0], face.box[1], face.box[2],
-                      face.box[3], e);
-        irisErrors.push_back(e);
+          std::printf("    irises %d,%d r %d  %d,%d r %d  iris error %.4f\n", c1.x, c1.y,
+                      face.analysis.eyes[0].radius, c2.x, c2.y, face.analysis.eyes[1].radius, e);
+        irises.push_back({e, landmarkError, tuned});
         irisSum += e;
         irisWorst = std::max(irisWorst, e);
-        ++irises;
+        ++irisCount;
+      } else {
+        irises.push_back({-1, landmarkError, tuned});
+        if (eachFace)
+          std::printf("    no irises\n");
       }
-      if (face.landmarks.size() < 62) {
+      mouths += face.analysed && face.analysis.mouthFound ? 1 : 0;
+      if (landmarkError < 0) {
         ++withoutLandmarks;
         continue;
       }
-      std::vector<Point> points;
-      for (const VTL_POINT &p : face.landmarks)
-        points.push_back({double(p.x), double(p.y)});
-      if (interocular <= 0)
-        continue;
-      const double sum = pairDistance(meanOf(points, 12, 6), meanOf(points, 18, 6), d.eyes[0], d.eyes[1]) +
-                         pairDistance(points[32], points[38], d.corners[0], d.corners[1]);
-      const double e = sum / 4 / interocular;
-      if (eachFace)
-        std::printf("  face %d,%d %dx%d  dlib %.0f,%.0f %.0fx%.0f  error %.4f\n", face.box[0], face.box[1],
-                    face.box[2], face.box[3], d.box.x, d.box.y, d.box.w, d.box.h, e);
-      if (g_dump) {
-        std::fprintf(g_dump, "{\"photo\":\"%s\",\"error\":%.4f,\"box\":[%d,%d,%d,%d],\"eyes\":[[%d,%d],[%d,%d]],\"dbox\":[%.1f,%.1f,%.1f,%.1f],\"ours\":[",
-                     path.c_str(), e, face.box[0], face.box[1], face.box[2], face.box[3], face.eyes[0].x, face.eyes[0].y,
-                     face.eyes[1].x, face.eyes[1].y, d.box.x, d.box.y, d.box.w, d.box.h);
-        for (std::size_t k = 0; k < points.size(); ++k)
-          std::fprintf(g_dump, "%s[%.1f,%.1f]", k ? "," : "", points[k].x, points[k].y);
-        std::fprintf(g_dump, "],\"dlib\":[");
-        for (std::size_t k = 0; k < d.points.size(); ++k)
-          std::fprintf(g_dump, "%s[%.1f,%.1f]", k ? "," : "", d.points[k].x, d.points[k].y);
-        std::fprintf(g_dump, "]}\n");
-      }
-      errors.push_back(e);
-      setErrors[photo.tuned ? 0 : 1].push_back(e);
-      photoSum += e;
-      photoWorst = std::max(photoWorst, e);
-      if (e > worst) {
-        worst = e;
+      errors.push_back(landmarkError);
+      setErrors[locatorTuned ? 0 : 1].push_back(landmarkError);
+      photoSum += landmarkError;
+      photoWorst = std::max(photoWorst, landmarkError);
+      if (landmarkError > worst) {
+        worst = landmarkError;
         worstPhoto = fs::path(path).filename().string();
       }
       ++matched;
@@ -289,8 +313,8 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
       std::printf(" %9.4f %9.4f", photoSum / matched, photoWorst);
     else
       std::printf(" %9s %9s", "-", "-");
-    if (irises > 0)
-      std::printf(" %6d %9.4f %9.4f\n", irises, irisSum / irises, irisWorst);
+    if (irisCount > 0)
+      std::printf(" %6d %9.4f %9.4f\n", irisCount, irisSum / irisCount, irisWorst);
     else
       std::printf(" %6d %9s %9s\n", 0, "-", "-");
   }
@@ -305,7 +329,7 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
     std::printf(
         "error in inter-ocular distances: mean %.4f (goal <= 0.06), worst %.4f on %s (goal <= 0.15)\n", mean,
         worst, worstPhoto.c_str());
-  const char *const setNames[2] = {"tuned on (astronaut, added photos, first half of dlib's)",
+  const char *const setNames[2] = {"tuned on (astronaut, --photos, first half of dlib's)",
                                    "held out (grace_hopper, second half of dlib's)"};
   for (int set = 0; set < 2; ++set) {
     const std::vector<double> &e = setErrors[set];
@@ -314,20 +338,40 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
     double sum = 0;
     for (double v : e)
       sum += v;
-    std::printf("  %s: %zu faces, mean %.4f, worst %.4f\n", setNames[set], e.size(), sum / double(e.size()),
-                *std::max_element(e.begin(), e.end()));
+    std::printf("  landmarks %s: %zu faces, mean %.4f, worst %.4f\n", setNames[set], e.size(),
+                sum / double(e.size()), *std::max_element(e.begin(), e.end()));
   }
-  if (!irisErrors.empty()) {
-    double irisMean = 0;
-    const std::size_t within =
-        static_cast<std::size_t>(std::count_if(irisErrors.begin(), irisErrors.end(), [](double e) { return e <= 0.10; }));
-    for (double e : irisErrors)
-      irisMean += e;
-    irisMean /= static_cast<double>(irisErrors.size());
-    std::printf("iris centres of %zu faces in inter-ocular distances: mean %.4f, worst %.4f, %zu within the "
-                "goal of 0.10\n",
-                irisErrors.size(), irisMean, *std::max_element(irisErrors.begin(), irisErrors.end()), within);
-  }
+  // The iris figures by set, and apart for the faces whose landmarks are good, since the eye boxes the
+  // analysis searches come from the landmarks.
+  auto irisLine = [&](const char *name, auto keep) {
+    std::vector<double> e;
+    int faces = 0;
+    for (const IrisRecord &r : irises) {
+      if (!keep(r))
+        continue;
+      ++faces;
+      if (r.error >= 0)
+        e.push_back(r.error);
+    }
+    if (e.empty()) {
+      std::printf("iris centres, %-34s none of %d matched faces\n", name, faces);
+      return;
+    }
+    double sum = 0;
+    for (double v : e)
+      sum += v;
+    const long within = std::count_if(e.begin(), e.end(), [](double v) { return v <= 0.10; });
+    std::printf("iris centres, %-34s %3zu of %3d matched faces: mean %.4f, worst %.4f, %ld within 0.10\n", name,
+                e.size(), faces, sum / static_cast<double>(e.size()), *std::max_element(e.begin(), e.end()),
+                within);
+  };
+  const auto goodLandmarks = [](const IrisRecord &r) { return r.landmarkError >= 0 && r.landmarkError < 0.08; };
+  std::printf("mouth lines found on %d of %d matched faces\n", mouths, matchedFaces);
+  irisLine("all:", [](const IrisRecord &) { return true; });
+  irisLine("landmark error < 0.08:", goodLandmarks);
+  irisLine("tuned photos:", [](const IrisRecord &r) { return r.tuned; });
+  irisLine("held out:", [](const IrisRecord &r) { return !r.tuned; });
+  irisLine("held out, landmark error < 0.08:", [&](const IrisRecord &r) { return !r.tuned && goodLandmarks(r); });
 }
 
 // One photo's luma at the locator's size and the face blocks the engine hands over, made once.

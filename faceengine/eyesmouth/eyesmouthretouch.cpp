@@ -11,43 +11,11 @@ FaceEngineStatus Beauty_ApplyEyeshadow(BeautyLibrary *) {
   return FaceStatus_Unsupported;
 }
 
-FaceEngineStatus Beauty_ApplyLipliner(BeautyLibrary *) {
-  return FaceStatus_Unsupported;
-}
-
 FaceEngineStatus Beauty_ApplyMascara(BeautyLibrary *) {
   return FaceStatus_Unsupported;
 }
 
-FaceEngineStatus Beauty_WhitenTeeth(BeautyLibrary *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_SlimFace(BeautyLibrary *) {
-  return FaceStatus_Unsupported;
-}
-
 FaceEngineStatus Beauty_EnhanceEyes(BeautyLibrary *, const BeautyRect *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *, BeautyFaceWork *, BeautyLipPointSet *, BeautyImage *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_BlendColourInMask(BeautyLibrary *, BeautyImage *, const BeautyImage *,
-                                          const std::uint8_t *, const std::uint8_t *, const std::uint8_t *,
-                                          const BeautyRect *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_ExtractLipRegionGray(BeautyLibrary *, const BeautyRect *, std::int32_t,
-                                             BeautyImage *) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_SharpenLips(BeautyLibrary *, BeautyImage *, const BeautyImage *, const BeautyImage *,
-                                    std::uint8_t *const *, const BeautyRect *, std::int32_t) {
   return FaceStatus_Unsupported;
 }
 
@@ -74,23 +42,6 @@ FaceEngineStatus Beauty_EyeCircleStage(BeautyLibrary *, const BeautyImage *, con
   return FaceStatus_Unsupported;
 }
 
-std::int32_t Beauty_EyeEnlargeRadius(std::int32_t) {
-  return 40960;
-}
-
-FaceEngineStatus Beauty_EnlargeEyePlanar(FaceAllocator *, BeautyImage *, const BeautyRect *, std::int32_t) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_EnlargeEyePacked(FaceAllocator *, BeautyImage *, const BeautyRect *, std::int32_t) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_EnlargeEyeSemiPlanar(FaceAllocator *, BeautyImage *, const BeautyRect *,
-                                             std::int32_t) {
-  return FaceStatus_Unsupported;
-}
-
 void Beauty_LandmarkBoundingBox(std::int32_t width, std::int32_t height, const std::int32_t *indices,
                                 std::int32_t count, const VTL_POINT *landmarks, BeautyRect *box) {
   if (!box)
@@ -108,15 +59,6 @@ void Beauty_LandmarkBoundingBox(std::int32_t width, std::int32_t height, const s
     y1 = std::max(y1, y);
   }
   *box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
-void Beauty_FreeImagePair(FaceAllocator *allocator, BeautyLipPointSet *set) {
-  if (!allocator || !set)
-    return;
-  for (BeautyImage &image : set->images)
-    Beauty_ImageFree(allocator, &image);
-  Beauty_Free(allocator, set->points);
-  std::memset(static_cast<void *>(set), 0, sizeof *set);
 }
 
 void Beauty_MirrorMaskHorizontally(BeautyImage *image) {
