@@ -10,11 +10,11 @@
 
 #include "document/vtlimage.h"
 #include "platform/base/imagebuffer.h"
-#include "platform/ivtlplatform.h"
+#include "tests/support/stubplatform.h"
 
 // A platform object that describes four working images filled by the test, and renders mask overlays
 // of a fixed colour, optionally waiting on a semaphore first so that a test can hold a job running.
-class FakeViewPlatform : public IVTLPlatform {
+class FakeViewPlatform : public StubPlatform {
 public:
   using Colour = std::function<QRgb(int x, int y)>;
 
@@ -28,49 +28,10 @@ public:
 
   void fill(int slot, int width, int height, const Colour &colour);
 
-  int loadImage(const char *, const EngineView *, int, const float *, void *, const VTLRAWParams *) override {
-    return 0;
-  }
-  int loadHostImage(HostFilterRecord *, const EngineView *, int, void *, void *, const char *) override {
-    return -1;
-  }
   int getImage(ImageDescriptor *out, bool original, bool fullRes) override;
-  int applyCorrections(const EngineView *, VTLDetector *, bool) override { return 0; }
-  int applyCorrectionsAsync(const EngineView *, VTLProgressCallback, void *) override { return 0; }
-  int commitResult(bool) override { return 0; }
-  int correctFile(const char *, const char *, const EngineView *, int, const ExportOptions *,
-                  const CropFrame *, bool, const char *, VTLProgressCallback, void *, int, int, void *,
-                  const VTLRAWParams *) override {
-    return -1;
-  }
-  int correctImage(HostFilterRecord *, const EngineView *, bool, int, const char *) override { return -1; }
-  std::vector<std::string> &getCustomLutNames(std::vector<std::string> &out) override { return out; }
-  int getBeautifyFaces(VTL_FACE **faces, int *count) override {
-    *faces = nullptr;
-    *count = 0;
-    return 0;
-  }
-  int getFaeFaceRects(const EngineFaceRecord **records, int *count) override {
-    *records = nullptr;
-    *count = 0;
-    return 0;
-  }
-  int setBeautifyFace(const VTL_FACE *) override { return 0; }
-  int addBeautifyFaces(const VTL_FACE *, int) override { return 0; }
-  int redetectBeautifyFaces() override { return 0; }
-  int getHistograms(std::uint8_t[4][256], const CropFrame *, bool, int) override { return -1; }
-  int getSourceInfo(bool *, std::string *, std::string *, int *, int *) override { return -1; }
-  int loadThumbnail(const char *, int, ImageDescriptor *, int *, void *) override { return -1; }
   int getMaskOverlays(ImageDescriptor *first, ImageDescriptor *second, const EngineView *, int, int,
                       float aspect, int size, int) override;
   int releaseImage(ImageDescriptor *image) override;
-  int getCurvePoints(std::uint8_t[1024], const VTLParams *, int, int, int, int) override { return -1; }
-  int getFingerprint(std::string *) override { return -1; }
-  int enterLowResMode() override { return 0; }
-  int leaveLowResMode(void *, const VTLRAWParams *) override { return 0; }
-  void setSingleThreaded(bool) override {}
-  void release() override { delete this; }
-  void setDisplayProfile(const std::uint8_t *, std::size_t) override {}
   int copyImage(bool original, bool fullRes, ImageBuffer &out) override;
 
 private:
