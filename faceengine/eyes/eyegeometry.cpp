@@ -255,3 +255,7 @@ void Beauty_LandmarkBoundingBox(std::int32_t width, std::int32_t height, const s
                                 std::int32_t count, const VTL_POINT *landmarks, BeautyRect *box) {
   boundingBox(width, height, indices, count, landmarks, box);
 }
+
+const std::uint8_t *Beauty_EyeMeshContour(bool secondEye) {
+  return secondEye ? kContourSecond : kContourFirst;
+}

@@ -50,3 +50,6 @@ void Beauty_LandmarkBoundingBox(std::int32_t width, std::int32_t height, const s
                                 std::int32_t count, const VTL_POINT *landmarks, BeautyRect *box);
 void Beauty_LandmarkBoundingBox(std::int32_t width, std::int32_t height, const std::uint8_t *indices,
                                 std::int32_t count, const VTL_POINT *landmarks, BeautyRect *box);
+
+// The 31 landmark indices of the lash and eyeliner mesh of the first or second eye.
+const std::uint8_t *Beauty_EyeMeshContour(bool secondEye);

@@ -2,18 +2,16 @@
 
 #include <cstdint>
 
+#include "faceengine/eyes/eyefeatures.h"
 #include "faceengine/module/beautymodule.h"
 
-// Eyes, mouth, make-up and face-shape retouching as the per-face driver calls it. Until the retouching
-// is built in, every operation that changes pixels answers -6 (unsupported) and changes none.
+// Eyes, mouth, make-up and face-shape retouching as the per-face driver calls it: the eye features come
+// from faceengine/eyes. Until the rest is built in, every operation here that changes pixels answers
+// -6 (unsupported) and changes none.
 
-FaceEngineStatus Beauty_AddCatchlight(BeautyLibrary *library);
-FaceEngineStatus Beauty_ApplyEyeshadow(BeautyLibrary *library);
 FaceEngineStatus Beauty_ApplyLipliner(BeautyLibrary *library);
-FaceEngineStatus Beauty_ApplyMascara(BeautyLibrary *library);
 FaceEngineStatus Beauty_WhitenTeeth(BeautyLibrary *library);
 FaceEngineStatus Beauty_SlimFace(BeautyLibrary *library);
-FaceEngineStatus Beauty_EnhanceEyes(BeautyLibrary *library, const BeautyRect *eyeBox);
 
 FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *library, BeautyFaceWork *record, BeautyLipPointSet *set,
                                      BeautyImage *mask);
@@ -25,20 +23,6 @@ FaceEngineStatus Beauty_ExtractLipRegionGray(BeautyLibrary *library, const Beaut
 FaceEngineStatus Beauty_SharpenLips(BeautyLibrary *library, BeautyImage *image, const BeautyImage *grayLips,
                                     const BeautyImage *crop, std::uint8_t *const *tables,
                                     const BeautyRect *region, std::int32_t strength);
-// Template sets: 0 eyeliner (index 0..5), 1 eye circles (index 0).
-FaceEngineStatus Beauty_DecodeTemplate(BeautyLibrary *library, std::int32_t set, std::int32_t index,
-                                       BeautyImage *gray);
-// Writes the four eyeliner curves of the face from its landmarks 12..23 into entries 100, 106, 150, 156.
-FaceEngineStatus Beauty_EyelinerCurves(BeautyLibrary *library, BeautyFaceWork *record);
-FaceEngineStatus Beauty_RegionLumaPercentile(BeautyLibrary *library, const BeautyImage *image,
-                                             const BeautyRect *rect, std::int32_t percentile,
-                                             std::int32_t *value);
-FaceEngineStatus Beauty_EyeMakeupStage(BeautyLibrary *library, BeautyImage *image,
-                                       const BeautyImage *eyeTemplate, BeautyFaceWork *record,
-                                       std::int32_t luma, std::int32_t level);
-// The rotated mask, border region and dark-circle reduction of one eye box.
-FaceEngineStatus Beauty_EyeCircleStage(BeautyLibrary *library, const BeautyImage *rotatedTemplate,
-                                       const BeautyRect *eyeBox, std::int32_t level);
 // The eye-enlargement radius factor (Q16) of a level: 40960 at level 1. Until the warps land, every level
 // reads the level-1 factor.
 std::int32_t Beauty_EyeEnlargeRadius(std::int32_t level);
@@ -48,11 +32,5 @@ FaceEngineStatus Beauty_EnlargeEyePacked(FaceAllocator *allocator, BeautyImage *
                                          const BeautyRect *window, std::int32_t level);
 FaceEngineStatus Beauty_EnlargeEyeSemiPlanar(FaceAllocator *allocator, BeautyImage *image,
                                              const BeautyRect *window, std::int32_t level);
-
-// The bounding box of the listed landmarks, kept inside the image; empty when none is inside.
-void Beauty_LandmarkBoundingBox(std::int32_t width, std::int32_t height, const std::int32_t *indices,
-                                std::int32_t count, const VTL_POINT *landmarks, BeautyRect *box);
 // Releases a lip point set: its two images, its point buffer and its index list.
 void Beauty_FreeImagePair(FaceAllocator *allocator, BeautyLipPointSet *set);
-// Mirrors an 8-bit grey image left to right.
-void Beauty_MirrorMaskHorizontally(BeautyImage *image);

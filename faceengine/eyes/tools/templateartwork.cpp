@@ -336,15 +336,15 @@ TemplateCanvas catchlightShape(int type) {
     c.dab(30, 17, 9.5f, 1.0f, 5.0f);
     c.dab(51, 31, 3.5f, 0.45f, 2.5f);
     break;
-  case 1: { // a window of four panes
-    for (int pane = 0; pane < 4; ++pane) {
-      const float x0 = 52.0f + (pane % 2) * 25.0f, y0 = 30.0f + (pane / 2) * 21.0f;
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          if (x >= x0 && x < x0 + 22.0f && y >= y0 && y < y0 + 18.0f)
-            c.at(x, y) = std::max(c.at(x, y), 0.9f - 0.15f * (pane / 2));
+  case 1: { // a ring light around the pupil
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const float d = std::hypot(x + 0.5f - 90.0f, y + 0.5f - 65.0f);
+        const float ring = 1.0f - smoothstep(2.0f, 6.5f, std::fabs(d - 38.0f));
+        c.at(x, y) = ring * (0.75f + 0.25f * smoothstep(65.0f, 27.0f, y + 0.5f));
+      }
     }
-    c.blur(2);
+    c.blur(1);
     break;
   }
   case 2: { // the arc of a wide soft light above the pupil
@@ -356,15 +356,15 @@ TemplateCanvas catchlightShape(int type) {
     taperedStroke(c, {23, 20}, {21, 40}, {24, 60}, 5.0f, 4.0f, 1.0f, 3.0f);
     c.blur(1);
     break;
-  default: { // a ring light around the pupil
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const float d = std::hypot(x + 0.5f - 68.5f, y + 0.5f - 64.5f);
-        const float ring = 1.0f - smoothstep(2.0f, 6.0f, std::fabs(d - 33.0f));
-        c.at(x, y) = ring * (0.75f + 0.25f * smoothstep(64.5f, 30.0f, y + 0.5f));
-      }
+  default: { // a window of four panes
+    for (int pane = 0; pane < 4; ++pane) {
+      const float x0 = 38.0f + (pane % 2) * 22.0f, y0 = 30.0f + (pane / 2) * 20.0f;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (x >= x0 && x < x0 + 19.0f && y >= y0 && y < y0 + 17.0f)
+            c.at(x, y) = std::max(c.at(x, y), 0.9f - 0.15f * (pane / 2));
     }
-    c.blur(1);
+    c.blur(2);
     break;
   }
   }
@@ -374,7 +374,7 @@ TemplateCanvas catchlightShape(int type) {
 } // namespace
 
 std::vector<std::uint8_t> drawCatchlightMask(int type) {
-  static const float kPeaks[5] = {1.0f, 0.86f, 0.78f, 1.0f, 0.6f};
+  static const float kPeaks[5] = {1.0f, 0.6f, 0.78f, 1.0f, 0.86f};
   TemplateCanvas c = catchlightShape(type);
   normalise(c, kPeaks[type]);
   return c.bytes();

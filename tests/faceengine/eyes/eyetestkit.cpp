@@ -142,7 +142,10 @@ BeautyFaceWork &EyeScene::addFace(const EyeFace &f, bool analysed) {
   BeautyFaceWork r{};
   r.face.size = sizeof(BeautyFace);
   r.face.id = static_cast<std::int32_t>(work.size()) + 1;
-  r.face.rect = {f.eye1.x - w * 3 / 2, f.eye1.y - w * 3 / 2, f.eye2.x - f.eye1.x + 3 * w, 4 * w};
+  // The face around the eyes, kept inside the photo.
+  const std::int32_t W = static_cast<std::int32_t>(picture.image.width), H = static_cast<std::int32_t>(picture.image.height);
+  const std::int32_t fx = std::max(0, f.eye1.x - w * 3 / 2), fy = std::max(0, f.eye1.y - w * 3 / 2);
+  r.face.rect = {fx, fy, std::min(W - fx, f.eye2.x + w * 3 / 2 - fx), std::min(H - fy, f.eye1.y + w * 5 / 2 - fy)};
   r.face.roll = f.tilt;
   r.face.eyeBox1 = eyeBox(f.eye1, w);
   r.face.eyeBox2 = eyeBox(f.eye2, w);
