@@ -55,8 +55,8 @@ struct Portrait {
       p[14] = {a.x - q, a.y + down}, p[13] = {a.x + q, a.y + down};
       p[18] = {c.x - h, c.y}, p[21] = {c.x + h, c.y}, p[19] = {c.x - q, c.y - up}, p[20] = {c.x + q, c.y - up};
       p[23] = {c.x - q, c.y + down}, p[22] = {c.x + q, c.y + down};
-      auto toWork = [](std::int32_t v, std::uint32_t size, std::uint32_t work) {
-        return std::int32_t(std::int64_t(v) * work / size);
+      auto toWork = [](std::int32_t v, std::uint32_t size, std::uint32_t analysis) {
+        return std::int32_t(std::int64_t(v) * analysis / size);
       };
       BeautyFaceWork &r = work[n];
       r.face.id = n + 1;
