@@ -21,8 +21,8 @@ void Beauty_RunFeatureSequence(BeautyLibrary *library, const BeautyFace *faces, 
 // Rule E: active, prepared, both eye boxes non-empty and landmarks present.
 bool Beauty_FaceEligible(const BeautyFaceWork &record);
 
-// Per-face status combination: 0 while every face succeeded or had nothing to do; once a face fails,
-// its status is kept, whatever later faces give.
+// Per-face status combination: 97 while no face was usable, 0 once a face succeeded and none failed;
+// once a face fails, its status is kept, whatever later faces give.
 struct BeautyFaceCodes {
   explicit BeautyFaceCodes(std::int32_t initial) : code(initial) {}
   void add(std::int32_t status);
@@ -30,14 +30,11 @@ struct BeautyFaceCodes {
   bool failed = false;
 };
 
-// table[i] = (weight x target + i x (4096 - weight)) / 4096.
-void Beauty_BuildBlendTable(std::int32_t weight, std::uint8_t *table, std::int32_t target);
 // The identity for a target above 255, else the blend table of half the weight; 0.
 std::int32_t Beauty_BuildHalfBlendTable(std::int32_t weight, std::uint8_t *table, std::int32_t target);
-// A cleared set with a 250-point buffer and the lip contour indices 32..43; -3 when memory runs out.
-FaceEngineStatus Beauty_InitLipPointSet(FaceAllocator *allocator, BeautyLipPointSet *set);
 // Stretches n bytes to 0..255 between their smallest and largest value; a constant buffer stays.
 void Beauty_StretchContrast(std::uint8_t *bytes, std::int32_t n);
-// 0 when the square eye-enlargement window of the level fits inside the image, -1 otherwise.
-std::int32_t Beauty_EyeWindowFits(std::int32_t x, std::int32_t y, std::int32_t size, std::int32_t width,
-                                  std::int32_t height, std::int32_t level);
+// 0 when the eye-enlargement disc of the level around the eye's iris circle fits inside the image,
+// -1 otherwise.
+std::int32_t Beauty_EyeDiscFits(std::int32_t x, std::int32_t y, std::int32_t radius, std::int32_t width,
+                                std::int32_t height, std::int32_t level);

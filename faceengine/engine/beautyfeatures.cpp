@@ -3,9 +3,12 @@
 
 #include "faceengine/engine/beautydriver.h"
 #include "faceengine/engine/facegeometry.h"
-#include "faceengine/eyesmouth/eyesmouthretouch.h"
+#include "faceengine/eyes/eyefeatures.h"
 #include "faceengine/kit/grayrotation.h"
 #include "faceengine/kit/imagecopy.h"
+#include "faceengine/lips/colourblend.h"
+#include "faceengine/lips/lipmask.h"
+#include "faceengine/lips/lipsharpening.h"
 #include "faceengine/skin/skinretouch.h"
 
 namespace {
@@ -30,8 +33,6 @@ enum : int {
   Code_Blemish = 16,
 };
 
-const std::int32_t kLipIndices[12] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43};
-
 bool hasBox(const BeautyRect &r) {
   return r.width != 0 && r.height != 0;
 }
@@ -53,18 +54,11 @@ struct Tables {
   std::uint8_t *table[3];
 };
 
-// The lip region of a face: the lip landmarks' box grown by a fifth on every side, inside the image,
-// every value rounded down to even.
-BeautyRect lipRegion(const BeautyLibrary *library, const BeautyFaceWork &record) {
-  const std::int32_t w = static_cast<std::int32_t>(library->bound.imageWidth);
-  const std::int32_t h = static_cast<std::int32_t>(library->bound.imageHeight);
-  BeautyRect box;
-  Beauty_LandmarkBoundingBox(w, h, kLipIndices, 12, record.landmarks, &box);
-  const std::int32_t gx = box.width / 5, gy = box.height / 5;
-  const std::int32_t x = std::max(0, box.x - gx), y = std::max(0, box.y - gy);
-  const std::int32_t right = std::min(w, box.x + box.width + gx),
-                     bottom = std::min(h, box.y + box.height + gy);
-  return {x & ~1, y & ~1, std::max(0, right - x) & ~1, std::max(0, bottom - y) & ~1};
+// The lip region of a face on the bound photo.
+BeautyRect lipRegion(const BeautyLibrary *library, const BeautyFaceWork &record,
+                     const BeautyLipPointSet &set) {
+  return Beauty_LipBlendRect(static_cast<std::int32_t>(library->bound.imageWidth),
+                             static_cast<std::int32_t>(library->bound.imageHeight), record.landmarks, &set);
 }
 
 struct Step {
@@ -83,23 +77,26 @@ std::int32_t lipstick(const Step &s) {
   if (!tables.ok())
     return FaceStatus_OutOfMemory;
   const std::int32_t weight = c.lipstickLevel * 4096 / 280;
-  Beauty_BuildBlendTable(weight, tables.table[1], c.lipstickColour[1]);
-  Beauty_BuildBlendTable(weight, tables.table[2], c.lipstickColour[2]);
-  Beauty_BuildBlendTable(weight / 2, tables.table[0], c.lipstickColour[0]);
+  Beauty_BuildBlendTable(weight, c.lipstickColour[1], tables.table[1]);
+  Beauty_BuildBlendTable(weight, c.lipstickColour[2], tables.table[2]);
+  Beauty_BuildBlendTable(weight / 2, c.lipstickColour[0], tables.table[0]);
   BeautyLipPointSet set;
-  if (Beauty_InitLipPointSet(s.allocator(), &set) != FaceStatus_Ok)
+  if (Beauty_InitLipLandmarkList(s.allocator(), &set) != FaceStatus_Ok) {
+    Beauty_FreeImagePair(s.allocator(), &set);
     return FaceStatus_OutOfMemory;
+  }
   BeautyFaceCodes codes(FaceStatus_NothingFound);
   for (std::int32_t i = 0; i < s.admitted; ++i) {
     BeautyFaceWork &r = s.record(i);
     if (!Beauty_FaceEligible(r))
       continue;
-    const BeautyRect region = lipRegion(s.library, r);
+    const BeautyRect region = lipRegion(s.library, r, set);
     BeautyImage mask{};
     FaceEngineStatus status = s.modules->buildLipMask(s.library, &r, &set, &mask);
     if (status == FaceStatus_Ok)
-      status = s.modules->blendColourInMask(s.library, s.image, &mask, tables.table[0], tables.table[1],
-                                            tables.table[2], &region);
+      status =
+          s.modules->blendColourInMask(s.image, &region, tables.table[0], tables.table[1], tables.table[2],
+                                       mask.planes[0].data, static_cast<std::int32_t>(mask.width));
     Beauty_ImageFree(s.allocator(), &mask);
     codes.add(status);
   }
@@ -107,36 +104,52 @@ std::int32_t lipstick(const Step &s) {
   return codes.code;
 }
 
+// The lip mask cut to the region, at the mask's scale with even coordinates.
+FaceEngineStatus cutMask(FaceAllocator *allocator, const BeautyImage &mask, const BeautyRect &region,
+                         std::uint32_t photoWidth, BeautyImage *cut) {
+  if (mask.width == 0)
+    return FaceStatus_BadArgument;
+  const std::int32_t f = static_cast<std::int32_t>(photoWidth / mask.width);
+  BeautyRect r = {(region.x / f) & ~1, (region.y / f) & ~1, (region.width / f) & ~1,
+                  (region.height / f) & ~1};
+  r.width = std::min(r.width, static_cast<std::int32_t>(mask.width) - r.x);
+  r.height = std::min(r.height, static_cast<std::int32_t>(mask.height) - r.y);
+  return Beauty_ImageCropCopy(allocator, &r, &mask, cut);
+}
+
 std::int32_t lipSharpening(const Step &s) {
   BeautyConfigState &c = s.library->config;
   c.lipSharpenType = std::clamp<std::uint8_t>(c.lipSharpenType, 1, 3);
   BeautyLipPointSet set;
-  if (Beauty_InitLipPointSet(s.allocator(), &set) != FaceStatus_Ok)
+  if (Beauty_InitLipLandmarkList(s.allocator(), &set) != FaceStatus_Ok) {
+    Beauty_FreeImagePair(s.allocator(), &set);
     return FaceStatus_OutOfMemory;
+  }
   const std::int32_t divisor = c.lipSharpenType == 1 ? 96 : (c.lipSharpenType == 2 ? 48 : 32);
-  const std::int32_t strength = 209 - static_cast<std::int32_t>(c.lipSharpenLevel * 60u / 255u);
-  BeautyFaceCodes codes(FaceStatus_Ok);
+  const std::int32_t strength = Beauty_LipSharpenStrength(c.lipSharpenLevel);
+  std::uint8_t identity[256];
+  for (int i = 0; i < 256; ++i)
+    identity[i] = static_cast<std::uint8_t>(i);
+  BeautyFaceCodes codes(FaceStatus_NothingFound);
   for (std::int32_t i = 0; i < s.admitted; ++i) {
     BeautyFaceWork &r = s.record(i);
     if (!Beauty_FaceEligible(r))
       continue;
-    BeautyRect region = lipRegion(s.library, r);
-    BeautyImage mask{}, gray{}, crop{};
+    BeautyRect region = lipRegion(s.library, r, set);
+    BeautyImage mask{}, gray{}, cut{};
     FaceEngineStatus status = s.modules->buildLipMask(s.library, &r, &set, &mask);
     if (status == FaceStatus_Ok)
       status = s.modules->extractLipRegionGray(s.library, &region,
                                                std::max(region.width, region.height) / divisor, &gray);
     if (status == FaceStatus_Ok)
-      status = Beauty_ImageCropCopy(s.allocator(), &region, &s.library->bound.region.image, &crop);
-    if (status == FaceStatus_Ok) {
-      Tables tables(s.allocator());
-      status = tables.ok()
-                   ? s.modules->sharpenLips(s.library, s.image, &gray, &crop, tables.table, &region, strength)
-                   : FaceStatus_OutOfMemory;
-    }
+      status = cutMask(s.allocator(), mask, region, s.library->bound.imageWidth, &cut);
+    if (status == FaceStatus_Ok)
+      status = s.modules->sharpenLips(s.image, &gray, &region, identity, identity, identity,
+                                      cut.planes[0].data, static_cast<std::int32_t>(cut.width),
+                                      static_cast<std::int32_t>(cut.height), strength);
     Beauty_ImageFree(s.allocator(), &mask);
     Beauty_ImageFree(s.allocator(), &gray);
-    Beauty_ImageFree(s.allocator(), &crop);
+    Beauty_ImageFree(s.allocator(), &cut);
     codes.add(status);
   }
   Beauty_FreeImagePair(s.allocator(), &set);
@@ -266,31 +279,32 @@ std::int32_t eyeEnlargement(const Step &s) {
     Beauty_ScaleFace(&r.face, &scaled, static_cast<std::int32_t>(b.workToImageX),
                      static_cast<std::int32_t>(b.workToImageY));
     Beauty_ClipRectToImage(&scaled.rect, w, h);
-    BeautyRect windows[2];
+    BeautyEyeDisc discs[2];
     std::int32_t reference = 0;
-    if (!entry || !s.modules->cachedEyeWindows(entry, windows, &reference) || reference <= 0) {
+    if (!entry || !r.active || !hasBox(scaled.eyeBox1) || !hasBox(scaled.eyeBox2) ||
+        !s.modules->cachedEyeDiscs(entry, discs, &reference) || reference <= 0) {
       acc = acc == 0 ? 0 : FaceStatus_NothingFound;
       continue;
     }
-    const std::int32_t factor = scaled.rect.width * 1024 / reference;
+    // The iris circles are given face-relative at the reference face width, vertical values too.
+    const std::int64_t fw = scaled.rect.width;
     bool fits = true;
-    for (BeautyRect &window : windows) {
-      Beauty_ScaleRect(&window, &window, factor, factor);
-      window.x += scaled.rect.x;
-      window.y += scaled.rect.y;
-      Beauty_AlignRectToChroma(&window, b.region.image.format);
-      if (Beauty_EyeWindowFits(window.x, window.y, window.width, w, h, level) != 0)
+    for (BeautyEyeDisc &disc : discs) {
+      disc.centreX = scaled.rect.x + static_cast<std::int32_t>(fw * disc.centreX / reference);
+      disc.centreY = scaled.rect.y + static_cast<std::int32_t>(fw * disc.centreY / reference);
+      disc.radius = static_cast<std::int32_t>(std::uint64_t(fw) * std::uint32_t(disc.radius) / std::uint32_t(reference));
+      if (Beauty_EyeDiscFits(disc.centreX, disc.centreY, disc.radius, w, h, level) != 0)
         fits = false;
     }
-    // A face whose eye window does not fit is left as it is; the others are still enlarged.
+    // A face whose eye disc does not fit is left as it is; the others are still enlarged.
     if (!fits) {
       if (firstError == 0)
         firstError = FaceStatus_Failed;
       continue;
     }
-    FaceEngineStatus status = warp(library->allocator, s.image, &windows[0], level);
+    FaceEngineStatus status = warp(library->allocator, s.image, &discs[0], level);
     if (status == FaceStatus_Ok)
-      status = warp(library->allocator, s.image, &windows[1], level);
+      status = warp(library->allocator, s.image, &discs[1], level);
     if (status != FaceStatus_Ok && status != FaceStatus_NothingFound)
       return status;
     enlarged = enlarged || status == FaceStatus_Ok;
@@ -321,68 +335,9 @@ std::int32_t eyeEnhancement(const Step &s) {
   return codes.code;
 }
 
+// Blush paints every face's cheeks itself; its module makes and frees its own maps.
 std::int32_t blush(const Step &s) {
-  BeautyLibrary *library = s.library;
-  const BeautyBoundState &b = library->bound;
-  if (s.admitted == 0)
-    return FaceStatus_NothingFound;
-  const std::int32_t m = static_cast<std::int32_t>(std::max({b.imageWidth, b.imageHeight, 640u}));
-  const std::int32_t k = Beauty_NearestPowerOfTwo(((m / 320) + 1) / 2);
-  std::uint32_t sw = b.imageWidth / static_cast<std::uint32_t>(2 * k);
-  std::uint32_t sh = b.imageHeight / static_cast<std::uint32_t>(2 * k);
-  const std::uint32_t family = b.region.image.format >> 28;
-  if (family == 2 || family == 3)
-    sw &= ~1u;
-  if (family == 3)
-    sh &= ~1u;
-  Beauty_ImageFree(library->allocator, &library->scaledCopy);
-  BeautyImage gray{};
-  FaceEngineStatus status =
-      Beauty_ImageResize(library->allocator, &b.region.image, sw, sh, &library->scaledCopy);
-  if (status == FaceStatus_Ok)
-    status = Beauty_ImageAllocGray(library->allocator, &gray, sw, sh);
-  BeautyFaceWork *largest = nullptr;
-  for (std::int32_t i = 0; i < s.admitted; ++i) {
-    BeautyFaceWork &r = s.record(i);
-    const std::int64_t area = static_cast<std::int64_t>(r.face.rect.width) * r.face.rect.height;
-    if (r.active && area > 0 &&
-        (!largest || area > static_cast<std::int64_t>(largest->face.rect.width) * largest->face.rect.height))
-      largest = &r;
-  }
-  std::int32_t statistics[16] = {};
-  BeautyRect cheeks{};
-  if (status == FaceStatus_Ok && largest)
-    status = s.modules->estimateSkinColour(library, largest, statistics, &cheeks);
-  if (status == FaceStatus_Ok)
-    status = s.modules->buildCheekMasks(library, &gray);
-  Beauty_ImageFree(library->allocator, &library->scaledCopy);
-  if (status == FaceStatus_Ok) {
-    const BeautyConfigState &c = library->config;
-    Tables tables(library->allocator);
-    if (!tables.ok()) {
-      status = FaceStatus_OutOfMemory;
-    } else {
-      const std::int32_t weight = c.blushLevel * 4096 / 380;
-      Beauty_BuildBlendTable(weight, tables.table[1], c.blushColour[1]);
-      Beauty_BuildBlendTable(weight, tables.table[2], c.blushColour[2]);
-      Beauty_BuildHalfBlendTable(weight, tables.table[0], std::max<std::int32_t>(c.blushColour[0], 50));
-      for (std::int32_t i = 0; i < s.admitted; ++i) {
-        BeautyFaceWork &r = s.record(i);
-        if (!r.cheekMaskBuilt)
-          continue;
-        const FaceEngineStatus blended = s.modules->blendColourInMask(
-            library, s.image, &r.cheekMask, tables.table[0], tables.table[1], tables.table[2], &r.face.rect);
-        if (blended != FaceStatus_Ok && blended != FaceStatus_NothingFound) {
-          status = blended;
-          break;
-        }
-      }
-    }
-  }
-  Beauty_ImageFree(library->allocator, &gray);
-  for (std::int32_t i = 0; i < s.admitted; ++i)
-    Beauty_ImageFree(library->allocator, &s.record(i).cheekMask);
-  return status;
+  return s.modules->applyBlush(s.library);
 }
 
 } // namespace
@@ -402,31 +357,13 @@ void BeautyFaceCodes::add(std::int32_t status) {
   }
 }
 
-void Beauty_BuildBlendTable(std::int32_t weight, std::uint8_t *table, std::int32_t target) {
-  for (std::int64_t i = 0; i < 256; ++i)
-    table[i] =
-        static_cast<std::uint8_t>((static_cast<std::int64_t>(weight) * target + i * (4096 - weight)) / 4096);
-}
-
 std::int32_t Beauty_BuildHalfBlendTable(std::int32_t weight, std::uint8_t *table, std::int32_t target) {
   if (target > 255) {
     for (int i = 0; i < 256; ++i)
       table[i] = static_cast<std::uint8_t>(i);
     return FaceStatus_Ok;
   }
-  Beauty_BuildBlendTable(weight / 2, table, target);
-  return FaceStatus_Ok;
-}
-
-FaceEngineStatus Beauty_InitLipPointSet(FaceAllocator *allocator, BeautyLipPointSet *set) {
-  std::memset(static_cast<void *>(set), 0, sizeof *set);
-  set->points = static_cast<VTL_POINT *>(Beauty_Alloc(allocator, FaceLandmarkPoints * sizeof(VTL_POINT)));
-  if (!set->points)
-    return FaceStatus_OutOfMemory;
-  std::memset(static_cast<void *>(set->points), 0, FaceLandmarkPoints * sizeof(VTL_POINT));
-  for (int i = 0; i < 12; ++i)
-    set->indices[i] = static_cast<std::uint8_t>(32 + i);
-  set->indexCount = 12;
+  Beauty_BuildBlendTable(weight / 2, target, table);
   return FaceStatus_Ok;
 }
 
@@ -441,13 +378,13 @@ void Beauty_StretchContrast(std::uint8_t *bytes, std::int32_t n) {
     bytes[i] = static_cast<std::uint8_t>((bytes[i] - low) * 255 / (high - low));
 }
 
-std::int32_t Beauty_EyeWindowFits(std::int32_t x, std::int32_t y, std::int32_t size, std::int32_t width,
-                                  std::int32_t height, std::int32_t level) {
-  if (level < 1)
+std::int32_t Beauty_EyeDiscFits(std::int32_t x, std::int32_t y, std::int32_t radius, std::int32_t width,
+                                std::int32_t height, std::int32_t level) {
+  if (level < 1 || radius < 0)
     return -1;
-  const std::int64_t factor = Beauty_ModuleEntries()->eyeEnlargeRadius(level);
-  const std::int64_t r =
-      (((static_cast<std::int64_t>(size) * factor / 20480 + 1) >> 1) + 1) & ~std::int64_t(1);
+  const std::uint64_t factor = static_cast<std::uint32_t>(Beauty_ModuleEntries()->eyeEnlargeRadius(level));
+  const std::int64_t r = static_cast<std::int64_t>(
+      (((std::uint64_t(std::uint32_t(radius)) * factor / 20480 + 1) >> 1) + 1) & ~std::uint64_t(1));
   const std::int64_t cx = (static_cast<std::int64_t>(x) + 1) & ~std::int64_t(3);
   const std::int64_t cy = static_cast<std::int64_t>(y) & ~std::int64_t(1);
   return cx - r >= 0 && cy - r >= 0 && cx + r < width && cy + r < height ? 0 : -1;

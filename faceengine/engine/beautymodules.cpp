@@ -3,14 +3,21 @@
 #include <atomic>
 
 #include "faceengine/analysis/faceanalysis.h"
-#include "faceengine/eyesmouth/eyesmouthretouch.h"
+#include "faceengine/eyes/eyefeatures.h"
+#include "faceengine/lips/colourblend.h"
+#include "faceengine/lips/lipliner.h"
+#include "faceengine/lips/lipmask.h"
+#include "faceengine/lips/lipsharpening.h"
+#include "faceengine/lips/teethwhitening.h"
+#include "faceengine/shape/shaperetouch.h"
+#include "faceengine/skin/blush.h"
 #include "faceengine/skin/skinretouch.h"
 
 namespace {
 
 const BeautyModuleEntries kBuiltin = {
     &Beauty_RunFaceAnalysis,    &Beauty_PrepareFace,
-    &Beauty_PrepareFaceRegions, &Beauty_CachedEyeWindows,
+    &Beauty_PrepareFaceRegions, &Beauty_CachedEyeDiscs,
     &Beauty_AddCatchlight,      &Beauty_ApplyEyeshadow,
     &Beauty_ApplyLipliner,      &Beauty_ApplyMascara,
     &Beauty_WhitenTeeth,        &Beauty_RemoveBlemishes,
@@ -23,7 +30,7 @@ const BeautyModuleEntries kBuiltin = {
     &Beauty_EyeEnlargeRadius,   &Beauty_EnlargeEyePlanar,
     &Beauty_EnlargeEyePacked,   &Beauty_EnlargeEyeSemiPlanar,
     &Beauty_ReduceShine,        &Beauty_EnhanceEyes,
-    &Beauty_CheekSkinColour,    &Beauty_BuildCheekMasks,
+    &Beauty_ApplyBlush,
 };
 
 std::atomic<const BeautyModuleEntries *> g_installed{nullptr};

@@ -15,10 +15,10 @@ struct BeautyModuleEntries {
                               BeautyFaceWork *record);
   FaceEngineStatus (*prepareFaceRegions)(BeautyLibrary *library, BeautyFaceWork *records, std::int32_t count,
                                          std::uint32_t workToImageX, std::uint32_t workToImageY);
-  // Non-zero when the cache entry holds usable eye geometry: both eye windows and the face width they
+  // Non-zero when the cache entry holds usable eye geometry: both iris circles and the face width they
   // are given at.
-  std::int32_t (*cachedEyeWindows)(const BeautyFaceCacheRecord *entry, BeautyRect *windows,
-                                   std::int32_t *referenceWidth);
+  std::int32_t (*cachedEyeDiscs)(const BeautyFaceCacheRecord *entry, BeautyEyeDisc *discs,
+                                 std::int32_t *referenceWidth);
 
   // The features that are single operations of the library.
   FaceEngineStatus (*addCatchlight)(BeautyLibrary *library);
@@ -34,14 +34,14 @@ struct BeautyModuleEntries {
   // Stages of the driver's own steps.
   FaceEngineStatus (*buildLipMask)(BeautyLibrary *library, BeautyFaceWork *record, BeautyLipPointSet *set,
                                    BeautyImage *mask);
-  FaceEngineStatus (*blendColourInMask)(BeautyLibrary *library, BeautyImage *image, const BeautyImage *mask,
-                                        const std::uint8_t *luma, const std::uint8_t *cb,
-                                        const std::uint8_t *cr, const BeautyRect *region);
+  FaceEngineStatus (*blendColourInMask)(BeautyImage *image, const BeautyRect *rect, const std::uint8_t *ty,
+                                        const std::uint8_t *tcb, const std::uint8_t *tcr,
+                                        const std::uint8_t *mask, std::int32_t maskWidth);
   FaceEngineStatus (*extractLipRegionGray)(BeautyLibrary *library, const BeautyRect *region,
                                            std::int32_t scale, BeautyImage *gray);
-  FaceEngineStatus (*sharpenLips)(BeautyLibrary *library, BeautyImage *image, const BeautyImage *grayLips,
-                                  const BeautyImage *crop, std::uint8_t *const *tables,
-                                  const BeautyRect *region, std::int32_t strength);
+  FaceEngineStatus (*sharpenLips)(BeautyImage *image, const BeautyImage *blurred, const BeautyRect *rect,
+                                  const std::uint8_t *ty, const std::uint8_t *tcb, const std::uint8_t *tcr,
+                                  const std::uint8_t *mask, std::int32_t mw, std::int32_t mh, std::int32_t d);
   FaceEngineStatus (*decodeTemplate)(BeautyLibrary *library, std::int32_t set, std::int32_t index,
                                      BeautyImage *gray);
   FaceEngineStatus (*eyelinerCurves)(BeautyLibrary *library, BeautyFaceWork *record);
@@ -55,19 +55,17 @@ struct BeautyModuleEntries {
                                      const BeautyRect *eyeBox, std::int32_t angle, std::int32_t level);
   // The eye-enlargement radius factor of a level (Q16).
   std::int32_t (*eyeEnlargeRadius)(std::int32_t level);
-  FaceEngineStatus (*enlargeEyePlanar)(FaceAllocator *allocator, BeautyImage *image, const BeautyRect *window,
+  FaceEngineStatus (*enlargeEyePlanar)(FaceAllocator *allocator, BeautyImage *image, const BeautyEyeDisc *eye,
                                        std::int32_t level);
-  FaceEngineStatus (*enlargeEyePacked)(FaceAllocator *allocator, BeautyImage *image, const BeautyRect *window,
+  FaceEngineStatus (*enlargeEyePacked)(FaceAllocator *allocator, BeautyImage *image, const BeautyEyeDisc *eye,
                                        std::int32_t level);
-  FaceEngineStatus (*enlargeEyeSemiPlanar)(FaceAllocator *allocator, BeautyImage *image,
-                                           const BeautyRect *window, std::int32_t level);
+  FaceEngineStatus (*enlargeEyeSemiPlanar)(FaceAllocator *allocator, BeautyImage *image, const BeautyEyeDisc *eye,
+                                           std::int32_t level);
   // Shine removal as a whole: detection, strength mask and correction of every face.
   FaceEngineStatus (*reduceShine)(BeautyLibrary *library);
   FaceEngineStatus (*enhanceEyes)(BeautyLibrary *library, const BeautyRect *eyeBox);
-  FaceEngineStatus (*estimateSkinColour)(BeautyLibrary *library, BeautyFaceWork *record,
-                                         std::int32_t *statistics, BeautyRect *cheekRegion);
-  // Builds the cheek mask of every admitted record on the scaled copy and sets cheekMaskBuilt.
-  FaceEngineStatus (*buildCheekMasks)(BeautyLibrary *library, BeautyImage *grayWork);
+  // Blush on the cheeks of every admitted record.
+  FaceEngineStatus (*applyBlush)(BeautyLibrary *library);
 };
 
 // The table in force: the modules' own operations unless another was installed.

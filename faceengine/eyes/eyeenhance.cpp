@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "faceengine/eyes/eyecolourpasses.h"
 #include "faceengine/eyes/eyefeatures.h"
 #include "faceengine/kit/boxfilter.h"
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/kit/regionimage.h"
+#include "faceengine/lips/lipsharpening.h"
 
 namespace {
 
@@ -123,6 +123,7 @@ FaceEngineStatus Beauty_EnhanceEyes(BeautyLibrary *library, const BeautyRect *bo
   }
   const std::int32_t d = 219 + (rw * 80) / static_cast<std::int32_t>(std::max(b.region.image.width, b.region.image.height)) -
                          (level * 70) / 255;
-  return Beauty_EyeDetailPass(&library->bound.region.image, &buffers.smooth, &region, buffers.tables[0],
-                              buffers.tables[1], buffers.tables[2], &buffers.mask, d);
+  // The lips' sharpening pass with the eyes' curves and soft mask.
+  return Beauty_SharpenLips(&library->bound.region.image, &buffers.smooth, &region, buffers.tables[0],
+                            buffers.tables[1], buffers.tables[2], buffers.mask.planes[0].data, sw, sh, d);
 }

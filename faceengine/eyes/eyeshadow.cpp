@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "faceengine/eyes/eyecolourpasses.h"
 #include "faceengine/eyes/eyefeatures.h"
 #include "faceengine/eyes/eyestatus.h"
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/kit/mathtables.h"
+#include "faceengine/lips/colourblend.h"
 
 namespace {
 
@@ -203,7 +203,8 @@ FaceEngineStatus shadeFace(BeautyLibrary *library, BeautyFaceWork &face, BeautyE
       continue;
     }
     const int k = layer % 3;
-    status = Beauty_EyeColourBlend(image, &rect, tables[3 * k], tables[3 * k + 1], tables[3 * k + 2], &canvas);
+    status = Beauty_BlendColourInMask(image, &rect, tables[3 * k], tables[3 * k + 1], tables[3 * k + 2],
+                                      canvas.planes[0].data, static_cast<std::int32_t>(canvas.width));
     result.add(status);
     // The stamp stays within its box: clearing it (and the samples the blend reads beside it) leaves
     // the canvas empty for the next layer.

@@ -7,6 +7,7 @@
 #include <QComboBox>
 
 #include "panels/base/fieldcontrols.h"
+#include "panels/base/lookcombokeys.h"
 #include "widgets/slidercommits.h"
 #include "widgets/sliderwrapper.h"
 #include "widgets/spinboxwrapper.h"
@@ -41,6 +42,13 @@ void FieldBindings::addChoice(QComboBox *combo, int VTLParams::*field, bool VTLP
   m_rows.push_back(row);
 }
 
+void FieldBindings::addLook(QComboBox *combo, LutKey VTLParams::*field, bool VTLParams::*onSwitch) {
+  Row row{Kind::Look, field};
+  row.onSwitch = onSwitch;
+  row.combo = combo;
+  m_rows.push_back(row);
+}
+
 int FieldBindings::shownLevel(const Row &row, const VTLParams &block) {
   if (const auto *whole = std::get_if<int VTLParams::*>(&row.field))
     return block.**whole;
@@ -71,6 +79,10 @@ void FieldBindings::fill(VTLParams &block) const {
         selector = std::clamp(selector, row.lowest, row.highest);
       break;
     }
+    case Kind::Look:
+      if (written)
+        fillLook(row, block);
+      break;
     }
   }
 }
@@ -89,6 +101,9 @@ void FieldBindings::load(const VTLParams &block) const {
       row.combo->setCurrentIndex(
           std::clamp(block.*std::get<int VTLParams::*>(row.field), row.lowest, row.highest) - row.offset);
       break;
+    case Kind::Look:
+      loadLook(row, block);
+      break;
     }
   }
 }
@@ -105,9 +120,26 @@ void FieldBindings::noticeChanges(QObject *context, SliderCommits &commits, cons
       commits.watch(row.spin, commit);
       break;
     case Kind::Choice:
+    case Kind::Look:
       QObject::connect(row.combo, QOverload<int>::of(&QComboBox::currentIndexChanged), context,
                        [notice] { notice(false); });
       break;
     }
+  }
+}
+
+void FieldBindings::fillLook(const Row &row, VTLParams &block) {
+  LutKey &key = block.*std::get<LutKey VTLParams::*>(row.field);
+  key = chosenLookKey(row.combo, key);
+}
+
+void FieldBindings::loadLook(const Row &row, const VTLParams &block) {
+  showLookKey(row.combo, block.*std::get<LutKey VTLParams::*>(row.field));
+}
+
+void FieldBindings::copyFields(const VTLParams &from, VTLParams &to) const {
+  for (const Row &row : m_rows) {
+    const ParamField &field = paramField(row.field);
+    field.setValue(to, field.value(from));
   }
 }

@@ -33,14 +33,19 @@ public:
   // A combo for a selector stored as the entry plus `offset`, held to lowest..highest.
   void addChoice(QComboBox *combo, int VTLParams::*field, bool VTLParams::*onSwitch, int lowest, int highest,
                  Hold hold, int offset = 0);
+  // A combo of looks for a look key. A switched-off look keeps its key, so that switching it on again
+  // brings the same look back.
+  void addLook(QComboBox *combo, LutKey VTLParams::*field, bool VTLParams::*onSwitch);
 
   void fill(VTLParams &block) const;
   void load(const VTLParams &block) const;
+  // Copies the bound fields, switches included, from one block to another, leaving the others.
+  void copyFields(const VTLParams &from, VTLParams &to) const;
   // Switches and choices tell of a change at once, levels through the panel's commits.
   void noticeChanges(QObject *context, SliderCommits &commits, const Notice &notice) const;
 
 private:
-  enum class Kind { Switch, Level, Choice };
+  enum class Kind { Switch, Level, Choice, Look };
   struct Row {
     Kind kind;
     ParamMember field;
@@ -58,6 +63,8 @@ private:
 
   // The level as the slider shows it.
   static int shownLevel(const Row &row, const VTLParams &block);
+  static void fillLook(const Row &row, VTLParams &block);
+  static void loadLook(const Row &row, const VTLParams &block);
 
   std::vector<Row> m_rows;
 };

@@ -87,7 +87,13 @@ TEST_F(BeautifyWindowTest, ThePortraitsFaceIsListedAndAFaceClickZoomsToIt) {
 TEST_F(BeautifyWindowTest, SkinAndEyeSettingsAreOneUndoStepEachAndInfraredChangesThePreview) {
   TestWindow *window = showWindow({portrait()});
   const SharedVtlImage image = window->openFileManager()->openImages().first();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return image->loadStatus() == CORRECTED && image->platform(); }, 15000));
+  // Edit only once the window has taken the photo up (shown, its history active, its panels loaded
+  // from it): before that an undo would not reach the panels.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return image->loadStatus() == CORRECTED && image->platform() && image->visibilityStatus() == VISIBLE;
+      },
+      15000));
   SkinWidget *skin = window->ui()->skinWidget;
   EyesWidget *eyes = window->ui()->eyesWidget;
   QUndoStack *stack = image->undoStack();
@@ -108,21 +114,28 @@ TEST_F(BeautifyWindowTest, SkinAndEyeSettingsAreOneUndoStepEachAndInfraredChange
   // The window hands the step to the photo's history through the event loop.
   EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 1; }, 3000));
   EXPECT_TRUE(layer(image).skinToneCorrectionOn);
-  // A double-click gives the full default strength, one more step; the corrected preview changes:
-  // infrared removal acts on the photo at once.
-  QTest::mouseDClick(skin->findChild<SliderWrapper *>(QStringLiteral("infraredSlider")), Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 2; }, 3000));
+  // The slider's lowest strength is a step; a double-click gives the full default strength back, one
+  // more step; the corrected preview changes: infrared removal acts on the photo at once.
+  auto *slider = skin->findChild<SliderWrapper *>(QStringLiteral("infraredSlider"));
+  QTest::keyClick(slider, Qt::Key_Home);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 2; }, 5000));
+  EXPECT_FLOAT_EQ(layer(image).skinToneScale, slider->minimum() / 100.0f);
+  QTest::mouseDClick(slider, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 3; }, 5000));
   EXPECT_FLOAT_EQ(layer(image).skinToneScale, 1.0f);
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return image->cachedImage(VtlImage::LOWRES_CORRECTED) != before; }, 15000));
 
   click(eyes, "enhanceCheckBox");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 3; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 4; }, 5000));
   EXPECT_TRUE(layer(image).fbEyeEnhanceOn);
 
   stack->undo();
   EXPECT_FALSE(layer(image).fbEyeEnhanceOn);
   EXPECT_FALSE(eyes->findChild<QCheckBox *>(QStringLiteral("enhanceCheckBox"))->isChecked());
+  stack->undo();
+  EXPECT_FLOAT_EQ(layer(image).skinToneScale, slider->minimum() / 100.0f);
+  EXPECT_EQ(slider->value(), slider->minimum());
   stack->undo();
   stack->undo();
   EXPECT_FALSE(layer(image).skinToneCorrectionOn);

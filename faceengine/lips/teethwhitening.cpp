@@ -1,0 +1,211 @@
+#include "faceengine/lips/teethwhitening.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "faceengine/analysis/beautyfaceanalysis.h"
+#include "faceengine/analysis/mouthanalysis.h"
+#include "faceengine/analysis/mouthregion.h"
+#include "faceengine/kit/boxfilter.h"
+#include "faceengine/kit/fixedpoint.h"
+#include "faceengine/kit/grayrotation.h"
+#include "faceengine/kit/mathtables.h"
+#include "faceengine/kit/rectgeometry.h"
+#include "faceengine/lips/featurestatus.h"
+#include "faceengine/lips/maskedcurves.h"
+#include "faceengine/lips/teethcurves.h"
+
+namespace {
+
+const BeautyFaceAnalysis *cacheEntry(const BeautyLibrary *library, std::int32_t id) {
+  if (!library->cache)
+    return nullptr;
+  const auto *entries = reinterpret_cast<const BeautyFaceAnalysis *>(library->cache);
+  for (std::int32_t i = 0; i < library->cacheCount; ++i)
+    if (entries[i].faceId == id)
+      return &entries[i];
+  return nullptr;
+}
+
+bool hasBox(const BeautyRect &r) {
+  return r.width != 0 && r.height != 0;
+}
+
+bool lies(const BeautyRect &r, std::int64_t w, std::int64_t h) {
+  return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x + std::int64_t(r.width) <= w &&
+         r.y + std::int64_t(r.height) <= h;
+}
+
+bool overlaps(const BeautyRect &a, const BeautyRect &b) {
+  return std::max(a.x, b.x) <= std::min(a.x + a.width, b.x + b.width) &&
+         std::max(a.y, b.y) <= std::min(a.y + a.height, b.y + b.height);
+}
+
+// The face and its eye boxes in photo pixels, or false when they do not lie in the photo.
+bool faceInPhoto(const BeautyLibrary *library, const BeautyFaceWork &record, BeautyFace *scaled) {
+  const BeautyBoundState &b = library->bound;
+  *scaled = record.face;
+  const std::int32_t fx = static_cast<std::int32_t>(b.workToImageX),
+                     fy = static_cast<std::int32_t>(b.workToImageY);
+  Beauty_ScaleRect(&record.face.rect, &scaled->rect, fx, fy);
+  Beauty_ScaleRect(&record.face.eyeBox1, &scaled->eyeBox1, fx, fy);
+  Beauty_ScaleRect(&record.face.eyeBox2, &scaled->eyeBox2, fx, fy);
+  const std::int64_t w = b.imageWidth, h = b.imageHeight;
+  if (!lies(scaled->rect, w, h))
+    return false;
+  for (const BeautyRect *eye : {&scaled->eyeBox1, &scaled->eyeBox2})
+    if (hasBox(*eye) && (!lies(*eye, w, h) || !overlaps(*eye, scaled->rect)))
+      return false;
+  return true;
+}
+
+bool mouthQualifies(const BeautyMouthAnalysis &m) {
+  return m.done == 1 && m.upperLip && m.lowerLip && m.mouthLine && m.leftCorner < m.rightCorner;
+}
+
+std::int32_t percent(std::int32_t q16) {
+  return static_cast<std::int32_t>((std::abs(static_cast<std::int64_t>(q16)) * 100 + 32768) >> 16);
+}
+
+// The opening of the upright mouth at 1 / step, turned back to the photo's angle: a new buffer of its
+// bounding size from the allocator. 97 when no opening is found.
+FaceEngineStatus turnedOpening(BeautyLibrary *library, const BeautyFace &face, const BeautyMouthGrid &grid,
+                               const BeautyMouthAnalysis &mouth, std::uint8_t **turned, std::int32_t *tw,
+                               std::int32_t *th) {
+  FaceAllocator *allocator = library->allocator;
+  const std::int32_t mw = grid.size[0], mh = grid.size[1];
+  auto *opening = static_cast<std::uint8_t *>(
+      Beauty_Alloc(allocator, Beauty_AllocSize(std::uint64_t(mw), std::uint64_t(mh))));
+  if (!opening)
+    return FaceStatus_OutOfMemory;
+  std::uint8_t *luma = nullptr, *chroma = nullptr;
+  FaceEngineStatus status =
+      Beauty_AnalyseMouthRegion(&library->allocator, &library->bound.region.image, grid.centre, grid.size,
+                                grid.angle, grid.step, &luma, &chroma);
+  if (status == FaceStatus_Ok) {
+    const std::int32_t faceWidth =
+        static_cast<std::int32_t>(Beauty_RoundShift(std::int64_t(face.rect.width) * 1024 / grid.step, 10));
+    status = Beauty_FindMouthOpening(&library->allocator, &faceWidth, grid.size, luma, chroma, &mouth,
+                                     opening, nullptr, nullptr);
+  }
+  Beauty_Free(allocator, luma);
+  Beauty_Free(allocator, chroma);
+  if (status == FaceStatus_Ok)
+    status = Beauty_RotateGrayBuffer(allocator, opening, mw, mh, -grid.angle, turned, tw, th);
+  Beauty_Free(allocator, opening);
+  return status;
+}
+
+// The soft opening mask at 1 / step around the turned opening placed at (x, y); its origin in mask cells.
+FaceEngineStatus openingMask(BeautyLibrary *library, const std::uint8_t *turned, std::int32_t tw,
+                             std::int32_t th, std::int32_t x, std::int32_t y, std::int32_t step,
+                             BeautyImage *mask, BeautyPoint *origin) {
+  const std::int32_t e =
+      static_cast<std::int32_t>(Beauty_RoundShift(std::int64_t(std::max(tw, th)) * 1024 / 18, 10));
+  const std::int32_t r = std::max(5, e) | 1;
+  const std::int32_t limitW = static_cast<std::int32_t>(library->bound.imageWidth) / step;
+  const std::int32_t limitH = static_cast<std::int32_t>(library->bound.imageHeight) / step;
+  origin->x = std::max(0, x - 2 * r);
+  origin->y = std::max(0, y - 2 * r);
+  const std::int32_t width = std::min(limitW - origin->x, tw + 4 * r);
+  const std::int32_t height = std::min(limitH - origin->y, th + 4 * r);
+  if (width <= 0 || height <= 0)
+    return FaceStatus_NothingFound;
+  FaceEngineStatus status = Beauty_ImageAllocGray(library->allocator, mask, static_cast<std::uint32_t>(width),
+                                                  static_cast<std::uint32_t>(height));
+  if (status != FaceStatus_Ok)
+    return status;
+  std::uint8_t *data = mask->planes[0].data;
+  std::memset(data, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  // The turned opening may be a cell or two larger than the region checked; what leaves the mask is cut.
+  for (std::int32_t i = 0; i < th; ++i) {
+    const std::int32_t row = y - origin->y + i;
+    if (row < 0 || row >= height)
+      continue;
+    for (std::int32_t j = 0; j < tw; ++j) {
+      const std::int32_t column = x - origin->x + j;
+      if (column >= 0 && column < width && turned[static_cast<std::ptrdiff_t>(i) * tw + j])
+        data[static_cast<std::ptrdiff_t>(row) * width + column] = 255;
+    }
+  }
+  status = Beauty_BoxFilterRepeat(library->allocator, mask, r, 4);
+  if (status != FaceStatus_Ok)
+    return status;
+  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::int32_t top = *std::max_element(data, data + n);
+  if (top > 0)
+    for (std::size_t i = 0; i < n; ++i)
+      data[i] = static_cast<std::uint8_t>(data[i] * 255 / top);
+  return FaceStatus_Ok;
+}
+
+FaceEngineStatus whitenFace(BeautyLibrary *library, const BeautyFaceWork &record) {
+  BeautyFace face;
+  if (!record.active || !hasBox(record.face.eyeBox1) || !hasBox(record.face.eyeBox2) ||
+      !faceInPhoto(library, record, &face))
+    return FaceStatus_NothingFound;
+  const BeautyFaceAnalysis *entry = cacheEntry(library, record.face.id);
+  if (!entry || !mouthQualifies(entry->mouth))
+    return FaceStatus_NothingFound;
+  const std::int32_t width = static_cast<std::int32_t>(library->bound.imageWidth);
+  const std::int32_t height = static_cast<std::int32_t>(library->bound.imageHeight);
+  BeautyMouthGrid grid;
+  if (!Beauty_MouthGridOfFace(face, width, height, &grid) || grid.size[0] < 1 || grid.size[1] < 1)
+    return FaceStatus_NothingFound;
+  const std::int32_t b = grid.step, cx = grid.centre[0], cy = grid.centre[1];
+
+  // The turned mouth region must lie in the photo.
+  const int k = Beauty_FiveDegreeIndex(grid.angle);
+  const std::int64_t c = percent(Beauty_CosQ16[k]), s = percent(Beauty_SinQ16[k]);
+  const std::int64_t a = grid.size[0] * c + grid.size[1] * s, bb = grid.size[0] * s + grid.size[1] * c;
+  const std::int64_t x0 = cx - a / 200, y0 = cy - bb / 200;
+  if (x0 < 0 || (a / 100 + x0 - 1) * b >= width || y0 < 0 || (bb / 100 + y0 - 1) * b >= height)
+    return FaceStatus_NothingFound;
+
+  std::uint8_t *turned = nullptr;
+  std::int32_t tw = 0, th = 0;
+  FaceEngineStatus status = turnedOpening(library, face, grid, entry->mouth, &turned, &tw, &th);
+  if (status != FaceStatus_Ok)
+    return status;
+  BeautyImage mask{};
+  BeautyPoint origin{};
+  status = openingMask(library, turned, tw, th, cx - tw / 2, cy - th / 2, b, &mask, &origin);
+  Beauty_Free(library->allocator, turned);
+  if (status == FaceStatus_Ok) {
+    const std::int32_t strength = library->config.teethLevel * 16;
+    std::int16_t d[3][256];
+    const std::uint8_t *curves[3] = {Beauty_TeethLumaCurve, Beauty_TeethCbCurve, Beauty_TeethCrCurve};
+    for (int p = 0; p < 3; ++p)
+      for (int i = 0; i < 256; ++i)
+        d[p][i] = static_cast<std::int16_t>((curves[p][i] * strength + i * (4096 - strength)) / 4096 - i);
+    const BeautyRect rect = {origin.x * b, origin.y * b,
+                             std::min(static_cast<std::int32_t>(mask.width) * b, width - origin.x * b),
+                             std::min(static_cast<std::int32_t>(mask.height) * b, height - origin.y * b)};
+    const BeautyMaskGrid maskGrid = {mask.planes[0].data,
+                                     static_cast<std::int32_t>(mask.width),
+                                     static_cast<std::int32_t>(mask.height),
+                                     Beauty_MaskShift(static_cast<std::uint32_t>(b)),
+                                     rect.x,
+                                     rect.y};
+    status = Beauty_ApplyCurvesInMask(&library->bound.region.image, rect, d[0], d[1], d[2], maskGrid, false);
+  }
+  Beauty_ImageFree(library->allocator, &mask);
+  return status;
+}
+
+} // namespace
+
+FaceEngineStatus Beauty_WhitenTeeth(BeautyLibrary *library) {
+  if (!library || library->config.teethLevel == 0 || library->workCount <= 0 || !library->work)
+    return FaceStatus_NothingFound;
+  BeautyRowLayout probe;
+  if (!Beauty_ImageIsValid(&library->bound.region.image))
+    return FaceStatus_BadArgument;
+  if (!Beauty_RowLayout(library->bound.region.image, 0, &probe))
+    return FaceStatus_Unsupported;
+  BeautyFeatureStatus status;
+  for (std::int32_t i = 0; i < library->workCount; ++i)
+    status.add(whitenFace(library, library->work[i]));
+  return status.code;
+}

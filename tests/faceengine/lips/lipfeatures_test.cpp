@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "faceengine/engine/beautydriver.h"
+#include "faceengine/engine/beautylibrary.h"
+#include "tests/faceengine/lips/lipfixture.h"
+
+namespace {
+
+MouthScene mouth(double cx, double cy, double opening = 0.05) {
+  MouthScene s;
+  s.cx = cx, s.cy = cy, s.opening = opening, s.eyeDistance = 120;
+  return s;
+}
+
+// The driver's feature sequence with only the features the test switches on.
+struct DriverRun {
+  DriverRun(BeautyPixelFormat format, const std::vector<MouthScene> &scenes, std::uint32_t width = 400,
+            std::uint32_t height = 300)
+      : photo(format, width, height, paintScenes(scenes)), rig(&photo.image, scenes), before(photo.bytes) {
+    rig.library.result = Beauty_ResultCreate(&rig.allocator.base);
+  }
+  ~DriverRun() { Beauty_ResultDestroy(rig.library.result); }
+  std::int32_t run(std::int32_t code) {
+    Beauty_RunFeatureSequence(&rig.library, nullptr, 0);
+    return rig.library.result->codes[code];
+  }
+  LipPhoto photo;
+  LipRig rig;
+  std::vector<std::uint8_t> before;
+};
+
+constexpr std::int32_t kLipstick = 11, kLipSharpening = 14;
+
+TEST(Lipstick, MovesTheLipsTowardTheColourAndLeavesTeethAndSkin) {
+  for (BeautyPixelFormat format : {BeautyFormat_Planar420, BeautyFormat_Planar444, BeautyFormat_CbYCrY}) {
+    const MouthScene s = mouth(200, 150);
+    DriverRun d(format, {s});
+    d.rig.library.config.lipstickLevel = 200;
+    d.rig.library.config.lipstickColour[0] = 70;
+    d.rig.library.config.lipstickColour[1] = 150;
+    d.rig.library.config.lipstickColour[2] = 230;
+    ASSERT_EQ(d.run(kLipstick), FaceStatus_Ok) << std::hex << format;
+    for (VTL_POINT p : {s.at(0, -0.1), s.at(0, 0.11), s.at(0.5, -0.07)}) {
+      const Colour c = d.photo.at(p.x, p.y);
+      EXPECT_GT(c.cr, s.lip.cr + 12) << std::hex << format << " lip at " << p.x << "," << p.y;
+      EXPECT_GT(c.cb, s.lip.cb + 8) << std::hex << format;
+      EXPECT_LT(c.y, s.lip.y - 5) << std::hex << format;
+    }
+    const Colour teeth = d.photo.at(s.at(0, 0).x, s.at(0, 0).y);
+    EXPECT_LE(std::abs(teeth.cr - s.teeth.cr), 6) << std::hex << format << " teeth";
+    for (VTL_POINT p : {s.at(0, -0.3), s.at(0, 0.33), s.at(1.35, 0)}) {
+      const Colour c = d.photo.at(p.x, p.y);
+      EXPECT_EQ(c.cr, s.skin.cr) << std::hex << format << " skin at " << p.x << "," << p.y;
+      EXPECT_EQ(c.y, s.skin.y) << std::hex << format;
+    }
+    EXPECT_TRUE(d.photo.sameOutside(d.before, lipRect(d.rig, 0))) << std::hex << format;
+  }
+}
+
+// One rule for the face statuses: 97 while no face is usable, 0 once one is done, the first failure.
+TEST(LipFeatures, StatusesFollowTheFaces) {
+  struct Case {
+    const char *name;
+    BeautyPixelFormat format;
+    bool firstUsable, secondUsable;
+    std::int32_t lipstick, sharpening;
+  };
+  const Case cases[] = {
+      {"both faces", BeautyFormat_Planar420, true, true, 0, 0},
+      {"only the second", BeautyFormat_Planar420, false, true, 0, 0},
+      {"no usable face", BeautyFormat_Planar420, false, false, 97, 97},
+      {"a format without a rule", BeautyFormat_SemiPlanar420Swapped, true, true, -6, -6},
+  };
+  for (const Case &c : cases) {
+    DriverRun d(c.format, {mouth(100, 150), mouth(300, 150)});
+    d.rig.library.config.lipstickLevel = 150;
+    d.rig.library.config.lipSharpenLevel = 150;
+    d.rig.library.config.lipSharpenType = 3;
+    if (!c.firstUsable)
+      d.rig.work[0].face.eyeBox1.width = 0;
+    if (!c.secondUsable)
+      d.rig.work[1].landmarkCount = 0;
+    Beauty_RunFeatureSequence(&d.rig.library, nullptr, 0);
+    EXPECT_EQ(d.rig.library.result->codes[kLipstick], c.lipstick) << c.name;
+    EXPECT_EQ(d.rig.library.result->codes[kLipSharpening], c.sharpening) << c.name;
+    if (!c.firstUsable) {
+      EXPECT_TRUE(d.photo.sameOutside(d.before, lipRect(d.rig, 1)))
+          << c.name << ": the skipped face is as it was";
+    }
+    EXPECT_EQ(d.rig.allocator.live, 1) << c.name << ": only the result object";
+    EXPECT_EQ(d.rig.allocator.damaged, 0) << c.name;
+  }
+}
+
+double lumaSpread(const LipPhoto &photo, const MouthScene &s) {
+  double sum = 0, squares = 0;
+  int n = 0;
+  for (double u = -0.4; u <= 0.4; u += 0.05)
+    for (double v : {-0.1, -0.09, 0.1, 0.11}) {
+      const VTL_POINT p = s.at(u, v);
+      const double y = photo.at(p.x, p.y).y;
+      sum += y, squares += y * y, ++n;
+    }
+  return squares / n - (sum / n) * (sum / n);
+}
+
+TEST(LipSharpening, BringsOutTheLipTextureOnlyOnTheLips) {
+  for (BeautyPixelFormat format : {BeautyFormat_Planar420, BeautyFormat_YCbYCr, BeautyFormat_SemiPlanar420}) {
+    MouthScene s = mouth(200, 150);
+    s.lipTexture = 6;
+    DriverRun d(format, {s});
+    d.rig.library.config.lipSharpenLevel = 255;
+    d.rig.library.config.lipSharpenType = 3;
+    const double spread = lumaSpread(d.photo, s);
+    ASSERT_EQ(d.run(kLipSharpening), FaceStatus_Ok) << std::hex << format;
+    EXPECT_GT(lumaSpread(d.photo, s), 2 * spread) << std::hex << format;
+    for (VTL_POINT p : {s.at(0, -0.1), s.at(0.3, 0.11)}) {
+      EXPECT_EQ(d.photo.at(p.x, p.y).cr, s.lip.cr) << std::hex << format << " chroma stays";
+      EXPECT_EQ(d.photo.at(p.x, p.y).cb, s.lip.cb) << std::hex << format;
+    }
+    const VTL_POINT skin = s.at(0, -0.3);
+    EXPECT_EQ(d.photo.at(skin.x, skin.y).y, s.skin.y) << std::hex << format;
+    EXPECT_TRUE(d.photo.sameOutside(d.before, lipRect(d.rig, 0))) << std::hex << format;
+  }
+}
+
+// A type whose blur window is 1 leaves nothing to sharpen against: the photo stays as it is.
+TEST(LipSharpening, ARegionBelowTheBlurWindowChangesNothing) {
+  MouthScene s = mouth(200, 150);
+  s.eyeDistance = 60;
+  s.lipTexture = 6;
+  DriverRun d(BeautyFormat_Planar420, {s});
+  d.rig.library.config.lipSharpenLevel = 255;
+  d.rig.library.config.lipSharpenType = 1;
+  EXPECT_EQ(d.run(kLipSharpening), FaceStatus_Ok);
+  EXPECT_EQ(d.photo.bytes, d.before);
+  EXPECT_EQ(d.rig.library.config.lipSharpenType, 1);
+}
+
+} // namespace

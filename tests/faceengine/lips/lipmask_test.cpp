@@ -1,0 +1,154 @@
+#include "faceengine/lips/lipmask.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/faceengine/lips/lipfixture.h"
+
+namespace {
+
+struct MaskRun {
+  explicit MaskRun(const std::vector<MouthScene> &scenes, std::uint32_t width = 400,
+                   std::uint32_t height = 300)
+      : photo(BeautyFormat_Planar420, width, height, paintScenes(scenes)), rig(&photo.image, scenes) {
+    Beauty_InitLipLandmarkList(&rig.allocator.base, &set);
+  }
+  ~MaskRun() {
+    Beauty_ImageFree(&rig.allocator.base, &mask);
+    Beauty_FreeImagePair(&rig.allocator.base, &set);
+  }
+  FaceEngineStatus build(std::int32_t face = 0) {
+    Beauty_ImageFree(&rig.allocator.base, &mask);
+    return Beauty_BuildLipMask(&rig.library, &rig.work[std::size_t(face)], &set, &mask);
+  }
+  // The mask value over a photo pixel.
+  std::int32_t over(VTL_POINT p) const {
+    const std::uint32_t f = photo.image.width / mask.width;
+    return mask.planes[0].data[(std::uint32_t(p.y) / f) * mask.width + std::uint32_t(p.x) / f];
+  }
+  LipPhoto photo;
+  LipRig rig;
+  BeautyLipPointSet set{};
+  BeautyImage mask{};
+};
+
+MouthScene mouth(double cx, double cy, double angle, double opening, double eyeDistance = 120) {
+  MouthScene s;
+  s.cx = cx, s.cy = cy, s.angle = angle, s.opening = opening, s.eyeDistance = eyeDistance;
+  return s;
+}
+
+TEST(LipLandmarkList, HoldsTheOuterLipIndicesAndFailsWithoutMemory) {
+  GuardAllocator allocator;
+  BeautyLipPointSet set;
+  ASSERT_EQ(Beauty_InitLipLandmarkList(&allocator.base, &set), FaceStatus_Ok);
+  ASSERT_EQ(set.indexCount, 12);
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(set.indices[i], 32 + i);
+  Beauty_FreeImagePair(&allocator.base, &set);
+  EXPECT_EQ(set.points, nullptr);
+  allocator.failAt = allocator.allocations + 1;
+  EXPECT_EQ(Beauty_InitLipLandmarkList(&allocator.base, &set), FaceStatus_OutOfMemory);
+  Beauty_FreeImagePair(&allocator.base, &set);
+  EXPECT_EQ(allocator.live, 0);
+}
+
+TEST(LipMask, KnotsGetDistinctKeysInOrder) {
+  struct Case {
+    const char *name;
+    std::vector<VTL_POINT> points;
+    std::int32_t byX;
+    std::vector<std::int64_t> keys, values;
+  };
+  const Case cases[] = {
+      {"by x, already ordered", {{1, 10}, {4, 11}, {9, 12}}, 1, {1, 4, 9}, {10, 11, 12}},
+      {"by y, reversed", {{5, 30}, {6, 20}, {7, 10}}, 0, {10, 20, 30}, {7, 6, 5}},
+      {"a later equal key moves one on", {{3, 1}, {3, 2}, {8, 3}}, 1, {3, 4, 8}, {1, 2, 3}},
+      {"a moved key meets the next one", {{3, 1}, {3, 2}, {4, 3}}, 1, {3, 4, 5}, {1, 2, 3}},
+  };
+  for (const Case &c : cases) {
+    std::int64_t keys[8] = {}, values[8] = {};
+    const std::int32_t n = std::int32_t(c.points.size());
+    EXPECT_EQ(Beauty_PrepareSplineKnots(c.points.data(), keys, values, c.byX, n), n) << c.name;
+    EXPECT_EQ(std::vector<std::int64_t>(keys + 1, keys + 1 + n), c.keys) << c.name;
+    EXPECT_EQ(std::vector<std::int64_t>(values + 1, values + 1 + n), c.values) << c.name;
+  }
+}
+
+TEST(LipMask, ScaleFollowsThePhotoAndTheLipSize) {
+  struct Case {
+    std::uint32_t width, height;
+    double lipWidth;
+    std::uint32_t scale;
+  };
+  const Case cases[] = {{1000, 800, 90, 1}, {1000, 800, 150, 2}, {1000, 800, 240, 4}, {4000, 3000, 90, 2}};
+  for (const Case &c : cases) {
+    MouthScene s = mouth(c.width / 2.0, c.height / 2.0, 0, 0.05, c.lipWidth / 0.84);
+    MaskRun run({s}, c.width, c.height);
+    ASSERT_EQ(run.build(), FaceStatus_Ok) << c.lipWidth;
+    EXPECT_EQ(run.mask.width, c.width / c.scale) << c.width << " " << c.lipWidth;
+    EXPECT_EQ(run.mask.height, c.height / c.scale) << c.width << " " << c.lipWidth;
+  }
+}
+
+// Upright, turned on either side and upside down, open and closed: the mask covers both lips, leaves
+// the opening and the skin around the mouth empty.
+TEST(LipMask, CoversTheLipsInEveryOrientation) {
+  for (double angle : {0.0, 90.0, 180.0, 270.0, 12.0})
+    for (double opening : {0.0, 0.05}) {
+      const MouthScene s = mouth(200, 150, angle, opening);
+      MaskRun run({s});
+      ASSERT_EQ(run.build(), FaceStatus_Ok) << angle;
+      const std::string name = std::to_string(angle) + (opening > 0 ? " open" : " closed");
+      EXPECT_GE(run.over(s.at(0, -0.1)), 200) << "upper lip " << name;
+      EXPECT_GE(run.over(s.at(0, 0.11)), 200) << "lower lip " << name;
+      EXPECT_GE(run.over(s.at(-0.6, 0.064)), 150) << "lower lip towards a corner " << name;
+      EXPECT_EQ(run.over(s.at(0, -0.3)), 0) << "skin above " << name;
+      EXPECT_EQ(run.over(s.at(0, 0.32)), 0) << "skin below " << name;
+      EXPECT_EQ(run.over(s.at(1.4, 0)), 0) << "skin beside " << name;
+      if (opening > 0) {
+        EXPECT_LE(run.over(s.at(0, 0)), 60) << "opening " << name;
+      } else {
+        EXPECT_GE(run.over(s.at(0, 0)), 250) << "closed mouth line " << name;
+      }
+    }
+}
+
+// A mouth cut by the photo's edges (landmarks past every side): the mask stays inside its buffer.
+TEST(LipMask, LinesAndRunsStayInsideTheMaskAtThePhotoEdges) {
+  for (const MouthScene &s : {mouth(10, 150, 0, 0.05), mouth(390, 150, 0, 0.05), mouth(200, 3, 90, 0.05),
+                              mouth(200, 297, 270, 0.05), mouth(2, 2, 45, 0)}) {
+    MaskRun run({s});
+    EXPECT_EQ(run.build(), FaceStatus_Ok);
+    // Nothing is drawn far from the mouth (a line off the mask would wrap into another row).
+    const std::uint32_t f = run.photo.image.width / run.mask.width;
+    std::int32_t far = 0;
+    for (std::uint32_t y = 0; y < run.mask.height; ++y)
+      for (std::uint32_t x = 0; x < run.mask.width; ++x)
+        if (run.mask.planes[0].data[y * run.mask.width + x] != 0 &&
+            std::hypot(double(x * f) - s.cx, double(y * f) - s.cy) > 0.6 * s.eyeDistance)
+          ++far;
+    EXPECT_EQ(far, 0) << s.cx << "," << s.cy;
+    Beauty_ImageFree(&run.rig.allocator.base, &run.mask);
+    EXPECT_EQ(run.rig.allocator.damaged, 0) << s.cx << "," << s.cy;
+  }
+}
+
+TEST(LipMask, MemoryFailuresPassOnAndLeaveOnlyTheMask) {
+  const MouthScene s = mouth(200, 150, 0, 0.05);
+  for (std::uint32_t step = 1; step <= 6; ++step) {
+    MaskRun run({s});
+    run.rig.allocator.failAt = run.rig.allocator.allocations + step;
+    const FaceEngineStatus status = run.build();
+    EXPECT_TRUE(status == FaceStatus_Ok || status == FaceStatus_OutOfMemory) << step;
+    if (step == 1) {
+      EXPECT_EQ(status, FaceStatus_OutOfMemory);
+    }
+    Beauty_ImageFree(&run.rig.allocator.base, &run.mask);
+    EXPECT_EQ(run.rig.allocator.live, 1) << "only the landmark list is left, step " << step;
+  }
+}
+
+} // namespace
