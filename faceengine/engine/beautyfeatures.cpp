@@ -3,7 +3,7 @@
 
 #include "faceengine/engine/beautydriver.h"
 #include "faceengine/engine/facegeometry.h"
-#include "faceengine/eyesmouth/eyesmouthretouch.h"
+#include "faceengine/eyes/eyefeatures.h"
 #include "faceengine/kit/grayrotation.h"
 #include "faceengine/kit/imagecopy.h"
 #include "faceengine/lips/colourblend.h"
@@ -158,45 +158,46 @@ std::int32_t lipSharpening(const Step &s) {
 
 std::int32_t eyeliner(const Step &s) {
   const BeautyConfigState &c = s.library->config;
-  bool eligible = false;
-  for (std::int32_t i = 0; i < s.admitted; ++i)
-    eligible = eligible || Beauty_FaceEligible(s.record(i));
-  if (!eligible)
-    return FaceStatus_NothingFound;
   const std::int32_t index = std::clamp(c.eyelinerType - 1, 0, 5);
-  BeautyImage first{}, second{};
-  BeautyFaceCodes codes(FaceStatus_Ok);
-  FaceEngineStatus status = s.modules->decodeTemplate(s.library, 0, index, &first);
-  if (status == FaceStatus_Ok)
-    status = s.modules->decodeTemplate(s.library, 0, index, &second);
-  if (status == FaceStatus_Ok)
-    Beauty_MirrorMaskHorizontally(&second);
-  codes.add(status);
-  static const std::int32_t kEye1[6] = {12, 13, 14, 15, 16, 17};
-  static const std::int32_t kEye2[6] = {18, 19, 20, 21, 22, 23};
-  const std::int32_t w = static_cast<std::int32_t>(s.library->bound.imageWidth);
-  const std::int32_t h = static_cast<std::int32_t>(s.library->bound.imageHeight);
-  for (std::int32_t i = 0; status == FaceStatus_Ok && i < s.admitted; ++i) {
+  // The style's template for the first eye, and mirrored for the second.
+  BeautyEyeTemplate eyes[2] = {};
+  BeautyFaceCodes codes(FaceStatus_NothingFound);
+  for (int e = 0; e < 2; ++e) {
+    FaceEngineStatus status = s.modules->decodeTemplate(s.library, BeautyTemplates_Eyeliner, index, &eyes[e].mask);
+    if (status == FaceStatus_Ok && e == 1)
+      status = Beauty_MirrorMaskHorizontally(&eyes[e].mask);
+    if (status == FaceStatus_Ok)
+      status = Beauty_BuildLashMesh(s.allocator(), &eyes[e], e == 1);
+    if (status != FaceStatus_Ok)
+      codes.add(status);
+  }
+  for (std::int32_t i = 0; i < s.admitted; ++i) {
     BeautyFaceWork &r = s.record(i);
     if (!Beauty_FaceEligible(r))
       continue;
     FaceEngineStatus face = s.modules->eyelinerCurves(s.library, &r);
-    BeautyRect box;
     std::int32_t luma = 0;
+    // Both lines darken toward half the darkest tones of the first eye; a face whose first eye gives
+    // no such tone (its mesh outside the photo) is left as it is.
     if (face == FaceStatus_Ok) {
-      Beauty_LandmarkBoundingBox(w, h, kEye1, 6, r.landmarks, &box);
-      face = s.modules->regionLumaPercentile(s.library, s.image, &box, 4, &luma);
+      BeautyRect box;
+      Beauty_LandmarkBoundingBox(static_cast<std::int32_t>(s.library->bound.imageWidth),
+                                 static_cast<std::int32_t>(s.library->bound.imageHeight), Beauty_EyeMeshContour(false),
+                                 31, r.landmarks, &box);
+      face = box.width > 0 && box.height > 0
+                 ? s.modules->regionLumaPercentile(s.library, s.image, &box, 4, &luma)
+                 : static_cast<FaceEngineStatus>(FaceStatus_NothingFound);
     }
-    if (face == FaceStatus_Ok)
-      face = s.modules->eyeMakeupStage(s.library, s.image, &first, &r, luma / 2, c.eyelinerLevel);
     if (face == FaceStatus_Ok) {
-      Beauty_LandmarkBoundingBox(w, h, kEye2, 6, r.landmarks, &box);
-      face = s.modules->eyeMakeupStage(s.library, s.image, &second, &r, luma / 2, c.eyelinerLevel);
+      BeautyFaceCodes stamps(FaceStatus_NothingFound);
+      for (const BeautyEyeTemplate &eye : eyes)
+        stamps.add(s.modules->eyeMakeupStage(s.library, s.image, &eye, &r, luma >> 1, c.eyelinerLevel));
+      face = stamps.code;
     }
     codes.add(face);
   }
-  Beauty_ImageFree(s.allocator(), &first);
-  Beauty_ImageFree(s.allocator(), &second);
+  for (BeautyEyeTemplate &eye : eyes)
+    Beauty_FreeEyeWorkImages(s.allocator(), &eye);
   return codes.code;
 }
 
@@ -204,12 +205,10 @@ std::int32_t eyeCircles(const Step &s, const BeautyFace *faces, std::int32_t cou
   if (s.admitted == 0)
     return FaceStatus_NothingFound;
   BeautyImage eyeTemplate{};
-  const FaceEngineStatus decoded = s.modules->decodeTemplate(s.library, 1, 0, &eyeTemplate);
-  BeautyFaceCodes codes(decoded);
-  if (decoded != FaceStatus_Ok) {
-    codes.failed = true;
-    return codes.code;
-  }
+  const FaceEngineStatus decoded = s.modules->decodeTemplate(s.library, BeautyTemplates_EyeCircles, 0, &eyeTemplate);
+  if (decoded != FaceStatus_Ok)
+    return decoded;
+  BeautyFaceCodes codes(FaceStatus_NothingFound);
   for (std::int32_t i = 0; i < count; ++i) {
     const BeautyFace &face = faces[i];
     if (face.eyeBox1.width == 0 || face.eyeBox2.width == 0)
@@ -228,7 +227,7 @@ std::int32_t eyeCircles(const Step &s, const BeautyFace *faces, std::int32_t cou
         view.width = static_cast<std::uint32_t>(rw);
         view.height = static_cast<std::uint32_t>(rh);
         view.planes[0] = {rw, rotated};
-        status = s.modules->eyeCircleStage(s.library, &view, box, s.library->config.eyeCirclesLevel);
+        status = s.modules->eyeCircleStage(s.library, &view, box, angle, s.library->config.eyeCirclesLevel);
       }
       Beauty_Free(s.allocator(), rotated);
       codes.add(status);
@@ -322,18 +321,18 @@ std::int32_t deflash(const Step &s) {
 }
 
 std::int32_t eyeEnhancement(const Step &s) {
-  std::int32_t code = FaceStatus_NothingFound;
+  BeautyFaceCodes codes(FaceStatus_NothingFound);
   for (std::int32_t i = 0; i < s.admitted; ++i) {
     const BeautyFaceWork &r = s.record(i);
     if (!r.active || !hasBox(r.face.eyeBox1) || !hasBox(r.face.eyeBox2))
       continue;
     for (const BeautyRect *box : {&r.face.eyeBox1, &r.face.eyeBox2}) {
-      code = s.modules->enhanceEyes(s.library, box);
-      if (code != FaceStatus_Ok && code != FaceStatus_NothingFound)
-        return code;
+      codes.add(s.modules->enhanceEyes(s.library, box));
+      if (codes.failed)
+        return codes.code;
     }
   }
-  return code;
+  return codes.code;
 }
 
 // Blush paints every face's cheeks itself; its module makes and frees its own maps.

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "faceengine/analysis/faceanalysis.h"
-#include "faceengine/eyesmouth/eyesmouthretouch.h"
+#include "faceengine/eyes/eyefeatures.h"
 #include "faceengine/lips/colourblend.h"
 #include "faceengine/lips/lipliner.h"
 #include "faceengine/lips/lipmask.h"

@@ -49,10 +49,10 @@ struct BeautyModuleEntries {
                                            const BeautyRect *rect, std::int32_t percentile,
                                            std::int32_t *value);
   FaceEngineStatus (*eyeMakeupStage)(BeautyLibrary *library, BeautyImage *image,
-                                     const BeautyImage *eyeTemplate, BeautyFaceWork *record,
+                                     const BeautyEyeTemplate *eyeTemplate, BeautyFaceWork *record,
                                      std::int32_t luma, std::int32_t level);
   FaceEngineStatus (*eyeCircleStage)(BeautyLibrary *library, const BeautyImage *rotatedTemplate,
-                                     const BeautyRect *eyeBox, std::int32_t level);
+                                     const BeautyRect *eyeBox, std::int32_t angle, std::int32_t level);
   // The eye-enlargement radius factor of a level (Q16).
   std::int32_t (*eyeEnlargeRadius)(std::int32_t level);
   FaceEngineStatus (*enlargeEyePlanar)(FaceAllocator *allocator, BeautyImage *image, const BeautyEyeDisc *eye,

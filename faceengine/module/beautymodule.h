@@ -281,3 +281,25 @@ struct BeautyLipPointSet {
   std::uint8_t indices[16];
   std::int32_t indexCount;
 };
+
+// The eye template sets built into the program, by the number the template decoder takes.
+enum : std::int32_t {
+  BeautyTemplates_Eyeliner = 0,
+  BeautyTemplates_EyeCircles = 1,
+  BeautyTemplates_Lashes = 2,
+  BeautyTemplates_Eyeshadow = 3,
+  BeautyTemplates_Catchlight = 4,
+};
+
+// One eye template prepared for one eye: its mask, its reference points (a 250-point array in template
+// pixels, the same indices as a face's landmarks) and the mesh over those points: a contour of landmark
+// indices and triangles of positions into the contour. Any part may be absent; stamping a record
+// without all of them does nothing.
+struct BeautyEyeTemplate {
+  BeautyImage mask;
+  VTL_POINT *points;
+  std::uint8_t *contour;
+  std::uint8_t contourCount;
+  std::int32_t *triangles;
+  std::uint8_t triangleCount;
+};

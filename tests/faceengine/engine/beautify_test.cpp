@@ -103,10 +103,10 @@ const BeautyModuleEntries kRecording = {
     [](BeautyLibrary *, const BeautyImage *, const BeautyRect *, std::int32_t, std::int32_t *) {
       return answer("percentile");
     },
-    [](BeautyLibrary *, BeautyImage *, const BeautyImage *, BeautyFaceWork *, std::int32_t, std::int32_t) {
+    [](BeautyLibrary *, BeautyImage *, const BeautyEyeTemplate *, BeautyFaceWork *, std::int32_t, std::int32_t) {
       return answer("eyeMakeup");
     },
-    [](BeautyLibrary *, const BeautyImage *, const BeautyRect *, std::int32_t) {
+    [](BeautyLibrary *, const BeautyImage *, const BeautyRect *, std::int32_t, std::int32_t) {
       return answer("eyeCircle");
     },
     [](std::int32_t) { return std::int32_t(40960); },
@@ -242,9 +242,10 @@ TEST_F(BeautifyTest, TheSeventeenFeaturesRunInTheirFixedOrder) {
   EXPECT_EQ(recorder.analyses, 1);
   std::vector<std::string> features;
   const std::vector<std::string> first = {
-      "catchlight", "eyeshadow",         "lipMask",    "lipliner",   "lipMask",     "eyelinerTemplate",
-      "mascara",    "eyeCircleTemplate", "eyeDiscs",   "teeth",      "reduceShine", "enhanceEyes",
-      "blemishes",  "smoothing",         "toning",     "blush",      "slimming"};
+      "catchlight",  "eyeshadow",         "lipMask",   "lipliner", "lipMask",     "eyelinerTemplate",
+      "eyelinerTemplate", "eyelinerCurves", "mascara", "eyeCircleTemplate", "eyeDiscs", "teeth",
+      "reduceShine", "enhanceEyes",       "blemishes", "smoothing", "toning",      "blush",
+      "slimming"};
   for (const std::string &call : recorder.calls)
     if (call != "analysis" && call != "prepare" && call != "regions")
       features.push_back(call);
@@ -367,6 +368,40 @@ TEST_F(BeautifyTest, EyelinerAndEyeCirclesReportAFailedFaceStage) {
   process(picture.image, faces, BeautyFeature_EyeCircles, codes);
   EXPECT_EQ(codes[15], FaceStatus_OutOfMemory) << "the first face's second eye failed";
   EXPECT_EQ(recorder.count("eyeCircle"), 4);
+}
+
+TEST_F(BeautifyTest, EyeEnhancementReportsASucceededEyeWhateverTheLastEyeGives) {
+  const std::vector<VTL_FACE> faces = {faceWithEyes(1, {100, 150}, {200, 150}),
+                                       faceWithEyes(2, {400, 150}, {500, 150})};
+  const RuleCase cases[] = {
+      {"all eyes done", {0, 0, 0, 0}, 0},
+      {"the last eye does not fit", {0, 0, 0, 97}, 0},
+      {"no eye fits", {97, 97, 97, 97}, 97},
+      {"a failure ends the step", {0, -3, 0, 0}, -3},
+  };
+  for (const RuleCase &c : cases) {
+    recorder = Recorder{};
+    recorder.queued["enhanceEyes"] = c.perFace;
+    TestPicture picture(640, 480);
+    std::int32_t codes[17];
+    process(picture.image, faces, BeautyFeature_EyeEnhancement, codes);
+    EXPECT_EQ(codes[1], c.code) << c.name;
+  }
+}
+
+TEST_F(BeautifyTest, EyelinerAndEyeCirclesHaveNothingToDoWhenNoEyeCouldBeWorked) {
+  const std::vector<VTL_FACE> faces = {faceWithEyes(1, {100, 150}, {200, 150})};
+  TestPicture picture(640, 480);
+  std::int32_t codes[17];
+  recorder.fixed = {{"eyeCircleTemplate", 0}, {"eyeCircle", 97}};
+  process(picture.image, faces, BeautyFeature_EyeCircles, codes);
+  EXPECT_EQ(codes[15], FaceStatus_NothingFound);
+  // A face without landmarks gives the eyeliner no eye corners to draw along.
+  recorder = Recorder{};
+  recorder.fixed = {{"eyelinerTemplate", 0}, {"eyelinerCurves", 97}, {"percentile", 0}, {"eyeMakeup", 0}};
+  process(picture.image, faces, BeautyFeature_Eyeliner, codes);
+  EXPECT_EQ(codes[12], FaceStatus_NothingFound);
+  EXPECT_EQ(recorder.count("eyeMakeup"), 0);
 }
 
 TEST_F(BeautifyTest, AFaceWhoseEyeDiscDoesNotFitIsSkippedAndTheOthersAreEnlarged) {
