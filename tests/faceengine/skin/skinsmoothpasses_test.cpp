@@ -130,6 +130,10 @@ TEST(SkinSmoothPassPaths, VectorPathsGiveThePlainLoopsBytesOnRandomBands) {
       weight[i] = next(3) == 0 ? special[next(10)] : std::uint8_t(next(129));
       target[i] = next(6) == 0 ? std::uint8_t(next(2) * 255) : std::uint8_t(next(256));
     }
+    // Runs of weight 0 (skin left alone) in both rows, wide enough to cover whole vector groups.
+    if (round % 3 == 0)
+      for (std::int32_t i = 0; i < columns / 2; ++i)
+        weight[std::size_t(i)] = weight[std::size_t(columns + i)] = 0;
     for (const Layout &layout : layouts) {
       const std::int32_t stride = samples * layout.step + 8;
       std::vector<std::uint8_t> original(std::size_t(stride) * std::size_t(rows));
