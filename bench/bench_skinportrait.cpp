@@ -157,8 +157,35 @@ void BM_SmoothingWithBlemishes(benchmark::State &state) {
 }
 BENCHMARK(BM_SmoothingWithBlemishes)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(4)->UseRealTime();
 
+// Which of the five features change pixels of the portrait when each runs alone, as counters (1 or 0).
+void countActingFeatures(benchmark::State &state) {
+  const RealPortrait &p = portrait();
+  Retoucher r(p);
+  if (!p.problem.empty() || !r.problem.empty())
+    return;
+  const FaceBeautyConfig all = everySkinFeature();
+  const std::pair<const char *, std::int32_t FaceBeautyConfig::*> features[] = {
+      {"smoothing", &FaceBeautyConfig::smoothLevel},
+      {"blemishes", &FaceBeautyConfig::blemishLevel},
+      {"shine", &FaceBeautyConfig::deflashLevel},
+      {"toning", &FaceBeautyConfig::toningLevel},
+      {"blush", &FaceBeautyConfig::blushLevel}};
+  for (const auto &[name, level] : features) {
+    FaceBeautyConfig one = all;
+    for (const auto &other : features)
+      one.*other.second = 0;
+    one.*level = all.*level;
+    std::copy(p.pixels.begin(), p.pixels.end(), r.pixels.begin());
+    for (std::int32_t i = 0; i < r.count; ++i)
+      FaceEngine_Beautify(r.engine, &r.picture, &r.faces[i], 1, &one);
+    state.counters[name] = r.pixels == p.pixels ? 0 : 1;
+  }
+}
+
 void BM_EverySkinFeature(benchmark::State &state) {
   retouch(state, everySkinFeature());
+  if (state.thread_index() == 0)
+    countActingFeatures(state);
 }
 BENCHMARK(BM_EverySkinFeature)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(4)->UseRealTime();
 
