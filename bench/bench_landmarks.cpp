@@ -6,7 +6,8 @@
 //
 //   bench_landmarks [--photos DIR] [--faces] [benchmark options]
 //
-// --faces prints every matched face: both boxes and its error.
+// --faces prints every matched face: both boxes, its error, dlib's eye centres and the analysis' irises.
+// The --photos folder and astronaut are the photos the analysis was tuned on; the others are held out.
 //
 // Per face found by both (boxes matched by overlap): the mean distance of the two eye centres and the two
 // mouth corners from dlib's, in inter-ocular distances of dlib's eye centres (each the mean of its six eye
@@ -123,6 +124,14 @@ std::string predictorPath() {
   return std::system(command.c_str()) == 0 ? unpacked.string() : std::string();
 }
 
+// One matched face's iris error against dlib's eye centres (-1 when the analysis found no irises), its
+// landmark error (-1 without landmarks) and whether its photo is one the analysis was tuned on.
+struct IrisRecord {
+  double error;
+  double landmarkError;
+  bool tuned;
+};
+
 struct DlibFace {
   Box box;
   Point eyes[2];
@@ -180,7 +189,8 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
   std::string worstPhoto;
   double worst = -1;
   int withoutLandmarks = 0;
-  std::vector<double> irisErrors;
+  std::vector<IrisRecord> irises;
+  int matchedFaces = 0, mouths = 0;
   std::printf("%-32s %5s %5s %7s %9s %9s %6s %9s %9s\n", "photo", "ours", "dlib", "matched", "mean", "worst",
               "irises", "iris mean", "iris worst");
   for (const std::string &path : photoPaths(extraFolder)) {
@@ -190,9 +200,10 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
       std::printf("%-32s cannot be read: %s\n", fs::path(path).filename().c_str(), error.c_str());
       continue;
     }
+    const bool tuned = path == kAstronaut || (!extraFolder.empty() && fs::path(path).parent_path() == fs::path(extraFolder));
     const std::vector<DlibFace> theirs = dlibFaces(path, detector, predictor);
     std::vector<bool> used(theirs.size(), false);
-    int matched = 0, irises = 0;
+    int matched = 0, irisCount = 0;
     double photoSum = 0, photoWorst = 0, irisSum = 0, irisWorst = 0;
     for (const ReportedFace &face : report.faces) {
       const Box ours{double(face.box[0]), double(face.box[1]), double(face.box[2]), double(face.box[3])};
@@ -208,41 +219,52 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
       if (best < 0)
         continue;
       used[static_cast<std::size_t>(best)] = true;
+      ++matchedFaces;
       const DlibFace &d = theirs[static_cast<std::size_t>(best)];
       const double interocular = distance(d.eyes[0], d.eyes[1]);
-      if (face.analysed && face.analysis.irisesFound && interocular > 0) {
+      if (interocular <= 0)
+        continue;
+      // The landmark error of the face; -1 when it has no landmarks.
+      double landmarkError = -1;
+      if (face.landmarks.size() >= 62) {
+        std::vector<Point> points;
+        for (const VTL_POINT &p : face.landmarks)
+          points.push_back({double(p.x), double(p.y)});
+        const double sum = pairDistance(meanOf(points, 12, 6), meanOf(points, 18, 6), d.eyes[0], d.eyes[1]) +
+                           pairDistance(points[32], points[38], d.corners[0], d.corners[1]);
+        landmarkError = sum / 4 / interocular;
+      }
+      if (eachFace)
+        std::printf("  face %d,%d %dx%d  dlib %.0f,%.0f %.0fx%.0f  error %.4f  dlib eyes %.0f,%.0f %.0f,%.0f\n",
+                    face.box[0], face.box[1], face.box[2], face.box[3], d.box.x, d.box.y, d.box.w, d.box.h,
+                    landmarkError, d.eyes[0].x, d.eyes[0].y, d.eyes[1].x, d.eyes[1].y);
+      if (face.analysed && face.analysis.irisesFound) {
         const VTL_POINT c1 = face.analysis.eyes[0].centre, c2 = face.analysis.eyes[1].centre;
         const double e =
             pairDistance({double(c1.x), double(c1.y)}, {double(c2.x), double(c2.y)}, d.eyes[0], d.eyes[1]) / 2 /
             interocular;
         if (eachFace)
-          std::printf("  face %d,%d %dx%d  iris error %.4f\n", face.box[0], face.box[1], face.box[2],
-                      face.box[3], e);
-        irisErrors.push_back(e);
+          std::printf("    irises %d,%d r %d  %d,%d r %d  iris error %.4f\n", c1.x, c1.y,
+                      face.analysis.eyes[0].radius, c2.x, c2.y, face.analysis.eyes[1].radius, e);
+        irises.push_back({e, landmarkError, tuned});
         irisSum += e;
         irisWorst = std::max(irisWorst, e);
-        ++irises;
+        ++irisCount;
+      } else {
+        irises.push_back({-1, landmarkError, tuned});
+        if (eachFace)
+          std::printf("    no irises\n");
       }
-      if (face.landmarks.size() < 62) {
+      mouths += face.analysed && face.analysis.mouthFound ? 1 : 0;
+      if (landmarkError < 0) {
         ++withoutLandmarks;
         continue;
       }
-      std::vector<Point> points;
-      for (const VTL_POINT &p : face.landmarks)
-        points.push_back({double(p.x), double(p.y)});
-      if (interocular <= 0)
-        continue;
-      const double sum = pairDistance(meanOf(points, 12, 6), meanOf(points, 18, 6), d.eyes[0], d.eyes[1]) +
-                         pairDistance(points[32], points[38], d.corners[0], d.corners[1]);
-      const double e = sum / 4 / interocular;
-      if (eachFace)
-        std::printf("  face %d,%d %dx%d  dlib %.0f,%.0f %.0fx%.0f  error %.4f\n", face.box[0], face.box[1],
-                    face.box[2], face.box[3], d.box.x, d.box.y, d.box.w, d.box.h, e);
-      errors.push_back(e);
-      photoSum += e;
-      photoWorst = std::max(photoWorst, e);
-      if (e > worst) {
-        worst = e;
+      errors.push_back(landmarkError);
+      photoSum += landmarkError;
+      photoWorst = std::max(photoWorst, landmarkError);
+      if (landmarkError > worst) {
+        worst = landmarkError;
         worstPhoto = fs::path(path).filename().string();
       }
       ++matched;
@@ -253,8 +275,8 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
       std::printf(" %9.4f %9.4f", photoSum / matched, photoWorst);
     else
       std::printf(" %9s %9s", "-", "-");
-    if (irises > 0)
-      std::printf(" %6d %9.4f %9.4f\n", irises, irisSum / irises, irisWorst);
+    if (irisCount > 0)
+      std::printf(" %6d %9.4f %9.4f\n", irisCount, irisSum / irisCount, irisWorst);
     else
       std::printf(" %6d %9s %9s\n", 0, "-", "-");
   }
@@ -269,17 +291,37 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
     std::printf(
         "error in inter-ocular distances: mean %.4f (goal <= 0.06), worst %.4f on %s (goal <= 0.15)\n", mean,
         worst, worstPhoto.c_str());
-  if (!irisErrors.empty()) {
-    double irisMean = 0;
-    const std::size_t within =
-        static_cast<std::size_t>(std::count_if(irisErrors.begin(), irisErrors.end(), [](double e) { return e <= 0.10; }));
-    for (double e : irisErrors)
-      irisMean += e;
-    irisMean /= static_cast<double>(irisErrors.size());
-    std::printf("iris centres of %zu faces in inter-ocular distances: mean %.4f, worst %.4f, %zu within the "
-                "goal of 0.10\n",
-                irisErrors.size(), irisMean, *std::max_element(irisErrors.begin(), irisErrors.end()), within);
-  }
+  // The iris figures by set, and apart for the faces whose landmarks are good, since the eye boxes the
+  // analysis searches come from the landmarks.
+  auto irisLine = [&](const char *name, auto keep) {
+    std::vector<double> e;
+    int faces = 0;
+    for (const IrisRecord &r : irises) {
+      if (!keep(r))
+        continue;
+      ++faces;
+      if (r.error >= 0)
+        e.push_back(r.error);
+    }
+    if (e.empty()) {
+      std::printf("iris centres, %-34s none of %d matched faces\n", name, faces);
+      return;
+    }
+    double sum = 0;
+    for (double v : e)
+      sum += v;
+    const long within = std::count_if(e.begin(), e.end(), [](double v) { return v <= 0.10; });
+    std::printf("iris centres, %-34s %3zu of %3d matched faces: mean %.4f, worst %.4f, %ld within 0.10\n", name,
+                e.size(), faces, sum / static_cast<double>(e.size()), *std::max_element(e.begin(), e.end()),
+                within);
+  };
+  const auto goodLandmarks = [](const IrisRecord &r) { return r.landmarkError >= 0 && r.landmarkError < 0.08; };
+  std::printf("mouth lines found on %d of %d matched faces\n", mouths, matchedFaces);
+  irisLine("all:", [](const IrisRecord &) { return true; });
+  irisLine("landmark error < 0.08:", goodLandmarks);
+  irisLine("tuned photos:", [](const IrisRecord &r) { return r.tuned; });
+  irisLine("held out:", [](const IrisRecord &r) { return !r.tuned; });
+  irisLine("held out, landmark error < 0.08:", [&](const IrisRecord &r) { return !r.tuned && goodLandmarks(r); });
 }
 
 // One photo's luma at the locator's size and the face blocks the engine hands over, made once.

@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::int32_t kCropWidth = 100;
+// Below this side an eye box holds an iris of about six pixels, too few for the edge traces: the fit
+// then follows noise to a circle anywhere in the box.
+constexpr std::int32_t kSmallestEyeBox = 16;
 
 // The circle of the eye-area crop in image pixels; false when the area's rows cannot be counted (an
 // empty or extremely flat area).
@@ -54,9 +57,12 @@ FaceEngineStatus analyseEye(BeautyEyeJob &job, BeautyImage *area) {
   const BeautyRect box = *job.eyeBox;
   if (box.width <= 0 || box.height <= 0)
     return FaceStatus_BadArgument;
+  const std::int32_t cropRows = Beauty_EyeCropHeight(box.width, box.height);
+  if (cropRows > 0 && (box.width < kSmallestEyeBox || box.height < kSmallestEyeBox))
+    return FaceStatus_NothingFound;
   BeautyImage crop{};
   FaceEngineStatus status = Beauty_ImageAllocGray(
-      allocator, &crop, kCropWidth, static_cast<std::uint32_t>(Beauty_EyeCropHeight(box.width, box.height)));
+      allocator, &crop, kCropWidth, static_cast<std::uint32_t>(cropRows));
   if (status != FaceStatus_Ok)
     return status;
   status = Beauty_FillEyeCrop(job.image, &box, job.angle, &crop);

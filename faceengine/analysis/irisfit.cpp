@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "faceengine/kit/fixedpoint.h"
@@ -95,6 +96,31 @@ FaceEngineStatus traceRight(const Trace &t, std::int32_t x, std::int32_t y, std:
     if (end || values[best] <= threshold)
       return FaceStatus_Ok;
   }
+}
+
+// Whether the circle's inside is darker than the pixels either side of it on its middle rows (the ring
+// out to 8/5 of the radius, rows within half the radius of the centre). The traces of a closed or
+// blurred eye follow lash lines and skin folds to a circle that encloses no dark iris.
+bool darkerThanItsSides(const BeautyImage &area, std::int32_t cx, std::int32_t cy, std::int32_t r) {
+  const std::int32_t n = static_cast<std::int32_t>(area.width), rows = static_cast<std::int32_t>(area.height);
+  const std::int64_t inner = std::int64_t(r) * r, outer = std::int64_t(8 * r) * (8 * r) / 25;
+  const std::int32_t reach = (8 * r + 4) / 5;
+  std::int64_t insideSum = 0, insideCount = 0, besideSum = 0, besideCount = 0;
+  for (std::int32_t y = std::max(0, cy - reach); y <= std::min(rows - 1, cy + reach); ++y) {
+    const std::uint8_t *row = area.planes[0].data + static_cast<std::int64_t>(y) * area.planes[0].stride;
+    const std::int64_t dy = y - cy;
+    for (std::int32_t x = std::max(0, cx - reach); x <= std::min(n - 1, cx + reach); ++x) {
+      const std::int64_t dx = x - cx, d = dx * dx + dy * dy;
+      if (d <= inner) {
+        insideSum += row[x];
+        ++insideCount;
+      } else if (d <= outer && 2 * std::abs(dy) < r) {
+        besideSum += row[x];
+        ++besideCount;
+      }
+    }
+  }
+  return insideCount > 0 && besideCount > 0 && insideSum * besideCount < besideSum * insideCount;
 }
 
 } // namespace
@@ -258,9 +284,12 @@ FaceEngineStatus Beauty_FitIrisCircle(FaceAllocator *allocator, BeautyEyeScan *s
         buffers.points[count++] = {scan->rightBoundary[y], y};
   }
   std::int32_t cx = 0, cy = 0, radius = 0;
-  const bool fitted = count >= 3;
+  bool fitted = count >= 3;
   if (fitted && !Beauty_FitCircleToPoints(buffers.points, count, &cx, &cy, &radius))
     return FaceStatus_NothingFound;
+  // A circle that holds no dark iris is kept as no circle, like too few points.
+  if (fitted && (radius <= 0 || !darkerThanItsSides(*area, cx, cy, radius)))
+    fitted = false;
   scan->circleX = std::clamp(cx, 0, n);
   scan->circleY =
       std::clamp(cy, std::min(scan->leftTop, scan->rightTop), std::max(scan->leftBottom, scan->rightBottom));

@@ -9,7 +9,8 @@
 // squares circle through the boundary points.
 
 // Writes the boundary arrays and rows and the circle (crop pixels) into scan. 0 with a circle; 0 without
-// one (radius untouched) when a trace cannot start or fewer than three points were found; 97 when no
+// one (radius untouched) when a trace cannot start, fewer than three points were found or the fitted
+// circle is not darker inside than beside it; 97 when no
 // edge is found, a trace runs into the crop's side or the points lie on one line; -3 without memory; -4
 // without scan, crop or pixels.
 FaceEngineStatus Beauty_FitIrisCircle(FaceAllocator *allocator, BeautyEyeScan *scan, const BeautyImage *area);

@@ -139,12 +139,23 @@ void eyesFromLandmarks(VTL_FACE &face, bool eyesValid) {
 
 // Landmarks of every face that has blocks, each face on its own: a face the locator could not take, fit
 // or give points for keeps its box and eyes and loses its blocks, and the other faces keep their
-// landmarks. 0 when at least one face got landmarks, else 97.
+// landmarks. 0 when at least one face got landmarks, else 97; -3 (every face without blocks) when the
+// per-face bookkeeping finds no memory.
 FaceEngineStatus locateLandmarks(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
                                  std::int32_t count) {
   const std::int32_t w = static_cast<std::int32_t>(image->width),
                      h = static_cast<std::int32_t>(image->height);
-  bool located[FaceEngineMaxFaces] = {};
+  // Per face: its locator result index (-1 for none), then whether it got landmarks. The list may hold
+  // any number of faces.
+  auto *resultOf = static_cast<std::int32_t *>(
+      Beauty_Alloc(engine->allocator, Beauty_AllocSize(2 * static_cast<std::uint64_t>(count), sizeof(std::int32_t))));
+  if (!resultOf) {
+    for (std::int32_t i = 0; i < count; ++i)
+      FaceEngine_FreeBlocks(engine->allocator, faces[i]);
+    return FaceStatus_OutOfMemory;
+  }
+  std::int32_t *located = resultOf + count;
+  std::fill(located, located + count, 0);
   GrayCopy copy(engine->allocator);
   LandmarkLocator *locator = nullptr;
   if (copy.make(image, 1280) == FaceStatus_Ok) {
@@ -156,7 +167,6 @@ FaceEngineStatus locateLandmarks(FaceEngine *engine, const BeautyImage *image, V
     const std::int32_t toCopy = factorBetween(*image, copy.copy);
     const std::int32_t toImage = factorBetween(copy.copy, *image);
     // The locator numbers its results in the order the faces were taken; a face it refused has none.
-    std::int32_t resultOf[FaceEngineMaxFaces];
     std::int32_t taken = 0;
     for (std::int32_t i = 0; i < count; ++i) {
       resultOf[i] = -1;
@@ -187,7 +197,7 @@ FaceEngineStatus locateLandmarks(FaceEngine *engine, const BeautyImage *image, V
         face.landmarks[k] = scalePoint({points[2 * k], points[2 * k + 1]}, toImage);
       if (n >= 24)
         eyesFromLandmarks(face, FaceEngine_HasValidEyes(face, w, h));
-      located[i] = true;
+      located[i] = 1;
     }
     locator->operations->destroy(locator);
   }
@@ -198,6 +208,7 @@ FaceEngineStatus locateLandmarks(FaceEngine *engine, const BeautyImage *image, V
     else
       FaceEngine_FreeBlocks(engine->allocator, faces[i]);
   }
+  Beauty_Free(engine->allocator, resultOf);
   return any ? FaceStatus_Ok : FaceStatus_NothingFound;
 }
 
@@ -366,8 +377,8 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
 
 FaceEngineStatus FaceEngine_AnalyseFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
                                          std::int32_t count) {
-  if (!engine || !image || !faces || count <= 0 || count > FaceEngineMaxFaces || image->width < 64 ||
-      image->height < 64 || !engine->library)
+  // Any number of faces: the classifier takes them in chunks of its capacity.
+  if (!engine || !image || !faces || count <= 0 || image->width < 64 || image->height < 64 || !engine->library)
     return FaceStatus_BadArgument;
   engine->usageBits |= FaceEngineUsage_AnalyseFaces;
   const std::int32_t w = static_cast<std::int32_t>(image->width),
@@ -388,6 +399,8 @@ FaceEngineStatus FaceEngine_AnalyseFaces(FaceEngine *engine, const BeautyImage *
   // A face without landmarks has lost its blocks and stays as it was found; the faces with landmarks take
   // their key points from them.
   FaceEngineStatus result = locateLandmarks(engine, image, faces, count);
+  if (result == FaceStatus_OutOfMemory)
+    return result;
   for (std::int32_t i = 0; i < count; ++i)
     FaceEngine_CopyKeyPointsFromLandmarks(faces[i]);
 

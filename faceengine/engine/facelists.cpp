@@ -68,7 +68,8 @@ void FaceEngine_FreeBlocks(FaceAllocator *allocator, VTL_FACE &face) {
 
 BeautyFace *FaceEngine_BuildBeautyFaces(FaceAllocator *allocator, const VTL_FACE *faces, std::int32_t count,
                                         std::int32_t width, std::int32_t height) {
-  const std::uint32_t bytes = FaceEngine_ArraySize(count, sizeof(BeautyFace));
+  // The analysis hands over lists of any length.
+  const std::uint32_t bytes = count > 0 ? Beauty_AllocSize(static_cast<std::uint64_t>(count), sizeof(BeautyFace)) : 0;
   if (!faces || bytes == 0)
     return nullptr;
   auto *records = static_cast<BeautyFace *>(Beauty_Alloc(allocator, bytes));

@@ -19,7 +19,7 @@ bool FaceEngine_AllocateBlocks(FaceAllocator *allocator, VTL_FACE &face);
 void FaceEngine_FreeBlocks(FaceAllocator *allocator, VTL_FACE &face);
 
 // The library's face records of a list, from the engine's allocator; null when memory runs out or
-// count is not 1..100. Eye boxes are made inside an image of the given size.
+// count is below 1. Eye boxes are made inside an image of the given size.
 BeautyFace *FaceEngine_BuildBeautyFaces(FaceAllocator *allocator, const VTL_FACE *faces, std::int32_t count,
                                         std::int32_t width, std::int32_t height);
 

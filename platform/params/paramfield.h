@@ -131,6 +131,9 @@ struct ParamField {
   // field without one (switches, colours, look keys, selectors the engine takes as they come).
   double minimum = 0.0;
   double maximum = 0.0;
+  // The top of the whole photo's control where it offers less than the layers do (the built-in looks'
+  // strengths); 0 where it offers the range.
+  double wholePhotoMaximum = 0.0;
   // What setDefaultParams writes; for a group switch, what it derives from the other defaults.
   ParamValue defaultValue;
   // The switch that turns the value on, where it has one of its own (TCC's is TCCOn).

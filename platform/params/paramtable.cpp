@@ -28,6 +28,9 @@ public:
       f.maximum = maximum;
     });
   }
+  Row wholePhotoUpTo(double maximum) const {
+    return with([&](ParamField &f) { f.wholePhotoMaximum = maximum; });
+  }
   Row under(bool P::*group) const {
     return with([&](ParamField &f) { f.group = group; });
   }
@@ -162,6 +165,8 @@ Row notStored(const Row &row) {
 // The face levels are relative to the engine's recommendation (50), the catch light's is absolute.
 constexpr double kLevel = 100.0;
 constexpr double kLookStrength = 200.0;
+// The colour panel offers the built-in looks of the whole photo at no more than their full strength.
+constexpr double kWholePhotoLookStrength = 100.0;
 constexpr double kFinish = 100.0;
 // Colour deltas are added to 8-bit samples (and 256 times to 16-bit ones).
 constexpr double kDelta = 255.0;
@@ -499,6 +504,7 @@ std::vector<ParamField> buildFields() {
           .newer(6, "lutInputSky", ExportForm::LookKey)
           .layer(10, "lutInputSky", ExportForm::LookKey),
       whole("iBuiltinInLutSky", &P::iBuiltinInLutSky, 0, kLookStrength, 50)
+          .wholePhotoUpTo(kWholePhotoLookStrength)
           .file(78)
           .layerFile(21)
           .by(&P::bBuiltinInLutSky)
@@ -525,6 +531,7 @@ std::vector<ParamField> buildFields() {
           .layer(12, "lutInputFoliageGreen", ExportForm::LookKey)
           .ownRule(),
       whole("iBuiltinInLutFoliageGreen", &P::iBuiltinInLutFoliageGreen, 0, kLookStrength, 10)
+          .wholePhotoUpTo(kWholePhotoLookStrength)
           .file(81)
           .layerFile(24)
           .by(&P::bBuiltinInLutFoliage)
@@ -541,6 +548,7 @@ std::vector<ParamField> buildFields() {
           .layer(14, "lutInputFoliageBrown", ExportForm::LookKey)
           .ownRule(),
       whole("iBuiltinInLutFoliageBrown", &P::iBuiltinInLutFoliageBrown, 0, kLookStrength, 10)
+          .wholePhotoUpTo(kWholePhotoLookStrength)
           .file(83)
           .layerFile(26)
           .by(&P::bBuiltinInLutFoliage)

@@ -199,6 +199,31 @@ TEST(EyeAnalysis, RefusesBadInputWithoutTouchingTheEyeRecord) {
   }
 }
 
+TEST(EyeAnalysis, FindsNoIrisInAnEyeBoxTooSmallToHoldOne) {
+  // The same eye drawn to fill boxes of 24 and 10 pixels: upsampled to the 100-column crop, the small
+  // one would still give a circle, but one traced through a handful of pixels.
+  const struct {
+    std::int32_t side;
+    bool found;
+  } cases[] = {{24, true}, {10, false}};
+  for (const auto &c : cases) {
+    CountingAllocator allocator;
+    const DrawnEye eye = {c.side / 2, c.side / 2 + 1, c.side / 5, c.side / 2 - 1, c.side / 6};
+    EyeFixture fixture(0, {60, 40, c.side, c.side}, eye);
+    std::memset(&fixture.result, 0x5A, sizeof fixture.result);
+    const FaceEngineStatus status = fixture.run(allocator.get());
+    if (c.found) {
+      EXPECT_EQ(fixture.result.found, 1) << c.side;
+      EXPECT_GT(fixture.result.radius, 0) << c.side;
+    } else {
+      EXPECT_EQ(status, FaceStatus_NothingFound) << c.side;
+      EXPECT_EQ(fixture.result.found, 0x5A5A5A5A) << c.side;
+    }
+    fixture.releaseScan(allocator.get());
+    EXPECT_EQ(allocator.live(), 0) << c.side;
+  }
+}
+
 TEST(EyeAnalysis, GivesEveryBlockBackWhenMemoryRunsOut) {
   for (std::uint32_t failAt = 1; failAt < 40; ++failAt) {
     CountingAllocator allocator(failAt);

@@ -109,4 +109,36 @@ TEST(IrisFit, FailsWhenATraceRunsIntoTheCropsSide) {
   EXPECT_EQ(allocator.live(), 0);
 }
 
+TEST(IrisFit, KeepsNoCircleThatIsNotDarkerInsideThanBesideIt) {
+  // A dark ring on bright skin: with a dark inside it is an iris; with a bright inside (lashes and folds
+  // around a closed lid) the traces still run round the ring, but there is no iris.
+  const struct {
+    const char *name;
+    std::uint8_t inside;
+    bool circle;
+  } cases[] = {{"dark inside", 40, true}, {"bright inside", 250, false}};
+  for (const auto &c : cases) {
+    CountingAllocator allocator;
+    StripeArea area(60, 0, 0);
+    for (std::int32_t y = 0; y < 60; ++y)
+      for (std::int32_t x = 0; x < 100; ++x) {
+        const std::int32_t d = (x - 50) * (x - 50) + (y - 30) * (y - 30);
+        if (d <= 20 * 20)
+          area.pixels[std::size_t(y) * 100 + x] = d >= 18 * 18 ? 40 : c.inside;
+      }
+    area.scan.bandRow = 30;
+    area.scan.leftSclera = 25;
+    area.scan.rightSclera = 75;
+    EXPECT_EQ(Beauty_FitIrisCircle(allocator.get(), &area.scan, &area.image), FaceStatus_Ok) << c.name;
+    if (c.circle) {
+      EXPECT_NEAR(area.scan.circleX, 50, 2) << c.name;
+      EXPECT_NEAR(area.scan.circleY, 30, 2) << c.name;
+      EXPECT_NEAR(area.scan.circleRadius, 20, 2) << c.name;
+    } else {
+      EXPECT_EQ(area.scan.circleRadius, 0) << c.name;
+    }
+    EXPECT_EQ(allocator.live(), 0) << c.name;
+  }
+}
+
 } // namespace

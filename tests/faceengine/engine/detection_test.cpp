@@ -330,6 +330,28 @@ TEST_F(ScriptedLocatorTest, EyesMoveToTheirEyeContoursCentresNearby) {
   EXPECT_EQ(m_list[1].eye2.y, 200);
 }
 
+// A list longer than the classifier's capacity is analysed whole: every face reaches the locator, keeps
+// its landmarks and is analysed by the library.
+TEST_F(ScriptedLocatorTest, MoreFacesThanTheClassifierHoldsAreAnalysed) {
+  TestPicture picture(1280, 960);
+  const int count = FaceEngineMaxFaces + 3;
+  std::vector<VTL_FACE> faces;
+  for (int i = 0; i < count; ++i) {
+    const std::int32_t x = 60 + (i % 11) * 110, y = 60 + (i / 11) * 90;
+    faces.push_back(faceWithEyes(i + 1, {x, y}, {x + 40, y}));
+  }
+  EXPECT_EQ(FaceEngine_AnalyseFaces(m_engine, &picture.image, faces.data(), count), FaceStatus_Ok);
+  EXPECT_EQ(g_locator.offered.size(), std::size_t(count));
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_NE(faces[i].landmarks, nullptr);
+    EXPECT_EQ(faces[i].applicableFeatures, faces[0].applicableFeatures) << "analysed like the first";
+  }
+  EXPECT_NE(faces[count - 1].applicableFeatures, 0u);
+  for (VTL_FACE &face : faces)
+    FaceEngine_FreeBlocks(m_engine->allocator, face);
+}
+
 // Without any face the locator can take, nothing is located, no face keeps blocks and the analysis
 // goes on with the classification.
 TEST_F(ScriptedLocatorTest, ALocatorThatTakesNoFaceLeavesEveryFaceWithoutBlocks) {
