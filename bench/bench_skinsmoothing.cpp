@@ -8,6 +8,7 @@
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/rectgeometry.h"
 #include "faceengine/skin/skinsmoothing.h"
+#include "faceengine/skin/skinsmoothpasses.h"
 
 // Skin smoothing on a generated 24-megapixel 4:2:0 portrait with two textured skin ellipses and their
 // face records (generated faces until real landmarks drive it), default type at full level.
@@ -123,6 +124,39 @@ BENCHMARK(BM_SmoothSkin24MP)
     ->Threads(1)
     ->Threads(4)
     ->UseRealTime();
+
+// One band of the passes as a 24-megapixel portrait gives them: 1000 processing columns of 6 luma samples,
+// 6 rows, random weights and targets, on a luma plane; the first argument is the pass, the second the
+// path (0 the plain loops, 1 SSE2, 2 AVX2). Time per band.
+void BM_SmoothPassBand(benchmark::State &state) {
+  const auto pass = static_cast<BeautySmoothPass>(state.range(0));
+  const auto path = static_cast<BeautyPassPath>(state.range(1));
+  if (int(path) > int(Beauty_SmoothPassBestPath())) {
+    state.SkipWithError("the processor does not run this path");
+    return;
+  }
+  const std::int32_t columns = 1000, rows = 6, stride = columns * 6;
+  std::vector<std::uint8_t> weight(2 * columns), target(2 * columns), luma(std::size_t(stride) * rows);
+  std::vector<std::int32_t> widths(columns, 6);
+  std::uint32_t seed = 5;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+  for (std::size_t i = 0; i < weight.size(); ++i)
+    weight[i] = std::uint8_t(next() % 129), target[i] = std::uint8_t(next());
+  for (std::uint8_t &v : luma)
+    v = std::uint8_t(next());
+  std::uint8_t low[256], high[256];
+  for (int i = 0; i < 256; ++i)
+    low[i] = std::uint8_t(i / 2), high[i] = std::uint8_t(i * 3 / 4);
+  const BeautySubtleTables tables{low, high, 100};
+  const BeautySmoothBand band{weight.data(), target.data(), luma.data(), columns, rows,
+                              widths.data(), stride,        columns,     1};
+  for (auto _ : state) {
+    Beauty_RunSmoothPass(path, pass, band, &tables, 45);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * stride * rows);
+}
+BENCHMARK(BM_SmoothPassBand)->ArgsProduct({{1, 3}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

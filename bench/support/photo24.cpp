@@ -41,6 +41,37 @@ bool scaledPhoto(const std::string &source, ImageBuffer &image) {
          scaleCubic(PixelView::of(read.full8), kPhotoWidth, kPhotoHeight, image);
 }
 
+// The source cut about its centre to the aspect of width x height, scaled to that size.
+bool croppedPhoto(const std::string &source, int width, int height, ImageBuffer &image) {
+  ImageReadRequest request;
+  request.wantPreview = false;
+  ImageReadResult read;
+  if (!readImageFile(source, request, read))
+    return false;
+  const PixelView whole = PixelView::of(read.full8);
+  int w = whole.width, h = whole.height;
+  if (static_cast<long long>(w) * height > static_cast<long long>(h) * width)
+    w = static_cast<int>(static_cast<long long>(h) * width / height);
+  else
+    h = static_cast<int>(static_cast<long long>(w) * height / width);
+  return w > 0 && h > 0 &&
+         scaleCubic(whole.region((whole.width - w) / 2, (whole.height - h) / 2, w, h), width, height, image);
+}
+
+// A sensor's grain, the same for the same seed, then the JPEG at quality 92.
+bool writeWithGrain(ImageBuffer &image, unsigned seed, const std::string &path) {
+  std::mt19937 random(seed);
+  std::normal_distribution<float> grain(0.0f, 2.5f);
+  for (int y = 0; y < image.height; ++y) {
+    std::uint8_t *row = image.row(y);
+    for (int x = 0; x < image.width * 3; ++x)
+      row[x] = static_cast<std::uint8_t>(std::clamp(row[x] + grain(random) + 0.5f, 0.0f, 255.0f));
+  }
+  JpegEncodeSettings settings;
+  settings.quality = 92;
+  return writeJpegFile(path, PixelView::of(image), settings);
+}
+
 } // namespace
 
 bool write24MpPhoto(const std::string &source, unsigned seed, const std::string &path) {
@@ -50,17 +81,21 @@ bool write24MpPhoto(const std::string &source, unsigned seed, const std::string 
       return false;
     generatedScene(image);
   }
-  // A sensor's grain, the same for the same seed.
-  std::mt19937 random(seed);
-  std::normal_distribution<float> grain(0.0f, 2.5f);
-  for (int y = 0; y < kPhotoHeight; ++y) {
-    std::uint8_t *row = image.row(y);
-    for (int x = 0; x < kPhotoWidth * 3; ++x)
-      row[x] = static_cast<std::uint8_t>(std::clamp(row[x] + grain(random) + 0.5f, 0.0f, 255.0f));
-  }
-  JpegEncodeSettings settings;
-  settings.quality = 92;
-  return writeJpegFile(path, PixelView::of(image), settings);
+  return writeWithGrain(image, seed, path);
+}
+
+bool write24MpPortraitPair(const std::string &left, const std::string &right, unsigned seed,
+                           const std::string &path) {
+  const int half = kPhotoWidth / 2;
+  ImageBuffer sides[2], image;
+  if (!croppedPhoto(left, half, kPhotoHeight, sides[0]) ||
+      !croppedPhoto(right, half, kPhotoHeight, sides[1]) ||
+      !image.allocateImage(kPhotoWidth, kPhotoHeight, 8, 3))
+    return false;
+  for (int y = 0; y < kPhotoHeight; ++y)
+    for (int s = 0; s < 2; ++s)
+      std::copy_n(sides[s].row(y), half * 3, image.row(y) + s * half * 3);
+  return writeWithGrain(image, seed, path);
 }
 
 std::vector<std::string> wallpaperPhotos() {

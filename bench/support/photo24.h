@@ -15,6 +15,11 @@ constexpr int kPhotoHeight = 4000;
 // JPEG cannot be written.
 bool write24MpPhoto(const std::string &source, unsigned seed, const std::string &path);
 
+// Two portraits side by side as one 24 MP JPEG: each cut about its centre to 3:4 and scaled to 3000 x 4000,
+// with the same grain. False when either cannot be read or the JPEG cannot be written.
+bool write24MpPortraitPair(const std::string &left, const std::string &right, unsigned seed,
+                           const std::string &path);
+
 // The largest image of each installed plasma wallpaper, by the wallpaper's name; empty without them.
 std::vector<std::string> wallpaperPhotos();
 

@@ -2,35 +2,13 @@
 
 #include <algorithm>
 
+#include "faceengine/skin/skinsmoothmath.h"
+#include "faceengine/skin/skinsmoothvector.h"
+
 namespace {
 
-// Steps of 1 / (k + 1) over a block of k pixels, so a block never quite reaches the next value; none
-// from 20 pixels up.
-std::int32_t reciprocal(std::int32_t k) {
-  return k >= 0 && k < 20 ? 1024 / (k + 1) : 0;
-}
-
-// round(v / 128), halves away from zero.
-inline std::int32_t round128(std::int32_t v) {
-  return (((v + (v >> 31)) >> 6) + 1) >> 1;
-}
-
-inline std::uint8_t blend(std::int32_t y, std::int32_t target, std::int32_t weight) {
-  return std::uint8_t(y + round128(weight * (target - y)));
-}
-
-// Bilinear accumulators (Q10) of one corner quadruple over a g x r block.
-struct Bilinear {
-  std::int32_t start, columnStep, rowStep, stepChange;
-  Bilinear(std::int32_t v00, std::int32_t v01, std::int32_t v10, std::int32_t v11, std::int32_t g,
-           std::int32_t r) {
-    const std::int32_t cg = reciprocal(g), cr = reciprocal(r);
-    start = v00 * 1024;
-    columnStep = (v01 - v00) * cg;
-    rowStep = (v10 - v00) * cr;
-    stepChange = (cg * (v00 + v11 - v01 - v10) * cr) >> 10;
-  }
-};
+using skinsmooth::Bilinear;
+using skinsmooth::blend;
 
 std::int32_t subtleFlatWeight(std::int32_t p, std::int32_t d, std::int32_t t, const BeautySubtleTables &tb) {
   if (p >= t || p <= tb.low[t])
@@ -63,9 +41,7 @@ void flatBlock(std::uint8_t *luma, const BeautySmoothBand &band, std::int32_t g,
   }
 }
 
-} // namespace
-
-void Beauty_SkinBlendFlat(const BeautySmoothBand &band) {
+void scalarBlendFlat(const BeautySmoothBand &band) {
   std::uint8_t *luma = band.luma;
   for (std::int32_t i = 0; i < band.columns; ++i) {
     const std::int32_t g = band.columnWidths[i];
@@ -75,7 +51,7 @@ void Beauty_SkinBlendFlat(const BeautySmoothBand &band) {
   }
 }
 
-void Beauty_SkinBlendInterior(const BeautySmoothBand &band, std::int32_t threshold) {
+void scalarBlendInterior(const BeautySmoothBand &band, std::int32_t threshold) {
   std::uint8_t *luma = band.luma;
   const std::uint8_t *w = band.weight, *t = band.target;
   const std::uint8_t *wn = w + band.maskStride, *tn = t + band.maskStride;
@@ -101,7 +77,7 @@ void Beauty_SkinBlendInterior(const BeautySmoothBand &band, std::int32_t thresho
   }
 }
 
-void Beauty_SkinSubtleFlat(const BeautySmoothBand &band, const BeautySubtleTables &tables) {
+void scalarSubtleFlat(const BeautySmoothBand &band, const BeautySubtleTables &tables) {
   std::uint8_t *luma = band.luma;
   for (std::int32_t i = 0; i < band.columns; ++i) {
     const std::int32_t g = band.columnWidths[i];
@@ -111,7 +87,7 @@ void Beauty_SkinSubtleFlat(const BeautySmoothBand &band, const BeautySubtleTable
   }
 }
 
-void Beauty_SkinSubtleInterpolated(const BeautySmoothBand &band, const BeautySubtleTables &tables) {
+void scalarSubtleInterpolated(const BeautySmoothBand &band, const BeautySubtleTables &tables) {
   std::uint8_t *luma = band.luma;
   const std::uint8_t *w = band.weight, *t = band.target;
   const std::uint8_t *wn = w + band.maskStride, *tn = t + band.maskStride;
@@ -148,8 +124,8 @@ void Beauty_SkinSubtleInterpolated(const BeautySmoothBand &band, const BeautySub
   }
 }
 
-void Beauty_SkinSubtleThreshold(const BeautySmoothBand &band, const BeautySubtleTables &tables,
-                                std::int32_t threshold) {
+void scalarSubtleThreshold(const BeautySmoothBand &band, const BeautySubtleTables &tables,
+                           std::int32_t threshold) {
   std::uint8_t *luma = band.luma;
   const std::uint8_t *w = band.weight, *t = band.target;
   const std::uint8_t *tn = t + band.maskStride;
@@ -183,4 +159,57 @@ void Beauty_SkinSubtleThreshold(const BeautySmoothBand &band, const BeautySubtle
       }
     }
   }
+}
+
+} // namespace
+
+BeautyPassPath Beauty_SmoothPassBestPath() {
+  static const BeautyPassPath best = Beauty_SmoothVectorBestPath();
+  return best;
+}
+
+void Beauty_RunSmoothPass(BeautyPassPath path, BeautySmoothPass pass, const BeautySmoothBand &band,
+                          const BeautySubtleTables *tables, std::int32_t threshold) {
+  if (path != BeautyPassPath::Scalar && Beauty_SmoothVectorPass(path, pass, band, tables, threshold))
+    return;
+  switch (pass) {
+  case BeautySmoothPass::BlendFlat:
+    scalarBlendFlat(band);
+    break;
+  case BeautySmoothPass::BlendInterior:
+    scalarBlendInterior(band, threshold);
+    break;
+  case BeautySmoothPass::SubtleFlat:
+    scalarSubtleFlat(band, *tables);
+    break;
+  case BeautySmoothPass::SubtleInterpolated:
+    scalarSubtleInterpolated(band, *tables);
+    break;
+  case BeautySmoothPass::SubtleThreshold:
+    scalarSubtleThreshold(band, *tables, threshold);
+    break;
+  }
+}
+
+void Beauty_SkinBlendFlat(const BeautySmoothBand &band) {
+  Beauty_RunSmoothPass(Beauty_SmoothPassBestPath(), BeautySmoothPass::BlendFlat, band, nullptr, 0);
+}
+
+void Beauty_SkinBlendInterior(const BeautySmoothBand &band, std::int32_t threshold) {
+  Beauty_RunSmoothPass(Beauty_SmoothPassBestPath(), BeautySmoothPass::BlendInterior, band, nullptr,
+                       threshold);
+}
+
+void Beauty_SkinSubtleFlat(const BeautySmoothBand &band, const BeautySubtleTables &tables) {
+  Beauty_RunSmoothPass(Beauty_SmoothPassBestPath(), BeautySmoothPass::SubtleFlat, band, &tables, 0);
+}
+
+void Beauty_SkinSubtleInterpolated(const BeautySmoothBand &band, const BeautySubtleTables &tables) {
+  Beauty_RunSmoothPass(Beauty_SmoothPassBestPath(), BeautySmoothPass::SubtleInterpolated, band, &tables, 0);
+}
+
+void Beauty_SkinSubtleThreshold(const BeautySmoothBand &band, const BeautySubtleTables &tables,
+                                std::int32_t threshold) {
+  Beauty_RunSmoothPass(Beauty_SmoothPassBestPath(), BeautySmoothPass::SubtleThreshold, band, &tables,
+                       threshold);
 }

@@ -38,3 +38,15 @@ void Beauty_SkinSubtleInterpolated(const BeautySmoothBand &band, const BeautySub
 // Type 1 at lower precision: the target interpolated for weights above the threshold.
 void Beauty_SkinSubtleThreshold(const BeautySmoothBand &band, const BeautySubtleTables &tables,
                                 std::int32_t threshold);
+
+// Which code carries the passes: the plain loops, or 16-sample vector groups built for SSE2 or AVX2. Every
+// path gives the same bytes.
+enum class BeautyPassPath { Scalar, Sse2, Avx2 };
+// The widest path this processor runs; the passes above take it.
+BeautyPassPath Beauty_SmoothPassBestPath();
+
+enum class BeautySmoothPass { BlendFlat, BlendInterior, SubtleFlat, SubtleInterpolated, SubtleThreshold };
+// One pass on the given path, which the processor must run (at most Beauty_SmoothPassBestPath). tables
+// serve the subtle passes, threshold the blend interior and the subtle threshold passes.
+void Beauty_RunSmoothPass(BeautyPassPath path, BeautySmoothPass pass, const BeautySmoothBand &band,
+                          const BeautySubtleTables *tables, std::int32_t threshold);

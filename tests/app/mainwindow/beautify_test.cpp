@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QRadioButton>
@@ -140,6 +141,82 @@ TEST_F(BeautifyWindowTest, SkinAndEyeSettingsAreOneUndoStepEachAndInfraredChange
   stack->undo();
   EXPECT_FALSE(layer(image).skinToneCorrectionOn);
   EXPECT_FALSE(skin->findChild<QCheckBox *>(QStringLiteral("infraredCheckBox"))->isChecked());
+}
+
+// The skin panel as a user drives it on the portrait, smoothing on the face only: smoothing, blemishes and
+// shine change the face's pixels in the corrected preview and leave every pixel away from the face as it
+// was with the three of them off.
+TEST_F(BeautifyWindowTest, SkinPanelRetouchesTheFaceAndNothingAwayFromIt) {
+  TestWindow *window = showWindow({portrait()});
+  const SharedVtlImage image = window->openFileManager()->openImages().first();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return image->loadStatus() == CORRECTED && image->platform() &&
+               image->visibilityStatus() == VISIBLE && image->sfbFacesModel() &&
+               !image->sfbFacesModel()->faces().isEmpty();
+      },
+      15000));
+  SkinWidget *skin = window->ui()->skinWidget;
+  const char *const boxes[] = {"smoothCheckBox", "blemishCheckBox", "shineCheckBox"};
+  auto checked = [&](const char *box) {
+    return skin->findChild<QCheckBox *>(QString::fromLatin1(box))->isChecked();
+  };
+  // A preview of the newest parameters: corrected, and not replaced for a while.
+  auto settledPreview = [&](const QImage &unlike) {
+    QImage shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QImage now = image->cachedImage(VtlImage::LOWRES_CORRECTED);
+          if (image->loadStatus() != CORRECTED || now.isNull() || now == unlike)
+            return false;
+          QTest::qWait(300);
+          shown = image->cachedImage(VtlImage::LOWRES_CORRECTED);
+          return image->loadStatus() == CORRECTED && shown == now;
+        },
+        20000));
+    return shown;
+  };
+
+  groupOn(skin, "skinRadioButton");
+  for (const char *box : boxes)
+    if (checked(box))
+      click(skin, box);
+  auto *area = skin->findChild<QComboBox *>(QStringLiteral("areaComboBox"));
+  area->setCurrentIndex(0);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const VTLParams p = layer(image);
+        return p.bGroupSkin && !p.fbSmoothOn && !p.fbBlemishOn && !p.fbDeflashOn;
+      },
+      5000));
+  const QImage without = settledPreview(QImage());
+  ASSERT_FALSE(without.isNull());
+
+  for (const char *box : boxes)
+    click(skin, box);
+  area->setCurrentIndex(0);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const VTLParams p = layer(image);
+        return p.fbSmoothOn && p.fbBlemishOn && p.fbDeflashOn && p.fbSmoothMode == 0;
+      },
+      5000));
+  const QImage with = settledPreview(without);
+  ASSERT_EQ(with.size(), without.size());
+
+  // The face and the room its skin may take: half a face to the sides and above, one below (the neck).
+  const SFBFace face = image->sfbFacesModel()->faces().first();
+  const double k = double(with.width()) / image->fullResSize().width();
+  const QRect box(int(face.face.x * k), int(face.face.y * k), int(face.face.width * k),
+                  int(face.face.height * k));
+  const QRect room = box.adjusted(-box.width() / 2, -box.height() / 2, box.width() / 2, box.height());
+  int inside = 0, away = 0;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x)
+      if (with.pixel(x, y) != without.pixel(x, y))
+        ++(room.contains(x, y) ? inside : away);
+  EXPECT_GT(inside, box.width() * box.height() / 10) << "the face is hardly retouched";
+  EXPECT_EQ(away, 0) << "pixels away from the face changed";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "faceengine/skin/skinsmoothpasses.h"
@@ -87,3 +88,77 @@ TEST(SkinSubtlePasses, BrighterPixelsMoveOnlyAboveWeight38AndAtMostBy38) {
 }
 
 } // namespace
+
+// Random bands of every pass, on every luma layout (a luma plane; packed 4:2:2 with the luma first or
+// second in each pair), through every path this processor runs: each gives the plain loops' bytes, and the
+// bytes between packed luma samples stay as they were.
+TEST(SkinSmoothPassPaths, VectorPathsGiveThePlainLoopsBytesOnRandomBands) {
+  struct Layout {
+    const char *name;
+    std::int32_t step, lumaOffset;
+  } layouts[] = {{"luma plane", 1, 0}, {"Y Cb Y Cr", 2, 0}, {"Cb Y Cr Y", 2, 1}};
+  const BeautySmoothPass passes[] = {BeautySmoothPass::BlendFlat, BeautySmoothPass::BlendInterior,
+                                     BeautySmoothPass::SubtleFlat, BeautySmoothPass::SubtleInterpolated,
+                                     BeautySmoothPass::SubtleThreshold};
+  std::vector<BeautyPassPath> paths;
+  for (BeautyPassPath p : {BeautyPassPath::Sse2, BeautyPassPath::Avx2})
+    if (int(p) <= int(Beauty_SmoothPassBestPath()))
+      paths.push_back(p);
+  if (paths.empty())
+    GTEST_SKIP() << "no vector path on this processor";
+  std::uint32_t seed = 2024;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::uint8_t low[256], high[256];
+  for (int i = 0; i < 256; ++i) {
+    low[i] = std::uint8_t(std::max(0, i - 40 - int(next(20))));
+    high[i] = std::uint8_t(std::min(255, low[i] + 10 + int(next(40))));
+  }
+  const BeautySubtleTables tables{low, high, 120};
+  for (int round = 0; round < 60; ++round) {
+    const std::int32_t columns = 1 + std::int32_t(next(40)), rows = 1 + std::int32_t(next(22));
+    std::vector<std::int32_t> widths(static_cast<std::size_t>(columns));
+    std::int32_t samples = 0;
+    for (std::int32_t &g : widths)
+      samples += g = next(8) == 0 ? std::int32_t(next(26)) : 3 + std::int32_t(next(6));
+    // Two rows of weights and targets; weights at 0, at the thresholds and at 125..128 come up often.
+    std::vector<std::uint8_t> weight(std::size_t(columns) * 2), target(weight.size());
+    const std::uint8_t special[] = {0, 38, 39, 45, 46, 64, 65, 124, 125, 128};
+    for (std::size_t i = 0; i < weight.size(); ++i) {
+      weight[i] = next(3) == 0 ? special[next(10)] : std::uint8_t(next(129));
+      target[i] = next(6) == 0 ? std::uint8_t(next(2) * 255) : std::uint8_t(next(256));
+    }
+    // Runs of weight 0 (skin left alone) in both rows, wide enough to cover whole vector groups.
+    if (round % 3 == 0)
+      for (std::int32_t i = 0; i < columns / 2; ++i)
+        weight[std::size_t(i)] = weight[std::size_t(columns + i)] = 0;
+    for (const Layout &layout : layouts) {
+      const std::int32_t stride = samples * layout.step + 8;
+      std::vector<std::uint8_t> original(std::size_t(stride) * std::size_t(rows));
+      for (std::uint8_t &v : original)
+        v = next(10) == 0 ? std::uint8_t(next(2) * 255) : std::uint8_t(next(256));
+      for (BeautySmoothPass pass : passes)
+        for (std::int32_t threshold : {45, 64, 20}) {
+          std::vector<std::uint8_t> plain = original;
+          BeautySmoothBand band{
+              weight.data(), target.data(), plain.data() + layout.lumaOffset, columns,    rows,
+              widths.data(), stride,        next(4) == 0 ? 0 : columns,       layout.step};
+          Beauty_RunSmoothPass(BeautyPassPath::Scalar, pass, band, &tables, threshold);
+          for (BeautyPassPath path : paths) {
+            std::vector<std::uint8_t> vector = original;
+            band.luma = vector.data() + layout.lumaOffset;
+            Beauty_RunSmoothPass(path, pass, band, &tables, threshold);
+            ASSERT_EQ(vector, plain) << layout.name << ", pass " << int(pass) << ", path " << int(path)
+                                     << ", threshold " << threshold << ", round " << round;
+          }
+          for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (layout.step == 2 && (std::int32_t(i % std::size_t(stride)) - layout.lumaOffset) % 2 != 0) {
+              ASSERT_EQ(plain[i], original[i]) << layout.name << ": a chroma byte changed";
+            }
+          }
+        }
+    }
+  }
+}
