@@ -26,7 +26,8 @@ constexpr float Anchors[AnchorCount][2] = {
 constexpr float MeanRgb[InputChannels] = {117.001f, 114.697f, 97.404f};
 constexpr float LeakySlope = 0.1f;
 constexpr float SuppressOverlap = 0.4f;
-constexpr std::size_t ScratchMaps = 3;
+// Quarters of the largest map: the map itself, then the pooled map and the depthwise result.
+constexpr std::size_t ScratchQuarters = 6;
 constexpr std::size_t ScratchAlignment = 32;
 
 struct TinyFaceModel {
@@ -97,16 +98,16 @@ float Overlap(const TinyFaceBox &a, const TinyFaceBox &b) {
   return both / (a.width * a.height + b.width * b.height - both);
 }
 
-// The largest map: the first convolution's output, (side - 2)^2 x 16, or a separable convolution's
-// depthwise result of the same size.
+// The first convolution's output, (side - 2)^2 x 16, is the largest map; every later one and the
+// normalised input fit a quarter of it.
 std::size_t MapFloats(std::int32_t side) {
-  return std::size_t(side) * std::size_t(side) * std::size_t(Channels[1]);
+  return std::size_t(side) * std::size_t(side) * std::size_t(Channels[0]);
 }
 
 } // namespace
 
 std::size_t TinyFaceNetwork_ScratchBytes(std::int32_t side) {
-  return ScratchMaps * MapFloats(side) * sizeof(float) + ScratchAlignment;
+  return ScratchQuarters * MapFloats(side) / 4 * sizeof(float) + ScratchAlignment;
 }
 
 std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float minScore, void *scratch,
@@ -119,7 +120,7 @@ std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float mi
   float *const base =
       reinterpret_cast<float *>((address + ScratchAlignment - 1) / ScratchAlignment * ScratchAlignment);
   const std::size_t mapFloats = MapFloats(side);
-  float *a = base, *b = base + mapFloats, *temporary = base + 2 * mapFloats;
+  float *a = base, *b = base + mapFloats, *temporary = b + mapFloats / 4;
 
   NetworkShape shape{side, side, InputChannels};
   const std::size_t pixels = std::size_t(side) * std::size_t(side);
@@ -146,7 +147,7 @@ std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float mi
   std::int32_t count = 0;
   TinyFaceBox *found = reinterpret_cast<TinyFaceBox *>(b);
   const std::int32_t most = std::int32_t(std::min<std::size_t>(
-      std::size_t(cells) * cells * AnchorCount, mapFloats * sizeof(float) / sizeof(TinyFaceBox)));
+      std::size_t(cells) * cells * AnchorCount, mapFloats / 4 * sizeof(float) / sizeof(TinyFaceBox)));
   const float cell = float(side) / float(cells);
   for (std::int32_t row = 0; row < cells; ++row)
     for (std::int32_t col = 0; col < cells; ++col)
