@@ -4,10 +4,13 @@
 // .jpg and .png of a folder (for example the face-api package's demo photos, which no Debian package
 // installs and which are not committed).
 //
-//   bench_landmarks [--photos DIR] [--faces] [benchmark options]
+//   bench_landmarks [--photos DIR] [--faces] [--dump FILE] [benchmark options]
 //
 // --faces prints every matched face: both boxes, its error, dlib's eye centres and the analysis' irises.
 // The --photos folder and astronaut are the photos the analysis was tuned on; the others are held out.
+// The locator was tuned on those and on the first half by name of dlib's example photos; its figures are
+// also given for those and for the rest apart. --dump writes every matched face as one JSON line (photo,
+// error, both boxes, our eyes, our 62 points, dlib's 68) to look at.
 //
 // Per face found by both (boxes matched by overlap): the mean distance of the two eye centres and the two
 // mouth corners from dlib's, in inter-ocular distances of dlib's eye centres (each the mean of its six eye
@@ -136,7 +139,25 @@ struct DlibFace {
   Box box;
   Point eyes[2];
   Point corners[2];
+  std::vector<Point> points;
 };
+
+FILE *g_dump = nullptr;
+
+void dumpFace(const std::string &path, double error, const ReportedFace &face, const std::vector<Point> &points,
+              const DlibFace &d) {
+  std::fprintf(g_dump,
+               "{\"photo\":\"%s\",\"error\":%.4f,\"box\":[%d,%d,%d,%d],\"eyes\":[[%d,%d],[%d,%d]],"
+               "\"dbox\":[%.1f,%.1f,%.1f,%.1f],\"ours\":[",
+               path.c_str(), error, face.box[0], face.box[1], face.box[2], face.box[3], face.eyes[0].x,
+               face.eyes[0].y, face.eyes[1].x, face.eyes[1].y, d.box.x, d.box.y, d.box.w, d.box.h);
+  for (std::size_t k = 0; k < points.size(); ++k)
+    std::fprintf(g_dump, "%s[%.1f,%.1f]", k ? "," : "", points[k].x, points[k].y);
+  std::fprintf(g_dump, "],\"dlib\":[");
+  for (std::size_t k = 0; k < d.points.size(); ++k)
+    std::fprintf(g_dump, "%s[%.1f,%.1f]", k ? "," : "", d.points[k].x, d.points[k].y);
+  std::fprintf(g_dump, "]}\n");
+}
 
 std::vector<DlibFace> dlibFaces(const std::string &path, dlib::frontal_face_detector &detector,
                                 dlib::shape_predictor &predictor) {
@@ -153,23 +174,28 @@ std::vector<DlibFace> dlibFaces(const std::string &path, dlib::frontal_face_dete
       pixels[y][x] = dlib::rgb_pixel(p[2], p[1], p[0]);
     }
   // Small photos are searched at twice their size, as dlib's own examples do, to find smaller faces.
-  double scale = 1;
+  // pyramid_up resizes so that the first and last pixels of both images meet: an upsampled point goes
+  // back by (n - 1) / (n' - 1) per axis, not by a half, which would move points up to a pixel right
+  // and down (a tenth of the eye distance on the small faces).
+  double scaleX = 1, scaleY = 1;
   if (std::max(image.width, image.height) <= 1200) {
     dlib::pyramid_up(pixels);
-    scale = 0.5;
+    scaleX = (image.width - 1) / std::max(1.0, double(pixels.nc() - 1));
+    scaleY = (image.height - 1) / std::max(1.0, double(pixels.nr() - 1));
   }
   std::vector<DlibFace> faces;
   for (const dlib::rectangle &r : detector(pixels)) {
     const dlib::full_object_detection shape = predictor(pixels, r);
     std::vector<Point> points;
     for (unsigned long i = 0; i < shape.num_parts(); ++i)
-      points.push_back({shape.part(i).x() * scale, shape.part(i).y() * scale});
+      points.push_back({shape.part(i).x() * scaleX, shape.part(i).y() * scaleY});
     DlibFace face;
-    face.box = {r.left() * scale, r.top() * scale, r.width() * scale, r.height() * scale};
+    face.box = {r.left() * scaleX, r.top() * scaleY, r.width() * scaleX, r.height() * scaleY};
     face.eyes[0] = meanOf(points, 36, 6);
     face.eyes[1] = meanOf(points, 42, 6);
     face.corners[0] = points[48];
     face.corners[1] = points[54];
+    face.points = points;
     faces.push_back(face);
   }
   return faces;
@@ -193,7 +219,15 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
   int matchedFaces = 0, mouths = 0;
   std::printf("%-32s %5s %5s %7s %9s %9s %6s %9s %9s\n", "photo", "ours", "dlib", "matched", "mean", "worst",
               "irises", "iris mean", "iris worst");
-  for (const std::string &path : photoPaths(extraFolder)) {
+  const std::vector<std::string> photos = photoPaths(extraFolder);
+  // The locator's tuning photos besides the analysis' own: the first half by name of dlib's examples.
+  std::vector<std::string> examples;
+  for (const std::string &p : photos)
+    if (fs::path(p).parent_path() == fs::path(kDlibFaces))
+      examples.push_back(p);
+  examples.resize(examples.size() / 2);
+  std::vector<double> setErrors[2];
+  for (const std::string &path : photos) {
     FaceReport report;
     std::string error;
     if (!findPhotoFaces(path, VTL_PLUGIN_DIR, true, report, error)) {
@@ -201,6 +235,7 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
       continue;
     }
     const bool tuned = path == kAstronaut || (!extraFolder.empty() && fs::path(path).parent_path() == fs::path(extraFolder));
+    const bool locatorTuned = tuned || std::find(examples.begin(), examples.end(), path) != examples.end();
     const std::vector<DlibFace> theirs = dlibFaces(path, detector, predictor);
     std::vector<bool> used(theirs.size(), false);
     int matched = 0, irisCount = 0;
@@ -233,6 +268,8 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
         const double sum = pairDistance(meanOf(points, 12, 6), meanOf(points, 18, 6), d.eyes[0], d.eyes[1]) +
                            pairDistance(points[32], points[38], d.corners[0], d.corners[1]);
         landmarkError = sum / 4 / interocular;
+        if (g_dump)
+          dumpFace(path, landmarkError, face, points, d);
       }
       if (eachFace)
         std::printf("  face %d,%d %dx%d  dlib %.0f,%.0f %.0fx%.0f  error %.4f  dlib eyes %.0f,%.0f %.0f,%.0f\n",
@@ -261,6 +298,7 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
         continue;
       }
       errors.push_back(landmarkError);
+      setErrors[locatorTuned ? 0 : 1].push_back(landmarkError);
       photoSum += landmarkError;
       photoWorst = std::max(photoWorst, landmarkError);
       if (landmarkError > worst) {
@@ -291,6 +329,18 @@ void printAccuracy(const std::string &extraFolder, bool eachFace) {
     std::printf(
         "error in inter-ocular distances: mean %.4f (goal <= 0.06), worst %.4f on %s (goal <= 0.15)\n", mean,
         worst, worstPhoto.c_str());
+  const char *const setNames[2] = {"tuned on (astronaut, --photos, first half of dlib's)",
+                                   "held out (grace_hopper, second half of dlib's)"};
+  for (int set = 0; set < 2; ++set) {
+    const std::vector<double> &e = setErrors[set];
+    if (e.empty())
+      continue;
+    double sum = 0;
+    for (double v : e)
+      sum += v;
+    std::printf("  landmarks %s: %zu faces, mean %.4f, worst %.4f\n", setNames[set], e.size(),
+                sum / double(e.size()), *std::max_element(e.begin(), e.end()));
+  }
   // The iris figures by set, and apart for the faces whose landmarks are good, since the eye boxes the
   // analysis searches come from the landmarks.
   auto irisLine = [&](const char *name, auto keep) {
@@ -416,6 +466,8 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--photos" && i + 1 < argc)
       folder = argv[++i];
+    else if (std::string(argv[i]) == "--dump" && i + 1 < argc)
+      g_dump = std::fopen(argv[++i], "w");
     else if (std::string(argv[i]) == "--faces")
       eachFace = true;
     else

@@ -39,8 +39,10 @@ bool gradFilterLayersMatch(const QVTLParams *a, const QVTLParams *b);
 bool gradFilterMasksEqual(const LayerMask &a, const LayerMask &b);
 
 // The shared mask geometry of the presets and the graduated-filter panel. Style 2 inverts a radial
-// mask and picks the bottom-up linear mask; aspect -100..100 stretches the ellipse; size 0..200,
-// feather and transparency in percent, angle in degrees.
+// mask and picks the bottom-up linear mask; aspect -kMaskAspectLimit..kMaskAspectLimit stretches the
+// ellipse; size 0..kMaskSizeLimit, feather and transparency in percent, angle in degrees.
+constexpr int kMaskAspectLimit = 100;
+constexpr int kMaskSizeLimit = 200;
 void buildLayerMask(LayerMask *mask, int style, bool radial, int aspect, int size, int feather, int angle,
                     float centerX, float centerY, int transparency);
 // Resets layers 1 and 2 of base, switches the graduated filter on and copies layer 0 and mask 0 of target.

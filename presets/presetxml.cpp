@@ -35,6 +35,27 @@ QHash<QString, QString> indexFormerKeys() {
   return index;
 }
 
+// A group switch that the layer element leaves out while it keeps switches of the group (the colour group
+// of a graduated layer's sky and foliage looks): the panel keeps it on exactly while one of them is on, and
+// without it those switches would be lost on reading.
+void deriveUnstoredGroups(VTLParams &block) {
+  for (const ParamField &group : paramFields()) {
+    if (group.role != ParamRole::Group || group.file.layer >= 0)
+      continue;
+    bool kept = false;
+    bool on = false;
+    for (const ParamField &field : paramFields()) {
+      if (field.role == ParamRole::Switch && field.file.layer >= 0 &&
+          field.group == std::get<bool VTLParams::*>(group.member)) {
+        kept = true;
+        on = on || field.isOn(block);
+      }
+    }
+    if (kept)
+      group.setOn(block, on);
+  }
+}
+
 int parseInt(const QString &text) {
   bool ok = false;
   const int value = text.toInt(&ok);
@@ -169,10 +190,8 @@ void Preset::readCorrectionLayer(QXmlStreamReader &reader, int layer) {
     field->read(text, block, mask, unusedSwitch);
   }
   limitRadialMaskSize(mask);
-  // The colour group of a graduated layer is not stored: the panel keeps it on exactly while the
-  // layer's sky or foliage look is on, and without it those looks would be lost on reading.
   if (layer == 1 || layer == 2)
-    block.bGroupColor = block.bBuiltinInLutSky || block.bBuiltinInLutFoliage;
+    deriveUnstoredGroups(block);
 }
 
 void Preset::writeXml(QXmlStreamWriter &writer) const {

@@ -330,10 +330,10 @@ ImageArea *MainWindow::currentArea() const {
 
 void MainWindow::activeImageAreaChanged(int, ImageArea *newArea, ImageArea *oldArea) {
   if (oldArea != nullptr)
-    disconnect(oldArea, &ImageArea::zoomChanged, this, &MainWindow::on_activeImageArea_zoomChanged);
+    disconnect(oldArea, &ImageArea::zoomChanged, this, &MainWindow::activeImageAreaZoomChanged);
   if (newArea != nullptr) {
-    connect(newArea, &ImageArea::zoomChanged, this, &MainWindow::on_activeImageArea_zoomChanged);
-    on_activeImageArea_zoomChanged(newArea->zoom());
+    connect(newArea, &ImageArea::zoomChanged, this, &MainWindow::activeImageAreaZoomChanged);
+    activeImageAreaZoomChanged(newArea->zoom());
   }
   m_ui->cropWidget->setImageArea(newArea);
   m_ui->navigator->activeImageAreaChanged(newArea, oldArea);

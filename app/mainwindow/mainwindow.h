@@ -129,8 +129,8 @@ private slots:
   void createPreset(PresetGroup *group = nullptr, QString defaultName = QString());
   void deletePreset(QSharedPointer<Preset> preset);
   void deleteGroup(PresetGroup *group);
-  void on_settingsChanged(bool moving = false);
-  void on_settingsChanged_raw();
+  void panelSettingsChanged(bool moving = false);
+  void rawSettingsChanged();
   void onRawEditorRequested(EditorMode mode);
   void on_uberChanged(int value, bool moving);
   void on_applyProgress(int current, int total);
@@ -138,7 +138,7 @@ private slots:
   void on_leftToolBarToggled(bool shown);
   void on_rightToolBarToggled(bool shown);
   void on_histogramClippingChanged(bool bShowWhitesClipping, bool bShowBlacksClipping);
-  void on_activeImageArea_zoomChanged(float zoom);
+  void activeImageAreaZoomChanged(float zoom);
   void mainCancelClicked();
   void mainApplyClicked();
   void doLowResPostApply(SharedVtlImage image);

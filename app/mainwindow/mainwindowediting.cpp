@@ -27,7 +27,7 @@ int clampedStrength(int value) {
 
 } // namespace
 
-void MainWindow::on_settingsChanged(bool moving) {
+void MainWindow::panelSettingsChanged(bool moving) {
   auto *panel = dynamic_cast<VTLParamsFill *>(sender());
   if (panel == nullptr || !m_currentImage || !m_currentImage->preset())
     return;
@@ -41,7 +41,7 @@ void MainWindow::on_settingsChanged(bool moving) {
     m_currentImage->setCorrectionParams(params.blocks()[0], QStringLiteral("settings"), option);
 }
 
-void MainWindow::on_settingsChanged_raw() {
+void MainWindow::rawSettingsChanged() {
   if (!m_currentImage)
     return;
   const QSharedPointer<VTLRAWParams> current = m_currentImage->rawParams();

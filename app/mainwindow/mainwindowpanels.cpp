@@ -32,14 +32,13 @@ void MainWindow::connectPanels() {
     if (auto *fill = dynamic_cast<VTLParamsFill *>(part)) {
       m_paramsPanels.append(fill);
       if (part->metaObject()->indexOfSignal("changed(bool)") >= 0)
-        connect(part, SIGNAL(changed(bool)), this, SLOT(on_settingsChanged(bool)));
+        connect(part, SIGNAL(changed(bool)), this, SLOT(panelSettingsChanged(bool)));
     }
     auto *panel = qobject_cast<GenericToolWidget *>(part);
     if (panel != nullptr && panel->followsAutoCollapse())
       connect(m_ui->autoCollapseButton, &QAbstractButton::toggled, panel, &GenericToolWidget::setAutoCollapse);
   }
-  connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::changed, this,
-          &MainWindow::on_settingsChanged_raw);
+  connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::changed, this, &MainWindow::rawSettingsChanged);
   connect(m_ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::requestEditor, this,
           &MainWindow::onRawEditorRequested);
   connect(m_ui->cancelButton, &QPushButton::clicked, this, &MainWindow::mainCancelClicked);

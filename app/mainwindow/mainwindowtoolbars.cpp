@@ -160,7 +160,7 @@ void MainWindow::on_histogramClippingChanged(bool bShowWhitesClipping, bool bSho
   settings.setValue(QStringLiteral("ShowWhitesClipping"), bShowWhitesClipping);
 }
 
-void MainWindow::on_activeImageArea_zoomChanged(float zoom) {
+void MainWindow::activeImageAreaZoomChanged(float zoom) {
   const int percent = int(zoom * m_devicePixelRatio * 100);
   const QString text = QStringLiteral("%1%").arg(percent);
   m_ui->zoomLabel->setText(text);

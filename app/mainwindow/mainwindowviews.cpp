@@ -17,7 +17,7 @@ void MainWindow::connectViews() {
   connect(m_ui->pageGridView, &PageGridView::activeImageAreaChanged, m_ui->graduatedFilterWidget,
           &GraduatedFilterWidget::activeImageAreaChanged);
   if (area != nullptr)
-    connect(area, &ImageArea::zoomChanged, this, &MainWindow::on_activeImageArea_zoomChanged);
+    connect(area, &ImageArea::zoomChanged, this, &MainWindow::activeImageAreaZoomChanged);
   connect(m_ui->zoomSlider, &QSlider::valueChanged, this, [this](int percent) {
     if (ImageArea *current = currentArea())
       current->setZoom(float(percent / (m_devicePixelRatio * 100.0)));

@@ -441,15 +441,3 @@ FaceEngineStatus Beauty_AnalyseFaces(BeautyLibrary *library, const BeautyImage *
   return status;
 }
 
-std::int32_t Beauty_CachedEyeWindows(const BeautyFaceCacheRecord *record, BeautyRect *windows,
-                                     std::int32_t *referenceWidth) {
-  if (!record || !windows || !referenceWidth)
-    return 0;
-  const auto *entry = reinterpret_cast<const BeautyFaceAnalysis *>(record);
-  if (entry->eyesFound != 1)
-    return 0;
-  windows[0] = entry->eyes[0].area;
-  windows[1] = entry->eyes[1].area;
-  *referenceWidth = entry->eyeFaceWidth;
-  return 1;
-}

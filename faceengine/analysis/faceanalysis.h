@@ -30,10 +30,5 @@ FaceEngineStatus Beauty_RunFaceAnalysis(BeautyLibrary *library, const BeautyImag
 FaceEngineStatus Beauty_RunFaceAnalysis(BeautyLibrary *library, const BeautyImage *image, const BeautyFace *faces,
                                         std::int32_t count, void *reserved);
 
-// Non-zero when the entry holds an accepted eye pair: both eye areas (face-relative) and the face
-// width they were measured at.
-std::int32_t Beauty_CachedEyeWindows(const BeautyFaceCacheRecord *entry, BeautyRect *windows,
-                                     std::int32_t *referenceWidth);
-
 // 1 when the iris pair is plausible: similar radii and centres 3.5 to 6.5 radius sums apart.
 std::int32_t Beauty_AcceptIrisPair(const BeautyEyeAnalysis *first, const BeautyEyeAnalysis *second);

@@ -34,6 +34,7 @@ struct BeautyFaceCodes {
 std::int32_t Beauty_BuildHalfBlendTable(std::int32_t weight, std::uint8_t *table, std::int32_t target);
 // Stretches n bytes to 0..255 between their smallest and largest value; a constant buffer stays.
 void Beauty_StretchContrast(std::uint8_t *bytes, std::int32_t n);
-// 0 when the square eye-enlargement window of the level fits inside the image, -1 otherwise.
-std::int32_t Beauty_EyeWindowFits(std::int32_t x, std::int32_t y, std::int32_t size, std::int32_t width,
-                                  std::int32_t height, std::int32_t level);
+// 0 when the eye-enlargement disc of the level around the eye's iris circle fits inside the image,
+// -1 otherwise.
+std::int32_t Beauty_EyeDiscFits(std::int32_t x, std::int32_t y, std::int32_t radius, std::int32_t width,
+                                std::int32_t height, std::int32_t level);

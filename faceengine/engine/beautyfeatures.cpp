@@ -280,31 +280,32 @@ std::int32_t eyeEnlargement(const Step &s) {
     Beauty_ScaleFace(&r.face, &scaled, static_cast<std::int32_t>(b.workToImageX),
                      static_cast<std::int32_t>(b.workToImageY));
     Beauty_ClipRectToImage(&scaled.rect, w, h);
-    BeautyRect windows[2];
+    BeautyEyeDisc discs[2];
     std::int32_t reference = 0;
-    if (!entry || !s.modules->cachedEyeWindows(entry, windows, &reference) || reference <= 0) {
+    if (!entry || !r.active || !hasBox(scaled.eyeBox1) || !hasBox(scaled.eyeBox2) ||
+        !s.modules->cachedEyeDiscs(entry, discs, &reference) || reference <= 0) {
       acc = acc == 0 ? 0 : FaceStatus_NothingFound;
       continue;
     }
-    const std::int32_t factor = scaled.rect.width * 1024 / reference;
+    // The iris circles are given face-relative at the reference face width, vertical values too.
+    const std::int64_t fw = scaled.rect.width;
     bool fits = true;
-    for (BeautyRect &window : windows) {
-      Beauty_ScaleRect(&window, &window, factor, factor);
-      window.x += scaled.rect.x;
-      window.y += scaled.rect.y;
-      Beauty_AlignRectToChroma(&window, b.region.image.format);
-      if (Beauty_EyeWindowFits(window.x, window.y, window.width, w, h, level) != 0)
+    for (BeautyEyeDisc &disc : discs) {
+      disc.centreX = scaled.rect.x + static_cast<std::int32_t>(fw * disc.centreX / reference);
+      disc.centreY = scaled.rect.y + static_cast<std::int32_t>(fw * disc.centreY / reference);
+      disc.radius = static_cast<std::int32_t>(std::uint64_t(fw) * std::uint32_t(disc.radius) / std::uint32_t(reference));
+      if (Beauty_EyeDiscFits(disc.centreX, disc.centreY, disc.radius, w, h, level) != 0)
         fits = false;
     }
-    // A face whose eye window does not fit is left as it is; the others are still enlarged.
+    // A face whose eye disc does not fit is left as it is; the others are still enlarged.
     if (!fits) {
       if (firstError == 0)
         firstError = FaceStatus_Failed;
       continue;
     }
-    FaceEngineStatus status = warp(library->allocator, s.image, &windows[0], level);
+    FaceEngineStatus status = warp(library->allocator, s.image, &discs[0], level);
     if (status == FaceStatus_Ok)
-      status = warp(library->allocator, s.image, &windows[1], level);
+      status = warp(library->allocator, s.image, &discs[1], level);
     if (status != FaceStatus_Ok && status != FaceStatus_NothingFound)
       return status;
     enlarged = enlarged || status == FaceStatus_Ok;
@@ -378,13 +379,13 @@ void Beauty_StretchContrast(std::uint8_t *bytes, std::int32_t n) {
     bytes[i] = static_cast<std::uint8_t>((bytes[i] - low) * 255 / (high - low));
 }
 
-std::int32_t Beauty_EyeWindowFits(std::int32_t x, std::int32_t y, std::int32_t size, std::int32_t width,
-                                  std::int32_t height, std::int32_t level) {
-  if (level < 1)
+std::int32_t Beauty_EyeDiscFits(std::int32_t x, std::int32_t y, std::int32_t radius, std::int32_t width,
+                                std::int32_t height, std::int32_t level) {
+  if (level < 1 || radius < 0)
     return -1;
-  const std::int64_t factor = Beauty_ModuleEntries()->eyeEnlargeRadius(level);
-  const std::int64_t r =
-      (((static_cast<std::int64_t>(size) * factor / 20480 + 1) >> 1) + 1) & ~std::int64_t(1);
+  const std::uint64_t factor = static_cast<std::uint32_t>(Beauty_ModuleEntries()->eyeEnlargeRadius(level));
+  const std::int64_t r = static_cast<std::int64_t>(
+      (((std::uint64_t(std::uint32_t(radius)) * factor / 20480 + 1) >> 1) + 1) & ~std::uint64_t(1));
   const std::int64_t cx = (static_cast<std::int64_t>(x) + 1) & ~std::int64_t(3);
   const std::int64_t cy = static_cast<std::int64_t>(y) & ~std::int64_t(1);
   return cx - r >= 0 && cy - r >= 0 && cx + r < width && cy + r < height ? 0 : -1;

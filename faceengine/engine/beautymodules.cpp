@@ -9,6 +9,7 @@
 #include "faceengine/lips/lipmask.h"
 #include "faceengine/lips/lipsharpening.h"
 #include "faceengine/lips/teethwhitening.h"
+#include "faceengine/shape/shaperetouch.h"
 #include "faceengine/skin/blush.h"
 #include "faceengine/skin/skinretouch.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 const BeautyModuleEntries kBuiltin = {
     &Beauty_RunFaceAnalysis,    &Beauty_PrepareFace,
-    &Beauty_PrepareFaceRegions, &Beauty_CachedEyeWindows,
+    &Beauty_PrepareFaceRegions, &Beauty_CachedEyeDiscs,
     &Beauty_AddCatchlight,      &Beauty_ApplyEyeshadow,
     &Beauty_ApplyLipliner,      &Beauty_ApplyMascara,
     &Beauty_WhitenTeeth,        &Beauty_RemoveBlemishes,

@@ -15,10 +15,10 @@ struct BeautyModuleEntries {
                               BeautyFaceWork *record);
   FaceEngineStatus (*prepareFaceRegions)(BeautyLibrary *library, BeautyFaceWork *records, std::int32_t count,
                                          std::uint32_t workToImageX, std::uint32_t workToImageY);
-  // Non-zero when the cache entry holds usable eye geometry: both eye windows and the face width they
+  // Non-zero when the cache entry holds usable eye geometry: both iris circles and the face width they
   // are given at.
-  std::int32_t (*cachedEyeWindows)(const BeautyFaceCacheRecord *entry, BeautyRect *windows,
-                                   std::int32_t *referenceWidth);
+  std::int32_t (*cachedEyeDiscs)(const BeautyFaceCacheRecord *entry, BeautyEyeDisc *discs,
+                                 std::int32_t *referenceWidth);
 
   // The features that are single operations of the library.
   FaceEngineStatus (*addCatchlight)(BeautyLibrary *library);
@@ -55,12 +55,12 @@ struct BeautyModuleEntries {
                                      const BeautyRect *eyeBox, std::int32_t level);
   // The eye-enlargement radius factor of a level (Q16).
   std::int32_t (*eyeEnlargeRadius)(std::int32_t level);
-  FaceEngineStatus (*enlargeEyePlanar)(FaceAllocator *allocator, BeautyImage *image, const BeautyRect *window,
+  FaceEngineStatus (*enlargeEyePlanar)(FaceAllocator *allocator, BeautyImage *image, const BeautyEyeDisc *eye,
                                        std::int32_t level);
-  FaceEngineStatus (*enlargeEyePacked)(FaceAllocator *allocator, BeautyImage *image, const BeautyRect *window,
+  FaceEngineStatus (*enlargeEyePacked)(FaceAllocator *allocator, BeautyImage *image, const BeautyEyeDisc *eye,
                                        std::int32_t level);
-  FaceEngineStatus (*enlargeEyeSemiPlanar)(FaceAllocator *allocator, BeautyImage *image,
-                                           const BeautyRect *window, std::int32_t level);
+  FaceEngineStatus (*enlargeEyeSemiPlanar)(FaceAllocator *allocator, BeautyImage *image, const BeautyEyeDisc *eye,
+                                           std::int32_t level);
   // Shine removal as a whole: detection, strength mask and correction of every face.
   FaceEngineStatus (*reduceShine)(BeautyLibrary *library);
   FaceEngineStatus (*enhanceEyes)(BeautyLibrary *library, const BeautyRect *eyeBox);

@@ -15,10 +15,6 @@ FaceEngineStatus Beauty_ApplyMascara(BeautyLibrary *) {
   return FaceStatus_Unsupported;
 }
 
-FaceEngineStatus Beauty_SlimFace(BeautyLibrary *) {
-  return FaceStatus_Unsupported;
-}
-
 FaceEngineStatus Beauty_EnhanceEyes(BeautyLibrary *, const BeautyRect *) {
   return FaceStatus_Unsupported;
 }
@@ -43,23 +39,6 @@ FaceEngineStatus Beauty_EyeMakeupStage(BeautyLibrary *, BeautyImage *, const Bea
 
 FaceEngineStatus Beauty_EyeCircleStage(BeautyLibrary *, const BeautyImage *, const BeautyRect *,
                                        std::int32_t) {
-  return FaceStatus_Unsupported;
-}
-
-std::int32_t Beauty_EyeEnlargeRadius(std::int32_t) {
-  return 40960;
-}
-
-FaceEngineStatus Beauty_EnlargeEyePlanar(FaceAllocator *, BeautyImage *, const BeautyRect *, std::int32_t) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_EnlargeEyePacked(FaceAllocator *, BeautyImage *, const BeautyRect *, std::int32_t) {
-  return FaceStatus_Unsupported;
-}
-
-FaceEngineStatus Beauty_EnlargeEyeSemiPlanar(FaceAllocator *, BeautyImage *, const BeautyRect *,
-                                             std::int32_t) {
   return FaceStatus_Unsupported;
 }
 

@@ -4,14 +4,13 @@
 
 #include "faceengine/module/beautymodule.h"
 
-// Eyes, eye make-up and face-shape retouching as the per-face driver calls it (the mouth features live
-// in faceengine/lips/). Until the retouching is built in, every operation that changes pixels answers
-// -6 (unsupported) and changes none.
+// Eyes and eye make-up retouching as the per-face driver calls it (the mouth features live in
+// faceengine/lips/, the face shape in faceengine/shape/). Until the retouching is built in, every
+// operation that changes pixels answers -6 (unsupported) and changes none.
 
 FaceEngineStatus Beauty_AddCatchlight(BeautyLibrary *library);
 FaceEngineStatus Beauty_ApplyEyeshadow(BeautyLibrary *library);
 FaceEngineStatus Beauty_ApplyMascara(BeautyLibrary *library);
-FaceEngineStatus Beauty_SlimFace(BeautyLibrary *library);
 FaceEngineStatus Beauty_EnhanceEyes(BeautyLibrary *library, const BeautyRect *eyeBox);
 
 // Template sets: 0 eyeliner (index 0..5), 1 eye circles (index 0).
@@ -28,15 +27,6 @@ FaceEngineStatus Beauty_EyeMakeupStage(BeautyLibrary *library, BeautyImage *imag
 // The rotated mask, border region and dark-circle reduction of one eye box.
 FaceEngineStatus Beauty_EyeCircleStage(BeautyLibrary *library, const BeautyImage *rotatedTemplate,
                                        const BeautyRect *eyeBox, std::int32_t level);
-// The eye-enlargement radius factor (Q16) of a level: 40960 at level 1. Until the warps land, every level
-// reads the level-1 factor.
-std::int32_t Beauty_EyeEnlargeRadius(std::int32_t level);
-FaceEngineStatus Beauty_EnlargeEyePlanar(FaceAllocator *allocator, BeautyImage *image,
-                                         const BeautyRect *window, std::int32_t level);
-FaceEngineStatus Beauty_EnlargeEyePacked(FaceAllocator *allocator, BeautyImage *image,
-                                         const BeautyRect *window, std::int32_t level);
-FaceEngineStatus Beauty_EnlargeEyeSemiPlanar(FaceAllocator *allocator, BeautyImage *image,
-                                             const BeautyRect *window, std::int32_t level);
 
 // The bounding box of the listed landmarks, kept inside the image; empty when none is inside.
 void Beauty_LandmarkBoundingBox(std::int32_t width, std::int32_t height, const std::int32_t *indices,

@@ -6,21 +6,6 @@
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/landmarks/landmarkmeanshape.h"
 
-namespace {
-
-// One level-image point (Q10) into the image (Q10), the mapping of LandmarkLocator_MapPointsToImage
-// without quarter turns.
-void levelToImage(const LandmarkLevelTransform &t, std::int32_t k, std::int32_t c, std::int64_t x, std::int64_t y,
-                  std::int64_t *ox, std::int64_t *oy) {
-  const std::int64_t e = ((x - c) * k) >> 10, d = ((y - c) * k) >> 10;
-  const std::int64_t u = ((t.b * d) >> 10) + ((t.a * e) >> 10) + c - t.tx;
-  const std::int64_t w = ((t.a * d) >> 10) + c - ((t.b * e) >> 10) - t.ty;
-  *ox = ((u * t.cropScale) >> 10) + t.cropX;
-  *oy = ((w * t.cropScale) >> 10) + t.cropY;
-}
-
-} // namespace
-
 std::int32_t LandmarkLocator_EyeLineAngle(const std::int32_t *points) {
   std::int64_t dx = 0, dy = 0;
   for (int i = 0; i < 6; ++i) {
@@ -78,25 +63,43 @@ std::int32_t LandmarkLocator_SampleCrop(const BeautyImage *image, const Landmark
   const std::int64_t w = image->width, h = image->height;
   const std::uint8_t *plane = image->planes[0].data;
   const std::int64_t stride = image->planes[0].stride;
+  // The mapping of LandmarkLocator_MapPointsToImage without quarter turns, its turn split into a term of
+  // the column and one of the row: the same values for far fewer products. The columns go a chunk at a time.
+  const auto turned = [k, c](std::int32_t index) {
+    return ((static_cast<std::int64_t>(2 * index + 1) * 512 - c) * k) >> 10;
+  };
+  constexpr std::int32_t kChunk = 128;
+  std::int64_t across[2 * kChunk];
   std::int32_t outside = 0;
-  for (std::int32_t j = 0; j < n; ++j) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      std::int64_t x, y;
-      levelToImage(transform, k, c, (2 * i + 1) * 512, (2 * j + 1) * 512, &x, &y);
-      const std::int64_t ix = x >> 10, iy = y >> 10;
-      float value = 0.0f;
-      if (ix < 0 || iy < 0 || ix >= w || iy >= h) {
-        ++outside;
-      } else {
-        const std::int64_t fx = x & 1023, fy = y & 1023;
-        const std::int64_t ix1 = std::min(ix + 1, w - 1), iy1 = std::min(iy + 1, h - 1);
-        const std::uint8_t *r0 = plane + iy * stride, *r1 = plane + iy1 * stride;
-        const std::int64_t top = r0[ix] * (1024 - fx) + r0[ix1] * fx;
-        const std::int64_t bottom = r1[ix] * (1024 - fx) + r1[ix1] * fx;
-        value = static_cast<float>(top * (1024 - fy) + bottom * fy) * (1.0f / 1048576.0f);
+  for (std::int32_t first = 0; first < n; first += kChunk) {
+    const std::int32_t columns = std::min(kChunk, n - first);
+    for (std::int32_t i = 0; i < columns; ++i) {
+      const std::int64_t e = turned(first + i);
+      across[2 * i] = (transform.a * e) >> 10;
+      across[2 * i + 1] = (transform.b * e) >> 10;
+    }
+    for (std::int32_t j = 0; j < n; ++j) {
+      const std::int64_t d = turned(j);
+      const std::int64_t rowU = ((transform.b * d) >> 10) + c - transform.tx;
+      const std::int64_t rowV = ((transform.a * d) >> 10) + c - transform.ty;
+      float *p = rgb + 3 * (static_cast<std::int64_t>(j) * n + first);
+      for (std::int32_t i = 0; i < columns; ++i, p += 3) {
+        const std::int64_t x = (((rowU + across[2 * i]) * transform.cropScale) >> 10) + transform.cropX;
+        const std::int64_t y = (((rowV - across[2 * i + 1]) * transform.cropScale) >> 10) + transform.cropY;
+        const std::int64_t ix = x >> 10, iy = y >> 10;
+        float value = 0.0f;
+        if (ix < 0 || iy < 0 || ix >= w || iy >= h) {
+          ++outside;
+        } else {
+          const std::int64_t fx = x & 1023, fy = y & 1023;
+          const std::int64_t ix1 = std::min(ix + 1, w - 1), iy1 = std::min(iy + 1, h - 1);
+          const std::uint8_t *r0 = plane + iy * stride, *r1 = plane + iy1 * stride;
+          const std::int64_t top = r0[ix] * (1024 - fx) + r0[ix1] * fx;
+          const std::int64_t bottom = r1[ix] * (1024 - fx) + r1[ix1] * fx;
+          value = static_cast<float>(top * (1024 - fy) + bottom * fy) * (1.0f / 1048576.0f);
+        }
+        p[0] = p[1] = p[2] = value;
       }
-      float *p = rgb + 3 * (static_cast<std::int64_t>(j) * n + i);
-      p[0] = p[1] = p[2] = value;
     }
   }
   return outside;

@@ -265,6 +265,11 @@ FaceEngineStatus LandmarkLocator_FitNetwork(const BeautyImage *image, LandmarkRe
   } else if (!net.run(mirrored ? mirrorCrop(input) : input, out, scratch)) {
     status = LandmarkFit_NoNetwork;
   } else {
+    // The network places the first input pixel's centre at 0 where the crop places it at half a pixel:
+    // its answers lie half a pixel up and left of the face in the crop it saw, so a plain and a
+    // mirrored pass disagree by a pixel across.
+    for (int i = 0; i < 2 * LandmarkNetworkPointCount; ++i)
+      out[i] += 0.5f / LandmarkCropSide;
     if (mirrored)
       unmirrorPoints(out, input);
     LandmarkLocator_MapNetworkPoints(out, out62);

@@ -236,6 +236,8 @@ struct BeautyLibrary {
   BeautySkinState skin;
   // The features of the last Process whose code says the photo may have changed (not 96, 97 or -6).
   std::uint32_t lastTouchedFeatures;
+  // Rows (even) by which face slimming moves pixels up or down; the warp's strips overlap by them.
+  std::int32_t verticalReach;
 };
 
 // One admitted face of a Process call, at the work size; the records after the admitted ones stay zero.
@@ -263,6 +265,13 @@ struct BeautyFaceWork {
   std::int32_t skinMean[3];
   std::int32_t shineRadius;
   std::int32_t shineThreshold;
+};
+
+// One eye in bound-image pixels as eye enlargement reads it: the iris circle.
+struct BeautyEyeDisc {
+  std::int32_t centreX;
+  std::int32_t centreY;
+  std::int32_t radius;
 };
 
 // A lip contour's working set: two images, a point buffer and the landmark indices of the lip contour.

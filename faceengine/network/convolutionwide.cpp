@@ -1,5 +1,6 @@
 #include "faceengine/network/convolution.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -76,6 +77,37 @@ DepthwisePixel(const float *input, NetworkShape inputShape, const float *filters
 
 constexpr std::int32_t WideChannels = 32;
 
+// A run of output pixels of one row whose 3 x 3 windows lie wholly inside the input, 8 channels at a
+// time: the nine taps of the group stay in registers across the run, so every multiply loads only its
+// input.
+__attribute__((target("avx2,fma"))) void DepthwiseRun3(const float *input, NetworkShape inputShape,
+                                                       const float *filters, std::int32_t stride,
+                                                       std::int32_t originY, std::int32_t firstOriginX,
+                                                       std::int32_t count, float *out) {
+  const std::int32_t channels = inputShape.channels;
+  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(inputShape.width) * channels;
+  const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(stride) * channels;
+  for (std::int32_t c = 0; c < channels; c += 8) {
+    __m256 taps[9];
+    for (int t = 0; t < 9; ++t)
+      taps[t] = _mm256_loadu_ps(filters + static_cast<std::ptrdiff_t>(t) * channels + c);
+    const float *pixel = input + originY * row + static_cast<std::ptrdiff_t>(firstOriginX) * channels + c;
+    float *o = out + c;
+    for (std::int32_t i = 0; i < count; ++i, pixel += step, o += channels) {
+      __m256 sum = _mm256_mul_ps(_mm256_loadu_ps(pixel), taps[0]);
+      sum = _mm256_fmadd_ps(_mm256_loadu_ps(pixel + channels), taps[1], sum);
+      sum = _mm256_fmadd_ps(_mm256_loadu_ps(pixel + 2 * channels), taps[2], sum);
+      sum = _mm256_fmadd_ps(_mm256_loadu_ps(pixel + row), taps[3], sum);
+      sum = _mm256_fmadd_ps(_mm256_loadu_ps(pixel + row + channels), taps[4], sum);
+      sum = _mm256_fmadd_ps(_mm256_loadu_ps(pixel + row + 2 * channels), taps[5], sum);
+      sum = _mm256_fmadd_ps(_mm256_loadu_ps(pixel + 2 * row), taps[6], sum);
+      sum = _mm256_fmadd_ps(_mm256_loadu_ps(pixel + 2 * row + channels), taps[7], sum);
+      sum = _mm256_fmadd_ps(_mm256_loadu_ps(pixel + 2 * row + 2 * channels), taps[8], sum);
+      _mm256_storeu_ps(o, sum);
+    }
+  }
+}
+
 } // namespace
 
 void Network_ConvolutionWide(const float *input, NetworkShape inputShape, const float *filters,
@@ -116,11 +148,23 @@ void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShap
   const NetworkShape outputShape = Network_OutputShape(inputShape, kernel, stride, padding, channels);
   const std::int32_t top = Network_PaddingBefore(inputShape.height, kernel, stride, padding);
   const std::int32_t left = Network_PaddingBefore(inputShape.width, kernel, stride, padding);
+  // The output columns whose windows lie wholly inside the input: [innerFirst, innerEnd).
+  std::int32_t innerFirst = 0, innerEnd = 0;
+  if (kernel == 3 && inputShape.width >= kernel) {
+    innerFirst = (left + stride - 1) / stride;
+    innerEnd = std::max(innerFirst, std::min(outputShape.width, (inputShape.width - kernel + left) / stride + 1));
+  }
   for (std::int32_t oy = 0; oy < outputShape.height; ++oy) {
     const TapRange rows = Taps(oy, stride, top, kernel, inputShape.height);
+    const bool fullRows = rows.first == 0 && rows.last == kernel;
     for (std::int32_t ox = 0; ox < outputShape.width; ++ox) {
-      const TapRange columns = Taps(ox, stride, left, kernel, inputShape.width);
       float *out = output + (static_cast<std::ptrdiff_t>(oy) * outputShape.width + ox) * channels;
+      if (fullRows && ox == innerFirst && innerEnd > innerFirst) {
+        DepthwiseRun3(input, inputShape, filters, stride, oy * stride - top, ox * stride - left, innerEnd - ox, out);
+        ox = innerEnd - 1;
+        continue;
+      }
+      const TapRange columns = Taps(ox, stride, left, kernel, inputShape.width);
       std::int32_t c = 0;
       for (; c + WideChannels <= channels; c += WideChannels)
         DepthwisePixel<4>(input + c, inputShape, filters + c, kernel, oy * stride - top, ox * stride - left,

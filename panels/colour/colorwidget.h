@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include "panels/base/fieldbindings.h"
 #include "panels/base/generictoolwidget.h"
 #include "widgets/vtlparamsfill.h"
 
@@ -43,9 +44,12 @@ private slots:
   void groupRadioButtonToggled(bool b);
 
 private:
+  void bindFields();
+
   Ui::ColorWidget *m_ui;
   QAction *m_expandAction = nullptr;
   QList<LookGroup *> m_skyGroups;
   QList<LookGroup *> m_greenGroups;
   QList<LookGroup *> m_brownGroups;
+  FieldBindings m_bindings;
 };

@@ -23,20 +23,17 @@ using U = Ui::FinishingToolsWidget;
 using Row = FinishingRow<U>;
 const auto &rows = finishingRows<U>();
 
-// Every finishing field, whatever the switches say.
-bool finishingEqual(const VTLParams &a, const VTLParams &b) {
-  if (a.bGroupFinishing != b.bGroupFinishing)
-    return false;
-  return std::all_of(std::begin(rows), std::end(rows),
-                     [&](const Row &row) { return a.*row.on == b.*row.on && a.*row.value == b.*row.value; });
-}
-
 bool fuzzyEqual(float a, float b) {
   return std::fabs(a - b) * 100000.f <= std::min(std::fabs(a), std::fabs(b));
 }
 
-int strengthOf(double transparency) {
+// The blend is the share of the layer the mask lets through: 1 - transparency, in percent.
+int blendOf(double transparency) {
   return static_cast<int>(std::lround((1.0 - transparency) * 100.0));
+}
+
+float transparencyOf(int blend) {
+  return static_cast<float>(1.0 - blend / 100.0);
 }
 
 } // namespace
@@ -48,12 +45,16 @@ FinishingToolsWidget::FinishingToolsWidget(QWidget *parent)
   installWheelFilters();
   setGroupSwitch(m_ui->finishingToolsRadioButton);
   setFollowsAutoCollapse(true);
-  for (const Row &row : rows)
-    setFieldRange(m_ui->*row.slider, m_ui->*row.spin, row.value);
-  // The strength is the share of the layer the mask lets through: 1 - transparency, in percent.
+  FieldBindings::LevelForm adjustment;
+  adjustment.fromSlider = true;
+  m_bindings.addSwitch(m_ui->finishingToolsRadioButton, &VTLParams::bGroupFinishing);
+  for (const Row &row : rows) {
+    m_bindings.addSwitch(m_ui->*row.box, row.on);
+    m_bindings.addFormedLevel(m_ui->*row.slider, m_ui->*row.spin, row.value, nullptr, adjustment);
+  }
   const MaskField &transparency = maskField(&LayerMask::transparency);
-  m_ui->strengthSlider->setRange(strengthOf(transparency.maximum), strengthOf(transparency.minimum));
-  m_ui->strengthSpinBox->setRange(strengthOf(transparency.maximum), strengthOf(transparency.minimum));
+  m_ui->strengthSlider->setRange(blendOf(transparency.maximum), blendOf(transparency.minimum));
+  m_ui->strengthSpinBox->setRange(blendOf(transparency.maximum), blendOf(transparency.minimum));
   for (const Row &row : rows)
     addControlGroup({m_ui->*row.box, m_ui->*row.slider, m_ui->*row.spin});
   addControlGroup({m_ui->strengthLabel, m_ui->strengthSlider, m_ui->strengthSpinBox});
@@ -63,18 +64,13 @@ FinishingToolsWidget::FinishingToolsWidget(QWidget *parent)
   bindExpandAction(QStringLiteral("ShowFinishingToolsTool"), expand, m_ui->showButton);
 
   // A switch is one step of its own, never merged into a drag.
-  connect(m_ui->finishingToolsRadioButton, &QAbstractButton::toggled, this, [this] { emit changed(false); });
-  for (const Row &row : rows)
-    connect(m_ui->*row.box, &QAbstractButton::toggled, this, [this] { emit changed(false); });
+  m_bindings.noticeChanges(this, sliderCommits(), [this](bool moving) { emit changed(moving); });
   auto moved = [this](int, bool moving) { emit changed(moving); };
   sliderCommits().watch(m_ui->strengthSlider, moved);
   sliderCommits().watch(m_ui->strengthSpinBox, moved);
-  for (const Row &row : rows) {
-    sliderCommits().watch(m_ui->*row.slider, moved);
-    sliderCommits().watch(m_ui->*row.spin, moved);
-    (m_ui->*row.slider)->setDefaultValue(0);
-  }
-  m_ui->strengthSlider->setDefaultValue(strengthOf(LayerMask().transparency));
+  const int blend = blendOf(LayerMask().transparency);
+  m_ui->strengthSlider->setDefaultValue(blend);
+  showSliderValue(m_ui->strengthSlider, m_ui->strengthSpinBox, blend);
   m_ui->content->layout()->setContentsMargins(0, 0, 5, 0);
 }
 
@@ -87,14 +83,11 @@ void FinishingToolsWidget::fillParams(QVTLParams *params) {
     return;
   VTLParams &block = params->block(layer);
   resetLayerParams(block);
-  block.bGroupFinishing = m_ui->finishingToolsRadioButton->isChecked();
-  for (const Row &row : rows) {
-    block.*row.on = (m_ui->*row.box)->isChecked();
-    block.*row.value = (m_ui->*row.slider)->value();
-  }
+  m_bindings.fill(block);
+  // The layer's mask is no parameter field: the switch and the blend reach it here.
   LayerMask &mask = params->mask(layer);
   mask.type = block.bGroupFinishing ? 1 : 0;
-  mask.transparency = static_cast<float>(1.0 - m_ui->strengthSlider->value() / 100.0);
+  mask.transparency = transparencyOf(m_ui->strengthSlider->value());
 }
 
 void FinishingToolsWidget::loadParams(const QVTLParams *params) {
@@ -102,24 +95,13 @@ void FinishingToolsWidget::loadParams(const QVTLParams *params) {
   if (update.superseded() || params == nullptr || params->count() <= layer)
     return;
   const bool wasBlocked = blockSignals(true);
-  QVTLParams current(kParamLayerCount);
-  current.copyValues(*params);
-  fillParams(&current);
+  // Only what differs is shown again, so that a refill leaves the rows the user is working on alone.
   const VTLParams &block = params->block(layer);
-  if (!finishingEqual(current.block(layer), block)) {
-    m_ui->finishingToolsRadioButton->setChecked(block.bGroupFinishing);
-    for (const Row &row : rows) {
-      (m_ui->*row.box)->setChecked(block.*row.on);
-      (m_ui->*row.slider)->setValue(block.*row.value);
-      (m_ui->*row.spin)->setValue(block.*row.value);
-    }
-  }
+  if (!m_bindings.shows(block))
+    m_bindings.load(block);
   const float transparency = params->mask(layer).transparency;
-  if (!fuzzyEqual(current.mask(layer).transparency, transparency)) {
-    const int strength = strengthOf(static_cast<double>(transparency));
-    m_ui->strengthSlider->setValue(strength);
-    m_ui->strengthSpinBox->setValue(strength);
-  }
+  if (!fuzzyEqual(transparencyOf(m_ui->strengthSlider->value()), transparency))
+    showSliderValue(m_ui->strengthSlider, m_ui->strengthSpinBox, blendOf(static_cast<double>(transparency)));
   blockSignals(wasBlocked);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/base/fieldbindings.h"
 #include "panels/base/generictoolwidget.h"
 #include "widgets/vtlparamsfill.h"
 
@@ -35,4 +36,5 @@ private slots:
 
 private:
   Ui::FinishingToolsWidget *m_ui;
+  FieldBindings m_bindings;
 };

@@ -8,8 +8,8 @@
 #include "panels/base/fieldcontrols.h"
 #include "panels/base/finishingrows.h"
 #include "panels/base/globaloperationsmanager.h"
+#include "panels/base/lookcombokeys.h"
 #include "panels/base/panelresources.h"
-#include "panels/graduated/lookcombokeys.h"
 #include "panels/graduated/maskcontrols.h"
 #include "panels/graduated/separatorfixcomboboxdelegate.h"
 #include "platform/params/layermask.h"
@@ -32,21 +32,6 @@ using U = Ui::GraduatedFilterWidget;
 using Row = FinishingRow<U>;
 const auto &rows = finishingRows<U>();
 
-// The look strengths: slider, spin box and field of each.
-struct LookStrength {
-  SliderWrapper *Ui::GraduatedFilterWidget::*slider;
-  SpinBoxWrapper *Ui::GraduatedFilterWidget::*spin;
-  int VTLParams::*value;
-};
-
-const LookStrength lookStrengths[] = {
-    {&U::skyEnhancementStrengthSlider, &U::skyEnhancementStrengthSpinBox, &VTLParams::iBuiltinInLutSky},
-    {&U::foliageEnhancement1StrengthSlider, &U::foliageEnhancement1StrengthSpinBox,
-     &VTLParams::iBuiltinInLutFoliageGreen},
-    {&U::foliageEnhancement2StrengthSlider, &U::foliageEnhancement2StrengthSpinBox,
-     &VTLParams::iBuiltinInLutFoliageBrown},
-};
-
 int percentOf(float fraction) {
   return qRound(fraction * 100.0f);
 }
@@ -58,12 +43,10 @@ GraduatedFilterWidget::GraduatedFilterWidget(QWidget *parent)
   ensurePanelResources();
   registerGraduatedResources();
   m_ui->setupUi(this);
-  for (const Row &row : rows)
-    setFieldRange(m_ui->*row.slider, m_ui->*row.spin, row.value);
-  for (const LookStrength &look : lookStrengths) {
-    setFieldRange(m_ui->*look.slider, m_ui->*look.spin, look.value);
-    showSliderValue(m_ui->*look.slider, m_ui->*look.spin, 100);
-  }
+  bindLayerFields();
+  showSliderValue(m_ui->skyEnhancementStrengthSlider, m_ui->skyEnhancementStrengthSpinBox, 100);
+  showSliderValue(m_ui->foliageEnhancement1StrengthSlider, m_ui->foliageEnhancement1StrengthSpinBox, 100);
+  showSliderValue(m_ui->foliageEnhancement2StrengthSlider, m_ui->foliageEnhancement2StrengthSpinBox, 100);
   m_currentLayer = m_ui->insideButton->isChecked() ? 1 : 2;
   installWheelFilters();
 
@@ -109,35 +92,49 @@ GraduatedFilterWidget::~GraduatedFilterWidget() {
   delete m_params;
 }
 
+void GraduatedFilterWidget::bindLayerFields() {
+  for (const Row &row : rows) {
+    m_bindings.addSwitch(m_ui->*row.box, row.on);
+    m_bindings.addLevel(m_ui->*row.slider, m_ui->*row.spin, row.value);
+  }
+  m_bindings.addSwitch(m_ui->skyEnhancementCheckbox, &VTLParams::bBuiltinInLutSky);
+  m_bindings.addLook(m_ui->skyEnhancementComboBox, &VTLParams::guidBuiltinInlutSky,
+                     &VTLParams::bBuiltinInLutSky);
+  m_bindings.addLevel(m_ui->skyEnhancementStrengthSlider, m_ui->skyEnhancementStrengthSpinBox,
+                      &VTLParams::iBuiltinInLutSky);
+  m_bindings.addSwitch(m_ui->foliageEnhancementCheckBox, &VTLParams::bBuiltinInLutFoliage);
+  m_bindings.addLook(m_ui->foliageEnhancement1ComboBox, &VTLParams::guidBuiltinInlutFoliageGreen,
+                     &VTLParams::bBuiltinInLutFoliage);
+  m_bindings.addLook(m_ui->foliageEnhancement2ComboBox, &VTLParams::guidBuiltinInlutFoliageBrown,
+                     &VTLParams::bBuiltinInLutFoliage);
+  m_bindings.addLevel(m_ui->foliageEnhancement1StrengthSlider, m_ui->foliageEnhancement1StrengthSpinBox,
+                      &VTLParams::iBuiltinInLutFoliageGreen);
+  m_bindings.addLevel(m_ui->foliageEnhancement2StrengthSlider, m_ui->foliageEnhancement2StrengthSpinBox,
+                      &VTLParams::iBuiltinInLutFoliageBrown);
+
+  // The mask's own fields; shape and size are the geometry's controls, with no field of their own.
+  setMaskFieldRange(m_ui->featherSlider, m_ui->featherSpinBox, &LayerMask::feather, 100.0);
+  setMaskFieldRange(m_ui->rotationSlider, m_ui->rotationSpinBox, &LayerMask::angle);
+  // The strength shows 1 - transparency, whose range is the same.
+  setMaskFieldRange(m_ui->strengthSlider, m_ui->strengthSpinBox, &LayerMask::transparency, 100.0);
+  m_ui->shapeSlider->setRange(-kMaskAspectLimit, kMaskAspectLimit);
+  m_ui->shapeSpinBox->setRange(-kMaskAspectLimit, kMaskAspectLimit);
+  m_ui->sizeSlider->setRange(0, kMaskSizeLimit);
+  m_ui->sizeSpinBox->setRange(0, kMaskSizeLimit);
+}
+
 void GraduatedFilterWidget::connectControls() {
   auto still = [this] { onControlChanged(false); };
   connect(m_ui->graduatedFilterRadioButton, &QAbstractButton::toggled, this, still);
-  for (const Row &row : rows)
-    connect(m_ui->*row.box, &QAbstractButton::toggled, this, still);
-  connect(m_ui->skyEnhancementCheckbox, &QAbstractButton::toggled, this, still);
-  connect(m_ui->foliageEnhancementCheckBox, &QAbstractButton::toggled, this, still);
+  m_bindings.noticeChanges(this, sliderCommits(), [this](bool moving) { onControlChanged(moving); });
 
   // From the event loop, so that the handler reads a slider and its spin box in step.
-  QList<SliderWrapper *> sliders = {m_ui->strengthSlider, m_ui->shapeSlider, m_ui->sizeSlider,
-                                    m_ui->featherSlider, m_ui->rotationSlider};
-  QList<SpinBoxWrapper *> spins = {m_ui->strengthSpinBox, m_ui->shapeSpinBox, m_ui->sizeSpinBox,
-                                   m_ui->featherSpinBox, m_ui->rotationSpinBox};
-  for (const Row &row : rows) {
-    sliders.append(m_ui->*row.slider);
-    spins.append(m_ui->*row.spin);
-  }
-  for (const LookStrength &look : lookStrengths) {
-    sliders.append(m_ui->*look.slider);
-    spins.append(m_ui->*look.spin);
-  }
-  for (SliderWrapper *slider : sliders)
+  for (SliderWrapper *slider :
+       {m_ui->strengthSlider, m_ui->shapeSlider, m_ui->sizeSlider, m_ui->featherSlider, m_ui->rotationSlider})
     sliderCommits().watch(slider, [this, slider](int, bool moving) { onControlChanged(moving, slider); });
-  for (SpinBoxWrapper *spin : spins)
+  for (SpinBoxWrapper *spin : {m_ui->strengthSpinBox, m_ui->shapeSpinBox, m_ui->sizeSpinBox,
+                               m_ui->featherSpinBox, m_ui->rotationSpinBox})
     sliderCommits().watch(spin, [this](int, bool moving) { onControlChanged(moving); });
-
-  for (QComboBox *combo :
-       {m_ui->skyEnhancementComboBox, m_ui->foliageEnhancement1ComboBox, m_ui->foliageEnhancement2ComboBox})
-    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, still);
   // After the buttons' own slots, which the form connected first.
   for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_ui->radialGradientButton),
                                   static_cast<QAbstractButton *>(m_ui->linearGradientButton),
@@ -151,11 +148,6 @@ void GraduatedFilterWidget::connectControls() {
 }
 
 void GraduatedFilterWidget::setDefaultValues() {
-  for (const Row &row : rows)
-    (m_ui->*row.slider)->setDefaultValue(0);
-  const VTLParams &defaults = defaultParams();
-  for (const LookStrength &look : lookStrengths)
-    (m_ui->*look.slider)->setDefaultValue(defaults.*look.value);
   const LayerMask mask;
   m_ui->shapeSlider->setDefaultValue(0);
   m_ui->sizeSlider->setDefaultValue(100);
@@ -190,8 +182,8 @@ void GraduatedFilterWidget::fillPresetComboBox() {
 void GraduatedFilterWidget::onControlChanged(bool moving, const QObject *source) {
   if (!signalsBlocked()) {
     VTLParams &block = m_params->block(m_currentLayer);
-    writeFinishingValues(block);
-    writeLookValues(block);
+    m_bindings.fill(block);
+    setLayerGroups(block, m_ui->graduatedFilterRadioButton->isChecked());
     writeLayerMask(m_params->mask(1), 1);
     writeLayerMask(m_params->mask(2), 2);
     m_params->setGradFilterEnabled(m_ui->graduatedFilterRadioButton->isChecked());
@@ -204,29 +196,8 @@ void GraduatedFilterWidget::onControlChanged(bool moving, const QObject *source)
   emit changed(moving);
 }
 
-void GraduatedFilterWidget::writeFinishingValues(VTLParams &block) const {
-  block.bGroupFinishing = m_ui->graduatedFilterRadioButton->isChecked();
-  for (const Row &row : rows) {
-    block.*row.on = (m_ui->*row.box)->isChecked();
-    block.*row.value = (m_ui->*row.slider)->value();
-  }
-}
-
-void GraduatedFilterWidget::writeLookValues(VTLParams &block) const {
-  block.bBuiltinInLutSky = m_ui->skyEnhancementCheckbox->isChecked();
-  // A switched-off look keeps its key, so that switching it on again brings the same look back.
-  if (block.bBuiltinInLutSky)
-    block.guidBuiltinInlutSky = chosenLookKey(m_ui->skyEnhancementComboBox, block.guidBuiltinInlutSky);
-  block.iBuiltinInLutSky = m_ui->skyEnhancementStrengthSlider->value();
-  block.bBuiltinInLutFoliage = m_ui->foliageEnhancementCheckBox->isChecked();
-  if (block.bBuiltinInLutFoliage) {
-    block.guidBuiltinInlutFoliageGreen =
-        chosenLookKey(m_ui->foliageEnhancement1ComboBox, block.guidBuiltinInlutFoliageGreen);
-    block.guidBuiltinInlutFoliageBrown =
-        chosenLookKey(m_ui->foliageEnhancement2ComboBox, block.guidBuiltinInlutFoliageBrown);
-  }
-  block.iBuiltinInLutFoliageGreen = m_ui->foliageEnhancement1StrengthSlider->value();
-  block.iBuiltinInLutFoliageBrown = m_ui->foliageEnhancement2StrengthSlider->value();
+void GraduatedFilterWidget::setLayerGroups(VTLParams &block, bool on) {
+  block.bGroupFinishing = on;
   block.bGroupColor = block.bBuiltinInLutSky || block.bBuiltinInLutFoliage;
 }
 
@@ -247,20 +218,8 @@ void GraduatedFilterWidget::fillParams(QVTLParams *params) {
     const VTLParams &source = m_params->block(layer);
     resetLayerParams(block);
     params->mask(layer) = m_params->mask(layer);
-    block.bGroupFinishing = on;
-    for (const Row &row : rows) {
-      block.*row.on = source.*row.on;
-      block.*row.value = source.*row.value;
-    }
-    block.bBuiltinInLutSky = source.bBuiltinInLutSky;
-    block.guidBuiltinInlutSky = source.guidBuiltinInlutSky;
-    block.iBuiltinInLutSky = source.iBuiltinInLutSky;
-    block.bBuiltinInLutFoliage = source.bBuiltinInLutFoliage;
-    block.guidBuiltinInlutFoliageGreen = source.guidBuiltinInlutFoliageGreen;
-    block.guidBuiltinInlutFoliageBrown = source.guidBuiltinInlutFoliageBrown;
-    block.iBuiltinInLutFoliageGreen = source.iBuiltinInLutFoliageGreen;
-    block.iBuiltinInLutFoliageBrown = source.iBuiltinInLutFoliageBrown;
-    block.bGroupColor = block.bBuiltinInLutSky || block.bBuiltinInLutFoliage;
+    m_bindings.copyFields(source, block);
+    setLayerGroups(block, on);
   }
   params->setGradFilterEnabled(m_params->isGradFilterEnabled());
 }
@@ -281,16 +240,7 @@ void GraduatedFilterWidget::refreshControls() {
   m_ui->graduatedFilterRadioButton->setChecked(m_params->isGradFilterEnabled());
   selectMatchingPreset();
   loadMaskControls(m_params->mask(1));
-  const VTLParams &block = m_params->block(m_currentLayer);
-  for (const Row &row : rows) {
-    (m_ui->*row.box)->setChecked(block.*row.on);
-    showSliderValue(m_ui->*row.slider, m_ui->*row.spin, block.*row.value);
-  }
-  m_ui->skyEnhancementCheckbox->setChecked(block.bBuiltinInLutSky);
-  m_ui->foliageEnhancementCheckBox->setChecked(block.bBuiltinInLutFoliage);
-  for (const LookStrength &look : lookStrengths)
-    showSliderValue(m_ui->*look.slider, m_ui->*look.spin, block.*look.value);
-  showLooks(block);
+  m_bindings.load(m_params->block(m_currentLayer));
   blockSignals(wasBlocked);
 }
 

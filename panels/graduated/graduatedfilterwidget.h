@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "panels/base/fieldbindings.h"
 #include "panels/base/generictoolwidget.h"
 #include "presets/gradfilterpresets.h"
 #include "views/imagearea.h"
@@ -72,12 +73,13 @@ private slots:
   void on_presetComboBox_activated(const QString &presetName);
 
 private:
+  void bindLayerFields();
   void connectControls();
   void setDefaultValues();
   void fillPresetComboBox();
   void onControlChanged(bool moving, const QObject *source = nullptr);
-  void writeFinishingValues(VTLParams &block) const;
-  void writeLookValues(VTLParams &block) const;
+  // The group switches follow the panel's switch and the layer's looks.
+  static void setLayerGroups(VTLParams &block, bool on);
   void writeLayerMask(LayerMask &mask, int layer) const;
   void refreshControls();
   void loadMaskControls(const LayerMask &mask);
@@ -95,4 +97,6 @@ private:
   QList<LookGroup *> m_skyGroups;
   QList<LookGroup *> m_greenGroups;
   QList<LookGroup *> m_brownGroups;
+  // The fields of each side's block.
+  FieldBindings m_bindings;
 };

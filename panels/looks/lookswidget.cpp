@@ -32,9 +32,9 @@ LooksWidget::LooksWidget(QWidget *parent)
   ensurePanelResources();
   m_ui->setupUi(this);
   setFixedWidth(kPanelWidth);
-  setFieldRange(m_ui->lookStrengthSliderOut, m_ui->strengthSpinBoxOut, &VTLParams::iOutLUTstrength);
-  m_ui->lookStrengthSliderOut->setValue(defaultParams().iOutLUTstrength);
-  m_ui->strengthSpinBoxOut->setValue(defaultParams().iOutLUTstrength);
+  m_bindings.addSwitch(m_ui->looksRadioButton, &VTLParams::bGroupLooks);
+  m_bindings.addLevel(m_ui->lookStrengthSliderOut, m_ui->strengthSpinBoxOut, &VTLParams::iOutLUTstrength);
+  showSliderValue(m_ui->lookStrengthSliderOut, m_ui->strengthSpinBoxOut, defaultParams().iOutLUTstrength);
   installWheelFilters();
 
   m_expandAction = new QAction(this);
@@ -63,7 +63,6 @@ LooksWidget::LooksWidget(QWidget *parent)
   auto moved = [this](int, bool moving) { emit changed(moving); };
   sliderCommits().watch(m_ui->lookStrengthSliderOut, moved);
   sliderCommits().watch(m_ui->strengthSpinBoxOut, moved);
-  m_ui->lookStrengthSliderOut->setDefaultValue(defaultParams().iOutLUTstrength);
 
   connect(m_ui->helpButton, &QAbstractButton::clicked, this, &LooksWidget::helpButtonClicked);
   // There is no looks store to buy from.
@@ -262,14 +261,14 @@ void LooksWidget::fillParams(QVTLParams *params) {
   if (!params || params->count() == 0)
     return;
   VTLParams &layer = params->block(0);
-  layer.bGroupLooks = m_ui->looksRadioButton->isChecked();
+  m_bindings.fill(layer);
+  // The look itself is the model's current look, not a field of a control.
   layer.boutLUT = m_model && m_model->currentLook().isValid() && m_ui->lookCheckBox->isChecked();
   clearGuid(layer.outLUT);
   if (!m_ui->lookComboBox->currentData(Qt::UserRole).isNull()) {
     if (Look *look = m_ui->lookComboBox->currentData(Qt::UserRole + 1).value<Look *>())
       layer.outLUT = LooksModel::lookKey(look->id());
   }
-  layer.iOutLUTstrength = m_ui->lookStrengthSliderOut->value();
 }
 
 void LooksWidget::loadParams(const QVTLParams *params) {
@@ -282,9 +281,7 @@ void LooksWidget::loadParams(const QVTLParams *params) {
     return;
   const VTLParams &layer = params->block(0);
   QModelIndex current = m_model->currentLook();
-  m_ui->looksRadioButton->setChecked(layer.bGroupLooks);
-  m_ui->lookStrengthSliderOut->setValue(layer.iOutLUTstrength);
-  m_ui->strengthSpinBoxOut->setValue(layer.iOutLUTstrength);
+  m_bindings.load(layer);
   if (!layer.bGroupLooks)
     return;
   // A set without an output look leaves no look ticked, so the next change does not switch one on.

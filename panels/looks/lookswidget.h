@@ -5,6 +5,7 @@
 #include <QList>
 #include <QModelIndex>
 
+#include "panels/base/fieldbindings.h"
 #include "panels/base/generictoolwidget.h"
 #include "widgets/vtlparamsfill.h"
 
@@ -64,4 +65,5 @@ private:
   LooksModel *m_model;
   QAction *m_expandAction = nullptr;
   bool m_following = false;
+  FieldBindings m_bindings;
 };

@@ -1,7 +1,5 @@
 #include "panels/preprocess/preprocesswidget.h"
 
-#include <cmath>
-
 #include <QAction>
 #include <QIcon>
 #include <QStandardItemModel>
@@ -10,11 +8,8 @@
 #include "looks/look.h"
 #include "looks/lookgroup.h"
 #include "model/qvtlparams.h"
-#include "panels/base/fieldcontrols.h"
 #include "panels/base/panelresources.h"
 #include "panels/base/panelwidth.h"
-#include "platform/params/lutkey.h"
-#include "platform/params/paramfield.h"
 #include "platform/params/vtlparams.h"
 #include "ui_preprocesswidget.h"
 
@@ -56,11 +51,16 @@ PreprocessWidget::PreprocessWidget(QWidget *parent)
   Q_UNUSED(registered)
   m_ui->setupUi(this);
   setFixedWidth(kPanelWidth);
-  const ParamField &ev = paramField(&VTLParams::iPreprocessEV);
-  m_ui->evSlider->setRange(static_cast<int>(ev.minimum), static_cast<int>(ev.maximum));
-  m_ui->evDoubleSpinBox->setRange(ev.minimum / evScale, ev.maximum / evScale);
-  setFieldRange(m_ui->ndStrengthSlider, m_ui->ndStrengthSpinBox, &VTLParams::iNeutralDensity);
-  setFieldRange(m_ui->lutStrengthSlider, m_ui->lutStrengthSpinBox, &VTLParams::iInLUTstrength);
+  m_bindings.addSwitch(m_ui->preprocessRadioButton, &VTLParams::bGroupPreprocess);
+  m_bindings.addSwitch(m_ui->evCheckBox, &VTLParams::bPreprocessEV);
+  m_bindings.addRealLevel(m_ui->evSlider, m_ui->evDoubleSpinBox, &VTLParams::iPreprocessEV,
+                          &VTLParams::bPreprocessEV,
+                          {&PreprocessWidget::shownEV, &PreprocessWidget::storedEV, evScale});
+  m_bindings.addSwitch(m_ui->ndCheckBox, &VTLParams::bNeutralDensity);
+  m_bindings.addLevel(m_ui->ndStrengthSlider, m_ui->ndStrengthSpinBox, &VTLParams::iNeutralDensity);
+  m_bindings.addSwitch(m_ui->lutCheckBox, &VTLParams::binLUT);
+  m_bindings.addLookChoice(m_ui->lutComboBox, &VTLParams::inLUT, &VTLParams::binLUT);
+  m_bindings.addLevel(m_ui->lutStrengthSlider, m_ui->lutStrengthSpinBox, &VTLParams::iInLUTstrength);
   // No wheel filters: the wheel acts on these controls as on plain ones.
   setGroupSwitch(m_ui->preprocessRadioButton);
   addControlGroup({m_ui->evCheckBox, m_ui->evSlider, m_ui->evDoubleSpinBox, m_ui->evLabel});
@@ -76,32 +76,9 @@ PreprocessWidget::PreprocessWidget(QWidget *parent)
   connect(m_ui->preprocessRadioButton, &QAbstractButton::toggled, this,
           &PreprocessWidget::preprocessRadioButtonToggled);
 
-  connect(m_ui->evDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-          &PreprocessWidget::evSpinboxChanged);
-
-  auto still = [this] { emit changed(false); };
-  for (QAbstractButton *box :
-       {static_cast<QAbstractButton *>(m_ui->preprocessRadioButton),
-        static_cast<QAbstractButton *>(m_ui->evCheckBox), static_cast<QAbstractButton *>(m_ui->lutCheckBox),
-        static_cast<QAbstractButton *>(m_ui->ndCheckBox)})
-    connect(box, &QAbstractButton::toggled, this, still);
-  connect(m_ui->lutComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, still);
-  for (SliderWrapper *slider : {m_ui->ndStrengthSlider, m_ui->lutStrengthSlider})
-    sliderCommits().watch(slider, [this](int, bool moving) { emit changed(moving); });
-  // The spin box follows first, so that its change is reported ahead of the slider's.
-  sliderCommits().watch(m_ui->evSlider, [this](int value, bool moving) {
-    m_ui->evDoubleSpinBox->setValue(value / evScale);
-    emit changed(moving);
-  });
-  for (SpinBoxWrapper *spin : {m_ui->lutStrengthSpinBox, m_ui->ndStrengthSpinBox})
-    sliderCommits().watch(spin, [this](int, bool moving) { emit changed(moving); });
-  connect(m_ui->evDoubleSpinBox, QOverload<double, bool>::of(&DoubleSpinBoxWrapper::valueChanged), this,
-          [this](double, bool moving) { emit changed(moving); });
-
-  const VTLParams &defaults = defaultParams();
-  m_ui->ndStrengthSlider->setDefaultValue(defaults.iNeutralDensity);
-  m_ui->lutStrengthSlider->setDefaultValue(defaults.iInLUTstrength);
-  m_ui->evSlider->setDefaultValue(defaults.iPreprocessEV / -evScale);
+  m_bindings.noticeChanges(this, sliderCommits(), [this](bool moving) { emit changed(moving); });
+  // Until a photo's values arrive the controls show the defaults.
+  m_bindings.load(defaultParams());
   connect(m_ui->helpButton, &QAbstractButton::clicked, this, &PreprocessWidget::helpButtonClicked);
 }
 
@@ -138,56 +115,21 @@ void PreprocessWidget::setLutGroups(const QList<LookGroup *> &groups) {
 void PreprocessWidget::fillParams(QVTLParams *params) {
   if (params == nullptr || params->count() == 0)
     return;
-  VTLParams &block = params->block(0);
-  block.bGroupPreprocess = m_ui->preprocessRadioButton->isChecked();
-  block.bPreprocessEV = m_ui->evCheckBox->isChecked();
-  if (block.bPreprocessEV)
-    block.iPreprocessEV = storedEV(m_ui->evDoubleSpinBox->value());
-  block.bNeutralDensity = m_ui->ndCheckBox->isChecked();
-  block.iNeutralDensity = m_ui->ndStrengthSpinBox->value();
-  block.binLUT = m_ui->lutCheckBox->isChecked();
-  if (block.binLUT) {
-    clearGuid(block.inLUT);
-    const QVariant id = m_ui->lutComboBox->currentData(Qt::UserRole);
-    if (id.isValid() && !id.isNull())
-      block.inLUT = guidFromHex(id.toString().toUtf8().toStdString());
-  }
-  block.iInLUTstrength = m_ui->lutStrengthSpinBox->value();
+  m_bindings.fill(params->block(0));
 }
 
 void PreprocessWidget::loadParams(const QVTLParams *params) {
   const ControlsUpdate update(sliderCommits());
   if (update.superseded() || params == nullptr || params->count() == 0)
     return;
-  const VTLParams &block = params->block(0);
   const bool wasBlocked = blockSignals(true);
-  m_ui->preprocessRadioButton->setChecked(block.bGroupPreprocess);
-  m_ui->evCheckBox->setChecked(block.bPreprocessEV);
-  const double ev = shownEV(block.iPreprocessEV);
-  m_ui->evDoubleSpinBox->setValue(ev);
-  m_ui->evSlider->setValue(static_cast<int>(std::lround(m_ui->evDoubleSpinBox->value() * evScale)));
-  m_ui->ndCheckBox->setChecked(block.bNeutralDensity);
-  showSliderValue(m_ui->ndStrengthSlider, m_ui->ndStrengthSpinBox, block.iNeutralDensity);
-  m_ui->lutCheckBox->setChecked(block.binLUT);
-  showSliderValue(m_ui->lutStrengthSlider, m_ui->lutStrengthSpinBox, block.iInLUTstrength);
-  if (!block.inLUT.isNone()) {
-    const QModelIndex index = m_ui->lutComboBox->findIndex(QString::fromStdString(guidToHex(block.inLUT)),
-                                                           Qt::UserRole, Qt::MatchRecursive);
-    if (index.isValid())
-      m_ui->lutComboBox->selectIndex(index);
-  }
+  m_bindings.load(params->block(0));
   blockSignals(wasBlocked);
 }
 
 void PreprocessWidget::applyDetection(const QVTLParams *, const VTLDetector *) {
   const bool wasBlocked = blockSignals(true);
   blockSignals(wasBlocked);
-}
-
-void PreprocessWidget::evSpinboxChanged(double x) {
-  // A hair toward the step, so that two-decimal values such as 0.15 are not truncated one step short.
-  const double steps = x * evScale;
-  m_ui->evSlider->setValue(static_cast<int>(steps + (steps >= 0.0 ? 1e-9 : -1e-9)));
 }
 
 void PreprocessWidget::helpButtonClicked() {

@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include "panels/base/fieldbindings.h"
 #include "panels/base/generictoolwidget.h"
 #include "widgets/vtlparamsfill.h"
 
@@ -40,7 +41,6 @@ signals:
   void changed(bool moving);
 
 private slots:
-  void evSpinboxChanged(double x);
   void helpButtonClicked();
   void preprocessRadioButtonToggled(bool b);
 
@@ -48,4 +48,5 @@ private:
   Ui::PreprocessWidget *m_ui;
   QAction *m_expandAction = nullptr;
   QList<LookGroup *> m_lutGroups;
+  FieldBindings m_bindings;
 };

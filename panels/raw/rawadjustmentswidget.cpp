@@ -34,6 +34,7 @@ RAWAdjustmentsWidget::RAWAdjustmentsWidget(QWidget *parent)
   setGroupSwitch(m_ui->RawRadioButton);
   setFollowsAutoCollapse(true);
   addControlGroup({m_ui->RawLensCheckBox});
+  m_bindings.addSwitch(m_ui->RawLensCheckBox, &VTLRAWParams::lensCorrection);
   addControlGroup({m_ui->reprocessButton});
   addControlGroup({m_ui->reprocessAllButton});
 
@@ -52,7 +53,7 @@ RAWAdjustmentsWidget::RAWAdjustmentsWidget(QWidget *parent)
 
   connect(m_ui->RawRadioButton, &QAbstractButton::toggled, this, &RAWAdjustmentsWidget::switchToggled);
   connect(m_ui->helpButton, &QPushButton::clicked, this, &RAWAdjustmentsWidget::helpButtonClicked);
-  connect(m_ui->RawLensCheckBox, &QCheckBox::toggled, this, [this] { emit changed(); });
+  m_bindings.noticeSwitches(this, [this] { emit changed(); });
   connect(m_ui->reprocessButton, &QPushButton::clicked, this, [this] { emit requestEditor(CurrentImage); });
   connect(m_ui->reprocessAllButton, &QPushButton::clicked, this,
           [this] { emit requestEditor(AllRawImages); });
@@ -146,7 +147,7 @@ void RAWAdjustmentsWidget::readRawParams(const QSharedPointer<VTLRAWParams> &par
     const QSignalBlocker quietSwitch(m_ui->RawRadioButton);
     const QSignalBlocker quietLens(m_ui->RawLensCheckBox);
     m_ui->RawRadioButton->setChecked(m_isRaw || params->customSettings);
-    m_ui->RawLensCheckBox->setChecked(params->lensCorrection);
+    m_bindings.load(*params);
     on_RawRadioButton_toggled(m_ui->RawRadioButton->isChecked());
   }
   m_ui->groupBox->setEnabled(m_isRaw && m_ui->RawRadioButton->isChecked());
@@ -157,7 +158,7 @@ void RAWAdjustmentsWidget::writeRawParams(const QSharedPointer<VTLRAWParams> &pa
   if (!params)
     return;
   params->customSettings = m_ui->RawRadioButton->isChecked();
-  params->lensCorrection = m_ui->RawLensCheckBox->isChecked();
+  m_bindings.fill(*params);
 }
 
 void RAWAdjustmentsWidget::applyAutoCollapse() {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "panels/base/generictoolwidget.h"
+#include "panels/raw/rawfieldbindings.h"
 
 class QAction;
 class QActionGroup;
@@ -55,4 +56,5 @@ private:
   QActionGroup *m_rawOpenGroup = nullptr;
   QMenu *m_rawMenu = nullptr;
   QAction *m_expandAction = nullptr;
+  RawFieldBindings m_bindings;
 };

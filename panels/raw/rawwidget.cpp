@@ -1,14 +1,11 @@
 #include "panels/raw/rawwidget.h"
 
-#include <cmath>
-
 #include <QAction>
 #include <QIcon>
 #include <QSettings>
 #include <QSignalBlocker>
 
 #include "panels/base/panelresources.h"
-#include "platform/params/rawparamfield.h"
 #include "platform/params/vtlrawparams.h"
 #include "ui_rawwidget.h"
 
@@ -26,7 +23,7 @@ RAWWidget::RAWWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::
   ensurePanelResources();
   m_ui->setupUi(this);
   installWheelFilters();
-  setRanges();
+  bindFields();
 
   const QString whiteBalances[] = {tr("As Shot"), tr("Incandescent"), tr("Fluorescent"), tr("Sunny"),
                                    tr("Cloudy"),  tr("Shady"),        tr("Flash"),       tr("Custom")};
@@ -71,9 +68,7 @@ RAWWidget::RAWWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui::
 
   connect(m_ui->RawRadioButton, &QAbstractButton::toggled, this, &RAWWidget::switchToggled);
   connect(m_ui->helpButton, &QPushButton::clicked, this, &RAWWidget::helpButtonClicked);
-  for (QCheckBox *box : {m_ui->RawExposureCheckBox, m_ui->RawHighlightsCheckBox, m_ui->RawFillCheckBox,
-                         m_ui->RawWBCheckBox, m_ui->RawLensCheckBox})
-    connect(box, &QCheckBox::toggled, this, [this] { emit changed(); });
+  m_bindings.noticeSwitches(this, [this] { emit changed(); });
   connect(m_ui->RawExposureDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
           [this] { emit changed(); });
   connect(m_ui->RawHighlightSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
@@ -95,42 +90,30 @@ RAWWidget::~RAWWidget() {
   delete m_ui;
 }
 
-void RAWWidget::setRanges() {
-  const RawParamField &exposure = rawParamField(&VTLRAWParams::exposure);
-  const RawParamField &highlights = rawParamField(&VTLRAWParams::highlights);
-  const RawParamField &fill = rawParamField(&VTLRAWParams::fillLight);
-  const RawParamField &temperature = rawParamField(&VTLRAWParams::temperature);
-  const RawParamField &tint = rawParamField(&VTLRAWParams::tint);
-  m_ui->RawExposureSlider->setRange(sliderPosition(exposure.minimum, exposureScale),
-                                    sliderPosition(exposure.maximum, exposureScale));
+void RAWWidget::bindFields() {
+  // Before the controls are connected: a range that moves a value must not report it.
+  m_bindings.addSwitch(m_ui->RawLensCheckBox, &VTLRAWParams::lensCorrection);
+  m_bindings.addSwitch(m_ui->RawExposureCheckBox, &VTLRAWParams::exposureOn);
+  m_bindings.addLevel(m_ui->RawExposureSlider, m_ui->RawExposureDoubleSpinBox, &VTLRAWParams::exposure,
+                      exposureScale);
+  m_bindings.addSwitch(m_ui->RawHighlightsCheckBox, &VTLRAWParams::highlightsOn);
+  m_bindings.addLevel(m_ui->RawHighlightsSlider, m_ui->RawHighlightSpinBox, &VTLRAWParams::highlights);
+  m_bindings.addSwitch(m_ui->RawFillCheckBox, &VTLRAWParams::fillLightOn);
+  m_bindings.addLevel(m_ui->RawFillSlider, m_ui->RawFillDoubleSpinBox, &VTLRAWParams::fillLight, fillScale);
+  m_bindings.addSwitch(m_ui->RawWBCheckBox, &VTLRAWParams::whiteBalanceOn);
+  m_bindings.addLevel(m_ui->RawTempSlider, m_ui->RawTempSpinBox, &VTLRAWParams::temperature);
+  m_bindings.addLevel(m_ui->RawTintSlider, m_ui->RawTintSpinBox, &VTLRAWParams::tint);
+
   m_ui->RawExposureSlider->setSingleStep(10);
-  m_ui->RawExposureDoubleSpinBox->setRange(exposure.minimum, exposure.maximum);
   m_ui->RawExposureDoubleSpinBox->setDecimals(2);
   m_ui->RawExposureDoubleSpinBox->setSingleStep(0.1);
   m_ui->RawExposureDoubleSpinBox->setAccelerated(true);
-  m_ui->RawHighlightsSlider->setRange(sliderPosition(highlights.minimum, 1.0),
-                                      sliderPosition(highlights.maximum, 1.0));
-  m_ui->RawHighlightSpinBox->setRange(sliderPosition(highlights.minimum, 1.0),
-                                      sliderPosition(highlights.maximum, 1.0));
-  m_ui->RawFillSlider->setRange(sliderPosition(fill.minimum, fillScale),
-                                sliderPosition(fill.maximum, fillScale));
-  m_ui->RawFillDoubleSpinBox->setRange(fill.minimum, fill.maximum);
   m_ui->RawFillDoubleSpinBox->setDecimals(1);
   m_ui->RawFillDoubleSpinBox->setSingleStep(0.1);
-  m_ui->RawTempSlider->setRange(sliderPosition(temperature.minimum, 1.0),
-                                sliderPosition(temperature.maximum, 1.0));
   m_ui->RawTempSlider->setSingleStep(10);
   m_ui->RawTempSlider->setPageStep(500);
   m_ui->RawTempSlider->setValue(5000);
-  m_ui->RawTempSpinBox->setRange(sliderPosition(temperature.minimum, 1.0),
-                                 sliderPosition(temperature.maximum, 1.0));
   m_ui->RawTempSpinBox->setValue(5000);
-  m_ui->RawTintSlider->setRange(sliderPosition(tint.minimum, 1.0), sliderPosition(tint.maximum, 1.0));
-  m_ui->RawTintSpinBox->setRange(sliderPosition(tint.minimum, 1.0), sliderPosition(tint.maximum, 1.0));
-}
-
-int RAWWidget::sliderPosition(double value, double scale) {
-  return static_cast<int>(std::lround(value * scale));
 }
 
 void RAWWidget::connectCouplings() {
@@ -140,12 +123,14 @@ void RAWWidget::connectCouplings() {
 
   connect(m_ui->RawExposureSlider, sliderValue, this,
           [this](int p) { m_ui->RawExposureDoubleSpinBox->setValue(p / exposureScale); });
-  connect(m_ui->RawExposureDoubleSpinBox, doubleValue, this,
-          [this](double v) { m_ui->RawExposureSlider->setValue(sliderPosition(v, exposureScale)); });
+  connect(m_ui->RawExposureDoubleSpinBox, doubleValue, this, [this](double v) {
+    m_ui->RawExposureSlider->setValue(RawFieldBindings::sliderPosition(v, exposureScale));
+  });
   connect(m_ui->RawFillSlider, sliderValue, this,
           [this](int p) { m_ui->RawFillDoubleSpinBox->setValue(p / fillScale); });
-  connect(m_ui->RawFillDoubleSpinBox, doubleValue, this,
-          [this](double v) { m_ui->RawFillSlider->setValue(sliderPosition(v, fillScale)); });
+  connect(m_ui->RawFillDoubleSpinBox, doubleValue, this, [this](double v) {
+    m_ui->RawFillSlider->setValue(RawFieldBindings::sliderPosition(v, fillScale));
+  });
   connect(m_ui->RawHighlightsSlider, sliderValue, this, [this](int p) {
     m_ui->RawHighlightSpinBox->setValue(p);
     emit changed();
@@ -167,11 +152,6 @@ void RAWWidget::connectCouplings() {
 void RAWWidget::setDefaultValues() {
   VTLRAWParams defaults;
   resetRawParams(defaults);
-  m_ui->RawExposureSlider->setDefaultValue(sliderPosition(defaults.exposure, exposureScale));
-  m_ui->RawHighlightsSlider->setDefaultValue(defaults.highlights);
-  m_ui->RawFillSlider->setDefaultValue(sliderPosition(defaults.fillLight, fillScale));
-  m_ui->RawTintSlider->setDefaultValue(defaults.tint);
-  m_ui->RawTempSlider->setDefaultValue(defaults.temperature);
   m_customTint = defaults.tint;
   m_customTemperature = defaults.temperature;
 }
@@ -217,30 +197,19 @@ void RAWWidget::readRawParams(const QSharedPointer<VTLRAWParams> &params) {
   QWidget *focused = focusWidget();
   const QSignalBlocker quiet(this);
   m_loading = true;
+  // Every switch goes off first, so that the controls it enables follow it however it ends.
+  VTLRAWParams blank;
+  blank.lensCorrection = blank.exposureOn = blank.highlightsOn = blank.fillLightOn = blank.whiteBalanceOn =
+      false;
+  blank.temperature = 5000;
   m_ui->RawRadioButton->setChecked(false);
-  for (QCheckBox *box : {m_ui->RawExposureCheckBox, m_ui->RawHighlightsCheckBox, m_ui->RawFillCheckBox,
-                         m_ui->RawWBCheckBox, m_ui->RawLensCheckBox})
-    box->setChecked(false);
-  m_ui->RawExposureDoubleSpinBox->setValue(0.0);
-  m_ui->RawHighlightsSlider->setValue(0);
-  m_ui->RawHighlightSpinBox->setValue(0);
-  m_ui->RawFillDoubleSpinBox->setValue(0.0);
+  m_bindings.load(blank);
   m_ui->RawWBComboBox->setCurrentIndex(-1);
-  updateTintTemperatureControls(0, 5000);
   if (params) {
     m_ui->RawRadioButton->setChecked(m_isRaw);
-    m_ui->RawExposureCheckBox->setChecked(params->exposureOn);
-    m_ui->RawExposureDoubleSpinBox->setValue(params->exposure);
-    m_ui->RawHighlightsCheckBox->setChecked(params->highlightsOn);
-    m_ui->RawHighlightsSlider->setValue(params->highlights);
-    m_ui->RawHighlightSpinBox->setValue(params->highlights);
-    m_ui->RawFillCheckBox->setChecked(params->fillLightOn);
-    m_ui->RawFillDoubleSpinBox->setValue(params->fillLight);
-    updateTintTemperatureControls(params->tint, params->temperature);
-    m_ui->RawWBCheckBox->setChecked(params->whiteBalanceOn);
+    m_bindings.load(*params);
     m_ui->RawWBComboBox->setCurrentIndex(params->whiteBalance >= CustomIndex ? CustomIndex
                                                                              : params->whiteBalance);
-    m_ui->RawLensCheckBox->setChecked(params->lensCorrection);
   }
   m_loading = false;
   if (focused != nullptr && focusWidget() != focused)
@@ -251,19 +220,10 @@ void RAWWidget::writeRawParams(const QSharedPointer<VTLRAWParams> &params) const
   if (!params)
     return;
   params->customSettings = m_ui->RawRadioButton->isChecked();
-  params->lensCorrection = m_ui->RawLensCheckBox->isChecked();
-  params->exposureOn = m_ui->RawExposureCheckBox->isChecked();
-  params->exposure = static_cast<float>(m_ui->RawExposureDoubleSpinBox->value());
-  params->highlightsOn = m_ui->RawHighlightsCheckBox->isChecked();
-  params->highlights = m_ui->RawHighlightSpinBox->value();
-  params->fillLightOn = m_ui->RawFillCheckBox->isChecked();
-  params->fillLight = m_ui->RawFillDoubleSpinBox->value();
-  params->whiteBalanceOn = m_ui->RawWBCheckBox->isChecked();
+  m_bindings.fill(*params);
   const int index = m_ui->RawWBComboBox->currentIndex();
   // No selection means the camera's own balance: the RAW library has no mode below 0.
   params->whiteBalance = index < 0 ? 0 : (index < CustomIndex ? index : CustomWhiteBalance);
-  params->tint = m_ui->RawTintSpinBox->value();
-  params->temperature = m_ui->RawTempSpinBox->value();
 }
 
 void RAWWidget::showCameraWhiteBalance(const QSharedPointer<VTLRAWParams> &params) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "panels/base/generictoolwidget.h"
+#include "panels/raw/rawfieldbindings.h"
 
 class QAction;
 struct VTLRAWParams;
@@ -37,9 +38,6 @@ public:
   int rememberedTemperature() const { return m_customTemperature; }
   QAction *expandAction() const { return m_expandAction; }
 
-  // A spin box value as a slider position, rounded to the nearest one.
-  static int sliderPosition(double value, double scale);
-
 signals:
   void changed();
 
@@ -51,7 +49,7 @@ public slots:
   void updateTintTemperatureControls(int iTint, int iTemperature);
 
 private:
-  void setRanges();
+  void bindFields();
   void connectCouplings();
   void setDefaultValues();
   void switchToggled(bool checked);
@@ -62,4 +60,5 @@ private:
   int m_customTint = 0;
   int m_customTemperature = 6500;
   QAction *m_expandAction = nullptr;
+  RawFieldBindings m_bindings;
 };

@@ -54,9 +54,12 @@ QuickCorrectWidget::QuickCorrectWidget(QWidget *parent)
   });
   addAction(expand);
 
+  m_bindings.addSwitch(m_ui->quickCorrectionsRadioButton, &VTLParams::bGroupQuickCorrect);
+  m_bindings.addValueButton(m_ui->redChannelButton, &VTLParams::iDeltaR);
+  m_bindings.addValueButton(m_ui->greenChannelButton, &VTLParams::iDeltaG);
+  m_bindings.addValueButton(m_ui->blueChannelButton, &VTLParams::iDeltaB);
   // A switch is one step of its own, never merged into a drag.
-  connect(m_ui->quickCorrectionsRadioButton, &QAbstractButton::toggled, this,
-          [this] { emit changed(false); });
+  m_bindings.noticeChanges(this, sliderCommits(), [this](bool moving) { emit changed(moving); });
   setGroupSwitch(m_ui->quickCorrectionsRadioButton);
   for (QWidget *button :
        {static_cast<QWidget *>(m_ui->strengthBigButton), static_cast<QWidget *>(m_ui->exposureBigButton),
@@ -101,11 +104,7 @@ void QuickCorrectWidget::showExposure(int value) {
 void QuickCorrectWidget::fillParams(QVTLParams *params) {
   if (params == nullptr || params->count() == 0)
     return;
-  VTLParams &block = params->block(0);
-  block.bGroupQuickCorrect = m_ui->quickCorrectionsRadioButton->isChecked();
-  block.iDeltaR = m_ui->redChannelButton->value().toInt();
-  block.iDeltaG = m_ui->greenChannelButton->value().toInt();
-  block.iDeltaB = m_ui->blueChannelButton->value().toInt();
+  m_bindings.fill(params->block(0));
 }
 
 void QuickCorrectWidget::loadParams(const QVTLParams *params) {
@@ -113,11 +112,8 @@ void QuickCorrectWidget::loadParams(const QVTLParams *params) {
     return;
   const bool wasBlocked = blockSignals(true);
   const VTLParams &block = params->block(0);
-  m_ui->quickCorrectionsRadioButton->setChecked(block.bGroupQuickCorrect);
+  m_bindings.load(block);
   showExposure(m_detectedExposure.shown(block));
-  m_ui->redChannelButton->setValue(block.iDeltaR);
-  m_ui->greenChannelButton->setValue(block.iDeltaG);
-  m_ui->blueChannelButton->setValue(block.iDeltaB);
   blockSignals(wasBlocked);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/base/detectedexposure.h"
+#include "panels/base/fieldbindings.h"
 #include "panels/base/generictoolwidget.h"
 #include "views/quickcorrectaction.h"
 #include "widgets/vtlparamsfill.h"
@@ -48,6 +49,7 @@ private:
 
   Ui::QuickCorrectWidget *m_ui;
   DetectedExposure m_detectedExposure;
+  FieldBindings m_bindings;
   QAction *m_sync = nullptr;
   QAction *m_copy = nullptr;
   QAction *m_paste = nullptr;

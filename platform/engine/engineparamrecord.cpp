@@ -8,13 +8,11 @@
 
 namespace {
 
-using P = VTLParams;
-
-// The fields the equality compares one by one: not the look switches, whose keys stand for them, nor the
-// automatic strength with the three values it chooses between, which have a rule of their own.
+// The fields the equality compares one by one: not those with a rule of their own there (the automatic
+// strength with the values it chooses between) nor those it never compares.
 const std::vector<const ParamField *> &singlyCompared() {
   static const std::vector<const ParamField *> fields =
-      paramFieldsBut({&P::binLUT, &P::boutLUT, &P::ASSOn, &P::aggressive, &P::governor, &P::strength});
+      paramFieldsWhere([](const ParamField &f) { return f.engineComparison == Comparison::Plain; });
   return fields;
 }
 
@@ -70,8 +68,8 @@ bool EngineParamRecord::operator==(const EngineParamRecord &b) const {
 }
 
 bool needsCoreCorrection(const EngineParamRecord &r) {
-  return r.tintOn || r.exposureOn || r.contrastOn || r.TCCOn || r.DCFOn || r.sharpenOn ||
-         r.lightDiffusionOn || r.skinToneCorrectionOn || r.skinDepthOn;
+  // The switches are already under their groups.
+  return hasCoreCorrection(r);
 }
 
 bool needsBeautify(const EngineParamRecord &r) {
@@ -112,12 +110,7 @@ VTLCOREPARAM makeCoreParams(const EngineParamRecord &r) {
   core.fInfrared = r.skinToneScale;
   core.bLightDiffusion = r.lightDiffusionOn ? 1 : 0;
   core.fLightDiffusion = static_cast<float>(r.iLightDiffusion) / 100.0f;
-  if (r.iDynamicRangeMode == 2)
-    core.bDynamicRange = 0;
-  else if (r.iDynamicRangeMode == 1)
-    core.bDynamicRange = (exposure || r.contrastOn) ? 1 : 0;
-  else
-    core.bDynamicRange = 1;
+  core.bDynamicRange = dynamicRangeOn(r) ? 1 : 0;
   core.bDCF = r.DCFOn ? 1 : 0;
   core.eDCFMode = r.DCF;
   core.fDCF = static_cast<float>(r.iFidelity) / 100.0f;

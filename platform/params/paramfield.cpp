@@ -75,10 +75,10 @@ const ParamField &paramField(const ParamMember &member) {
   std::abort();
 }
 
-std::vector<const ParamField *> paramFieldsBut(std::initializer_list<ParamMember> left) {
+std::vector<const ParamField *> paramFieldsWhere(bool (*keep)(const ParamField &)) {
   std::vector<const ParamField *> rows;
   for (const ParamField &field : paramFields()) {
-    if (std::find(left.begin(), left.end(), field.member) == left.end())
+    if (keep(field))
       rows.push_back(&field);
   }
   return rows;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -80,30 +80,85 @@ struct UsagePlace {
   bool byRange = false;
 };
 
-// How the export to the engine's programming interface writes a field.
-enum class ExportForm {
-  Bool,
-  Int,
-  // The value while its own switch is on, else 0.
-  LevelWhenOn,
-  // The name of the value among the choices; a value outside them takes the last.
-  Choice,
-  // The look key's guid line, zeros while its own switch is off.
-  LookKey,
+// The versions of the engine's programming interface that the export writes.
+enum class ApiVersion {
+  Seven, // "[API v.7.x with 8.0 additions]", in C++ and C#
+  Six,   // "[API v.6.1]"
 };
 
-// Where a field stands in the export: its place in each section that writes it, -1 where none does.
-struct ExportPlace {
+// The sections of the export, in the order both versions write them.
+enum class ExportSection {
+  Core,    // "core."
+  Noise,   // "nr."
+  Opacity, // without a prefix
+  RedEye,  // "re."
+  Face,    // "fb."
+  Newer,   // "v3."
+  Layer,   // each layer's own lines
+};
+
+// How the export writes a field's value. "While on" is while the field's own switch is on; a field without
+// one is always on. Reals are written "%4.2f", a whole number as hundredths.
+enum class ExportForm {
+  // "true" or "false": the switch, while on.
+  Bool,
+  // "true" for a value above 0.
+  Positive,
+  Int,
+  // The field's default whatever its value: the interface takes no other.
+  Fixed,
+  // 0: the interface has the key but not the feature.
+  Zero,
+  // The value while on, else 0.
+  LevelWhenOn,
+  // The level on a scale of 255 (six significant digits) while on, else 0.
+  EightBitWhenOn,
+  // A real times 100, truncated.
+  Hundredfold,
+  Real,
+  // The real while on, else "0.0".
+  RealWhenOn,
+  // The real as a float literal ("f" after it).
+  FloatLiteral,
+  // The float literal while on, else "0.0f".
+  FloatLiteralWhenOn,
+  // The name of the value among the line's choices.
+  Choice,
+  // The choice while on, else the first name.
+  ChoiceWhenOn,
+  // The look key's guid line, zeros while off.
+  LookKey,
+  // Whether the engine's dynamic range step runs in the mode the value names.
+  DynamicRange,
+};
+
+// The names of an enumeration's values, in value order.
+struct ExportChoices {
+  ExportChoices() = default;
+  ExportChoices(std::vector<const char *> valueNames, const char *csharpQualifier = "",
+                std::vector<const char *> csharpValueNames = {}, bool outsideAsNumber = false)
+      : names(std::move(valueNames)), qualifier(csharpQualifier), csharpNames(std::move(csharpValueNames)),
+        numberOutside(outsideAsNumber) {}
+
+  std::vector<const char *> names;
+  // C# writes a name after this qualifier...
+  const char *qualifier = "";
+  // ...or, where these are given, as these names.
+  std::vector<const char *> csharpNames;
+  // A value outside the names is written as its number (after the qualifier); otherwise as the last name.
+  bool numberOutside = false;
+};
+
+// One line of the export that writes the field.
+struct ExportLine {
+  ApiVersion version = ApiVersion::Seven;
+  ExportSection section = ExportSection::Core;
+  // The line's place among the section's lines.
+  int place = -1;
   // The name under the section's prefix.
   const char *key = nullptr;
   ExportForm form = ExportForm::Int;
-  int noise = -1; // "nr."
-  int face = -1;  // "fb."
-  int newer = -1; // "v3."
-  int layer = -1; // each layer's own lines
-  // For a choice: the enumeration's qualifier in C# and the names in value order.
-  const char *qualifier = nullptr;
-  std::vector<const char *> choices;
+  ExportChoices choices;
 };
 
 // How the comparison of two records takes a field.
@@ -131,6 +186,9 @@ struct ParamField {
   // field without one (switches, colours, look keys, selectors the engine takes as they come).
   double minimum = 0.0;
   double maximum = 0.0;
+  // The top of the whole photo's control where it offers less than the layers do (the built-in looks'
+  // strengths); 0 where it offers the range.
+  double wholePhotoMaximum = 0.0;
   // What setDefaultParams writes; for a group switch, what it derives from the other defaults.
   ParamValue defaultValue;
   // The switch that turns the value on, where it has one of its own (TCC's is TCCOn).
@@ -138,8 +196,16 @@ struct ParamField {
   PresetPlaces file;
   StrengthScaling scaling = StrengthScaling::None;
   UsagePlace usage;
-  ExportPlace exported;
+  // Every line of the export that writes the field.
+  std::vector<ExportLine> exported;
   Comparison comparison = Comparison::Plain;
+  // How the engine's record, which decides whether a correction can be reused, takes the field.
+  Comparison engineComparison = Comparison::Plain;
+  // Read only by the steps from the output looks on (the output looks, the colour deltas and the finishing
+  // steps), which a later correction can rerun from the picture kept before them.
+  bool finalStep = false;
+  // A switch of the engine's core correction: with one on, the core correction runs.
+  bool coreSwitch = false;
   // A face or makeup level: with its switch on and above 0 the engine looks for faces.
   bool faceFeature = false;
   // A switch of a feature the engine's programming interface lacks.
@@ -172,8 +238,8 @@ const std::vector<ParamField> &paramFields();
 
 // The row of a member of VTLParams (every member has one).
 const ParamField &paramField(const ParamMember &member);
-// The rows of every member but the given ones, in the table's order.
-std::vector<const ParamField *> paramFieldsBut(std::initializer_list<ParamMember> left);
+// The rows that the test keeps, in the table's order.
+std::vector<const ParamField *> paramFieldsWhere(bool (*keep)(const ParamField &));
 // The rows that have a place in a list (a place of 0 or more), ordered by it.
 std::vector<const ParamField *> paramFieldsBy(int (*place)(const ParamField &));
 

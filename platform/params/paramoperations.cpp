@@ -19,14 +19,8 @@ bool isGroupedSwitch(const ParamField &field) {
 // The fields paramsEqual compares one by one: all but those with rules of their own there and those it
 // never compares.
 const std::vector<const ParamField *> &singlyCompared() {
-  static const std::vector<const ParamField *> fields = [] {
-    std::vector<const ParamField *> rows;
-    for (const ParamField &field : paramFields()) {
-      if (field.comparison == Comparison::Plain)
-        rows.push_back(&field);
-    }
-    return rows;
-  }();
+  static const std::vector<const ParamField *> fields =
+      paramFieldsWhere([](const ParamField &f) { return f.comparison == Comparison::Plain; });
   return fields;
 }
 
@@ -85,6 +79,22 @@ bool hasActiveFaceFeatures(const VTLParams &p) {
 
 bool hasFaceFeatures(const VTLParams &p) {
   return anyFaceFeature(p, false);
+}
+
+bool hasCoreCorrection(const VTLParams &p) {
+  for (const ParamField &field : paramFields()) {
+    if (field.coreSwitch && field.isOn(p))
+      return true;
+  }
+  return false;
+}
+
+bool dynamicRangeOn(const VTLParams &p) {
+  if (p.iDynamicRangeMode == 2)
+    return false;
+  if (p.iDynamicRangeMode == 1)
+    return p.exposureOn || p.contrastOn;
+  return true;
 }
 
 bool groupMaskedCopy(VTLParams &out, const VTLParams &params) {

@@ -14,6 +14,12 @@ bool hasActiveFaceFeatures(const VTLParams &params);
 // The same check with every group taken as on.
 bool hasFaceFeatures(const VTLParams &params);
 
+// Some switch of the engine's core correction is on, taken as it stands.
+bool hasCoreCorrection(const VTLParams &params);
+// Whether the core correction's dynamic range step runs: never in mode 2, with exposure or contrast on in
+// mode 1, always in any other mode.
+bool dynamicRangeOn(const VTLParams &params);
+
 // Writes the record with every grouped switch combined with its group switch and every finishing value
 // whose switch is off cleared. True when the result uses none of the features that the engine's
 // programming interface lacks (exposure pre-correction, input and output looks, built-in looks).

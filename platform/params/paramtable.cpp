@@ -4,164 +4,18 @@
 #include <vector>
 
 #include "platform/params/paramfield.h"
+#include "platform/params/paramrow.h"
 
 namespace {
 
-using P = VTLParams;
-
-// One row of the table, built by naming its columns one after another.
-class Row {
-public:
-  Row(const char *name, ParamMember member, ParamRole role, PresetXmlForm form, ParamValue value) {
-    m_field.name = name;
-    m_field.member = member;
-    m_field.role = role;
-    m_field.form = form;
-    m_field.defaultValue = value;
-  }
-
-  operator ParamField() const { return m_field; }
-
-  Row ranged(double minimum, double maximum) const {
-    return with([&](ParamField &f) {
-      f.minimum = minimum;
-      f.maximum = maximum;
-    });
-  }
-  Row under(bool P::*group) const {
-    return with([&](ParamField &f) { f.group = group; });
-  }
-  Row notStored() const {
-    return with([](ParamField &f) { f.form = PresetXmlForm::NotStored; });
-  }
-  Row switchRole() const {
-    return with([](ParamField &f) { f.role = ParamRole::Switch; });
-  }
-  // Places in "correction" and in the older layout's "correction".
-  Row file(int correction, int older = -1) const {
-    return with([&](ParamField &f) {
-      f.file.correction = correction;
-      f.file.older = older;
-    });
-  }
-  Row layerFile(int place) const {
-    return with([&](ParamField &f) { f.file.layer = place; });
-  }
-  Row formerly(const char *key) const {
-    return with([&](ParamField &f) { f.file.formerKey = key; });
-  }
-  Row older(const char *key, OlderXmlForm form = OlderXmlForm::Same) const {
-    return with([&](ParamField &f) {
-      f.file.olderKey = key;
-      f.file.olderForm = form;
-    });
-  }
-  Row by(bool P::*onSwitch) const {
-    return with([&](ParamField &f) { f.onSwitch = onSwitch; });
-  }
-  Row scales(StrengthScaling scaling) const {
-    return with([&](ParamField &f) { f.scaling = scaling; });
-  }
-  Row usage(int slot, UsageForm form, const char *key = nullptr, bool byRange = false) const {
-    return with([&](ParamField &f) { f.usage = {slot, form, key, byRange}; });
-  }
-  Row noise(int place, const char *key, ExportForm form) const {
-    return exportAs(&ExportPlace::noise, place, key, form);
-  }
-  Row face(int place, const char *key, ExportForm form) const {
-    return exportAs(&ExportPlace::face, place, key, form);
-  }
-  Row newer(int place, const char *key, ExportForm form) const {
-    return exportAs(&ExportPlace::newer, place, key, form);
-  }
-  Row layer(int place, const char *key, ExportForm form) const {
-    return exportAs(&ExportPlace::layer, place, key, form);
-  }
-  Row choices(const char *qualifier, std::vector<const char *> names) const {
-    return with([&](ParamField &f) {
-      f.exported.qualifier = qualifier;
-      f.exported.choices = names;
-    });
-  }
-  Row ownRule() const {
-    return with([](ParamField &f) { f.comparison = Comparison::OwnRule; });
-  }
-  Row neverCompared() const {
-    return with([](ParamField &f) { f.comparison = Comparison::Never; });
-  }
-  Row faceFeature() const {
-    return with([](ParamField &f) { f.faceFeature = true; });
-  }
-  Row beyondApi() const {
-    return with([](ParamField &f) { f.beyondApi = true; });
-  }
-
-private:
-  template <typename Change> Row with(Change change) const {
-    Row row = *this;
-    change(row.m_field);
-    return row;
-  }
-  // A field written in more than one section keeps one key and form.
-  Row exportAs(int ExportPlace::*section, int place, const char *key, ExportForm form) const {
-    return with([&](ParamField &f) {
-      f.exported.*section = place;
-      f.exported.key = key;
-      f.exported.form = form;
-    });
-  }
-
-  ParamField m_field;
-};
-
-Row groupSwitch(const char *name, bool P::*member, bool value) {
-  return Row(name, member, ParamRole::Group, PresetXmlForm::Bool, value);
-}
-
-Row whole(const char *name, int P::*member, double minimum, double maximum, int value) {
-  return Row(name, member, ParamRole::Value, PresetXmlForm::Int, value).ranged(minimum, maximum);
-}
-
-// A whole number the engine takes as it comes, with no control of its own.
-Row selector(const char *name, int P::*member, int value) {
-  return Row(name, member, ParamRole::Value, PresetXmlForm::NotStored, value);
-}
-
-Row mode(const char *name, int P::*member, double minimum, double maximum, int value) {
-  return Row(name, member, ParamRole::Value, PresetXmlForm::Mode, value).ranged(minimum, maximum);
-}
-
-Row percent(const char *name, float P::*member, double minimum, double maximum, float value) {
-  return Row(name, member, ParamRole::Value, PresetXmlForm::Percent, value).ranged(minimum, maximum);
-}
-
-Row real(const char *name, float P::*member, double minimum, double maximum, float value) {
-  return Row(name, member, ParamRole::Value, PresetXmlForm::Real, value).ranged(minimum, maximum);
-}
-
-Row colour(const char *name, std::uint32_t P::*member, std::uint32_t value) {
-  return Row(name, member, ParamRole::Value, PresetXmlForm::Colour, value);
-}
-
-Row look(const char *name, LutKey P::*member, const char *hex = "") {
-  return Row(name, member, ParamRole::Value, PresetXmlForm::LutKey, guidFromHex(hex));
-}
-
-Row under(bool P::*group, const Row &row) {
-  return row.under(group);
-}
-
-Row toggle(const char *name, bool P::*member, bool P::*group, bool value) {
-  return Row(name, member, ParamRole::Switch, PresetXmlForm::Bool, value).under(group);
-}
-
-Row notStored(const Row &row) {
-  return row.notStored();
-}
+using namespace paramrow;
+using Row = ParamRow;
 
 // The face levels are relative to the engine's recommendation (50), the catch light's is absolute.
 constexpr double kLevel = 100.0;
 constexpr double kLookStrength = 200.0;
+// The colour panel offers the built-in looks of the whole photo at no more than their full strength.
+constexpr double kWholePhotoLookStrength = 100.0;
 constexpr double kFinish = 100.0;
 // Colour deltas are added to 8-bit samples (and 256 times to 16-bit ones).
 constexpr double kDelta = 255.0;
@@ -182,82 +36,193 @@ std::vector<ParamField> buildFields() {
 
   const Row redeye = under(eyes, whole("redeye", &P::redeye, 0, 1, 1)).switchRole();
 
+  const ExportChoices tintModes{
+      {"TINTCORRECT_AGGRESSIVE", "TINTCORRECT_DEFAULT", "TINTCORRECT_CONSERVATIVE", "TINTCORRECT_STRONGEST"},
+      "TINTCORRECTION.",
+      {},
+      true};
+  const ExportChoices aggressiveness{
+      {"AGGRESSIVENESS_CONSERVATIVE", "AGGRESSIVENESS_MODERATE", "AGGRESSIVENESS_AGGRESSIVE"},
+      "",
+      {"AGGRESSIVENESS.CONSERVATIVE", "AGGRESSIVENESS.MODERATE", "AGGRESSIVENESS.AGGRESSIVE"},
+      true};
+  const ExportChoices contrastModes{{"HIGH_CONTRAST", "HIGH_DEFINITION"}, "CONTRASTMODE."};
+  const ExportChoices biases{
+      {"BIAS_NONE", "BIAS_ASIAN_PREFERENCE", "BIAS_AVERAGE_PREFERENCE", "BIAS_BRIGHTER_PREFERENCE"},
+      "BIASMODE.",
+      {},
+      true};
+  const ExportChoices fidelityModes{
+      {"DCF_STANDARD", "DCF_VIVID"}, "", {"DCFMODE.FIDELITY_STANDARD", "DCFMODE.FIDELITY_VIVID"}};
+  const ExportChoices skinModes{{"SKINMODE_FACE", "SKINMODE_BODY"}, "SKINMODE."};
+
   return {
-      toggle("ASSOn", &P::ASSOn, nullptr, true).file(5, 5).by(&P::exposureOn).ownRule(),
-      toggle("tintOn", &P::tintOn, color, false).file(0, 0),
-      whole("tintMethod", &P::tintMethod, 0, 3, 1).file(21, 22).formerly("whiteBalanceType"),
+      toggle("ASSOn", &P::ASSOn, nullptr, true)
+          .file(5, 5)
+          .by(&P::exposureOn)
+          .ownRule()
+          .engineComparison(Comparison::OwnRule)
+          .core(5, "bUseAutomaticStrengthSelection", ExportForm::Bool)
+          .six(ExportSection::Core, 5, "bASS", ExportForm::Bool),
+      toggle("tintOn", &P::tintOn, color, false)
+          .file(0, 0)
+          .coreSwitch()
+          .core(0, "bAbnormalTintRemoval", ExportForm::Bool)
+          .six(ExportSection::Core, 0, "bTintCorrection", ExportForm::Bool),
+      whole("tintMethod", &P::tintMethod, 0, 3, 1)
+          .file(21, 22)
+          .formerly("whiteBalanceType")
+          .core(1, "eTintMode", ExportForm::Choice, tintModes)
+          .six(ExportSection::Core, 1, "eTintMethod", ExportForm::Choice, tintModes),
       percent("tintScale", &P::tintScale, 0.0, 1.5, 0.0f)
           .file(1, 1)
           .older(nullptr, OlderXmlForm::PercentToOne)
           .by(&P::tintOn)
           .scales(StrengthScaling::TowardMaximum)
-          .usage(2, UsageForm::Band, "fTintScale", true),
-      toggle("TCCOn", &P::TCCOn, color, false).file(2, 2),
+          .usage(2, UsageForm::Band, "fTintScale", true)
+          .core(2, "fTintScale", ExportForm::FloatLiteral)
+          .six(ExportSection::Core, 2, "fTintScale", ExportForm::Real),
+      toggle("TCCOn", &P::TCCOn, color, false)
+          .file(2, 2)
+          .coreSwitch()
+          .core(3, "bVibrancy", ExportForm::Bool)
+          .six(ExportSection::Core, 3, "bVibrancy", ExportForm::Bool),
       whole("TCC", &P::TCC, 0, 200, 0)
           .file(3, 3)
           .by(&P::TCCOn)
           .scales(StrengthScaling::TowardMaximum)
-          .usage(1, UsageForm::Band, "iTCC", true),
-      toggle("exposureOn", &P::exposureOn, tone, true).file(4, 4),
-      whole("aggressive", &P::aggressive, 0, 2, 0).file(6, 6).ownRule(),
-      whole("governor", &P::governor, 0, 150, 50).file(7, 7).ownRule(),
+          .usage(1, UsageForm::Band, "iTCC", true)
+          .core(4, "iVibrancy", ExportForm::Int)
+          .six(ExportSection::Core, 4, "iVibrancy", ExportForm::Int),
+      toggle("exposureOn", &P::exposureOn, tone, true).file(4, 4).coreSwitch(),
+      whole("aggressive", &P::aggressive, 0, 2, 0)
+          .file(6, 6)
+          .ownRule()
+          .engineComparison(Comparison::OwnRule)
+          .core(6, "eAggressiveness", ExportForm::Choice, aggressiveness)
+          .six(ExportSection::Core, 6, "eAggressive", ExportForm::Choice, aggressiveness),
+      whole("governor", &P::governor, 0, 150, 50)
+          .file(7, 7)
+          .ownRule()
+          .engineComparison(Comparison::OwnRule)
+          .core(7, "iMaxStrength", ExportForm::Int)
+          .six(ExportSection::Core, 7, "iGovernor", ExportForm::Int),
       whole("strength", &P::strength, 0, 150, 100)
           .file(9, 9)
           .by(&P::exposureOn)
           .scales(StrengthScaling::TowardMaximum)
           .usage(0, UsageForm::Band, "iStrength", true)
-          .ownRule(),
-      toggle("contrastOn", &P::contrastOn, tone, true).file(8, 8),
+          .ownRule()
+          .engineComparison(Comparison::OwnRule)
+          .core(8, "iStrength", ExportForm::LevelWhenOn)
+          .six(ExportSection::Core, 8, "piExposureStrength", ExportForm::LevelWhenOn),
+      toggle("contrastOn", &P::contrastOn, tone, true)
+          .file(8, 8)
+          .coreSwitch()
+          .core(9, "bContrast", ExportForm::Bool)
+          .six(ExportSection::Core, 9, "bDepth", ExportForm::Bool),
       percent("contrast", &P::contrast, 0.0, 1.0, 0.5f)
           .file(10, 10)
           .by(&P::contrastOn)
           .scales(StrengthScaling::TowardMaximum)
-          .usage(12, UsageForm::Band, "fContrast", true),
-      toggle("sharpenOn", &P::sharpenOn, details, true).file(11, 11),
+          .usage(12, UsageForm::Band, "fContrast", true)
+          .core(10, "iContrast", ExportForm::Hundredfold)
+          .six(ExportSection::Core, 10, "fDepth", ExportForm::Real),
+      toggle("sharpenOn", &P::sharpenOn, details, true)
+          .file(11, 11)
+          .coreSwitch()
+          .core(15, "bSharpen", ExportForm::Bool)
+          .six(ExportSection::Core, 15, "bSharpen", ExportForm::Bool),
       real("shrp_scal_1", &P::shrp_scal_1, 0.0, 2.0, 0.5f)
           .file(12, 12)
           .by(&P::sharpenOn)
           .scales(StrengthScaling::TowardMaximum)
-          .usage(24, UsageForm::Band, "shrp_scal_1", true),
-      toggle("skinToneCorrectionOn", &P::skinToneCorrectionOn, skin, false).file(13, 13),
-      selector("skinToneVersion", &P::skinToneVersion, 0),
+          .usage(24, UsageForm::Band, "shrp_scal_1", true)
+          .core(16, "fSharpenScale", ExportForm::FloatLiteralWhenOn)
+          .six(ExportSection::Core, 16, "fSharpen", ExportForm::RealWhenOn),
+      toggle("skinToneCorrectionOn", &P::skinToneCorrectionOn, skin, false)
+          .file(13, 13)
+          .coreSwitch()
+          .core(17, "bInfrared", ExportForm::Bool)
+          .six(ExportSection::Core, 17, "bSkinToneCorr", ExportForm::Bool),
+      // Version 6.1 of the interface knows one version.
+      selector("skinToneVersion", &P::skinToneVersion, 0)
+          .six(ExportSection::Core, 18, "eSkinToneVersion", ExportForm::Choice, {{"SKINTONE_VER1"}}),
       real("skinToneScale", &P::skinToneScale, 0.0, 1.0, 1.0f)
           .file(14, 14)
           .by(&P::skinToneCorrectionOn)
           .scales(StrengthScaling::TowardMaximum)
-          .usage(4, UsageForm::Band, "fSkinToneScale", true),
-      toggle("DCFOn", &P::DCFOn, color, false).file(15, 15),
-      whole("DCF", &P::DCF, 0, 1, 0).file(16, 16).by(&P::DCFOn).usage(17, UsageForm::ModeWhenOn),
-      toggle("lightDiffusionOn", &P::lightDiffusionOn, tone, false).file(59, 60),
+          .usage(4, UsageForm::Band, "fSkinToneScale", true)
+          .core(18, "fInfrared", ExportForm::FloatLiteralWhenOn)
+          .six(ExportSection::Core, 19, "fSkinToneScale", ExportForm::FloatLiteralWhenOn),
+      toggle("DCFOn", &P::DCFOn, color, false)
+          .file(15, 15)
+          .coreSwitch()
+          .core(19, "bDCF", ExportForm::Bool)
+          .six(ExportSection::Core, 20, "bFidelity", ExportForm::Bool),
+      whole("DCF", &P::DCF, 0, 1, 0)
+          .file(16, 16)
+          .by(&P::DCFOn)
+          .usage(17, UsageForm::ModeWhenOn)
+          .core(20, "eDCFMode", ExportForm::Choice, fidelityModes)
+          .six(ExportSection::Core, 21, "eFidelityMode", ExportForm::Choice, fidelityModes),
+      toggle("lightDiffusionOn", &P::lightDiffusionOn, tone, false)
+          .file(59, 60)
+          .coreSwitch()
+          .core(22, "bLightDiffusion", ExportForm::Bool)
+          .six(ExportSection::Core, 22, "bLightDiffusion", ExportForm::Bool),
       toggle("noiseRemovalOn", &P::noiseRemovalOn, details, true)
           .file(17, 18)
-          .noise(0, "bEnabled", ExportForm::Bool),
-      whole("presetNumber", &P::presetNumber, 0, 4, 0).file(18, 19).noise(1, "iPreset", ExportForm::Int),
+          .noise(0, "bEnabled", ExportForm::Bool)
+          .six(ExportSection::Noise, 0, "bNoiseRemoval", ExportForm::Bool),
+      whole("presetNumber", &P::presetNumber, 0, 4, 0)
+          .file(18, 19)
+          .noise(1, "iPreset", ExportForm::Int)
+          .six(ExportSection::Noise, 1, "iPreset", ExportForm::Int),
       whole("noiseStrength", &P::noiseStrength, -30, 30, 0)
           .file(19, 20)
           .scales(StrengthScaling::WithinRange)
-          .noise(2, "iStrengthOffset", ExportForm::Int),
+          .noise(2, "iStrengthOffset", ExportForm::Int)
+          .six(ExportSection::Noise, 2, "iStrengthOffset", ExportForm::Int),
       whole("noiseDetail", &P::noiseDetail, -5, 5, 0)
           .file(20, 21)
           .formerly("noiseDetails")
           .scales(StrengthScaling::WithinRangeReversed)
-          .noise(3, "iDetailOffset", ExportForm::Int),
+          .noise(3, "iDetailOffset", ExportForm::Int)
+          .six(ExportSection::Noise, 3, "iDetailOffset", ExportForm::Int),
       // -1 leaves the sensitivity to the noise engine.
       notStored(whole("iNoiseSensitivity", &P::iNoiseSensitivity, -1, 5, -1))
           .by(&P::noiseRemovalOn)
           .usage(3, UsageForm::Band, "iNoiseSensitivity", true)
           .neverCompared(),
       // Stored under the preset element itself, for layer 0 only.
-      redeye.usage(11, UsageForm::Band, nullptr, true),
-      whole("vtOpacity", &P::vtOpacity, 0, 100, 100).file(36, 37),
-      whole("contrastMode", &P::contrastMode, 0, 1, 0).file(22, 23).usage(13, UsageForm::Number),
-      toggle("skinDepthOn", &P::skinDepthOn, tone, false).file(23, 24),
+      redeye.usage(11, UsageForm::Band, nullptr, true)
+          .exports(ApiVersion::Seven, ExportSection::RedEye, 0, "bEnabled", ExportForm::Positive)
+          .six(ExportSection::RedEye, 0, "eRedEye", ExportForm::Int),
+      // The opacity of the core and noise corrections.
+      whole("vtOpacity", &P::vtOpacity, 0, 100, 100)
+          .file(36, 37)
+          .exports(ApiVersion::Seven, ExportSection::Opacity, 0, "iOpacity", ExportForm::Int)
+          .six(ExportSection::Opacity, 0, "iOpacity", ExportForm::Int),
+      whole("contrastMode", &P::contrastMode, 0, 1, 0)
+          .file(22, 23)
+          .usage(13, UsageForm::Number)
+          .core(11, "eContrastMode", ExportForm::Choice, contrastModes)
+          .six(ExportSection::Core, 11, "eDepthMode", ExportForm::Choice, contrastModes),
+      toggle("skinDepthOn", &P::skinDepthOn, tone, false).file(23, 24).coreSwitch(),
       whole("skinDepth", &P::skinDepth, 0, 100, 100)
           .file(24, 25)
           .by(&P::skinDepthOn)
           .scales(StrengthScaling::TowardMaximum)
-          .usage(14, UsageForm::Band, "iSkinDepth"),
-      whole("skinDepthBias", &P::skinDepthBias, 0, 3, 2).file(25, 26).usage(15, UsageForm::Number),
+          .usage(14, UsageForm::Band, "iSkinDepth")
+          .core(14, "fBiasScale", ExportForm::FloatLiteralWhenOn)
+          .six(ExportSection::Core, 14, "fBiasScale", ExportForm::RealWhenOn),
+      whole("skinDepthBias", &P::skinDepthBias, 0, 3, 2)
+          .file(25, 26)
+          .by(&P::skinDepthOn)
+          .usage(15, UsageForm::Number)
+          .core(13, "eBiasMode", ExportForm::ChoiceWhenOn, biases)
+          .six(ExportSection::Core, 13, "eBias", ExportForm::ChoiceWhenOn, biases),
       toggle("fbSmoothOn", &P::fbSmoothOn, skin, true).file(26, 27).face(0, "bSmooth", ExportForm::Bool),
       whole("fbSmooth", &P::fbSmooth, 0, kLevel, 50)
           .file(27, 28)
@@ -265,11 +230,11 @@ std::vector<ParamField> buildFields() {
           .scales(StrengthScaling::TowardMaximum)
           .usage(5, UsageForm::Band, "iVantelySmooth")
           .face(1, "iSmoothLevel", ExportForm::LevelWhenOn)
+          .six(ExportSection::Face, 5, "skinSmoothingLevel", ExportForm::LevelWhenOn)
           .faceFeature(),
       mode("fbSmoothMode", &P::fbSmoothMode, 0, 1, 1)
           .file(28, 29)
-          .face(2, "eSmoothMode", ExportForm::Choice)
-          .choices("SKINMODE.", {"SKINMODE_FACE", "SKINMODE_BODY"}),
+          .face(2, "eSmoothMode", ExportForm::Choice, skinModes),
       toggle("fbTeethOn", &P::fbTeethOn, face, false).file(33, 34).face(10, "bTeeth", ExportForm::Bool),
       whole("fbTeeth", &P::fbTeeth, 0, kLevel, 50)
           .file(34, 35)
@@ -277,6 +242,7 @@ std::vector<ParamField> buildFields() {
           .scales(StrengthScaling::TowardMaximum)
           .usage(8, UsageForm::Band, "iTeeth")
           .face(11, "iTeethLevel", ExportForm::LevelWhenOn)
+          .six(ExportSection::Face, 6, "teethWhiteningLevel", ExportForm::LevelWhenOn)
           .faceFeature(),
       toggle("fbFaceSlimOn", &P::fbFaceSlimOn, face, false).file(41, 43).face(14, "bSlim", ExportForm::Bool),
       whole("fbFaceSlim", &P::fbFaceSlim, 0, kLevel, 50)
@@ -285,6 +251,7 @@ std::vector<ParamField> buildFields() {
           .scales(StrengthScaling::TowardMaximum)
           .usage(7, UsageForm::Band, "iFaceslim")
           .face(15, "iSlim", ExportForm::LevelWhenOn)
+          .six(ExportSection::Face, 4, "faceSlimmingLevel", ExportForm::LevelWhenOn)
           .faceFeature(),
       toggle("fbEyeEnhanceOn", &P::fbEyeEnhanceOn, eyes, false)
           .file(31, 32)
@@ -295,6 +262,7 @@ std::vector<ParamField> buildFields() {
           .scales(StrengthScaling::TowardMaximum)
           .usage(9, UsageForm::Band, "iEyeenh")
           .face(7, "iEnhanceLevel", ExportForm::LevelWhenOn)
+          .six(ExportSection::Face, 2, "eyesEnhancementLevel", ExportForm::LevelWhenOn)
           .faceFeature(),
       toggle("fbEyeEnlargeOn", &P::fbEyeEnlargeOn, eyes, false)
           .file(29, 30)
@@ -305,6 +273,7 @@ std::vector<ParamField> buildFields() {
           .scales(StrengthScaling::TowardMaximum)
           .usage(20, UsageForm::Band, "iEyeenl")
           .face(5, "iEnlargeLevel", ExportForm::LevelWhenOn)
+          .six(ExportSection::Face, 3, "eyesEnlargementLevel", ExportForm::LevelWhenOn)
           .faceFeature(),
       toggle("fbEyeCirclesOn", &P::fbEyeCirclesOn, eyes, false)
           .file(37, 38)
@@ -315,6 +284,7 @@ std::vector<ParamField> buildFields() {
           .scales(StrengthScaling::TowardMaximum)
           .usage(10, UsageForm::Band, "iEyecirc")
           .face(9, "iEyeCirc", ExportForm::LevelWhenOn)
+          .six(ExportSection::Face, 1, "eyeCirclesLevel", ExportForm::LevelWhenOn)
           .faceFeature(),
       toggle("fbCatchlightOn", &P::fbCatchlightOn, eyes, false)
           .file(39, 40)
@@ -325,6 +295,7 @@ std::vector<ParamField> buildFields() {
           .scales(StrengthScaling::TowardMaximum)
           .usage(21, UsageForm::Band, "iCatchlight")
           .face(19, "iCatchLight", ExportForm::LevelWhenOn)
+          .six(ExportSection::Face, 0, "catchlightLevel", ExportForm::EightBitWhenOn)
           .faceFeature(),
       toggle("fbBlemishOn", &P::fbBlemishOn, skin, false).file(43, 45).face(12, "bBlemish", ExportForm::Bool),
       whole("fbBlemish", &P::fbBlemish, 0, kLevel, 50)
@@ -333,6 +304,7 @@ std::vector<ParamField> buildFields() {
           .scales(StrengthScaling::TowardMaximum)
           .usage(6, UsageForm::Band, "iBlemish")
           .face(13, "iBlemish", ExportForm::LevelWhenOn)
+          .six(ExportSection::Face, 7, "blemishLevel", ExportForm::LevelWhenOn)
           .faceFeature(),
       toggle("fbDeflashOn", &P::fbDeflashOn, skin, false).file(45, 47).face(16, "bDeFlash", ExportForm::Bool),
       whole("fbDeflash", &P::fbDeflash, 0, kLevel, 50)
@@ -341,6 +313,7 @@ std::vector<ParamField> buildFields() {
           .scales(StrengthScaling::TowardMaximum)
           .usage(18, UsageForm::Band, "iDeflash")
           .face(17, "iDeFlash", ExportForm::LevelWhenOn)
+          .six(ExportSection::Face, 8, "deflashLevel", ExportForm::LevelWhenOn)
           .faceFeature(),
       whole("fbCatchlightMode", &P::fbCatchlightMode, 1, 5, 1)
           .file(47, 42)
@@ -348,9 +321,12 @@ std::vector<ParamField> buildFields() {
           .face(20, "iCatchLightMode", ExportForm::Int),
       mode("fbSmoothType", &P::fbSmoothType, 0, 2, 1)
           .file(53, 54)
-          .face(3, "eSmoothType", ExportForm::Choice)
-          .choices("SKINSMOOTHTYPE.",
-                   {"SKINSMOOTHTYPE_SUBTLE", "SKINSMOOTHTYPE_DEFAULT", "SKINSMOOTHTYPE_SUPERSMOOTH"}),
+          .face(3, "eSmoothType", ExportForm::Choice,
+                {{"SKINSMOOTHTYPE_SUBTLE", "SKINSMOOTHTYPE_DEFAULT", "SKINSMOOTHTYPE_SUPERSMOOTH"},
+                 "SKINSMOOTHTYPE."})
+          // Version 6.1 of the interface knows one type.
+          .six(ExportSection::Face, 11, "skinSmoothingType", ExportForm::Choice,
+               {{"SFB_SKIN_SMOOTHING_EVEN"}}),
       toggle("fbSkinToningOn", &P::fbSkinToningOn, makeup, false)
           .file(49, 50)
           .face(21, "bSkinToning", ExportForm::Bool),
@@ -360,18 +336,19 @@ std::vector<ParamField> buildFields() {
           .scales(StrengthScaling::TowardMaximum)
           .usage(26, UsageForm::Band, "iSkinToning")
           .face(22, "iSkinToning", ExportForm::LevelWhenOn)
+          .six(ExportSection::Face, 9, "skinToningLevel", ExportForm::Zero)
           .faceFeature(),
       mode("fbSkinToningMode", &P::fbSkinToningMode, 0, 1, 1)
           .file(51, 52)
           .usage(27, UsageForm::Number)
-          .face(23, "eSkinToningMode", ExportForm::Choice)
-          .choices("SKINMODE.", {"SKINMODE_FACE", "SKINMODE_BODY"}),
+          .face(23, "eSkinToningMode", ExportForm::Choice, skinModes),
       mode("fbSkinToningType", &P::fbSkinToningType, 0, 4, 2)
           .file(52, 53)
           .usage(28, UsageForm::Number)
-          .face(24, "eSkinToningType", ExportForm::Choice)
-          .choices("SKINTONINGTYPE.", {"SKINTONINGTYPE_WHITE", "SKINTONINGTYPE_PALE", "SKINTONINGTYPE_WARM",
-                                       "SKINTONINGTYPE_TAN", "SKINTONINGTYPE_FOUNDATION"}),
+          .face(24, "eSkinToningType", ExportForm::Choice,
+                {{"SKINTONINGTYPE_WHITE", "SKINTONINGTYPE_PALE", "SKINTONINGTYPE_WARM", "SKINTONINGTYPE_TAN",
+                  "SKINTONINGTYPE_FOUNDATION"},
+                 "SKINTONINGTYPE."}),
       toggle("fbBlushOn", &P::fbBlushOn, makeup, false).file(57, 58).face(28, "bBlush", ExportForm::Bool),
       whole("fbBlush", &P::fbBlush, 0, kLevel, 50)
           .file(58, 59)
@@ -392,28 +369,41 @@ std::vector<ParamField> buildFields() {
           .faceFeature(),
       mode("fbLipSharpType", &P::fbLipSharpType, 0, 2, 1)
           .file(56, 57)
-          .face(27, "eLipSharpenType", ExportForm::Choice)
-          .choices("LIPSHARPENTYPE.",
-                   {"LIPSHARPENTYPE_FINE", "LIPSHARPENTYPE_MEDIUM", "LIPSHARPENTYPE_COARSE"}),
+          .face(
+              27, "eLipSharpenType", ExportForm::Choice,
+              {{"LIPSHARPENTYPE_FINE", "LIPSHARPENTYPE_MEDIUM", "LIPSHARPENTYPE_COARSE"}, "LIPSHARPENTYPE."}),
       toggle("bComplexionAdjustment", &P::bComplexionAdjustment, nullptr, false).file(35, 36),
-      whole("iDynamicRangeMode", &P::iDynamicRangeMode, 0, 2, 1).file(48, 49).usage(23, UsageForm::Number),
+      whole("iDynamicRangeMode", &P::iDynamicRangeMode, 0, 2, 1)
+          .file(48, 49)
+          .usage(23, UsageForm::Number)
+          .core(25, "bDynamicRange", ExportForm::DynamicRange),
       look("inLUT", &P::inLUT)
           .file(63)
           .by(&P::binLUT)
           .usage(40, UsageForm::Look)
           .newer(4, "lutInputCorrective", ExportForm::LookKey),
-      toggle("binLUT", &P::binLUT, preprocess, false).file(64).beyondApi(),
+      // The look switches count through their keys, which the engine's record clears while they are off.
+      toggle("binLUT", &P::binLUT, preprocess, false)
+          .file(64)
+          .beyondApi()
+          .engineComparison(Comparison::Never),
       look("outLUT", &P::outLUT)
           .file(65)
           .by(&P::boutLUT)
           .usage(38, UsageForm::Look)
-          .newer(12, "lutOutput", ExportForm::LookKey),
-      toggle("boutLUT", &P::boutLUT, looks, false).file(66).beyondApi(),
+          .newer(12, "lutOutput", ExportForm::LookKey)
+          .finalStep(),
+      toggle("boutLUT", &P::boutLUT, looks, false)
+          .file(66)
+          .beyondApi()
+          .engineComparison(Comparison::Never)
+          .finalStep(),
       whole("iOutLUTstrength", &P::iOutLUTstrength, 0, kLookStrength, 100)
           .file(67)
           .by(&P::boutLUT)
           .usage(37, UsageForm::Band, "iOutLUTstrength")
-          .newer(13, "lutOutput.strength", ExportForm::LevelWhenOn),
+          .newer(13, "lutOutput.strength", ExportForm::LevelWhenOn)
+          .finalStep(),
       whole("iInLUTstrength", &P::iInLUTstrength, 0, kLookStrength, 100)
           .file(68)
           .by(&P::binLUT)
@@ -425,7 +415,9 @@ std::vector<ParamField> buildFields() {
           .file(62, 62)
           .older("blackEnhance")
           .scales(StrengthScaling::TowardMaximum)
-          .usage(-1, UsageForm::Band, "iBlackEnhance", true),
+          .usage(-1, UsageForm::Band, "iBlackEnhance", true)
+          .core(12, "iBlackEnhancement", ExportForm::Fixed)
+          .six(ExportSection::Core, 12, "iBlackEnhance", ExportForm::Fixed),
       // The makeup strokes have no group switch and are not kept in presets.
       notStored(toggle("bMascara", &P::bMascara, nullptr, false)),
       notStored(whole("iMascara", &P::iMascara, 0, kLevel, 50))
@@ -441,7 +433,8 @@ std::vector<ParamField> buildFields() {
       notStored(whole("iEyeliner", &P::iEyeliner, 0, kLevel, 50))
           .by(&P::bEyeliner)
           .scales(StrengthScaling::TowardMaximum)
-          .faceFeature(),
+          .faceFeature()
+          .six(ExportSection::Face, 10, "eyelinerLevel", ExportForm::Zero),
       notStored(toggle("bLipstick", &P::bLipstick, nullptr, false)),
       notStored(whole("iLipstick", &P::iLipstick, 0, kLevel, 50))
           .by(&P::bLipstick)
@@ -473,7 +466,10 @@ std::vector<ParamField> buildFields() {
       groupSwitch("bGroupPreprocess", preprocess, false).file(97),
       groupSwitch("bGroupQuickCorrect", quickCorrect, false).file(99).ownRule(),
       groupSwitch("bGroupFinishing", finishing, false).layerFile(38),
-      toggle("bFAE", &P::bFAE, nullptr, true).file(69, 63).older("FAEOn"),
+      toggle("bFAE", &P::bFAE, nullptr, true)
+          .file(69, 63)
+          .older("FAEOn")
+          .core(24, "bUseFAE", ExportForm::Bool),
       toggle("bPreprocessEV", &P::bPreprocessEV, preprocess, false)
           .file(70)
           .newer(0, "bPreprocessEV", ExportForm::Bool)
@@ -483,13 +479,17 @@ std::vector<ParamField> buildFields() {
           .by(&P::bPreprocessEV)
           .usage(41, UsageForm::Band, "iPreprocessEV")
           .newer(1, "iPreprocessEV", ExportForm::LevelWhenOn),
-      toggle("bBuiltinOutLutVibrancy", &P::bBuiltinOutLutVibrancy, color, false).file(74).beyondApi(),
+      toggle("bBuiltinOutLutVibrancy", &P::bBuiltinOutLutVibrancy, color, false)
+          .file(74)
+          .beyondApi()
+          .finalStep(),
       whole("iBuiltinOutLutVibrancy", &P::iBuiltinOutLutVibrancy, 0, 100, 10)
           .file(75)
           .by(&P::bBuiltinOutLutVibrancy)
           .scales(StrengthScaling::TowardMaximum)
           .usage(30, UsageForm::Band, "iBuiltinOutLutVibrancy")
-          .newer(3, "iColorVibrancy", ExportForm::LevelWhenOn),
+          .newer(3, "iColorVibrancy", ExportForm::LevelWhenOn)
+          .finalStep(),
       toggle("bBuiltinInLutSky", &P::bBuiltinInLutSky, color, false).file(76).layerFile(20).beyondApi(),
       look("guidBuiltinInlutSky", &P::guidBuiltinInlutSky)
           .file(77)
@@ -499,6 +499,7 @@ std::vector<ParamField> buildFields() {
           .newer(6, "lutInputSky", ExportForm::LookKey)
           .layer(10, "lutInputSky", ExportForm::LookKey),
       whole("iBuiltinInLutSky", &P::iBuiltinInLutSky, 0, kLookStrength, 50)
+          .wholePhotoUpTo(kWholePhotoLookStrength)
           .file(78)
           .layerFile(21)
           .by(&P::bBuiltinInLutSky)
@@ -525,6 +526,7 @@ std::vector<ParamField> buildFields() {
           .layer(12, "lutInputFoliageGreen", ExportForm::LookKey)
           .ownRule(),
       whole("iBuiltinInLutFoliageGreen", &P::iBuiltinInLutFoliageGreen, 0, kLookStrength, 10)
+          .wholePhotoUpTo(kWholePhotoLookStrength)
           .file(81)
           .layerFile(24)
           .by(&P::bBuiltinInLutFoliage)
@@ -541,6 +543,7 @@ std::vector<ParamField> buildFields() {
           .layer(14, "lutInputFoliageBrown", ExportForm::LookKey)
           .ownRule(),
       whole("iBuiltinInLutFoliageBrown", &P::iBuiltinInLutFoliageBrown, 0, kLookStrength, 10)
+          .wholePhotoUpTo(kWholePhotoLookStrength)
           .file(83)
           .layerFile(26)
           .by(&P::bBuiltinInLutFoliage)
@@ -552,67 +555,79 @@ std::vector<ParamField> buildFields() {
           .older("lightDiffusionLevel", OlderXmlForm::Hundredths)
           .by(&P::lightDiffusionOn)
           .scales(StrengthScaling::TowardMaximum)
-          .usage(19, UsageForm::Band, "bLightDiffusion"),
+          .usage(19, UsageForm::Band, "bLightDiffusion")
+          .core(23, "fLightDiffusion", ExportForm::FloatLiteral),
       whole("iFidelity", &P::iFidelity, 0, 100, 50)
           .file(85, 17)
           .older("DCFLevel", OlderXmlForm::Hundredths)
           .by(&P::DCFOn)
           .scales(StrengthScaling::TowardMaximum)
-          .usage(16, UsageForm::Band, "iFidelity"),
+          .usage(16, UsageForm::Band, "iFidelity")
+          .core(21, "fDCF", ExportForm::FloatLiteral),
       // A new correction changes nothing with the quick-correct deltas and the finishing adjustments.
-      under(quickCorrect, whole("iDeltaR", &P::iDeltaR, -kDelta, kDelta, 0)).file(86).ownRule(),
-      under(quickCorrect, whole("iDeltaG", &P::iDeltaG, -kDelta, kDelta, 0)).file(87).ownRule(),
-      under(quickCorrect, whole("iDeltaB", &P::iDeltaB, -kDelta, kDelta, 0)).file(88).ownRule(),
+      under(quickCorrect, whole("iDeltaR", &P::iDeltaR, -kDelta, kDelta, 0)).file(86).ownRule().finalStep(),
+      under(quickCorrect, whole("iDeltaG", &P::iDeltaG, -kDelta, kDelta, 0)).file(87).ownRule().finalStep(),
+      under(quickCorrect, whole("iDeltaB", &P::iDeltaB, -kDelta, kDelta, 0)).file(88).ownRule().finalStep(),
       under(finishing, whole("iFinishTemp", &P::iFinishTemp, -kFinish, kFinish, 0))
+          .finalStep()
           .layerFile(1)
           .by(&P::bFinishTemp)
           .layer(0, "iFinishTemp", ExportForm::LevelWhenOn),
       under(finishing, whole("iFinishTint", &P::iFinishTint, -kFinish, kFinish, 0))
+          .finalStep()
           .layerFile(3)
           .by(&P::bFinishTint)
           .layer(1, "iFinishTint", ExportForm::LevelWhenOn),
       under(finishing, whole("iFinishExposure", &P::iFinishExposure, -kFinish, kFinish, 0))
+          .finalStep()
           .layerFile(5)
           .by(&P::bFinishExposure)
           .layer(2, "iFinishExposure", ExportForm::LevelWhenOn),
       under(finishing, whole("iFinishBlacks", &P::iFinishBlacks, -kFinish, kFinish, 0))
+          .finalStep()
           .layerFile(7)
           .by(&P::bFinishBlacks)
           .layer(3, "iFinishBlacks", ExportForm::LevelWhenOn),
       under(finishing, whole("iFinishShadows", &P::iFinishShadows, -kFinish, kFinish, 0))
+          .finalStep()
           .layerFile(9)
           .by(&P::bFinishShadows)
           .layer(4, "iFinishShadows", ExportForm::LevelWhenOn),
       under(finishing, whole("iFinishHighlights", &P::iFinishHighlights, -kFinish, kFinish, 0))
+          .finalStep()
           .layerFile(11)
           .by(&P::bFinishHighlights)
           .layer(5, "iFinishHighlights", ExportForm::LevelWhenOn),
       under(finishing, whole("iFinishWhites", &P::iFinishWhites, -kFinish, kFinish, 0))
+          .finalStep()
           .layerFile(13)
           .by(&P::bFinishWhites)
           .layer(6, "iFinishWhites", ExportForm::LevelWhenOn),
       under(finishing, whole("iFinishSaturation", &P::iFinishSaturation, -kFinish, kFinish, 0))
+          .finalStep()
           .layerFile(15)
           .by(&P::bFinishSaturation)
           .layer(7, "iFinishSaturation", ExportForm::LevelWhenOn),
       under(finishing, whole("iFinishVibrancy", &P::iFinishVibrancy, -kFinish, kFinish, 0))
+          .finalStep()
           .layerFile(17)
           .by(&P::bFinishVibrancy)
           .layer(8, "iFinishVibrancy", ExportForm::LevelWhenOn),
       under(finishing, whole("iFinishContrast", &P::iFinishContrast, -kFinish, kFinish, 0))
+          .finalStep()
           .layerFile(19)
           .by(&P::bFinishContrast)
           .layer(9, "iFinishContrast", ExportForm::LevelWhenOn),
-      toggle("bFinishTemp", &P::bFinishTemp, finishing, false).layerFile(0),
-      toggle("bFinishTint", &P::bFinishTint, finishing, false).layerFile(2),
-      toggle("bFinishExposure", &P::bFinishExposure, finishing, false).layerFile(4),
-      toggle("bFinishBlacks", &P::bFinishBlacks, finishing, false).layerFile(6),
-      toggle("bFinishShadows", &P::bFinishShadows, finishing, false).layerFile(8),
-      toggle("bFinishHighlights", &P::bFinishHighlights, finishing, false).layerFile(10),
-      toggle("bFinishWhites", &P::bFinishWhites, finishing, false).layerFile(12),
-      toggle("bFinishSaturation", &P::bFinishSaturation, finishing, false).layerFile(14),
-      toggle("bFinishVibrancy", &P::bFinishVibrancy, finishing, false).layerFile(16),
-      toggle("bFinishContrast", &P::bFinishContrast, finishing, false).layerFile(18),
+      toggle("bFinishTemp", &P::bFinishTemp, finishing, false).layerFile(0).finalStep(),
+      toggle("bFinishTint", &P::bFinishTint, finishing, false).layerFile(2).finalStep(),
+      toggle("bFinishExposure", &P::bFinishExposure, finishing, false).layerFile(4).finalStep(),
+      toggle("bFinishBlacks", &P::bFinishBlacks, finishing, false).layerFile(6).finalStep(),
+      toggle("bFinishShadows", &P::bFinishShadows, finishing, false).layerFile(8).finalStep(),
+      toggle("bFinishHighlights", &P::bFinishHighlights, finishing, false).layerFile(10).finalStep(),
+      toggle("bFinishWhites", &P::bFinishWhites, finishing, false).layerFile(12).finalStep(),
+      toggle("bFinishSaturation", &P::bFinishSaturation, finishing, false).layerFile(14).finalStep(),
+      toggle("bFinishVibrancy", &P::bFinishVibrancy, finishing, false).layerFile(16).finalStep(),
+      toggle("bFinishContrast", &P::bFinishContrast, finishing, false).layerFile(18).finalStep(),
       notStored(toggle("bBackground", &P::bBackground, nullptr, false)),
       notStored(colour("colorBackground", &P::colorBackground, 0)),
   };

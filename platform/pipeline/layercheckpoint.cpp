@@ -4,40 +4,10 @@
 
 namespace {
 
-using P = VTLParams;
-
-// The fields that only the output looks, the colour deltas and the finishing steps read.
+// The fields that a step before the output looks reads.
 const std::vector<const ParamField *> &fieldsBeforeOutputLooks() {
-  static const std::vector<const ParamField *> fields = paramFieldsBut({
-      &P::outLUT,
-      &P::boutLUT,
-      &P::iOutLUTstrength,
-      &P::bBuiltinOutLutVibrancy,
-      &P::iBuiltinOutLutVibrancy,
-      &P::iDeltaR,
-      &P::iDeltaG,
-      &P::iDeltaB,
-      &P::iFinishTemp,
-      &P::iFinishTint,
-      &P::iFinishExposure,
-      &P::iFinishBlacks,
-      &P::iFinishShadows,
-      &P::iFinishHighlights,
-      &P::iFinishWhites,
-      &P::iFinishSaturation,
-      &P::iFinishVibrancy,
-      &P::iFinishContrast,
-      &P::bFinishTemp,
-      &P::bFinishTint,
-      &P::bFinishExposure,
-      &P::bFinishBlacks,
-      &P::bFinishShadows,
-      &P::bFinishHighlights,
-      &P::bFinishWhites,
-      &P::bFinishSaturation,
-      &P::bFinishVibrancy,
-      &P::bFinishContrast,
-  });
+  static const std::vector<const ParamField *> fields =
+      paramFieldsWhere([](const ParamField &f) { return !f.finalStep; });
   return fields;
 }
 

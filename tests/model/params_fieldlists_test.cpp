@@ -2,9 +2,9 @@
 // strength slider and the face check.
 
 #include <algorithm>
-#include <cstdint>
 #include <set>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -20,35 +20,9 @@
 #include "platform/params/lutkey.h"
 #include "platform/params/paramfield.h"
 #include "platform/params/paramoperations.h"
+#include "tests/support/paramchanges.h"
 
 namespace {
-
-// Every group switch, every switch and every finishing switch on: each value reaches its lists.
-VTLParams everythingOn() {
-  VTLParams p = defaultParams();
-  for (const ParamField &field : paramFields()) {
-    if (field.role != ParamRole::Value)
-      field.setOn(p, true);
-  }
-  return p;
-}
-
-// A value of the field within its range, other than the given one.
-ParamValue otherValue(const ParamField &field, const VTLParams &p) {
-  const ParamValue value = field.value(p);
-  if (const bool *flag = std::get_if<bool>(&value))
-    return !*flag;
-  if (const int *number = std::get_if<int>(&value))
-    return *number == static_cast<int>(field.maximum) ? static_cast<int>(field.minimum)
-                                                      : static_cast<int>(field.maximum);
-  if (const float *real = std::get_if<float>(&value))
-    return *real == static_cast<float>(field.maximum) ? static_cast<float>(field.minimum)
-                                                      : static_cast<float>(field.maximum);
-  if (const std::uint32_t *colour = std::get_if<std::uint32_t>(&value))
-    return *colour ^ 0x00FF00FFu;
-  const LutKey some = guidFromHex("0102030405060708090a0b0c0d0e0f10");
-  return std::get<LutKey>(value) == some ? LutKey() : some;
-}
 
 QVTLParams layeredSet() {
   QVTLParams set(4);
@@ -70,53 +44,114 @@ QStringList changedLines(const QString &before, const QString &after) {
   return changed;
 }
 
-// The layers whose lines hold the field: layer 0 for the set-wide sections, the first layer for the
-// layers' own lines.
-std::vector<int> exportedLayers(const ParamField &field) {
-  const ExportPlace &place = field.exported;
-  std::vector<int> layers;
-  if (place.noise >= 0 || place.face >= 0 || place.newer >= 0)
-    layers.push_back(0);
-  if (place.layer >= 0)
-    layers.push_back(1);
-  return layers;
+// The text a line is written in: the 7.x text in C++ or C#, or the 6.1 text of layer 0.
+struct ExportText {
+  const char *name;
+  ApiVersion version;
+  bool csharp;
+};
+constexpr ExportText kTexts[] = {
+    {"7.x in C++", ApiVersion::Seven, false},
+    {"7.x in C#", ApiVersion::Seven, true},
+    {"6.1", ApiVersion::Six, false},
+};
+
+QString exportText(const ExportText &text, const QVTLParams &set) {
+  return text.version == ApiVersion::Six ? exportPresetToApiV6(set.block(0))
+                                         : exportPresetToApiV7(set, text.csharp);
 }
 
-TEST(ParamFieldLists, EveryExportedFieldChangesItsOwnLine) {
-  for (const bool csharp : {false, true}) {
+// The line's name: its section's prefix and its key, with "=" or, for a look key, its guid line.
+QString lineName(const ExportText &text, const ExportLine &line) {
+  const QString key = QLatin1String(line.key);
+  if (text.version == ApiVersion::Six || line.section == ExportSection::Opacity)
+    return key + QLatin1Char('=');
+  static const char *const sections[] = {"core.", "nr.", "", "re.", "fb.", "v3.", "layer"};
+  QString name = text.csharp ? QStringLiteral("Vtl.m_Param.") : QStringLiteral("param.");
+  name += QLatin1String(sections[static_cast<int>(line.section)]);
+  if (line.section == ExportSection::Layer)
+    name += text.csharp ? QStringLiteral("0.") : QStringLiteral("[0].");
+  name += key;
+  return name + (line.form == ExportForm::LookKey ? QStringLiteral(".guid") : QStringLiteral("="));
+}
+
+// A line whose text does not follow the field's value: a fixed value, or the one name of a choice.
+bool followsValue(const ExportLine &line) {
+  if (line.form == ExportForm::Fixed || line.form == ExportForm::Zero)
+    return false;
+  const bool choice = line.form == ExportForm::Choice || line.form == ExportForm::ChoiceWhenOn;
+  return !choice || line.choices.names.size() > 1;
+}
+
+TEST(ParamFieldLists, EveryExportLineStandsInItsTextAndFollowsItsField) {
+  const QVTLParams base = layeredSet();
+  for (const ExportText &text : kTexts) {
+    const QString before = exportText(text, base);
     for (const ParamField &field : paramFields()) {
-      for (const int layer : exportedLayers(field)) {
-        const QVTLParams base = layeredSet();
+      for (const ExportLine &line : field.exported) {
+        if (line.version != text.version)
+          continue;
+        const QString name = lineName(text, line);
+        EXPECT_EQ(before.count(name), 1) << field.name << " " << name.toStdString() << " in " << text.name;
+        if (!followsValue(line))
+          continue;
+        // The set-wide sections are layer 0's, the layers' own lines begin with the first layer's.
+        const int layer = line.section == ExportSection::Layer ? 1 : 0;
         QVTLParams changed = base;
         field.setValue(changed.block(layer), otherValue(field, base.block(layer)));
-        const QStringList lines =
-            changedLines(exportPresetToApiV7(base, csharp), exportPresetToApiV7(changed, csharp));
-        const QString key = QLatin1String(field.exported.key);
+        const QStringList lines = changedLines(before, exportText(text, changed));
         const bool ownLine =
-            std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.contains(key); });
-        EXPECT_TRUE(ownLine) << field.name << " of layer " << layer << (csharp ? " in C#" : " in C++");
+            std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(name); });
+        EXPECT_TRUE(ownLine) << field.name << " in " << text.name;
       }
     }
   }
 }
 
-TEST(ParamFieldLists, ExportPlacesAreDistinctInEverySection) {
-  for (int ExportPlace::*section :
-       {&ExportPlace::noise, &ExportPlace::face, &ExportPlace::newer, &ExportPlace::layer}) {
-    std::set<int> places;
-    for (const ParamField &field : paramFields()) {
-      const int place = field.exported.*section;
-      if (place >= 0) {
-        EXPECT_TRUE(places.insert(place).second) << field.name;
+TEST(ParamFieldLists, ExportLinesHaveDistinctPlacesAndWhatTheirFormsNeed) {
+  std::set<std::tuple<ApiVersion, ExportSection, int>> places;
+  for (const ParamField &field : paramFields()) {
+    for (const ExportLine &line : field.exported) {
+      EXPECT_GE(line.place, 0) << field.name;
+      EXPECT_TRUE(places.insert({line.version, line.section, line.place}).second) << field.name;
+      switch (line.form) {
+      case ExportForm::Choice:
+      case ExportForm::ChoiceWhenOn:
+        EXPECT_FALSE(line.choices.names.empty()) << field.name;
+        EXPECT_TRUE(line.choices.csharpNames.empty() ||
+                    line.choices.csharpNames.size() == line.choices.names.size())
+            << field.name;
+        break;
+      case ExportForm::LookKey:
+        EXPECT_TRUE(std::holds_alternative<LutKey VTLParams::*>(field.member)) << field.name;
+        break;
+      default:
+        break;
+      }
+      const bool gated = line.form == ExportForm::LevelWhenOn || line.form == ExportForm::EightBitWhenOn ||
+                         line.form == ExportForm::RealWhenOn || line.form == ExportForm::FloatLiteralWhenOn ||
+                         line.form == ExportForm::ChoiceWhenOn || line.form == ExportForm::LookKey;
+      if (gated) {
+        EXPECT_NE(field.onSwitch, nullptr) << field.name;
       }
     }
   }
+}
+
+TEST(ParamFieldLists, EveryCoreSwitchAloneEnablesTheCoreSection) {
+  const VTLParams off = switchedOff(defaultParams(), [](const ParamField &f) { return f.coreSwitch; });
+  const auto enabled = [](const VTLParams &p) {
+    return exportPresetToApiV7(QVTLParams(p), false).contains(QLatin1String("param.core.bEnabled=true;"));
+  };
+  ASSERT_FALSE(enabled(off));
   for (const ParamField &field : paramFields()) {
-    if (field.exported.form == ExportForm::Choice) {
-      EXPECT_FALSE(field.exported.choices.empty()) << field.name;
-    }
-    if (field.exported.form == ExportForm::LevelWhenOn || field.exported.form == ExportForm::LookKey) {
-      EXPECT_NE(field.onSwitch, nullptr) << field.name;
+    if (!field.coreSwitch)
+      continue;
+    VTLParams p = switchedOn(off, field);
+    EXPECT_TRUE(enabled(p)) << field.name;
+    if (field.group) {
+      p.*field.group = false;
+      EXPECT_FALSE(enabled(p)) << field.name;
     }
   }
 }
@@ -249,21 +284,13 @@ TEST(ParamFieldLists, EveryFaceFeatureAloneAsksForFaces) {
 }
 
 TEST(ParamFieldLists, EveryFeatureBeyondTheInterfaceMakesTheExportWarn) {
-  VTLParams off = defaultParams();
-  for (const ParamField &field : paramFields()) {
-    if (field.beyondApi)
-      field.setOn(off, false);
-  }
+  const VTLParams off = switchedOff(defaultParams(), [](const ParamField &f) { return f.beyondApi; });
   VTLParams copy;
   ASSERT_TRUE(groupMaskedCopy(copy, off));
   for (const ParamField &field : paramFields()) {
     if (!field.beyondApi)
       continue;
-    VTLParams p = off;
-    field.setOn(p, true);
-    if (field.group)
-      p.*field.group = true;
-    EXPECT_FALSE(groupMaskedCopy(copy, p)) << field.name;
+    EXPECT_FALSE(groupMaskedCopy(copy, switchedOn(off, field))) << field.name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 
 #include "panels/base/fieldbindings.h"
+#include "platform/params/lutkey.h"
 #include "platform/params/paramfield.h"
 #include "platform/params/vtlparams.h"
 #include "widgets/sliderwrapper.h"
@@ -81,6 +82,59 @@ TEST(FieldBindings, LoadRoundsAScaledRealAndShowsAStrayChoiceAtItsNearestEntry) 
   bound.rows.fill(again);
   EXPECT_FLOAT_EQ(again.skinToneScale, 0.53f);
   EXPECT_EQ(again.fbCatchlightMode, 1);
+}
+
+// A look combo of two looks under a switch, and a level without one.
+struct LookBound {
+  LookBound() {
+    for (const char *hex : {"11111111111111111111111111111111", "22222222222222222222222222222222"})
+      looks.addItem(QString::fromLatin1(hex), QString::fromLatin1(hex));
+    rows.addSwitch(&on, &VTLParams::bBuiltinInLutSky);
+    rows.addLook(&looks, &VTLParams::guidBuiltinInlutSky, &VTLParams::bBuiltinInLutSky);
+    rows.addLevel(&slider, &spin, &VTLParams::iBuiltinInLutSky);
+  }
+  QCheckBox on;
+  QComboBox looks;
+  SliderWrapper slider;
+  SpinBoxWrapper spin;
+  FieldBindings rows;
+};
+
+TEST(FieldBindings, ALookIsChosenOnlyWhileItsSwitchIsOnAndAMissingOneShowsNoRow) {
+  LookBound bound;
+  const LutKey second = guidFromHex("22222222222222222222222222222222");
+  const LutKey missing = guidFromHex("0123456789abcdef0123456789abcdef");
+  VTLParams block = defaultParams();
+  block.guidBuiltinInlutSky = missing;
+  bound.looks.setCurrentIndex(1);
+  bound.rows.fill(block);
+  EXPECT_EQ(block.guidBuiltinInlutSky, missing);
+  bound.on.setChecked(true);
+  bound.rows.fill(block);
+  EXPECT_EQ(block.guidBuiltinInlutSky, second);
+
+  block.guidBuiltinInlutSky = missing;
+  bound.rows.load(block);
+  EXPECT_EQ(bound.looks.currentIndex(), -1);
+  // Shown as missing, the stored look is kept by the next fill.
+  bound.rows.fill(block);
+  EXPECT_EQ(block.guidBuiltinInlutSky, missing);
+}
+
+TEST(FieldBindings, CopyTakesTheBoundFieldsAndLeavesTheOthers) {
+  LookBound bound;
+  VTLParams from = defaultParams();
+  from.bBuiltinInLutSky = true;
+  from.guidBuiltinInlutSky = guidFromHex("11111111111111111111111111111111");
+  from.iBuiltinInLutSky = 140;
+  from.iFinishTint = 30;
+  VTLParams to = defaultParams();
+  to.iFinishTint = -5;
+  bound.rows.copyFields(from, to);
+  EXPECT_TRUE(to.bBuiltinInLutSky);
+  EXPECT_EQ(to.guidBuiltinInlutSky, from.guidBuiltinInlutSky);
+  EXPECT_EQ(to.iBuiltinInLutSky, 140);
+  EXPECT_EQ(to.iFinishTint, -5);
 }
 
 } // namespace

@@ -13,8 +13,10 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "document/vtlimage.h"
 #include "looks/look.h"
@@ -24,6 +26,7 @@
 #include "panels/graduated/graduatedfilterwidget.h"
 #include "platform/looks/builtinlooks.h"
 #include "platform/params/lutkey.h"
+#include "platform/params/paramfield.h"
 #include "platform/params/paramoperations.h"
 #include "platform/params/vtlparams.h"
 #include "presets/gradfilterpresets.h"
@@ -437,6 +440,69 @@ TEST_F(GraduatedTest, APresetChosenFromTheComboIsAppliedOnce) {
   EXPECT_EQ(steps(), before + 1);
   EXPECT_EQ(combo->currentText(), QStringLiteral("Blue Sky Field Gradient"));
   EXPECT_EQ(params().mask(1).type, 3);
+}
+
+// Every field the panel binds, with a value for each side that no default has and the other side lacks.
+TEST_F(GraduatedTest, EveryBoundFieldOfBothSidesComesBackThroughTheControls) {
+  auto key = [](LookGroup *group, int row) {
+    return guidFromHex(group->looks().at(row)->id().toStdString());
+  };
+  struct Field {
+    const char *name;
+    ParamMember member;
+    ParamValue inside;
+    ParamValue outside;
+  };
+  std::vector<Field> fields;
+  int k = 0;
+  for (const char *level : {"Temp", "Tint", "Exposure", "Contrast", "Highlights", "Shadows", "Whites",
+                            "Blacks", "Vibrancy", "Saturation"}) {
+    const ParamField &value =
+        *std::find_if(paramFields().begin(), paramFields().end(), [&](const ParamField &f) {
+          return QByteArray(f.name) == QByteArray("iFinish") + level;
+        });
+    fields.push_back({value.name, value.member, 10 + 7 * k, -15 - 8 * k});
+    fields.push_back({"switch", value.onSwitch, true, k % 2 == 0});
+    ++k;
+  }
+  fields.push_back({"sky", &VTLParams::bBuiltinInLutSky, true, true});
+  fields.push_back({"sky look", &VTLParams::guidBuiltinInlutSky, key(m_sky.get(), 1), key(m_sky.get(), 0)});
+  fields.push_back({"sky strength", &VTLParams::iBuiltinInLutSky, 130, 20});
+  fields.push_back({"foliage", &VTLParams::bBuiltinInLutFoliage, true, true});
+  fields.push_back(
+      {"green look", &VTLParams::guidBuiltinInlutFoliageGreen, key(m_green.get(), 2), key(m_green.get(), 0)});
+  fields.push_back(
+      {"brown look", &VTLParams::guidBuiltinInlutFoliageBrown, key(m_brown.get(), 1), key(m_brown.get(), 0)});
+  fields.push_back({"green strength", &VTLParams::iBuiltinInLutFoliageGreen, 170, 60});
+  fields.push_back({"brown strength", &VTLParams::iBuiltinInLutFoliageBrown, 90, 200});
+
+  QVTLParams set(4);
+  set.setGradFilterEnabled(true);
+  buildLayerMask(&set.mask(1), 1, true, 30, 120, 40, 10, 0.4f, 0.6f, 80);
+  buildLayerMask(&set.mask(2), 2, true, 30, 120, 40, 10, 0.4f, 0.6f, 80);
+  for (const Field &field : fields) {
+    paramField(field.member).setValue(set.block(1), field.inside);
+    paramField(field.member).setValue(set.block(2), field.outside);
+  }
+  // The panel alone: no photo takes its changes.
+  QObject::disconnect(m_panel, &GraduatedFilterWidget::changed, m_window.get(), nullptr);
+  m_panel->loadParams(&set);
+  // Each side is shown, then written back from its controls by a change of one of them and back.
+  auto *tint = child<QCheckBox>("tintCheckbox");
+  for (const char *side : {"insideButton", "outsideButton"}) {
+    child<QPushButton>(side)->click();
+    tint->click();
+    tint->click();
+  }
+  QCoreApplication::processEvents();
+  QVTLParams out(4);
+  m_panel->fillParams(&out);
+  for (const Field &field : fields) {
+    for (int layer : {1, 2})
+      EXPECT_TRUE(paramField(field.member).sameIn(out.block(layer), set.block(layer)))
+          << field.name << " of layer " << layer;
+  }
+  EXPECT_TRUE(out.block(1).bGroupColor && out.block(2).bGroupColor);
 }
 
 } // namespace

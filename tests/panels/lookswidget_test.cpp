@@ -117,6 +117,20 @@ TEST_F(LooksWidgetTest, LoadingFindsTheLookByKeyAndASetWithoutOutputLookUnticksI
   EXPECT_FALSE(out.block(0).boutLUT);
 }
 
+TEST_F(LooksWidgetTest, TheSwitchAndStrengthComeBackAsTheyWereLoaded) {
+  for (bool on : {true, false}) {
+    QVTLParams params;
+    params.block(0).bGroupLooks = on;
+    params.block(0).iOutLUTstrength = on ? 170 : 30;
+    m_panel.loadParams(&params);
+    QVTLParams out;
+    out.block(0).bGroupLooks = !on;
+    m_panel.fillParams(&out);
+    EXPECT_EQ(out.block(0).bGroupLooks, on);
+    EXPECT_EQ(out.block(0).iOutLUTstrength, params.block(0).iOutLUTstrength) << on;
+  }
+}
+
 TEST_F(LooksWidgetTest, TheFavouritesGroupJoinsAndLeavesTheGroupBox) {
   auto *groups = child<QComboBox>(m_panel, "groupLookComboBox");
   EXPECT_EQ(groups->count(), 2);

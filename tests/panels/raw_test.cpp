@@ -111,6 +111,22 @@ TEST_F(RawAdjustmentsTest, TheSwitchOnANonRawPhotoReportsNothing) {
   EXPECT_TRUE(child<QRadioButton>(panel, "RawRadioButton")->isChecked());
 }
 
+TEST_F(RawAdjustmentsTest, TheLensCorrectionComesBackAsItWasLoadedWithoutReporting) {
+  RAWAdjustmentsWidget *panel = makePanel();
+  panel->setRawImageInfo(true, QString(), QString());
+  QSignalSpy changed(panel, &RAWAdjustmentsWidget::changed);
+  for (bool lens : {false, true, false}) {
+    QSharedPointer<VTLRAWParams> loaded = record();
+    loaded->lensCorrection = lens;
+    panel->readRawParams(loaded);
+    QSharedPointer<VTLRAWParams> back = record();
+    back->lensCorrection = !lens;
+    panel->writeRawParams(back);
+    EXPECT_EQ(back->lensCorrection, lens);
+  }
+  EXPECT_EQ(changed.count(), 0);
+}
+
 TEST_F(RawAdjustmentsTest, ReprocessButtonsAskForTheEditorOnce) {
   RAWAdjustmentsWidget *panel = makePanel();
   panel->setRawImageInfo(true, QString(), QString());
@@ -311,6 +327,49 @@ TEST_F(RawWidgetTest, ANonRawPhotoOffersNothing) {
   QSignalSpy changed(m_panel.get(), &RAWWidget::changed);
   find<QRadioButton>("RawRadioButton")->click();
   EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(RawWidgetTest, EveryBoundFieldComesBackAsItWasLoaded) {
+  struct Case {
+    const char *name;
+    bool on;
+    float exposure;
+    int highlights;
+    double fill;
+    int whiteBalance;
+    int tint;
+    int temperature;
+  };
+  // Values off the defaults, the second at the ends of the ranges.
+  const Case cases[] = {{"switches off", false, 1.25f, 37, 1.5, 129, -40, 4200},
+                        {"switches on", true, -3.0f, 100, 2.5, 5, 150, 10000}};
+  for (const Case &c : cases) {
+    QSharedPointer<VTLRAWParams> loaded = record();
+    loaded->lensCorrection = loaded->exposureOn = loaded->highlightsOn = loaded->fillLightOn =
+        loaded->whiteBalanceOn = c.on;
+    loaded->exposure = c.exposure;
+    loaded->highlights = c.highlights;
+    loaded->fillLight = c.fill;
+    loaded->whiteBalance = c.whiteBalance;
+    loaded->tint = c.tint;
+    loaded->temperature = c.temperature;
+    m_panel->readRawParams(loaded);
+    EXPECT_EQ(find<QSlider>("RawExposureSlider")->value(), std::lround(c.exposure * 100.0f)) << c.name;
+    EXPECT_EQ(find<QSlider>("RawFillSlider")->value(), std::lround(c.fill * 40.0)) << c.name;
+    EXPECT_EQ(find<QSlider>("RawTempSlider")->value(), c.temperature) << c.name;
+    const QSharedPointer<VTLRAWParams> back = written();
+    EXPECT_TRUE(back->customSettings) << c.name;
+    for (bool VTLRAWParams::*on :
+         {&VTLRAWParams::lensCorrection, &VTLRAWParams::exposureOn, &VTLRAWParams::highlightsOn,
+          &VTLRAWParams::fillLightOn, &VTLRAWParams::whiteBalanceOn})
+      EXPECT_EQ((*back).*on, c.on) << c.name;
+    EXPECT_FLOAT_EQ(back->exposure, c.exposure) << c.name;
+    EXPECT_EQ(back->highlights, c.highlights) << c.name;
+    EXPECT_DOUBLE_EQ(back->fillLight, c.fill) << c.name;
+    EXPECT_EQ(back->whiteBalance, c.whiteBalance) << c.name;
+    EXPECT_EQ(back->tint, c.tint) << c.name;
+    EXPECT_EQ(back->temperature, c.temperature) << c.name;
+  }
 }
 
 TEST_F(RawWidgetTest, CameraBalanceShowsUnlessTheRecordIsCustom) {

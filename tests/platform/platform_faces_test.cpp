@@ -182,22 +182,28 @@ TEST(PlatformFaces, AFaceToolThatChangesNothingLeavesASaturatedPhotoAsItWas) {
   lips.blocks[0].bGroupFace = true;
   lips.blocks[0].fbLipSharpOn = true;
   lips.blocks[0].fbLipSharp = 80;
-  // With face slimming as well (teeth whitening is left out: it whitens whatever the mouth analysis
-  // finds between the lip lines it draws on the stripes).
+  // Face slimming with it moves the stripes below the placed face's eyes: the platform hands the warp's
+  // pixels on (teeth whitening is left out: it whitens whatever the mouth analysis finds between the lip
+  // lines it draws on the stripes).
   ParamSet panel = lips;
   panel.blocks[0].fbFaceSlimOn = true;
   panel.blocks[0].fbFaceSlim = 60;
   const struct {
     const char *name;
     ParamSet *set;
-  } cases[] = {{"lip sharpening", &lips}, {"lip sharpening and face slimming", &panel}};
+    bool changes;
+  } cases[] = {{"lip sharpening", &lips, false}, {"lip sharpening and face slimming", &panel, true}};
   for (const auto &c : cases) {
     const std::vector<std::uint8_t> with = correctedPreview(*platform, *c.set);
     ASSERT_EQ(with.size(), without.size()) << c.name;
     int largest = 0;
     for (std::size_t i = 0; i < with.size(); ++i)
       largest = std::max(largest, std::abs(int(with[i]) - int(without[i])));
-    EXPECT_EQ(largest, 0) << c.name << ": the largest sample difference";
+    if (c.changes) {
+      EXPECT_GT(largest, 0) << c.name;
+    } else {
+      EXPECT_EQ(largest, 0) << c.name << ": the largest sample difference";
+    }
   }
 }
 

@@ -290,19 +290,27 @@ TEST_F(PresetXmlTest, OtherVersionsAreWrittenInTheCurrentLayout) {
 
 // The colour group of a graduated layer is not stored, yet its sky and foliage looks depend on it.
 TEST_F(PresetXmlTest, GraduatedLayerLooksSurviveAFile) {
-  Preset preset;
-  QVTLParams &set = *preset.params();
-  set.setGradFilterEnabled(true);
-  set.mask(1).type = 3;
-  VTLParams &layer = set.block(1);
-  layer.bGroupFinishing = true;
-  layer.bGroupColor = true;
-  layer.bBuiltinInLutSky = true;
-  layer.iBuiltinInLutSky = 51;
-  layer.guidBuiltinInlutSky = guidFromHex("9b898c586addc5d7f27a03b2790523f4");
-  const auto back = readProfile(writeProfile(preset));
-  EXPECT_TRUE(back->paramsBlock(1).bGroupColor);
-  EXPECT_TRUE(*back == preset);
+  const struct {
+    const char *name;
+    bool sky;
+    bool foliage;
+  } cases[] = {{"sky", true, false}, {"foliage", false, true}, {"neither", false, false}};
+  for (const auto &c : cases) {
+    Preset preset;
+    QVTLParams &set = *preset.params();
+    set.setGradFilterEnabled(true);
+    set.mask(1).type = 3;
+    VTLParams &layer = set.block(1);
+    layer.bGroupFinishing = true;
+    layer.bGroupColor = c.sky || c.foliage;
+    layer.bBuiltinInLutSky = c.sky;
+    layer.bBuiltinInLutFoliage = c.foliage;
+    layer.iBuiltinInLutSky = 51;
+    layer.guidBuiltinInlutSky = guidFromHex("9b898c586addc5d7f27a03b2790523f4");
+    const auto back = readProfile(writeProfile(preset));
+    EXPECT_EQ(back->paramsBlock(1).bGroupColor, c.sky || c.foliage) << c.name;
+    EXPECT_TRUE(*back == preset) << c.name;
+  }
 }
 
 } // namespace

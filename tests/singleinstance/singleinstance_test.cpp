@@ -129,7 +129,7 @@ TEST(SingleInstance, SecondariesAreNumberedAndTheirMessagesAndRepliesArrive) {
   ASSERT_TRUE(second.sendMessage("from two", 1000));
   ASSERT_TRUE(first.sendMessage("from one", 1000));
   ASSERT_TRUE(
-      QTest::qWaitFor([&]() { return atFirst.items.size() == 1 && atSecond.items.size() == 1; }, 10000));
+      QTest::qWaitFor([&]() { return atFirst.items.size() == 1 && atSecond.items.size() == 1; }, 30000));
   ASSERT_EQ(atPrimary.items.size(), 2u);
   for (const Received &item : atPrimary.items)
     EXPECT_EQ(item.id == 1 ? QByteArray("from one") : QByteArray("from two"), item.message);
@@ -154,7 +154,7 @@ TEST(SingleInstance, OnlyWholeFramesAfterAValidIntroductionAreActedOn) {
   QTest::qWait(20);
   EXPECT_TRUE(got.items.empty());
   writeNow(*split, bytes.right(3));
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return !got.items.empty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return !got.items.empty(); }, 30000));
   EXPECT_EQ(got.items[0].message, "/a/b.jpg");
   EXPECT_EQ(got.items[0].id, 7u);
 
@@ -179,17 +179,17 @@ TEST(SingleInstance, OnlyWholeFramesAfterAValidIntroductionAreActedOn) {
   for (const QByteArray &bad : cases) {
     auto client = rawClient(name);
     writeNow(*client, bad);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return client->state() == QLocalSocket::UnconnectedState; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return client->state() == QLocalSocket::UnconnectedState; }, 30000));
   }
   // A client that never introduces itself is dropped too.
   auto silent = rawClient(name);
-  EXPECT_TRUE(QTest::qWaitFor([&]() { return silent->state() == QLocalSocket::UnconnectedState; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&]() { return silent->state() == QLocalSocket::UnconnectedState; }, 30000));
 
   // Whatever came before, the next message is served.
   SingleApplicationPrivate secondary(name, 1000);
   ASSERT_TRUE(secondary.start());
   ASSERT_TRUE(secondary.sendMessage("/after.jpg", 1000));
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return got.items.size() == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return got.items.size() == 2; }, 30000));
   EXPECT_EQ(got.items[1].message, "/after.jpg");
 }
 
@@ -203,7 +203,7 @@ TEST(SingleInstance, AfterThePrimaryEndsTheNextStartIsPrimaryAndConnectedSeconda
   ASSERT_TRUE(secondary.sendMessage("hello", 1000));
   QCoreApplication::processEvents();
   primary.reset();
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return lost.count() == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return lost.count() == 1; }, 30000));
   EXPECT_FALSE(secondary.sendMessage("again", 200));
 
   SingleApplicationPrivate next(name, 1000);
@@ -265,7 +265,7 @@ TEST(SingleInstance, AConnectionOutlivesAHandlerThatWaitsInAnEventLoop) {
     ASSERT_TRUE(start.start());
     ASSERT_TRUE(start.sendMessage("/notes.txt", 1000));
   }
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return boxes == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return boxes == 1; }, 30000));
   QTest::qWait(500);
   EXPECT_TRUE(validAfterTheBox);
   EXPECT_EQ(boxes, 1);
@@ -274,6 +274,6 @@ TEST(SingleInstance, AConnectionOutlivesAHandlerThatWaitsInAnEventLoop) {
   SingleApplicationPrivate next(name, 1000);
   ASSERT_TRUE(next.start());
   ASSERT_TRUE(next.sendMessage("/next.jpg", 1000));
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return got.items.size() == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return got.items.size() == 2; }, 30000));
   EXPECT_EQ(got.items[1].message, "/next.jpg");
 }

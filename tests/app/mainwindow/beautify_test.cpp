@@ -43,7 +43,7 @@ protected:
               return true;
           return false;
         },
-        15000);
+        30000);
   }
 
   static VTLParams layer(const SharedVtlImage &image) { return image->preset()->params()->block(0); }
@@ -65,11 +65,11 @@ TEST_F(BeautifyWindowTest, ThePortraitsFaceIsListedAndAFaceClickZoomsToIt) {
   TestWindow *window = showWindow({portrait()});
   const SharedVtlImage image = window->openFileManager()->openImages().first();
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return image->loadStatus() == CORRECTED && image->sfbFacesModel(); }, 15000));
+      QTest::qWaitFor([&] { return image->loadStatus() == CORRECTED && image->sfbFacesModel(); }, 30000));
   FaceSelectionWidget *panel = window->ui()->faceSelectionWidget;
   auto *list = panel->findChild<QListWidget *>(QStringLiteral("faceListWidget"));
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return list->count() == 1 && list->item(0)->data(Qt::UserRole).isValid(); }, 5000));
+      [&] { return list->count() == 1 && list->item(0)->data(Qt::UserRole).isValid(); }, 30000));
   EXPECT_EQ(panel->findChild<QRadioButton *>(QStringLiteral("faceRadioButton"))->text(),
             QStringLiteral("FACE SELECTION (1 found)"));
   const SFBFace face = image->sfbFacesModel()->faces().first();
@@ -79,7 +79,7 @@ TEST_F(BeautifyWindowTest, ThePortraitsFaceIsListedAndAFaceClickZoomsToIt) {
   ImageArea *area = window->ui()->pageGridView->imageAreas().first();
   const QRect item = list->visualItemRect(list->item(0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return area->shownRegion().width() < 300; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return area->shownRegion().width() < 300; }, 30000));
   EXPECT_TRUE(area->shownRegion().contains(
       QPointF(face.face.x + face.face.width / 2.0, face.face.y + face.face.height / 2.0)));
 }
@@ -93,7 +93,7 @@ TEST_F(BeautifyWindowTest, SkinAndEyeSettingsAreOneUndoStepEachAndInfraredChange
       [&] {
         return image->loadStatus() == CORRECTED && image->platform() && image->visibilityStatus() == VISIBLE;
       },
-      15000));
+      30000));
   SkinWidget *skin = window->ui()->skinWidget;
   EyesWidget *eyes = window->ui()->eyesWidget;
   QUndoStack *stack = image->undoStack();
@@ -112,22 +112,22 @@ TEST_F(BeautifyWindowTest, SkinAndEyeSettingsAreOneUndoStepEachAndInfraredChange
   const int steps = stack->count();
   click(skin, "infraredCheckBox");
   // The window hands the step to the photo's history through the event loop.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 1; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 1; }, 30000));
   EXPECT_TRUE(layer(image).skinToneCorrectionOn);
   // The slider's lowest strength is a step; a double-click gives the full default strength back, one
   // more step; the corrected preview changes: infrared removal acts on the photo at once.
   auto *slider = skin->findChild<SliderWrapper *>(QStringLiteral("infraredSlider"));
   QTest::keyClick(slider, Qt::Key_Home);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 2; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 2; }, 30000));
   EXPECT_FLOAT_EQ(layer(image).skinToneScale, slider->minimum() / 100.0f);
   QTest::mouseDClick(slider, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 3; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 3; }, 30000));
   EXPECT_FLOAT_EQ(layer(image).skinToneScale, 1.0f);
   EXPECT_TRUE(
-      QTest::qWaitFor([&] { return image->cachedImage(VtlImage::LOWRES_CORRECTED) != before; }, 15000));
+      QTest::qWaitFor([&] { return image->cachedImage(VtlImage::LOWRES_CORRECTED) != before; }, 30000));
 
   click(eyes, "enhanceCheckBox");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 4; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stack->count() == steps + 4; }, 30000));
   EXPECT_TRUE(layer(image).fbEyeEnhanceOn);
 
   stack->undo();

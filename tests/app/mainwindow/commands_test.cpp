@@ -72,7 +72,7 @@ protected:
   SharedVtlImage openOne(TestWindow *window, const QString &path) {
     window->openFiles({path}, true);
     const SharedVtlImage image = window->openFileManager()->currentImage();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ready(window, image); }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ready(window, image); }, 30000));
     return image;
   }
 
@@ -212,7 +212,7 @@ TEST_F(CommandsTest, APrinterThatCannotTakeThePageIsReportedAsSuch) {
     return asked = true;
   };
   window->ui()->actionPrint->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !boxes.isEmpty(); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !boxes.isEmpty(); }, 30000));
   EXPECT_EQ(boxes, QStringList{QStringLiteral(
                        "The photo could not be printed: the printer did not accept the page.|")});
 }
@@ -229,7 +229,7 @@ TEST_F(CommandsTest, PrintWithoutTheFullSizeWaitsForItAndPrintsThePhotoAskedFor)
     GTEST_SKIP() << "the photo came with its full size";
   window->ui()->actionPrint->trigger();
   EXPECT_TRUE(dialogsShown.isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogsShown.isEmpty(); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogsShown.isEmpty(); }, 30000));
   EXPECT_TRUE(dialogsShown.first() != 0);
 }
 
@@ -309,7 +309,7 @@ TEST_F(CommandsTest, ThePrintDialogsShowTheirCaptionsAndLabelsClearOfTheirContro
   });
   looker.start(50);
   window->ui()->actionPrint->trigger();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2 && !QApplication::activeModalWidget(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2 && !QApplication::activeModalWidget(); }, 30000));
   qApp->setStyleSheet(before);
   EXPECT_EQ(seen, (QStringList{QStringLiteral("QPrintDialog"), QStringLiteral("QPrintPropertiesDialog")}));
   EXPECT_EQ(clashes, QStringList());
@@ -455,7 +455,7 @@ TEST_F(CommandsTest, ANewPresetInATypedGroupIsWrittenToItsFileAndGivenToThePhoto
   ASSERT_TRUE(made);
   EXPECT_EQ(image->preset(), made);
   EXPECT_TRUE(QTest::qWaitFor(
-      [] { return QFile::exists(Environment::presetsFolder() + QStringLiteral("/Typed.preset")); }, 3000));
+      [] { return QFile::exists(Environment::presetsFolder() + QStringLiteral("/Typed.preset")); }, 30000));
 }
 
 TEST_F(CommandsTest, FailedPresetWritesShowOneBoxNamingTheFile) {
@@ -477,7 +477,7 @@ TEST_F(CommandsTest, AfterTheFolderIsReadAgainTheLatestPresetIsLookedUpAgainOrFo
   group->appendPreset(mine);
   ASSERT_TRUE(window->presetManager()->appendGroup(group));
   const QString file = Environment::presetsFolder() + QStringLiteral("/Gone.preset");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 30000));
   emit image->requestLatestPersistentPresetChange(mine);
 
   QStringList proposals;

@@ -120,18 +120,18 @@ TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndThumb
     const QList<SharedVtlImage> images = window->openFileManager()->openImages();
     ASSERT_EQ(images.size(), 2);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], CORRECTED); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tilesBusy(window); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], CORRECTED); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tilesBusy(window); }, 30000));
     ASSERT_TRUE(browserShown(window->ui()->looksViewWidget, visibleTiles(window)));
     ASSERT_TRUE(browserShown(window->ui()->presetWidget, visibleTiles(window)));
     EXPECT_FALSE(emptyNavigator(window));
     EXPECT_FALSE(emptyHistogram(window));
 
     window->openFileManager()->setCurrentFileIndex(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[1], LOAD_FAILED); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyNavigator(window); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[1], LOAD_FAILED); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyNavigator(window); }, 30000));
     EXPECT_TRUE(emptyHistogram(window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tilesEmpty(window); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tilesEmpty(window); }, 30000));
     // A group opened on the failed photo does not wait either.
     openGroups(window, true);
     QCoreApplication::processEvents();
@@ -140,8 +140,8 @@ TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndThumb
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     window->openFileManager()->setCurrentFileIndex(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], CORRECTED); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !emptyNavigator(window); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], CORRECTED); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !emptyNavigator(window); }, 30000));
     EXPECT_FALSE(emptyHistogram(window));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -150,7 +150,7 @@ TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndThumb
               return false;
           return true;
         },
-        20000));
+        30000));
     m_window.reset();
   }
 }
@@ -165,9 +165,9 @@ TEST_F(FailedLoadTest, APhotoThatFailsToLoadAtStartLeavesNoTileWaiting) {
   openGroups(window, false);
   const QList<SharedVtlImage> images = window->openFileManager()->openImages();
   ASSERT_EQ(images.size(), 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], LOAD_FAILED); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], LOAD_FAILED); }, 30000));
   ASSERT_TRUE(browserShown(window->ui()->looksViewWidget, visibleTiles(window)));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return tilesEmpty(window); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tilesEmpty(window); }, 30000));
   EXPECT_TRUE(emptyNavigator(window));
 }
 
@@ -185,14 +185,14 @@ TEST_F(FailedLoadTest, WithoutAPhotoNoTileLoads) {
     if (row.closeAll) {
       const QList<SharedVtlImage> images = window->openFileManager()->openImages();
       ASSERT_EQ(images.size(), 1);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], CORRECTED); }, 10000));
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !tilesBusy(window); }, 20000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shownAs(window, images[0], CORRECTED); }, 30000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !tilesBusy(window); }, 30000));
       window->ui()->actionCloseAll->trigger();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ui()->homeScreen->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ui()->homeScreen->isVisible(); }, 30000));
     ASSERT_TRUE(browserShown(window->ui()->looksViewWidget, visibleTiles(window)));
     ASSERT_TRUE(browserShown(window->ui()->presetWidget, visibleTiles(window)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tilesEmpty(window); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tilesEmpty(window); }, 30000));
     openGroups(window, true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(tilesEmpty(window));

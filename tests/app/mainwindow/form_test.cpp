@@ -12,6 +12,7 @@
 #include "document/openfilemanager.h"
 #include "looks/lookgroup.h"
 #include "tests/app/mainwindow/windowfixture.h"
+#include "tests/support/messagecollector.h"
 
 namespace {
 
@@ -279,6 +280,14 @@ TEST_F(WindowTest, AutoCollapseReachesExactlyTheTenPanels) {
   for (GenericToolWidget *panel : reached)
     EXPECT_FALSE(panel->autoCollapse()) << panel->objectName().toStdString();
   EXPECT_FALSE(QSettings().value("AutoCollapse").toBool());
+}
+
+// The form connects its slots by name; a slot named like one it cannot match is reported on every start.
+TEST_F(WindowTest, TheFormFindsASignalForEverySlotNamedLikeOne) {
+  MessageCollector messages(QtWarningMsg);
+  makeWindow();
+  const QStringList unmatched = messages.messages().filter(QStringLiteral("connectSlotsByName"));
+  EXPECT_EQ(unmatched, QStringList());
 }
 
 void writeCube(const QString &path) {

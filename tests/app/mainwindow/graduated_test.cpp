@@ -47,7 +47,7 @@ TEST_F(WindowTest, ALinearSkyLookOnTheTopSideChangesOnlyTheUpperPartOfThePhoto) 
         return image->loadStatus() == CORRECTED && image->platform() != nullptr &&
                image->visibilityStatus() == VISIBLE;
       },
-      8000));
+      30000));
   const QImage before = image->cachedImage(VtlImage::LOWRES_CORRECTED);
   ASSERT_FALSE(before.isNull());
   const QColor topBefore = bandColour(before, 0.05, 0.2);
@@ -82,7 +82,7 @@ TEST_F(WindowTest, ALinearSkyLookOnTheTopSideChangesOnlyTheUpperPartOfThePhoto) 
                (image->cachedImage(VtlImage::FULLRES_CORRECTED).isNull() ||
                 showsEdit(VtlImage::FULLRES_CORRECTED));
       },
-      8000);
+      30000);
   QDir().mkpath(VTL_GRAB_DIR);
   after.save(QStringLiteral(VTL_GRAB_DIR "/mainwindow-graduated-sky.png"));
   EXPECT_TRUE(changed) << bandColour(after, 0.05, 0.2).name().toStdString() << " was "

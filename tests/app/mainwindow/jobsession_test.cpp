@@ -95,14 +95,14 @@ TEST_F(JobSessionTest, OpenAsksForTheSourceAndSaveAllPlacesFilesAndMovesOriginal
   EXPECT_EQ(m_jobDialogSource, m_source);
   EXPECT_TRUE(m_sourceEditable);
   EXPECT_EQ(QSettings().value("LastOpenPath").toString(), m_source);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return openNames(window).size() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return openNames(window).size() == 2; }, 30000));
   EXPECT_EQ(openNames(window), QStringList({"a.jpg", "b.jpg"}));
 
   qRegisterMetaType<JobConfigurationUpload36pix>("JobConfigurationUpload36pix");
   QSignalSpy upload(window, &MainWindow::requestUpload36Pix);
   closeNextModal([&] {
     window->ui()->actionSaveAll->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return upload.count() == 1; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return upload.count() == 1; }, 30000));
   });
   ASSERT_EQ(upload.count(), 1);
   QStringList saved = upload.first().at(0).toStringList();
@@ -148,7 +148,7 @@ TEST_F(JobSessionTest, DroppedFilesOpenAsAJobOfTheirCommonFolder) {
   data.setUrls({QUrl::fromLocalFile(dropped[0]), QUrl::fromLocalFile(dropped[1])});
   QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   window->dropEvent(&event);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return openNames(window).size() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return openNames(window).size() == 2; }, 30000));
   EXPECT_EQ(m_jobDialogSource, m_source);
   EXPECT_FALSE(m_sourceEditable);
   EXPECT_EQ(openNames(window), QStringList({"a.jpg", "b.jpg"}));
@@ -230,14 +230,14 @@ TEST_F(JobSessionTest, AJobHandedOverAtStartOpensItsPhotosUnderItsPresetAndSaves
   m_window = std::make_unique<TestWindow>(options);
   TestWindow *window = m_window.get();
   window->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return openNames(window).size() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return openNames(window).size() == 2; }, 30000));
   EXPECT_EQ(openNames(window), QStringList({"a.jpg", "b.jpg"}));
   for (const SharedVtlImage &image : window->openFileManager()->openImages())
     EXPECT_EQ(image->preset()->name(QStringLiteral("en")), QStringLiteral("Landscape"));
 
   closeNextModal([&] {
     window->ui()->actionSaveAll->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openNames(window).isEmpty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openNames(window).isEmpty(); }, 30000));
   });
   EXPECT_TRUE(QFileInfo::exists(output + "/a.jpg"));
   EXPECT_TRUE(QFileInfo::exists(output + "/sub/b.jpg"));

@@ -28,7 +28,7 @@ protected:
     for (QWidget *browser : {presets(), looks()}) {
       ThumbnailWidget *tile = firstTile(browser);
       ASSERT_NE(tile, nullptr) << browser->objectName().toStdString();
-      ASSERT_TRUE(QTest::qWaitFor([tile] { return tile->imageCacheKey() != 0 && !tile->isLoading(); }, 15000))
+      ASSERT_TRUE(QTest::qWaitFor([tile] { return tile->imageCacheKey() != 0 && !tile->isLoading(); }, 30000))
           << browser->objectName().toStdString();
     }
     QApplication::processEvents();

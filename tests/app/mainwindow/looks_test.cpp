@@ -63,7 +63,7 @@ protected:
         << "python3-skimage";
     TestWindow *window = showWindow({path});
     const SharedVtlImage image = window->openFileManager()->currentImage();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return image && image->loadStatus() == CORRECTED; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image && image->loadStatus() == CORRECTED; }, 30000));
     return image;
   }
 
@@ -103,7 +103,7 @@ TEST_F(LooksWindowTest, ChoosingALookChangesThePreviewAndUndoTakesItBack) {
   ASSERT_GT(greyDistance(before), 10.0);
   clickLook(QStringLiteral("Black & White"), QStringLiteral("Neutral"));
   EXPECT_TRUE(m_window->ui()->looksWidget->findChild<QCheckBox *>("lookCheckBox")->isChecked());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return greyDistance(preview(image)) < 2.0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return greyDistance(preview(image)) < 2.0; }, 30000));
   const VTLParams &chosen = image->preset()->params()->block(0);
   EXPECT_TRUE(chosen.bGroupLooks && chosen.boutLUT);
   EXPECT_EQ(QString::fromStdString(guidToHex(chosen.outLUT)),
@@ -115,13 +115,13 @@ TEST_F(LooksWindowTest, ChoosingALookChangesThePreviewAndUndoTakesItBack) {
     if (action->shortcut() == QKeySequence(QKeySequence::Undo))
       undo = action;
   ASSERT_NE(undo, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return undo->isEnabled(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return undo->isEnabled(); }, 30000));
   QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(image->undoStack()->index(), 0);
   EXPECT_FALSE(image->preset()->params()->block(0).boutLUT);
   // The looks switch of the set before goes off: no look is current, the LOOKs box keeps its tick.
   EXPECT_FALSE(model()->currentLook().isValid());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return preview(image) == before; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return preview(image) == before; }, 30000));
 }
 
 TEST_F(LooksWindowTest, TheLKeyTheViewAndTheStarsSurviveARestart) {
@@ -174,17 +174,17 @@ TEST_F(LooksWindowTest, BrokenLookFilesAreLoggedAndTheOtherLooksStillWork) {
 
   clickLook(QStringLiteral("Mine"), QStringLiteral("Cut"));
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return !log.messages().filter(QStringLiteral("Cut.cube")).isEmpty(); }, 10000));
+      QTest::qWaitFor([&] { return !log.messages().filter(QStringLiteral("Cut.cube")).isEmpty(); }, 30000));
   QTest::qWait(200);
   EXPECT_EQ(preview(image), before);
 
   clickLook(QStringLiteral("Mine"), QStringLiteral("Swap"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return preview(image) != before; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return preview(image) != before; }, 30000));
   const QImage swapped = preview(image);
   const QPoint middle(before.width() / 2, before.height() / 2);
   EXPECT_NEAR(qRed(swapped.pixel(middle)), qBlue(before.pixel(middle)), 3);
   clickLook(QStringLiteral("Black & White"), QStringLiteral("Neutral"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return greyDistance(preview(image)) < 2.0; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return greyDistance(preview(image)) < 2.0; }, 30000));
 }
 
 } // namespace

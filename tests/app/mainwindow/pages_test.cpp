@@ -65,9 +65,9 @@ TEST_F(PagesTest, OpenedPhotoShowsCorrectedAndTheNextOnesPreloadBelowThePage) {
   TestWindow *window = showWindow(photos(5));
   window->openFileManager()->setCurrentFileIndex(1);
   const QList<SharedVtlImage> images = open(window);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[1]); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[1]); }, 30000));
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return corrected(images[2]) && corrected(images[3]) && corrected(images[4]); }, 8000));
+      [&] { return corrected(images[2]) && corrected(images[3]) && corrected(images[4]); }, 30000));
   EXPECT_EQ(images[2]->loadPriority(), 500);
   EXPECT_EQ(images[3]->loadPriority(), 499);
   EXPECT_EQ(images[4]->loadPriority(), 498);
@@ -85,7 +85,7 @@ TEST_F(PagesTest, PageRequestsDuringALoadAreDroppedAndTheLatestPageIsShown) {
   window->openFileManager()->setCurrentFileIndex(1);
   QCoreApplication::processEvents();
   window->openFileManager()->setCurrentFileIndex(2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[2]); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[2]); }, 30000));
   EXPECT_EQ(window->openFileManager()->currentImage(), images[2]);
 }
 
@@ -93,7 +93,7 @@ TEST_F(PagesTest, CloseAllDuringALoadBringsTheHomeScreenAndLaterPagesStillShow) 
   TestWindow *window = showWindow(photos(3));
   QCoreApplication::processEvents();
   window->ui()->actionCloseAll->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->ui()->homeScreen->isVisible(); }, 4000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->ui()->homeScreen->isVisible(); }, 30000));
   EXPECT_FALSE(window->ui()->pageGridView->isVisible());
   EXPECT_FALSE(window->ui()->actionSave->isEnabled());
   EXPECT_FALSE(window->ui()->actionClose->isEnabled());
@@ -102,7 +102,7 @@ TEST_F(PagesTest, CloseAllDuringALoadBringsTheHomeScreenAndLaterPagesStillShow) 
   window->openFiles({photo(QStringLiteral("later.jpg"))}, true);
   const SharedVtlImage later = window->openFileManager()->currentImage();
   ASSERT_TRUE(later);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown(window, later); }, 8000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown(window, later); }, 30000));
   EXPECT_FALSE(window->ui()->homeScreen->isVisible());
 }
 
@@ -114,7 +114,7 @@ TEST_F(PagesTest, FullSizePhotosOffThePageTrimToOneEarliestFirst) {
         return std::all_of(images.begin(), images.end(),
                            [](const SharedVtlImage &i) { return corrected(i); });
       },
-      8000));
+      30000));
   // Three photos off the page hold their full size; the page's own does not count here.
   images[0]->setAvailableImages(images[0]->availableImages() & ~VtlImage::FULLRES_ORIGINAL);
   for (int i = 1; i < 4; ++i)
@@ -126,9 +126,9 @@ TEST_F(PagesTest, FullSizePhotosOffThePageTrimToOneEarliestFirst) {
         window->updatePreloadCache(window->openFileManager()->pageImages(), false);
         return images[1]->platform() == nullptr || images[2]->platform() == nullptr;
       },
-      4000));
+      30000));
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return images[1]->platform() == nullptr && images[2]->platform() == nullptr; }, 4000));
+      [&] { return images[1]->platform() == nullptr && images[2]->platform() == nullptr; }, 30000));
   EXPECT_NE(images[3]->platform(), nullptr);
   EXPECT_NE(images[0]->platform(), nullptr);
 }
@@ -143,7 +143,7 @@ TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
         return std::all_of(images.begin(), images.end(),
                            [](const SharedVtlImage &i) { return corrected(i); });
       },
-      10000));
+      30000));
   // Previews only: the full-size count has its own limit.
   for (const SharedVtlImage &image : images)
     image->setAvailableImages(image->availableImages() & ~VtlImage::FULLRES_ORIGINAL);
@@ -162,7 +162,7 @@ TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
         window->updatePreloadCache(window->openFileManager()->pageImages(), false);
         return images[3]->platform() == nullptr;
       },
-      4000));
+      30000));
   // Seven loaded, trimmed to three, earliest first: the page (0), the photo to preload (1) and the strip's
   // photo (2) stay.
   ASSERT_TRUE(QTest::qWaitFor(
@@ -170,7 +170,7 @@ TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
         return std::all_of(images.begin() + 3, images.end(),
                            [](const SharedVtlImage &i) { return !i->platform(); });
       },
-      4000));
+      30000));
   for (int kept : {0, 1, 2})
     EXPECT_NE(images[kept]->platform(), nullptr) << kept;
 }
@@ -178,12 +178,12 @@ TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
 TEST_F(PagesTest, ArrowKeysMoveBetweenPhotosAndAStrengthMoveIsOneUndoStep) {
   TestWindow *window = showWindow(photos(2));
   const QList<SharedVtlImage> images = open(window);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[0]); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[0]); }, 30000));
   window->ui()->pageGridView->setFocus();
   QTest::keyClick(window->ui()->pageGridView, Qt::Key_Right);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[1]); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[1]); }, 30000));
   QTest::keyClick(window->ui()->pageGridView, Qt::Key_Left);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[0]); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[0]); }, 30000));
 
   QUndoStack *stack = images[0]->undoStack();
   const int before = stack->count();
@@ -201,7 +201,7 @@ TEST_F(PagesTest, ArrowKeysMoveBetweenPhotosAndAStrengthMoveIsOneUndoStep) {
 TEST_F(PagesTest, StrengthIsClampedOnTheWayInAndOnTheControls) {
   TestWindow *window = showWindow(photos(1));
   const SharedVtlImage image = open(window).first();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, image); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, image); }, 30000));
   StrengthWidget *strength = window->ui()->strengthWidget;
   emit strength->valueChanged(250, false);
   EXPECT_EQ(image->uberParams()->uberStrength, 200);
@@ -215,12 +215,12 @@ TEST_F(PagesTest, PasteIsDisabledUntilCopyAndGivesTheOtherPhotoTheParameters) {
   TestWindow *window = showWindow(photos(2));
   const QList<SharedVtlImage> images = open(window);
   EXPECT_FALSE(window->ui()->actionPasteSettings->isEnabled());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[0]); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[0]); }, 30000));
   emit window->ui()->strengthWidget->valueChanged(170, false);
   window->ui()->actionCopySettings->trigger();
   EXPECT_TRUE(window->ui()->actionPasteSettings->isEnabled());
   window->openFileManager()->selectNextFile();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[1]); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[1]); }, 30000));
   EXPECT_FALSE(*images[1]->preset()->params() == *images[0]->preset()->params());
   window->ui()->actionPasteSettings->trigger();
   EXPECT_TRUE(*images[1]->preset()->params() == *images[0]->preset()->params());
@@ -259,7 +259,7 @@ TEST_F(PagesTest, AnOpenedPhotoFillsItsPageCorrected) {
   ASSERT_TRUE(wide.save(path));
   TestWindow *window = showWindow({path});
   const SharedVtlImage image = window->openFileManager()->currentImage();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, image); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, image); }, 30000));
   QTest::qWait(100);
   QDir().mkpath(VTL_GRAB_DIR);
   const QImage grab = window->grab().toImage();

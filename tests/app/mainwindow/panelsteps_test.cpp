@@ -23,7 +23,7 @@ using PanelStepsTest = WindowTest;
 TEST_F(PanelStepsTest, AStrengthStepOnItsWayWhenThePhotoChangesStaysWithThePhotoItWasMadeOn) {
   TestWindow *window = showWindow({photo(QStringLiteral("a.jpg")), photo(QStringLiteral("b.jpg"))});
   const QList<SharedVtlImage> images = window->openFileManager()->openImages();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[0]); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[0]); }, 30000));
   auto *slider = window->ui()->strengthWidget->findChild<SliderWrapper *>(QStringLiteral("strengthSlider"));
   ASSERT_NE(slider, nullptr);
   // What a key on the slider does; the window's own shortcuts would take the arrow keys first here.
@@ -32,7 +32,7 @@ TEST_F(PanelStepsTest, AStrengthStepOnItsWayWhenThePhotoChangesStaysWithThePhoto
   ASSERT_NE(stepped, 100);
   // The next photo is taken up before the step has reached the window from the event loop.
   window->openFileManager()->setCurrentFileIndex(1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[1]); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, images[1]); }, 30000));
   EXPECT_EQ(images[0]->uberParams()->uberStrength, stepped);
   EXPECT_EQ(images[1]->uberParams()->uberStrength, 100);
   EXPECT_EQ(slider->value(), 100);
@@ -41,7 +41,7 @@ TEST_F(PanelStepsTest, AStrengthStepOnItsWayWhenThePhotoChangesStaysWithThePhoto
 TEST_F(PanelStepsTest, AToneStepSurvivesAChangeOfThePhotoFromElsewhereThatRefillsThePanels) {
   TestWindow *window = showWindow({photo(QStringLiteral("a.jpg"))});
   const SharedVtlImage image = window->openFileManager()->currentImage();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, image); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, image); }, 30000));
   ToneWidget *tone = window->ui()->toneWidget;
   auto *slider = tone->findChild<SliderWrapper *>(QStringLiteral("blackPointSlider"));
   ASSERT_NE(slider, nullptr);

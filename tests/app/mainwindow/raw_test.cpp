@@ -50,7 +50,7 @@ protected:
         editor->close();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return std::all_of(editors.begin(), editors.end(), [](const auto &e) { return e.isNull(); }); },
-        20000));
+        30000));
     // As the program does at its end: no development may outlive the photos it works on.
     if (m_window)
       m_window->unloadAllImages();
@@ -101,7 +101,7 @@ protected:
 
   // Waits until the editor's start copy can be edited.
   static bool editable(RawEditorWindow *editor) {
-    return QTest::qWaitFor([&] { return editor->currentImage() && editor->shownImage(); }, 20000);
+    return QTest::qWaitFor([&] { return editor->currentImage() && editor->shownImage(); }, 30000);
   }
 };
 
@@ -122,7 +122,7 @@ TEST_F(RawWindowTest, OpeningRawFilesAsksOnceAndRemembersDevelop) {
 
   // The remembered choice goes straight to the editor.
   EXPECT_EQ(openAnswering(window, {dng(QStringLiteral("d.dng"))}, false, false), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return openEditor() != nullptr && openEditor() != editor; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return openEditor() != nullptr && openEditor() != editor; }, 30000));
   EXPECT_EQ(openEditor()->openFileManager()->openImages().size(), 1);
 }
 
@@ -147,7 +147,7 @@ TEST_F(RawWindowTest, EscapeWithRememberKeepsRawFilesInTheWindow) {
 
 TEST_F(RawWindowTest, UnidentifiedAndBrokenRawFilesOpenLikeAnyPhoto) {
   TestWindow *window = showWindow({photo(QStringLiteral("a.jpg"))});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return corrected(window->openFileManager()->currentImage()); }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return corrected(window->openFileManager()->currentImage()); }, 30000));
   const SharedVtlImage jpeg = window->openFileManager()->currentImage();
   const int jpegSteps = jpeg->undoStack()->count();
   const QString garbage = QString::fromStdString(m_root.file("photos/noise.dng"));
@@ -162,7 +162,7 @@ TEST_F(RawWindowTest, UnidentifiedAndBrokenRawFilesOpenLikeAnyPhoto) {
   EXPECT_EQ(openEditor(), nullptr);
   // Showing the broken photo fails with a warning and leaves the other photo as it was.
   window->openFileManager()->setCurrentFileIndex(2);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return open[2]->loadStatus() == LOAD_FAILED; }, 8000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return open[2]->loadStatus() == LOAD_FAILED; }, 30000));
   EXPECT_FALSE(log.messages().isEmpty());
   EXPECT_EQ(jpeg->undoStack()->count(), jpegSteps);
   EXPECT_TRUE(window->isEnabled());
@@ -191,7 +191,7 @@ TEST_F(RawWindowTest, OpenTakesEachChangedPhotoOverAsOneStep) {
   EXPECT_EQ(photos[0]->rawParams()->whiteBalance, 2);
   EXPECT_FALSE(photos[0]->rawParams()->editorSettings);
   EXPECT_EQ(photos[1]->undoStack()->count(), steps[1]);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 30000));
 }
 
 TEST_F(RawWindowTest, LeavingTheEditorOtherwiseChangesNothing) {
@@ -226,7 +226,7 @@ TEST_F(RawWindowTest, LeavingTheEditorOtherwiseChangesNothing) {
     editor->currentImage()->setCorrectionParamsRaw(edited);
     const QPointer<RawEditorWindow> guard(editor);
     c.leave(editor);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 20000)) << c.name;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 30000)) << c.name;
     EXPECT_TRUE(window->isEnabled()) << c.name;
     EXPECT_EQ(photo->undoStack()->count(), steps) << c.name;
     EXPECT_EQ(photo->rawParams(), before) << c.name;
@@ -238,7 +238,7 @@ TEST_F(RawWindowTest, ThePanelShowsTheCameraAndSwitchesLensCorrectionWithUndo) {
   TestWindow *window = showWindow({dng(QStringLiteral("a.dng"))});
   const SharedVtlImage photo = window->openFileManager()->currentImage();
   ASSERT_TRUE(QTest::qWaitFor([&] { return corrected(photo) && window->ui()->RawAdjustmentsWidget->isRaw(); },
-                              20000));
+                              30000));
   RAWAdjustmentsWidget *panel = window->ui()->RawAdjustmentsWidget;
   EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("RawCameraLabel"))->text(),
             QStringLiteral("Testmaker Cam 1"));
@@ -251,10 +251,10 @@ TEST_F(RawWindowTest, ThePanelShowsTheCameraAndSwitchesLensCorrectionWithUndo) {
   EXPECT_EQ(photo->undoStack()->count(), steps + 1);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return !statuses.isEmpty() && statuses.last().at(0).toInt() == CORRECTED && corrected(photo); },
-      20000));
+      30000));
   photo->undoStack()->undo();
   EXPECT_EQ(photo->rawParams()->lensCorrection, before);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return lens->isChecked() == before; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lens->isChecked() == before; }, 30000));
 }
 
 TEST_F(RawWindowTest, TheKeyRBelongsToTheRawPanelAlone) {

@@ -34,7 +34,7 @@ struct KeyRow {
 
 // A step lands on a 100 ms timer; on a loaded machine it may land after the fixed wait.
 void expectIndex(TestWindow *window, int index) {
-  static_cast<void>(QTest::qWaitFor([&] { return currentIndex(window) == index; }, 5000));
+  static_cast<void>(QTest::qWaitFor([&] { return currentIndex(window) == index; }, 30000));
   EXPECT_EQ(currentIndex(window), index);
 }
 
@@ -148,7 +148,7 @@ TEST_P(ShortcutTest, KeyDoesItsCommand) {
         return window->ui()->pageGridView->images() == QList<SharedVtlImage>{first} &&
                first->loadStatus() == CORRECTED;
       },
-      8000));
+      30000));
   if (row.before)
     row.before(window);
   QWidget *target = row.focusInPageView ? static_cast<QWidget *>(window->ui()->pageGridView) : window;

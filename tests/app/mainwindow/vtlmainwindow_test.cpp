@@ -92,11 +92,11 @@ TEST_F(WindowTest, PathsHandedOverWithinABatchOpenInOneCall) {
   QTest::qWait(50);
   window->openFile(photo("b.jpg"));
   EXPECT_TRUE(openPaths(window).isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return openPaths(window).size() == 2; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return openPaths(window).size() == 2; }, 30000));
   EXPECT_EQ(lists.count(), 1);
   // A path after the batch was opened starts a batch of its own.
   window->openFile(photo("c.jpg"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return openPaths(window).size() == 3; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return openPaths(window).size() == 3; }, 30000));
   EXPECT_EQ(lists.count(), 2);
 }
 

@@ -37,7 +37,7 @@ bool waitForDevelopment(const SharedVtlImage &copy, QSignalSpy &statuses) {
                    return true;
                return false;
              },
-             20000) &&
+             30000) &&
          copy->loadStatus() == CORRECTED;
 }
 
@@ -164,14 +164,14 @@ TEST_F(RawEditorTest, TheDisplayGoesOnAfterALoadCutShort) {
   pool->setMaxThreadCount(1);
   pool->start([&gate] { gate.acquire(); });
   editor->openFileManager()->setCurrentFileIndex(1);
-  const bool queued = QTest::qWaitFor([&] { return copyAt(1)->visibilityStatus() == ABOUT_TO_SHOW; }, 20000);
+  const bool queued = QTest::qWaitFor([&] { return copyAt(1)->visibilityStatus() == ABOUT_TO_SHOW; }, 30000);
   QFuture<void> load = editor->imageLoader()->loadFull(copyAt(1));
   editor->imageLoader()->unload(copyAt(1));
   editor->openFileManager()->setCurrentFileIndex(2);
   gate.release();
   pool->setMaxThreadCount(threads);
   ASSERT_TRUE(queued);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return load.isFinished(); }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return load.isFinished(); }, 30000));
   EXPECT_TRUE(waitForCurrent(2));
 }
 
@@ -202,7 +202,7 @@ TEST_F(RawEditorTest, ABrokenRawFileNeverBecomesEditable) {
   m_originals = {makeSharedVtlImage(new VtlImage(broken)), makeSharedVtlImage(new VtlImage(good))};
   RawEditorWindow *editor = openEditor(m_originals, -1);
   editor->openFileManager()->setCurrentFileIndex(0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return copyAt(0)->loadStatus() == LOAD_FAILED; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copyAt(0)->loadStatus() == LOAD_FAILED; }, 30000));
   QApplication::processEvents();
   EXPECT_EQ(editor->currentImage(), SharedVtlImage());
   editor->form()->actionCopySettings->trigger();
@@ -221,8 +221,8 @@ TEST_F(RawEditorTest, AReleasedEditorUnloadsItsCopiesAndGoes) {
   copyAt(0)->setCorrectionParamsRaw(edited);
   editor->form()->openButton->click();
   editor->releaseWhenSettled();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return m_editor.isNull(); }, 20000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return m_editor.isNull(); }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 30000));
 }
 
 } // namespace

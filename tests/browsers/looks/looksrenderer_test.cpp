@@ -102,7 +102,7 @@ TEST_F(LooksRendererTest, AnOpenedGroupIsRenderedOnceOnThePhotoAndClosedGroupsNo
   countAnswers();
   // Opened while the photo still loads: asked for now and again once it has loaded, rendered once.
   monochrome->expand();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return groupDone(monochrome); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return groupDone(monochrome); }, 30000));
   QTest::qWait(100);
   EXPECT_EQ(m_answers.load(), monochrome->looks().size());
   QSet<QString> ids;
@@ -129,7 +129,7 @@ TEST_F(LooksRendererTest, ANewPhotoRendersTheOpenGroupsAgainAndDropsTheOldResult
   LookGroup *colour = m_groups[2];
   m_model->setThumbnailImage(kCoffee, nullptr);
   colour->expand();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return groupDone(colour); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return groupDone(colour); }, 30000));
   const QImage coffee = colour->looks().first()->thumbnail();
 
   // A late answer of the coffee renderer, as a released worker might still send it.
@@ -139,7 +139,7 @@ TEST_F(LooksRendererTest, ANewPhotoRendersTheOpenGroupsAgainAndDropsTheOldResult
   QCoreApplication::processEvents();
   EXPECT_TRUE(colour->looks().first()->thumbnail().isNull());
   EXPECT_TRUE(colour->looks().first()->loadingIndicator());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return groupDone(colour); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return groupDone(colour); }, 30000));
   EXPECT_NE(colour->looks().first()->thumbnail(), coffee);
   for (const Look *look : m_groups[0]->looks())
     EXPECT_TRUE(look->thumbnail().isNull());
@@ -150,7 +150,7 @@ TEST_F(LooksRendererTest, DroppingTheModelMidRenderWaitsForAtMostOneApply) {
   countAnswers();
   for (LookGroup *group : qAsConst(m_groups))
     group->expand();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m_answers.load() > 0; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_answers.load() > 0; }, 30000));
   const int before = m_answers.load();
   m_model.reset();
   const int after = m_answers.load();

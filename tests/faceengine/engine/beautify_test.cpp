@@ -13,9 +13,9 @@
 
 namespace {
 
-struct EyeWindows {
+struct EyeDiscs {
   bool usable;
-  BeautyRect windows[2];
+  BeautyEyeDisc discs[2];
   std::int32_t referenceWidth;
 };
 
@@ -25,7 +25,7 @@ struct Recorder {
   std::vector<std::string> calls;
   std::map<std::string, std::deque<std::int32_t>> queued;
   std::map<std::string, std::int32_t> fixed;
-  std::deque<EyeWindows> eyeWindows;
+  std::deque<EyeDiscs> eyeDiscs;
   std::int32_t analyses = 0;
   std::int32_t prepared = 1;
 
@@ -65,16 +65,16 @@ const BeautyModuleEntries kRecording = {
     [](BeautyLibrary *, BeautyFaceWork *, std::int32_t, std::uint32_t, std::uint32_t) {
       return answer("regions");
     },
-    [](const BeautyFaceCacheRecord *, BeautyRect *windows, std::int32_t *reference) {
-      g_recorder->calls.push_back("eyeWindows");
-      if (g_recorder->eyeWindows.empty())
+    [](const BeautyFaceCacheRecord *, BeautyEyeDisc *discs, std::int32_t *reference) {
+      g_recorder->calls.push_back("eyeDiscs");
+      if (g_recorder->eyeDiscs.empty())
         return 0;
-      const EyeWindows w = g_recorder->eyeWindows.front();
-      g_recorder->eyeWindows.pop_front();
-      windows[0] = w.windows[0];
-      windows[1] = w.windows[1];
-      *reference = w.referenceWidth;
-      return w.usable ? 1 : 0;
+      const EyeDiscs d = g_recorder->eyeDiscs.front();
+      g_recorder->eyeDiscs.pop_front();
+      discs[0] = d.discs[0];
+      discs[1] = d.discs[1];
+      *reference = d.referenceWidth;
+      return d.usable ? 1 : 0;
     },
     [](BeautyLibrary *) { return answer("catchlight"); },
     [](BeautyLibrary *) { return answer("eyeshadow"); },
@@ -110,9 +110,9 @@ const BeautyModuleEntries kRecording = {
       return answer("eyeCircle");
     },
     [](std::int32_t) { return std::int32_t(40960); },
-    [](FaceAllocator *, BeautyImage *, const BeautyRect *, std::int32_t) { return answer("warp"); },
-    [](FaceAllocator *, BeautyImage *, const BeautyRect *, std::int32_t) { return answer("warp"); },
-    [](FaceAllocator *, BeautyImage *, const BeautyRect *, std::int32_t) { return answer("warp"); },
+    [](FaceAllocator *, BeautyImage *, const BeautyEyeDisc *, std::int32_t) { return answer("warp"); },
+    [](FaceAllocator *, BeautyImage *, const BeautyEyeDisc *, std::int32_t) { return answer("warp"); },
+    [](FaceAllocator *, BeautyImage *, const BeautyEyeDisc *, std::int32_t) { return answer("warp"); },
     [](BeautyLibrary *) { return answer("reduceShine"); },
     [](BeautyLibrary *, const BeautyRect *) { return answer("enhanceEyes"); },
     [](BeautyLibrary *) { return answer("blush"); },
@@ -243,13 +243,13 @@ TEST_F(BeautifyTest, TheSeventeenFeaturesRunInTheirFixedOrder) {
   std::vector<std::string> features;
   const std::vector<std::string> first = {
       "catchlight", "eyeshadow",         "lipMask",    "lipliner",   "lipMask",     "eyelinerTemplate",
-      "mascara",    "eyeCircleTemplate", "eyeWindows", "teeth",      "reduceShine", "enhanceEyes",
+      "mascara",    "eyeCircleTemplate", "eyeDiscs",   "teeth",      "reduceShine", "enhanceEyes",
       "blemishes",  "smoothing",         "toning",     "blush",      "slimming"};
   for (const std::string &call : recorder.calls)
     if (call != "analysis" && call != "prepare" && call != "regions")
       features.push_back(call);
   EXPECT_EQ(features, first);
-  // Every module answered "unsupported"; eye enlargement found no usable eye windows.
+  // Every module answered "unsupported"; eye enlargement found no usable iris circles.
   for (int i = 0; i < 17; ++i)
     EXPECT_EQ(codes[i], i == 4 ? FaceStatus_NothingFound : FaceStatus_Unsupported) << "code " << i;
   EXPECT_EQ(status, FaceStatus_PartlyFound);
@@ -369,13 +369,14 @@ TEST_F(BeautifyTest, EyelinerAndEyeCirclesReportAFailedFaceStage) {
   EXPECT_EQ(recorder.count("eyeCircle"), 4);
 }
 
-TEST_F(BeautifyTest, AFaceWhoseEyeWindowDoesNotFitIsSkippedAndTheOthersAreEnlarged) {
-  // Windows relative to the face box at the box's own width; the first reaches the left edge.
-  const EyeWindows atEdge = {true, {{-40, 10, 30, 30}, {40, 10, 30, 30}}, 220};
-  const EyeWindows inside = {true, {{40, 60, 30, 30}, {120, 60, 30, 30}}, 220};
+TEST_F(BeautifyTest, AFaceWhoseEyeDiscDoesNotFitIsSkippedAndTheOthersAreEnlarged) {
+  // Iris circles relative to the face box at the box's own width; the first face's reaches past the left
+  // edge.
+  const EyeDiscs atEdge = {true, {{-30, 60, 25}, {100, 60, 25}}, 220};
+  const EyeDiscs inside = {true, {{60, 60, 15}, {160, 60, 15}}, 220};
   const std::vector<VTL_FACE> faces = {faceWithEyes(1, {100, 150}, {200, 150}),
                                        faceWithEyes(2, {400, 150}, {500, 150})};
-  recorder.eyeWindows = {atEdge, inside};
+  recorder.eyeDiscs = {atEdge, inside};
   recorder.fixed["warp"] = 0;
   TestPicture picture(640, 480);
   std::int32_t codes[17];
@@ -384,7 +385,7 @@ TEST_F(BeautifyTest, AFaceWhoseEyeWindowDoesNotFitIsSkippedAndTheOthersAreEnlarg
   EXPECT_EQ(recorder.count("warp"), 2) << "both eyes of the second face";
 
   recorder = Recorder{};
-  recorder.eyeWindows = {atEdge};
+  recorder.eyeDiscs = {atEdge};
   recorder.fixed["warp"] = 0;
   process(picture.image, {faces[0]}, BeautyFeature_EyeEnlargement, codes);
   EXPECT_EQ(codes[4], FaceStatus_Failed) << "no face was enlarged";

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -226,6 +227,47 @@ TEST_F(DetectFixture, AnOffFitIsReframedOnceAndTheMirroredPassHalvesALean) {
     EXPECT_EQ(runs, c.runs) << c.shiftPermille << " " << c.decayPercent;
     EXPECT_NEAR(x - straight, c.share * (onePass - straightOnePass), 1.5) << c.shiftPermille << " " << c.decayPercent;
   }
+}
+
+// The network counts its answers from the centre of the crop's first pixel: read from the pixel's edge,
+// every fit sat half a crop pixel up and left, which shows as a plain and a mirrored pass of one crop
+// disagreeing by a pixel across.
+TEST_F(DetectFixture, APlainAndAMirroredPassOfOneCropAgreeAcross) {
+  if (!LandmarkNetworkBuiltIn())
+    GTEST_SKIP() << "no landmark network built in";
+  double sum = 0;
+  int crops = 0;
+  for (const RealFace &f : kFaces) {
+    GrayPicture picture = GrayPicture::fromJpeg(std::string(VTL_TEST_DATA_DIR) + "/" + f.file);
+    ASSERT_EQ(picture.image.width, 200u) << f.file;
+    create();
+    const auto r = [](double v) { return static_cast<std::int32_t>(std::lround(v)); };
+    ASSERT_EQ(setFace(locator, landmarkFace(1, r(f.box[0]), r(f.box[1]), r(f.box[2]), r(f.box[3]))), FaceStatus_Ok);
+    ASSERT_EQ(LandmarkLocator_Detect(locator, &picture.image), FaceStatus_Ok);
+    LandmarkResult *result = LandmarkLocator_ResultAt(locator, 0);
+    LandmarkCrop fitted;
+    LandmarkLocator_CropAroundPoints(result->work->points, LandmarkLocator_EyeLineAngle(result->work->points), &fitted);
+    // The crop around the fit, moved across and down and grown by a twentieth of its side.
+    for (const auto &move : {std::array<int, 3>{0, 0, 0}, {1, 0, 0}, {-1, 1, 0}, {0, -1, 1}, {1, 1, -1}}) {
+      LandmarkCrop crop = fitted;
+      crop.centreX += move[0] * fitted.side / 20;
+      crop.centreY += move[1] * fitted.side / 20;
+      crop.side += move[2] * fitted.side / 20;
+      std::int32_t shape[124];
+      double x[2] = {};
+      for (int mirrored = 0; mirrored < 2; ++mirrored) {
+        ASSERT_EQ(LandmarkLocator_FitNetwork(&picture.image, result, shape, crop, mirrored == 1), FaceStatus_Ok);
+        x[mirrored] = meanOf(result->work->points, 0, 61).x;
+      }
+      // In crop pixels.
+      sum += (x[0] - x[1]) * LandmarkCropSide / crop.side;
+      ++crops;
+    }
+    LandmarkLocator_Destroy(locator);
+    locator = nullptr;
+  }
+  std::printf("plain pass %.2f crop pixels right of the mirrored one\n", sum / crops);
+  EXPECT_LT(std::fabs(sum / crops), 0.7);
 }
 
 // A face photographed three times smaller is fitted where its full-size fit lies.

@@ -1,4 +1,4 @@
-#include "panels/graduated/lookcombokeys.h"
+#include "panels/base/lookcombokeys.h"
 
 #include <string>
 
