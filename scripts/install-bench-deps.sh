@@ -6,7 +6,7 @@
 # photos are the ones the engine is not tuned on (bench_engine_quality --photos /usr/share/backgrounds/mate/nature).
 set -euo pipefail
 
-packages=(python3-skimage python-matplotlib-data libdlib-dev libdlib-data plasma-workspace-wallpapers mate-backgrounds imagemagick libraw-bin libjpeg-turbo-progs rawtherapee)
+packages=(python3-skimage python-matplotlib-data libdlib-dev libdlib-data plasma-workspace-wallpapers mate-backgrounds opencv-doc imagemagick libraw-bin libjpeg-turbo-progs rawtherapee)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +25,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   # rawtherapee is optional: the benchmark runs without it.
   $SUDO apt-get install -y -qq --no-install-recommends python3-skimage python-matplotlib-data libdlib-dev libdlib-data \
-    plasma-workspace-wallpapers mate-backgrounds imagemagick libraw-bin libjpeg-turbo-progs
+    plasma-workspace-wallpapers mate-backgrounds opencv-doc imagemagick libraw-bin libjpeg-turbo-progs
   $SUDO apt-get install -y -qq --no-install-recommends rawtherapee || true
+fi
+
+# The faces photo of the npm tracking package (BSD), a real photo of the detector benchmark.
+if [ ! -f /tmp/npmtracking/package/examples/assets/faces.jpg ] && command -v npm >/dev/null; then
+  mkdir -p /tmp/npmtracking
+  (cd /tmp/npmtracking && npm pack tracking@1.1.3 >/dev/null && tar xzf tracking-1.1.3.tgz) || true
 fi

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstring>
 
+#include "faceengine/detector/addface.h"
 #include "faceengine/detector/cascadeplan.h"
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/detector/imagecolour.h"
@@ -182,6 +184,48 @@ std::int32_t secondPass(FaceDetector *d) {
   return 0;
 }
 
+// The face model's boxes that no cascade face holds become faces, as squares of the box's mean side,
+// before merging; -3 when memory runs out.
+std::int32_t addSearchFaces(FaceDetector *d) {
+  constexpr std::int32_t capacity = 64;
+  std::int32_t boxes[capacity * 5];
+  const std::int32_t W = d->workingImage.width, H = d->workingImage.height;
+  const std::int32_t n = d->faceSearch(d->allocator, d->workingImage.data, W, H, boxes, capacity);
+  if (n < 0)
+    return n == FaceStatus_OutOfMemory ? n : 0;
+  const std::int32_t savedAngle = d->scanAngle, savedPose = d->scanPose;
+  d->scanAngle = 0;
+  d->scanPose = 0;
+  std::int32_t result = 0;
+  for (std::int32_t i = 0; i < n && result == 0; ++i) {
+    const std::int32_t *b = boxes + 5 * i;
+    std::int32_t side = (b[2] + b[3]) / 2;
+    const std::int32_t cx = b[0] + b[2] / 2, cy = b[1] + b[3] / 2;
+    side = std::min({side, W, H});
+    if (side < d->minFaceSize)
+      continue;
+    const DetectorRegion box{std::clamp(cx - side / 2, 0, W - side), std::clamp(cy - side / 2, 0, H - side), side,
+                             side};
+    // A cascade face of any angle that shares a fifth of either box keeps its place.
+    bool held = false;
+    for (FaceNode *f = d->faces.first; f && !held; f = f->next) {
+      const DetectorRegion &r = f->trackRect;
+      const std::int64_t ox = std::min(r.x + r.width, box.x + side) - std::max(r.x, box.x);
+      const std::int64_t oy = std::min(r.y + r.height, box.y + side) - std::max(r.y, box.y);
+      const std::int64_t smaller = std::min<std::int64_t>(std::int64_t(r.width) * r.height, std::int64_t(side) * side);
+      held = ox > 0 && oy > 0 && 5 * ox * oy > smaller;
+    }
+    if (held)
+      continue;
+    const std::int32_t added = FaceDetector_AddFace(d, &box, b[4], 0, 0, 1);
+    if (added == FaceStatus_OutOfMemory)
+      result = added;
+  }
+  d->scanAngle = savedAngle;
+  d->scanPose = savedPose;
+  return result;
+}
+
 // One still-image pass after conversion; the scan's error or 0.
 std::int32_t detectStill(FaceDetector *d, bool *aborted) {
   const std::int32_t W = d->workingImage.width, H = d->workingImage.height;
@@ -220,6 +264,8 @@ std::int32_t detectStill(FaceDetector *d, bool *aborted) {
     FaceDetector_SetSkinMode(d, mode);
   }
   std::int32_t result = FaceDetector_ScanAllScales(d);
+  if (result == 0 && d->faceSearch)
+    result = addSearchFaces(d);
   if (result != 0) {
     if (d->faces.first)
       FaceDetector_MergeFaces(d);

@@ -415,3 +415,7 @@ void FaceDetector_SelectCurrentFace(FaceDetector *detector) {
 void FaceDetector_SetModels(FaceDetector *detector, const CascadeModelTables *models) {
   detector->models = models ? models : FaceDetector_BuiltinModels();
 }
+
+void FaceDetector_SetFaceSearch(FaceDetector *detector, FaceDetectorFaceSearch search) {
+  detector->faceSearch = search;
+}

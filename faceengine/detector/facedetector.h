@@ -10,6 +10,14 @@
 
 struct CascadePlanCache;
 struct FaceAllocator;
+
+// A face model that is not a cascade: scored face boxes (x, y, width, height, score 0..1000) in a
+// still picture's working image (luma rows of width bytes, then height / 2 rows of Cb, Cr pairs),
+// best first; returns how many of at most capacity were written, or a negative code.
+typedef std::int32_t (*FaceDetectorFaceSearch)(FaceAllocator *allocator, const std::uint8_t *working,
+                                               std::int32_t width, std::int32_t height, std::int32_t *boxes,
+                                               std::int32_t capacity);
+struct FaceAllocator;
 struct FaceDetector;
 
 // (user value, phase, amount): phase 0 announces the work, 1 reports work done, 2 ends a pass. A
@@ -151,6 +159,8 @@ struct FaceDetector {
   const CascadeModelTables *models;
   // The models' records placed for the scales of the current detection.
   CascadePlanCache *plans;
+  // Still pictures: faces the cascades leave out (turned, tilted, looking down) come from this model.
+  FaceDetectorFaceSearch faceSearch;
   // Tracking: the share of the search a frame does within the caller's time budget.
   FaceDetectorEffort effort;
   // Tracking: the profiles of the band a followed face is searched in.
@@ -228,6 +238,9 @@ std::int32_t FaceDetector_LocateEyes(FaceDetector *detector);
 
 // Replaces the cascade models the detector evaluates (the built-in ones by default).
 void FaceDetector_SetModels(FaceDetector *detector, const CascadeModelTables *models);
+
+// Installs the detector's non-cascade face model for still pictures, or none.
+void FaceDetector_SetFaceSearch(FaceDetector *detector, FaceDetectorFaceSearch search);
 
 // The face count of the list.
 std::int32_t FaceDetector_FaceCount(FaceDetector *detector);

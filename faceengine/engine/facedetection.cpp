@@ -7,6 +7,7 @@
 #include "faceengine/engine/faceengine.h"
 #include "faceengine/engine/facegeometry.h"
 #include "faceengine/engine/facelists.h"
+#include "faceengine/engine/facenetworksearch.h"
 #include "faceengine/kit/imagecopy.h"
 #include "faceengine/kit/planeextract.h"
 #include "faceengine/landmarks/landmarklocator.h"
@@ -298,6 +299,7 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
     return detectorStatus(code != 0 ? code : -1);
   }
 
+  FaceDetector_SetFaceSearch(detector, FaceEngine_NetworkFaceSearch);
   const std::uint8_t *planes[3] = {copy.planes[0].data, copy.planes[1].data, copy.planes[2].data};
   FaceDetectorImage input{};
   input.size = sizeof(FaceDetectorImage);

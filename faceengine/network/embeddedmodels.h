@@ -8,3 +8,5 @@ extern const unsigned char LandmarkModelBytes[];
 extern const std::size_t LandmarkModelByteCount;
 extern const unsigned char AgeGenderModelBytes[];
 extern const std::size_t AgeGenderModelByteCount;
+extern const unsigned char TinyFaceModelBytes[];
+extern const std::size_t TinyFaceModelByteCount;

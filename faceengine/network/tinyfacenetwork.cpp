@@ -1,0 +1,173 @@
+#include "faceengine/network/tinyfacenetwork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "faceengine/network/convolution.h"
+#include "faceengine/network/embeddedmodels.h"
+#include "faceengine/network/networkparameters.h"
+#include "faceengine/network/networkweights.h"
+#include "faceengine/network/pooling.h"
+#include "faceengine/network/separableconvolution.h"
+
+namespace {
+
+constexpr std::int32_t InputChannels = 3;
+constexpr std::int32_t FirstKernel = 3;
+constexpr std::int32_t SeparableCount = 5;
+constexpr std::int32_t Channels[SeparableCount + 1] = {16, 32, 64, 128, 256, 512};
+constexpr std::int32_t AnchorCount = 5;
+constexpr std::int32_t BoxValues = 5;
+constexpr std::int32_t OutputChannels = AnchorCount * BoxValues;
+constexpr float Anchors[AnchorCount][2] = {
+    {1.603231f, 2.094468f}, {6.041143f, 7.080126f}, {2.882459f, 3.518061f},
+    {4.266906f, 5.178857f}, {9.041765f, 10.66308f}};
+constexpr float MeanRgb[InputChannels] = {117.001f, 114.697f, 97.404f};
+constexpr float LeakySlope = 0.1f;
+constexpr float SuppressOverlap = 0.4f;
+// Quarters of the largest map: the map itself, then the pooled map and the depthwise result.
+constexpr std::size_t ScratchQuarters = 6;
+constexpr std::size_t ScratchAlignment = 32;
+
+struct TinyFaceModel {
+  bool valid;
+  const float *firstFilters;
+  const float *firstBias;
+  NetworkSeparableConvolution separable[SeparableCount];
+  const float *lastFilters;
+  const float *lastBias;
+};
+
+constexpr std::size_t ParameterFloats() {
+  std::size_t floats = NetworkParameters_Footprint(FirstKernel * FirstKernel * InputChannels * Channels[0]) +
+                       NetworkParameters_Footprint(Channels[0]);
+  for (std::int32_t i = 0; i < SeparableCount; ++i)
+    floats += NetworkSeparableConvolution_Footprint(Channels[i], Channels[i + 1]);
+  return floats + NetworkParameters_Footprint(std::size_t(Channels[SeparableCount]) * OutputChannels) +
+         NetworkParameters_Footprint(OutputChannels);
+}
+
+alignas(32) float g_parameters[ParameterFloats()];
+
+TinyFaceModel LoadModel() {
+  TinyFaceModel model{};
+  NetworkWeights weights;
+  const NetworkWeightsStatus status = weights.Read(TinyFaceModelBytes, TinyFaceModelByteCount);
+  if (status != NetworkWeightsStatus::Ok) {
+    std::fprintf(stderr, "Tiny face network: the built-in weights cannot be read: %s\n",
+                 NetworkWeights_StatusText(status));
+    return model;
+  }
+  NetworkParameters parameters(weights, g_parameters, ParameterFloats());
+  model.firstFilters = parameters.Take("conv0/filters", {FirstKernel, FirstKernel, InputChannels, Channels[0]});
+  model.firstBias = parameters.Take("conv0/bias", {Channels[0]});
+  char name[32];
+  for (std::int32_t i = 0; i < SeparableCount; ++i) {
+    std::snprintf(name, sizeof name, "conv%d", static_cast<int>(i + 1));
+    model.separable[i] = NetworkSeparableConvolution_Take(parameters, name, Channels[i], Channels[i + 1]);
+  }
+  model.lastFilters = parameters.Take("conv8/filters", {1, 1, Channels[SeparableCount], OutputChannels});
+  model.lastBias = parameters.Take("conv8/bias", {OutputChannels});
+  model.valid = !parameters.Failed() && weights.TensorCount() == 3 * SeparableCount + 4;
+  if (!model.valid)
+    std::fprintf(stderr, "Tiny face network: the built-in weights do not fit the network\n");
+  return model;
+}
+
+const TinyFaceModel &Model() {
+  static const TinyFaceModel model = LoadModel();
+  return model;
+}
+
+void Leaky(float *values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    values[i] = values[i] > 0.0f ? values[i] : values[i] * LeakySlope;
+}
+
+float Sigmoid(float v) {
+  return 1.0f / (1.0f + std::exp(-v));
+}
+
+float Overlap(const TinyFaceBox &a, const TinyFaceBox &b) {
+  const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  if (w <= 0 || h <= 0)
+    return 0;
+  const float both = w * h;
+  return both / (a.width * a.height + b.width * b.height - both);
+}
+
+// The first convolution's output, (side - 2)^2 x 16, is the largest map; every later one and the
+// normalised input fit a quarter of it.
+std::size_t MapFloats(std::int32_t side) {
+  return std::size_t(side) * std::size_t(side) * std::size_t(Channels[0]);
+}
+
+} // namespace
+
+std::size_t TinyFaceNetwork_ScratchBytes(std::int32_t side) {
+  return ScratchQuarters * MapFloats(side) / 4 * sizeof(float) + ScratchAlignment;
+}
+
+std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float minScore, void *scratch,
+                                 TinyFaceBox *boxes, std::int32_t capacity) {
+  const TinyFaceModel &model = Model();
+  if (!model.valid || side < TinyFaceNetworkCellSide || side > TinyFaceNetworkMaxSide ||
+      side % TinyFaceNetworkCellSide != 0)
+    return -1;
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(scratch);
+  float *const base =
+      reinterpret_cast<float *>((address + ScratchAlignment - 1) / ScratchAlignment * ScratchAlignment);
+  const std::size_t mapFloats = MapFloats(side);
+  float *a = base, *b = base + mapFloats, *temporary = b + mapFloats / 4;
+
+  NetworkShape shape{side, side, InputChannels};
+  const std::size_t pixels = std::size_t(side) * std::size_t(side);
+  for (std::size_t p = 0; p < pixels; ++p)
+    for (std::int32_t c = 0; c < InputChannels; ++c)
+      temporary[p * InputChannels + c] = (input[p * InputChannels + c] - MeanRgb[c]) / 255.0f;
+  Network_Convolution(temporary, shape, model.firstFilters, model.firstBias, FirstKernel, Channels[0], 1,
+                      NetworkPadding::Valid, a);
+  shape = Network_OutputShape(shape, FirstKernel, 1, NetworkPadding::Valid, Channels[0]);
+  Leaky(a, NetworkShape_Count(shape));
+  for (std::int32_t i = 0; i < SeparableCount; ++i) {
+    Network_MaxPool(a, shape, 2, 2, NetworkPadding::Same, b);
+    shape = Network_OutputShape(shape, 2, 2, NetworkPadding::Same, shape.channels);
+    shape = NetworkSeparableConvolution_Run(model.separable[i], b, shape, 1, temporary, NetworkPointwiseMode::Store,
+                                            a);
+    Leaky(a, NetworkShape_Count(shape));
+  }
+  // The last pool keeps the side: a 2x2 window of stride 1, padded after.
+  Network_MaxPool(a, shape, 2, 1, NetworkPadding::Same, b);
+  Network_Convolution(b, shape, model.lastFilters, model.lastBias, 1, OutputChannels, 1, NetworkPadding::Valid,
+                      a);
+
+  const std::int32_t cells = shape.height;
+  std::int32_t count = 0;
+  TinyFaceBox *found = reinterpret_cast<TinyFaceBox *>(b);
+  const std::int32_t most = std::int32_t(std::min<std::size_t>(
+      std::size_t(cells) * cells * AnchorCount, mapFloats / 4 * sizeof(float) / sizeof(TinyFaceBox)));
+  const float cell = float(side) / float(cells);
+  for (std::int32_t row = 0; row < cells; ++row)
+    for (std::int32_t col = 0; col < cells; ++col)
+      for (std::int32_t k = 0; k < AnchorCount; ++k) {
+        const float *v = a + (std::size_t(row) * cells + col) * OutputChannels + k * BoxValues;
+        const float score = Sigmoid(v[4]);
+        if (score <= minScore || count >= most)
+          continue;
+        const float cx = (float(col) + Sigmoid(v[0])) * cell, cy = (float(row) + Sigmoid(v[1])) * cell;
+        const float w = std::exp(v[2]) * Anchors[k][0] * cell, h = std::exp(v[3]) * Anchors[k][1] * cell;
+        found[count++] = {cx - w / 2, cy - h / 2, w, h, score};
+      }
+  std::sort(found, found + count, [](const TinyFaceBox &x, const TinyFaceBox &y) { return x.score > y.score; });
+  std::int32_t kept = 0;
+  for (std::int32_t i = 0; i < count && kept < capacity; ++i) {
+    bool suppressed = false;
+    for (std::int32_t j = 0; j < kept && !suppressed; ++j)
+      suppressed = Overlap(found[i], boxes[j]) > SuppressOverlap;
+    if (!suppressed)
+      boxes[kept++] = found[i];
+  }
+  return kept;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The tiny face detector network: a square RGB picture in, scored face boxes out. Five separable
+// convolutions after a first convolution, each followed by a 2x2 max pool, end in a grid of cells of
+// 32 input pixels, each proposing five boxes around its anchors.
+constexpr std::int32_t TinyFaceNetworkCellSide = 32;
+constexpr std::int32_t TinyFaceNetworkMaxSide = 608;
+
+struct TinyFaceBox {
+  // In the input's pixels.
+  float x, y, width, height;
+  float score;
+};
+
+// Bytes of scratch memory a run on a side of that many pixels needs (a multiple of 32, at most 608).
+std::size_t TinyFaceNetwork_ScratchBytes(std::int32_t side);
+
+// input: side x side x 3 floats, interleaved R, G, B, 0..255. Writes the boxes scoring above minScore
+// after non-maximum suppression (overlap above 0.4 of the union), best first, at most capacity of them;
+// returns their count, or -1 when the side is not supported or the built-in model could not be read.
+std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float minScore, void *scratch,
+                                 TinyFaceBox *boxes, std::int32_t capacity);

@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "faceengine/kit/faceallocator.h"
+#include "faceengine/kit/facestatus.h"
+#include "tests/faceengine/detector/detectortestkit.h"
+
+namespace {
+
+// What the stand-in face model answers: boxes of five values, or a code.
+std::vector<std::int32_t> g_boxes;
+std::int32_t g_code = 0;
+std::int32_t g_calls = 0;
+
+std::int32_t standInSearch(FaceAllocator *, const std::uint8_t *working, std::int32_t width, std::int32_t height,
+                           std::int32_t *boxes, std::int32_t capacity) {
+  ++g_calls;
+  EXPECT_NE(working, nullptr);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  if (g_code < 0)
+    return g_code;
+  const std::int32_t n = std::min<std::int32_t>(std::int32_t(g_boxes.size() / 5), capacity);
+  std::copy(g_boxes.begin(), g_boxes.begin() + 5 * n, boxes);
+  return n;
+}
+
+// 320 x 240 grey 130 with the planted cascade's dark square, its face about (100, 80, 44, 44).
+struct SearchRun {
+  PlantedCascade planted;
+  TestModels models;
+  FaceDetector *d = nullptr;
+  std::int32_t result = 0;
+  std::vector<DetectorRegion> faces;
+
+  explicit SearchRun(bool installed) {
+    static const std::int16_t angles[] = {0, 8191};
+    FaceDetectorParams p{};
+    p.size = 80;
+    p.options = 0x8000 | 0x20000;
+    p.minFaceSize = 44;
+    p.maxFaceSize = 44;
+    p.angles = angles;
+    models.put(CascadePoseFrontal, 0, 22, &planted.cascade.model);
+    GreyPicture picture(320, 240, 130);
+    for (int y = 96; y < 108; ++y)
+      for (int x = 116; x < 128; ++x)
+        picture.at(x, y) = 60;
+    EXPECT_EQ(FaceDetector_Create(FaceAllocator_Builtin(), &p, &d, nullptr), 0);
+    FaceDetector_SetModels(d, &models.tables);
+    if (installed)
+      FaceDetector_SetFaceSearch(d, standInSearch);
+    const FaceDetectorImage in = picture.input();
+    result = FaceDetector_Detect(d, &in, nullptr, nullptr);
+    for (FaceNode *f = FaceDetector_NextFace(d, nullptr); f; f = FaceDetector_NextFace(d, f))
+      faces.push_back(f->rect);
+    std::sort(faces.begin(), faces.end(), [](const DetectorRegion &a, const DetectorRegion &b) { return a.x < b.x; });
+  }
+  ~SearchRun() { FaceDetector_Destroy(d); }
+};
+
+TEST(FaceSearch, BoxesNoCascadeFaceHoldsBecomeSquareFaces) {
+  g_code = 0;
+  g_boxes = {
+      110, 85, 30, 40, 900,  // on the planted face: the cascade's face stays
+      200, 100, 60, 80, 800, // a square of the mean side around the box's centre
+      20, 180, 10, 12, 990,  // smaller than the smallest face
+      300, 10, 60, 60, 700,  // over the right edge: moved inside
+  };
+  g_calls = 0;
+  SearchRun run(true);
+  EXPECT_EQ(g_calls, 1);
+  ASSERT_EQ(run.result, 0);
+  ASSERT_EQ(run.faces.size(), 3u);
+  EXPECT_NEAR(run.faces[0].x + run.faces[0].width / 2, 122, 6);
+  EXPECT_LE(run.faces[0].width, 44);
+  EXPECT_EQ(run.faces[1].x, 195);
+  EXPECT_EQ(run.faces[1].y, 105);
+  EXPECT_EQ(run.faces[1].width, 70);
+  EXPECT_EQ(run.faces[1].height, 70);
+  EXPECT_EQ(run.faces[2].x, 260);
+  EXPECT_EQ(run.faces[2].y, 10);
+  EXPECT_EQ(run.faces[2].width, 60);
+}
+
+TEST(FaceSearch, WithoutTheModelOrWhenItFailsTheCascadeFacesStand) {
+  g_boxes = {200, 100, 60, 80, 800};
+  g_code = 0;
+  SearchRun none(false);
+  EXPECT_EQ(none.result, 0);
+  EXPECT_EQ(none.faces.size(), 1u);
+  g_code = FaceStatus_Failed;
+  SearchRun failed(true);
+  EXPECT_EQ(failed.result, 0);
+  EXPECT_EQ(failed.faces.size(), 1u);
+  // Short of memory the pass fails as the scan would.
+  g_code = FaceStatus_OutOfMemory;
+  SearchRun starved(true);
+  EXPECT_EQ(starved.result, FaceStatus_OutOfMemory);
+}
+
+} // namespace

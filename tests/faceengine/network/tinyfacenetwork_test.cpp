@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "faceengine/network/tinyfacenetwork.h"
+#include "tests/faceengine/network/networkinputs.h"
+
+namespace {
+
+constexpr int Side = 320;
+
+// A grey square with a face crop of data/ enlarged (nearest pixel) at (left, top).
+std::vector<float> FacePicture(const std::string &name, int left, int top, int size) {
+  std::vector<float> picture(std::size_t(Side) * Side * 3, 120.0f);
+  const std::vector<float> crop = NetworkCrop(name);
+  if (crop.size() != 112u * 112u * 3u)
+    return {};
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      for (int c = 0; c < 3; ++c)
+        picture[(std::size_t(top + y) * Side + left + x) * 3 + c] =
+            crop[(std::size_t(y * 112 / size) * 112 + x * 112 / size) * 3 + c];
+  return picture;
+}
+
+struct NetworkRun {
+  std::vector<unsigned char> scratch;
+  TinyFaceBox boxes[8]{};
+  std::int32_t count = 0;
+  NetworkRun(const std::vector<float> &input, std::int32_t side) : scratch(TinyFaceNetwork_ScratchBytes(side)) {
+    count = TinyFaceNetwork_Run(input.data(), side, 0.5f, scratch.data(), boxes, 8);
+  }
+};
+
+TEST(TinyFaceNetwork, FindsAFaceWhereItIsAndNothingOnAFlatPicture) {
+  for (const auto &[left, top] : {std::pair{40, 60}, std::pair{150, 20}}) {
+    const std::vector<float> picture = FacePicture("face1", left, top, 140);
+    ASSERT_FALSE(picture.empty());
+    NetworkRun run(picture, Side);
+    ASSERT_GE(run.count, 1) << left;
+    const TinyFaceBox &b = run.boxes[0];
+    EXPECT_GT(b.score, 0.5f);
+    // On the pasted face.
+    EXPECT_NEAR(b.x + b.width / 2, left + 70, 35);
+    EXPECT_NEAR(b.y + b.height / 2, top + 70, 50);
+    EXPECT_GT(b.width, 70);
+    EXPECT_LT(b.width, 220);
+    // Boxes of one face are suppressed into one.
+    EXPECT_EQ(run.count, 1);
+  }
+  NetworkRun flat(std::vector<float>(std::size_t(Side) * Side * 3, 120.0f), Side);
+  EXPECT_EQ(flat.count, 0);
+}
+
+TEST(TinyFaceNetwork, RefusesSidesItCannotTake) {
+  std::vector<float> picture(std::size_t(640) * 640 * 3, 0.0f);
+  std::vector<unsigned char> scratch(TinyFaceNetwork_ScratchBytes(TinyFaceNetworkMaxSide));
+  TinyFaceBox boxes[1];
+  for (std::int32_t side : {0, 100, 640})
+    EXPECT_EQ(TinyFaceNetwork_Run(picture.data(), side, 0.5f, scratch.data(), boxes, 1), -1) << side;
+}
+
+} // namespace
