@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "faceengine/analysis/beautyfaceanalysis.h"
+#include "faceengine/analysis/cachedanalysis.h"
 #include "faceengine/analysis/mouthanalysis.h"
 #include "faceengine/analysis/mouthregion.h"
 #include "faceengine/kit/boxfilter.h"
@@ -17,16 +18,6 @@
 #include "faceengine/lips/teethcurves.h"
 
 namespace {
-
-const BeautyFaceAnalysis *cacheEntry(const BeautyLibrary *library, std::int32_t id) {
-  if (!library->cache)
-    return nullptr;
-  const auto *entries = reinterpret_cast<const BeautyFaceAnalysis *>(library->cache);
-  for (std::int32_t i = 0; i < library->cacheCount; ++i)
-    if (entries[i].faceId == id)
-      return &entries[i];
-  return nullptr;
-}
 
 bool hasBox(const BeautyRect &r) {
   return r.width != 0 && r.height != 0;
@@ -145,7 +136,7 @@ FaceEngineStatus whitenFace(BeautyLibrary *library, const BeautyFaceWork &record
   if (!record.active || !hasBox(record.face.eyeBox1) || !hasBox(record.face.eyeBox2) ||
       !faceInPhoto(library, record, &face))
     return FaceStatus_NothingFound;
-  const BeautyFaceAnalysis *entry = cacheEntry(library, record.face.id);
+  const BeautyFaceAnalysis *entry = Beauty_CachedFaceAnalysis(library, record.face.id);
   if (!entry || !mouthQualifies(entry->mouth))
     return FaceStatus_NothingFound;
   const std::int32_t width = static_cast<std::int32_t>(library->bound.imageWidth);

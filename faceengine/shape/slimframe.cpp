@@ -1,16 +1,12 @@
 #include "faceengine/shape/slimframe.h"
 
+#include "faceengine/analysis/cachedanalysis.h"
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/kit/rectgeometry.h"
 
 const BeautyFaceShape *Beauty_SlimFrameOf(const BeautyLibrary *library, std::int32_t faceId) {
-  if (!library || !library->cache)
-    return nullptr;
-  const auto *entries = reinterpret_cast<const BeautyFaceAnalysis *>(library->cache);
-  for (std::int32_t i = 0; i < library->cacheCount; ++i)
-    if (entries[i].faceId == faceId)
-      return entries[i].faceShape.valid == 1 ? &entries[i].faceShape : nullptr;
-  return nullptr;
+  const BeautyFaceAnalysis *entry = Beauty_CachedFaceAnalysis(library, faceId);
+  return entry && entry->faceShape.valid == 1 ? &entry->faceShape : nullptr;
 }
 
 bool Beauty_MapSlimFrame(const BeautyLibrary *library, const BeautyFaceWork &record, BeautySlimFace *face) {

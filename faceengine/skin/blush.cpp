@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "faceengine/analysis/beautyfaceanalysis.h"
+#include "faceengine/analysis/cachedanalysis.h"
 #include "faceengine/kit/boxfilter.h"
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/kit/imagecopy.h"
@@ -19,16 +20,6 @@ struct BlendRecord {
   bool enabled;
   BeautyRect rect;
 };
-
-const BeautyFaceAnalysis *cacheEntry(const BeautyLibrary *library, std::int32_t id) {
-  if (!library->cache)
-    return nullptr;
-  const auto *entries = reinterpret_cast<const BeautyFaceAnalysis *>(library->cache);
-  for (std::int32_t i = 0; i < library->cacheCount; ++i)
-    if (entries[i].faceId == id)
-      return &entries[i];
-  return nullptr;
-}
 
 // The part of r inside width x height (empty when none).
 BeautyRect inside(const BeautyRect &r, std::int32_t width, std::int32_t height) {
@@ -83,7 +74,7 @@ std::int32_t cheekFaces(const BeautyLibrary *library, std::int32_t s, CheekFace 
         !Beauty_IntersectRects(&f.rect, &f.eyeBox1, &f.eyeBox2, static_cast<std::int32_t>(b.workWidth),
                                static_cast<std::int32_t>(b.workHeight)))
       continue;
-    const BeautyFaceAnalysis *entry = cacheEntry(library, f.id);
+    const BeautyFaceAnalysis *entry = Beauty_CachedFaceAnalysis(library, f.id);
     if (!entry || !entry->cheeksReady || entry->cheekFaceWidth <= 0)
       continue;
     BeautyRect photoRect;
