@@ -44,26 +44,35 @@ std::int32_t cubic(const BeautyWarp *warp, const std::int32_t *p, std::int32_t t
 
 } // namespace
 
-bool Beauty_WarpRowTouchesDeformation(const BeautyWarp *warp, std::int32_t x0, std::int32_t x1, std::int32_t y) {
-  const MeshScale s = meshScale(warp);
-  const std::int64_t X0 = x0 * s.sx, X1 = x1 * s.sx, Y = y * s.sy;
+namespace {
+
+// Whether a segment from a0 to a1 along one axis, at `across` on the other (mesh units times 256),
+// comes within the reach of a deformation. `rows`: the segment runs along x (a row), else along y.
+bool segmentTouchesDeformation(const BeautyWarp *warp, std::int64_t a0, std::int64_t a1, std::int64_t across,
+                               bool rows) {
   for (const BeautyDeformation *d = warp->deformations; d; d = d->next) {
     const std::int64_t cx = std::int64_t(d->spec.centreX) * 256, cy = std::int64_t(d->spec.centreY) * 256;
-    const std::int64_t e = Y - cy;
+    const std::int64_t along = rows ? cx : cy;
+    const std::int64_t e = across - (rows ? cy : cx);
     std::int64_t reach;
     std::int64_t dist;
     if (d->spec.kind == 1) {
-      if (!(-d->up < e && e < d->down && X0 < cx + d->right && X1 > cx - d->left))
+      const std::int64_t acrossLow = rows ? d->up : d->left, acrossHigh = rows ? d->down : d->right;
+      const std::int64_t alongLow = rows ? d->left : d->up, alongHigh = rows ? d->right : d->down;
+      if (!(-acrossLow < e && e < acrossHigh && a0 < along + alongHigh && a1 > along - alongLow))
         continue;
-      dist = alongDistance(X0, X1, cx);
+      dist = alongDistance(a0, a1, along);
       if (dist < 0)
         return true;
-      reach = X1 < cx ? (e < 0 ? d->upLeft : d->leftDown) : (e < 0 ? d->upRight : d->rightDown);
+      // The quadrant the segment lies in, by its side in x and its side in y.
+      const bool leftSide = rows ? a1 < along : e < 0;
+      const bool upSide = rows ? e < 0 : a1 < along;
+      reach = leftSide ? (upSide ? d->upLeft : d->leftDown) : (upSide ? d->upRight : d->rightDown);
     } else {
       const std::int64_t r = std::int64_t(d->spec.radius) * 256;
-      if (!(-r < e && e < r && X0 < cx + r && X1 > cx - r))
+      if (!(-r < e && e < r && a0 < along + r && a1 > along - r))
         continue;
-      dist = alongDistance(X0, X1, cx);
+      dist = alongDistance(a0, a1, along);
       if (dist < 0)
         return true;
       reach = std::int64_t(d->radiusSquared) * 256;
@@ -74,35 +83,17 @@ bool Beauty_WarpRowTouchesDeformation(const BeautyWarp *warp, std::int32_t x0, s
   return false;
 }
 
+} // namespace
+
+bool Beauty_WarpRowTouchesDeformation(const BeautyWarp *warp, std::int32_t x0, std::int32_t x1, std::int32_t y) {
+  const MeshScale s = meshScale(warp);
+  return segmentTouchesDeformation(warp, x0 * s.sx, x1 * s.sx, y * s.sy, true);
+}
+
 bool Beauty_WarpColumnTouchesDeformation(const BeautyWarp *warp, std::int32_t x, std::int32_t y0,
                                          std::int32_t y1) {
   const MeshScale s = meshScale(warp);
-  const std::int64_t X = x * s.sx, Y0 = y0 * s.sy, Y1 = y1 * s.sy;
-  for (const BeautyDeformation *d = warp->deformations; d; d = d->next) {
-    const std::int64_t cx = std::int64_t(d->spec.centreX) * 256, cy = std::int64_t(d->spec.centreY) * 256;
-    const std::int64_t e = X - cx;
-    std::int64_t reach;
-    std::int64_t dist;
-    if (d->spec.kind == 1) {
-      if (!(-d->left < e && e < d->right && Y0 < cy + d->down && Y1 > cy - d->up))
-        continue;
-      dist = alongDistance(Y0, Y1, cy);
-      if (dist < 0)
-        return true;
-      reach = Y1 < cy ? (e < 0 ? d->upLeft : d->upRight) : (e < 0 ? d->leftDown : d->rightDown);
-    } else {
-      const std::int64_t r = std::int64_t(d->spec.radius) * 256;
-      if (!(-r < e && e < r && Y0 < cy + r && Y1 > cy - r))
-        continue;
-      dist = alongDistance(Y0, Y1, cy);
-      if (dist < 0)
-        return true;
-      reach = std::int64_t(d->radiusSquared) * 256;
-    }
-    if (within(reach, dist, e))
-      return true;
-  }
-  return false;
+  return segmentTouchesDeformation(warp, y0 * s.sy, y1 * s.sy, x * s.sx, false);
 }
 
 void Beauty_WarpMeshCubicPoint(const BeautyWarp *warp, std::int32_t x, std::int32_t y, std::int32_t *sx,
