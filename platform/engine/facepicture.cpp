@@ -57,6 +57,18 @@ void storeSample(std::uint8_t *high, int sampleBytes, std::uint8_t value) {
   }
 }
 
+// Adds a colour change given in 1/256 of an 8-bit step to a sample of either depth, held to its range.
+void addToSample(std::uint8_t *high, int sampleBytes, int change) {
+  if (sampleBytes == 1) {
+    *high = clampByte(*high + ((change + 128) >> 8));
+    return;
+  }
+  const int value = (*high << 8) | *(high - 1);
+  const int changed = std::clamp(value + ((change * 257 + 128) >> 8), 0, 65535);
+  *high = static_cast<std::uint8_t>(changed >> 8);
+  *(high - 1) = static_cast<std::uint8_t>(changed & 0xFF);
+}
+
 // The fast paths for 8-bit pictures of 3 or 4 bytes a pixel: pixel size and channel places are fixed at
 // compile time and each pixel is one 32-bit word, so that the compiler vectorises whole runs of pixels.
 // They compute exactly what the general loops compute.
@@ -285,8 +297,6 @@ bool writeBack(const BeautyImage &picture, const BeautyImage *made, const ImageD
   const int start = std::max(firstRow, 0);
   const WriteRow fast = fastWriteRow(layout, blueFirst);
   runInRowBands(static_cast<int>(picture.height) - start, kMinBandRows, [&](int bandFirst, int bandEnd) {
-    // A changed row is converted here in full, over its own bytes, and only its changed pixels are taken.
-    std::vector<std::uint8_t> converted(made != nullptr ? w * pixelBytes : 0);
     for (std::size_t y = static_cast<std::size_t>(start + bandFirst);
          y < static_cast<std::size_t>(start + bandEnd); ++y) {
       std::uint8_t *row = layout.base + y * static_cast<std::size_t>(target.stride);
@@ -301,21 +311,16 @@ bool writeBack(const BeautyImage &picture, const BeautyImage *made, const ImageD
       if (std::memcmp(yRow, yMade, w) == 0 && std::memcmp(uRow, uMade, cw) == 0 &&
           std::memcmp(vRow, vMade, cw) == 0)
         continue;
-      auto changed = [&](std::size_t x) {
-        return yRow[x] != yMade[x] || uRow[x / 2] != uMade[x / 2] || vRow[x / 2] != vMade[x / 2];
-      };
-      std::memcpy(converted.data(), row, w * pixelBytes);
-      writeRow(layout, fast, converted.data(), w, yRow, uRow, vRow);
-      for (std::size_t x = 0; x < w;) {
-        if (!changed(x)) {
-          ++x;
+      // A changed pixel takes the change the features made, added to its own colour: where they changed
+      // only luma its colour keeps its chroma, which the 4:2:0 round trip would have blurred at edges.
+      for (std::size_t x = 0; x < w; ++x) {
+        const int dy = yRow[x] - yMade[x], dd = uRow[x / 2] - uMade[x / 2], de = vRow[x / 2] - vMade[x / 2];
+        if (dy == 0 && dd == 0 && de == 0)
           continue;
-        }
-        std::size_t end = x + 1;
-        while (end < w && changed(end))
-          ++end;
-        std::memcpy(row + x * pixelBytes, converted.data() + x * pixelBytes, (end - x) * pixelBytes);
-        x = end;
+        std::uint8_t *p = row + x * pixelBytes;
+        addToSample(p + layout.redAt, layout.sampleBytes, 298 * dy + 409 * de);
+        addToSample(p + layout.greenAt, layout.sampleBytes, 298 * dy - 100 * dd - 208 * de);
+        addToSample(p + layout.blueAt, layout.sampleBytes, 298 * dy + 516 * dd);
       }
     }
   });

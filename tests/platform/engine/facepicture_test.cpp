@@ -152,3 +152,53 @@ TEST(FacePicture, EveryLayoutTakesBackTheRuleColoursBelowTheFirstRowAndNothingEl
 }
 
 } // namespace
+
+namespace {
+
+// Features that lighten only luma must not blur a pixel's chroma into its 2 x 2 block: each changed pixel
+// keeps its own colour differences and gains the same light on all three channels; unchanged pixels
+// keep every byte.
+TEST(FacePicture, ChangedPixelsGainTheFeaturesChangeOverTheirOwnColour) {
+  for (const Layout &layout : kLayouts) {
+    SCOPED_TRACE(nameOf(layout, 6, 4));
+    Picture target(layout, 6, 4, 9);
+    // Red and green pixels side by side in every block: the 4:2:0 round trip would turn both brownish.
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x)
+        for (int colour = 0; colour < 3; ++colour) {
+          const std::uint8_t value = colour == (x % 2) ? 180 : 40;
+          target.bytes[target.at(x, y, colour, layout.blueFirst)] = value;
+          if (target.sampleBytes == 2)
+            target.bytes[target.at(x, y, colour, layout.blueFirst) - 1] = 0;
+        }
+    FacePictureBytes pixels;
+    BeautyImage picture;
+    ASSERT_TRUE(makeFacePicture(target.descriptor, layout.blueFirst, pixels, picture));
+    const FacePictureBytes madePixels = pixels;
+    BeautyImage made = picture;
+    for (int plane = 0; plane < 3; ++plane)
+      made.planes[plane].data = const_cast<std::uint8_t *>(madePixels.data()) +
+                                (picture.planes[plane].data - pixels.data());
+    // Luma up by 10 in the left four columns of the top two rows.
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x)
+        picture.planes[0].data[std::size_t(y) * picture.planes[0].stride + x] += 10;
+    const std::vector<std::uint8_t> before = target.bytes;
+    ASSERT_TRUE(writeChangedFacePixelsBack(picture, made, target.descriptor, layout.blueFirst, 0));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x)
+        for (int colour = 0; colour < 3; ++colour) {
+          const std::size_t at = target.at(x, y, colour, layout.blueFirst);
+          const bool lit = y < 2 && x < 4;
+          // 10 steps of luma are 298 * 10 / 256 steps of colour: 12 at 8 bits, 2992 at 16.
+          if (target.sampleBytes == 1) {
+            EXPECT_EQ(int(target.bytes[at]), int(before[at]) + (lit ? 12 : 0)) << x << "," << y << " " << colour;
+          } else {
+            const int now = target.bytes[at] << 8 | target.bytes[at - 1], was = before[at] << 8 | before[at - 1];
+            EXPECT_EQ(now, was + (lit ? 2992 : 0)) << x << "," << y << " " << colour;
+          }
+        }
+  }
+}
+
+} // namespace
