@@ -215,6 +215,12 @@ int QVTLPlatform::correctFile(const QString &sourcePath, const QString &targetPa
                                rawLibrary, rawParams);
 }
 
+QString QVTLPlatform::lastCorrectFileError() {
+  if (m_engine == nullptr)
+    return QStringLiteral("the correction libraries could not be loaded");
+  return QString::fromStdString(m_engine->lastCorrectFileError());
+}
+
 int QVTLPlatform::image(QImage *out, bool original, bool fullRes) {
   if (m_engine == nullptr || out == nullptr)
     return -1;

@@ -68,6 +68,8 @@ public:
                   const ExportOptions *options, const CropFrame *crop, bool keepOrientation,
                   const QString &software, int value1, int value2, void *rawLibrary,
                   const VTLRAWParams *rawParams, const QList<VTL_FACE> &faces = QList<VTL_FACE>());
+  // Why the newest correctFile failed; empty after a success or when not known.
+  QString lastCorrectFileError();
 
   // One of the four working images as a private copy. Leaves the output alone on failure.
   int image(QImage *out, bool original, bool fullRes);

@@ -1,5 +1,7 @@
 #include "hostedition/exportserver.h"
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QString>
@@ -31,10 +33,35 @@ void ExportServer::onMessage(quint32, const QByteArray &message, QLocalSocket *s
     QCoreApplication::exit(0);
     return;
   }
+  bool wellFormed = false;
+  const QStringList paths = HostMessages::splitPaths(message, &wellFormed);
+  if (!wellFormed || paths.size() != 1) {
+    refuse(socket, wellFormed ? QStringLiteral("a message to the export server names exactly one photo")
+                              : QStringLiteral("the message is no path list"));
+    return;
+  }
+  const QString &path = paths.first();
   m_tracker->EventTrack("import", "image_opened", 1.0);
-  const int result = m_corrector->correct(QString::fromUtf8(message), m_preset->params(), m_quality);
-  const QString reply = QString::number(result, 10);
+  QString reason;
+  const int result = m_corrector->correct(path, m_preset->params(), m_quality,
+                                          QStringLiteral("VanteloTessaraLR"), QList<VTL_FACE>(), &reason);
   m_tracker->EventTrack("export", "image_saved", presetUsageSummary(m_preset, false));
+  if (result != 0) {
+    refuse(socket, QStringLiteral("%1 not corrected: %2").arg(path, reason), result);
+    return;
+  }
+  const QByteArray reply = HostMessages::reply(result);
   qDebug() << "response" << reply;
-  SingleApplication::writeReply(socket, reply.toUtf8(), HostMessages::replyWriteTimeoutMs);
+  SingleApplication::writeReply(socket, reply, HostMessages::replyWriteTimeoutMs);
+}
+
+void ExportServer::refuse(QLocalSocket *socket, const QString &reason, int code) {
+  const QString line = HostMessages::oneLine(reason);
+  qWarning() << "refused:" << line;
+  // The host may watch the server's own output as well as the forwarding start's.
+  std::fprintf(stderr, "VanteloTessaraLR: %s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
+  const QByteArray reply = HostMessages::reply(code, line);
+  qDebug() << "response" << reply;
+  SingleApplication::writeReply(socket, reply, HostMessages::replyWriteTimeoutMs);
 }

@@ -4,17 +4,18 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QLocalSocket>
 #include <QSharedPointer>
+#include <QString>
 
 class MVApp;
 class PhotoCorrector;
 class Preset;
-#include <QLocalSocket>
 class UsageExporter;
 
-// The export server's message handler: every message is one photo path, corrected in place with the
-// start preset and quality, answered with the correction's result; "quit" ends the usage session,
-// exports it and ends the event loop with 0.
+// The export server's message handler: every message is a path list of one photo, corrected in place with
+// the start preset and quality and answered with the correction's result (with its reason on failure);
+// "quit" ends the usage session, exports it and ends the event loop with 0.
 class ExportServer : public QObject {
   Q_OBJECT
 
@@ -27,6 +28,9 @@ public slots:
   void onMessage(quint32 instanceId, const QByteArray &message, QLocalSocket *socket);
 
 private:
+  // Answers the failure code with its reason, which also goes to standard error.
+  void refuse(QLocalSocket *socket, const QString &reason, int code = -1);
+
   MVApp *m_tracker;
   UsageExporter *m_exporter;
   std::unique_ptr<PhotoCorrector> m_corrector;

@@ -220,7 +220,7 @@ int hostEditionMain(int argc, char **argv) {
     return 0;
   }
   if (app.isSecondary() && positional.size() == 1)
-    leaveWithoutTeardown(forward(app, lock, positional.first().toUtf8(), true));
+    leaveWithoutTeardown(forward(app, lock, HostMessages::joinPaths(positional), true));
   if (app.isSecondary() && !parser.isSet(listOption) && positional.size() > 1) {
     if (positional.size() > HostMessages::maxPaths) {
       lock.unlock();

@@ -1,7 +1,10 @@
 #include "hostedition/replywaiter.h"
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QDebug>
+#include <QString>
 
 #include "hostedition/hostmessages.h"
 
@@ -20,6 +23,16 @@ void ReplyWaiter::onMessage(quint32, const QByteArray &message, QLocalSocket *) 
   const int code = HostMessages::replyCode(message);
   if (m_logReply)
     qDebug() << "response" << code;
+  if (code != 0) {
+    // The host sees this start's exit code; the reason must reach it too.
+    QString reason = HostMessages::replyReason(message);
+    if (reason.isEmpty())
+      reason = code == HostMessages::busyReply
+                   ? QStringLiteral("the edit window is applying its corrections; the photos were not opened")
+                   : QStringLiteral("the running instance refused the message (code %1)").arg(code);
+    std::fprintf(stderr, "VanteloTessaraLR: %s\n", reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+  }
   finish(code);
 }
 

@@ -6,8 +6,9 @@
 
 #include <QLocalSocket>
 
-// A forwarding start's wait: the first reply ends the event loop with its number; a connection that
-// closes first, or no reply within the bound, ends it with HostMessages::noReplyExitCode.
+// A forwarding start's wait: the first reply ends the event loop with its number, and a non-zero one says
+// why on standard error; a connection that closes first, or no reply within the bound, ends it with
+// HostMessages::noReplyExitCode.
 class ReplyWaiter : public QObject {
   Q_OBJECT
 

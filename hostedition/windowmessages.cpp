@@ -11,14 +11,20 @@ WindowMessages::WindowMessages(LRMainWindow *window, QObject *parent) : QObject(
 void WindowMessages::onMessage(quint32, const QByteArray &message, QLocalSocket *socket) {
   // Photos that arrive after the apply took its list would never be corrected.
   const bool busy = !m_window || m_window->isApplying();
-  const QByteArray reply = QByteArray::number(busy ? HostMessages::busyReply : 0);
+  bool wellFormed = false;
+  const QStringList paths = HostMessages::splitPaths(message, &wellFormed);
+  const int code = busy ? HostMessages::busyReply : wellFormed ? 0 : HostMessages::unreadableReply;
   // The reply goes first: opening may show a box that waits for the user.
-  SingleApplication::writeReply(socket, reply, HostMessages::replyWriteTimeoutMs);
+  SingleApplication::writeReply(socket, QByteArray::number(code), HostMessages::replyWriteTimeoutMs);
   if (busy) {
     qWarning() << "Photos handed over while the apply runs are not opened";
     return;
   }
-  m_window->openFiles(HostMessages::splitPaths(message));
+  if (!wellFormed) {
+    qWarning() << "A message that is no path list is not opened";
+    return;
+  }
+  m_window->openFiles(paths);
 }
 
 void WindowMessages::onOpenFile(const QString &fileName) {

@@ -17,8 +17,9 @@ public:
   explicit WindowMessages(LRMainWindow *window, QObject *parent = nullptr);
 
 public slots:
-  // Every part between "::" is one path; the reply is "0", or HostMessages::busyReply while the window's
-  // apply runs, when nothing is opened.
+  // The message is a path list (HostMessages::joinPaths); the reply is "0", or HostMessages::busyReply
+  // while the window's apply runs and HostMessages::unreadableReply for anything else, when nothing is
+  // opened.
   void onMessage(quint32 instanceId, const QByteArray &message, QLocalSocket *socket);
   void onOpenFile(const QString &fileName);
 

@@ -17,9 +17,12 @@ FileCorrector::FileCorrector(const CorrectionLibraries &libraries, LookRegistry 
 int FileCorrector::correct(const char *sourcePath, const char *targetPath, const EngineView *view,
                            const ExportOptions *options, const CropFrame *crop, bool keepOrientation,
                            const char *softwareTag, VTLProgressCallback callback, void *context,
-                           void *rawLibrary, const VTLRAWParams *rawParams) {
-  if (sourcePath == nullptr || targetPath == nullptr)
+                           void *rawLibrary, const VTLRAWParams *rawParams, std::string *error) {
+  if (sourcePath == nullptr || targetPath == nullptr) {
+    if (error != nullptr)
+      *error = "no path";
     return -1;
+  }
   FileCorrectionTask task;
   task.sourcePath = sourcePath;
   task.targetPath = targetPath;
@@ -32,5 +35,6 @@ int FileCorrector::correct(const char *sourcePath, const char *targetPath, const
   task.context = context;
   task.rawLibrary = rawLibrary;
   task.rawParams = rawParams;
+  task.error = error;
   return correctImageFile(m_context, task);
 }

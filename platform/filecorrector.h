@@ -28,7 +28,7 @@ public:
   int correct(const char *sourcePath, const char *targetPath, const EngineView *view,
               const ExportOptions *options, const CropFrame *crop, bool keepOrientation,
               const char *softwareTag, VTLProgressCallback callback, void *context, void *rawLibrary,
-              const VTLRAWParams *rawParams);
+              const VTLRAWParams *rawParams, std::string *error = nullptr);
 
 private:
   ProfileBytes m_outputProfile1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ public:
   void release() override;
   void setDisplayProfile(const std::uint8_t *bytes, std::size_t size) override;
   int copyImage(bool original, bool fullRes, ImageBuffer &out) override;
+  std::string lastCorrectFileError() override;
 
   const std::string &appId() const { return m_appId; }
   const std::string &pluginFolder() const { return m_pluginFolder; }
@@ -99,6 +101,8 @@ private:
   AnalysisRunner m_analysis;
   std::unique_ptr<CorrectionRunner> m_corrections;
   std::unique_ptr<FileCorrector> m_files;
+  std::mutex m_fileErrorMutex;
+  std::string m_lastFileError;
   HandedOutImages m_handedOut;
 
   bool m_singleThreaded = false;

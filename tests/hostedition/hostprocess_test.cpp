@@ -260,6 +260,56 @@ TEST_F(HostProcessTest, ADamagedOrReadOnlyPhotoIsAnsweredWithAFailureAndLeftAsIt
   ASSERT_TRUE(server->waitForFinished(kWaitMs));
 }
 
+TEST_F(HostProcessTest, OddNamesAreCorrectedAndEveryRefusalSaysWhyOnOneLine) {
+  const QString colons = photo("a::b.jpg"), newline = photo("line\nbreak.jpg");
+  writePhoto(colons, 1);
+  writePhoto(newline, 1);
+  const QByteArray colonsBytes = fileBytes(colons), newlineBytes = fileBytes(newline);
+  // A camera RAW file: a TIFF-like header a reader might take for a picture.
+  QFile raw(photo("shot.nef"));
+  ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+  raw.write(QByteArray("II*\0", 4) + QByteArray(4096, '\x11'));
+  raw.close();
+  const QByteArray rawBytes = fileBytes(photo("shot.nef"));
+  writePhoto(photo("taken.jpg"), 1);
+  QImage bitmap(32, 24, QImage::Format_RGB32);
+  bitmap.fill(Qt::gray);
+  ASSERT_TRUE(bitmap.save(photo("taken.bmp"), "BMP"));
+  QProcess *server = startServer();
+
+  QByteArray errors;
+  EXPECT_EQ(run({colons}, &errors), 0) << errors.toStdString();
+  EXPECT_EQ(run({newline}, &errors), 0) << errors.toStdString();
+  EXPECT_TRUE(fileBytes(colons) != colonsBytes);
+  EXPECT_TRUE(fileBytes(newline) != newlineBytes);
+
+  struct Case {
+    QString path;
+    const char *said;
+  };
+  const Case refusals[] = {
+      {photo("shot.nef"), "camera RAW"},
+      {photo("missing\n.jpg"), "missing\\n.jpg not corrected"},
+      {photo("taken.bmp"), "taken.jpg, which exists"},
+  };
+  for (const Case &c : refusals) {
+    EXPECT_EQ(run({c.path}, &errors), 255) << c.path.toStdString();
+    EXPECT_TRUE(errors.contains(c.said)) << c.path.toStdString() << ": " << errors.toStdString();
+    EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+  }
+  // Two photos in one message: the server corrects one per start.
+  EXPECT_EQ(run({colons, newline}, &errors), 255);
+  EXPECT_TRUE(errors.contains("exactly one photo")) << errors.toStdString();
+  EXPECT_TRUE(fileBytes(photo("shot.nef")) == rawBytes);
+  EXPECT_FALSE(QFile::exists(photo("shot.jpg")));
+
+  EXPECT_EQ(run({"-s"}), 0);
+  ASSERT_TRUE(server->waitForFinished(kWaitMs));
+  // The server says the same on its own standard error.
+  const QByteArray serverErrors = server->readAllStandardError();
+  EXPECT_TRUE(serverErrors.contains("camera RAW")) << serverErrors.toStdString();
+}
+
 TEST_F(HostProcessTest, BadStartsEndWithTheirCodesAndSayWhy) {
   QFile list(m_root + "/list.txt");
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));

@@ -265,9 +265,14 @@ TEST_F(LRWindowTest, PhotosHandedOverAreAppendedWithoutTakingTheCurrentPhotoAway
   const QString open = photo("open.jpg");
   TestLRWindow *window = showWindow({open}, getPresetWithName(QString())->name());
   WindowMessages messages(window);
-  const QStringList sent = {photo("x.jpg"), photo("y.jpg")};
-  messages.onMessage(1, (sent[0] + "::" + sent[1] + "::").toUtf8(), nullptr);
-  messages.onMessage(1, "::", nullptr);
+  // Names that a separator or a line-based framing would cut apart.
+  const QStringList sent = {photo("x::y.jpg"), photo("line\nbreak.jpg"), photo("a:b.jpg")};
+  messages.onMessage(1, HostMessages::joinPaths(sent), nullptr);
+  // Nothing that is no path list opens anything: the old separator form, a cut list, the quit request.
+  const QByteArray whole = HostMessages::joinPaths({photo("w.jpg")});
+  for (const QByteArray &odd : {QByteArray("::"), (photo("w.jpg") + "::").toUtf8(), whole.left(whole.size() - 1),
+                                HostMessages::quit})
+    messages.onMessage(1, odd, nullptr);
   EXPECT_EQ(openPaths(), QStringList({open}) + sent);
   EXPECT_EQ(window->openFileManager()->currentImage()->filePath(), open);
   const QString desktop = photo("z.jpg");
@@ -280,7 +285,7 @@ TEST_F(LRWindowTest, AnEmptyWindowMakesTheFirstHandedOverPhotoCurrent) {
   TestLRWindow *window = showWindow({}, QString());
   WindowMessages messages(window);
   const QStringList sent = {photo("x.jpg"), photo("y.jpg")};
-  messages.onMessage(1, (sent[0] + "::" + sent[1] + "::").toUtf8(), nullptr);
+  messages.onMessage(1, HostMessages::joinPaths(sent), nullptr);
   EXPECT_EQ(openPaths(), sent);
   ASSERT_TRUE(window->openFileManager()->currentImage());
   EXPECT_EQ(window->openFileManager()->currentImage()->filePath(), sent[0]);
@@ -293,7 +298,7 @@ TEST_F(LRWindowTest, PhotosHandedOverWhileTheApplyRunsAreNotOpened) {
   const QString late = photo("late.jpg");
   QObject::connect(window, &LRMainWindow::applyProgress, [&](int value, int) {
     if (value == 1)
-      messages.onMessage(1, (late + "::").toUtf8(), nullptr);
+      messages.onMessage(1, HostMessages::joinPaths({late}), nullptr);
   });
   window->ui()->applyButton->click();
   EXPECT_EQ(openPaths(), paths);
@@ -329,20 +334,23 @@ struct SenderLink {
   }
 };
 
-TEST_F(LRWindowTest, ASenderHearsZeroOrBusyWhileTheApplyRuns) {
+TEST_F(LRWindowTest, ASenderHearsZeroBusyWhileTheApplyRunsOrUnreadable) {
   const QStringList paths = {photo("a.jpg"), photo("b.jpg")};
   TestLRWindow *window = showWindow(paths, getPresetWithName(QString())->name());
   WindowMessages messages(window);
   const QString name = QStringLiteral("vtl-host-test-%1").arg(QCoreApplication::applicationPid());
   SenderLink before(name);
-  messages.onMessage(1, (photo("c.jpg") + "::").toUtf8(), before.toSender);
+  messages.onMessage(1, HostMessages::joinPaths({photo("c.jpg")}), before.toSender);
   EXPECT_EQ(before.reply(), "0");
+  SenderLink unreadable(name + QStringLiteral("-unreadable"));
+  messages.onMessage(1, (photo("d.jpg") + "::").toUtf8(), unreadable.toSender);
+  EXPECT_EQ(unreadable.reply(), QByteArray::number(HostMessages::unreadableReply));
   QByteArray during;
   QObject::connect(window, &LRMainWindow::applyProgress, [&](int value, int) {
     if (value != 1)
       return;
     SenderLink link(name + QStringLiteral("-apply"));
-    messages.onMessage(1, (photo("late.jpg") + "::").toUtf8(), link.toSender);
+    messages.onMessage(1, HostMessages::joinPaths({photo("late.jpg")}), link.toSender);
     during = link.reply();
   });
   window->ui()->applyButton->click();
