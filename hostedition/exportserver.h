@@ -3,8 +3,8 @@
 #include <memory>
 
 #include <QByteArray>
-#include <QObject>
 #include <QLocalSocket>
+#include <QObject>
 #include <QSharedPointer>
 #include <QString>
 

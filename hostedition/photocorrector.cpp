@@ -37,8 +37,8 @@ int PhotoCorrector::correct(const QString &path, QVTLParams *params, float quali
   options.quality = quality;
   options.colorSpaceOption = 3;
   const CropFrame whole{false, false, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f};
-  const int result = m_platform->correctFile(path, path, params, true, &options, &whole, false, software, 0, 0,
-                                             nullptr, nullptr, faces);
+  const int result = m_platform->correctFile(path, path, params, true, &options, &whole, false, software, 0,
+                                             0, nullptr, nullptr, faces);
   if (result != 0 && reason != nullptr) {
     *reason = m_platform->lastCorrectFileError();
     if (reason->isEmpty())

@@ -25,7 +25,8 @@ public:
   // A photo whose type cannot be written back is written as "<name>.jpg" beside it, but never over an
   // existing file: that is a failure. 0 when the corrected file was written.
   // The software tag goes into the written file's metadata; the faces are the photo's own. A camera RAW
-  // file is refused: this edition has no RAW developer. On failure *reason (when given) says why, without the path.
+  // file is refused: this edition has no RAW developer. On failure *reason, when given, says why (without
+  // the path).
   int correct(const QString &path, QVTLParams *params, float quality,
               const QString &software = QStringLiteral("VanteloTessaraLR"),
               const QList<VTL_FACE> &faces = QList<VTL_FACE>(), QString *reason = nullptr);

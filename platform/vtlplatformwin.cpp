@@ -275,8 +275,8 @@ int VTLPlatformWin::correctFile(const char *sourcePath, const char *targetPath, 
                                 const char *softwareTag, VTLProgressCallback callback, void *context, int,
                                 int, void *rawLibrary, const VTLRAWParams *rawParams) {
   std::string error;
-  const int result = m_files->correct(sourcePath, targetPath, view, options, crop, keepOrientation, softwareTag,
-                                      callback, context, rawLibrary, rawParams, &error);
+  const int result = m_files->correct(sourcePath, targetPath, view, options, crop, keepOrientation,
+                                      softwareTag, callback, context, rawLibrary, rawParams, &error);
   const std::lock_guard<std::mutex> guard(m_fileErrorMutex);
   m_lastFileError = result == 0 ? std::string() : (error.empty() ? std::string("unknown failure") : error);
   return result;

@@ -18,7 +18,8 @@ TEST(HostMessagesTest, EveryPathArrivesAsItWasSent) {
   };
   for (const QStringList &paths : lists) {
     bool ok = false;
-    EXPECT_EQ(HostMessages::splitPaths(HostMessages::joinPaths(paths), &ok), paths) << paths.join('|').toStdString();
+    EXPECT_EQ(HostMessages::splitPaths(HostMessages::joinPaths(paths), &ok), paths)
+        << paths.join('|').toStdString();
     EXPECT_TRUE(ok);
   }
   // An empty path names no photo.
@@ -36,13 +37,13 @@ TEST(HostMessagesTest, AnythingButAWholePathListGivesNoPath) {
       "/a.jpg",
       "/a.jpg::/b.jpg::",
       "quit",
-      good.left(good.size() - 1),                          // cut in a path
-      good + "5",                                           // a length without its newline
-      HostMessages::pathsHeader + "9\n/a.jpg",              // longer than what follows
-      HostMessages::pathsHeader + "-1\n/a.jpg",             // a sign
+      good.left(good.size() - 1),               // cut in a path
+      good + "5",                               // a length without its newline
+      HostMessages::pathsHeader + "9\n/a.jpg",  // longer than what follows
+      HostMessages::pathsHeader + "-1\n/a.jpg", // a sign
       HostMessages::pathsHeader + "+6\n/a.jpg",
-      HostMessages::pathsHeader + "\n/a.jpg",               // no digits
-      HostMessages::pathsHeader + "9999999999\n/a.jpg",     // beyond any length
+      HostMessages::pathsHeader + "\n/a.jpg",           // no digits
+      HostMessages::pathsHeader + "9999999999\n/a.jpg", // beyond any length
       tooMany,
   };
   for (const QByteArray &message : cases) {

@@ -270,8 +270,8 @@ TEST_F(LRWindowTest, PhotosHandedOverAreAppendedWithoutTakingTheCurrentPhotoAway
   messages.onMessage(1, HostMessages::joinPaths(sent), nullptr);
   // Nothing that is no path list opens anything: the old separator form, a cut list, the quit request.
   const QByteArray whole = HostMessages::joinPaths({photo("w.jpg")});
-  for (const QByteArray &odd : {QByteArray("::"), (photo("w.jpg") + "::").toUtf8(), whole.left(whole.size() - 1),
-                                HostMessages::quit})
+  for (const QByteArray &odd :
+       {QByteArray("::"), (photo("w.jpg") + "::").toUtf8(), whole.left(whole.size() - 1), HostMessages::quit})
     messages.onMessage(1, odd, nullptr);
   EXPECT_EQ(openPaths(), QStringList({open}) + sent);
   EXPECT_EQ(window->openFileManager()->currentImage()->filePath(), open);
