@@ -30,6 +30,9 @@ bool isSameFile(const std::string &first, const std::string &second);
 // Writes a file through a temporary file of a unique name in the target's own folder, renamed over the
 // target only by commit(). Until then the target is untouched; a replacer that is not committed removes
 // its temporary file. When the target is a symbolic link, the file it points to is replaced.
+// The temporary file is ".<name>.vtl-<host>-<pid>-<n>-<n>.tmp"; begin() removes those of the folder whose
+// process, on this machine, no longer runs (left by a killed process), when they are the user's own
+// regular files.
 class SafeFileReplacer {
 public:
   SafeFileReplacer() = default;

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/io/imagewriter.h"
@@ -222,6 +225,101 @@ TEST(WriterSafety, UnreadableSourceStillWritesWithDefaultTags) {
   const Exiv2::ExifData exif = readExif(dir.file("out.jpg"));
   EXPECT_EQ(exifLong(exif, "Exif.Image.Orientation"), 1);
   EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution"))->toString(), "72/1");
+}
+
+// A process number that no process has: the kernel hands out numbers below its limit only.
+pid_t pidThatDoesNotRun() {
+  long limit = 4194304;
+  std::ifstream("/proc/sys/kernel/pid_max") >> limit;
+  return static_cast<pid_t>(limit);
+}
+
+std::set<std::string> folderNames(const std::filesystem::path &folder) {
+  std::set<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(WriterSafety, AReplacementRemovesTheTemporaryFilesOfKilledProcessesOnly) {
+  TempDir dir;
+  // A replacer killed before it could clean up: a child begins one and exits at once.
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SafeFileReplacer killed;
+    const bool begun = killed.begin(dir.file("photo.jpg"));
+    const std::string name = begun ? std::filesystem::path(killed.temporaryPath()).filename().string() : "";
+    const bool sent = ::write(channel[1], name.data(), name.size()) == static_cast<ssize_t>(name.size());
+    ::_exit(begun && sent ? 0 : 1);
+  }
+  ::close(channel[1]);
+  char buffer[512];
+  const ssize_t length = ::read(channel[0], buffer, sizeof buffer);
+  ::close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string leftByChild(buffer, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+  ASSERT_TRUE(std::filesystem::exists(dir.file(leftByChild))) << leftByChild;
+
+  // This machine's part of the name, as the child wrote it.
+  const std::string childPid = "-" + std::to_string(child) + "-";
+  const std::string machine =
+      leftByChild.substr(0, leftByChild.find(childPid)).substr(std::string(".photo.jpg").size());
+  const auto name = [&](const std::string &target, pid_t pid, const std::string &host) {
+    return "." + target + host + "-" + std::to_string(pid) + "-0-7.tmp";
+  };
+  const pid_t gone = pidThatDoesNotRun();
+
+  writeFileBytes(dir.file("photo.jpg"), {9, 9, 9});
+  const std::vector<std::string> stale = {
+      leftByChild,
+      name("other.jpg", gone, machine),
+      // The form written before the machine name was added.
+      ".old.jpg." + std::to_string(gone) + "-0-123.tmp",
+  };
+  for (const std::string &file : stale)
+    writeFileBytes(dir.file(file), {1, 2});
+
+  const std::vector<std::string> kept = {
+      "photo.jpg",
+      name("photo.jpg", ::getpid(), machine),
+      name("photo.jpg", ::getppid(), machine),
+      name("photo.jpg", gone, ".vtl-elsewhere.example"),
+      "photo.jpg" + machine + "-" + std::to_string(gone) + "-0-7.tmp",
+      name("photo.jpg", gone, machine + "x"),
+      ".photo.jpg.tmp",
+      ".photo.jpg.0-0-7.tmp",
+      "victim.jpg",
+  };
+  for (const std::string &file : kept)
+    if (file != "photo.jpg")
+      writeFileBytes(dir.file(file), {5});
+  std::set<std::string> expected(kept.begin(), kept.end());
+  // Dead process's names that are no regular file of this user's: a link, a folder, another's file.
+  const std::string link = name("link.jpg", gone, machine);
+  ::symlink(dir.file("victim.jpg").c_str(), dir.file(link).c_str());
+  const std::string folder = name("folder.jpg", gone, machine);
+  std::filesystem::create_directory(dir.file(folder));
+  expected.insert({link, folder});
+  if (::geteuid() == 0) {
+    const std::string foreign = name("foreign.jpg", gone, machine);
+    writeFileBytes(dir.file(foreign), {5});
+    ASSERT_EQ(::chown(dir.file(foreign).c_str(), 65534, 65534), 0);
+    expected.insert(foreign);
+  }
+
+  SafeFileReplacer replacer;
+  ASSERT_TRUE(replacer.begin(dir.file("photo.jpg")));
+  writeFileBytes(replacer.temporaryPath(), {4});
+  ASSERT_TRUE(replacer.commit());
+
+  EXPECT_EQ(folderNames(dir.path()), expected);
+  EXPECT_EQ(readFileBytes(dir.file("victim.jpg")), std::vector<unsigned char>({5}));
+  EXPECT_EQ(readFileBytes(dir.file("photo.jpg")), std::vector<unsigned char>({4}));
 }
 
 } // namespace
