@@ -1,6 +1,79 @@
 #include "platform/io/decodedimage.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+std::uint64_t physicalMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0)
+    return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+// A byte count alone in a file; 0 for "max", a missing file or anything else.
+std::uint64_t numberInFile(const std::string &path) {
+  std::ifstream in(path);
+  std::string text;
+  if (!(in >> text) || text.size() > 19 ||
+      !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+    return 0;
+  return std::stoull(text);
+}
+
+// The smallest memory limit of the process's control groups (version 2 or the version 1 memory
+// controller), 0 when there is none.
+std::uint64_t controlGroupMemory() {
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line;
+  std::uint64_t smallest = 0;
+  const auto take = [&](const std::string &path) {
+    const std::uint64_t limit = numberInFile(path);
+    if (limit > 0 && (smallest == 0 || limit < smallest))
+      smallest = limit;
+  };
+  while (std::getline(groups, line)) {
+    const std::size_t colon = line.find(':');
+    const std::size_t second = colon == std::string::npos ? colon : line.find(':', colon + 1);
+    if (second == std::string::npos)
+      continue;
+    const std::string controllers = line.substr(colon + 1, second - colon - 1);
+    std::string group = line.substr(second + 1);
+    if (group == "/")
+      group.clear();
+    if (controllers.empty())
+      take("/sys/fs/cgroup" + group + "/memory.max");
+    else if (controllers == "memory")
+      take("/sys/fs/cgroup/memory" + group + "/memory.limit_in_bytes");
+  }
+  return smallest;
+}
+
+} // namespace
+
+std::size_t pixelLimitForMemory(std::uint64_t memoryBytes) {
+  if (memoryBytes == 0)
+    return kMaxImagePixels;
+  const std::uint64_t pixels = memoryBytes / kMemoryBytesPerPixel;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(pixels, kMaxImagePixels));
+}
+
+std::size_t imagePixelLimit() {
+  static const std::size_t limit = [] {
+    std::uint64_t memory = physicalMemory();
+    const std::uint64_t group = controlGroupMemory();
+    if (group > 0 && (memory == 0 || group < memory))
+      memory = group;
+    return pixelLimitForMemory(memory);
+  }();
+  return limit;
+}
 
 bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPerChannel,
                           std::size_t maxPixels) {
@@ -9,7 +82,7 @@ bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPer
       (bitsPerChannel != 8 && bitsPerChannel != 16))
     return false;
   if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) >
-      std::min(maxPixels, kMaxImagePixels))
+      std::min(maxPixels, imagePixelLimit()))
     return false;
   const int bits = bitsPerChannel * 3;
   const std::size_t s = static_cast<std::size_t>(dibStride(width, bits));

@@ -7,10 +7,19 @@
 #include "platform/base/imagebuffer.h"
 #include "platform/colour/colourprofile.h"
 
-// Largest side and largest pixel count that the decoders accept. A 16-bit working image of the largest
-// count, sized for either orientation, stays below 2 GiB.
+// Largest side and largest pixel count that the decoders accept on any machine. A 16-bit working image of
+// the largest count, sized for either orientation, stays below 2 GiB.
 constexpr int kMaxImageSide = 65535;
 constexpr std::size_t kMaxImagePixels = std::size_t(1) << 28;
+// Bytes of memory each pixel of an accepted image may count on: the read, the correction's copies and
+// the writer together take about half of that per pixel.
+constexpr std::uint64_t kMemoryBytesPerPixel = 64;
+
+// The pixel limit for a machine or process with `memoryBytes` of memory (0: unknown, the fixed limit).
+std::size_t pixelLimitForMemory(std::uint64_t memoryBytes);
+// The pixel limit of this process: from the physical memory, or the memory of its control group where
+// that is smaller; found once. Every decoder and every working image keeps within it.
+std::size_t imagePixelLimit();
 
 // A frame as a decoder hands it over: 8-bit sources in blue-green-red, 16-bit sources in red-green-blue,
 // always 3 channels (a fourth is dropped), rows padded to 4 bytes. The block is large enough for the
@@ -26,7 +35,8 @@ struct DecodedImage {
 };
 
 // Sizes `image` as a working image of width x height at 8 or 16 bits per channel (3 channels) with a
-// block for either orientation plus one row. False beyond the limits or without memory.
+// block for either orientation plus one row. False beyond maxPixels, beyond imagePixelLimit() whatever
+// maxPixels says, or without memory.
 bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPerChannel,
                           std::size_t maxPixels = kMaxImagePixels);
 

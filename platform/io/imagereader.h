@@ -19,7 +19,7 @@ struct ImageReadRequest {
   bool previewOnly = false; // preview-only platform: together with precalc only the preview is kept
   bool precalc = false;
   RawImageDecoder *raw = nullptr; // tried first for files with a non-standard extension
-  std::size_t maxPixels = kMaxImagePixels;
+  std::size_t maxPixels = kMaxImagePixels; // kept within imagePixelLimit() in any case
 };
 
 // What the image reader delivers. Working images: 8-bit blue-green-red, 16-bit red-green-blue, both

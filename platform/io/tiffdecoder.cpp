@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -78,12 +79,16 @@ toff_t sizeProc(thandle_t handle) {
 struct TiffDiagnostics {
   bool decodingPixels = false;
   bool pixelsDamaged = false;
+  bool countsReplaced = false; // libtiff put its own guesses in place of the file's strip byte counts
   char message[200] = {};
 };
 
 int onTiffMessage(TIFF *, void *userData, const char *module, const char *format, va_list arguments,
                   bool warning) {
   auto *diagnostics = static_cast<TiffDiagnostics *>(userData);
+  // "Bogus" or "Wrong" counts: they contradict the declared size. Missing counts are only guessed.
+  if (warning && format && std::strstr(format, "\"StripByteCounts\" field, ignoring"))
+    diagnostics->countsReplaced = true;
   if (warning && !diagnostics->decodingPixels)
     return 1;
   if (warning)
@@ -165,7 +170,7 @@ bool readTiles(TIFF *tiff, int samples, int depth, ImageBuffer &image) {
   const std::size_t pixelBytes = static_cast<std::size_t>(samples) * (depth / 8);
   // A tile may not be larger than the limit on whole images; its buffer is allocated before any data is read.
   if (tileWidth == 0 || tileHeight == 0 || tileWidth > 65536 || tileHeight > 65536 || tileSize <= 0 ||
-      static_cast<std::size_t>(tileWidth) * tileHeight > kMaxImagePixels ||
+      static_cast<std::size_t>(tileWidth) * tileHeight > imagePixelLimit() ||
       static_cast<std::size_t>(tileSize) < static_cast<std::size_t>(tileWidth) * tileHeight * pixelBytes)
     return false;
   std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileSize));
@@ -250,18 +255,90 @@ bool decodeDirectory(TIFF *tiff, std::size_t maxPixels, DecodedImage &out, TiffD
 
 namespace {
 
+// Room for a codec's own headers and tables in one compressed strip or tile.
+constexpr std::uint64_t kCodecOverhead = 64 * 1024;
+
+// Whether a strip or tile of `count` bytes fits `need` to `full` bytes of pixels: uncompressed data
+// exactly, compressed data at most four times as large as its pixels (a codec working on noise, YCbCr
+// counted at its subsampled size) plus the codec's headers.
+bool fitsPixels(std::uint64_t count, std::uint64_t need, std::uint64_t full, bool compressed) {
+  if (need == 0 || full < need)
+    return false;
+  if (!compressed)
+    return count >= need && count <= full;
+  return count > 0 && count <= 4 * full + kCodecOverhead;
+}
+
+// Every strip or tile as stored holds what the declared size asks of it. Data beyond that is dropped
+// by the codecs without a word, so a header with a wrong size would read as a different picture.
+bool stripsMatchImage(TIFF *tiff) {
+  std::uint32_t height = 0;
+  std::uint16_t compression = COMPRESSION_NONE;
+  if (!TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) || height == 0)
+    return false;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  const bool compressed = compression != COMPRESSION_NONE;
+  if (TIFFIsTiled(tiff)) {
+    const std::uint64_t tileSize = TIFFTileSize64(tiff);
+    const std::uint32_t tiles = TIFFNumberOfTiles(tiff);
+    for (std::uint32_t tile = 0; tile < tiles; ++tile)
+      if (!fitsPixels(TIFFGetStrileByteCount(tiff, tile), tileSize, tileSize, compressed))
+        return false;
+    return tiles > 0;
+  }
+  std::uint32_t rowsPerStrip = 0;
+  std::uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  rowsPerStrip = std::min(rowsPerStrip, height);
+  if (rowsPerStrip == 0)
+    return false;
+  const std::uint32_t perPlane = (height - 1) / rowsPerStrip + 1;
+  const std::uint32_t strips = TIFFNumberOfStrips(tiff);
+  if (strips != perPlane * (planar == PLANARCONFIG_SEPARATE ? samples : 1u))
+    return false;
+  const std::uint64_t full = TIFFVStripSize64(tiff, rowsPerStrip);
+  for (std::uint32_t strip = 0; strip < strips; ++strip) {
+    const std::uint32_t first = (strip % perPlane) * rowsPerStrip;
+    const std::uint64_t need = TIFFVStripSize64(tiff, std::min(rowsPerStrip, height - first));
+    if (!fitsPixels(TIFFGetStrileByteCount(tiff, strip), need, full, compressed))
+      return false;
+  }
+  return true;
+}
+
+TIFF *openTiff(MemoryStream &stream, const char *mode, TiffDiagnostics &diagnostics) {
+  stream.position = 0;
+  TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &diagnostics);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, &diagnostics);
+  TIFF *tiff = TIFFClientOpenExt("memory", mode, &stream, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                 mapProc, unmapProc, options);
+  TIFFOpenOptionsFree(options);
+  return tiff;
+}
+
 bool decodeTiffStream(MemoryStream &stream, std::size_t maxPixels, DecodedImage &out, std::string &error) {
   out = DecodedImage();
   out.container = ImageContainer::Tiff;
   silenceTiffWarnings();
   TiffDiagnostics diagnostics;
-  TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &diagnostics);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, &diagnostics);
-  // "m": no memory mapping; the data is in memory already or read piece by piece.
-  TIFF *tiff = TIFFClientOpenExt("memory", "rm", &stream, readProc, writeProc, seekProc, closeProc, sizeProc,
-                                 mapProc, unmapProc, options);
-  TIFFOpenOptionsFree(options);
+  // "m": no memory mapping; the data is in memory already or read piece by piece. "c": the strips as
+  // stored, before libtiff cuts a single large strip into pieces and drops what lies past the image.
+  TIFF *stored = openTiff(stream, "rmc", diagnostics);
+  if (!stored) {
+    error = "not a readable TIFF file";
+    return false;
+  }
+  const bool matches = !diagnostics.countsReplaced && stripsMatchImage(stored);
+  TIFFClose(stored);
+  if (!matches) {
+    error = "TIFF strips or tiles do not match the image size";
+    return false;
+  }
+  // Cut into pieces, a single large strip is read a piece at a time.
+  TIFF *tiff = openTiff(stream, "rm", diagnostics);
   if (!tiff) {
     error = "not a readable TIFF file";
     return false;

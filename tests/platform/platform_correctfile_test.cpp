@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
+#include <tiffio.h>
+
+#include "platform/io/decodedimage.h"
 #include "platform/pipeline/filecorrectionplan.h"
 #include "tests/platform/fixtures/platform_fixtures.h"
 #include "tests/platform/fixtures/platformlogcollector.h"
@@ -286,6 +290,28 @@ TEST_F(PlatformCorrectFile, CropPastTheEdgeIsClampedAndFailuresLeaveTheTargetAlo
     EXPECT_TRUE(log.has({missing, "cannot read the source"}));
   }
   EXPECT_EQ(readFileBytes(target), old);
+}
+
+TEST_F(PlatformCorrectFile, PhotosTheReaderRefusesAreLeftAsTheyAre) {
+  const std::string tiff = m_folder.file("odd.tif");
+  const std::vector<std::vector<std::uint8_t>> strip = {std::vector<std::uint8_t>(1400000, 90)};
+  ASSERT_TRUE(writeRawTiff(tiff, 1, 1, 1, COMPRESSION_NONE, strip));
+  const std::string png = m_folder.file("huge.png");
+  const auto side = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(imagePixelLimit()))) + 1;
+  ASSERT_TRUE(writePngHeader(png, side, side));
+  const struct {
+    std::string path;
+    const char *error;
+  } cases[] = {{tiff, "TIFF strips or tiles do not match the image size"}, {png, "PNG image too large"}};
+  ParamSet set = ParamSet::exposure(100);
+  for (const auto &c : cases) {
+    const std::vector<unsigned char> before = readFileBytes(c.path);
+    const PlatformLogCollector log;
+    EXPECT_EQ(correct(c.path, c.path, set, nullptr, nullptr), -1) << c.path;
+    EXPECT_TRUE(log.has({c.path, c.error})) << c.path;
+    EXPECT_EQ(readFileBytes(c.path), before) << c.path;
+  }
+  EXPECT_TRUE(writertest::otherFiles(m_folder.path().string(), {"odd.tif", "huge.png"}).empty());
 }
 
 TEST_F(PlatformCorrectFile, ReadOnlyOrRemovedPhotosAreNotWrittenOver) {
