@@ -4,6 +4,7 @@
 #include "faceengine/engine/beautydriver.h"
 #include "faceengine/engine/facegeometry.h"
 #include "faceengine/eyes/eyefeatures.h"
+#include "faceengine/kit/bytetables.h"
 #include "faceengine/kit/grayrotation.h"
 #include "faceengine/kit/imagecopy.h"
 #include "faceengine/lips/colourblend.h"
@@ -37,23 +38,6 @@ bool hasBox(const BeautyRect &r) {
   return r.width != 0 && r.height != 0;
 }
 
-// Three 256-byte tables from the allocator, all or none.
-struct Tables {
-  explicit Tables(FaceAllocator *a) : allocator(a) {
-    for (std::uint8_t *&t : table)
-      t = static_cast<std::uint8_t *>(Beauty_Alloc(allocator, 256));
-  }
-  ~Tables() {
-    for (std::uint8_t *t : table)
-      Beauty_Free(allocator, t);
-  }
-  Tables(const Tables &) = delete;
-  Tables &operator=(const Tables &) = delete;
-  bool ok() const { return table[0] && table[1] && table[2]; }
-  FaceAllocator *allocator;
-  std::uint8_t *table[3];
-};
-
 // The lip region of a face on the bound photo.
 BeautyRect lipRegion(const BeautyLibrary *library, const BeautyFaceWork &record,
                      const BeautyLipPointSet &set) {
@@ -73,7 +57,7 @@ struct Step {
 
 std::int32_t lipstick(const Step &s) {
   const BeautyConfigState &c = s.library->config;
-  Tables tables(s.allocator());
+  BeautyByteTables<3> tables(s.allocator());
   if (!tables.ok())
     return FaceStatus_OutOfMemory;
   const std::int32_t weight = c.lipstickLevel * 4096 / 280;

@@ -41,16 +41,6 @@ void resizeNearest(const BeautyImage &source, BeautyImage *target) {
   }
 }
 
-// A buffer from the allocator of rows exactly width bytes, adopted as a grey image.
-BeautyImage adopt(std::uint8_t *data, std::int32_t width, std::int32_t height) {
-  BeautyImage image{};
-  image.format = BeautyFormat_Gray;
-  image.width = static_cast<std::uint32_t>(width);
-  image.height = static_cast<std::uint32_t>(height);
-  image.planes[0] = {width, data};
-  return image;
-}
-
 const BeautyFaceAnalysis *analysisOf(const BeautyLibrary *library, std::int32_t id) {
   const auto *entries = reinterpret_cast<const BeautyFaceAnalysis *>(library->cache);
   for (std::int32_t i = 0; entries && i < library->cacheCount; ++i)
@@ -136,11 +126,11 @@ FaceEngineStatus lightFace(BeautyLibrary *library, const BeautyFaceWork &record,
   status = Beauty_RotateGrayBuffer(allocator, t.planes[0].data, tw, th, -angle, &turnedLight, &lw, &lh);
   if (status != FaceStatus_Ok)
     return status;
-  work.images[1] = adopt(turnedLight, lw, lh);
+  work.images[1] = Beauty_GrayView(turnedLight, lw, lh);
   status = Beauty_RotateGrayBuffer(allocator, band.planes[0].data, tw, th, -angle, &turnedMask, &mw, &mh);
   if (status != FaceStatus_Ok)
     return status;
-  work.images[2] = adopt(turnedMask, mw, mh);
+  work.images[2] = Beauty_GrayView(turnedMask, mw, mh);
   std::int32_t nw = 0, nh = 0;
   if (lw > lh) {
     nw = std::min(eyes[0].width, eyes[1].width) & ~1;

@@ -15,15 +15,6 @@ std::int32_t r16(std::int64_t v) {
   return static_cast<std::int32_t>(Beauty_RoundShift(v, 16));
 }
 
-BeautyImage grayView(std::uint8_t *data, std::int32_t width, std::int32_t height) {
-  BeautyImage image{};
-  image.format = BeautyFormat_Gray;
-  image.width = static_cast<std::uint32_t>(width);
-  image.height = static_cast<std::uint32_t>(height);
-  image.planes[0] = {width, data};
-  return image;
-}
-
 // The patch under an eye box, a filled rectangle turned by -angle (g), and where it lies in the photo.
 FaceEngineStatus buildRegionMask(FaceAllocator *allocator, const BeautyRect &box, std::int32_t angle,
                                  BeautyImage *g, BeautyRect *q) {
@@ -53,7 +44,7 @@ FaceEngineStatus buildRegionMask(FaceAllocator *allocator, const BeautyRect &box
   for (std::int32_t y = 1; y < eh && ew != tw; ++y)
     std::memmove(turned + static_cast<std::ptrdiff_t>(y) * ew, turned + static_cast<std::ptrdiff_t>(y) * tw,
                  static_cast<std::size_t>(ew));
-  *g = grayView(turned, ew, eh);
+  *g = Beauty_GrayView(turned, ew, eh);
   const std::int32_t u = box.x + box.width / 2, v = box.y + box.height / 2;
   const std::int32_t dx = box.x - box.width / 4 + rw / 2 - u, dy = box.y + c + rh / 2 - v;
   const std::int32_t k = (((angle + 362) % 360 + 360) % 360) / 5;

@@ -3,6 +3,7 @@
 
 #include "faceengine/eyes/eyefeatures.h"
 #include "faceengine/eyes/eyestatus.h"
+#include "faceengine/kit/bytetables.h"
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/kit/mathtables.h"
 #include "faceengine/lips/colourblend.h"
@@ -135,29 +136,6 @@ std::int32_t workingScale(const BeautyLibrary *library, const VTL_POINT *lm) {
   return std::max(m, static_cast<std::int32_t>(h));
 }
 
-struct Tables {
-  explicit Tables(FaceAllocator *a) : allocator(a) {
-    for (std::uint8_t *&t : table)
-      t = static_cast<std::uint8_t *>(Beauty_Alloc(allocator, 256));
-  }
-  ~Tables() {
-    for (std::uint8_t *t : table)
-      Beauty_Free(allocator, t);
-  }
-  Tables(const Tables &) = delete;
-  Tables &operator=(const Tables &) = delete;
-  bool ok() const {
-    return std::all_of(table, table + 9, [](const std::uint8_t *t) { return t != nullptr; });
-  }
-  FaceAllocator *allocator;
-  std::uint8_t *table[9];
-};
-
-void blendTable(std::uint8_t *table, std::int32_t d, std::int32_t c) {
-  for (std::int32_t i = 0; i < 256; ++i)
-    table[i] = static_cast<std::uint8_t>((d * c + (4096 - d) * i) / 4096);
-}
-
 // One face: its coverage maps and the colour blend of each layer.
 FaceEngineStatus shadeFace(BeautyLibrary *library, BeautyFaceWork &face, BeautyEyeTemplate *records,
                            std::uint8_t *const *tables) {
@@ -227,16 +205,16 @@ FaceEngineStatus Beauty_ApplyEyeshadow(BeautyLibrary *library) {
   BeautyConfigState &c = library->config;
   c.eyeshadowType = static_cast<std::uint8_t>(std::clamp<std::int32_t>(c.eyeshadowType, 1, 4));
   const std::int32_t style = c.eyeshadowType;
-  Tables tables(library->allocator);
+  BeautyByteTables<9> tables(library->allocator);
   if (!tables.ok())
     return FaceStatus_OutOfMemory;
   const std::int32_t d = std::min<std::int32_t>(c.eyeshadowLevel, 255) * 4096 / 255;
   static const std::int32_t kMonochrome[3] = {250, 175, 125};
   for (int k = 0; k < 3; ++k) {
     const std::uint8_t *colour = c.eyeshadowColours + 3 * (style == 4 ? 0 : k);
-    blendTable(tables.table[3 * k], d, style == 4 ? kMonochrome[k] : colour[0]);
-    blendTable(tables.table[3 * k + 1], d, colour[1]);
-    blendTable(tables.table[3 * k + 2], d, colour[2]);
+    Beauty_BuildBlendTable(d, style == 4 ? kMonochrome[k] : colour[0], tables.table[3 * k]);
+    Beauty_BuildBlendTable(d, colour[1], tables.table[3 * k + 1]);
+    Beauty_BuildBlendTable(d, colour[2], tables.table[3 * k + 2]);
   }
   // First eye layers 0-2, then second eye layers 0-2.
   BeautyEyeTemplate records[6] = {};

@@ -57,3 +57,13 @@ FaceEngineStatus Beauty_ImageFree(FaceAllocator *allocator, BeautyImage *image);
 
 // Makes the rectangle's x and width even for the 4:2:2 family, and x, y, width and height for 4:2:0.
 void Beauty_AlignRectToChroma(BeautyRect *rect, BeautyPixelFormat format);
+
+// A grey image over rows of exactly width bytes that the caller owns.
+inline BeautyImage Beauty_GrayView(std::uint8_t *data, std::int32_t width, std::int32_t height) {
+  BeautyImage image{};
+  image.format = BeautyFormat_Gray;
+  image.width = static_cast<std::uint32_t>(width);
+  image.height = static_cast<std::uint32_t>(height);
+  image.planes[0] = {width, data};
+  return image;
+}
