@@ -13,6 +13,7 @@
 #include "document/detectorrecords.h"
 #include "document/imagemodel.h"
 #include "document/qvtlplatform.h"
+#include "document/quickpreview.h"
 #include "document/sfbfacesmodel.h"
 #include "environment/environment.h"
 #include "model/continuation.h"
@@ -25,6 +26,9 @@ namespace {
 
 constexpr int kPreviewSize = 1200;
 constexpr int kShownCorrectionPriority = 2000;
+// A full-size correction waits this long after the last edit: while a slider moves, the preview's
+// corrections get the cores and the full size is corrected once, for where the slider stopped.
+constexpr int kFullResDelayMs = 300;
 // The upgrade found the image gone before its job could start; nothing was loaded.
 constexpr int kUpgradeSkipped = INT_MIN;
 
@@ -77,7 +81,11 @@ int runLoad(QVTLPlatform *platform, const LoadInput &input) {
 } // namespace
 
 ImageLoader::ImageLoader(int previewFirst, QObject *parent)
-    : QObject(parent), m_previewFirst(previewFirst != 0) {}
+    : QObject(parent), m_previewFirst(previewFirst != 0) {
+  m_fullResDelay.setSingleShot(true);
+  m_fullResDelay.setInterval(kFullResDelayMs);
+  connect(&m_fullResDelay, &QTimer::timeout, this, &ImageLoader::runWaitingFullResCorrections);
+}
 
 ImageLoader::~ImageLoader() {
   for (const QMetaObject::Connection &connection : qAsConst(m_rawReloadConnections))
@@ -184,6 +192,7 @@ QFuture<void> ImageLoader::loadLow(const SharedVtlImage &image) {
   const QueuedTask task =
       runTask(image->loadPriority(), [platform, input]() { return runLoad(platform, input); });
   m_pendingLoads.insert(image, task.id);
+  startQuickPreview(image);
 
   const QString id = task.id;
   const QPointer<ImageLoader> self(this);
@@ -221,10 +230,38 @@ bool ImageLoader::cancelTask(const QString &id) {
   return true;
 }
 
+void ImageLoader::startQuickPreview(const SharedVtlImage &image) {
+  // Photos loaded for later need no first picture; a photo loaded again keeps showing its old pictures.
+  if (image->visibilityStatus() == NOT_VISIBLE || !image->cachedImage(VtlImage::LOWRES_CORRECTED).isNull())
+    return;
+  const QString path = image->filePath();
+  // Ahead of the load, which decodes the whole photo.
+  const QFuture<QuickPreview> read = startPoolJob<QuickPreview>(
+      image->loadPriority() + 1, Executor::newCancelFlag(), [path]() { return QuickPreview::read(path, kPreviewSize); });
+  const QWeakPointer<VtlImage> weak = image.toWeakRef();
+  Continuation::afterIn(this, read, [this, weak](const QuickPreview &quick) {
+    const SharedVtlImage strong = weak.toStrongRef();
+    // Only while the platform's own preview is still on its way.
+    if (!strong || quick.picture.isNull() || !m_pendingLoads.contains(strong) ||
+        !strong->cachedImage(VtlImage::LOWRES_CORRECTED).isNull())
+      return;
+    if (strong->imageModel() == nullptr) {
+      strong->setImageSizes(quick.fullSize, quick.picture.size());
+      ensureImageModel(strong);
+      m_quickModels.insert(strong);
+    }
+    strong->showQuickPreview(quick.picture);
+  });
+}
+
 void ImageLoader::onPreviewLoaded(const SharedVtlImage &image, int code) {
   auto pending = m_pendingLoads.find(image);
   if (pending != m_pendingLoads.end())
     m_pendingLoads.erase(pending);
+  // A model made for the first picture takes the platform's sizes, or goes with a failed load.
+  const bool quickModel = m_quickModels.remove(image);
+  if (code != 0 && quickModel)
+    dropModels(image);
   if (code != 0) {
     qWarning().noquote() << "vtlplatform can't load image from " +
                                 QDir::toNativeSeparators(image->filePath()) + " with ret code " +
@@ -241,6 +278,8 @@ void ImageLoader::onPreviewLoaded(const SharedVtlImage &image, int code) {
   int height = 0;
   platform->sourceInfo(&isRaw, &camera, &lens, &width, &height);
   image->setImageSizes(QSize(width, height), platform->lowResSize());
+  if (quickModel && image->imageModel() != nullptr)
+    image->imageModel()->setSize(image->lowResSize(), image->fullResSize());
   image->setLoadStatus(LOADED);
   const int kinds =
       m_previewFirst ? VtlImage::LOWRES_ORIGINAL : (VtlImage::LOWRES_ORIGINAL | VtlImage::FULLRES_ORIGINAL);
@@ -250,6 +289,8 @@ void ImageLoader::onPreviewLoaded(const SharedVtlImage &image, int code) {
 
 void ImageLoader::onPreviewLoadCancelled(const SharedVtlImage &image) {
   m_pendingLoads.remove(image);
+  if (m_quickModels.remove(image))
+    dropModels(image);
   releasePlatform(image);
   image->setLoadStatus(LOAD_FAILED);
 }
@@ -332,7 +373,7 @@ QFuture<void> ImageLoader::activateCorrections(const SharedVtlImage &image) {
                                               if (!strong || (props & CORRECTIONS) == 0)
                                                 return;
                                               applyLowResCorrections(strong);
-                                              applyFullResCorrections(strong);
+                                              scheduleFullResCorrections(strong);
                                             },
                                             Qt::QueuedConnection));
   m_correctionConnections.insert(image,
@@ -343,7 +384,7 @@ QFuture<void> ImageLoader::activateCorrections(const SharedVtlImage &image) {
                                        if (!strong || !hasActiveFaceFeatures(currentParams(strong).block(0)))
                                          return;
                                        applyLowResCorrections(strong);
-                                       applyFullResCorrections(strong);
+                                       scheduleFullResCorrections(strong);
                                      },
                                      Qt::QueuedConnection));
   m_correctionConnections.insert(image, connect(
@@ -425,6 +466,25 @@ void ImageLoader::applyFullResCorrections(const SharedVtlImage &image) {
     settleFullResJob(image);
 }
 
+void ImageLoader::scheduleFullResCorrections(const SharedVtlImage &image) {
+  // The full size no longer shows the parameters: the views show the preview until it is corrected.
+  image->setAvailableImages(image->availableImages() & ~VtlImage::FULLRES_CORRECTED);
+  const QWeakPointer<VtlImage> weak = image.toWeakRef();
+  if (!m_fullResWaiting.contains(weak))
+    m_fullResWaiting.append(weak);
+  m_fullResDelay.start();
+}
+
+void ImageLoader::runWaitingFullResCorrections() {
+  const QList<QWeakPointer<VtlImage>> waiting = m_fullResWaiting;
+  m_fullResWaiting.clear();
+  for (const QWeakPointer<VtlImage> &weak : waiting) {
+    const SharedVtlImage image = weak.toStrongRef();
+    if (image && image->loadStatus() == CORRECTED)
+      applyFullResCorrections(image);
+  }
+}
+
 void ImageLoader::settleFullResJob(const SharedVtlImage &image) {
   auto connection = m_progressConnections.find(image);
   if (connection != m_progressConnections.end()) {
@@ -446,17 +506,18 @@ void ImageLoader::onFullResProgress(const SharedVtlImage &image, int current, in
     return;
   if (current == total && image->platform() != nullptr)
     image->platform()->commitResult(true);
-  image->setAvailableImages(image->availableImages() | VtlImage::FULLRES_CORRECTED);
-  image->setImages(VtlImage::FULLRES_CORRECTED);
   CorrectionJob job = m_fullResJobs.take(image);
+  // A result for parameters changed meanwhile would put the old look back over the newer preview.
   if (*job.params == currentParams(image)) {
+    image->setAvailableImages(image->availableImages() | VtlImage::FULLRES_CORRECTED);
+    image->setImages(VtlImage::FULLRES_CORRECTED);
     auto connection = m_progressConnections.find(image);
     if (connection != m_progressConnections.end()) {
       disconnect(connection.value());
       m_progressConnections.erase(connection);
     }
   } else {
-    applyFullResCorrections(image);
+    scheduleFullResCorrections(image);
   }
   job.done->finish();
 }

@@ -15,6 +15,9 @@ constexpr std::size_t kMaxImagePixels = std::size_t(1) << 28;
 // the writer together take about half of that per pixel.
 constexpr std::uint64_t kMemoryBytesPerPixel = 64;
 
+// The memory this process may count on: the physical memory, or the limit of its control group where
+// that is smaller; 0 when neither is known. Found once.
+std::uint64_t machineMemoryBytes();
 // The pixel limit for a machine or process with `memoryBytes` of memory (0: unknown, the fixed limit).
 std::size_t pixelLimitForMemory(std::uint64_t memoryBytes);
 // The pixel limit of this process: from the physical memory, or the memory of its control group where
