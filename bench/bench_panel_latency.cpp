@@ -105,7 +105,9 @@ void BM_PanelStep(benchmark::State &state, const char *sliderName, void (*enable
   panel.show();
   panel.loadParams(&start);
   bool changedNothing = false;
+  bool emitted = false;
   QObject::connect(&panel, &Panel::changed, &panel, [&](bool moving) {
+    emitted = true;
     QVTLParams params = *image->preset()->params();
     panel.fillParams(&params);
     changedNothing = params == *image->preset()->params();
@@ -128,11 +130,19 @@ void BM_PanelStep(benchmark::State &state, const char *sliderName, void (*enable
   double paintSeconds = 0.0;
   for (auto _ : state) {
     corrected = false;
+    emitted = false;
     QElapsedTimer clock;
     clock.start();
-    slider->triggerAction(++step % 2 != 0 ? QAbstractSlider::SliderSingleStepAdd
-                                          : QAbstractSlider::SliderSingleStepSub);
-    if (changedNothing) {
+    // Up and down by one step; a slider at an end of its range goes the other way first.
+    const int before = slider->value();
+    const bool up = ++step % 2 != 0;
+    slider->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+    if (slider->value() == before)
+      slider->triggerAction(up ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    QElapsedTimer waited;
+    waited.start();
+    spinUntil([&] { return emitted || waited.elapsed() > 2000; });
+    if (!emitted || changedNothing) {
       state.SkipWithError("the step changed no parameter");
       break;
     }
@@ -157,6 +167,7 @@ void toneOn(VTLParams &p) {
 }
 void colourOn(VTLParams &p) {
   p.bGroupColor = true;
+  p.TCCOn = true;
 }
 void detailsOn(VTLParams &p) {
   p.bGroupDetails = true;
@@ -167,6 +178,7 @@ void finishingOn(VTLParams &p) {
 }
 void preprocessOn(VTLParams &p) {
   p.bGroupPreprocess = true;
+  p.bNeutralDensity = true;
 }
 void looksOn(VTLParams &p) {
   p.bGroupLooks = true;
@@ -187,7 +199,8 @@ void registerAll() {
       [](benchmark::State &s) { BM_PanelStep<DetailsWidget>(s, "sharpeningSlider", detailsOn); });
   add("Finishing/exposure",
       [](benchmark::State &s) { BM_PanelStep<FinishingToolsWidget>(s, "exposureSlider", finishingOn); });
-  add("Preprocess/ev", [](benchmark::State &s) { BM_PanelStep<PreprocessWidget>(s, "evSlider", preprocessOn); });
+  add("Preprocess/density",
+      [](benchmark::State &s) { BM_PanelStep<PreprocessWidget>(s, "ndStrengthSlider", preprocessOn); });
   add("Looks/strength",
       [](benchmark::State &s) { BM_PanelStep<LooksWidget>(s, "lookStrengthSliderOut", looksOn); });
 }

@@ -179,6 +179,8 @@ QFuture<void> ImageLoader::loadFull(const SharedVtlImage &image) {
 QFuture<void> ImageLoader::loadLow(const SharedVtlImage &image) {
   if (image->loadStatus() == LOADED || image->loadStatus() == CORRECTED)
     return Continuation::finished();
+  // Before the platform is made, which binds the engines.
+  startQuickPreview(image);
   if (image->platform() == nullptr) {
     const QVTLPlatform::Modes modes =
         m_previewFirst ? QVTLPlatform::Modes(QVTLPlatform::LOWRES_ONLY) : QVTLPlatform::Modes();
@@ -192,7 +194,6 @@ QFuture<void> ImageLoader::loadLow(const SharedVtlImage &image) {
   const QueuedTask task =
       runTask(image->loadPriority(), [platform, input]() { return runLoad(platform, input); });
   m_pendingLoads.insert(image, task.id);
-  startQuickPreview(image);
 
   const QString id = task.id;
   const QPointer<ImageLoader> self(this);
@@ -394,6 +395,15 @@ QFuture<void> ImageLoader::activateCorrections(const SharedVtlImage &image) {
                                                 upgradeToFullRes(strong, shouldCompute);
                                             },
                                             Qt::QueuedConnection));
+  // A view shown with the first picture may have asked for the full size before this connection.
+  if (image->shouldComputeFullRes())
+    QMetaObject::invokeMethod(
+        this,
+        [this, weak]() {
+          if (const SharedVtlImage strong = weak.toStrongRef())
+            upgradeToFullRes(strong, strong->shouldComputeFullRes());
+        },
+        Qt::QueuedConnection);
   applyFullResCorrections(image);
   QFuture<void> first = applyLowResCorrections(image);
   return Continuation::afterIn(this, first, [image]() { image->setLoadStatus(CORRECTED); });

@@ -527,6 +527,8 @@ TEST_F(LoaderTest, APhotoOnDisplayShowsAFirstPictureUntilThePlatformsPreview) {
         return;
       shownBeforeLoad = true;
       pictureSize = image->cachedImage(VtlImage::LOWRES_CORRECTED).size();
+      // As a view larger than the preview does on seeing the picture.
+      image->setShouldComputeFullRes(true);
       if (image->imageModel() != nullptr)
         modelSize = image->imageModel()->fullResSize();
     });
@@ -548,6 +550,10 @@ TEST_F(LoaderTest, APhotoOnDisplayShowsAFirstPictureUntilThePlatformsPreview) {
     EXPECT_EQ(image->cachedImage(VtlImage::LOWRES_CORRECTED).convertToFormat(QImage::Format_RGB888),
               corrected.convertToFormat(QImage::Format_RGB888));
     EXPECT_EQ(image->imageModel()->lowResSize(), QSize(1200, 900));
+    if (row.firstPicture) {
+      EXPECT_TRUE(waitUntil([&] { return (image->availableImages() & VtlImage::FULLRES_CORRECTED) != 0; }))
+          << "the full size asked for during the first picture is loaded";
+    }
     ASSERT_TRUE(waitForEnd(loader.unload(image)));
   }
 }
