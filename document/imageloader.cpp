@@ -544,8 +544,9 @@ void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompu
   auto corrected = std::make_shared<std::shared_ptr<const QVTLParams>>();
   QFuture<int> loaded = Continuation::afterIn(
       this, previous, [this, image, platformHolder, record, corrected]() -> QFuture<int> {
-        // Unloaded or failed meanwhile: there is no preview to upgrade.
-        if (image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) {
+        // Unloaded or failed meanwhile, there is no preview to upgrade; a photo the user has left by now
+        // no longer needs its full size.
+        if ((image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) || !image->shouldComputeFullRes()) {
           QSharedPointer<DeferredFuture<int>> skipped = DeferredFuture<int>::create();
           skipped->finish(kUpgradeSkipped);
           return skipped->future();
@@ -589,6 +590,11 @@ QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlat
     QSharedPointer<DeferredFuture<void>> failed = DeferredFuture<void>::create();
     failed->cancel();
     return failed->future();
+  }
+  // Left while its full size loaded: the photo lets it go at once and loads it again on return.
+  if (!image->shouldComputeFullRes()) {
+    platform->deleteLater();
+    return Continuation::finished();
   }
   QVTLPlatform *old = image->platform();
   // The old platform's progress connection and any record on it end with it.

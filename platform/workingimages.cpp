@@ -304,7 +304,8 @@ void WorkingImages::makeDisplayCopiesLocked() {
     makeDisplayImage(*m_previewSource, m_displayProfile, m_previewOriginal);
     copyDisplayImage(m_previewOriginal, m_previewCorrected);
   }
-  if (m_fullSource && m_fullSource->hasPixels()) {
+  // A preview-only platform shows its preview only; its full size serves the analysis and then goes.
+  if (!m_previewOnly && m_fullSource && m_fullSource->hasPixels()) {
     makeDisplayImage(*m_fullSource, m_displayProfile, m_fullOriginal);
     copyDisplayImage(m_fullOriginal, m_fullCorrected);
   }

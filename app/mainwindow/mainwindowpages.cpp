@@ -71,6 +71,11 @@ void MainWindow::showPage(QList<SharedVtlImage> images) {
     m_ui->pageGridView->setCurrentImage(m_currentImage);
   }
 
+  // The photos of the page left behind need their full size no longer; the preload refresh, which waits
+  // for the loads, would tell them too late for a user who moves on quickly.
+  for (const SharedVtlImage &left : qAsConst(m_shownPageImages))
+    if (!images.contains(left))
+      left->setShouldComputeFullRes(false);
   const int maxPending = m_imageLoader->maxPendingLoadPriority();
   int priority = int(images.size()) + (maxPending > 1000 ? maxPending + 1 : 1000);
   for (const SharedVtlImage &image : images) {
