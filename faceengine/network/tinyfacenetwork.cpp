@@ -82,7 +82,8 @@ const TinyFaceModel &Model() {
 
 void Leaky(float *values, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
-    values[i] = values[i] > 0.0f ? values[i] : values[i] * LeakySlope;
+    // The same as the choice by sign for a slope below 1, without a branch.
+    values[i] = std::max(values[i], values[i] * LeakySlope);
 }
 
 float Sigmoid(float v) {
@@ -130,16 +131,18 @@ std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float mi
   Network_Convolution(temporary, shape, model.firstFilters, model.firstBias, FirstKernel, Channels[0], 1,
                       NetworkPadding::Valid, a);
   shape = Network_OutputShape(shape, FirstKernel, 1, NetworkPadding::Valid, Channels[0]);
-  Leaky(a, NetworkShape_Count(shape));
+  // Each activation is followed by a max pool; the leaky activation rises with its input, so it is
+  // taken after the pool, on a quarter of the values, with the same result.
   for (std::int32_t i = 0; i < SeparableCount; ++i) {
     Network_MaxPool(a, shape, 2, 2, NetworkPadding::Same, b);
     shape = Network_OutputShape(shape, 2, 2, NetworkPadding::Same, shape.channels);
+    Leaky(b, NetworkShape_Count(shape));
     shape = NetworkSeparableConvolution_Run(model.separable[i], b, shape, 1, temporary, NetworkPointwiseMode::Store,
                                             a);
-    Leaky(a, NetworkShape_Count(shape));
   }
   // The last pool keeps the side: a 2x2 window of stride 1, padded after.
   Network_MaxPool(a, shape, 2, 1, NetworkPadding::Same, b);
+  Leaky(b, NetworkShape_Count(shape));
   Network_Convolution(b, shape, model.lastFilters, model.lastBias, 1, OutputChannels, 1, NetworkPadding::Valid,
                       a);
 
