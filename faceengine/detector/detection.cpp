@@ -184,11 +184,11 @@ std::int32_t secondPass(FaceDetector *d) {
   return 0;
 }
 
-// The face model's boxes that no cascade face holds become faces, as squares of the box's mean side,
-// before merging; -3 when memory runs out.
+// The face model's boxes that no cascade face holds become faces at the box's roll, as squares of the
+// box's mean side, before merging; -3 when memory runs out.
 std::int32_t addSearchFaces(FaceDetector *d) {
   constexpr std::int32_t capacity = 64;
-  std::int32_t boxes[capacity * 5];
+  std::int32_t boxes[capacity * FaceDetectorSearchBoxValues];
   const std::int32_t W = d->workingImage.width, H = d->workingImage.height;
   const std::int32_t n = d->faceSearch(d->allocator, d->workingImage.data, W, H, boxes, capacity);
   if (n < 0)
@@ -198,7 +198,7 @@ std::int32_t addSearchFaces(FaceDetector *d) {
   d->scanPose = 0;
   std::int32_t result = 0;
   for (std::int32_t i = 0; i < n && result == 0; ++i) {
-    const std::int32_t *b = boxes + 5 * i;
+    const std::int32_t *b = boxes + FaceDetectorSearchBoxValues * i;
     std::int32_t side = (b[2] + b[3]) / 2;
     const std::int32_t cx = b[0] + b[2] / 2, cy = b[1] + b[3] / 2;
     side = std::min({side, W, H});
@@ -217,6 +217,7 @@ std::int32_t addSearchFaces(FaceDetector *d) {
     }
     if (held)
       continue;
+    d->scanAngle = b[5] == 90 || b[5] == -90 ? b[5] : 0;
     const std::int32_t added = FaceDetector_AddFace(d, &box, b[4], 0, 0, 1);
     if (added == FaceStatus_OutOfMemory)
       result = added;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 namespace {
 
-// What the stand-in face model answers: boxes of five values, or a code.
+// What the stand-in face model answers: boxes of six values, or a code.
 std::vector<std::int32_t> g_boxes;
 std::int32_t g_code = 0;
 std::int32_t g_calls = 0;
@@ -23,8 +24,9 @@ std::int32_t standInSearch(FaceAllocator *, const std::uint8_t *working, std::in
   EXPECT_EQ(height, 240);
   if (g_code < 0)
     return g_code;
-  const std::int32_t n = std::min<std::int32_t>(std::int32_t(g_boxes.size() / 5), capacity);
-  std::copy(g_boxes.begin(), g_boxes.begin() + 5 * n, boxes);
+  const std::int32_t n =
+      std::min<std::int32_t>(std::int32_t(g_boxes.size() / FaceDetectorSearchBoxValues), capacity);
+  std::copy(g_boxes.begin(), g_boxes.begin() + FaceDetectorSearchBoxValues * n, boxes);
   return n;
 }
 
@@ -35,6 +37,8 @@ struct SearchRun {
   FaceDetector *d = nullptr;
   std::int32_t result = 0;
   std::vector<DetectorRegion> faces;
+  // The roll of each face, in the order of faces.
+  std::vector<std::int32_t> rolls;
 
   explicit SearchRun(bool installed) {
     static const std::int16_t angles[] = {0, 8191};
@@ -55,9 +59,14 @@ struct SearchRun {
       FaceDetector_SetFaceSearch(d, standInSearch);
     const FaceDetectorImage in = picture.input();
     result = FaceDetector_Detect(d, &in, nullptr, nullptr);
+    std::vector<std::pair<DetectorRegion, std::int32_t>> found;
     for (FaceNode *f = FaceDetector_NextFace(d, nullptr); f; f = FaceDetector_NextFace(d, f))
-      faces.push_back(f->rect);
-    std::sort(faces.begin(), faces.end(), [](const DetectorRegion &a, const DetectorRegion &b) { return a.x < b.x; });
+      found.emplace_back(f->rect, f->faceAngle);
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first.x < b.first.x; });
+    for (const auto &[rect, roll] : found) {
+      faces.push_back(rect);
+      rolls.push_back(roll);
+    }
   }
   ~SearchRun() { FaceDetector_Destroy(d); }
 };
@@ -65,10 +74,10 @@ struct SearchRun {
 TEST(FaceSearch, BoxesNoCascadeFaceHoldsBecomeSquareFaces) {
   g_code = 0;
   g_boxes = {
-      110, 85, 30, 40, 900,  // on the planted face: the cascade's face stays
-      200, 100, 60, 80, 800, // a square of the mean side around the box's centre
-      20, 180, 10, 12, 990,  // smaller than the smallest face
-      300, 10, 60, 60, 700,  // over the right edge: moved inside
+      110, 85, 30, 40, 900, 0,  // on the planted face: the cascade's face stays
+      200, 100, 60, 80, 800, 0, // a square of the mean side around the box's centre
+      20, 180, 10, 12, 990, 0,  // smaller than the smallest face
+      300, 10, 60, 60, 700, 90, // over the right edge: moved inside, lying on its side
   };
   g_calls = 0;
   SearchRun run(true);
@@ -84,10 +93,13 @@ TEST(FaceSearch, BoxesNoCascadeFaceHoldsBecomeSquareFaces) {
   EXPECT_EQ(run.faces[2].x, 260);
   EXPECT_EQ(run.faces[2].y, 10);
   EXPECT_EQ(run.faces[2].width, 60);
+  // Each face keeps the roll its box was found at, for the eye search and the landmarks.
+  EXPECT_EQ(run.rolls[1], 0);
+  EXPECT_EQ(run.rolls[2], 90);
 }
 
 TEST(FaceSearch, WithoutTheModelOrWhenItFailsTheCascadeFacesStand) {
-  g_boxes = {200, 100, 60, 80, 800};
+  g_boxes = {200, 100, 60, 80, 800, 0};
   g_code = 0;
   SearchRun none(false);
   EXPECT_EQ(none.result, 0);
