@@ -47,9 +47,29 @@ struct Picture {
   float gain;
 };
 
+// One sample position along an axis of the picture: the two pixels around it and the share of the
+// second.
+struct Tap {
+  std::int32_t first, second;
+  float share;
+};
+
+// Where the network's pixels 0..count-1 fall on an axis of size pixels, scaled by f; reversed counts
+// from the far end.
+void axisTaps(std::int32_t count, std::int32_t size, float f, bool reversed, Tap *taps) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    float at = (float(i) + 0.5f) / f - 0.5f;
+    if (reversed)
+      at = float(size - 1) - at;
+    at = std::clamp(at, 0.0f, float(size - 1));
+    const std::int32_t a = std::int32_t(at);
+    taps[i] = Tap{a, std::min(size - 1, a + 1), at - float(a)};
+  }
+}
+
 // The network's input: the picture turned so that faces of that roll stand upright (+90: the picture
 // turned anticlockwise), scaled by f at the top left of the square, the rest black, as the network was
-// trained.
+// trained. Every network row and column reads one picture column or row: a quarter turn swaps them.
 void fillInput(const Picture &p, std::int32_t roll, float f, float *input) {
   const std::int32_t W = p.width, H = p.height;
   const bool across = roll != 0;
@@ -57,29 +77,24 @@ void fillInput(const Picture &p, std::int32_t roll, float f, float *input) {
   const std::int32_t w = std::min(NetworkSide, std::int32_t(std::lround(turnedWidth * f)));
   const std::int32_t h = std::min(NetworkSide, std::int32_t(std::lround(turnedHeight * f)));
   std::fill(input, input + std::size_t(NetworkSide) * NetworkSide * 3, 0.0f);
+  // Network columns run along the picture's x (upright), y (+90) or y backwards (-90); rows along y,
+  // x backwards (+90) or x (-90).
+  Tap columns[NetworkSide], rows[NetworkSide];
+  axisTaps(w, across ? H : W, f, roll < 0, columns);
+  axisTaps(h, across ? W : H, f, roll > 0, rows);
   const std::uint8_t *chroma = p.working + std::size_t(W) * H;
   for (std::int32_t y = 0; y < h; ++y) {
-    const float v = (float(y) + 0.5f) / f - 0.5f;
+    const Tap &r = rows[y];
     for (std::int32_t x = 0; x < w; ++x) {
-      const float u = (float(x) + 0.5f) / f - 0.5f;
-      float sx = u, sy = v;
-      if (roll > 0) {
-        sx = float(W - 1) - v;
-        sy = u;
-      } else if (roll < 0) {
-        sx = v;
-        sy = float(H - 1) - u;
-      }
-      sx = std::clamp(sx, 0.0f, float(W - 1));
-      sy = std::clamp(sy, 0.0f, float(H - 1));
-      const std::int32_t x0 = std::int32_t(sx), x1 = std::min(W - 1, x0 + 1);
-      const std::int32_t y0 = std::int32_t(sy), y1 = std::min(H - 1, y0 + 1);
-      const float fx = sx - float(x0), fy = sy - float(y0);
-      const std::uint8_t *r0 = p.working + std::size_t(y0) * W, *r1 = p.working + std::size_t(y1) * W;
-      const float luma =
-          p.gain * ((r0[x0] * (1 - fx) + r0[x1] * fx) * (1 - fy) + (r1[x0] * (1 - fx) + r1[x1] * fx) * fy);
-      const std::uint8_t *pair =
-          chroma + std::size_t(std::min(y0 / 2, H / 2 - 1)) * W + std::size_t(std::min(x0 / 2, W / 2 - 1)) * 2;
+      const Tap &c = columns[x];
+      // (x0, x1, fx) along the picture's x, (y0, y1, fy) along its y.
+      const Tap &tx = across ? r : c, &ty = across ? c : r;
+      const std::uint8_t *r0 = p.working + std::size_t(ty.first) * W, *r1 = p.working + std::size_t(ty.second) * W;
+      const float fx = tx.share, fy = ty.share;
+      const float luma = p.gain * ((r0[tx.first] * (1 - fx) + r0[tx.second] * fx) * (1 - fy) +
+                                   (r1[tx.first] * (1 - fx) + r1[tx.second] * fx) * fy);
+      const std::uint8_t *pair = chroma + std::size_t(std::min(ty.first / 2, H / 2 - 1)) * W +
+                                 std::size_t(std::min(tx.first / 2, W / 2 - 1)) * 2;
       const float cb = p.gain * (float(pair[0]) - 128.0f), cr = p.gain * (float(pair[1]) - 128.0f);
       float *rgb = input + (std::size_t(y) * NetworkSide + x) * 3;
       rgb[0] = clampByte(luma + 1.402f * cr);
