@@ -40,15 +40,18 @@ struct SearchRun {
   // The roll of each face, in the order of faces.
   std::vector<std::int32_t> rolls;
 
-  explicit SearchRun(bool installed) {
-    static const std::int16_t angles[] = {0, 8191};
+  // lying: the cascade and the scan's only angle at a roll of 90 degrees instead of 0.
+  explicit SearchRun(bool installed, bool lying = false) {
+    static const std::int16_t upright[] = {0, 8191};
+    static const std::int16_t turned[] = {90, 8191};
+    const std::int16_t *angles = lying ? turned : upright;
     FaceDetectorParams p{};
     p.size = 80;
     p.options = 0x8000 | 0x20000;
     p.minFaceSize = 44;
     p.maxFaceSize = 44;
     p.angles = angles;
-    models.put(CascadePoseFrontal, 0, 22, &planted.cascade.model);
+    models.put(CascadePoseFrontal, lying ? 6 : 0, 22, &planted.cascade.model);
     GreyPicture picture(320, 240, 130);
     for (int y = 96; y < 108; ++y)
       for (int x = 116; x < 128; ++x)
@@ -96,6 +99,33 @@ TEST(FaceSearch, BoxesNoCascadeFaceHoldsBecomeSquareFaces) {
   // Each face keeps the roll its box was found at, for the eye search and the landmarks.
   EXPECT_EQ(run.rolls[1], 0);
   EXPECT_EQ(run.rolls[2], 90);
+}
+
+// A face the model is sure stands upright tells that the photo is held upright: the cascades leave out
+// the rolls beyond 60 degrees. A doubtful upright box, or one at a quarter turn, does not.
+TEST(FaceSearch, ASureUprightFaceLeavesOutTheCascadesOnTheirSide) {
+  g_code = 0;
+  struct Case {
+    const char *name;
+    std::int32_t score, roll;
+    bool lyingFaceFound;
+  };
+  for (const Case &c : {Case{"sure upright", 900, 0, false}, Case{"doubtful upright", 550, 0, true},
+                        Case{"sure on its side", 900, 90, true}}) {
+    g_boxes = {220, 120, 60, 60, c.score, c.roll};
+    SearchRun run(true, true);
+    ASSERT_EQ(run.result, 0) << c.name;
+    const bool lyingFound = std::any_of(run.faces.begin(), run.faces.end(), [](const DetectorRegion &r) {
+      return r.x < 150 && r.x + r.width > 122;
+    });
+    EXPECT_EQ(lyingFound, c.lyingFaceFound) << c.name;
+    // The model's own face stands in every case.
+    EXPECT_TRUE(std::any_of(run.faces.begin(), run.faces.end(), [](const DetectorRegion &r) { return r.x >= 200; }))
+        << c.name;
+  }
+  // Without the model the scan's face at 90 degrees is found as before.
+  SearchRun none(false, true);
+  EXPECT_EQ(none.faces.size(), 1u);
 }
 
 TEST(FaceSearch, WithoutTheModelOrWhenItFailsTheCascadeFacesStand) {
