@@ -531,7 +531,8 @@ struct PhotoRow {
     const double n = photos ? photos : 1;
     std::printf("%-26s %5d %4d | %5d %5d %6.1f | %5d %5d %6.1f | %5d %5d %6.1f | %4d %4d\n", name, photos,
                 ours.faces, ours.found, ours.falseFaces, oursMs / n, opencv1200.found, opencv1200.falseFaces,
-                opencv1200Ms / n, opencv320.found, opencv320.falseFaces, opencv320Ms / n, searchEyes, bothEyes);
+                opencv1200Ms / n, opencv320.found, opencv320.falseFaces, opencv320Ms / n, searchEyes,
+                bothEyes);
   }
 };
 
@@ -579,7 +580,8 @@ void measurePhoto(cv::CascadeClassifier &opencv, const cv::Mat &colour1200, cons
   row.opencv320Ms += millisecondsOf([&] { theirs320 = theirs(opencv, grey320); });
   add(row.opencv1200, quality::scoreDetections(truth, scaledBoxes(theirs1200, toPhoto)));
   add(row.opencv320,
-      quality::scoreDetections(truth, scaledBoxes(theirs320, toPhoto * 1200.0 / std::max(grey320.cols, grey320.rows))));
+      quality::scoreDetections(
+          truth, scaledBoxes(theirs320, toPhoto * 1200.0 / std::max(grey320.cols, grey320.rows))));
   ++row.photos;
 }
 
@@ -597,7 +599,8 @@ void BM_RealPhotos(benchmark::State &state) {
   cv::CascadeClassifier opencv(kCascade);
   const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
   if (photos.empty() || opencv.empty()) {
-    state.SkipWithError("the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
+    state.SkipWithError(
+        "the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
     return;
   }
   for (auto _ : state) {

@@ -197,8 +197,8 @@ struct SearchBoxes {
 };
 
 void searchFaces(FaceDetector *d, SearchBoxes *found) {
-  found->count = d->faceSearch(d->allocator, d->workingImage.data, d->workingImage.width, d->workingImage.height,
-                               found->values, SearchCapacity);
+  found->count = d->faceSearch(d->allocator, d->workingImage.data, d->workingImage.width,
+                               d->workingImage.height, found->values, SearchCapacity);
 }
 
 // Whether the model found a face standing upright, of a size the scan would take and surely enough to
@@ -252,15 +252,16 @@ std::int32_t addSearchFaces(FaceDetector *d, const SearchBoxes &found) {
     side = std::min({side, W, H});
     if (side < d->minFaceSize)
       continue;
-    const DetectorRegion box{std::clamp(cx - side / 2, 0, W - side), std::clamp(cy - side / 2, 0, H - side), side,
-                             side};
+    const DetectorRegion box{std::clamp(cx - side / 2, 0, W - side), std::clamp(cy - side / 2, 0, H - side),
+                             side, side};
     // A cascade face of any angle that shares a fifth of either box keeps its place.
     bool held = false;
     for (FaceNode *f = d->faces.first; f && !held; f = f->next) {
       const DetectorRegion &r = f->trackRect;
       const std::int64_t ox = std::min(r.x + r.width, box.x + side) - std::max(r.x, box.x);
       const std::int64_t oy = std::min(r.y + r.height, box.y + side) - std::max(r.y, box.y);
-      const std::int64_t smaller = std::min<std::int64_t>(std::int64_t(r.width) * r.height, std::int64_t(side) * side);
+      const std::int64_t smaller =
+          std::min<std::int64_t>(std::int64_t(r.width) * r.height, std::int64_t(side) * side);
       held = ox > 0 && oy > 0 && 5 * ox * oy > smaller;
     }
     if (held)

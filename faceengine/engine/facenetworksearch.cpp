@@ -89,7 +89,8 @@ void fillInput(const Picture &p, std::int32_t roll, float f, float *input) {
       const Tap &c = columns[x];
       // (x0, x1, fx) along the picture's x, (y0, y1, fy) along its y.
       const Tap &tx = across ? r : c, &ty = across ? c : r;
-      const std::uint8_t *r0 = p.working + std::size_t(ty.first) * W, *r1 = p.working + std::size_t(ty.second) * W;
+      const std::uint8_t *r0 = p.working + std::size_t(ty.first) * W,
+                         *r1 = p.working + std::size_t(ty.second) * W;
       const float fx = tx.share, fy = ty.share;
       const float luma = p.gain * ((r0[tx.first] * (1 - fx) + r0[tx.second] * fx) * (1 - fy) +
                                    (r1[tx.first] * (1 - fx) + r1[tx.second] * fx) * fy);

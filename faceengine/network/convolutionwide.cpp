@@ -60,8 +60,8 @@ ConvolutionPixel(const float *input, NetworkShape inputShape, const float *filte
 // ConvolutionPixel's, so the results are equal.
 __attribute__((target("avx2,fma"))) void
 ConvolutionFourPixels(const float *input, NetworkShape inputShape, const float *filters, std::int32_t kernel,
-                      std::int32_t outputChannels, std::int32_t stride, std::int32_t originY, std::int32_t originX,
-                      const float *bias, float *out) {
+                      std::int32_t outputChannels, std::int32_t stride, std::int32_t originY,
+                      std::int32_t originX, const float *bias, float *out) {
   __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0, c0 = a0, c1 = a0, d0 = a0, d1 = a0;
   const std::int32_t inputs = inputShape.channels;
   const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(stride) * inputs;
@@ -213,7 +213,8 @@ void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShap
   std::int32_t innerFirst = 0, innerEnd = 0;
   if (kernel == 3 && inputShape.width >= kernel) {
     innerFirst = (left + stride - 1) / stride;
-    innerEnd = std::max(innerFirst, std::min(outputShape.width, (inputShape.width - kernel + left) / stride + 1));
+    innerEnd =
+        std::max(innerFirst, std::min(outputShape.width, (inputShape.width - kernel + left) / stride + 1));
   }
   for (std::int32_t oy = 0; oy < outputShape.height; ++oy) {
     const TapRange rows = Taps(oy, stride, top, kernel, inputShape.height);
@@ -221,7 +222,8 @@ void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShap
     for (std::int32_t ox = 0; ox < outputShape.width; ++ox) {
       float *out = output + (static_cast<std::ptrdiff_t>(oy) * outputShape.width + ox) * channels;
       if (fullRows && ox == innerFirst && innerEnd > innerFirst) {
-        DepthwiseRun3(input, inputShape, filters, stride, oy * stride - top, ox * stride - left, innerEnd - ox, out);
+        DepthwiseRun3(input, inputShape, filters, stride, oy * stride - top, ox * stride - left,
+                      innerEnd - ox, out);
         ox = innerEnd - 1;
         continue;
       }

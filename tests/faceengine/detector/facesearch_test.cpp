@@ -16,8 +16,8 @@ std::vector<std::int32_t> g_boxes;
 std::int32_t g_code = 0;
 std::int32_t g_calls = 0;
 
-std::int32_t standInSearch(FaceAllocator *, const std::uint8_t *working, std::int32_t width, std::int32_t height,
-                           std::int32_t *boxes, std::int32_t capacity) {
+std::int32_t standInSearch(FaceAllocator *, const std::uint8_t *working, std::int32_t width,
+                           std::int32_t height, std::int32_t *boxes, std::int32_t capacity) {
   ++g_calls;
   EXPECT_NE(working, nullptr);
   EXPECT_EQ(width, 320);
@@ -77,10 +77,10 @@ struct SearchRun {
 TEST(FaceSearch, BoxesNoCascadeFaceHoldsBecomeSquareFaces) {
   g_code = 0;
   g_boxes = {
-      110, 85, 30, 40, 900, 0,  // on the planted face: the cascade's face stays
-      200, 100, 60, 80, 800, 0, // a square of the mean side around the box's centre
-      20, 180, 10, 12, 990, 0,  // smaller than the smallest face
-      300, 10, 60, 60, 700, 90, // over the right edge: moved inside, lying on its side
+      110, 85,  30, 40, 900, 0,  // on the planted face: the cascade's face stays
+      200, 100, 60, 80, 800, 0,  // a square of the mean side around the box's centre
+      20,  180, 10, 12, 990, 0,  // smaller than the smallest face
+      300, 10,  60, 60, 700, 90, // over the right edge: moved inside, lying on its side
   };
   g_calls = 0;
   SearchRun run(true);
@@ -120,8 +120,9 @@ TEST(FaceSearch, ASureUprightFaceLeavesOutTheCascadesOnTheirSide) {
     });
     EXPECT_EQ(lyingFound, c.lyingFaceFound) << c.name;
     // The model's own face stands in every case.
-    EXPECT_TRUE(std::any_of(run.faces.begin(), run.faces.end(), [](const DetectorRegion &r) { return r.x >= 200; }))
-        << c.name;
+    EXPECT_TRUE(std::any_of(run.faces.begin(), run.faces.end(), [](const DetectorRegion &r) {
+      return r.x >= 200;
+    })) << c.name;
   }
   // Without the model the scan's face at 90 degrees is found as before.
   SearchRun none(false, true);

@@ -40,7 +40,8 @@ std::vector<std::uint8_t> Working(const std::vector<std::uint8_t> &crop, int lef
         x = Crop - 1 - cv;
         y = cu;
       }
-      std::copy_n(&crop[(std::size_t(y) * Crop + x) * 3], 3, &rgb[(std::size_t(top + v) * Width + left + u) * 3]);
+      std::copy_n(&crop[(std::size_t(y) * Crop + x) * 3], 3,
+                  &rgb[(std::size_t(top + v) * Width + left + u) * 3]);
     }
   std::vector<std::uint8_t> working(std::size_t(Width) * Height * 3 / 2);
   for (int y = 0; y < Height; ++y)
@@ -73,7 +74,8 @@ TEST_P(NetworkSearch, FindsTheFaceWhereItIsAtItsRoll) {
   const int left = 150, top = 70;
   const std::vector<std::uint8_t> working = Working(crop, left, top, c.pose, c.light);
   std::int32_t boxes[8 * FaceDetectorSearchBoxValues];
-  const std::int32_t n = FaceEngine_NetworkFaceSearch(FaceAllocator_Builtin(), working.data(), Width, Height, boxes, 8);
+  const std::int32_t n =
+      FaceEngine_NetworkFaceSearch(FaceAllocator_Builtin(), working.data(), Width, Height, boxes, 8);
   ASSERT_GE(n, 1);
   const std::int32_t *b = boxes;
   EXPECT_NEAR(b[0] + b[2] / 2, left + Pasted / 2, Pasted / 3);
@@ -89,14 +91,16 @@ INSTANTIATE_TEST_SUITE_P(Pictures, NetworkSearch,
                                          SearchCase{"darkened", Pose::Upright, 0.12, 0},
                                          SearchCase{"turned", Pose::TurnedClockwise, 1.0, 90},
                                          SearchCase{"turnedDark", Pose::TurnedClockwise, 0.12, 90},
-                                         SearchCase{"turnedAnticlockwise", Pose::TurnedAnticlockwise, 1.0, -90}),
+                                         SearchCase{"turnedAnticlockwise", Pose::TurnedAnticlockwise, 1.0,
+                                                    -90}),
                          [](const testing::TestParamInfo<SearchCase> &row) { return row.param.name; });
 
 TEST(NetworkSearch, FindsNothingOnAFlatPictureBrightOrDark) {
   for (double light : {1.0, 0.2}) {
     const std::vector<std::uint8_t> working = Working({}, 0, 0, Pose::Upright, light, false);
     std::int32_t boxes[8 * FaceDetectorSearchBoxValues];
-    EXPECT_EQ(FaceEngine_NetworkFaceSearch(FaceAllocator_Builtin(), working.data(), Width, Height, boxes, 8), 0)
+    EXPECT_EQ(FaceEngine_NetworkFaceSearch(FaceAllocator_Builtin(), working.data(), Width, Height, boxes, 8),
+              0)
         << light;
   }
 }
