@@ -17,10 +17,10 @@ bool FileOwnership::isAbsentOrOwn(const QString &path, Kind kind, uint uid, QStr
   }
   const bool rightKind = kind == Kind::Socket ? S_ISSOCK(info.st_mode) : S_ISREG(info.st_mode);
   if (!rightKind) {
-    *why = S_ISLNK(info.st_mode) ? QStringLiteral("%1 is a symbolic link").arg(path)
-                                 : QStringLiteral("%1 is not a %2").arg(path, kind == Kind::Socket
-                                                                                    ? QStringLiteral("socket")
-                                                                                    : QStringLiteral("file"));
+    *why = S_ISLNK(info.st_mode)
+               ? QStringLiteral("%1 is a symbolic link").arg(path)
+               : QStringLiteral("%1 is not a %2")
+                     .arg(path, kind == Kind::Socket ? QStringLiteral("socket") : QStringLiteral("file"));
     return false;
   }
   if (info.st_uid != uid) {

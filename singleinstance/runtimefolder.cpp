@@ -12,7 +12,8 @@
 bool RuntimeFolder::isPrivate(const QString &path, uint uid, QString *why) {
   struct stat info {};
   if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-    *why = QStringLiteral("the folder %1 cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    *why = QStringLiteral("the folder %1 cannot be read: %2")
+               .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     return false;
   }
   if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode)) {
@@ -44,7 +45,8 @@ QString RuntimeFolder::location(uint uid, QString *why) {
   // since someone may have made it before us.
   const QString own = QDir::tempPath() + QStringLiteral("/vantelo-runtime-") + QString::number(uid);
   if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
-    *why = QStringLiteral("the folder %1 cannot be made: %2").arg(own, QString::fromLocal8Bit(std::strerror(errno)));
+    *why = QStringLiteral("the folder %1 cannot be made: %2")
+               .arg(own, QString::fromLocal8Bit(std::strerror(errno)));
     return QString();
   }
   if (!isPrivate(own, uid, why))

@@ -37,7 +37,8 @@ QByteArray checksumBytes(const QByteArray &bytes) {
 
 SingleApplicationPrivate::SingleApplicationPrivate(const QString &serverName, const QString &folder,
                                                    int timeoutMs, uint ownerUid, QObject *parent)
-    : QObject(parent), m_serverName(serverName), m_folder(folder), m_timeoutMs(timeoutMs), m_ownerUid(ownerUid) {}
+    : QObject(parent), m_serverName(serverName), m_folder(folder), m_timeoutMs(timeoutMs),
+      m_ownerUid(ownerUid) {}
 
 SingleApplicationPrivate::~SingleApplicationPrivate() {
   if (m_client != nullptr) {
@@ -95,7 +96,10 @@ bool SingleApplicationPrivate::isOwnersPeer(QLocalSocket &socket, QString *why) 
     return false;
   }
   if (uid != m_ownerUid) {
-    *why = QStringLiteral("the peer on %1 is user %2, not this user (%3)").arg(socketPath()).arg(uid).arg(m_ownerUid);
+    *why = QStringLiteral("the peer on %1 is user %2, not this user (%3)")
+               .arg(socketPath())
+               .arg(uid)
+               .arg(m_ownerUid);
     return false;
   }
   return true;
@@ -244,8 +248,9 @@ bool SingleApplicationPrivate::takeSecondaryNumber() {
   quint32 value = got > 0 ? QByteArray(text, static_cast<int>(got)).trimmed().toUInt() : 0;
   ++value;
   const QByteArray written = QByteArray::number(value);
-  const bool stored = ::pwrite(fd, written.constData(), static_cast<size_t>(written.size()), 0) == written.size() &&
-                      ::ftruncate(fd, written.size()) == 0;
+  const bool stored =
+      ::pwrite(fd, written.constData(), static_cast<size_t>(written.size()), 0) == written.size() &&
+      ::ftruncate(fd, written.size()) == 0;
   ::close(fd);
   if (!stored)
     qWarning() << "single instance: the counter" << counterPath << "was not updated";

@@ -40,7 +40,7 @@ const QString &privateFolder() {
 
 // A channel of this user in the private folder.
 std::unique_ptr<SingleApplicationPrivate> makeChannel(const QString &name, int timeoutMs = 1000,
-                                                  uint uid = ::geteuid()) {
+                                                      uint uid = ::geteuid()) {
   return std::make_unique<SingleApplicationPrivate>(name, privateFolder(), timeoutMs, uid);
 }
 

@@ -60,7 +60,8 @@ TEST(StartupLock, TakesAFreeLockOrTheUsersOwnStaleOne) {
   stale.close();
   StartupLock takeover(folder, "Stale.lock", ::geteuid());
   EXPECT_TRUE(takeover.lock(1000)) << takeover.error().toStdString();
-  EXPECT_TRUE(contents(folder + "/Stale.lock").startsWith(QByteArray::number(QCoreApplication::applicationPid())));
+  EXPECT_TRUE(
+      contents(folder + "/Stale.lock").startsWith(QByteArray::number(QCoreApplication::applicationPid())));
 }
 
 TEST(StartupLock, ALockThatIsNotTheUsersOwnFileIsRefusedAtOnceAndUntouched) {
@@ -159,8 +160,9 @@ TEST(RuntimeFolder, AnOpenRuntimeFolderGivesWayToAPrivateOneOfOurOwn) {
   TempDir dir;
   const QString root = QString::fromStdString(dir.path().string());
   QDir().mkpath(root + "/xdg");
-  QFile::setPermissions(root + "/xdg", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                           QFileDevice::ReadOther | QFileDevice::ExeOther);
+  QFile::setPermissions(root + "/xdg", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther);
   QDir().mkpath(root + "/tmp");
   const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTemp = qgetenv("TMPDIR");
   qputenv("XDG_RUNTIME_DIR", (root + "/xdg").toLocal8Bit());
@@ -175,8 +177,8 @@ TEST(RuntimeFolder, AnOpenRuntimeFolderGivesWayToAPrivateOneOfOurOwn) {
   // reason.
   const passwd *user = ::getpwuid(::geteuid());
   ASSERT_NE(user, nullptr);
-  for (const QString &name : {QString("runtime-") + user->pw_name,
-                              "vantelo-runtime-" + QString::number(::geteuid())}) {
+  for (const QString &name :
+       {QString("runtime-") + user->pw_name, "vantelo-runtime-" + QString::number(::geteuid())}) {
     QDir(root + "/tmp/" + name).removeRecursively();
     ASSERT_TRUE(QFile::link(root + "/xdg", root + "/tmp/" + name));
   }
