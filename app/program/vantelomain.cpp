@@ -7,7 +7,6 @@
 
 #include <QCommandLineParser>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPointer>
