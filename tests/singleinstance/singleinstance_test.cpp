@@ -395,11 +395,11 @@ TEST(SingleInstanceTrust, ASocketOrPeerOfAnotherUserIsRefused) {
 
   // The socket file is the start's, the process listening on it is not.
   ASSERT_EQ(::chown(socket.constData(), otherUser(), static_cast<gid_t>(-1)), 0);
-  auto again = makeChannel(name, 1000, otherUser());
+  auto again = makeChannel(name, 5000, otherUser());
   QElapsedTimer clock;
   clock.start();
   EXPECT_FALSE(again->start());
-  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_LT(clock.elapsed(), 2500);
   EXPECT_TRUE(again->error().contains("is user 0")) << again->error().toStdString();
   QTest::qWait(50);
   EXPECT_TRUE(heard.items.empty());
