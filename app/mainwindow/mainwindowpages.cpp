@@ -15,6 +15,7 @@
 #include "document/sfbfacesmodel.h"
 #include "model/combinedfuture.h"
 #include "model/continuation.h"
+#include "platform/base/processmemory.h"
 #include "presets/preset.h"
 #include "views/imagearea.h"
 #include "views/pageitemwidget.h"
@@ -89,6 +90,8 @@ void MainWindow::showPage(QList<SharedVtlImage> images) {
 }
 
 void MainWindow::onPageLoaded(const QList<SharedVtlImage> &images) {
+  // What the photos left behind let go, a user browsing quickly never reaches the preload refresh.
+  returnFreedMemory();
   updateSaveStatus();
   m_shownPageImages = QSet<SharedVtlImage>(images.begin(), images.end());
   m_pageLoading = false;
@@ -214,6 +217,8 @@ void MainWindow::preload(const QList<SharedVtlImage> &images, const QList<Shared
 }
 
 void MainWindow::afterPreloading(const QList<SharedVtlImage> &images) {
+  // The photos trimmed before the preloads have been deleted by now.
+  returnFreedMemory();
   for (const SharedVtlImage &image : images)
     image->setVisibilityStatus(VISIBLE);
   const QList<SharedVtlImage> strip = m_openFileManager->filmstripImages();
