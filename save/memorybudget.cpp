@@ -24,9 +24,9 @@ qint64 MemoryBudget::savingCapacity(quint64 machineBytes) {
 }
 
 qint64 MemoryBudget::costOfPixels(qint64 pixels) {
-  // About the measured peak of one full-size correction and encode (24 megapixels: some 250 MB with the
-  // engine's helper threads), with a margin.
-  return qMax<qint64>(pixels, 1) * 12;
+  // What one full-size correction and encode adds to the peak of a save, measured over twenty 24-megapixel
+  // photos with grain (some 130 MB each), with a margin.
+  return qMax<qint64>(pixels, 1) * 6;
 }
 
 void MemoryBudget::acquire(qint64 bytes) {
