@@ -15,8 +15,8 @@
 #include <QTimer>
 
 #include "app/mainwindow/mainwindow.h"
-#include "bench/support/photo24.h"
 #include "app/mainwindow/startupoptions.h"
+#include "bench/support/photo24.h"
 #include "document/openfilemanager.h"
 #include "environment/environment.h"
 

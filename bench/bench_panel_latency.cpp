@@ -193,8 +193,10 @@ void registerAll() {
         ->Iterations(20)
         ->UseRealTime();
   };
-  add("Tone/exposure", [](benchmark::State &s) { BM_PanelStep<ToneWidget>(s, "exposureToneSlider", toneOn); });
-  add("Colour/vibrancy", [](benchmark::State &s) { BM_PanelStep<ColorWidget>(s, "vibrancySlider", colourOn); });
+  add("Tone/exposure",
+      [](benchmark::State &s) { BM_PanelStep<ToneWidget>(s, "exposureToneSlider", toneOn); });
+  add("Colour/vibrancy",
+      [](benchmark::State &s) { BM_PanelStep<ColorWidget>(s, "vibrancySlider", colourOn); });
   add("Details/sharpening",
       [](benchmark::State &s) { BM_PanelStep<DetailsWidget>(s, "sharpeningSlider", detailsOn); });
   add("Finishing/exposure",

@@ -19,9 +19,9 @@
 #include "presets/preset.h"
 #include "save/vtlsavefilestask.h"
 
-// Twenty 24-megapixel JPEGs of a real photo with grain saved through the save task (pool jobs bounded by the memory budget)
-// against the same corrections run one photo after the other on the calling thread: /0 with the
-// engine's own helper threads, /1 kept to that one thread. cpu_s_per_photo is the processor time of all
+// Twenty 24-megapixel JPEGs of a real photo with grain saved through the save task (pool jobs bounded by the
+// memory budget) against the same corrections run one photo after the other on the calling thread: /0 with
+// the engine's own helper threads, /1 kept to that one thread. cpu_s_per_photo is the processor time of all
 // threads divided by the photos, which a loaded machine changes far less than the wall time.
 namespace {
 

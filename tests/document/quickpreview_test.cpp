@@ -32,8 +32,9 @@ QByteArray jpegWithOrientation(const QImage &image, int orientation) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "JPG", 95);
   // Big-endian TIFF header, one IFD entry: tag 0x0112, type SHORT, count 1, the value.
-  const char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1,
-                       0, static_cast<char>(orientation), 0, 0, 0, 0, 0, 0, 0, 0};
+  const char tiff[] = {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,
+                       0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, static_cast<char>(orientation),
+                       0,    0,    0, 0,  0, 0, 0, 0};
   QByteArray exif("Exif\0\0", 6);
   exif.append(tiff, sizeof tiff);
   QByteArray segment("\xFF\xE1", 2);
@@ -91,8 +92,8 @@ TEST(QuickPreviewTest, ReadsJpegsUprightAtThePreviewSize) {
       upright.rotate(90);
     else if (row.orientation == 7)
       upright = QTransform(-1, 0, 0, 1, 0, 0) * QTransform().rotate(90);
-    const QImage expected = stored.transformed(upright).scaled(row.preview, Qt::IgnoreAspectRatio,
-                                                               Qt::SmoothTransformation);
+    const QImage expected =
+        stored.transformed(upright).scaled(row.preview, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     EXPECT_LT(meanDifference(quick.picture, expected), 6.0);
   }
 }
