@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,7 +29,12 @@ ThumbnailGroup::ThumbnailGroup(const QString &title, QWidget *parent)
   m_indicator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   m_indicator->setToolTip(tr("Show or hide this group"));
   m_header->setObjectName(QStringLiteral("thumbnailGroupHeader"));
-  m_header->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // A tool button centres a text of its own and sets it to the left only beside an icon: a blank one.
+  QPixmap blank(1, 10);
+  blank.fill(Qt::transparent);
+  m_header->setIcon(QIcon(blank));
+  m_header->setIconSize(blank.size());
+  m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   // The keys of the view walk the groups; neither part of the header takes the focus from it.
   m_indicator->setFocusPolicy(Qt::NoFocus);
