@@ -11,6 +11,7 @@
 #include "platform/params/paramfield.h"
 #include "platform/params/vtlparams.h"
 #include "ui_tonewidget.h"
+#include "widgets/spinboxwrapper.h"
 
 namespace {
 
@@ -60,7 +61,14 @@ ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
       m_manualStrength = false;
     });
   connect(m_ui->exposureToneSlider, &QAbstractSlider::sliderPressed, this, &ToneWidget::doDisableBASS);
-  connect(m_ui->exposureSpinBox, &QAbstractSpinBox::editingFinished, this, &ToneWidget::doDisableBASS);
+  // Only a value the user typed sets the strength by hand: the box also reports the shown value again
+  // when an edit ends without a change.
+  connect(m_ui->exposureSpinBox, &SpinBoxWrapper::valueChanged, this, [this](int value) {
+    if (value != m_shownExposure) {
+      m_shownExposure = value;
+      doDisableBASS();
+    }
+  });
   connect(m_ui->toneRadioButton, &QAbstractButton::toggled, this, &ToneWidget::groupRadioButtonToggled);
 
   m_bindings.noticeChanges(this, sliderCommits(), [this](bool moving) { emit changed(moving); });
@@ -94,6 +102,7 @@ ToneWidget::~ToneWidget() {
 }
 
 void ToneWidget::showExposure(int value) {
+  m_shownExposure = value;
   m_ui->exposureSpinBox->setValue(value);
   m_ui->exposureToneSlider->setValue(value);
 }

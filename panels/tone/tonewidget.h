@@ -44,6 +44,7 @@ private:
   QAction *m_expandAction = nullptr;
   bool m_exposureModeClicked = false;
   bool m_manualStrength = false;
+  int m_shownExposure = -1;
   DetectedExposure m_detectedExposure;
   FieldBindings m_bindings;
 };

@@ -151,6 +151,29 @@ TEST_F(ToneTest, ADragSetsTheStrengthByHandAndKeepsTheLevelAndFaceAware) {
   EXPECT_TRUE(child<QRadioButton>("FAEOff")->isChecked());
 }
 
+// Passing through the exposure box leaves the automatic strength alone; a typed value takes over.
+TEST_F(ToneTest, OnlyATypedExposureSetsTheStrengthByHand) {
+  QVTLParams params = toneOn();
+  params.block(0).ASSOn = true;
+  params.block(0).aggressive = 1;
+  params.block(0).strength = 60;
+  m_panel->loadParams(&params);
+  auto *spin = child<SpinBoxWrapper>("exposureSpinBox");
+  spin->setFocus();
+  QTest::keyClick(spin, Qt::Key_Return);
+  child<QWidget>("depthSpinBox")->setFocus();
+  EXPECT_TRUE(filled(params).block(0).ASSOn);
+  spin->setFocus();
+  spin->selectAll();
+  QTest::keyClicks(spin, QStringLiteral("90"));
+  QTest::keyClick(spin, Qt::Key_Return);
+  const VTLParams typed = filled(params).block(0);
+  EXPECT_FALSE(typed.ASSOn);
+  EXPECT_EQ(typed.strength, 90);
+  EXPECT_EQ(typed.aggressive, 1);
+  EXPECT_TRUE(child<QRadioButton>("medButton")->isChecked());
+}
+
 TEST_F(ToneTest, ExposureOffKeepsTheExposureFieldsButWritesTheOthers) {
   QVTLParams params = toneOn();
   VTLParams &block = params.block(0);
