@@ -18,7 +18,9 @@ using vtlengine::ImageView;
 
 constexpr int kPad = 8;          // context rows and columns around a tile (at least kFilterReach)
 constexpr int kTileRows = 32;
-constexpr int kChunkColumns = 1024;
+constexpr int kChunkColumns = 512;
+constexpr int kTilesPerGroup = 4;
+constexpr int kMaxGroups = 8;
 // Windows reach less far across rows than along them: the pipeline cuts pictures into bands of
 // rows, and the less a pixel depends on rows beyond a band's edge, the closer the bands' versions
 // agree in the cross-faded seams.
@@ -70,7 +72,7 @@ struct Workspace {
   Plane offset, invH2, acc, wsum, wmax;
   std::vector<float> diff, ring;
   std::vector<float> rgb;
-  std::vector<std::uint8_t> snapshot;
+  std::vector<std::uint8_t> snapshot, previous;
 };
 
 // Workspaces kept between calls, so that their pages are reused instead of zeroed again for every
@@ -104,15 +106,15 @@ WorkspacePool &workspacePool() {
   return pool;
 }
 
-// Where the rows of a tile come from: its own rows live in the picture, the context rows of other
-// tiles were copied before any tile wrote.
+// Where the rows of a tile come from: its own rows live in the picture; the context rows above were
+// copied before anything above them was written (by the tile before it, or for its group), and so
+// were the rows below the last tile of a group; the rows below any other tile are still unwritten.
 struct RowSource {
   const ImageView *image;
   int own0, own1;
-  int ctx0;                            // first context row above (copied)
-  const std::vector<std::uint8_t> *above;
-  int ctx1;                            // first context row below
-  const std::vector<std::uint8_t> *below;
+  const std::uint8_t *above;           // rows from aboveFrom up to own0
+  int aboveFrom;
+  const std::uint8_t *below;           // rows from own1 on, or null to read them from the picture
   std::size_t rowBytes;
 };
 
@@ -127,9 +129,9 @@ void snapshotTile(const RowSource &src, Workspace &ws) {
   ws.snapshot.resize(static_cast<std::size_t>(rows) * src.rowBytes);
   for (int r = 0; r < rows; ++r) {
     const int y = std::clamp(src.own0 - kPad + r, 0, image.height - 1);
-    const std::uint8_t *bytes = y >= src.own0 && y < src.own1 ? image.row(y)
-                                : y < src.own0                ? src.above->data() + (y - src.ctx0) * src.rowBytes
-                                                              : src.below->data() + (y - src.ctx1) * src.rowBytes;
+    const std::uint8_t *bytes = y < src.own0                          ? src.above + (y - src.aboveFrom) * src.rowBytes
+                                : y >= src.own1 && src.below != nullptr ? src.below + (y - src.own1) * src.rowBytes
+                                                                        : image.row(y);
     std::memcpy(ws.snapshot.data() + static_cast<std::size_t>(r) * src.rowBytes, bytes, src.rowBytes);
   }
 }
@@ -391,41 +393,48 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
   const NoiseRows &rows = noiseRows(settings.path);
   const int tiles = (image.height + kTileRows - 1) / kTileRows;
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * image.format.bytesPerPixel;
-  // Copy every tile's context rows first: tiles then write their own rows in any order.
-  std::vector<std::vector<std::uint8_t>> above(static_cast<std::size_t>(tiles)), below(static_cast<std::size_t>(tiles));
-  std::vector<RowSource> sources(static_cast<std::size_t>(tiles));
-  for (int k = 0; k < tiles; ++k) {
-    RowSource &s = sources[static_cast<std::size_t>(k)];
-    s.image = &image;
-    s.rowBytes = rowBytes;
-    s.own0 = k * kTileRows;
-    s.own1 = std::min(image.height, s.own0 + kTileRows);
-    s.ctx0 = std::max(0, s.own0 - kPad);
-    s.ctx1 = s.own1;
-    const int end = std::min(image.height, s.own1 + kPad);
-    std::vector<std::uint8_t> &a = above[static_cast<std::size_t>(k)];
-    std::vector<std::uint8_t> &b = below[static_cast<std::size_t>(k)];
-    a.resize(static_cast<std::size_t>(s.own0 - s.ctx0) * rowBytes);
-    b.resize(static_cast<std::size_t>(std::max(0, end - s.ctx1)) * rowBytes);
-    for (int y = s.ctx0; y < s.own0; ++y) {
-      std::memcpy(a.data() + (y - s.ctx0) * rowBytes, image.row(y), rowBytes);
+  // Groups of tiles run in parallel, each top to bottom; only the rows around a group's edges are
+  // copied before any group writes.
+  const int groups = std::clamp(tiles / kTilesPerGroup, 1, kMaxGroups);
+  const int perGroup = (tiles + groups - 1) / groups;
+  std::vector<std::vector<std::uint8_t>> above(static_cast<std::size_t>(groups)), below(static_cast<std::size_t>(groups));
+  auto copyRows = [&](std::vector<std::uint8_t> &out, int from, int to) {
+    out.resize(static_cast<std::size_t>(std::max(0, to - from)) * rowBytes);
+    for (int y = from; y < to; ++y) {
+      std::memcpy(out.data() + (y - from) * rowBytes, image.row(y), rowBytes);
     }
-    for (int y = s.ctx1; y < end; ++y) {
-      std::memcpy(b.data() + (y - s.ctx1) * rowBytes, image.row(y), rowBytes);
-    }
-    s.above = &a;
-    s.below = &b;
+  };
+  for (int g = 0; g < groups; ++g) {
+    const int first = std::min(image.height, g * perGroup * kTileRows);
+    const int last = std::min(image.height, (g + 1) * perGroup * kTileRows);
+    copyRows(above[static_cast<std::size_t>(g)], std::max(0, first - kPad), first);
+    copyRows(below[static_cast<std::size_t>(g)], last, std::min(image.height, last + kPad));
   }
-  // A few tiles per parallel chunk, so that each worker's scratch memory is reused.
-  const int grain = std::max(1, tiles / (4 * (vtlengine::threadBudgetSize() + 1)));
-  vtlengine::parallelFor(tiles, grain, false, [&](int begin, int end) {
+  vtlengine::parallelFor(groups, 1, false, [&](int begin, int end) {
     std::unique_ptr<Workspace> work = workspacePool().take();
-    for (int k = begin; k < end; ++k) {
-      const RowSource &src = sources[static_cast<std::size_t>(k)];
-      snapshotTile(src, *work);
-      // Column chunks keep the scratch planes small on wide pictures.
-      for (int x0 = 0; x0 < image.width; x0 += kChunkColumns) {
-        filterChunk(src, levels, amounts, rows, *work, x0, std::min(image.width, x0 + kChunkColumns));
+    for (int g = begin; g < end; ++g) {
+      const int t0 = g * perGroup, t1 = std::min(tiles, (g + 1) * perGroup);
+      for (int k = t0; k < t1; ++k) {
+        RowSource src;
+        src.image = &image;
+        src.rowBytes = rowBytes;
+        src.own0 = k * kTileRows;
+        src.own1 = std::min(image.height, src.own0 + kTileRows);
+        if (k == t0) {
+          src.above = above[static_cast<std::size_t>(g)].data();
+          src.aboveFrom = std::max(0, src.own0 - kPad);
+        } else {
+          // The tile before this one copied these rows before it wrote.
+          work->previous.swap(work->snapshot);
+          src.above = work->previous.data();
+          src.aboveFrom = (k - 1) * kTileRows - kPad;
+        }
+        src.below = k + 1 == t1 ? below[static_cast<std::size_t>(g)].data() : nullptr;
+        snapshotTile(src, *work);
+        // Column chunks keep the scratch planes small on wide pictures.
+        for (int x0 = 0; x0 < image.width; x0 += kChunkColumns) {
+          filterChunk(src, levels, amounts, rows, *work, x0, std::min(image.width, x0 + kChunkColumns));
+        }
       }
     }
     workspacePool().give(std::move(work));
