@@ -19,6 +19,9 @@ namespace {
 // that the rows read twice at their edges stay few.
 constexpr int kMinBandRows = 32;
 constexpr int kMaxBandRows = 256;
+constexpr int kBandsPerPicture = 24;
+constexpr int kMaxLiveBands = 8;
+constexpr long long kLargePixels = 4000000;
 
 // Reference skin colour whose hue skin-tone correction pulls towards.
 constexpr float kSkinR = 0.87f, kSkinG = 0.67f, kSkinB = 0.55f;
@@ -348,11 +351,15 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
   const float skinHue = std::atan2(0.5f * kSkinR - 0.418688f * kSkinG - 0.081312f * kSkinB,
                                    -0.168736f * kSkinR - 0.331264f * kSkinG + 0.5f * kSkinB);
   const int radius = plan.sharpen ? static_cast<int>(kernel.size() / 2) : 0;
-  // A few bands per worker; the result does not depend on where the bands are cut.
-  const int workers = singleThreaded ? 1 : threadBudgetSize() + 1;
-  const int bandRows =
-      std::clamp(image.height / (3 * workers), std::max(kMinBandRows, 2 * radius), std::max(kMaxBandRows, 2 * radius));
+  // The bands' number follows the picture, not the processors; the result does not depend on where
+  // they are cut.
+  const int bandRows = std::clamp(image.height / kBandsPerPicture, std::max(kMinBandRows, 2 * radius),
+                                  std::max(kMaxBandRows, 2 * radius));
   const int bands = (image.height + bandRows - 1) / bandRows;
+  // A large picture's bands go to at most kMaxLiveBands workers at once, each working through a run of
+  // them, so that the working rows in use do not grow with the processors.
+  const bool large = static_cast<long long>(image.width) * image.height > kLargePixels;
+  const int run = large ? (bands + kMaxLiveBands - 1) / kMaxLiveBands : 1;
   std::vector<std::vector<float>> above(static_cast<std::size_t>(bands)), below(static_cast<std::size_t>(bands));
   if (radius > 0) {
     parallelFor(bands, 1, singleThreaded, [&](int begin, int end) {
@@ -374,7 +381,7 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
   // Working rows are handed from band to band, so each thread allocates them about once.
   std::mutex spareLock;
   std::vector<std::unique_ptr<Scratch>> spare;
-  parallelFor(bands, 1, singleThreaded, [&](int begin, int end) {
+  parallelFor(bands, run, singleThreaded, [&](int begin, int end) {
     std::unique_ptr<Scratch> scratch;
     {
       const std::lock_guard<std::mutex> lock(spareLock);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <memory>
@@ -76,11 +77,16 @@ struct Workspace {
 };
 
 // Workspaces kept between calls, so that their pages are reused instead of zeroed again for every
-// photo. At most a few are kept; the rest go when their call ends.
+// photo. At most kLive are in use at once, whatever the number of processors and of callers (the
+// pipeline filters a photo's bands at once), so that the filter's memory does not grow with the
+// machine: a worker wanting one more waits for one to come back. A worker holds one at a time, so
+// the wait always ends.
 class WorkspacePool {
 public:
   std::unique_ptr<Workspace> take() {
-    const std::lock_guard<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_returned.wait(lock, [this] { return m_live < kLive; });
+    ++m_live;
     if (m_free.empty()) {
       return std::make_unique<Workspace>();
     }
@@ -89,15 +95,22 @@ public:
     return w;
   }
   void give(std::unique_ptr<Workspace> w) {
-    const std::lock_guard<std::mutex> lock(m_lock);
-    if (m_free.size() < kKept) {
-      m_free.push_back(std::move(w));
+    {
+      const std::lock_guard<std::mutex> lock(m_lock);
+      --m_live;
+      if (m_free.size() < kKept) {
+        m_free.push_back(std::move(w));
+      }
     }
+    m_returned.notify_one();
   }
 
 private:
+  static constexpr int kLive = 12;
   static constexpr std::size_t kKept = 4;
   std::mutex m_lock;
+  std::condition_variable m_returned;
+  int m_live = 0;
   std::vector<std::unique_ptr<Workspace>> m_free;
 };
 
