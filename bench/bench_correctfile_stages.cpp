@@ -150,8 +150,16 @@ void correctPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo
   double peak = 0.0;
   const std::vector<std::string> roundTrip = {
       "sh", "-c", "djpeg '" + original + "' | cjpeg -quality 90 > '" + codecOutput + "'"};
-  const std::vector<std::string> levels = {"rawtherapee-cli", "-q", "-Y", "-j90", "-o", rawTherapeeOutput,
-                                           "-p", (f.folder / "auto.pp3").string(), "-c", original};
+  const std::vector<std::string> levels = {"rawtherapee-cli",
+                                           "-q",
+                                           "-Y",
+                                           "-j90",
+                                           "-o",
+                                           rawTherapeeOutput,
+                                           "-p",
+                                           (f.folder / "auto.pp3").string(),
+                                           "-c",
+                                           original};
   for (auto _ : state) {
     for (int rep = 0; rep < repetitions(); ++rep) {
       fs::copy_file(original, work, fs::copy_options::overwrite_existing);
@@ -215,14 +223,15 @@ void correctPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo
     state.counters["rawtherapee_MiB"] = benchsupport::spreadOf(peersPeak).median;
     setSpread(state, "ratio_rawtherapee", peerRatio);
   }
-  std::fprintf(stderr,
-               "%-20s ours %.3f (%.3f) s, %.2f cpu-s, %.0f MiB; codecs %.3f s, %.2f cpu-s; ratio %.2f (%.2f), "
-               "cpu %.1f; RawTherapee %.2f s, ratio %.2f\n",
-               photo.name.c_str(), benchsupport::spreadOf(ours).median, benchsupport::spreadOf(ours).minimum,
-               benchsupport::spreadOf(oursCpu).median, peak, benchsupport::spreadOf(codecs).median,
-               benchsupport::spreadOf(codecsCpu).median, benchsupport::spreadOf(ratio).median,
-               benchsupport::spreadOf(ratio).minimum, benchsupport::spreadOf(cpuRatio).median,
-               benchsupport::spreadOf(peers).median, benchsupport::spreadOf(peerRatio).median);
+  std::fprintf(
+      stderr,
+      "%-20s ours %.3f (%.3f) s, %.2f cpu-s, %.0f MiB; codecs %.3f s, %.2f cpu-s; ratio %.2f (%.2f), "
+      "cpu %.1f; RawTherapee %.2f s, ratio %.2f\n",
+      photo.name.c_str(), benchsupport::spreadOf(ours).median, benchsupport::spreadOf(ours).minimum,
+      benchsupport::spreadOf(oursCpu).median, peak, benchsupport::spreadOf(codecs).median,
+      benchsupport::spreadOf(codecsCpu).median, benchsupport::spreadOf(ratio).median,
+      benchsupport::spreadOf(ratio).minimum, benchsupport::spreadOf(cpuRatio).median,
+      benchsupport::spreadOf(peers).median, benchsupport::spreadOf(peerRatio).median);
 }
 
 } // namespace

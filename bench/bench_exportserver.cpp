@@ -100,8 +100,16 @@ void exportPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo,
   const bool rawTherapee = benchsupport::haveProgram("rawtherapee-cli");
   const std::vector<std::string> roundTrip = {
       "sh", "-c", "djpeg '" + original + "' | cjpeg -quality 90 > '" + codecOutput + "'"};
-  const std::vector<std::string> levels = {"rawtherapee-cli", "-q", "-Y", "-j90", "-o", work + ".rt.jpg",
-                                           "-p", (s.root / "auto.pp3").string(), "-c", original};
+  const std::vector<std::string> levels = {"rawtherapee-cli",
+                                           "-q",
+                                           "-Y",
+                                           "-j90",
+                                           "-o",
+                                           work + ".rt.jpg",
+                                           "-p",
+                                           (s.root / "auto.pp3").string(),
+                                           "-c",
+                                           original};
   std::vector<double> ours, oursCpu, oursPeak, codecs, codecsCpu, peers, peersCpu, peersPeak, ratio, cpuRatio,
       peerRatio;
   for (auto _ : state) {
@@ -150,13 +158,13 @@ void exportPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo,
   }
   const auto median = [](const std::vector<double> &v) { return benchsupport::spreadOf(v).median; };
   const auto minimum = [](const std::vector<double> &v) { return benchsupport::spreadOf(v).minimum; };
-  std::fprintf(stderr,
-               "%-20s ours %.3f (%.3f) s, %.2f cpu-s, %.0f MiB | codecs %.3f (%.3f) s, %.2f cpu-s | ratio %.2f "
-               "(%.2f), cpu %.1f (%.1f) | RawTherapee %.2f (%.2f) s, %.0f MiB, ratio %.2f (%.2f)\n",
-               photo.name.c_str(), median(ours), minimum(ours), median(oursCpu), median(oursPeak), median(codecs),
-               minimum(codecs), median(codecsCpu), median(ratio), minimum(ratio), median(cpuRatio),
-               minimum(cpuRatio), median(peers), minimum(peers), median(peersPeak), median(peerRatio),
-               minimum(peerRatio));
+  std::fprintf(
+      stderr,
+      "%-20s ours %.3f (%.3f) s, %.2f cpu-s, %.0f MiB | codecs %.3f (%.3f) s, %.2f cpu-s | ratio %.2f "
+      "(%.2f), cpu %.1f (%.1f) | RawTherapee %.2f (%.2f) s, %.0f MiB, ratio %.2f (%.2f)\n",
+      photo.name.c_str(), median(ours), minimum(ours), median(oursCpu), median(oursPeak), median(codecs),
+      minimum(codecs), median(codecsCpu), median(ratio), minimum(ratio), median(cpuRatio), minimum(cpuRatio),
+      median(peers), minimum(peers), median(peersPeak), median(peerRatio), minimum(peerRatio));
 }
 
 } // namespace

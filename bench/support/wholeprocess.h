@@ -11,10 +11,10 @@
 namespace benchsupport {
 
 struct ProcessRun {
-  bool ok = false;       // started and exited with status 0
-  double wall = 0.0;     // seconds
-  double cpu = 0.0;      // processor seconds
-  double peakMiB = 0.0;  // resident high-water mark of the process (or its largest child)
+  bool ok = false;      // started and exited with status 0
+  double wall = 0.0;    // seconds
+  double cpu = 0.0;     // processor seconds
+  double peakMiB = 0.0; // resident high-water mark of the process (or its largest child)
 };
 
 // Runs the program found on PATH (a name with a slash is a path) and waits for it.

@@ -40,7 +40,8 @@ std::vector<std::uint8_t> filtered(const TestImage &picture, const vtlnoise::Noi
                                    vtlnoise::NoisePath path) {
   TestImage copy = picture;
   vtlengine::ImageView view;
-  EXPECT_TRUE(vtlengine::makeImageView(copy.bytes.data(), copy.width, copy.height, copy.stride, copy.format, &view));
+  EXPECT_TRUE(
+      vtlengine::makeImageView(copy.bytes.data(), copy.width, copy.height, copy.stride, copy.format, &view));
   vtlnoise::FilterSettings settings;
   settings.strength = 80;
   settings.path = path;
@@ -54,10 +55,12 @@ TEST(NoisePaths, EveryPathGivesTheScalarBytesAtEverySizeAndFormat) {
   };
   // Widths that end mid-vector, a row of one pixel, and a width across two column chunks; 8 and 16 bits,
   // with and without alpha.
-  const Case cases[] = {{1, 1, 0}, {7, 3, 1}, {37, 41, 2}, {1030, 36, 0}, {45, 70, 3}, {19, 33, 4}, {64, 9, 7}};
+  const Case cases[] = {{1, 1, 0},   {7, 3, 1},   {37, 41, 2}, {1030, 36, 0},
+                        {45, 70, 3}, {19, 33, 4}, {64, 9, 7}};
   const vtlnoise::NoiseProfile profile = levels(6.0f / 255.0f, 9.0f / 255.0f);
   for (const Case &c : cases) {
-    const TestImage picture = noisyScene(c.width, c.height, c.format, static_cast<unsigned>(c.width * 7 + c.format));
+    const TestImage picture =
+        noisyScene(c.width, c.height, c.format, static_cast<unsigned>(c.width * 7 + c.format));
     const std::vector<std::uint8_t> scalar = filtered(picture, profile, vtlnoise::NoisePath::Scalar);
     if (c.width * c.height > 16) {
       EXPECT_NE(scalar, picture.bytes) << c.width << " x " << c.height << " format " << c.format;
@@ -71,7 +74,8 @@ TEST(NoisePaths, EveryPathGivesTheScalarBytesAtEverySizeAndFormat) {
 
 TEST(NoisePaths, AProfileWithoutNoiseWorthASearchLeavesThePictureAsItIs) {
   const TestImage picture = noisyScene(50, 40, 0, 3);
-  EXPECT_EQ(filtered(picture, levels(0.1f / 255.0f, 0.1f / 255.0f), vtlnoise::bestNoisePath()), picture.bytes);
+  EXPECT_EQ(filtered(picture, levels(0.1f / 255.0f, 0.1f / 255.0f), vtlnoise::bestNoisePath()),
+            picture.bytes);
   // Luma noise alone is still filtered.
   EXPECT_NE(filtered(picture, levels(6.0f / 255.0f, 0.0f), vtlnoise::bestNoisePath()), picture.bytes);
 }
