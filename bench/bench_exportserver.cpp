@@ -53,8 +53,10 @@ struct Setup {
     root = benchsupport::makePrivateFolder("vtl-exportbench");
     if (root.empty() || access(kProgram.c_str(), X_OK) != 0)
       return;
-    for (const char *sub : {"data", "cache", "config", "tmp", "work"})
+    for (const char *sub : {"data", "cache", "config", "tmp", "runtime", "work"})
       fs::create_directories(root / sub);
+    fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
@@ -62,9 +64,9 @@ struct Setup {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::ofstream((root / "auto.pp3").string()) << benchsupport::kRawTherapeeAutoLevels;
     server = benchsupport::startProgram({kProgram, "-p", "Intelligent Auto", "-q", "0.9"}, true);
-    while (server > 0 && !socketPresent(root / "tmp") && waitpid(server, nullptr, WNOHANG) == 0)
+    while (server > 0 && !socketPresent(root / "runtime") && waitpid(server, nullptr, WNOHANG) == 0)
       usleep(20000);
-    ready = server > 0 && socketPresent(root / "tmp");
+    ready = server > 0 && socketPresent(root / "runtime");
   }
   ~Setup() {
     if (server > 0) {
