@@ -17,12 +17,13 @@ void HostStartNotices::say(const QString &line) {
 
 void HostStartNotices::emptyList(const QString &listPath) {
   say(QStringLiteral("the list file \"%1\" names no photo").arg(listPath));
-  m_boxes.append(tr("The list of photos handed over names no photo:\n%1").arg(QDir::toNativeSeparators(listPath)));
+  m_boxes.append({tr("The list of photos handed over names no photo."), QDir::toNativeSeparators(listPath)});
 }
 
 void HostStartNotices::unknownPreset(const QString &name, const QString &used) {
   say(QStringLiteral("no preset named \"%1\"; the photos open with \"%2\"").arg(name, used));
-  m_boxes.append(tr("There is no preset named \"%1\". The photos open with \"%2\".").arg(name, used));
+  m_boxes.append({tr("The preset asked for was not found."),
+                  tr("There is no preset named \"%1\". The photos open with \"%2\".").arg(name, used)});
 }
 
 void HostStartNotices::refusedPhotos(const QStringList &paths) {
@@ -40,11 +41,20 @@ void HostStartNotices::refusedPhotos(const QStringList &paths) {
           .arg(named.join(QStringLiteral(", "))));
 }
 
+QStringList HostStartNotices::boxTexts() const {
+  QStringList texts;
+  for (const Box &box : m_boxes)
+    texts.append(box.text + QLatin1Char('|') + box.informative);
+  return texts;
+}
+
 void HostStartNotices::showOver(QWidget *window) const {
-  for (const QString &text : m_boxes) {
+  for (const Box &text : m_boxes) {
     QMessageBox box(window);
     box.setObjectName(QStringLiteral("largeMessageBox"));
-    box.setText(text);
+    // The short line as the text, the long one where the box wraps it.
+    box.setText(text.text);
+    box.setInformativeText(text.informative);
     box.setStandardButtons(QMessageBox::Ok);
     // The style sheet's accent for the one answer.
     QAbstractButton *ok = box.button(QMessageBox::Ok);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +23,15 @@ public:
 
   // The boxes, one after another, with the window as their parent.
   void showOver(QWidget *window) const;
-  QStringList boxTexts() const { return m_boxes; }
+  // Each box's text and informative text, joined by "|".
+  QStringList boxTexts() const;
 
 private:
   void say(const QString &line);
 
-  QStringList m_boxes;
+  struct Box {
+    QString text;
+    QString informative;
+  };
+  QList<Box> m_boxes;
 };
