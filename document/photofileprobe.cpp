@@ -14,7 +14,8 @@ namespace {
 enum class Verdict { Fine, NotAPhoto, Corrupt, Grey, Palette, Cmyk, NeedsDecode };
 
 std::uint16_t be16(const QByteArray &b, int at) {
-  return static_cast<std::uint16_t>((static_cast<std::uint8_t>(b[at]) << 8) | static_cast<std::uint8_t>(b[at + 1]));
+  return static_cast<std::uint16_t>((static_cast<std::uint8_t>(b[at]) << 8) |
+                                    static_cast<std::uint8_t>(b[at + 1]));
 }
 
 std::uint16_t tiff16(const QByteArray &b, qint64 at, bool little) {
@@ -84,7 +85,8 @@ Verdict probePng(QFile &file, const QByteArray &head) {
     return Verdict::Grey;
   if (!file.seek(file.size() - 12))
     return Verdict::Corrupt;
-  return file.read(12) == QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12) ? Verdict::Fine : Verdict::NeedsDecode;
+  return file.read(12) == QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12) ? Verdict::Fine
+                                                                         : Verdict::NeedsDecode;
 }
 
 // The first directory's photometric interpretation; the rest is left to the reader.
@@ -141,7 +143,8 @@ Verdict probeContent(QFile &file) {
     return probeJpeg(file);
   if (head.startsWith("\x89PNG\r\n\x1A\n"))
     return probePng(file, head);
-  if (head.size() >= 8 && (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))))
+  if (head.size() >= 8 &&
+      (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))))
     return probeTiff(file, head);
   if (head.startsWith("BM"))
     return probeBmp(file, head);

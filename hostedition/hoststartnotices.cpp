@@ -33,8 +33,8 @@ void HostStartNotices::refusedPhotos(const QStringList &paths) {
     return;
   QStringList named;
   for (const PhotoFileProbe::Refused &file : refused)
-    named.append(QStringLiteral("%1 (%2)").arg(QString(file.path).replace(QLatin1Char('\n'), QStringLiteral("\\n")),
-                                               file.reason));
+    named.append(QStringLiteral("%1 (%2)").arg(
+        QString(file.path).replace(QLatin1Char('\n'), QStringLiteral("\\n")), file.reason));
   say(QStringLiteral("%1 of %2 photos cannot be opened: %3")
           .arg(refused.size())
           .arg(paths.size())

@@ -50,8 +50,8 @@ QByteArray jpegHeaderWithComponents(int components) {
 class PhotoFileProbeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Environment::setSupportedFormats({QStringLiteral("JPEG"), QStringLiteral("TIF"), QStringLiteral("BMP"),
-                                      QStringLiteral("PNG")});
+    Environment::setSupportedFormats(
+        {QStringLiteral("JPEG"), QStringLiteral("TIF"), QStringLiteral("BMP"), QStringLiteral("PNG")});
   }
   void TearDown() override { Environment::setSupportedFormats({}); }
   QString path(const char *name) const { return QString::fromStdString(m_dir.file(name)); }

@@ -243,7 +243,8 @@ TEST_F(FailedLoadTest, UnreadableFilesAreRefusedInOneBoxAndNeverListed) {
   QDir().mkpath(folder);
   const QString cut = folder + "/cut.jpg", text = folder + "/notes.jpg", dir = folder + "/dir.jpg",
                 fifo = folder + "/pipe.jpg", empty = folder + "/empty.jpg", passwd = folder + "/passwd.jpg",
-                grey = folder + "/grey.jpg", palette = folder + "/palette.png", missing = folder + "/gone.jpg";
+                grey = folder + "/grey.jpg", palette = folder + "/palette.png",
+                missing = folder + "/gone.jpg";
   ASSERT_TRUE(busyPicture().save(cut, "JPEG"));
   {
     QFile file(cut);
@@ -260,9 +261,9 @@ TEST_F(FailedLoadTest, UnreadableFilesAreRefusedInOneBoxAndNeverListed) {
   const struct {
     QString path;
     const char *reason;
-  } refused[] = {{cut, "corrupt"},        {text, "not a photo"},   {dir, "folder"},
-                 {fifo, "regular file"},  {empty, "empty"},        {passwd, "not a photo"},
-                 {grey, "grey-scale"},    {palette, "palette"},    {missing, "does not exist"}};
+  } refused[] = {{cut, "corrupt"},       {text, "not a photo"}, {dir, "folder"},
+                 {fifo, "regular file"}, {empty, "empty"},      {passwd, "not a photo"},
+                 {grey, "grey-scale"},   {palette, "palette"},  {missing, "does not exist"}};
   QStringList hostile;
   for (const auto &file : refused)
     hostile << file.path;
@@ -284,7 +285,8 @@ TEST_F(FailedLoadTest, UnreadableFilesAreRefusedInOneBoxAndNeverListed) {
     const QStringList lines = boxes.first().section(QLatin1Char('|'), 1).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), int(std::size(refused))) << boxes.first().toStdString();
     for (std::size_t i = 0; i < std::size(refused); ++i) {
-      EXPECT_TRUE(lines[int(i)].startsWith(refused[i].path + QStringLiteral(": "))) << lines[int(i)].toStdString();
+      EXPECT_TRUE(lines[int(i)].startsWith(refused[i].path + QStringLiteral(": ")))
+          << lines[int(i)].toStdString();
       EXPECT_TRUE(lines[int(i)].contains(QLatin1String(refused[i].reason))) << lines[int(i)].toStdString();
     }
     EXPECT_EQ(window->openFileManager()->openFilePaths(), QStringList{good});
