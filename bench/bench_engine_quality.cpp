@@ -3,7 +3,8 @@
 // with the built-in "Intelligent Auto" preset (noise step, engine, finishing), of ImageMagick's
 // -auto-level -auto-gamma and, when installed, of RawTherapee's automatic exposure.
 //
-//   bench_engine_quality                 the tuning sets, each on its own: plasma (plasma-workspace-wallpapers'
+//   bench_engine_quality                 the tuning sets, each on its own: plasma
+//   (plasma-workspace-wallpapers'
 //                                        photographs), mate (mate-backgrounds' nature photos), skimage
 //   --set NAME                           this set instead (plasma, mate, skimage, lomiri, film); repeatable
 //   --held-out                           the sets never tuned on: lomiri (lomiri-wallpapers' photographs)
@@ -542,10 +543,10 @@ int printDecisions(const std::vector<Photo> &photos) {
   vtlengine::CorrectionEngine engine;
   // room: headroom (EV) of the brightest colours; top: of the very brightest specks (channel, luma);
   // p1: the luma's 1st percentile; cast: the estimate in log red/green, log blue/green; share: what
-  // the conservative tint mode would remove of it.
-  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %13s  %13s\n", "photo",
+  // the conservative tint mode would remove of it; noise: the spread of the luma's noise.
+  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %6s  %13s  %13s\n", "photo",
               "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu", "castv",
-              "conf", "share", "grey world", "white patch");
+              "conf", "share", "noise", "grey world", "white patch");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -572,6 +573,7 @@ int printDecisions(const std::vector<Photo> &photos) {
                     tone.exposureEv, std::log(e.illuminant[0] / e.illuminant[1]),
                     std::log(e.illuminant[2] / e.illuminant[1]), e.confidence,
                     vtlengine::castRemovalShare(e, 2));
+        std::printf("  %6.4f", stats.lumaNoise);
         std::printf("  %6.3f %6.3f  %6.3f %6.3f%s\n", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
                     std::log(stats.greyWorld[2] / stats.greyWorld[1]),
                     std::log(stats.whitePatch[0] / stats.whitePatch[1]),
