@@ -256,10 +256,12 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     // that needs little is not darkened by its black point alone.
     // Whites further below white than a veil or any good photo leaves them mean underexposure, and
     // then a floor above black is the scene's own pale shadows, not a veil.
-    // An underexposed photo's dim whites are no veil's either: where the exposure is sure to brighten,
-    // the black point would only deepen the shadows that the brightening lifts.
+    // An underexposed photo's dim whites are no veil's either: where the exposure is sure to brighten
+    // and the darkest tones sit near black, as a veil never leaves them, the black point would only
+    // deepen the shadows that the brightening lifts.
+    const float nearBlack = smoothstep(0.2f, 0.12f, std::min(stats.luma.percentile(0.01f), stats.minChannel.percentile(0.01f)));
     const float wanted = blackPointFor(stats, settings) * smoothstep(1.8f, 1.45f, headroomAfterBlack(stats, 0.0f)) *
-                         smoothstep(0.5f, 0.25f, naturalExposure(stats, settings, 0.0f));
+                         (1.0f - nearBlack * smoothstep(0.25f, 0.5f, naturalExposure(stats, settings, 0.0f)));
     plan.strengthUsed = settings.automaticStrength ? automaticStrength(stats, settings, wanted) : settings.strength;
     const float share = plan.strengthUsed > 0 ? std::min(1.0f, strengthFraction(plan.strengthUsed)) : 0.0f;
     plan.blackPoint = wanted * std::max(share, 0.6f * smoothstep(0.06f, 0.14f, wanted));
