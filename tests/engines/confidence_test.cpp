@@ -3,6 +3,7 @@
 // goes wholly or not at all, a narrow dark scene gets no depth that only a veil asks for, and a noisy
 // photo comes back no noisier than it was.
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -75,6 +76,30 @@ vtlengine::CoreSettings settingsOf(VTLCOREPARAM block) {
 
 } // namespace
 
+TEST(Confidence, AGoodPhotoCleanOrGrainyComesBackNearlyAsItWas) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage clean = meadow();
+  // Film grain: mostly shared by the channels, strongest in the mid-tones.
+  std::mt19937 random(11);
+  std::normal_distribution<float> gauss(0.0f, 1.0f);
+  const TestImage grainy = makeImage(clean.width, clean.height, 0, [&](int x, int y) {
+    const Rgb c = clean.pixel(x, y);
+    const float l = 0.3f * c.r + 0.6f * c.g + 0.1f * c.b;
+    const float sigma = 0.02f * (0.35f + 2.6f * l * (1.0f - l));
+    const float shared = gauss(random);
+    auto grain = [&](float v) {
+      return std::clamp(v + sigma * (0.9f * shared + 0.45f * gauss(random)), 0.0f, 1.0f);
+    };
+    return Rgb{grain(c.r), grain(c.g), grain(c.b)};
+  });
+  for (const TestImage *good : {&clean, &grainy}) {
+    const Corrected out = correct(engine, *good, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_LT(meanDeltaE(out.image, *good), 1.0)
+        << (good == &clean ? "clean" : "grainy") << ", strength " << out.block.iStrength;
+  }
+}
+
 TEST(Confidence, UnderexposureComesBackByTheSameShareAtThreeQuartersAndAtOneAndAHalfStops) {
   vtlengine::CorrectionEngine engine;
   const TestImage good = meadow();
@@ -122,7 +147,7 @@ TEST(Confidence, ANarrowDarkSceneGetsNoDepthButItsVeiledCopyDoes) {
   // A forest at dusk: deep shade with true blacks up to a dim clearing, every tone in a narrow range.
   const TestImage forest = makeImage(240, 160, 0, [](int x, int y) {
     const float t = 0.5f + 0.5f * std::sin(x * 0.31f) * std::cos(y * 0.19f);
-    return Rgb{0.02f + 0.3f * t, 0.03f + 0.34f * t, 0.02f + 0.25f * t};
+    return Rgb{0.02f + 0.16f * t, 0.03f + 0.2f * t, 0.02f + 0.14f * t};
   });
   const TestImage veiled = makeImage(240, 160, 0, [&](int x, int y) {
     const Rgb c = forest.pixel(x, y);
