@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -92,10 +94,10 @@ QRect ThumbnailWidget::pictureRect() const {
   return QRect(0, 0, width(), std::max(0, height() - nameHeight));
 }
 
-void ThumbnailWidget::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->pos()))
-    emit selected();
-  QWidget::mouseReleaseEvent(event);
+// Any button chooses the tile, so that a right click acts on the tile under it.
+void ThumbnailWidget::mousePressEvent(QMouseEvent *event) {
+  event->accept();
+  emit selected();
 }
 
 void ThumbnailWidget::resizeEvent(QResizeEvent *event) {
@@ -125,7 +127,11 @@ void ThumbnailWidget::paintEvent(QPaintEvent *) {
     painter.drawRect(picture.adjusted(1, 1, -1, -1));
   }
   const QRect label(0, picture.bottom() + 1, width(), nameHeight);
-  painter.setPen(m_selected ? QColor(230, 230, 230) : QColor(175, 175, 175));
+  // The chosen tile's name is bold; its ellipsis is measured in the bold font.
+  QFont nameFont = font();
+  nameFont.setBold(m_selected);
+  painter.setFont(nameFont);
+  painter.setPen(m_selected ? QColor(255, 255, 255) : QColor(175, 175, 175));
   painter.drawText(label.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(m_name, Qt::ElideRight, label.width() - 8));
+                   QFontMetrics(nameFont).elidedText(m_name, Qt::ElideRight, label.width() - 8));
 }
