@@ -38,6 +38,9 @@ TEST_P(BeautifyLookTest, EveryCaptionOfTheFacePanelsShowsWhole) {
   auto *faces = new SFBFacesModel(photo, photo.data());
   faces->setImageModel(photo->imageModel());
   selection->setModel(faces);
+  // A face moved by hand brings the "Reset Faces" button beside "Manually Add Face".
+  ASSERT_FALSE(faces->faces().isEmpty());
+  emit faces->requestFaceChange(faces->faces().first());
   auto *eyes = new EyesWidget(&bar);
   eyes->setObjectName(QStringLiteral("eyesWidget"));
   auto *face = new FaceWidget(&bar);
