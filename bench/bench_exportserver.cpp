@@ -57,8 +57,10 @@ struct Setup {
     root = benchsupport::makePrivateFolder("vtl-exportbench");
     if (root.empty())
       return;
-    for (const char *sub : {"data", "cache", "config", "tmp", "work"})
+    for (const char *sub : {"data", "cache", "config", "tmp", "runtime", "work"})
       fs::create_directories(root / sub);
+    fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
@@ -126,7 +128,7 @@ void BM_ExportServer(benchmark::State &state) {
     return;
   }
   const pid_t server = benchsupport::startProgram({kProgram, "-p", "Intelligent Auto", "-q", "0.9"}, true);
-  while (server > 0 && !socketPresent(s.root / "tmp") && waitpid(server, nullptr, WNOHANG) == 0)
+  while (server > 0 && !socketPresent(s.root / "runtime") && waitpid(server, nullptr, WNOHANG) == 0)
     usleep(20000);
   const double seconds =
       timedPasses(state, s, [](const std::string &copy) { return std::vector<std::string>{kProgram, copy}; });

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QThreadPool>
 #include <QTranslator>
 
@@ -27,6 +27,8 @@
 #include "hostedition/windowmessages.h"
 #include "hostedition/windowoptions.h"
 #include "presets/preset.h"
+#include "singleinstance/runtimefolder.h"
+#include "singleinstance/startuplock.h"
 #include "singleinstance/vtlapplication.h"
 #include "usage/mvapp.h"
 #include "usage/usageexporter.h"
@@ -34,12 +36,14 @@
 namespace {
 
 const char *const kVersion = "3.7.0.1555";
+// A start holds the lock until its server listens or its window shows.
+constexpr int kStartupLockWaitMs = 30000;
 
 void sayOnStderr(const QString &text) {
   std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-int runExportServer(VTLApplication &app, QLockFile &lock, const QString &presetName,
+int runExportServer(VTLApplication &app, StartupLock &lock, const QString &presetName,
                     const QString &qualityText, int argc) {
   if (app.isSecondary()) {
     // A second server would never be reached by any message.
@@ -76,7 +80,7 @@ int runExportServer(VTLApplication &app, QLockFile &lock, const QString &presetN
   return app.exec();
 }
 
-int forward(VTLApplication &app, QLockFile &lock, const QByteArray &message, bool logReply) {
+int forward(VTLApplication &app, StartupLock &lock, const QByteArray &message, bool logReply) {
   ReplyWaiter waiter(logReply, HostMessages::replyWaitMs);
   QObject::connect(&app, &SingleApplication::receivedMessage, &waiter, &ReplyWaiter::onMessage,
                    Qt::DirectConnection);
@@ -87,7 +91,8 @@ int forward(VTLApplication &app, QLockFile &lock, const QByteArray &message, boo
   if (waiter.isDone())
     return waiter.code();
   if (!sent) {
-    sayOnStderr(QStringLiteral("VanteloTessaraLR: the running instance could not be reached"));
+    sayOnStderr(QStringLiteral("VanteloTessaraLR: the running instance could not be reached (%1)")
+                    .arg(app.errorString()));
     return HostMessages::noReplyExitCode;
   }
   qDebug() << "sent, waiting for the reply";
@@ -115,7 +120,7 @@ bool hasDisplay() {
          !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-int runWindow(VTLApplication &app, QLockFile &lock, StartupOptions *options, bool editIn) {
+int runWindow(VTLApplication &app, StartupLock &lock, StartupOptions *options, bool editIn) {
   LRMainWindow window(options);
   WindowMessages messages(&window);
   QObject::connect(&app, &SingleApplication::receivedMessage, &messages, &WindowMessages::onMessage,
@@ -156,9 +161,20 @@ int hostEditionMain(int argc, char **argv) {
                                       QString::fromLatin1(kVersion));
   Environment::initLogging();
 
-  QLockFile lock(QDir::tempPath() + QStringLiteral("/VanteloLightRoomPlugin.lock"));
-  if (!lock.lock())
+  // Concurrent starts meet here, in the user's own runtime folder; a start that cannot have the lock in
+  // time says why and ends rather than hang.
+  QString why;
+  const QString runtimeFolder = RuntimeFolder::location(::geteuid(), &why);
+  if (runtimeFolder.isEmpty()) {
+    sayOnStderr(QStringLiteral("VanteloTessaraLR: %1").arg(why));
     return -1;
+  }
+  StartupLock lock(runtimeFolder, QStringLiteral("VanteloTessaraStartup.lock"), ::geteuid());
+  if (!lock.lock(kStartupLockWaitMs)) {
+    qWarning() << lock.error();
+    sayOnStderr(QStringLiteral("VanteloTessaraLR: %1").arg(lock.error()));
+    return -1;
+  }
 
   registerResources();
   // The windowless modes need no screen; the window modes refuse below.

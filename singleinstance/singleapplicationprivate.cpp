@@ -1,6 +1,11 @@
 #include "singleinstance/singleapplicationprivate.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -16,6 +21,9 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include "singleinstance/fileownership.h"
+#include "singleinstance/peercredentials.h"
+
 namespace {
 
 QByteArray checksumBytes(const QByteArray &bytes) {
@@ -27,8 +35,10 @@ QByteArray checksumBytes(const QByteArray &bytes) {
 
 } // namespace
 
-SingleApplicationPrivate::SingleApplicationPrivate(const QString &serverName, int timeoutMs, QObject *parent)
-    : QObject(parent), m_serverName(serverName), m_timeoutMs(timeoutMs) {}
+SingleApplicationPrivate::SingleApplicationPrivate(const QString &serverName, const QString &folder,
+                                                   int timeoutMs, uint ownerUid, QObject *parent)
+    : QObject(parent), m_serverName(serverName), m_folder(folder), m_timeoutMs(timeoutMs),
+      m_ownerUid(ownerUid) {}
 
 SingleApplicationPrivate::~SingleApplicationPrivate() {
   if (m_client != nullptr) {
@@ -72,51 +82,104 @@ QByteArray SingleApplicationPrivate::introduction(const QString &serverName, cha
 }
 
 QString SingleApplicationPrivate::lockPath() const {
-  return QDir::tempPath() + QLatin1Char('/') + m_serverName + QStringLiteral(".lock");
+  return m_folder + QLatin1Char('/') + m_serverName + QStringLiteral(".lock");
 }
 
-bool SingleApplicationPrivate::primaryAnswers(int timeoutMs) const {
+QString SingleApplicationPrivate::socketPath() const {
+  return m_folder + QLatin1Char('/') + m_serverName;
+}
+
+bool SingleApplicationPrivate::isOwnersPeer(QLocalSocket &socket, QString *why) const {
+  uint uid = 0;
+  if (!PeerCredentials::userOf(socket.socketDescriptor(), &uid)) {
+    *why = QStringLiteral("the peer on %1 cannot be identified").arg(socketPath());
+    return false;
+  }
+  if (uid != m_ownerUid) {
+    *why = QStringLiteral("the peer on %1 is user %2, not this user (%3)")
+               .arg(socketPath())
+               .arg(uid)
+               .arg(m_ownerUid);
+    return false;
+  }
+  return true;
+}
+
+SingleApplicationPrivate::Answer SingleApplicationPrivate::primaryAnswers(int timeoutMs) {
   // The holder may be between taking the lock and listening: retry until the time-out.
   QDeadlineTimer deadline(timeoutMs);
   do {
+    QString why;
+    if (!FileOwnership::isAbsentOrOwn(socketPath(), FileOwnership::Kind::Socket, m_ownerUid, &why)) {
+      m_error = QStringLiteral("the instance socket is refused: %1").arg(why);
+      return Answer::Stranger;
+    }
     QLocalSocket probe;
-    probe.connectToServer(m_serverName);
+    probe.connectToServer(socketPath());
     if (probe.waitForConnected(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
+      const bool owners = isOwnersPeer(probe, &why);
       probe.abort();
-      return true;
+      if (!owners) {
+        m_error = QStringLiteral("the running instance is refused: %1").arg(why);
+        return Answer::Stranger;
+      }
+      return Answer::Owner;
     }
     QThread::msleep(10);
   } while (!deadline.hasExpired());
-  return false;
+  return Answer::Nobody;
 }
 
 bool SingleApplicationPrivate::start() {
   if (m_started)
     return true;
+  m_error.clear();
   m_lock = std::make_unique<QLockFile>(lockPath());
   // Only a dead (or recycled) owner process makes the lock stale, never its age.
   m_lock->setStaleLockTime(0);
+  const auto lockIsOwn = [this]() {
+    QString why;
+    if (FileOwnership::isAbsentOrOwn(lockPath(), FileOwnership::Kind::RegularFile, m_ownerUid, &why))
+      return true;
+    m_error = QStringLiteral("the instance lock is refused: %1").arg(why);
+    return false;
+  };
+  const auto becomeSecondary = [this]() {
+    if (!takeSecondaryNumber())
+      return false;
+    m_started = true;
+    return true;
+  };
   for (int attempt = 0; attempt < 3; ++attempt) {
+    // Read, taken over or removed only when it is the owner's own file.
+    if (!lockIsOwn())
+      return false;
     if (m_lock->tryLock(0)) {
       becomePrimary();
       m_started = true;
       return true;
     }
     if (m_lock->error() != QLockFile::LockFailedError) {
-      qWarning() << "single instance: cannot create" << lockPath();
+      m_error = QStringLiteral("the instance lock %1 cannot be made").arg(lockPath());
       return false;
     }
-    if (primaryAnswers(m_timeoutMs)) {
-      m_instanceId = nextSecondaryNumber();
-      m_started = true;
-      return true;
-    }
+    const Answer answer = primaryAnswers(m_timeoutMs);
+    if (answer == Answer::Stranger)
+      return false;
+    if (answer == Answer::Owner)
+      return becomeSecondary();
     // The holder runs but does not answer: take its place, one taker at a time.
-    QLockFile takeover(lockPath() + QStringLiteral(".takeover"));
+    const QString takeoverPath = lockPath() + QStringLiteral(".takeover");
+    QString why;
+    if (!FileOwnership::isAbsentOrOwn(takeoverPath, FileOwnership::Kind::RegularFile, m_ownerUid, &why)) {
+      m_error = QStringLiteral("the instance lock is refused: %1").arg(why);
+      return false;
+    }
+    QLockFile takeover(takeoverPath);
     takeover.setStaleLockTime(0);
-    if (takeover.tryLock(m_timeoutMs)) {
+    if (takeover.tryLock(m_timeoutMs) && lockIsOwn()) {
       bool locked = m_lock->tryLock(0);
-      if (!locked && !primaryAnswers(10)) {
+      if (!locked && primaryAnswers(10) == Answer::Nobody) {
         qWarning() << "single instance: taking over from a primary that does not answer";
         m_lock->removeStaleLockFile();
         locked = m_lock->tryLock(0);
@@ -127,41 +190,72 @@ bool SingleApplicationPrivate::start() {
         return true;
       }
     }
+    if (!m_error.isEmpty())
+      return false;
   }
   // Still someone else's and answering now: a secondary after all.
-  if (primaryAnswers(m_timeoutMs)) {
-    m_instanceId = nextSecondaryNumber();
-    m_started = true;
-    return true;
-  }
+  const Answer answer = primaryAnswers(m_timeoutMs);
+  if (answer == Answer::Owner)
+    return becomeSecondary();
+  if (m_error.isEmpty())
+    m_error = QStringLiteral("the instance lock %1 is held by a start that does not answer").arg(lockPath());
   return false;
 }
 
 void SingleApplicationPrivate::becomePrimary() {
-  QLocalServer::removeServer(m_serverName);
+  // The lock is ours, so is whatever a dead primary left under the socket's name in our folder.
+  QLocalServer::removeServer(socketPath());
   m_server = new QLocalServer(this);
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!m_server->listen(m_serverName))
-    qWarning() << "single instance: cannot listen on" << m_serverName << m_server->errorString();
+  if (!m_server->listen(socketPath()))
+    qWarning() << "single instance: cannot listen on" << socketPath() << m_server->errorString();
   connect(m_server, &QLocalServer::newConnection, this, &SingleApplicationPrivate::slotConnectionEstablished);
   m_instanceId = 0;
 }
 
-quint32 SingleApplicationPrivate::nextSecondaryNumber() {
-  const QString counterPath = QDir::tempPath() + QLatin1Char('/') + m_serverName + QStringLiteral(".count");
+bool SingleApplicationPrivate::takeSecondaryNumber() {
+  const QString counterPath = m_folder + QLatin1Char('/') + m_serverName + QStringLiteral(".count");
+  QString why;
+  if (!FileOwnership::isAbsentOrOwn(counterPath + QStringLiteral(".lock"), FileOwnership::Kind::RegularFile,
+                                    m_ownerUid, &why)) {
+    m_error = QStringLiteral("the instance counter is refused: %1").arg(why);
+    return false;
+  }
   QLockFile guard(counterPath + QStringLiteral(".lock"));
   guard.setStaleLockTime(0);
-  if (!guard.tryLock(m_timeoutMs))
-    return 1;
-  QFile counter(counterPath);
-  quint32 value = 0;
-  if (counter.open(QIODevice::ReadOnly))
-    value = counter.readAll().trimmed().toUInt();
-  counter.close();
+  if (!guard.tryLock(m_timeoutMs)) {
+    // The number only tells secondaries apart in the log; a busy counter does not stop the start.
+    m_instanceId = 1;
+    return true;
+  }
+  // Never through a link, never a file of someone else: opened without following, then looked at.
+  const int fd = ::open(QFile::encodeName(counterPath).constData(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    m_error = QStringLiteral("the instance counter %1 cannot be opened: %2")
+                  .arg(counterPath, errno == ELOOP ? QStringLiteral("it is a symbolic link")
+                                                   : QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != m_ownerUid || info.st_nlink != 1) {
+    ::close(fd);
+    m_error = QStringLiteral("the instance counter %1 is not a file of this user's own").arg(counterPath);
+    return false;
+  }
+  char text[16] = {};
+  const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+  quint32 value = got > 0 ? QByteArray(text, static_cast<int>(got)).trimmed().toUInt() : 0;
   ++value;
-  if (counter.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    counter.write(QByteArray::number(value));
-  return value;
+  const QByteArray written = QByteArray::number(value);
+  const bool stored =
+      ::pwrite(fd, written.constData(), static_cast<size_t>(written.size()), 0) == written.size() &&
+      ::ftruncate(fd, written.size()) == 0;
+  ::close(fd);
+  if (!stored)
+    qWarning() << "single instance: the counter" << counterPath << "was not updated";
+  m_instanceId = value;
+  return true;
 }
 
 bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeoutMs) {
@@ -182,9 +276,22 @@ bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeou
   }
   if (m_client->state() != QLocalSocket::ConnectedState) {
     m_introduced = false;
-    m_client->connectToServer(m_serverName, QIODevice::ReadWrite);
-    if (!m_client->waitForConnected(timeoutMs))
+    QString why;
+    if (!FileOwnership::isAbsentOrOwn(socketPath(), FileOwnership::Kind::Socket, m_ownerUid, &why)) {
+      m_error = QStringLiteral("the instance socket is refused: %1").arg(why);
       return false;
+    }
+    m_client->connectToServer(socketPath(), QIODevice::ReadWrite);
+    if (!m_client->waitForConnected(timeoutMs)) {
+      m_error = QStringLiteral("no instance answers on %1").arg(socketPath());
+      return false;
+    }
+    // The message names the user's photos: it goes only to a primary of the same user.
+    if (!isOwnersPeer(*m_client, &why)) {
+      m_client->abort();
+      m_error = QStringLiteral("the running instance is refused: %1").arg(why);
+      return false;
+    }
   }
   if (!m_introduced) {
     m_client->write(introduction(m_serverName, 'R', m_instanceId));
@@ -210,6 +317,13 @@ bool SingleApplicationPrivate::writeReply(QLocalSocket *socket, const QByteArray
 void SingleApplicationPrivate::slotConnectionEstablished() {
   while (m_server->hasPendingConnections()) {
     QLocalSocket *socket = m_server->nextPendingConnection();
+    QString why;
+    if (!isOwnersPeer(*socket, &why)) {
+      qWarning() << "single instance: connection refused:" << why;
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     m_peers.insert(socket, Peer());
     connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { slotDataAvailable(socket); });
     connect(socket, &QLocalSocket::disconnected, this,

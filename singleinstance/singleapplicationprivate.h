@@ -14,20 +14,26 @@ class QLocalServer;
 #include <QLocalSocket>
 class QLockFile;
 
-// The single-instance channel of one process. A lock file in the temporary folder, named after the
+// The single-instance channel of one process. A lock file in the user's runtime folder, named after the
 // server name, marks the primary; unlike a shared memory block it dies with its process, and a holder
 // that still runs but does not answer on the server within the time-out is taken over. The primary
-// listens on a local server of the same name; secondaries introduce themselves and then send framed
-// messages (MessageFramer), and the primary's replies come back framed on the same connection.
+// listens on a local socket of the same name in that folder; secondaries introduce themselves and then
+// send framed messages (MessageFramer), and the primary's replies come back framed on the same connection.
+// Every lock, counter and socket is trusted only when it is the owner's (`ownerUid`), and so is every
+// peer: the primary drops connections of other users, a secondary refuses a primary of another user.
 class SingleApplicationPrivate : public QObject {
   Q_OBJECT
 
 public:
-  SingleApplicationPrivate(const QString &serverName, int timeoutMs, QObject *parent = nullptr);
+  // `folder` is the owner's private runtime folder (RuntimeFolder).
+  SingleApplicationPrivate(const QString &serverName, const QString &folder, int timeoutMs, uint ownerUid,
+                           QObject *parent = nullptr);
   ~SingleApplicationPrivate() override;
 
-  // Decides the role: false only when the lock file cannot be created or read.
+  // Decides the role: false, with error() saying why in one line, when the lock file cannot be created
+  // or read, or when the lock, the counter, the socket or the primary answering on it is not the owner's.
   bool start();
+  QString error() const { return m_error; }
 
   bool isPrimary() const { return m_server != nullptr; }
   bool isSecondary() const { return m_started && m_server == nullptr; }
@@ -71,16 +77,25 @@ private:
     MessageFramer framer;
   };
 
+  enum class Answer { Nobody, Owner, Stranger };
+
   QString lockPath() const;
-  bool primaryAnswers(int timeoutMs) const;
+  QString socketPath() const;
+  // Whether the owner's primary answers on the socket within the time-out; a socket or a peer of
+  // another user is a stranger, with m_error saying so.
+  Answer primaryAnswers(int timeoutMs);
+  bool isOwnersPeer(QLocalSocket &socket, QString *why) const;
   void becomePrimary();
-  quint32 nextSecondaryNumber();
+  bool takeSecondaryNumber();
   void dropPeer(QLocalSocket *socket);
   void release(QLocalSocket *socket);
   void handlePeerBytes(QLocalSocket *socket, const QByteArray &bytes);
 
   QString m_serverName;
+  QString m_folder;
   int m_timeoutMs = 1000;
+  uint m_ownerUid = 0;
+  QString m_error;
   bool m_started = false;
   quint32 m_instanceId = 0;
   std::unique_ptr<QLockFile> m_lock;

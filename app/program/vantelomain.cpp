@@ -3,15 +3,14 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QLockFile>
 #include <QPointer>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
@@ -21,6 +20,8 @@
 #include "app/program/forwardedfiles.h"
 #include "app/program/rawengine.h"
 #include "environment/environment.h"
+#include "singleinstance/runtimefolder.h"
+#include "singleinstance/startuplock.h"
 #include "singleinstance/vtlapplication.h"
 
 namespace {
@@ -86,16 +87,19 @@ int vanteloMain(int argc, char **argv) {
                                       QString::fromLatin1(kVersion));
   Environment::initLogging();
 
-  // Concurrent starts meet here; a start that waited too long goes on rather than hang for ever.
-  QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (runtimeFolder.isEmpty())
-    runtimeFolder = QDir::tempPath();
-  QLockFile lock(runtimeFolder + QStringLiteral("/vantelo-startup.lock"));
-  if (!lock.tryLock(kStartupLockWaitMs)) {
-    if (lock.error() != QLockFile::LockFailedError)
-      return -1;
-    qWarning() << "The start-up lock is still held after" << kStartupLockWaitMs
-               << "ms; starting all the same";
+  // Concurrent starts meet here, in the user's own runtime folder; a start that cannot have the lock in
+  // time says why and ends rather than hang.
+  QString why;
+  const QString runtimeFolder = RuntimeFolder::location(::geteuid(), &why);
+  if (runtimeFolder.isEmpty()) {
+    sayOnStderr(QStringLiteral("Vantelo: %1").arg(why));
+    return -1;
+  }
+  StartupLock lock(runtimeFolder, QStringLiteral("VanteloSolvenneStartup.lock"), ::geteuid());
+  if (!lock.lock(kStartupLockWaitMs)) {
+    qWarning() << lock.error();
+    sayOnStderr(QStringLiteral("Vantelo: %1").arg(lock.error()));
+    return -1;
   }
 
   Environment::enableHighDpi();
@@ -129,8 +133,9 @@ int vanteloMain(int argc, char **argv) {
     const bool sent = app.sendMessage(ForwardedFiles::encode(options->files), kForwardTimeoutMs);
     lock.unlock();
     if (!sent) {
-      sayOnStderr(
-          QStringLiteral("Vantelo: the running Vantelo could not be reached; the files were not opened"));
+      sayOnStderr(QStringLiteral("Vantelo: the running Vantelo could not be reached (%1); the files were not "
+                                 "opened")
+                      .arg(app.errorString()));
       return kForwardFailedExitCode;
     }
     return 0;

@@ -7,13 +7,18 @@
 #include "platform/base/imagebuffer.h"
 #include "platform/colour/colourprofile.h"
 
-// Largest side and largest pixel count that the decoders accept on any machine. A 16-bit working image of
-// the largest count, sized for either orientation, stays below 2 GiB.
+// Largest side and largest pixel count that the decoders accept on any machine: room for the largest
+// camera photos (some 150 megapixels), while a file that only declares more (a 16000 x 16000 PNG of a few
+// hundred kilobytes) is refused before anything is allocated, however much memory the machine has. A
+// 16-bit working image of that count, sized for either orientation, stays far below 2 GiB.
 constexpr int kMaxImageSide = 65535;
-constexpr std::size_t kMaxImagePixels = std::size_t(1) << 28;
-// Bytes of memory each pixel of an accepted image may count on: the read, the correction's copies and
-// the writer together take about half of that per pixel.
-constexpr std::uint64_t kMemoryBytesPerPixel = 64;
+constexpr std::size_t kMaxImagePixels = 200000000;
+// Bytes of memory that a photo open at full size takes per pixel: correcting a 24-megapixel photo peaks
+// at some 16 bytes per pixel (the read, the pipeline's working copies, the encoder; 19 at 16 bits), and
+// the window keeps the full-size original and corrected pictures beside it.
+constexpr std::uint64_t kWorkingBytesPerPixel = 32;
+// One photo may take at most half of the memory; the rest is for the system, other photos and programs.
+constexpr std::uint64_t kMemoryBytesPerPixel = 2 * kWorkingBytesPerPixel;
 
 // The pixel limit for a machine or process with `memoryBytes` of memory (0: unknown, the fixed limit).
 std::size_t pixelLimitForMemory(std::uint64_t memoryBytes);

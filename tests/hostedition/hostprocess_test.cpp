@@ -4,15 +4,19 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include <exiv2/exiv2.hpp>
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTest>
 
 #include "tests/hostedition/hostphotos.h"
@@ -27,13 +31,16 @@ class HostProcessTest : public ::testing::Test {
 protected:
   void SetUp() override {
     m_root = QString::fromStdString(m_dir.path().string());
-    for (const char *sub : {"data", "cache", "config", "tmp", "photos"})
+    for (const char *sub : {"data", "cache", "config", "tmp", "runtime", "photos"})
       QDir().mkpath(m_root + "/" + sub);
+    QFile::setPermissions(m_root + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_env = QProcessEnvironment::systemEnvironment();
     m_env.insert("XDG_DATA_HOME", m_root + "/data");
     m_env.insert("XDG_CACHE_HOME", m_root + "/cache");
     m_env.insert("XDG_CONFIG_HOME", m_root + "/config");
     m_env.insert("TMPDIR", m_root + "/tmp");
+    m_env.insert("XDG_RUNTIME_DIR", m_root + "/runtime");
     m_env.insert("QT_QPA_PLATFORM", "offscreen");
   }
 
@@ -67,9 +74,9 @@ protected:
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1000;
   }
 
-  // The primary's local server shows up as a socket in the temporary folder.
+  // The primary's local server shows up as a socket in the runtime folder.
   bool serverListening() const {
-    const QFileInfoList entries = QDir(m_root + "/tmp").entryInfoList(QDir::System | QDir::Files);
+    const QFileInfoList entries = QDir(m_root + "/runtime").entryInfoList(QDir::System | QDir::Files);
     for (const QFileInfo &entry : entries) {
       if (entry.fileName().size() == 44 && !entry.isFile())
         return true;
@@ -80,7 +87,7 @@ protected:
   QProcess *startServer(const QString &workingFolder = QString()) {
     QProcess *server = start({"-p", "Intelligent Auto", "-q", "0.9"}, workingFolder);
     // Listening, and past its start-up: the start-up lock is gone.
-    const QString startupLock = m_root + "/tmp/VanteloLightRoomPlugin.lock";
+    const QString startupLock = m_root + "/runtime/VanteloTessaraStartup.lock";
     EXPECT_TRUE(QTest::qWaitFor(
         [&]() {
           return (serverListening() && !QFile::exists(startupLock)) ||
@@ -372,7 +379,7 @@ TEST_F(HostProcessTest, AWindowPrimaryTakesHandedOverPhotosAndALaterWindowStartO
   writePhoto(photo("b.jpg"), 1);
   writePhoto(photo("c.jpg"), 1);
   QProcess *window = start({photo("a.jpg")});
-  const QString startupLock = m_root + "/tmp/VanteloLightRoomPlugin.lock";
+  const QString startupLock = m_root + "/runtime/VanteloTessaraStartup.lock";
   ASSERT_TRUE(QTest::qWaitFor(
       [&]() {
         return (serverListening() && !QFile::exists(startupLock)) || window->state() == QProcess::NotRunning;
@@ -405,7 +412,7 @@ TEST_F(HostProcessTest, AKilledServerBlocksNoLaterStartAndItsWaitingSendersFail)
   ASSERT_TRUE(sender->waitForFinished(kWaitMs));
   EXPECT_NE(sender->exitCode(), 0);
   // Its socket is left behind; the next server replaces it, and the wait below is for the new one.
-  for (const QFileInfo &entry : QDir(m_root + "/tmp").entryInfoList(QDir::System | QDir::Files))
+  for (const QFileInfo &entry : QDir(m_root + "/runtime").entryInfoList(QDir::System | QDir::Files))
     if (entry.fileName().size() == 44 && !entry.isFile())
       QFile::remove(entry.filePath());
 
@@ -415,4 +422,53 @@ TEST_F(HostProcessTest, AKilledServerBlocksNoLaterStartAndItsWaitingSendersFail)
   EXPECT_EQ(run({"-s"}), 0);
   ASSERT_TRUE(next->waitForFinished(kWaitMs));
   EXPECT_EQ(next->exitCode(), 0);
+}
+
+// The start-up lock is the user's own file in the user's own folder: one left by a killed start of the
+// user is taken over; one that is not the user's (a link, or another user's file, which only root can
+// plant there) is refused at once in one line, never waited on, and left as it is.
+TEST_F(HostProcessTest, AStaleStartupLockOfTheUserIsTakenOverAndNoneOfAnotherUserIsTrusted) {
+  const QString lock = m_root + "/runtime/VanteloTessaraStartup.lock";
+  QProcess gone;
+  gone.start("true", QStringList());
+  ASSERT_TRUE(gone.waitForStarted(kWaitMs));
+  const QByteArray staleText = QByteArray::number(gone.processId()) + "\nVanteloTessaraLR\n" +
+                               QSysInfo::machineHostName().toLocal8Bit() + "\n";
+  ASSERT_TRUE(gone.waitForFinished(kWaitMs));
+
+  const auto plant = [&](const QByteArray &text) {
+    QFile file(lock);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  };
+  plant(staleText);
+  QProcess *server = startServer();
+  EXPECT_EQ(run({"-s"}), 0);
+  ASSERT_TRUE(server->waitForFinished(kWaitMs));
+
+  QFile notes(m_root + "/notes.txt");
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write("kept\n");
+  notes.close();
+  ASSERT_TRUE(QFile::link(m_root + "/notes.txt", lock));
+  QByteArray errors;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(run({"-s"}, &errors), 255);
+  EXPECT_TRUE(errors.contains("symbolic link")) << errors.toStdString();
+  EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+  EXPECT_EQ(fileBytes(m_root + "/notes.txt"), QByteArray("kept\n"));
+
+  if (::geteuid() == 0) {
+    QFile::remove(lock);
+    plant(staleText);
+    ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+    EXPECT_EQ(run({"-p", "Intelligent Auto", "-q", "0.9"}, &errors), 255);
+    EXPECT_TRUE(errors.contains("belongs to user 65534")) << errors.toStdString();
+    EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+    EXPECT_EQ(fileBytes(lock), staleText);
+  }
+  // Refusals, not waits: the start-up lock's time-out is 30 s.
+  EXPECT_LT(clock.elapsed(), 20000);
+  EXPECT_FALSE(serverListening());
 }

@@ -2,10 +2,14 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QProcess>
@@ -18,8 +22,27 @@
 
 #include "singleinstance/messageframer.h"
 #include "singleinstance/singleapplicationprivate.h"
+#include "tests/support/tempdir.h"
 
 namespace {
+
+// The user's private runtime folder, one per test program.
+const QString &privateFolder() {
+  static TempDir dir;
+  static const QString path = [] {
+    const QString folder = QString::fromStdString(dir.path().string()) + "/run";
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+  }();
+  return path;
+}
+
+// A channel of this user in the private folder.
+std::unique_ptr<SingleApplicationPrivate> makeChannel(const QString &name, int timeoutMs = 1000,
+                                                      uint uid = ::geteuid()) {
+  return std::make_unique<SingleApplicationPrivate>(name, privateFolder(), timeoutMs, uid);
+}
 
 // A server name of its own per test, so tests never meet each other's primary.
 QString freshName() {
@@ -53,7 +76,7 @@ QByteArray lengthPrefix(quint32 length) {
 // A raw client that writes exactly the given pieces, one flush each.
 std::unique_ptr<QLocalSocket> rawClient(const QString &name) {
   auto socket = std::make_unique<QLocalSocket>();
-  socket->connectToServer(name);
+  socket->connectToServer(privateFolder() + "/" + name);
   EXPECT_TRUE(socket->waitForConnected(5000));
   return socket;
 }
@@ -105,29 +128,29 @@ TEST(SingleInstance, ServerNameDependsOnEveryIdentityPartAndIsSafeAsAFileName) {
 
 TEST(SingleInstance, SecondariesAreNumberedAndTheirMessagesAndRepliesArrive) {
   const QString name = freshName();
-  SingleApplicationPrivate primary(name, 1000);
-  ASSERT_TRUE(primary.start());
-  EXPECT_TRUE(primary.isPrimary());
-  EXPECT_EQ(primary.instanceId(), 0u);
-  EXPECT_FALSE(primary.sendMessage("x", 100));
-  Recorder atPrimary(primary);
-  QObject::connect(&primary, &SingleApplicationPrivate::receivedMessage,
+  auto primary = makeChannel(name, 1000);
+  ASSERT_TRUE(primary->start());
+  EXPECT_TRUE(primary->isPrimary());
+  EXPECT_EQ(primary->instanceId(), 0u);
+  EXPECT_FALSE(primary->sendMessage("x", 100));
+  Recorder atPrimary(*primary);
+  QObject::connect(primary.get(), &SingleApplicationPrivate::receivedMessage,
                    [](quint32, const QByteArray &message, QLocalSocket *socket) {
                      SingleApplicationPrivate::writeReply(socket, "re:" + message, 5000);
                    });
 
-  SingleApplicationPrivate first(name, 1000);
-  SingleApplicationPrivate second(name, 1000);
-  ASSERT_TRUE(first.start());
-  ASSERT_TRUE(second.start());
-  EXPECT_TRUE(first.isSecondary());
-  EXPECT_EQ(first.instanceId(), 1u);
-  EXPECT_EQ(second.instanceId(), 2u);
-  Recorder atFirst(first);
-  Recorder atSecond(second);
+  auto first = makeChannel(name, 1000);
+  auto second = makeChannel(name, 1000);
+  ASSERT_TRUE(first->start());
+  ASSERT_TRUE(second->start());
+  EXPECT_TRUE(first->isSecondary());
+  EXPECT_EQ(first->instanceId(), 1u);
+  EXPECT_EQ(second->instanceId(), 2u);
+  Recorder atFirst(*first);
+  Recorder atSecond(*second);
 
-  ASSERT_TRUE(second.sendMessage("from two", 1000));
-  ASSERT_TRUE(first.sendMessage("from one", 1000));
+  ASSERT_TRUE(second->sendMessage("from two", 1000));
+  ASSERT_TRUE(first->sendMessage("from one", 1000));
   ASSERT_TRUE(
       QTest::qWaitFor([&]() { return atFirst.items.size() == 1 && atSecond.items.size() == 1; }, 30000));
   ASSERT_EQ(atPrimary.items.size(), 2u);
@@ -140,9 +163,9 @@ TEST(SingleInstance, SecondariesAreNumberedAndTheirMessagesAndRepliesArrive) {
 
 TEST(SingleInstance, OnlyWholeFramesAfterAValidIntroductionAreActedOn) {
   const QString name = freshName();
-  SingleApplicationPrivate primary(name, 1000);
-  ASSERT_TRUE(primary.start());
-  Recorder got(primary);
+  auto primary = makeChannel(name, 1000);
+  ASSERT_TRUE(primary->start());
+  Recorder got(*primary);
 
   // Introduction and message in three pieces: one emission, once the frame is whole.
   auto split = rawClient(name);
@@ -186,29 +209,29 @@ TEST(SingleInstance, OnlyWholeFramesAfterAValidIntroductionAreActedOn) {
   EXPECT_TRUE(QTest::qWaitFor([&]() { return silent->state() == QLocalSocket::UnconnectedState; }, 30000));
 
   // Whatever came before, the next message is served.
-  SingleApplicationPrivate secondary(name, 1000);
-  ASSERT_TRUE(secondary.start());
-  ASSERT_TRUE(secondary.sendMessage("/after.jpg", 1000));
+  auto secondary = makeChannel(name, 1000);
+  ASSERT_TRUE(secondary->start());
+  ASSERT_TRUE(secondary->sendMessage("/after.jpg", 1000));
   ASSERT_TRUE(QTest::qWaitFor([&]() { return got.items.size() == 2; }, 30000));
   EXPECT_EQ(got.items[1].message, "/after.jpg");
 }
 
 TEST(SingleInstance, AfterThePrimaryEndsTheNextStartIsPrimaryAndConnectedSecondariesHearOfIt) {
   const QString name = freshName();
-  auto primary = std::make_unique<SingleApplicationPrivate>(name, 1000);
+  auto primary = makeChannel(name, 1000);
   ASSERT_TRUE(primary->start());
-  SingleApplicationPrivate secondary(name, 1000);
-  ASSERT_TRUE(secondary.start());
-  QSignalSpy lost(&secondary, &SingleApplicationPrivate::connectionLost);
-  ASSERT_TRUE(secondary.sendMessage("hello", 1000));
+  auto secondary = makeChannel(name, 1000);
+  ASSERT_TRUE(secondary->start());
+  QSignalSpy lost(secondary.get(), &SingleApplicationPrivate::connectionLost);
+  ASSERT_TRUE(secondary->sendMessage("hello", 1000));
   QCoreApplication::processEvents();
   primary.reset();
   ASSERT_TRUE(QTest::qWaitFor([&]() { return lost.count() == 1; }, 30000));
-  EXPECT_FALSE(secondary.sendMessage("again", 200));
+  EXPECT_FALSE(secondary->sendMessage("again", 200));
 
-  SingleApplicationPrivate next(name, 1000);
-  ASSERT_TRUE(next.start());
-  EXPECT_TRUE(next.isPrimary());
+  auto next = makeChannel(name, 1000);
+  ASSERT_TRUE(next->start());
+  EXPECT_TRUE(next->isPrimary());
 }
 
 TEST(SingleInstance, ALockLeftByADeadOrSilentPrimaryIsTakenOver) {
@@ -224,16 +247,16 @@ TEST(SingleInstance, ALockLeftByADeadOrSilentPrimaryIsTakenOver) {
   const qint64 holders[] = {deadPid, QCoreApplication::applicationPid()};
   for (qint64 pid : holders) {
     const QString name = freshName();
-    QFile lock(QDir::tempPath() + "/" + name + ".lock");
+    QFile lock(privateFolder() + "/" + name + ".lock");
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.write(QByteArray::number(pid) + '\n' + appName.toUtf8() + '\n' + host + '\n');
     lock.close();
-    SingleApplicationPrivate next(name, 300);
-    ASSERT_TRUE(next.start());
-    EXPECT_TRUE(next.isPrimary()) << "holder " << pid;
-    SingleApplicationPrivate later(name, 1000);
-    ASSERT_TRUE(later.start());
-    EXPECT_TRUE(later.isSecondary());
+    auto next = makeChannel(name, 300);
+    ASSERT_TRUE(next->start());
+    EXPECT_TRUE(next->isPrimary()) << "holder " << pid;
+    auto later = makeChannel(name, 1000);
+    ASSERT_TRUE(later->start());
+    EXPECT_TRUE(later->isSecondary());
   }
 }
 
@@ -243,12 +266,12 @@ TEST(SingleInstance, ALockLeftByADeadOrSilentPrimaryIsTakenOver) {
 // which crashed the primary when the box was closed.
 TEST(SingleInstance, AConnectionOutlivesAHandlerThatWaitsInAnEventLoop) {
   const QString name = freshName();
-  SingleApplicationPrivate primary(name, 1000);
-  ASSERT_TRUE(primary.start());
-  Recorder got(primary);
+  auto primary = makeChannel(name, 1000);
+  ASSERT_TRUE(primary->start());
+  Recorder got(*primary);
   int boxes = 0;
   bool validAfterTheBox = false;
-  QObject::connect(&primary, &SingleApplicationPrivate::receivedMessage,
+  QObject::connect(primary.get(), &SingleApplicationPrivate::receivedMessage,
                    [&](quint32, const QByteArray &message, QLocalSocket *socket) {
                      if (message != "/notes.txt")
                        return;
@@ -261,9 +284,9 @@ TEST(SingleInstance, AConnectionOutlivesAHandlerThatWaitsInAnEventLoop) {
                    });
   {
     // The start hands its message over and ends at once.
-    SingleApplicationPrivate start(name, 1000);
-    ASSERT_TRUE(start.start());
-    ASSERT_TRUE(start.sendMessage("/notes.txt", 1000));
+    auto start = makeChannel(name, 1000);
+    ASSERT_TRUE(start->start());
+    ASSERT_TRUE(start->sendMessage("/notes.txt", 1000));
   }
   ASSERT_TRUE(QTest::qWaitFor([&]() { return boxes == 1; }, 30000));
   QTest::qWait(500);
@@ -271,9 +294,127 @@ TEST(SingleInstance, AConnectionOutlivesAHandlerThatWaitsInAnEventLoop) {
   EXPECT_EQ(boxes, 1);
 
   // The primary goes on serving.
-  SingleApplicationPrivate next(name, 1000);
-  ASSERT_TRUE(next.start());
-  ASSERT_TRUE(next.sendMessage("/next.jpg", 1000));
+  auto next = makeChannel(name, 1000);
+  ASSERT_TRUE(next->start());
+  ASSERT_TRUE(next->sendMessage("/next.jpg", 1000));
   ASSERT_TRUE(QTest::qWaitFor([&]() { return got.items.size() == 2; }, 30000));
   EXPECT_EQ(got.items[1].message, "/next.jpg");
+}
+
+namespace {
+
+// A user id that is not this process's: the checks compare with it as if another user ran the start.
+uint otherUser() {
+  return ::geteuid() + 4242;
+}
+
+QByteArray contents(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// What QLockFile writes: pid, program, host.
+QByteArray lockText(qint64 pid) {
+  return QByteArray::number(pid) + '\n' +
+         QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+         QSysInfo::machineHostName().toLocal8Bit() + '\n';
+}
+
+qint64 deadProcessId() {
+  QProcess gone;
+  gone.start("true", QStringList());
+  EXPECT_TRUE(gone.waitForStarted());
+  const qint64 pid = gone.processId();
+  EXPECT_TRUE(gone.waitForFinished());
+  return pid;
+}
+
+} // namespace
+
+// The counter is opened without following links: a link planted under its name leaves its target as it
+// was, and the start says why instead of writing through it.
+TEST(SingleInstanceTrust, APlantedCounterLinkIsRefusedAndItsTargetKept) {
+  const QString name = freshName();
+  auto primary = makeChannel(name);
+  ASSERT_TRUE(primary->start());
+  TempDir elsewhere;
+  const QString victim = QString::fromStdString(elsewhere.file("notes.txt"));
+  writeFile(victim, "the user's own notes\n");
+  ASSERT_TRUE(QFile::link(victim, privateFolder() + "/" + name + ".count"));
+
+  auto secondary = makeChannel(name);
+  EXPECT_FALSE(secondary->start());
+  EXPECT_TRUE(secondary->error().contains("symbolic link")) << secondary->error().toStdString();
+  EXPECT_FALSE(secondary->error().contains('\n'));
+  EXPECT_EQ(contents(victim), "the user's own notes\n");
+}
+
+// Locks that are not the user's own files, whether their holder runs or is gone: refused at once (well
+// within the time-out), never read as a primary's, never removed.
+TEST(SingleInstanceTrust, AnotherUsersLockIsRefusedAtOnceAndLeftAsItIs) {
+  const qint64 holders[] = {QCoreApplication::applicationPid(), deadProcessId()};
+  for (qint64 pid : holders) {
+    const QString name = freshName();
+    const QString lock = privateFolder() + "/" + name + ".lock";
+    writeFile(lock, lockText(pid));
+    auto start = makeChannel(name, 5000, otherUser());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(start->start()) << "holder " << pid;
+    EXPECT_LT(clock.elapsed(), 2500) << "holder " << pid;
+    EXPECT_TRUE(start->error().contains("belongs to user")) << start->error().toStdString();
+    EXPECT_FALSE(start->isPrimary());
+    EXPECT_EQ(contents(lock), lockText(pid));
+  }
+}
+
+// A lock that is the user's, held by a live process, with a socket or a peer of another user behind it:
+// the start refuses to hand anything to that peer. Lock and socket are given to the other user's id,
+// which only root may do.
+TEST(SingleInstanceTrust, ASocketOrPeerOfAnotherUserIsRefused) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving files to another user needs root";
+  const QString name = freshName();
+  auto squatter = makeChannel(name);
+  ASSERT_TRUE(squatter->start());
+  Recorder heard(*squatter);
+  const QByteArray lock = (privateFolder() + "/" + name + ".lock").toLocal8Bit();
+  const QByteArray socket = (privateFolder() + "/" + name).toLocal8Bit();
+  ASSERT_EQ(::chown(lock.constData(), otherUser(), static_cast<gid_t>(-1)), 0);
+
+  // The socket file is not the start's: refused before connecting.
+  auto start = makeChannel(name, 1000, otherUser());
+  EXPECT_FALSE(start->start());
+  EXPECT_TRUE(start->error().contains("socket is refused")) << start->error().toStdString();
+
+  // The socket file is the start's, the process listening on it is not.
+  ASSERT_EQ(::chown(socket.constData(), otherUser(), static_cast<gid_t>(-1)), 0);
+  auto again = makeChannel(name, 5000, otherUser());
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(again->start());
+  EXPECT_LT(clock.elapsed(), 2500);
+  EXPECT_TRUE(again->error().contains("is user 0")) << again->error().toStdString();
+  QTest::qWait(50);
+  EXPECT_TRUE(heard.items.empty());
+}
+
+// The primary serves only its own user: a peer of another user is dropped before its message is read.
+TEST(SingleInstanceTrust, ThePrimaryDropsAPeerOfAnotherUser) {
+  const QString name = freshName();
+  auto primary = makeChannel(name, 1000, otherUser());
+  ASSERT_TRUE(primary->start());
+  ASSERT_TRUE(primary->isPrimary());
+  Recorder heard(*primary);
+  auto client = rawClient(name);
+  writeNow(*client, SingleApplicationPrivate::introduction(name, 'R', 1) + MessageFramer::frame("/a.jpg"));
+  EXPECT_TRUE(QTest::qWaitFor([&]() { return client->state() == QLocalSocket::UnconnectedState; }, 30000));
+  QTest::qWait(50);
+  EXPECT_TRUE(heard.items.empty());
 }

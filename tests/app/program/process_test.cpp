@@ -146,4 +146,21 @@ TEST_F(ProcessTest, SecondStartHandsItsPhotosToTheFirst) {
   EXPECT_EQ(primary->state(), QProcess::Running);
 }
 
+// The start-up lock is opened only as the user's own file: a link planted under its name is refused in
+// one line, at once, and what it points to is left as it was.
+TEST_F(ProcessTest, AStartupLockThatIsALinkIsRefusedInOneLine) {
+  QFile notes(m_root + "/notes.txt");
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write("kept\n");
+  notes.close();
+  ASSERT_TRUE(QFile::link(m_root + "/notes.txt", m_root + "/runtime/VanteloSolvenneStartup.lock"));
+  QByteArray errors;
+  EXPECT_EQ(run({photo("a.jpg")}, &errors), 255);
+  EXPECT_TRUE(errors.contains("symbolic link")) << errors.toStdString();
+  EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+  ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+  EXPECT_EQ(notes.readAll(), QByteArray("kept\n"));
+  EXPECT_FALSE(log().contains("The main window is shown"));
+}
+
 } // namespace

@@ -138,6 +138,38 @@ TEST(ReadPixelLimit, FollowsTheMemoryUpToTheFixedLimit) {
   EXPECT_LE(imagePixelLimit(), kMaxImagePixels);
 }
 
+// Ordinary large photos stay readable on ordinary machines; what no camera makes is refused on any.
+TEST(ReadPixelLimit, AdmitsLargeCameraPhotosButNo16000By16000Picture) {
+  const std::uint64_t gib = std::uint64_t(1) << 30;
+  const struct {
+    const char *name;
+    std::uint64_t memory;
+    std::size_t pixels;
+    bool admitted;
+  } cases[] = {
+      {"48 MP on 4 GiB", 4 * gib, 8000u * 6000u, true},
+      {"100 MP on 8 GiB", 8 * gib, 11648u * 8736u, true},
+      {"150 MP on 16 GiB", 16 * gib, 14204u * 10652u, true},
+      {"16000 x 16000 on 16 GiB", 16 * gib, 16000u * 16000u, false},
+      {"16000 x 16000 on 1 TiB", 1024 * gib, 16000u * 16000u, false},
+      {"16000 x 16000, memory unknown", 0, 16000u * 16000u, false},
+      {"100 MP on 2 GiB", 2 * gib, 11648u * 8736u, false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.pixels <= pixelLimitForMemory(c.memory), c.admitted) << c.name;
+
+  // The picture itself: refused from its header, before its rows are inflated.
+  TempDir dir;
+  const std::string png = dir.file("16000x16000.png");
+  ASSERT_TRUE(writePngHeader(png, 16000, 16000));
+  ImageReadRequest request;
+  request.maxPixels = std::numeric_limits<std::size_t>::max();
+  ImageReadResult result;
+  EXPECT_FALSE(readImageFile(png, request, result));
+  EXPECT_EQ(result.error, "PNG image too large");
+  EXPECT_FALSE(result.full8.hasPixels() || result.full16.hasPixels());
+}
+
 // Headers declaring just more pixels than the limit allows are refused before their pixels are
 // allocated, even when the caller would allow more.
 TEST(ReadPixelLimit, EveryReaderRefusesAHeaderAboveTheLimit) {
