@@ -56,7 +56,6 @@ void VTLMainWindow::closeEvent(QCloseEvent *event) {
   }
   QMessageBox box(this);
   box.setObjectName(QStringLiteral("largeMessageBox"));
-  box.setIcon(QMessageBox::Question);
   box.setText(tr("%n photo(s) have changes that are not saved.", nullptr, unsaved.size()));
   box.setInformativeText(tr("Save the changes before closing?"));
   QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);

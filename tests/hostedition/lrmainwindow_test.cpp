@@ -233,6 +233,8 @@ TEST_P(HostCloseTest, ClosingWithChangesAsksAndKeepsTheExitCodes) {
     if (box == nullptr)
       return;
     asked = box->text();
+    QDir().mkpath(VTL_GRAB_DIR);
+    box->grab().save(QStringLiteral(VTL_GRAB_DIR "/host-close-question.png"));
     for (QAbstractButton *button : box->buttons())
       if (button->text() == QLatin1String(row.answer)) {
         button->click();
