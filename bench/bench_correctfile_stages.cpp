@@ -1,12 +1,16 @@
-// A 24-megapixel JPEG corrected in place through correctFile with the built-in "Intelligent Auto"
-// preset, as the host edition's export server does it, stage by stage, beside the bare codec round trip
-// (djpeg | cjpeg -quality 90) on the same file in the same run. Each repetition corrects once and runs the
-// codecs once, so the median of "ratio" is the median of the pairwise ratios. "peak_MiB" is the process's
-// resident high-water mark during the correction. The photo is a plasma wallpaper scaled up to 6000 x 4000
-// with a fine grain, so that the codecs see a photo's detail; without the wallpapers, a generated scene.
-// One platform corrects all the repetitions' photos, as the export server's one platform does; the first
-// photo of the fresh platform, which also reads the engines' face cascades, is printed on its own.
+// 24-megapixel nature photographs with grain (the plasma and mate photographs cut to 3:2 and scaled up,
+// one of them again with heavy grain) corrected in place through correctFile with the built-in
+// "Intelligent Auto" preset, as the host edition's export server does it, stage by stage (every stage,
+// 0 where it did not run), beside the codec round trip (djpeg | cjpeg -quality 90) and RawTherapee's
+// automatic levels on the same file. The three run alternately within each repetition, the peers as
+// whole processes; the counters are medians over the repetitions ("_min" the minima), and the ratios
+// are the medians of the pairwise ratios. "cpu" is processor seconds (every thread), "peak_MiB" the
+// process's resident high-water mark during our correction. One platform corrects every photo, as the
+// export server's one platform does; the fresh platform's first photo is printed on its own.
+// VTL_BENCH_REPS sets the repetitions (3).
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <QSharedPointer>
 #include <QString>
@@ -16,12 +20,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/photo24.h"
+#include "bench/support/wholeprocess.h"
 #include "model/qvtlparams.h"
 #include "platform/base/cropframe.h"
 #include "platform/base/stagerecorder.h"
@@ -41,13 +47,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char *const kPhoto = "/usr/share/wallpapers/Path/contents/images/2560x1600.jpg";
+// Every stage the correction records, so that a stage that did not run shows as 0.
+const char *const kStages[] = {"read",
+                               "analysis",
+                               "analysis: engine",
+                               "analysis: noise",
+                               "analysis: faces",
+                               "analysis: red-eye",
+                               "correct",
+                               "correct: input looks",
+                               "correct: noise filter",
+                               "correct: engine",
+                               "correct: red-eye",
+                               "correct: beautify",
+                               "orientation and crop",
+                               "write"};
 
 struct Fixture {
   fs::path folder;
-  std::string original;
-  std::string work;
-  std::string codecOutput;
   QVTLParams params;
   IVTLPlatform *platform = nullptr;
   bool firstPhoto = true;
@@ -66,12 +83,9 @@ struct Fixture {
         }
     qDeleteAll(file.groups());
     folder = benchsupport::makePrivateFolder("vtlbench-stages");
-    if (!found || folder.empty())
-      return;
-    original = (folder / "photo.jpg").string();
-    work = (folder / "work.jpg").string();
-    codecOutput = (folder / "codecs.jpg").string();
-    ok = benchsupport::write24MpPhoto(kPhoto, 5, original);
+    ok = found && !folder.empty();
+    if (ok)
+      std::ofstream((folder / "auto.pp3").string()) << benchsupport::kRawTherapeeAutoLevels;
   }
   ~Fixture() {
     if (platform != nullptr)
@@ -89,78 +103,155 @@ double secondsOf(const std::chrono::steady_clock::time_point &start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_CorrectFile24MpStages(benchmark::State &state) {
+double processorSeconds() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+int repetitions() {
+  const char *text = std::getenv("VTL_BENCH_REPS");
+  return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 3;
+}
+
+void setSpread(benchmark::State &state, const std::string &name, const std::vector<double> &values) {
+  const benchsupport::Spread s = benchsupport::spreadOf(values);
+  state.counters[name] = s.median;
+  state.counters[name + "_min"] = s.minimum;
+}
+
+void correctPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo, unsigned seed) {
   Fixture &f = fixture();
   if (!f.ok)
-    return state.SkipWithError("no photo or no \"Intelligent Auto\" preset");
+    return state.SkipWithError("no \"Intelligent Auto\" preset");
   if (!benchsupport::haveProgram("djpeg") || !benchsupport::haveProgram("cjpeg"))
     return state.SkipWithError("djpeg and cjpeg are needed (scripts/install-bench-deps.sh)");
+  const std::string original = (f.folder / (photo.name + ".jpg")).string();
+  const std::string work = (f.folder / "work.jpg").string();
+  const std::string codecOutput = (f.folder / "codecs.jpg").string();
+  const std::string rawTherapeeOutput = (f.folder / "rawtherapee.jpg").string();
+  if (!benchsupport::write24MpCrop(photo, seed, original))
+    return state.SkipWithError("the photo cannot be made");
   if (f.platform == nullptr)
     f.platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, f.folder.c_str(), "/nonexistent", false, false);
   IVTLPlatform *platform = f.platform;
   if (platform == nullptr)
     return state.SkipWithError("no correction libraries");
+  const bool rawTherapee = benchsupport::haveProgram("rawtherapee-cli");
   EngineView view;
   f.params.engineView(view);
   ExportOptions options;
   options.quality = 0.9f;
   const CropFrame whole{false, false, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f};
   StageRecorder recorder;
-  std::map<std::string, double> stages;
-  double total = 0.0, codecs = 0.0, ratio = 0.0, peak = 0.0;
-  const std::string roundTrip = "djpeg '" + f.original + "' | cjpeg -quality 90 > '" + f.codecOutput + "'";
+  std::map<std::string, std::vector<double>> stages;
+  std::vector<double> ours, oursCpu, codecs, codecsCpu, peers, peersPeak, ratio, cpuRatio, peerRatio;
+  double peak = 0.0;
+  const std::vector<std::string> roundTrip = {
+      "sh", "-c", "djpeg '" + original + "' | cjpeg -quality 90 > '" + codecOutput + "'"};
+  const std::vector<std::string> levels = {"rawtherapee-cli",
+                                           "-q",
+                                           "-Y",
+                                           "-j90",
+                                           "-o",
+                                           rawTherapeeOutput,
+                                           "-p",
+                                           (f.folder / "auto.pp3").string(),
+                                           "-c",
+                                           original};
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::copy_file(f.original, f.work, fs::copy_options::overwrite_existing);
-    benchsupport::resetPeak();
-    state.ResumeTiming();
-    recorder.install();
-    const auto start = std::chrono::steady_clock::now();
-    const int result = platform->correctFile(f.work.c_str(), f.work.c_str(), &view, 1, &options, &whole, true,
-                                             "bench", nullptr, nullptr, 0, 0, nullptr, nullptr);
-    const double ours = secondsOf(start);
-    recorder.uninstall();
-    peak = std::max(peak, benchsupport::peakResidentMiB());
-    if (result != 0) {
-      state.SkipWithError("correctFile failed");
-      break;
-    }
-    const auto codecStart = std::chrono::steady_clock::now();
-    if (!benchsupport::runProgram({"sh", "-c", roundTrip}, true)) {
-      state.SkipWithError("the codec round trip failed");
-      break;
-    }
-    const double codec = secondsOf(codecStart);
-    if (f.firstPhoto)
-      std::fprintf(stderr, "the fresh platform's first photo: %.3f s, %.2f times the codecs\n", ours,
-                   ours / codec);
-    f.firstPhoto = false;
-    total += ours;
-    codecs += codec;
-    ratio += ours / codec;
-    for (const StageSpan &span : recorder.spans()) {
-      stages[span.name] += span.end - span.start;
-      // VTL_BENCH_TIMELINE=1 shows when each stage ran, to see what overlaps.
-      if (std::getenv("VTL_BENCH_TIMELINE") != nullptr)
-        std::fprintf(stderr, "%7.3f %7.3f  %s\n", span.start, span.end, span.name.c_str());
+    for (int rep = 0; rep < repetitions(); ++rep) {
+      fs::copy_file(original, work, fs::copy_options::overwrite_existing);
+      benchsupport::resetPeak();
+      recorder.install();
+      const double cpuStart = processorSeconds();
+      const auto start = std::chrono::steady_clock::now();
+      const int result = platform->correctFile(work.c_str(), work.c_str(), &view, 1, &options, &whole, true,
+                                               "bench", nullptr, nullptr, 0, 0, nullptr, nullptr);
+      const double seconds = secondsOf(start);
+      const double cpu = processorSeconds() - cpuStart;
+      recorder.uninstall();
+      peak = std::max(peak, benchsupport::peakResidentMiB());
+      if (result != 0)
+        return state.SkipWithError("correctFile failed");
+      const benchsupport::ProcessRun codec = benchsupport::timeProcess(roundTrip);
+      if (!codec.ok)
+        return state.SkipWithError("the codec round trip failed");
+      if (f.firstPhoto)
+        std::fprintf(stderr, "the fresh platform's first photo: %.3f s, %.2f times the codecs\n", seconds,
+                     seconds / codec.wall);
+      f.firstPhoto = false;
+      ours.push_back(seconds);
+      oursCpu.push_back(cpu);
+      codecs.push_back(codec.wall);
+      codecsCpu.push_back(codec.cpu);
+      ratio.push_back(seconds / codec.wall);
+      cpuRatio.push_back(cpu / codec.cpu);
+      if (rawTherapee) {
+        const benchsupport::ProcessRun peer = benchsupport::timeProcess(levels);
+        if (peer.ok) {
+          peers.push_back(peer.wall);
+          peersPeak.push_back(peer.peakMiB);
+          peerRatio.push_back(seconds / peer.wall);
+        }
+      }
+      std::map<std::string, double> spans;
+      for (const StageSpan &span : recorder.spans()) {
+        spans[span.name] += span.end - span.start;
+        // VTL_BENCH_TIMELINE=1 shows when each stage ran, to see what overlaps.
+        if (std::getenv("VTL_BENCH_TIMELINE") != nullptr)
+          std::fprintf(stderr, "%7.3f %7.3f  %s\n", span.start, span.end, span.name.c_str());
+      }
+      for (const char *name : kStages)
+        spans.emplace(name, 0.0);
+      for (const auto &[name, value] : spans)
+        stages[name].push_back(value);
     }
   }
-  const double runs = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-  for (const auto &[name, seconds] : stages)
-    state.counters[name] = seconds / runs;
-  state.counters["whole"] = total / runs;
-  state.counters["codecs"] = codecs / runs;
-  state.counters["ratio"] = ratio / runs;
+  for (const auto &[name, values] : stages)
+    state.counters[name] = benchsupport::spreadOf(values).median;
+  setSpread(state, "whole", ours);
+  setSpread(state, "cpu", oursCpu);
+  setSpread(state, "codecs", codecs);
+  state.counters["codecs_cpu"] = benchsupport::spreadOf(codecsCpu).median;
+  setSpread(state, "ratio", ratio);
+  state.counters["cpu_ratio"] = benchsupport::spreadOf(cpuRatio).median;
   state.counters["peak_MiB"] = peak;
+  if (!peers.empty()) {
+    setSpread(state, "rawtherapee", peers);
+    state.counters["rawtherapee_MiB"] = benchsupport::spreadOf(peersPeak).median;
+    setSpread(state, "ratio_rawtherapee", peerRatio);
+  }
+  std::fprintf(
+      stderr,
+      "%-20s ours %.3f (%.3f) s, %.2f cpu-s, %.0f MiB; codecs %.3f s, %.2f cpu-s; ratio %.2f (%.2f), "
+      "cpu %.1f; RawTherapee %.2f s, ratio %.2f\n",
+      photo.name.c_str(), benchsupport::spreadOf(ours).median, benchsupport::spreadOf(ours).minimum,
+      benchsupport::spreadOf(oursCpu).median, peak, benchsupport::spreadOf(codecs).median,
+      benchsupport::spreadOf(codecsCpu).median, benchsupport::spreadOf(ratio).median,
+      benchsupport::spreadOf(ratio).minimum, benchsupport::spreadOf(cpuRatio).median,
+      benchsupport::spreadOf(peers).median, benchsupport::spreadOf(peerRatio).median);
 }
 
 } // namespace
 
-BENCHMARK(BM_CorrectFile24MpStages)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
-
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  const std::vector<benchsupport::GrainPhoto> photos = benchsupport::grainPhotos();
+  if (photos.empty())
+    std::fprintf(stderr, "no plasma or mate photographs (plasma-workspace-wallpapers, mate-backgrounds)\n");
+  for (std::size_t i = 0; i < photos.size(); ++i)
+    benchmark::RegisterBenchmark(("BM_CorrectFile24MpStages/" + photos[i].name).c_str(),
+                                 [photo = photos[i], i](benchmark::State &state) {
+                                   correctPhoto(state, photo, static_cast<unsigned>(i + 1));
+                                 })
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime()
+        ->Iterations(1);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,43 +1,33 @@
-// Twenty 24-megapixel JPEGs handed one after another to the host edition's export server (one server,
-// one start per photo, as a host runs it), beside RawTherapee's automatic levels and ImageMagick's
-// -auto-level -auto-gamma -unsharp 0x1 on copies of the same files. The photos are the plasma
-// wallpapers scaled up to 6000 x 4000 with a fine grain (generated scenes without them). A peer that is
-// not installed is skipped; when both ours and RawTherapee ran, the end line says how many times faster
-// the export server was over the twenty photos.
+// 24-megapixel nature photographs with grain (the plasma and mate photographs cut to 3:2 and scaled up,
+// one of them again with heavy grain) handed to the host edition's export server one start per photo,
+// as a host runs it, beside the codec round trip (djpeg | cjpeg -quality 90) and RawTherapee's
+// automatic levels on copies of the same file. The three run alternately, each a whole process (for
+// ours: the forwarding start, timed from its start to its exit, with the server's own processor time and
+// resident high-water mark over that photo read from /proc). The counters are medians over the
+// repetitions ("_min" the minima); the ratios are medians of the pairwise ratios. A peer that is not
+// installed is left out. VTL_BENCH_REPS sets the repetitions (5).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/photo24.h"
+#include "bench/support/wholeprocess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPhotos = 20;
-
 const std::string kProgram = std::string(VTL_PLUGIN_DIR) + "/../VanteloTessaraLR";
-constexpr const char *kRawTherapee = "rawtherapee-cli";
-
-// Seconds for all the photos, for the end line; negative when not measured.
-double g_oursSeconds = -1.0;
-double g_rawTherapeeSeconds = -1.0;
-
-double secondsSince(const std::chrono::steady_clock::time_point &start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 bool socketPresent(const fs::path &folder) {
   std::error_code error;
@@ -47,15 +37,21 @@ bool socketPresent(const fs::path &folder) {
   return false;
 }
 
-// The photos and the folders of the program under test, in a private folder that goes with the run.
+int repetitions() {
+  const char *text = std::getenv("VTL_BENCH_REPS");
+  return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 5;
+}
+
+// The folders of the program under test and one running export server, in a private folder that goes
+// with the run.
 struct Setup {
   fs::path root;
-  std::vector<std::string> originals;
+  pid_t server = -1;
   bool ready = false;
 
   Setup() {
     root = benchsupport::makePrivateFolder("vtl-exportbench");
-    if (root.empty())
+    if (root.empty() || access(kProgram.c_str(), X_OK) != 0)
       return;
     for (const char *sub : {"data", "cache", "config", "tmp", "runtime", "work"})
       fs::create_directories(root / sub);
@@ -66,19 +62,19 @@ struct Setup {
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("TMPDIR", (root / "tmp").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::vector<std::string> wallpapers = benchsupport::wallpaperPhotos();
-    for (int i = 0; i < kPhotos; ++i) {
-      const std::string path = (root / ("original" + std::to_string(i) + ".jpg")).string();
-      const std::string source =
-          wallpapers.empty() ? std::string() : wallpapers[static_cast<std::size_t>(i) % wallpapers.size()];
-      if (!benchsupport::write24MpPhoto(source, static_cast<unsigned>(i + 1), path))
-        return;
-      originals.push_back(path);
-    }
     std::ofstream((root / "auto.pp3").string()) << benchsupport::kRawTherapeeAutoLevels;
-    ready = true;
+    server = benchsupport::startProgram({kProgram, "-p", "Intelligent Auto", "-q", "0.9"}, true);
+    while (server > 0 && !socketPresent(root / "runtime") && waitpid(server, nullptr, WNOHANG) == 0)
+      usleep(20000);
+    ready = server > 0 && socketPresent(root / "runtime");
   }
-  ~Setup() { benchsupport::removeFolder(root); }
+  ~Setup() {
+    if (server > 0) {
+      benchsupport::runProgram({kProgram, "-s"}, true);
+      benchsupport::waitForProgram(server);
+    }
+    benchsupport::removeFolder(root);
+  }
 };
 
 Setup &setup() {
@@ -86,103 +82,111 @@ Setup &setup() {
   return s;
 }
 
-std::vector<std::string> freshCopies(const Setup &s) {
-  std::vector<std::string> copies;
-  for (size_t i = 0; i < s.originals.size(); ++i) {
-    const fs::path copy = s.root / "work" / ("photo" + std::to_string(i) + ".jpg");
-    fs::copy_file(s.originals[i], copy, fs::copy_options::overwrite_existing);
-    copies.push_back(copy.string());
-  }
-  return copies;
+void setSpread(benchmark::State &state, const std::string &name, const std::vector<double> &values) {
+  const benchsupport::Spread s = benchsupport::spreadOf(values);
+  state.counters[name] = s.median;
+  state.counters[name + "_min"] = s.minimum;
 }
 
-// Runs the command on fresh copies of the photos once per iteration, timing only the runs, and reports
-// the rate. Seconds for all the photos, or negative when a run failed.
-double timedPasses(benchmark::State &state, const Setup &s,
-                   const std::function<std::vector<std::string>(const std::string &)> &command) {
-  int failures = 0;
-  double seconds = 0.0;
+void exportPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo, unsigned seed) {
+  Setup &s = setup();
+  if (!s.ready)
+    return state.SkipWithError("the VanteloTessaraLR export server did not start");
+  if (!benchsupport::haveProgram("djpeg") || !benchsupport::haveProgram("cjpeg"))
+    return state.SkipWithError("djpeg and cjpeg are needed (scripts/install-bench-deps.sh)");
+  const std::string original = (s.root / (photo.name + ".jpg")).string();
+  const std::string work = (s.root / "work" / "photo.jpg").string();
+  const std::string codecOutput = (s.root / "work" / "codecs.jpg").string();
+  if (!benchsupport::write24MpCrop(photo, seed, original))
+    return state.SkipWithError("the photo cannot be made");
+  const bool rawTherapee = benchsupport::haveProgram("rawtherapee-cli");
+  const std::vector<std::string> roundTrip = {
+      "sh", "-c", "djpeg '" + original + "' | cjpeg -quality 90 > '" + codecOutput + "'"};
+  const std::vector<std::string> levels = {"rawtherapee-cli",
+                                           "-q",
+                                           "-Y",
+                                           "-j90",
+                                           "-o",
+                                           work + ".rt.jpg",
+                                           "-p",
+                                           (s.root / "auto.pp3").string(),
+                                           "-c",
+                                           original};
+  std::vector<double> ours, oursCpu, oursPeak, codecs, codecsCpu, peers, peersCpu, peersPeak, ratio, cpuRatio,
+      peerRatio;
   for (auto _ : state) {
-    state.PauseTiming();
-    const std::vector<std::string> copies = freshCopies(s);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string &copy : copies)
-      failures += !benchsupport::runProgram(command(copy), true);
-    seconds += secondsSince(start);
+    for (int rep = 0; rep < repetitions(); ++rep) {
+      fs::copy_file(original, work, fs::copy_options::overwrite_existing);
+      benchsupport::resetPeakOf(s.server);
+      const double serverCpu = benchsupport::processorSeconds(s.server);
+      const benchsupport::ProcessRun run = benchsupport::timeProcess({kProgram, work});
+      if (!run.ok)
+        return state.SkipWithError("the export server did not correct the photo");
+      const double cpu = benchsupport::processorSeconds(s.server) - serverCpu + run.cpu;
+      const benchsupport::ProcessRun codec = benchsupport::timeProcess(roundTrip);
+      if (!codec.ok)
+        return state.SkipWithError("the codec round trip failed");
+      ours.push_back(run.wall);
+      oursCpu.push_back(cpu);
+      oursPeak.push_back(benchsupport::peakResidentMiBOf(s.server));
+      codecs.push_back(codec.wall);
+      codecsCpu.push_back(codec.cpu);
+      ratio.push_back(run.wall / codec.wall);
+      cpuRatio.push_back(cpu / codec.cpu);
+      if (rawTherapee) {
+        const benchsupport::ProcessRun peer = benchsupport::timeProcess(levels);
+        if (peer.ok) {
+          peers.push_back(peer.wall);
+          peersCpu.push_back(peer.cpu);
+          peersPeak.push_back(peer.peakMiB);
+          peerRatio.push_back(run.wall / peer.wall);
+        }
+      }
+    }
   }
-  if (failures > 0)
-    return -1.0;
-  const double perPass = seconds / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-  state.counters["seconds_per_photo"] = perPass / kPhotos;
-  state.SetItemsProcessed(state.iterations() * kPhotos);
-  state.counters["photos_per_min"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kPhotos) * 60.0, benchmark::Counter::kIsRate);
-  return perPass;
-}
-
-void BM_ExportServer(benchmark::State &state) {
-  Setup &s = setup();
-  if (!s.ready || access(kProgram.c_str(), X_OK) != 0) {
-    state.SkipWithError("no photos or no VanteloTessaraLR program");
-    return;
+  setSpread(state, "ours", ours);
+  setSpread(state, "ours_cpu", oursCpu);
+  state.counters["ours_MiB"] = benchsupport::spreadOf(oursPeak).median;
+  state.counters["ours_MiB_max"] = *std::max_element(oursPeak.begin(), oursPeak.end());
+  setSpread(state, "codecs", codecs);
+  state.counters["codecs_cpu"] = benchsupport::spreadOf(codecsCpu).median;
+  setSpread(state, "ratio", ratio);
+  setSpread(state, "cpu_ratio", cpuRatio);
+  if (!peers.empty()) {
+    setSpread(state, "rawtherapee", peers);
+    state.counters["rawtherapee_cpu"] = benchsupport::spreadOf(peersCpu).median;
+    state.counters["rawtherapee_MiB"] = benchsupport::spreadOf(peersPeak).median;
+    setSpread(state, "ratio_rawtherapee", peerRatio);
   }
-  const pid_t server = benchsupport::startProgram({kProgram, "-p", "Intelligent Auto", "-q", "0.9"}, true);
-  while (server > 0 && !socketPresent(s.root / "runtime") && waitpid(server, nullptr, WNOHANG) == 0)
-    usleep(20000);
-  const double seconds =
-      timedPasses(state, s, [](const std::string &copy) { return std::vector<std::string>{kProgram, copy}; });
-  benchsupport::runProgram({kProgram, "-s"}, true);
-  benchsupport::waitForProgram(server);
-  if (seconds < 0.0)
-    return state.SkipWithError("a correction failed");
-  g_oursSeconds = seconds;
-}
-
-void BM_RawTherapee(benchmark::State &state) {
-  Setup &s = setup();
-  if (!s.ready || !benchsupport::haveProgram(kRawTherapee)) {
-    state.SkipWithError("RawTherapee is not installed (scripts/install-bench-deps.sh)");
-    return;
-  }
-  const std::string profile = (s.root / "auto.pp3").string();
-  const double seconds = timedPasses(state, s, [&](const std::string &copy) {
-    return std::vector<std::string>{kRawTherapee, "-q", "-Y", "-j90", "-o", copy + ".rt.jpg", "-p", profile,
-                                    "-c", copy};
-  });
-  if (seconds < 0.0)
-    return state.SkipWithError("a RawTherapee conversion failed");
-  g_rawTherapeeSeconds = seconds;
-}
-
-void BM_ImageMagick(benchmark::State &state) {
-  Setup &s = setup();
-  if (!s.ready || !benchsupport::haveProgram(benchsupport::kImageMagick)) {
-    state.SkipWithError("ImageMagick convert is not installed (scripts/install-bench-deps.sh)");
-    return;
-  }
-  const double seconds = timedPasses(state, s, [](const std::string &copy) {
-    return std::vector<std::string>{benchsupport::kImageMagick, copy, "-auto-level", "-auto-gamma", "-unsharp",
-                                    "0x1", "-quality", "90", copy};
-  });
-  if (seconds < 0.0)
-    state.SkipWithError("a conversion failed");
+  const auto median = [](const std::vector<double> &v) { return benchsupport::spreadOf(v).median; };
+  const auto minimum = [](const std::vector<double> &v) { return benchsupport::spreadOf(v).minimum; };
+  std::fprintf(
+      stderr,
+      "%-20s ours %.3f (%.3f) s, %.2f cpu-s, %.0f MiB | codecs %.3f (%.3f) s, %.2f cpu-s | ratio %.2f "
+      "(%.2f), cpu %.1f (%.1f) | RawTherapee %.2f (%.2f) s, %.0f MiB, ratio %.2f (%.2f)\n",
+      photo.name.c_str(), median(ours), minimum(ours), median(oursCpu), median(oursPeak), median(codecs),
+      minimum(codecs), median(codecsCpu), median(ratio), minimum(ratio), median(cpuRatio), minimum(cpuRatio),
+      median(peers), minimum(peers), median(peersPeak), median(peerRatio), minimum(peerRatio));
 }
 
 } // namespace
-
-BENCHMARK(BM_ExportServer)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_RawTherapee)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ImageMagick)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  const std::vector<benchsupport::GrainPhoto> photos = benchsupport::grainPhotos();
+  if (photos.empty())
+    std::fprintf(stderr, "no plasma or mate photographs (plasma-workspace-wallpapers, mate-backgrounds)\n");
+  for (std::size_t i = 0; i < photos.size(); ++i)
+    benchmark::RegisterBenchmark(("BM_ExportServer/" + photos[i].name).c_str(),
+                                 [photo = photos[i], i](benchmark::State &state) {
+                                   exportPhoto(state, photo, static_cast<unsigned>(i + 1));
+                                 })
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime()
+        ->Iterations(1);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_oursSeconds > 0.0 && g_rawTherapeeSeconds > 0.0)
-    std::printf("%d photos: export server %.2f s, RawTherapee %.2f s: %.1f times faster\n", kPhotos,
-                g_oursSeconds, g_rawTherapeeSeconds, g_rawTherapeeSeconds / g_oursSeconds);
   return 0;
 }

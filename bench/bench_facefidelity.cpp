@@ -7,10 +7,10 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -460,6 +460,14 @@ struct EngineFaces {
   double milliseconds = 0;
 };
 
+// The calling thread's processor time: on a shared machine the time a photo takes on one core, without
+// the waits for that core.
+double threadMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 bool eyeInside(const VTL_POINT &p, const cv::Rect &box) {
   const int m = box.width / 5;
   return (p.x || p.y) && p.x >= box.x - m && p.x < box.x + box.width + m && p.y >= box.y - m &&
@@ -488,9 +496,9 @@ EngineFaces engineFaces(const cv::Mat &colour, bool analyse) {
     return out;
   VTL_FACE *list = nullptr;
   std::int32_t count = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = threadMilliseconds();
   FaceEngine_DetectFaces(engine, &picture, &list, &count);
-  out.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  out.milliseconds = threadMilliseconds() - start;
   for (std::int32_t i = 0; i < count; ++i) {
     out.boxes.emplace_back(list[i].x, list[i].y, list[i].width, list[i].height);
     out.searchEyes.push_back(bothEyes(list[i]));
@@ -523,7 +531,8 @@ struct PhotoRow {
     const double n = photos ? photos : 1;
     std::printf("%-26s %5d %4d | %5d %5d %6.1f | %5d %5d %6.1f | %5d %5d %6.1f | %4d %4d\n", name, photos,
                 ours.faces, ours.found, ours.falseFaces, oursMs / n, opencv1200.found, opencv1200.falseFaces,
-                opencv1200Ms / n, opencv320.found, opencv320.falseFaces, opencv320Ms / n, searchEyes, bothEyes);
+                opencv1200Ms / n, opencv320.found, opencv320.falseFaces, opencv320Ms / n, searchEyes,
+                bothEyes);
   }
 };
 
@@ -534,9 +543,9 @@ void add(quality::FaceScore &to, const quality::FaceScore &s) {
 }
 
 double millisecondsOf(const std::function<void()> &f) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = threadMilliseconds();
   f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return threadMilliseconds() - start;
 }
 
 // One photo at 1200 pixels through the engine (and its analysis for the eyes) and through OpenCV.
@@ -571,13 +580,15 @@ void measurePhoto(cv::CascadeClassifier &opencv, const cv::Mat &colour1200, cons
   row.opencv320Ms += millisecondsOf([&] { theirs320 = theirs(opencv, grey320); });
   add(row.opencv1200, quality::scoreDetections(truth, scaledBoxes(theirs1200, toPhoto)));
   add(row.opencv320,
-      quality::scoreDetections(truth, scaledBoxes(theirs320, toPhoto * 1200.0 / std::max(grey320.cols, grey320.rows))));
+      quality::scoreDetections(
+          truth, scaledBoxes(theirs320, toPhoto * 1200.0 / std::max(grey320.cols, grey320.rows))));
   ++row.photos;
 }
 
 // The real photos with faces (as found, darkened to 0.35 and turned 90 degrees clockwise) and the
 // face-free photos, each at 1200 pixels as the preview is, through the engine's detection on one core
-// and through OpenCV's detectMultiScale with the frontal cascade at 1200 and at 320 pixels. Held-out
+// and through OpenCV's detectMultiScale with the frontal cascade at 1200 and at 320 pixels, each timed
+// in the thread's processor time. Held-out
 // photos (no choice of the detector was made on them) are counted in rows of their own.
 void BM_RealPhotos(benchmark::State &state) {
   cpu_set_t one;
@@ -588,7 +599,8 @@ void BM_RealPhotos(benchmark::State &state) {
   cv::CascadeClassifier opencv(kCascade);
   const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
   if (photos.empty() || opencv.empty()) {
-    state.SkipWithError("the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
+    state.SkipWithError(
+        "the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
     return;
   }
   for (auto _ : state) {

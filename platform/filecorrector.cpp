@@ -1,5 +1,7 @@
 #include "platform/filecorrector.h"
 
+#include <malloc.h>
+
 FileCorrector::FileCorrector(const CorrectionLibraries &libraries, LookRegistry *looks,
                              FaceEngineAdapter *faces, const std::string &pluginFolder,
                              const std::string &tempFolder) {
@@ -36,5 +38,9 @@ int FileCorrector::correct(const char *sourcePath, const char *targetPath, const
   task.rawLibrary = rawLibrary;
   task.rawParams = rawParams;
   task.error = error;
-  return correctImageFile(m_context, task);
+  const int result = correctImageFile(m_context, task);
+  // A photo's full-size buffers are freed by now; handing the freed heap back keeps a server that
+  // corrects photo after photo from starting each one on the last one's high-water mark.
+  malloc_trim(0);
+  return result;
 }

@@ -143,6 +143,11 @@ void ThumbnailCategoryView::createGroupWidget(const QModelIndex &index) {
     return;
   auto *section = new ThumbnailGroup(index.data(Qt::DisplayRole).toString(), m_content);
   m_groups.insert(index, section);
+  const QPersistentModelIndex row(index);
+  connect(section, &ThumbnailGroup::selected, this, [this, row]() {
+    if (m_selectionModel && row.isValid())
+      m_selectionModel->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
+  });
   if (auto *group = qvariant_cast<ExpandableGroup *>(index.data(groupObjectRole))) {
     section->setTitle(group->localizedName(QString()));
     section->setExpanded(group->isExpanded());

@@ -1,6 +1,11 @@
 #include "widgets/thumbnailgroup.h"
 
+#include <QEvent>
 #include <QGridLayout>
+#include <QIcon>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -9,27 +14,65 @@
 #include "widgets/thumbnailwidget.h"
 
 ThumbnailGroup::ThumbnailGroup(const QString &title, QWidget *parent)
-    : QWidget(parent), m_header(new QToolButton(this)), m_content(new QWidget(this)),
-      m_grid(new QGridLayout(m_content)) {
+    : QWidget(parent), m_indicator(new QToolButton(this)), m_header(new QToolButton(this)),
+      m_content(new QWidget(this)), m_grid(new QGridLayout(m_content)) {
   setObjectName(QStringLiteral("thumbnailGroup"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  auto *strip = new QHBoxLayout;
+  strip->setContentsMargins(0, 0, 0, 0);
+  strip->setSpacing(0);
+  m_indicator->setObjectName(QStringLiteral("thumbnailGroupIndicator"));
+  m_indicator->setArrowType(Qt::RightArrow);
+  m_indicator->setIconSize(QSize(10, 10));
+  m_indicator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  m_indicator->setToolTip(tr("Show or hide this group"));
   m_header->setObjectName(QStringLiteral("thumbnailGroupHeader"));
-  m_header->setCheckable(true);
+  // A tool button centres a text of its own and sets it to the left only beside an icon: a blank one.
+  QPixmap blank(1, 10);
+  blank.fill(Qt::transparent);
+  m_header->setIcon(QIcon(blank));
+  m_header->setIconSize(blank.size());
   m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  m_header->setArrowType(Qt::RightArrow);
   m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  m_header->setIconSize(QSize(10, 10));
+  // The keys of the view walk the groups; neither part of the header takes the focus from it.
+  m_indicator->setFocusPolicy(Qt::NoFocus);
+  m_header->setFocusPolicy(Qt::NoFocus);
   setTitle(title);
-  layout->addWidget(m_header);
+  strip->addWidget(m_indicator);
+  strip->addWidget(m_header);
+  layout->addLayout(strip);
   m_grid->setContentsMargins(8, 3, 8, 8);
   m_grid->setSpacing(6);
   m_grid->setColumnStretch(0, 1);
   m_grid->setColumnStretch(1, 1);
   layout->addWidget(m_content);
   m_content->setVisible(false);
-  connect(m_header, &QToolButton::toggled, this, &ThumbnailGroup::setExpanded);
+  connect(m_indicator, &QToolButton::clicked, this, [this] { setExpanded(!isExpanded()); });
+  m_header->installEventFilter(this);
+}
+
+// The title is no push button: a left press chooses the section, a left double click folds it, and the
+// other buttons are left to the widgets below.
+bool ThumbnailGroup::eventFilter(QObject *watched, QEvent *event) {
+  if (watched != m_header)
+    return QWidget::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+      type != QEvent::MouseButtonRelease)
+    return false;
+  auto *mouse = static_cast<QMouseEvent *>(event);
+  if (mouse->button() != Qt::LeftButton) {
+    event->ignore();
+    return true;
+  }
+  event->accept();
+  if (type == QEvent::MouseButtonPress)
+    emit selected();
+  else if (type == QEvent::MouseButtonDblClick)
+    setExpanded(!isExpanded());
+  return true;
 }
 
 void ThumbnailGroup::addThumbnail(ThumbnailWidget *tile) {
@@ -67,13 +110,12 @@ void ThumbnailGroup::relayout() {
 }
 
 bool ThumbnailGroup::isExpanded() const {
-  return m_header->isChecked();
+  return !m_content->isHidden();
 }
 
 void ThumbnailGroup::setExpanded(bool expanded) {
   const bool changed = m_content->isHidden() == expanded;
-  m_header->setChecked(expanded);
-  m_header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+  m_indicator->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
   m_content->setVisible(expanded);
   if (changed)
     emit expandedChanged(expanded);
@@ -89,7 +131,13 @@ QString ThumbnailGroup::title() const {
 }
 
 void ThumbnailGroup::setSelected(bool selected) {
-  m_header->setProperty("selectedGroup", QVariant(selected));
-  m_header->style()->unpolish(m_header);
-  m_header->style()->polish(m_header);
+  for (QWidget *part : {static_cast<QWidget *>(m_indicator), static_cast<QWidget *>(m_header)}) {
+    part->setProperty("itemSelected", QVariant(selected));
+    part->style()->unpolish(part);
+    part->style()->polish(part);
+  }
+}
+
+bool ThumbnailGroup::isSelected() const {
+  return m_header->property("itemSelected").toBool();
 }

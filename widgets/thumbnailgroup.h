@@ -4,11 +4,14 @@
 #include <QString>
 #include <QWidget>
 
+class QEvent;
 class QGridLayout;
 class QToolButton;
 class ThumbnailWidget;
 
-// One collapsible section of a thumbnail browser: a title button over a grid of tiles, two per row.
+// One collapsible section of a thumbnail browser: a header of an arrow and a title over a grid of tiles,
+// two per row. The arrow (or a double click on the title) folds the section; a click on the title asks
+// for the section to become the current one.
 class ThumbnailGroup : public QWidget {
   Q_OBJECT
 
@@ -25,16 +28,23 @@ public:
   void setTitle(const QString &title);
   QString title() const;
   void setSelected(bool selected);
+  bool isSelected() const;
 
 public slots:
   void setExpanded(bool expanded);
 
 signals:
   void expandedChanged(bool expanded);
+  // The user pressed the title with the left button.
+  void selected();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void relayout();
 
+  QToolButton *m_indicator = nullptr;
   QToolButton *m_header = nullptr;
   QWidget *m_content = nullptr;
   QGridLayout *m_grid = nullptr;

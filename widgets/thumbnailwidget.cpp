@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -114,10 +116,10 @@ void ThumbnailWidget::placeStar() {
   m_star->move(width() - starSize - 4, top);
 }
 
-void ThumbnailWidget::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->pos()))
-    emit selected();
-  QWidget::mouseReleaseEvent(event);
+// Any button chooses the tile, so that a right click acts on the tile under it.
+void ThumbnailWidget::mousePressEvent(QMouseEvent *event) {
+  event->accept();
+  emit selected();
 }
 
 void ThumbnailWidget::resizeEvent(QResizeEvent *event) {
@@ -149,7 +151,11 @@ void ThumbnailWidget::paintEvent(QPaintEvent *) {
   const QRect label(0, hasPicture() ? picture.bottom() + 1 : 0, width(), nameHeight);
   // Without a picture the star stands at the end of the name.
   const int room = label.width() - 8 - (hasPicture() ? 0 : starSize + 4);
-  painter.setPen(m_selected ? QColor(230, 230, 230) : QColor(175, 175, 175));
+  // The chosen tile's name is bold; its ellipsis is measured in the bold font.
+  QFont nameFont = font();
+  nameFont.setBold(m_selected);
+  painter.setFont(nameFont);
+  painter.setPen(m_selected ? QColor(255, 255, 255) : QColor(175, 175, 175));
   painter.drawText(label.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(m_name, Qt::ElideRight, room));
+                   QFontMetrics(nameFont).elidedText(m_name, Qt::ElideRight, room));
 }

@@ -59,9 +59,9 @@ bool croppedPhoto(const std::string &source, int width, int height, ImageBuffer 
 }
 
 // A sensor's grain, the same for the same seed, then the JPEG at quality 92.
-bool writeWithGrain(ImageBuffer &image, unsigned seed, const std::string &path) {
+bool writeWithGrain(ImageBuffer &image, unsigned seed, const std::string &path, float sigma = 2.5f) {
   std::mt19937 random(seed);
-  std::normal_distribution<float> grain(0.0f, 2.5f);
+  std::normal_distribution<float> grain(0.0f, sigma);
   for (int y = 0; y < image.height; ++y) {
     std::uint8_t *row = image.row(y);
     for (int x = 0; x < image.width * 3; ++x)
@@ -96,6 +96,33 @@ bool write24MpPortraitPair(const std::string &left, const std::string &right, un
     for (int s = 0; s < 2; ++s)
       std::copy_n(sides[s].row(y), half * 3, image.row(y) + s * half * 3);
   return writeWithGrain(image, seed, path);
+}
+
+std::vector<GrainPhoto> grainPhotos() {
+  // Photographs with texture of several kinds: foliage, water, sky, bark, petals.
+  const char *const plasma[] = {"Path", "Autumn", "BytheWater", "FallenLeaf", "summer_1am"};
+  const char *const mate[] = {"Garden", "LadyBird", "Wood"};
+  std::vector<GrainPhoto> photos;
+  std::error_code error;
+  for (const char *name : plasma) {
+    const std::string file = std::string("/usr/share/wallpapers/") + name + "/contents/images/2560x1600.jpg";
+    if (fs::exists(file, error))
+      photos.push_back({name, file, 2.5f});
+  }
+  for (const char *name : mate) {
+    const std::string file = std::string("/usr/share/backgrounds/mate/nature/") + name + ".jpg";
+    if (fs::exists(file, error))
+      photos.push_back({std::string("mate-") + name, file, 2.5f});
+  }
+  if (!photos.empty())
+    photos.push_back({photos.front().name + "-grain8", photos.front().source, 8.0f});
+  return photos;
+}
+
+bool write24MpCrop(const GrainPhoto &photo, unsigned seed, const std::string &path) {
+  ImageBuffer image;
+  return croppedPhoto(photo.source, kPhotoWidth, kPhotoHeight, image) &&
+         writeWithGrain(image, seed, path, photo.grain);
 }
 
 std::vector<std::string> wallpaperPhotos() {

@@ -15,8 +15,13 @@ namespace vtlengine {
 
 namespace {
 
-// Strips small enough that a 1200-pixel preview keeps every worker of the budget busy.
-constexpr int kStripRows = 32;
+// Bands small enough that a 1200-pixel preview keeps every worker of the budget busy, and large enough
+// that the rows read twice at their edges stay few.
+constexpr int kMinBandRows = 32;
+constexpr int kMaxBandRows = 256;
+constexpr int kBandsPerPicture = 24;
+constexpr int kMaxLiveBands = 8;
+constexpr long long kLargePixels = 4000000;
 
 // Reference skin colour whose hue skin-tone correction pulls towards.
 constexpr float kSkinR = 0.87f, kSkinG = 0.67f, kSkinB = 0.55f;
@@ -32,16 +37,17 @@ struct ColumnMap {
   std::vector<float> t;
 };
 
-struct StripContext {
+struct BandContext {
   const ImageView &image;
   const CorrectionPlan &plan;
   const std::vector<float> &kernel;
   const ColumnMap &columns;
   float skinHue;
-  int stripRows;
-  // Luma of the rows around each strip boundary, taken before any strip writes: a strip reads its
-  // neighbours' rows from here, never from pixels another strip may already have corrected.
-  const std::vector<std::vector<float>> &boundaryLuma;
+  int bandRows;
+  // Luma of the rows just outside each band, taken before any band writes: a band reads its
+  // neighbours' rows from here, never from pixels another band may already have corrected.
+  const std::vector<std::vector<float>> &aboveLuma;
+  const std::vector<std::vector<float>> &belowLuma;
 };
 
 void lumaRow(const ImageView &image, const CorrectionPlan &plan, int y, float *rgbScratch, float *out) {
@@ -122,7 +128,9 @@ inline void keepBelowWhite(float *p, float inputMax) {
   }
 }
 
-// Working rows of one strip, reused from strip to strip by the same worker.
+// Rows of one band in flight, reused from band to band by the same worker: each row's colour and luma
+// are read once as the row enters, its horizontal blur made once, and the row corrected and written
+// as soon as the rows its vertical blur needs have entered.
 struct Scratch {
   std::vector<float> rgb, lumaRows, horizontal, blurred, rowA, rowB, rowGlow;
 };
@@ -145,169 +153,183 @@ inline float columnSample(const std::vector<float> &row, const ColumnMap &m, int
   return a + m.t[x] * (row[m.x1[x]] - a);
 }
 
-void correctStrip(const StripContext &c, int y0, int y1, Scratch &scratch) {
+// Corrects one row from its colour, luma and (when sharpening) blurred luma.
+void correctRow(const BandContext &c, int y, float *row, const float *lrow, const float *blurred, Scratch &scratch) {
+  const ImageView &image = c.image;
+  const CorrectionPlan &plan = c.plan;
+  const int w = image.width;
+  const int h = image.height;
+  const float threshold2 = plan.sharpenThreshold * plan.sharpenThreshold;
+  const float sy = (y + 0.5f) * plan.smallHeight / h - 0.5f;
+  if (plan.baseLayer) {
+    layerRow(plan.baseA, sy, &scratch.rowA);
+    layerRow(plan.baseB, sy, &scratch.rowB);
+  }
+  if (plan.diffusion) {
+    layerRow(plan.glow, sy, &scratch.rowGlow);
+  }
+  for (int x = 0; x < w; ++x) {
+    float *p = row + 3 * x;
+    const float e = lrow[x];
+    const float inputMax = std::max(p[0], std::max(p[1], p[2]));
+    float t = e;
+    if (plan.baseLayer) {
+      const float base = columnSample(scratch.rowA, c.columns, x) * e + columnSample(scratch.rowB, c.columns, x);
+      const float detail = e - base;
+      if (plan.tone.localContrast > 0.0f) {
+        // Large steps are edges, not texture: their gain falls off, so no halos.
+        const float q = detail / 0.2f;
+        t += plan.tone.localContrast * detail / (1.0f + q * q);
+      }
+      // A diffusion filter scatters light over the whole frame: fine texture softens as the
+      // highlights bloom.
+      if (plan.diffusion) {
+        t -= std::min(1.0f, 2.0f * plan.diffusionAmount) * detail;
+      }
+      t += plan.tone.shadowLift * 0.06f * bump(base, 0.22f, 0.22f) -
+           plan.tone.highlightRecovery * 0.05f * bump(base, 0.87f, 0.13f);
+    }
+    if (!plan.tone.curve.empty()) {
+      t = plan.tone.curve.map(t);
+    }
+    float ratio = 1.0f;
+    if (t != e) {
+      if (e > 1.0e-3f) {
+        ratio = t / e;
+        p[0] *= ratio;
+        p[1] *= ratio;
+        p[2] *= ratio;
+      } else {
+        p[0] += t - e;
+        p[1] += t - e;
+        p[2] += t - e;
+      }
+    }
+    if (plan.vibrancy || plan.fidelity) {
+      const float l = luma(p[0], p[1], p[2]);
+      const float mx = std::max(p[0], std::max(p[1], p[2]));
+      const float mn = std::min(p[0], std::min(p[1], p[2]));
+      const float sat = std::clamp(mx - mn, 0.0f, 1.0f);
+      float boost = 0.0f;
+      if (plan.vibrancy) {
+        const float spare = 1.0f - 0.8f * skinWeight(p[0], p[1], p[2]);
+        boost += plan.vibrancyAmount * (1.0f - sat) * (1.0f - sat) * spare;
+      }
+      if (plan.fidelity) {
+        const float brightened = ratio > 1.0f ? std::min(1.0f, std::log2(ratio) / 1.5f) : 0.0f;
+        boost += plan.fidelityAmount * brightened + plan.fidelityVivid;
+      }
+      for (int k = 0; k < 3; ++k) {
+        p[k] = l + (p[k] - l) * (1.0f + boost);
+      }
+    }
+    if (plan.skinTone) {
+      pullSkinHue(p, plan.skinToneAmount, c.skinHue);
+    }
+    if (plan.diffusion) {
+      const float g = std::clamp(columnSample(scratch.rowGlow, c.columns, x), 0.0f, 1.0f) * plan.diffusionAmount;
+      for (int k = 0; k < 3; ++k) {
+        p[k] = 1.0f - (1.0f - p[k]) * (1.0f - g);
+      }
+    }
+    if (plan.sharpen) {
+      float d = e - blurred[x];
+      // Coring: differences at the level of noise are left alone.
+      d *= d * d / (d * d + threshold2);
+      const float add = plan.sharpenAmount * d;
+      p[0] += add;
+      p[1] += add;
+      p[2] += add;
+    }
+    fitGamut(p);
+    keepBelowWhite(p, inputMax);
+  }
+  writeRgb(image, y, 0, w, row);
+}
+
+// The horizontal half of the sharpening blur of one luma row.
+void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &kernel) {
+  const int r = static_cast<int>(kernel.size() / 2);
+  const float *taps = kernel.data();
+  // Only the columns within r of an edge need clamping; the sums run in the same order everywhere.
+  const int left = std::min(r, w);
+  const int right = std::max(left, w - r);
+  auto clamped = [&](int x) {
+    float s = 0.0f;
+    for (int i = -r; i <= r; ++i) {
+      s += taps[i + r] * in[std::clamp(x + i, 0, w - 1)];
+    }
+    out[x] = s;
+  };
+  for (int x = 0; x < left; ++x) {
+    clamped(x);
+  }
+  for (int x = left; x < right; ++x) {
+    const float *window = in + (x - r);
+    float s = 0.0f;
+    for (int i = 0; i <= 2 * r; ++i) {
+      s += taps[i] * window[i];
+    }
+    out[x] = s;
+  }
+  for (int x = right; x < w; ++x) {
+    clamped(x);
+  }
+}
+
+// Corrects rows [y0, y1) top to bottom. Rows enter one at a time (the band's own rows read from the
+// picture before any of them is written, the rows beyond it from the copies taken for its edges) and
+// stay in rings of 2r + 1 rows, r the blur's radius: a row is corrected once the rows r below it
+// have entered, so no row of the band is read after it was written.
+void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratch) {
   const ImageView &image = c.image;
   const CorrectionPlan &plan = c.plan;
   const int w = image.width;
   const int h = image.height;
   const int radius = plan.sharpen ? static_cast<int>(c.kernel.size() / 2) : 0;
-  const int ry0 = std::max(0, y0 - radius);
-  const int ry1 = std::min(h, y1 + radius);
-  const std::size_t rows = static_cast<std::size_t>(ry1 - ry0);
-  std::vector<float> &rgb = scratch.rgb;
-  std::vector<float> &lumaRows = scratch.lumaRows;
-  rgb.resize(rows * w * 3);
-  lumaRows.resize(rows * w);
-  for (int y = ry0; y < ry1; ++y) {
-    float *row = rgb.data() + static_cast<std::size_t>(y - ry0) * w * 3;
-    float *l = lumaRows.data() + static_cast<std::size_t>(y - ry0) * w;
-    if (y >= y0 && y < y1) {
-      lumaRow(image, plan, y, row, l);
-      continue;
-    }
-    // A neighbour's row: from the band of the boundary it lies next to.
-    const int boundary = y < y0 ? y0 / c.stripRows : y1 / c.stripRows;
-    const int bandStart = std::max(0, boundary * c.stripRows - radius);
-    const float *band = c.boundaryLuma[boundary].data() + static_cast<std::size_t>(y - bandStart) * w;
-    std::copy(band, band + w, l);
-  }
-  std::vector<float> &blurred = scratch.blurred;
+  const int ring = 2 * radius + 1;
+  const std::size_t rowFloats = static_cast<std::size_t>(w);
+  scratch.rgb.resize(ring * rowFloats * 3);
+  scratch.lumaRows.resize(ring * rowFloats);
   if (plan.sharpen) {
-    std::vector<float> &horizontal = scratch.horizontal;
-    horizontal.resize(rows * w);
-    const int r = radius;
-    const float *taps = c.kernel.data();
-    // Only the columns within r of an edge need clamping; the sums run in the same order everywhere.
-    const int left = std::min(r, w);
-    const int right = std::max(left, w - r);
-    auto clamped = [&](const float *in, float *out, int x) {
-      float s = 0.0f;
-      for (int i = -r; i <= r; ++i) {
-        s += taps[i + r] * in[std::clamp(x + i, 0, w - 1)];
-      }
-      out[x] = s;
-    };
-    for (std::size_t j = 0; j < rows; ++j) {
-      const float *in = lumaRows.data() + j * w;
-      float *out = horizontal.data() + j * w;
-      for (int x = 0; x < left; ++x) {
-        clamped(in, out, x);
-      }
-      for (int x = left; x < right; ++x) {
-        const float *window = in + (x - r);
-        float s = 0.0f;
-        for (int i = 0; i <= 2 * r; ++i) {
-          s += taps[i] * window[i];
-        }
-        out[x] = s;
-      }
-      for (int x = right; x < w; ++x) {
-        clamped(in, out, x);
-      }
-    }
-    blurred.resize(static_cast<std::size_t>(y1 - y0) * w);
-    for (int y = y0; y < y1; ++y) {
-      float *out = blurred.data() + static_cast<std::size_t>(y - y0) * w;
-      std::fill(out, out + w, 0.0f);
-      for (int i = -r; i <= r; ++i) {
-        const int sy = std::clamp(y + i, 0, h - 1) - ry0;
-        const float k = c.kernel[i + r];
-        const float *in = horizontal.data() + static_cast<std::size_t>(sy) * w;
-        for (int x = 0; x < w; ++x) {
-          out[x] += k * in[x];
-        }
-      }
-    }
+    scratch.horizontal.resize(ring * rowFloats);
+    scratch.blurred.resize(rowFloats);
   }
-  const float threshold2 = plan.sharpenThreshold * plan.sharpenThreshold;
-  for (int y = y0; y < y1; ++y) {
-    float *row = rgb.data() + static_cast<std::size_t>(y - ry0) * w * 3;
-    const float *lrow = lumaRows.data() + static_cast<std::size_t>(y - ry0) * w;
-    const float sy = (y + 0.5f) * plan.smallHeight / h - 0.5f;
-    if (plan.baseLayer) {
-      layerRow(plan.baseA, sy, &scratch.rowA);
-      layerRow(plan.baseB, sy, &scratch.rowB);
-    }
-    if (plan.diffusion) {
-      layerRow(plan.glow, sy, &scratch.rowGlow);
-    }
-    for (int x = 0; x < w; ++x) {
-      float *p = row + 3 * x;
-      const float e = lrow[x];
-      const float inputMax = std::max(p[0], std::max(p[1], p[2]));
-      float t = e;
-      if (plan.baseLayer) {
-        const float base = columnSample(scratch.rowA, c.columns, x) * e + columnSample(scratch.rowB, c.columns, x);
-        const float detail = e - base;
-        if (plan.tone.localContrast > 0.0f) {
-          // Large steps are edges, not texture: their gain falls off, so no halos.
-          const float q = detail / 0.2f;
-          t += plan.tone.localContrast * detail / (1.0f + q * q);
-        }
-        // A diffusion filter scatters light over the whole frame: fine texture softens as the
-        // highlights bloom.
-        if (plan.diffusion) {
-          t -= std::min(1.0f, 2.0f * plan.diffusionAmount) * detail;
-        }
-        t += plan.tone.shadowLift * 0.06f * bump(base, 0.22f, 0.22f) -
-             plan.tone.highlightRecovery * 0.05f * bump(base, 0.87f, 0.13f);
-      }
-      if (!plan.tone.curve.empty()) {
-        t = plan.tone.curve.map(t);
-      }
-      float ratio = 1.0f;
-      if (t != e) {
-        if (e > 1.0e-3f) {
-          ratio = t / e;
-          p[0] *= ratio;
-          p[1] *= ratio;
-          p[2] *= ratio;
-        } else {
-          p[0] += t - e;
-          p[1] += t - e;
-          p[2] += t - e;
-        }
-      }
-      if (plan.vibrancy || plan.fidelity) {
-        const float l = luma(p[0], p[1], p[2]);
-        const float mx = std::max(p[0], std::max(p[1], p[2]));
-        const float mn = std::min(p[0], std::min(p[1], p[2]));
-        const float sat = std::clamp(mx - mn, 0.0f, 1.0f);
-        float boost = 0.0f;
-        if (plan.vibrancy) {
-          const float spare = 1.0f - 0.8f * skinWeight(p[0], p[1], p[2]);
-          boost += plan.vibrancyAmount * (1.0f - sat) * (1.0f - sat) * spare;
-        }
-        if (plan.fidelity) {
-          const float brightened = ratio > 1.0f ? std::min(1.0f, std::log2(ratio) / 1.5f) : 0.0f;
-          boost += plan.fidelityAmount * brightened + plan.fidelityVivid;
-        }
-        for (int k = 0; k < 3; ++k) {
-          p[k] = l + (p[k] - l) * (1.0f + boost);
-        }
-      }
-      if (plan.skinTone) {
-        pullSkinHue(p, plan.skinToneAmount, c.skinHue);
-      }
-      if (plan.diffusion) {
-        const float g = std::clamp(columnSample(scratch.rowGlow, c.columns, x), 0.0f, 1.0f) * plan.diffusionAmount;
-        for (int k = 0; k < 3; ++k) {
-          p[k] = 1.0f - (1.0f - p[k]) * (1.0f - g);
-        }
+  auto slot = [&](int y) { return static_cast<std::size_t>(((y % ring) + ring) % ring); };
+  const int first = std::max(0, y0 - radius);
+  const int last = std::min(h, y1 + radius);
+  for (int in = first; in < last + radius; ++in) {
+    if (in < last) {
+      float *l = scratch.lumaRows.data() + slot(in) * rowFloats;
+      if (in >= y0 && in < y1) {
+        lumaRow(image, plan, in, scratch.rgb.data() + slot(in) * rowFloats * 3, l);
+      } else {
+        const std::vector<float> &edge = in < y0 ? c.aboveLuma[band] : c.belowLuma[band];
+        const int from = in < y0 ? std::max(0, y0 - radius) : y1;
+        std::copy_n(edge.data() + static_cast<std::size_t>(in - from) * rowFloats, rowFloats, l);
       }
       if (plan.sharpen) {
-        float d = e - blurred[static_cast<std::size_t>(y - y0) * w + x];
-        // Coring: differences at the level of noise are left alone.
-        d *= d * d / (d * d + threshold2);
-        const float add = plan.sharpenAmount * d;
-        p[0] += add;
-        p[1] += add;
-        p[2] += add;
+        blurAlongRow(l, scratch.horizontal.data() + slot(in) * rowFloats, w, c.kernel);
       }
-      fitGamut(p);
-      keepBelowWhite(p, inputMax);
     }
-    writeRgb(image, y, 0, w, row);
+    const int y = in - radius;
+    if (y < y0 || y >= y1) {
+      continue;
+    }
+    if (plan.sharpen) {
+      float *out = scratch.blurred.data();
+      std::fill(out, out + w, 0.0f);
+      for (int i = -radius; i <= radius; ++i) {
+        const int sy = std::clamp(y + i, 0, h - 1);
+        const float k = c.kernel[i + radius];
+        const float *row = scratch.horizontal.data() + slot(sy) * rowFloats;
+        for (int x = 0; x < w; ++x) {
+          out[x] += k * row[x];
+        }
+      }
+    }
+    correctRow(c, y, scratch.rgb.data() + slot(y) * rowFloats * 3, scratch.lumaRows.data() + slot(y) * rowFloats,
+               scratch.blurred.data(), scratch);
   }
 }
 
@@ -329,28 +351,37 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
   const float skinHue = std::atan2(0.5f * kSkinR - 0.418688f * kSkinG - 0.081312f * kSkinB,
                                    -0.168736f * kSkinR - 0.331264f * kSkinG + 0.5f * kSkinB);
   const int radius = plan.sharpen ? static_cast<int>(kernel.size() / 2) : 0;
-  const int stripRows = std::max(kStripRows, 2 * radius);
-  const int strips = (image.height + stripRows - 1) / stripRows;
-  std::vector<std::vector<float>> boundaryLuma(static_cast<std::size_t>(strips));
+  // The bands' number follows the picture, not the processors; the result does not depend on where
+  // they are cut.
+  const int bandRows = std::clamp(image.height / kBandsPerPicture, std::max(kMinBandRows, 2 * radius),
+                                  std::max(kMaxBandRows, 2 * radius));
+  const int bands = (image.height + bandRows - 1) / bandRows;
+  // A large picture's bands go to at most kMaxLiveBands workers at once, each working through a run of
+  // them, so that the working rows in use do not grow with the processors.
+  const bool large = static_cast<long long>(image.width) * image.height > kLargePixels;
+  const int run = large ? (bands + kMaxLiveBands - 1) / kMaxLiveBands : 1;
+  std::vector<std::vector<float>> above(static_cast<std::size_t>(bands)), below(static_cast<std::size_t>(bands));
   if (radius > 0) {
-    parallelFor(strips - 1, 1, singleThreaded, [&](int begin, int end) {
+    parallelFor(bands, 1, singleThreaded, [&](int begin, int end) {
       std::vector<float> scratch(static_cast<std::size_t>(image.width) * 3);
-      for (int b = begin + 1; b <= end; ++b) {
-        const int from = std::max(0, b * stripRows - radius);
-        const int to = std::min(image.height, b * stripRows + radius);
-        boundaryLuma[b].resize(static_cast<std::size_t>(to - from) * image.width);
+      auto take = [&](std::vector<float> &rows, int from, int to) {
+        rows.resize(static_cast<std::size_t>(std::max(0, to - from)) * image.width);
         for (int y = from; y < to; ++y) {
-          lumaRow(image, plan, y, scratch.data(),
-                  boundaryLuma[b].data() + static_cast<std::size_t>(y - from) * image.width);
+          lumaRow(image, plan, y, scratch.data(), rows.data() + static_cast<std::size_t>(y - from) * image.width);
         }
+      };
+      for (int b = begin; b < end; ++b) {
+        const int y0 = b * bandRows, y1 = std::min(image.height, y0 + bandRows);
+        take(above[b], std::max(0, y0 - radius), y0);
+        take(below[b], y1, std::min(image.height, y1 + radius));
       }
     });
   }
-  const StripContext context{image, plan, kernel, columns, skinHue, stripRows, boundaryLuma};
-  // Working rows are handed from strip to strip, so each thread allocates them about once.
+  const BandContext context{image, plan, kernel, columns, skinHue, bandRows, above, below};
+  // Working rows are handed from band to band, so each thread allocates them about once.
   std::mutex spareLock;
   std::vector<std::unique_ptr<Scratch>> spare;
-  parallelFor(strips, 1, singleThreaded, [&](int begin, int end) {
+  parallelFor(bands, run, singleThreaded, [&](int begin, int end) {
     std::unique_ptr<Scratch> scratch;
     {
       const std::lock_guard<std::mutex> lock(spareLock);
@@ -362,8 +393,8 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
     if (!scratch) {
       scratch = std::make_unique<Scratch>();
     }
-    for (int s = begin; s < end; ++s) {
-      correctStrip(context, s * stripRows, std::min(image.height, (s + 1) * stripRows), *scratch);
+    for (int b = begin; b < end; ++b) {
+      correctBand(context, b, b * bandRows, std::min(image.height, (b + 1) * bandRows), *scratch);
     }
     const std::lock_guard<std::mutex> lock(spareLock);
     spare.push_back(std::move(scratch));

@@ -249,7 +249,16 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     plan.strengthUsed = settings.automaticStrength ? automaticStrength(stats, settings, wanted) : settings.strength;
     const float share = plan.strengthUsed > 0 ? std::min(1.0f, strengthFraction(plan.strengthUsed)) : 0.0f;
     plan.blackPoint = wanted * std::max(share, 0.6f * smoothstep(0.06f, 0.14f, wanted));
-    if (plan.strengthUsed > 0) {
+    if (plan.strengthUsed > 0 && wanted > 0.0f) {
+      // The black point darkens the key as it comes in, faster than the exposure at a low strength: the
+      // key is moved by the strength's share of the whole correction's change, so that a higher
+      // strength never gives a darker key than a lower one.
+      const float keyBefore = keyAfterBlack(stats.luma, 0.0f);
+      const float wholeChange = keyAfterBlack(stats.luma, wanted) + naturalExposure(stats, settings, wanted) - keyBefore;
+      plan.exposureEv = std::clamp(keyBefore + wholeChange * strengthFraction(plan.strengthUsed) -
+                                       keyAfterBlack(stats.luma, plan.blackPoint),
+                                   -2.0f, 3.0f);
+    } else if (plan.strengthUsed > 0) {
       plan.exposureEv = naturalExposure(stats, settings, plan.blackPoint) * strengthFraction(plan.strengthUsed);
     }
   }

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <memory>
 #include <vector>
 
 #include "engines/common/parallelfor.h"
+#include "engines/noise/noiserows.h"
 
 namespace vtlnoise {
 
@@ -13,9 +17,11 @@ namespace {
 
 using vtlengine::ImageView;
 
-constexpr int kPad = 8;          // context around a tile (at least kFilterReach)
+constexpr int kPad = 8;          // context rows and columns around a tile (at least kFilterReach)
 constexpr int kTileRows = 32;
-constexpr int kChunkColumns = 1024;
+constexpr int kChunkColumns = 512;
+constexpr int kTilesPerGroup = 4;
+constexpr int kMaxGroups = 8;
 // Windows reach less far across rows than along them: the pipeline cuts pictures into bands of
 // rows, and the less a pixel depends on rows beyond a band's edge, the closer the bands' versions
 // agree in the cross-faded seams.
@@ -24,45 +30,14 @@ constexpr int kSearchRows = 3;   // and across rows
 constexpr int kChromaTaps = 3;   // chroma taps each side along a row, every second pixel
 constexpr int kChromaRows = 2;   // and across rows
 constexpr float kChromaSpatialSigma = 4.0f;
+// Levels below this (in 0..1 sample units) are no noise worth a search.
+constexpr float kQuiet = 0.25f / 255.0f;
 
 static_assert(kPad >= kFilterReach, "tile context covers the filter's reach");
 static_assert(kSearch + 1 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
 static_assert(kSearchRows + 1 <= kFilterReach && 2 * kChromaRows + 1 <= kFilterReach, "rows");
 
-// exp(-t) for t >= 0, as (1 - t/64)^64: smooth, zero beyond 64, and vectorisable.
-inline float negExp(float t) {
-  float u = 1.0f - t * (1.0f / 64.0f);
-  u = 0.5f * (u + std::fabs(u)); // max(u, 0) without a branch
-  u *= u;
-  u *= u;
-  u *= u;
-  u *= u;
-  u *= u;
-  u *= u;
-  return u;
-}
-
-// Planes of one tile, padded by kPad on every side. Rows beyond the picture repeat its edge row
-// and only serve the smoothing and the patch comparison; they are never averaged in.
-struct Tile {
-  int width = 0;   // padded width
-  int height = 0;  // padded height
-  std::vector<float> y, cb, cr;
-
-  float *row(std::vector<float> &p, int r) { return p.data() + static_cast<std::size_t>(r) * width; }
-};
-
-// Scratch memory of one worker, reused from tile to tile (fresh allocations of this size would
-// cost more in page faults than the filter itself).
-struct Workspace {
-  Tile tile;
-  std::vector<float> guide, cbs, crs, boxRows;
-  std::vector<float> offset, invH2, acc, wsum, wmax, chromaLevel;
-  std::vector<float> diff, hsum;
-  std::vector<float> cbAcc, crAcc, cSum, invG2, invC2;
-  std::vector<float> rgb;
-  std::vector<std::uint8_t> snapshot;
-};
+inline int roundUp(int n) { return (n + kRowLanes - 1) / kRowLanes * kRowLanes; }
 
 inline void sized(std::vector<float> &v, std::size_t n) {
   if (v.size() < n) {
@@ -75,29 +50,101 @@ inline void zeroed(std::vector<float> &v, std::size_t n) {
   std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
 }
 
-// Where the rows of a tile come from: its own rows live in the picture, the context rows of other
-// tiles were copied before any tile wrote.
+// A plane of floats with rows `stride` apart, and the row slack the inner loops read beyond a row.
+struct Plane {
+  int width = 0, height = 0, stride = 0;
+  std::vector<float> data;
+
+  void shape(int w, int h) {
+    width = w;
+    height = h;
+    stride = roundUp(w) + 2 * kRowLanes;
+    sized(data, static_cast<std::size_t>(stride) * (h + 1));
+  }
+  float *row(int r) { return data.data() + static_cast<std::size_t>(r) * stride; }
+  const float *row(int r) const { return data.data() + static_cast<std::size_t>(r) * stride; }
+};
+
+// Scratch memory of one worker, reused from tile to tile and from call to call (fresh allocations
+// of this size would cost more in page faults than the filter itself).
+struct Workspace {
+  Plane y, cb, cr, guide, cbs, crs, boxRows;
+  Plane invG2, invC2, sumB, sumR, sumW;
+  Plane offset, invH2, acc, wsum, wmax;
+  std::vector<float> diff, ring;
+  std::vector<float> rgb;
+  std::vector<std::uint8_t> snapshot, previous;
+};
+
+// Workspaces kept between calls, so that their pages are reused instead of zeroed again for every
+// photo. At most kLive are in use at once, whatever the number of processors and of callers (the
+// pipeline filters a photo's bands at once), so that the filter's memory does not grow with the
+// machine: a worker wanting one more waits for one to come back. A worker holds one at a time, so
+// the wait always ends.
+class WorkspacePool {
+public:
+  std::unique_ptr<Workspace> take() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_returned.wait(lock, [this] { return m_live < kLive; });
+    ++m_live;
+    if (m_free.empty()) {
+      return std::make_unique<Workspace>();
+    }
+    std::unique_ptr<Workspace> w = std::move(m_free.back());
+    m_free.pop_back();
+    return w;
+  }
+  void give(std::unique_ptr<Workspace> w) {
+    {
+      const std::lock_guard<std::mutex> lock(m_lock);
+      --m_live;
+      if (m_free.size() < kKept) {
+        m_free.push_back(std::move(w));
+      }
+    }
+    m_returned.notify_one();
+  }
+
+private:
+  static constexpr int kLive = 12;
+  static constexpr std::size_t kKept = 4;
+  std::mutex m_lock;
+  std::condition_variable m_returned;
+  int m_live = 0;
+  std::vector<std::unique_ptr<Workspace>> m_free;
+};
+
+WorkspacePool &workspacePool() {
+  static WorkspacePool pool;
+  return pool;
+}
+
+// Where the rows of a tile come from: its own rows live in the picture; the context rows above were
+// copied before anything above them was written (by the tile before it, or for its group), and so
+// were the rows below the last tile of a group; the rows below any other tile are still unwritten.
 struct RowSource {
   const ImageView *image;
   int own0, own1;
-  int ctx0;                            // first context row above (copied)
-  const std::vector<std::uint8_t> *above;
-  int ctx1;                            // first context row below
-  const std::vector<std::uint8_t> *below;
+  const std::uint8_t *above;           // rows from aboveFrom up to own0
+  int aboveFrom;
+  const std::uint8_t *below;           // rows from own1 on, or null to read them from the picture
   std::size_t rowBytes;
 };
+
+// Padded rows of a tile: its own rows with kPad rows each side.
+inline int tileRows(const RowSource &src) { return src.own1 - src.own0 + 2 * kPad; }
 
 // Copies the tile's rows (own and context, the picture's edge rows repeated beyond it) as they
 // were before any tile wrote: the column chunks of the tile then read only this copy.
 void snapshotTile(const RowSource &src, Workspace &ws) {
   const ImageView &image = *src.image;
-  const int rows = (src.own1 - src.own0) + 2 * kPad;
+  const int rows = tileRows(src);
   ws.snapshot.resize(static_cast<std::size_t>(rows) * src.rowBytes);
   for (int r = 0; r < rows; ++r) {
     const int y = std::clamp(src.own0 - kPad + r, 0, image.height - 1);
-    const std::uint8_t *bytes = y >= src.own0 && y < src.own1 ? image.row(y)
-                                : y < src.own0                ? src.above->data() + (y - src.ctx0) * src.rowBytes
-                                                              : src.below->data() + (y - src.ctx1) * src.rowBytes;
+    const std::uint8_t *bytes = y < src.own0                          ? src.above + (y - src.aboveFrom) * src.rowBytes
+                                : y >= src.own1 && src.below != nullptr ? src.below + (y - src.own1) * src.rowBytes
+                                                                        : image.row(y);
     std::memcpy(ws.snapshot.data() + static_cast<std::size_t>(r) * src.rowBytes, bytes, src.rowBytes);
   }
 }
@@ -105,27 +152,24 @@ void snapshotTile(const RowSource &src, Workspace &ws) {
 // Planes of columns [x0, x1) of the tile, with kPad columns of the neighbours (the picture's edge
 // columns repeated beyond it).
 void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
-  Tile &t = ws.tile;
   const ImageView &image = *src.image;
-  const int w = x1 - x0;
-  t.width = w + 2 * kPad;
-  t.height = (src.own1 - src.own0) + 2 * kPad;
-  const std::size_t n = static_cast<std::size_t>(t.width) * t.height;
-  sized(t.y, n);
-  sized(t.cb, n);
-  sized(t.cr, n);
+  const int width = x1 - x0 + 2 * kPad;
+  const int height = tileRows(src);
+  ws.y.shape(width, height);
+  ws.cb.shape(width, height);
+  ws.cr.shape(width, height);
   const int readFrom = std::max(0, x0 - kPad);
-  const int readTo = std::min(image.width, x1 + kPad);
-  sized(ws.rgb, static_cast<std::size_t>(t.width) * 3);
+  const int readTo = std::min(image.width, x0 - kPad + width);
+  sized(ws.rgb, static_cast<std::size_t>(width) * 3);
   std::vector<float> &rgb = ws.rgb;
   ImageView copy = image;
   copy.pixels = ws.snapshot.data();
-  copy.height = t.height;
+  copy.height = height;
   copy.stride = static_cast<std::ptrdiff_t>(src.rowBytes);
-  for (int r = 0; r < t.height; ++r) {
+  for (int r = 0; r < height; ++r) {
     vtlengine::readRgb(copy, r, readFrom, readTo - readFrom, rgb.data());
-    float *py = t.row(t.y, r), *pb = t.row(t.cb, r), *pr = t.row(t.cr, r);
-    for (int c = 0; c < t.width; ++c) {
+    float *py = ws.y.row(r), *pb = ws.cb.row(r), *pr = ws.cr.row(r);
+    for (int c = 0; c < width; ++c) {
       const int x = std::clamp(x0 - kPad + c, 0, image.width - 1) - readFrom;
       const float red = rgb[3 * x], green = rgb[3 * x + 1], blue = rgb[3 * x + 2];
       const float luma = 0.2126f * red + 0.7152f * green + 0.0722f * blue;
@@ -136,15 +180,14 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
   }
 }
 
-// 3 x 3 mean of a padded plane (the outermost ring copies its neighbour).
-// 3 x 3 mean of a padded plane (its outermost ring repeats its neighbours).
-void boxMean3(const std::vector<float> &p, int width, int height, std::vector<float> &out, std::vector<float> &h) {
-  const std::size_t n = static_cast<std::size_t>(width) * height;
-  sized(out, n);
-  sized(h, n);
+// 3 x 3 mean of a plane (its outermost ring repeats its neighbours).
+void boxMean3(const Plane &p, Plane &out, Plane &h) {
+  const int width = p.width, height = p.height;
+  out.shape(width, height);
+  h.shape(width, height);
   for (int r = 0; r < height; ++r) {
-    const float *s = p.data() + static_cast<std::size_t>(r) * width;
-    float *d = h.data() + static_cast<std::size_t>(r) * width;
+    const float *s = p.row(r);
+    float *d = h.row(r);
     d[0] = 3.0f * s[0];
     d[width - 1] = 3.0f * s[width - 1];
     for (int x = 1; x < width - 1; ++x) {
@@ -152,52 +195,21 @@ void boxMean3(const std::vector<float> &p, int width, int height, std::vector<fl
     }
   }
   for (int r = 0; r < height; ++r) {
-    const int a = std::max(0, r - 1), b = std::min(height - 1, r + 1);
-    const float *s0 = h.data() + static_cast<std::size_t>(a) * width;
-    const float *s1 = h.data() + static_cast<std::size_t>(r) * width;
-    const float *s2 = h.data() + static_cast<std::size_t>(b) * width;
-    float *d = out.data() + static_cast<std::size_t>(r) * width;
+    const float *s0 = h.row(std::max(0, r - 1));
+    const float *s1 = h.row(r);
+    const float *s2 = h.row(std::min(height - 1, r + 1));
+    float *d = out.row(r);
     for (int x = 0; x < width; ++x) {
       d[x] = (s0[x] + s1[x] + s2[x]) * (1.0f / 9.0f);
     }
   }
 }
 
-// The two inner loops are compiled for AVX2 as well and picked at load time by the processor;
-// each element's arithmetic is the same in both, only the vector width differs.
-#define VTL_NOISE_CLONES __attribute__((target_clones("avx2", "default")))
-
-// One row of one search offset: patch distance to weight, accumulated.
-VTL_NOISE_CLONES void nlmRow(const float *__restrict h0, const float *__restrict h1, const float *__restrict h2,
-            const float *__restrict q, const float *__restrict po, const float *__restrict pi, float *__restrict pa,
-            float *__restrict ps, float *__restrict pm, int n) {
-  for (int x = 0; x < n; ++x) {
-    const float dist = (h0[x] + h1[x] + h2[x]) * (1.0f / 9.0f) - po[x];
-    const float wt = negExp(0.5f * (dist + std::fabs(dist)) * pi[x]);
-    pa[x] += wt * q[x];
-    ps[x] += wt;
-    pm[x] = 0.5f * (pm[x] + wt + std::fabs(pm[x] - wt));
-  }
-}
-
-// One row of one chroma tap.
-VTL_NOISE_CLONES void chromaRow(const float *__restrict g0, const float *__restrict g1, const float *__restrict b0,
-               const float *__restrict b1, const float *__restrict r0, const float *__restrict r1,
-               const float *__restrict vb, const float *__restrict vr, const float *__restrict ig,
-               const float *__restrict ic, float ws, float *__restrict ab, float *__restrict ar,
-               float *__restrict as, int n) {
-  for (int x = 0; x < n; ++x) {
-    const float dg = g0[x] - g1[x], db = b0[x] - b1[x], dr = r0[x] - r1[x];
-    const float wt = ws * negExp(dg * dg * ig[x] + (db * db + dr * dr) * ic[x]);
-    ab[x] += wt * vb[x];
-    ar[x] += wt * vr[x];
-    as[x] += wt;
-  }
-}
-
 struct Levels {
   float luma[kBands];
   float chroma[kBands];
+  float lumaMax = 0.0f;
+  float chromaMax = 0.0f;
 };
 
 inline float bandLevel(const float *table, float luma) {
@@ -207,152 +219,160 @@ inline float bandLevel(const float *table, float luma) {
   return table[b] + t * (table[b + 1] - table[b]);
 }
 
-void filterChunk(const RowSource &src, const Levels &levels, const FilterSettings &s, Workspace &work, int x0, int x1) {
-  const ImageView &image = *src.image;
-  loadChunk(src, work, x0, x1);
-  Tile &t = work.tile;
-  const int w = x1 - x0;
-  const int own = src.own1 - src.own0;
-  const int pw = t.width;
-  // Whether the row `d` rows from output row 0 of the tile lies in the picture.
-  auto insidePicture = [&](int d) {
-    const int y = src.own0 + d;
-    return y >= 0 && y < image.height;
-  };
-  boxMean3(t.y, pw, t.height, work.guide, work.boxRows);
-  boxMean3(t.cb, pw, t.height, work.cbs, work.boxRows);
-  boxMean3(t.cr, pw, t.height, work.crs, work.boxRows);
-  const std::vector<float> &guide = work.guide, &cbs = work.cbs, &crs = work.crs;
+struct Amounts {
+  float keep;         // share of the removed luma texture given back
+  float chromaAmount; // how far the colour moves to its smoothed value
+  float chromaWidth;  // how wide the colour steps are that the smoothing crosses
+  float lumaH;        // the luma weights' width relative to the noise level
+};
 
+Amounts amountsOf(const FilterSettings &s) {
   const float strength = static_cast<float>(s.strength) / 100.0f;
-  // Detail gives back a share of the removed luma texture; colour noise carries no detail worth keeping.
-  const float keep = 0.03f * static_cast<float>(s.detail);
   const float chroma = std::min(1.5f, 1.5f * strength * s.chromaBoost);
-  const float chromaAmount = std::min(1.0f, 2.0f * chroma);
-  const float chromaWidth = 1.0f + 2.0f * chroma;
-  const float lumaH = 1.6f * strength;
+  // Detail gives back a share of the removed luma texture; colour noise carries no detail worth keeping.
+  return {0.03f * static_cast<float>(s.detail), std::min(1.0f, 2.0f * chroma), 1.0f + 2.0f * chroma,
+          1.6f * strength};
+}
 
-  const std::size_t outCount = static_cast<std::size_t>(w) * own;
-  sized(work.offset, outCount);
-  sized(work.invH2, outCount);
-  sized(work.chromaLevel, outCount);
-  zeroed(work.acc, outCount);
-  zeroed(work.wsum, outCount);
-  zeroed(work.wmax, outCount);
-  std::vector<float> &offset = work.offset, &invH2 = work.invH2, &acc = work.acc, &wsum = work.wsum,
-                     &wmax = work.wmax, &chromaLevel = work.chromaLevel;
+// Luma: non-local means with 3 x 3 patches over the search window, for the tile's own rows.
+void filterLuma(const RowSource &src, const Levels &levels, const Amounts &a, const NoiseRows &rows,
+                Workspace &ws, int w) {
+  const int own = src.own1 - src.own0;
+  const int n = roundUp(w);
+  ws.offset.shape(w, own);
+  ws.invH2.shape(w, own);
+  ws.acc.shape(w, own);
+  ws.wsum.shape(w, own);
+  ws.wmax.shape(w, own);
+  bool noisy = false;
   for (int r = 0; r < own; ++r) {
-    const float *g = guide.data() + static_cast<std::size_t>(r + kPad) * pw + kPad;
-    for (int x = 0; x < w; ++x) {
-      const std::size_t i = static_cast<std::size_t>(r) * w + x;
+    const float *g = ws.guide.row(r + kPad) + kPad;
+    float *off = ws.offset.row(r), *inv = ws.invH2.row(r);
+    for (int x = 0; x < n; ++x) {
       const float sigma = std::max(bandLevel(levels.luma, g[x]), 1e-5f);
-      const float h = lumaH * sigma;
-      offset[i] = 2.0f * sigma * sigma;
-      invH2[i] = h > 0.0f ? 1.0f / (h * h) : 0.0f;
-      chromaLevel[i] = std::max(bandLevel(levels.chroma, g[x]), 1e-5f);
+      const float h = a.lumaH * sigma;
+      off[x] = 2.0f * sigma * sigma;
+      inv[x] = h > 0.0f ? 1.0f / (h * h) : 0.0f;
+      noisy = noisy || (x < w && sigma >= kQuiet);
     }
+    std::fill(ws.acc.row(r), ws.acc.row(r) + n, 0.0f);
+    std::fill(ws.wsum.row(r), ws.wsum.row(r) + n, 0.0f);
+    std::fill(ws.wmax.row(r), ws.wmax.row(r) + n, 0.0f);
   }
-
-  // Luma: non-local means with 3 x 3 patches over a 9 x 9 window.
-  const int dw = w + 2;  // difference plane: one pixel of border around the output
-  sized(work.diff, static_cast<std::size_t>(own + 2) * dw);
-  sized(work.hsum, static_cast<std::size_t>(own + 2) * w);
-  std::vector<float> &diff = work.diff, &hsum = work.hsum;
+  if (!noisy || a.lumaH <= 0.0f) {
+    return;
+  }
+  const ImageView &image = *src.image;
+  const int dn = roundUp(w + 2);
+  sized(ws.diff, static_cast<std::size_t>(dn + 2 * kRowLanes));
+  sized(ws.ring, static_cast<std::size_t>(3 * n));
+  float *ring[3] = {ws.ring.data(), ws.ring.data() + n, ws.ring.data() + 2 * n};
   for (int dy = -kSearchRows; dy <= kSearchRows; ++dy) {
+    // Rows beyond the picture are compared, never averaged in.
+    const int first = std::max(0, -dy - src.own0);
+    const int last = std::min(own, image.height - dy - src.own0);
+    if (first >= last) {
+      continue;
+    }
     for (int dx = -kSearch; dx <= kSearch; ++dx) {
       if (dx == 0 && dy == 0) {
         continue;
       }
-      for (int r = 0; r < own + 2; ++r) {
-        const float *a = t.y.data() + static_cast<std::size_t>(r + kPad - 1) * pw + kPad - 1;
-        const float *b = t.y.data() + static_cast<std::size_t>(r + kPad - 1 + dy) * pw + kPad - 1 + dx;
-        float *d = diff.data() + static_cast<std::size_t>(r) * dw;
-        for (int x = 0; x < dw; ++x) {
-          const float e = a[x] - b[x];
-          d[x] = e * e;
+      // Horizontal sums of squared differences for rows first - 1 .. last, three at a time.
+      for (int r = first - 1; r <= last; ++r) {
+        const float *p = ws.y.row(r + kPad) + kPad - 1;
+        const float *q = ws.y.row(r + kPad + dy) + kPad - 1 + dx;
+        rows.squaredDifference(p, q, ws.diff.data(), dn);
+        rows.sum3(ws.diff.data(), ring[(r + 3) % 3], n);
+        if (r >= first + 1) {
+          const int o = r - 1;
+          const std::size_t at = static_cast<std::size_t>(o) * ws.acc.stride;
+          rows.weigh(ring[(o + 2) % 3], ring[(o + 3) % 3], ring[(o + 4) % 3], ws.y.row(o + kPad + dy) + kPad + dx,
+                     ws.offset.data.data() + at, ws.invH2.data.data() + at, ws.acc.data.data() + at,
+                     ws.wsum.data.data() + at, ws.wmax.data.data() + at, n);
         }
-        float *hs = hsum.data() + static_cast<std::size_t>(r) * w;
-        for (int x = 0; x < w; ++x) {
-          hs[x] = d[x] + d[x + 1] + d[x + 2];
-        }
-      }
-      for (int r = 0; r < own; ++r) {
-        if (!insidePicture(r + dy)) {
-          continue;
-        }
-        const float *h0 = hsum.data() + static_cast<std::size_t>(r) * w;
-        const float *h1 = h0 + w;
-        const float *h2 = h1 + w;
-        const float *q = t.y.data() + static_cast<std::size_t>(r + kPad + dy) * pw + kPad + dx;
-        const std::size_t o = static_cast<std::size_t>(r) * w;
-        nlmRow(h0, h1, h2, q, offset.data() + o, invH2.data() + o, acc.data() + o, wsum.data() + o, wmax.data() + o,
-               w);
       }
     }
   }
+}
 
-  // Chroma: wide edge-aware mean of the smoothed colour differences, guided by smoothed luma.
-  float spatial[(2 * kChromaTaps + 1) * (2 * kChromaTaps + 1)];
-  for (int j = -kChromaTaps; j <= kChromaTaps; ++j) {
-    for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
-      const float d2 = static_cast<float>(4 * (i * i + j * j));
-      spatial[(j + kChromaTaps) * (2 * kChromaTaps + 1) + i + kChromaTaps] =
-          std::exp(-d2 / (2.0f * kChromaSpatialSigma * kChromaSpatialSigma));
-    }
-  }
-  zeroed(work.cbAcc, outCount);
-  zeroed(work.crAcc, outCount);
-  zeroed(work.cSum, outCount);
-  sized(work.invG2, outCount);
-  sized(work.invC2, outCount);
-  std::vector<float> &cbAcc = work.cbAcc, &crAcc = work.crAcc, &cSum = work.cSum, &invG2 = work.invG2,
-                     &invC2 = work.invC2;
-  for (std::size_t i = 0; i < outCount; ++i) {
-    const float lumaSigma = std::sqrt(offset[i] * 0.5f);
-    // Luma steps stop the colour smoothing more readily than colour steps: most colour edges
-    // are luma edges too, and colour noise is larger than luma noise.
-    const float g = 1.6f * chromaWidth * (lumaSigma / 3.0f + 1.0f / 255.0f);
-    const float c = 0.8f * chromaWidth * (chromaLevel[i] / 3.0f + 1.0f / 255.0f);
-    invG2[i] = 1.0f / (g * g);
-    invC2[i] = 1.0f / (c * c);
-  }
-  if (chromaAmount > 0.0f) {
-    for (int j = -kChromaRows; j <= kChromaRows; ++j) {
-      for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
-        const float ws = spatial[(j + kChromaTaps) * (2 * kChromaTaps + 1) + i + kChromaTaps];
-        for (int r = 0; r < own; ++r) {
-          if (!insidePicture(r + 2 * j)) {
-            continue;
-          }
-          const std::size_t pc = static_cast<std::size_t>(r + kPad) * pw + kPad;
-          const std::size_t pq = static_cast<std::size_t>(r + kPad + 2 * j) * pw + kPad + 2 * i;
-          const float *g0 = guide.data() + pc, *g1 = guide.data() + pq;
-          const float *b0 = cbs.data() + pc, *b1 = cbs.data() + pq;
-          const float *r0 = crs.data() + pc, *r1 = crs.data() + pq;
-          const std::size_t o = static_cast<std::size_t>(r) * w;
-          const float *ig = invG2.data() + o, *ic = invC2.data() + o;
-          float *ab = cbAcc.data() + o, *ar = crAcc.data() + o, *as = cSum.data() + o;
-          chromaRow(g0, g1, b0, b1, r0, r1, t.cb.data() + pq, t.cr.data() + pq, ig, ic, ws, ab, ar, as, w);
-        }
-      }
-    }
-  }
-
-  std::vector<float> &rgb = work.rgb;
+// Colour: a wide edge-aware mean of the smoothed colour differences, guided by smoothed luma, with
+// taps two pixels apart.
+void filterChroma(const RowSource &src, const Levels &levels, const Amounts &a, const NoiseRows &rows,
+                  Workspace &ws, int w) {
+  boxMean3(ws.cb, ws.cbs, ws.boxRows);
+  boxMean3(ws.cr, ws.crs, ws.boxRows);
+  const int own = src.own1 - src.own0;
+  const int n = roundUp(w);
+  ws.invG2.shape(w, own);
+  ws.invC2.shape(w, own);
+  ws.sumB.shape(w, own);
+  ws.sumR.shape(w, own);
+  ws.sumW.shape(w, own);
   for (int r = 0; r < own; ++r) {
-    const std::size_t prow = static_cast<std::size_t>(r + kPad) * pw + kPad;
-    const float *py = t.y.data() + prow, *pb = t.cb.data() + prow, *pr = t.cr.data() + prow;
-    const std::size_t o = static_cast<std::size_t>(r) * w;
-    for (int x = 0; x < w; ++x) {
-      const std::size_t i = o + x;
-      const float centre = wmax[i] > 0.0f ? wmax[i] : 1.0f;
-      const float yf = (acc[i] + centre * py[x]) / (wsum[i] + centre);
-      float cb = pb[x], cr = pr[x];
-      if (chromaAmount > 0.0f && cSum[i] > 0.0f) {
-        cb += chromaAmount * (cbAcc[i] / cSum[i] - cb);
-        cr += chromaAmount * (crAcc[i] / cSum[i] - cr);
+    const float *g = ws.guide.row(r + kPad) + kPad;
+    float *ig = ws.invG2.row(r), *ic = ws.invC2.row(r);
+    for (int x = 0; x < n; ++x) {
+      const float lumaSigma = std::max(bandLevel(levels.luma, g[x]), 1e-5f);
+      const float chromaLevel = std::max(bandLevel(levels.chroma, g[x]), 1e-5f);
+      // Luma steps stop the colour smoothing more readily than colour steps: most colour edges
+      // are luma edges too, and colour noise is larger than luma noise.
+      const float gw = 1.6f * a.chromaWidth * (lumaSigma / 3.0f + 1.0f / 255.0f);
+      const float cw = 0.8f * a.chromaWidth * (chromaLevel / 3.0f + 1.0f / 255.0f);
+      ig[x] = 1.0f / (gw * gw);
+      ic[x] = 1.0f / (cw * cw);
+    }
+    std::fill(ws.sumB.row(r), ws.sumB.row(r) + n, 0.0f);
+    std::fill(ws.sumR.row(r), ws.sumR.row(r) + n, 0.0f);
+    std::fill(ws.sumW.row(r), ws.sumW.row(r) + n, 0.0f);
+  }
+  const int height = src.image->height;
+  for (int j = -kChromaRows; j <= kChromaRows; ++j) {
+    // Rows beyond the picture are never averaged in.
+    const int first = std::max(0, -2 * j - src.own0);
+    const int last = std::min(own, height - 2 * j - src.own0);
+    for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
+      const float spatial = std::exp(-static_cast<float>(4 * (i * i + j * j)) /
+                                     (2.0f * kChromaSpatialSigma * kChromaSpatialSigma));
+      for (int r = first; r < last; ++r) {
+        const int pc = r + kPad, pq = r + kPad + 2 * j, cq = kPad + 2 * i;
+        rows.chromaTap(ws.guide.row(pc) + kPad, ws.guide.row(pq) + cq, ws.cbs.row(pc) + kPad, ws.cbs.row(pq) + cq,
+                       ws.crs.row(pc) + kPad, ws.crs.row(pq) + cq, ws.cb.row(pq) + cq, ws.cr.row(pq) + cq,
+                       ws.invG2.row(r), ws.invC2.row(r), spatial, ws.sumB.row(r), ws.sumR.row(r), ws.sumW.row(r),
+                       n);
       }
-      const float luma = yf + keep * (py[x] - yf);
+    }
+  }
+}
+
+void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, const NoiseRows &rows,
+                 Workspace &ws, int x0, int x1) {
+  const ImageView &image = *src.image;
+  loadChunk(src, ws, x0, x1);
+  const int w = x1 - x0;
+  const int own = src.own1 - src.own0;
+  boxMean3(ws.y, ws.guide, ws.boxRows);
+  filterLuma(src, levels, a, rows, ws, w);
+  const bool chroma = a.chromaAmount > 0.0f && levels.chromaMax >= kQuiet;
+  if (chroma) {
+    filterChroma(src, levels, a, rows, ws, w);
+  }
+  std::vector<float> &rgb = ws.rgb;
+  for (int r = 0; r < own; ++r) {
+    const int pr = r + kPad;
+    const float *py = ws.y.row(pr) + kPad, *pb = ws.cb.row(pr) + kPad, *pq = ws.cr.row(pr) + kPad;
+    const float *sb = chroma ? ws.sumB.row(r) : nullptr, *sr = chroma ? ws.sumR.row(r) : nullptr;
+    const float *sw = chroma ? ws.sumW.row(r) : nullptr;
+    const float *acc = ws.acc.row(r), *wsum = ws.wsum.row(r), *wmax = ws.wmax.row(r);
+    for (int x = 0; x < w; ++x) {
+      const float centre = wmax[x] > 0.0f ? wmax[x] : 1.0f;
+      const float yf = (acc[x] + centre * py[x]) / (wsum[x] + centre);
+      float cb = pb[x], cr = pq[x];
+      if (chroma && sw[x] > 0.0f) {
+        cb += a.chromaAmount * (sb[x] / sw[x] - cb);
+        cr += a.chromaAmount * (sr[x] / sw[x] - cr);
+      }
+      const float luma = yf + a.keep * (py[x] - yf);
       const float red = luma + cr;
       const float blue = luma + cb;
       const float green = (luma - 0.2126f * red - 0.0722f * blue) * (1.0f / 0.7152f);
@@ -375,46 +395,62 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
   for (int b = 0; b < kBands; ++b) {
     levels.luma[b] = std::min(profile.sigma[0][b], 0.5f);
     levels.chroma[b] = std::min(std::max(profile.sigma[1][b], profile.sigma[2][b]), 0.5f);
+    levels.lumaMax = std::max(levels.lumaMax, levels.luma[b]);
+    levels.chromaMax = std::max(levels.chromaMax, levels.chroma[b]);
   }
+  // A profile without noise worth a search anywhere leaves the picture as it is.
+  if (!(levels.lumaMax >= kQuiet) && !(levels.chromaMax >= kQuiet)) {
+    return;
+  }
+  const Amounts amounts = amountsOf(settings);
+  const NoiseRows &rows = noiseRows(settings.path);
   const int tiles = (image.height + kTileRows - 1) / kTileRows;
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * image.format.bytesPerPixel;
-  // Copy every tile's context rows first: tiles then write their own rows in any order.
-  std::vector<std::vector<std::uint8_t>> above(static_cast<std::size_t>(tiles)), below(static_cast<std::size_t>(tiles));
-  std::vector<RowSource> sources(static_cast<std::size_t>(tiles));
-  for (int k = 0; k < tiles; ++k) {
-    RowSource &s = sources[static_cast<std::size_t>(k)];
-    s.image = &image;
-    s.rowBytes = rowBytes;
-    s.own0 = k * kTileRows;
-    s.own1 = std::min(image.height, s.own0 + kTileRows);
-    s.ctx0 = std::max(0, s.own0 - kPad);
-    s.ctx1 = s.own1;
-    const int end = std::min(image.height, s.own1 + kPad);
-    std::vector<std::uint8_t> &a = above[static_cast<std::size_t>(k)];
-    std::vector<std::uint8_t> &b = below[static_cast<std::size_t>(k)];
-    a.resize(static_cast<std::size_t>(s.own0 - s.ctx0) * rowBytes);
-    b.resize(static_cast<std::size_t>(end - s.ctx1) * rowBytes);
-    for (int y = s.ctx0; y < s.own0; ++y) {
-      std::memcpy(a.data() + (y - s.ctx0) * rowBytes, image.row(y), rowBytes);
+  // Groups of tiles run in parallel, each top to bottom; only the rows around a group's edges are
+  // copied before any group writes.
+  const int groups = std::clamp(tiles / kTilesPerGroup, 1, kMaxGroups);
+  const int perGroup = (tiles + groups - 1) / groups;
+  std::vector<std::vector<std::uint8_t>> above(static_cast<std::size_t>(groups)), below(static_cast<std::size_t>(groups));
+  auto copyRows = [&](std::vector<std::uint8_t> &out, int from, int to) {
+    out.resize(static_cast<std::size_t>(std::max(0, to - from)) * rowBytes);
+    for (int y = from; y < to; ++y) {
+      std::memcpy(out.data() + (y - from) * rowBytes, image.row(y), rowBytes);
     }
-    for (int y = s.ctx1; y < end; ++y) {
-      std::memcpy(b.data() + (y - s.ctx1) * rowBytes, image.row(y), rowBytes);
-    }
-    s.above = &a;
-    s.below = &b;
+  };
+  for (int g = 0; g < groups; ++g) {
+    const int first = std::min(image.height, g * perGroup * kTileRows);
+    const int last = std::min(image.height, (g + 1) * perGroup * kTileRows);
+    copyRows(above[static_cast<std::size_t>(g)], std::max(0, first - kPad), first);
+    copyRows(below[static_cast<std::size_t>(g)], last, std::min(image.height, last + kPad));
   }
-  // A few tiles per parallel chunk, so that each worker's scratch memory is reused.
-  const int grain = std::max(1, tiles / (4 * (vtlengine::threadBudgetSize() + 1)));
-  vtlengine::parallelFor(tiles, grain, false, [&](int begin, int end) {
-    Workspace work;
-    for (int k = begin; k < end; ++k) {
-      const RowSource &src = sources[static_cast<std::size_t>(k)];
-      snapshotTile(src, work);
-      // Column chunks keep the scratch planes small on wide pictures.
-      for (int x0 = 0; x0 < image.width; x0 += kChunkColumns) {
-        filterChunk(src, levels, settings, work, x0, std::min(image.width, x0 + kChunkColumns));
+  vtlengine::parallelFor(groups, 1, false, [&](int begin, int end) {
+    std::unique_ptr<Workspace> work = workspacePool().take();
+    for (int g = begin; g < end; ++g) {
+      const int t0 = g * perGroup, t1 = std::min(tiles, (g + 1) * perGroup);
+      for (int k = t0; k < t1; ++k) {
+        RowSource src;
+        src.image = &image;
+        src.rowBytes = rowBytes;
+        src.own0 = k * kTileRows;
+        src.own1 = std::min(image.height, src.own0 + kTileRows);
+        if (k == t0) {
+          src.above = above[static_cast<std::size_t>(g)].data();
+          src.aboveFrom = std::max(0, src.own0 - kPad);
+        } else {
+          // The tile before this one copied these rows before it wrote.
+          work->previous.swap(work->snapshot);
+          src.above = work->previous.data();
+          src.aboveFrom = (k - 1) * kTileRows - kPad;
+        }
+        src.below = k + 1 == t1 ? below[static_cast<std::size_t>(g)].data() : nullptr;
+        snapshotTile(src, *work);
+        // Column chunks keep the scratch planes small on wide pictures.
+        for (int x0 = 0; x0 < image.width; x0 += kChunkColumns) {
+          filterChunk(src, levels, amounts, rows, *work, x0, std::min(image.width, x0 + kChunkColumns));
+        }
       }
     }
+    workspacePool().give(std::move(work));
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/noise/noiseprofile.h"
+#include "engines/noise/noiserows.h"
 #include "engines/common/pixelaccess.h"
 
 namespace vtlnoise {
@@ -9,13 +10,17 @@ struct FilterSettings {
   int strength = 50;        // 0..100: how much smoothing
   int detail = 5;           // 0..10: the share of removed texture that is given back
   float chromaBoost = 1.0f; // chroma smoothing relative to luma
+  // The inner loops' instruction path; every path gives the same bytes, a path the processor lacks
+  // falls back to the best it has.
+  NoisePath path = NoisePath::Avx2;
 };
 
 // Removes the noise the profile describes, in place: non-local means on luma, an edge-aware
 // wide smoothing of the colour differences. A pixel depends only on the pixels up to
 // kFilterReach rows away (and pixels beyond a picture edge row are never averaged in), so bands
 // cut with that much context below them agree with one call in all but the seam rows.
-// Alpha samples are not touched; strength 0 changes nothing.
+// Alpha samples are not touched; strength 0, or a profile without any noise level worth a search,
+// changes nothing.
 void filterNoise(const vtlengine::ImageView &image, const NoiseProfile &profile, const FilterSettings &settings);
 
 constexpr int kFilterReach = 5; // rows: chroma 4 from the taps and 1 from the smoothing

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "faceengine/detector/addface.h"
 #include "faceengine/detector/cascadeplan.h"
@@ -184,39 +185,88 @@ std::int32_t secondPass(FaceDetector *d) {
   return 0;
 }
 
-// The face model's boxes that no cascade face holds become faces, as squares of the box's mean side,
-// before merging; -3 when memory runs out.
-std::int32_t addSearchFaces(FaceDetector *d) {
-  constexpr std::int32_t capacity = 64;
-  std::int32_t boxes[capacity * 5];
-  const std::int32_t W = d->workingImage.width, H = d->workingImage.height;
-  const std::int32_t n = d->faceSearch(d->allocator, d->workingImage.data, W, H, boxes, capacity);
+constexpr std::int32_t SearchCapacity = 64;
+// Longer entry lists are scanned whole.
+constexpr std::int32_t MaxFilteredEntries = 64;
+
+// The face model's boxes of the working image, before the scan.
+struct SearchBoxes {
+  std::int32_t values[SearchCapacity * FaceDetectorSearchBoxValues];
+  // Boxes written, or the model's negative code.
+  std::int32_t count;
+};
+
+void searchFaces(FaceDetector *d, SearchBoxes *found) {
+  found->count = d->faceSearch(d->allocator, d->workingImage.data, d->workingImage.width,
+                               d->workingImage.height, found->values, SearchCapacity);
+}
+
+// Whether the model found a face standing upright, of a size the scan would take and surely enough to
+// tell how the photo is held.
+bool uprightFace(const FaceDetector *d, const SearchBoxes &found) {
+  constexpr std::int32_t SureScore = 600;
+  for (std::int32_t i = 0; i < found.count; ++i) {
+    const std::int32_t *b = found.values + FaceDetectorSearchBoxValues * i;
+    if (b[5] == 0 && b[4] >= SureScore && (b[2] + b[3]) / 2 >= d->minFaceSize)
+      return true;
+  }
+  return false;
+}
+
+// Keeps the search entries of rolls up to 60 degrees either way (a photo held upright shows no face
+// lying on its side or upside down), in their order.
+void keepUprightEntries(FaceDetector *d) {
+  const std::int32_t all = d->entryCount;
+  std::int32_t kept = 0;
+  for (std::int32_t i = 0; i < all; ++i)
+    if (d->entryRolls[i] >= -60 && d->entryRolls[i] <= 60) {
+      std::swap(d->entryRolls[kept], d->entryRolls[i]);
+      std::swap(d->entryPoses[kept], d->entryPoses[i]);
+      ++kept;
+    }
+  d->entryCount = kept;
+}
+
+// Undoes keepUprightEntries from copies of the entries.
+void restoreEntries(FaceDetector *d, std::int32_t all, const std::int16_t *rolls, const std::int16_t *poses) {
+  std::copy(rolls, rolls + all, d->entryRolls);
+  std::copy(poses, poses + all, d->entryPoses);
+  d->entryCount = all;
+}
+
+// The face model's boxes that no cascade face holds become faces at the box's roll, as squares of the
+// box's mean side, before merging; -3 when memory runs out.
+std::int32_t addSearchFaces(FaceDetector *d, const SearchBoxes &found) {
+  const std::int32_t n = found.count;
   if (n < 0)
     return n == FaceStatus_OutOfMemory ? n : 0;
+  const std::int32_t W = d->workingImage.width, H = d->workingImage.height;
   const std::int32_t savedAngle = d->scanAngle, savedPose = d->scanPose;
   d->scanAngle = 0;
   d->scanPose = 0;
   std::int32_t result = 0;
   for (std::int32_t i = 0; i < n && result == 0; ++i) {
-    const std::int32_t *b = boxes + 5 * i;
+    const std::int32_t *b = found.values + FaceDetectorSearchBoxValues * i;
     std::int32_t side = (b[2] + b[3]) / 2;
     const std::int32_t cx = b[0] + b[2] / 2, cy = b[1] + b[3] / 2;
     side = std::min({side, W, H});
     if (side < d->minFaceSize)
       continue;
-    const DetectorRegion box{std::clamp(cx - side / 2, 0, W - side), std::clamp(cy - side / 2, 0, H - side), side,
-                             side};
+    const DetectorRegion box{std::clamp(cx - side / 2, 0, W - side), std::clamp(cy - side / 2, 0, H - side),
+                             side, side};
     // A cascade face of any angle that shares a fifth of either box keeps its place.
     bool held = false;
     for (FaceNode *f = d->faces.first; f && !held; f = f->next) {
       const DetectorRegion &r = f->trackRect;
       const std::int64_t ox = std::min(r.x + r.width, box.x + side) - std::max(r.x, box.x);
       const std::int64_t oy = std::min(r.y + r.height, box.y + side) - std::max(r.y, box.y);
-      const std::int64_t smaller = std::min<std::int64_t>(std::int64_t(r.width) * r.height, std::int64_t(side) * side);
+      const std::int64_t smaller =
+          std::min<std::int64_t>(std::int64_t(r.width) * r.height, std::int64_t(side) * side);
       held = ox > 0 && oy > 0 && 5 * ox * oy > smaller;
     }
     if (held)
       continue;
+    d->scanAngle = b[5] == 90 || b[5] == -90 ? b[5] : 0;
     const std::int32_t added = FaceDetector_AddFace(d, &box, b[4], 0, 0, 1);
     if (added == FaceStatus_OutOfMemory)
       result = added;
@@ -263,9 +313,31 @@ std::int32_t detectStill(FaceDetector *d, bool *aborted) {
                                                           : (allowed ? 1 : 0);
     FaceDetector_SetSkinMode(d, mode);
   }
+  // The face model looks first: where it finds a face standing upright, the photo is held upright and
+  // the cascades leave out the rolls beyond 60 degrees, which find nothing there but cost a third of
+  // the scan.
+  SearchBoxes *found = nullptr;
+  std::int32_t allEntries = d->entryCount;
+  std::int16_t rolls[MaxFilteredEntries], poses[MaxFilteredEntries];
+  if (d->faceSearch) {
+    found = static_cast<SearchBoxes *>(Beauty_Alloc(d->allocator, sizeof(SearchBoxes)));
+    if (!found)
+      return FaceStatus_OutOfMemory;
+    searchFaces(d, found);
+    if (uprightFace(d, *found) && allEntries <= MaxFilteredEntries) {
+      std::copy(d->entryRolls, d->entryRolls + allEntries, rolls);
+      std::copy(d->entryPoses, d->entryPoses + allEntries, poses);
+      keepUprightEntries(d);
+    }
+  }
   std::int32_t result = FaceDetector_ScanAllScales(d);
-  if (result == 0 && d->faceSearch)
-    result = addSearchFaces(d);
+  if (result == 0 && found)
+    result = addSearchFaces(d, *found);
+  if (found) {
+    if (d->entryCount != allEntries)
+      restoreEntries(d, allEntries, rolls, poses);
+    Beauty_Free(d->allocator, found);
+  }
   if (result != 0) {
     if (d->faces.first)
       FaceDetector_MergeFaces(d);

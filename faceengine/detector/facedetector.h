@@ -11,9 +11,11 @@
 struct CascadePlanCache;
 struct FaceAllocator;
 
-// A face model that is not a cascade: scored face boxes (x, y, width, height, score 0..1000) in a
-// still picture's working image (luma rows of width bytes, then height / 2 rows of Cb, Cr pairs),
-// best first; returns how many of at most capacity were written, or a negative code.
+// A face model that is not a cascade: scored face boxes (x, y, width, height, score 0..1000, roll in
+// degrees: 0, 90 or -90) in a still picture's working image (luma rows of width bytes, then height / 2
+// rows of Cb, Cr pairs), best first; returns how many of at most capacity were written, or a negative
+// code.
+constexpr std::int32_t FaceDetectorSearchBoxValues = 6;
 typedef std::int32_t (*FaceDetectorFaceSearch)(FaceAllocator *allocator, const std::uint8_t *working,
                                                std::int32_t width, std::int32_t height, std::int32_t *boxes,
                                                std::int32_t capacity);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "faceengine/detector/facedetector.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
 #include "faceengine/network/tinyfacenetwork.h"
@@ -15,9 +16,126 @@ constexpr std::int32_t NetworkSide = 416;
 // Boxes at or above this network score become faces.
 constexpr float MinScore = 0.5f;
 constexpr std::int32_t MaxBoxes = 64;
+// A picture whose brightest percent stays below this luma is brightened to it (at most by MaxGain), as
+// the network knows faces from photos of ordinary exposure.
+constexpr std::int32_t DarkHigh = 128;
+constexpr float TargetHigh = 230.0f;
+constexpr float MaxGain = 4.0f;
 
 std::uint8_t clampByte(float v) {
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
+}
+
+// The luma below which 99 % of the picture lies.
+std::int32_t highLuma(const std::uint8_t *luma, std::size_t count) {
+  std::size_t histogram[256] = {};
+  for (std::size_t i = 0; i < count; ++i)
+    ++histogram[luma[i]];
+  const std::size_t need = count * 1014 / 1024;
+  std::size_t seen = 0;
+  for (std::int32_t v = 0; v < 256; ++v) {
+    seen += histogram[v];
+    if (seen >= need && seen > 0)
+      return v;
+  }
+  return 255;
+}
+
+struct Picture {
+  const std::uint8_t *working;
+  std::int32_t width, height;
+  float gain;
+};
+
+// One sample position along an axis of the picture: the two pixels around it and the share of the
+// second.
+struct Tap {
+  std::int32_t first, second;
+  float share;
+};
+
+// Where the network's pixels 0..count-1 fall on an axis of size pixels, scaled by f; reversed counts
+// from the far end.
+void axisTaps(std::int32_t count, std::int32_t size, float f, bool reversed, Tap *taps) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    float at = (float(i) + 0.5f) / f - 0.5f;
+    if (reversed)
+      at = float(size - 1) - at;
+    at = std::clamp(at, 0.0f, float(size - 1));
+    const std::int32_t a = std::int32_t(at);
+    taps[i] = Tap{a, std::min(size - 1, a + 1), at - float(a)};
+  }
+}
+
+// The network's input: the picture turned so that faces of that roll stand upright (+90: the picture
+// turned anticlockwise), scaled by f at the top left of the square, the rest black, as the network was
+// trained. Every network row and column reads one picture column or row: a quarter turn swaps them.
+void fillInput(const Picture &p, std::int32_t roll, float f, float *input) {
+  const std::int32_t W = p.width, H = p.height;
+  const bool across = roll != 0;
+  const std::int32_t turnedWidth = across ? H : W, turnedHeight = across ? W : H;
+  const std::int32_t w = std::min(NetworkSide, std::int32_t(std::lround(turnedWidth * f)));
+  const std::int32_t h = std::min(NetworkSide, std::int32_t(std::lround(turnedHeight * f)));
+  std::fill(input, input + std::size_t(NetworkSide) * NetworkSide * 3, 0.0f);
+  // Network columns run along the picture's x (upright), y (+90) or y backwards (-90); rows along y,
+  // x backwards (+90) or x (-90).
+  Tap columns[NetworkSide], rows[NetworkSide];
+  axisTaps(w, across ? H : W, f, roll < 0, columns);
+  axisTaps(h, across ? W : H, f, roll > 0, rows);
+  const std::uint8_t *chroma = p.working + std::size_t(W) * H;
+  for (std::int32_t y = 0; y < h; ++y) {
+    const Tap &r = rows[y];
+    for (std::int32_t x = 0; x < w; ++x) {
+      const Tap &c = columns[x];
+      // (x0, x1, fx) along the picture's x, (y0, y1, fy) along its y.
+      const Tap &tx = across ? r : c, &ty = across ? c : r;
+      const std::uint8_t *r0 = p.working + std::size_t(ty.first) * W,
+                         *r1 = p.working + std::size_t(ty.second) * W;
+      const float fx = tx.share, fy = ty.share;
+      const float luma = p.gain * ((r0[tx.first] * (1 - fx) + r0[tx.second] * fx) * (1 - fy) +
+                                   (r1[tx.first] * (1 - fx) + r1[tx.second] * fx) * fy);
+      const std::uint8_t *pair = chroma + std::size_t(std::min(ty.first / 2, H / 2 - 1)) * W +
+                                 std::size_t(std::min(tx.first / 2, W / 2 - 1)) * 2;
+      const float cb = p.gain * (float(pair[0]) - 128.0f), cr = p.gain * (float(pair[1]) - 128.0f);
+      float *rgb = input + (std::size_t(y) * NetworkSide + x) * 3;
+      rgb[0] = clampByte(luma + 1.402f * cr);
+      rgb[1] = clampByte(luma - 0.344136f * cb - 0.714136f * cr);
+      rgb[2] = clampByte(luma + 1.772f * cb);
+    }
+  }
+}
+
+// One run at one roll; the boxes in working-image pixels after those written before, up to capacity.
+std::int32_t runAt(const Picture &p, std::int32_t roll, float *input, void *scratch, std::int32_t *boxes,
+                   std::int32_t written, std::int32_t capacity) {
+  const float f = float(NetworkSide) / float(std::max(p.width, p.height));
+  fillInput(p, roll, f, input);
+  TinyFaceBox found[MaxBoxes];
+  const std::int32_t n = TinyFaceNetwork_Run(input, NetworkSide, MinScore, scratch, found, MaxBoxes);
+  if (n < 0)
+    return n;
+  for (std::int32_t i = 0; i < n && written < capacity; ++i, ++written) {
+    // The box in the turned picture's pixels, then back in the picture's own.
+    const float u = found[i].x / f, v = found[i].y / f, w = found[i].width / f, h = found[i].height / f;
+    float x = u, y = v, width = w, height = h;
+    if (roll > 0) {
+      x = float(p.width) - v - h;
+      y = u;
+    } else if (roll < 0) {
+      x = v;
+      y = float(p.height) - u - w;
+    }
+    if (roll != 0)
+      std::swap(width, height);
+    std::int32_t *b = boxes + FaceDetectorSearchBoxValues * written;
+    b[0] = std::int32_t(std::lround(x));
+    b[1] = std::int32_t(std::lround(y));
+    b[2] = std::int32_t(std::lround(width));
+    b[3] = std::int32_t(std::lround(height));
+    b[4] = std::int32_t(std::lround(found[i].score * 1000.0f));
+    b[5] = roll;
+  }
+  return written;
 }
 
 } // namespace
@@ -33,45 +151,16 @@ std::int32_t FaceEngine_NetworkFaceSearch(FaceAllocator *allocator, const std::u
   if (!memory)
     return FaceStatus_OutOfMemory;
   float *input = reinterpret_cast<float *>(memory);
-  std::fill(input, input + inputFloats, 0.0f);
-  // The picture at the top left of the square, the rest black, as the network was trained.
-  const float f = float(NetworkSide) / float(std::max(width, height));
-  const std::int32_t w = std::min(NetworkSide, std::int32_t(std::lround(width * f)));
-  const std::int32_t h = std::min(NetworkSide, std::int32_t(std::lround(height * f)));
-  const std::uint8_t *chroma = working + std::size_t(width) * height;
-  for (std::int32_t y = 0; y < h; ++y) {
-    const float sy = std::min(float(height - 1), (float(y) + 0.5f) / f - 0.5f);
-    const std::int32_t y0 = std::max(0, std::int32_t(sy)), y1 = std::min(height - 1, y0 + 1);
-    const float fy = std::max(0.0f, sy - float(y0));
-    for (std::int32_t x = 0; x < w; ++x) {
-      const float sx = std::min(float(width - 1), (float(x) + 0.5f) / f - 0.5f);
-      const std::int32_t x0 = std::max(0, std::int32_t(sx)), x1 = std::min(width - 1, x0 + 1);
-      const float fx = std::max(0.0f, sx - float(x0));
-      const std::uint8_t *r0 = working + std::size_t(y0) * width, *r1 = working + std::size_t(y1) * width;
-      const float luma = (r0[x0] * (1 - fx) + r0[x1] * fx) * (1 - fy) + (r1[x0] * (1 - fx) + r1[x1] * fx) * fy;
-      const std::uint8_t *pair = chroma + std::size_t(std::min(y0 / 2, height / 2 - 1)) * width +
-                                 std::size_t(std::min(x0 / 2, width / 2 - 1)) * 2;
-      const float cb = float(pair[0]) - 128.0f, cr = float(pair[1]) - 128.0f;
-      float *rgb = input + (std::size_t(y) * NetworkSide + x) * 3;
-      rgb[0] = clampByte(luma + 1.402f * cr);
-      rgb[1] = clampByte(luma - 0.344136f * cb - 0.714136f * cr);
-      rgb[2] = clampByte(luma + 1.772f * cb);
-    }
-  }
-  TinyFaceBox found[MaxBoxes];
-  const std::int32_t n =
-      TinyFaceNetwork_Run(input, NetworkSide, MinScore, memory + inputFloats * sizeof(float), found, MaxBoxes);
+  void *scratch = memory + inputFloats * sizeof(float);
+  const std::int32_t high = highLuma(working, std::size_t(width) * height);
+  const float gain = high < DarkHigh ? std::min(MaxGain, TargetHigh / float(std::max(high, 1))) : 1.0f;
+  const Picture picture{working, width, height, gain};
+  std::int32_t written = runAt(picture, 0, input, scratch, boxes, 0, capacity);
+  // The faces of a photo share its orientation: a photo with no upright face is searched turned both
+  // ways, for a photo taken with the camera on its side.
+  for (std::int32_t roll : {90, -90})
+    if (written == 0)
+      written = runAt(picture, roll, input, scratch, boxes, 0, capacity);
   Beauty_Free(allocator, memory);
-  if (n < 0)
-    return FaceStatus_Failed;
-  const std::int32_t kept = std::min(n, capacity);
-  for (std::int32_t i = 0; i < kept; ++i) {
-    std::int32_t *b = boxes + 5 * i;
-    b[0] = std::int32_t(std::lround(found[i].x / f));
-    b[1] = std::int32_t(std::lround(found[i].y / f));
-    b[2] = std::int32_t(std::lround(found[i].width / f));
-    b[3] = std::int32_t(std::lround(found[i].height / f));
-    b[4] = std::int32_t(std::lround(found[i].score * 1000.0f));
-  }
-  return kept;
+  return written < 0 ? FaceStatus_Failed : written;
 }

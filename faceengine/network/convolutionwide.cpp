@@ -54,6 +54,53 @@ ConvolutionPixel(const float *input, NetworkShape inputShape, const float *filte
     _mm256_storeu_ps(out + 8 * v, bias ? _mm256_add_ps(sums[v], _mm256_loadu_ps(bias + 8 * v)) : sums[v]);
 }
 
+// Four neighbouring output pixels of one row whose windows lie wholly inside the input, 16 output
+// channels each: eight independent sums, named so that they stay in registers, keep both multipliers
+// busy where one pixel would wait on its own sum. Each sum is formed in the same order as
+// ConvolutionPixel's, so the results are equal.
+__attribute__((target("avx2,fma"))) void
+ConvolutionFourPixels(const float *input, NetworkShape inputShape, const float *filters, std::int32_t kernel,
+                      std::int32_t outputChannels, std::int32_t stride, std::int32_t originY,
+                      std::int32_t originX, const float *bias, float *out) {
+  __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0, c0 = a0, c1 = a0, d0 = a0, d1 = a0;
+  const std::int32_t inputs = inputShape.channels;
+  const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(stride) * inputs;
+  for (std::int32_t ky = 0; ky < kernel; ++ky) {
+    const float *row =
+        input + (static_cast<std::ptrdiff_t>(originY + ky) * inputShape.width + originX) * inputs;
+    const float *tap = filters + static_cast<std::ptrdiff_t>(ky * kernel) * inputs * outputChannels;
+    // The kernel's row is one run of kernel x inputs values in both the picture and the filters.
+    const std::int32_t values = kernel * inputs;
+    for (std::int32_t k = 0; k < values; ++k, tap += outputChannels) {
+      const __m256 w0 = _mm256_loadu_ps(tap), w1 = _mm256_loadu_ps(tap + 8);
+      const float *p = row + k;
+      __m256 v = _mm256_broadcast_ss(p);
+      a0 = _mm256_fmadd_ps(v, w0, a0);
+      a1 = _mm256_fmadd_ps(v, w1, a1);
+      v = _mm256_broadcast_ss(p + step);
+      b0 = _mm256_fmadd_ps(v, w0, b0);
+      b1 = _mm256_fmadd_ps(v, w1, b1);
+      v = _mm256_broadcast_ss(p + 2 * step);
+      c0 = _mm256_fmadd_ps(v, w0, c0);
+      c1 = _mm256_fmadd_ps(v, w1, c1);
+      v = _mm256_broadcast_ss(p + 3 * step);
+      d0 = _mm256_fmadd_ps(v, w0, d0);
+      d1 = _mm256_fmadd_ps(v, w1, d1);
+    }
+  }
+  const __m256 e0 = bias ? _mm256_loadu_ps(bias) : _mm256_setzero_ps();
+  const __m256 e1 = bias ? _mm256_loadu_ps(bias + 8) : _mm256_setzero_ps();
+  const std::ptrdiff_t n = outputChannels;
+  _mm256_storeu_ps(out, bias ? _mm256_add_ps(a0, e0) : a0);
+  _mm256_storeu_ps(out + 8, bias ? _mm256_add_ps(a1, e1) : a1);
+  _mm256_storeu_ps(out + n, bias ? _mm256_add_ps(b0, e0) : b0);
+  _mm256_storeu_ps(out + n + 8, bias ? _mm256_add_ps(b1, e1) : b1);
+  _mm256_storeu_ps(out + 2 * n, bias ? _mm256_add_ps(c0, e0) : c0);
+  _mm256_storeu_ps(out + 2 * n + 8, bias ? _mm256_add_ps(c1, e1) : c1);
+  _mm256_storeu_ps(out + 3 * n, bias ? _mm256_add_ps(d0, e0) : d0);
+  _mm256_storeu_ps(out + 3 * n + 8, bias ? _mm256_add_ps(d1, e1) : d1);
+}
+
 template <int Vectors>
 __attribute__((target("avx2,fma"))) void
 DepthwisePixel(const float *input, NetworkShape inputShape, const float *filters, std::int32_t kernel,
@@ -121,11 +168,25 @@ void Network_ConvolutionWide(const float *input, NetworkShape inputShape, const 
   const NetworkShape outputShape = Network_OutputShape(inputShape, kernel, stride, padding, outputChannels);
   const std::int32_t top = Network_PaddingBefore(inputShape.height, kernel, stride, padding);
   const std::int32_t left = Network_PaddingBefore(inputShape.width, kernel, stride, padding);
+  // The output columns whose windows lie wholly inside the input: [innerFirst, innerEnd).
+  const std::int32_t innerFirst = (left + stride - 1) / stride;
+  const std::int32_t innerEnd =
+      inputShape.width >= kernel
+          ? std::max(innerFirst, std::min(outputShape.width, (inputShape.width - kernel + left) / stride + 1))
+          : innerFirst;
   for (std::int32_t oy = 0; oy < outputShape.height; ++oy) {
     const TapRange rows = Taps(oy, stride, top, kernel, inputShape.height);
+    const bool fullRows = rows.first == 0 && rows.last == kernel;
     for (std::int32_t ox = 0; ox < outputShape.width; ++ox) {
       const TapRange columns = Taps(ox, stride, left, kernel, inputShape.width);
       float *out = output + (static_cast<std::ptrdiff_t>(oy) * outputShape.width + ox) * outputChannels;
+      // Sixteen output channels (the first layer after a picture), four pixels at a time.
+      if (fullRows && outputChannels == 16 && ox >= innerFirst && ox + 4 <= innerEnd) {
+        ConvolutionFourPixels(input, inputShape, filters, kernel, outputChannels, stride, oy * stride - top,
+                              ox * stride - left, bias, out);
+        ox += 3;
+        continue;
+      }
       std::int32_t co = 0;
       for (; co + WideChannels <= outputChannels; co += WideChannels)
         ConvolutionPixel<4>(input, inputShape, filters + co, kernel, outputChannels, oy * stride - top,
@@ -152,7 +213,8 @@ void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShap
   std::int32_t innerFirst = 0, innerEnd = 0;
   if (kernel == 3 && inputShape.width >= kernel) {
     innerFirst = (left + stride - 1) / stride;
-    innerEnd = std::max(innerFirst, std::min(outputShape.width, (inputShape.width - kernel + left) / stride + 1));
+    innerEnd =
+        std::max(innerFirst, std::min(outputShape.width, (inputShape.width - kernel + left) / stride + 1));
   }
   for (std::int32_t oy = 0; oy < outputShape.height; ++oy) {
     const TapRange rows = Taps(oy, stride, top, kernel, inputShape.height);
@@ -160,7 +222,8 @@ void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShap
     for (std::int32_t ox = 0; ox < outputShape.width; ++ox) {
       float *out = output + (static_cast<std::ptrdiff_t>(oy) * outputShape.width + ox) * channels;
       if (fullRows && ox == innerFirst && innerEnd > innerFirst) {
-        DepthwiseRun3(input, inputShape, filters, stride, oy * stride - top, ox * stride - left, innerEnd - ox, out);
+        DepthwiseRun3(input, inputShape, filters, stride, oy * stride - top, ox * stride - left,
+                      innerEnd - ox, out);
         ox = innerEnd - 1;
         continue;
       }

@@ -19,19 +19,20 @@ void Pool(const float *input, NetworkShape inputShape, std::int32_t kernel, std:
       const std::int32_t x0 = std::max(ox * stride - left, 0);
       const std::int32_t x1 = std::min(ox * stride - left + kernel, inputShape.width);
       float *__restrict out = output + (static_cast<std::ptrdiff_t>(oy) * outputShape.width + ox) * channels;
+      // The first pixel is copied and the others folded in, each over all channels, so that the
+      // channel loops vectorise.
       for (std::int32_t y = y0; y < y1; ++y) {
         for (std::int32_t x = x0; x < x1; ++x) {
           const float *__restrict pixel =
               input + (static_cast<std::ptrdiff_t>(y) * inputShape.width + x) * channels;
-          const bool first = y == y0 && x == x0;
-          for (std::int32_t c = 0; c < channels; ++c) {
-            if (first)
-              out[c] = pixel[c];
-            else if (Maximum)
+          if (y == y0 && x == x0)
+            std::copy(pixel, pixel + channels, out);
+          else if (Maximum)
+            for (std::int32_t c = 0; c < channels; ++c)
               out[c] = std::max(out[c], pixel[c]);
-            else
+          else
+            for (std::int32_t c = 0; c < channels; ++c)
               out[c] += pixel[c];
-          }
         }
       }
       if (!Maximum) {

@@ -20,9 +20,11 @@ constexpr std::int32_t Channels[SeparableCount + 1] = {16, 32, 64, 128, 256, 512
 constexpr std::int32_t AnchorCount = 5;
 constexpr std::int32_t BoxValues = 5;
 constexpr std::int32_t OutputChannels = AnchorCount * BoxValues;
-constexpr float Anchors[AnchorCount][2] = {
-    {1.603231f, 2.094468f}, {6.041143f, 7.080126f}, {2.882459f, 3.518061f},
-    {4.266906f, 5.178857f}, {9.041765f, 10.66308f}};
+constexpr float Anchors[AnchorCount][2] = {{1.603231f, 2.094468f},
+                                           {6.041143f, 7.080126f},
+                                           {2.882459f, 3.518061f},
+                                           {4.266906f, 5.178857f},
+                                           {9.041765f, 10.66308f}};
 constexpr float MeanRgb[InputChannels] = {117.001f, 114.697f, 97.404f};
 constexpr float LeakySlope = 0.1f;
 constexpr float SuppressOverlap = 0.4f;
@@ -60,7 +62,8 @@ TinyFaceModel LoadModel() {
     return model;
   }
   NetworkParameters parameters(weights, g_parameters, ParameterFloats());
-  model.firstFilters = parameters.Take("conv0/filters", {FirstKernel, FirstKernel, InputChannels, Channels[0]});
+  model.firstFilters =
+      parameters.Take("conv0/filters", {FirstKernel, FirstKernel, InputChannels, Channels[0]});
   model.firstBias = parameters.Take("conv0/bias", {Channels[0]});
   char name[32];
   for (std::int32_t i = 0; i < SeparableCount; ++i) {
@@ -82,7 +85,8 @@ const TinyFaceModel &Model() {
 
 void Leaky(float *values, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
-    values[i] = values[i] > 0.0f ? values[i] : values[i] * LeakySlope;
+    // The same as the choice by sign for a slope below 1, without a branch.
+    values[i] = std::max(values[i], values[i] * LeakySlope);
 }
 
 float Sigmoid(float v) {
@@ -130,18 +134,20 @@ std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float mi
   Network_Convolution(temporary, shape, model.firstFilters, model.firstBias, FirstKernel, Channels[0], 1,
                       NetworkPadding::Valid, a);
   shape = Network_OutputShape(shape, FirstKernel, 1, NetworkPadding::Valid, Channels[0]);
-  Leaky(a, NetworkShape_Count(shape));
+  // Each activation is followed by a max pool; the leaky activation rises with its input, so it is
+  // taken after the pool, on a quarter of the values, with the same result.
   for (std::int32_t i = 0; i < SeparableCount; ++i) {
     Network_MaxPool(a, shape, 2, 2, NetworkPadding::Same, b);
     shape = Network_OutputShape(shape, 2, 2, NetworkPadding::Same, shape.channels);
-    shape = NetworkSeparableConvolution_Run(model.separable[i], b, shape, 1, temporary, NetworkPointwiseMode::Store,
-                                            a);
-    Leaky(a, NetworkShape_Count(shape));
+    Leaky(b, NetworkShape_Count(shape));
+    shape = NetworkSeparableConvolution_Run(model.separable[i], b, shape, 1, temporary,
+                                            NetworkPointwiseMode::Store, a);
   }
   // The last pool keeps the side: a 2x2 window of stride 1, padded after.
   Network_MaxPool(a, shape, 2, 1, NetworkPadding::Same, b);
-  Network_Convolution(b, shape, model.lastFilters, model.lastBias, 1, OutputChannels, 1, NetworkPadding::Valid,
-                      a);
+  Leaky(b, NetworkShape_Count(shape));
+  Network_Convolution(b, shape, model.lastFilters, model.lastBias, 1, OutputChannels, 1,
+                      NetworkPadding::Valid, a);
 
   const std::int32_t cells = shape.height;
   std::int32_t count = 0;
@@ -160,7 +166,8 @@ std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float mi
         const float w = std::exp(v[2]) * Anchors[k][0] * cell, h = std::exp(v[3]) * Anchors[k][1] * cell;
         found[count++] = {cx - w / 2, cy - h / 2, w, h, score};
       }
-  std::sort(found, found + count, [](const TinyFaceBox &x, const TinyFaceBox &y) { return x.score > y.score; });
+  std::sort(found, found + count,
+            [](const TinyFaceBox &x, const TinyFaceBox &y) { return x.score > y.score; });
   std::int32_t kept = 0;
   for (std::int32_t i = 0; i < count && kept < capacity; ++i) {
     bool suppressed = false;

@@ -11,6 +11,7 @@
 #include "platform/params/paramfield.h"
 #include "platform/params/vtlparams.h"
 #include "ui_tonewidget.h"
+#include "widgets/spinboxwrapper.h"
 
 namespace {
 
@@ -55,9 +56,19 @@ ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
   for (QAbstractButton *button :
        {static_cast<QAbstractButton *>(m_ui->lowButton), static_cast<QAbstractButton *>(m_ui->medButton),
         static_cast<QAbstractButton *>(m_ui->highButton)})
-    connect(button, &QAbstractButton::clicked, this, [this] { m_exposureModeClicked = true; });
+    connect(button, &QAbstractButton::clicked, this, [this] {
+      m_exposureModeClicked = true;
+      m_manualStrength = false;
+    });
   connect(m_ui->exposureToneSlider, &QAbstractSlider::sliderPressed, this, &ToneWidget::doDisableBASS);
-  connect(m_ui->exposureSpinBox, &QAbstractSpinBox::editingFinished, this, &ToneWidget::doDisableBASS);
+  // Only a value the user typed sets the strength by hand: the box also reports the shown value again
+  // when an edit ends without a change.
+  connect(m_ui->exposureSpinBox, &SpinBoxWrapper::valueChanged, this, [this](int value) {
+    if (value != m_shownExposure) {
+      m_shownExposure = value;
+      doDisableBASS();
+    }
+  });
   connect(m_ui->toneRadioButton, &QAbstractButton::toggled, this, &ToneWidget::groupRadioButtonToggled);
 
   m_bindings.noticeChanges(this, sliderCommits(), [this](bool moving) { emit changed(moving); });
@@ -75,6 +86,14 @@ ToneWidget::ToneWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
   m_ui->blackPointSlider->setValue(defaults.iBlackEnhance);
   m_ui->blackPointSpin->setValue(defaults.iBlackEnhance);
 
+  const QString exposureTip =
+      tr("Scales the automatic exposure correction: 100 gives the photo the exposure it needs, 0 none, "
+         "150 a quarter more. A photo that needs none stays as it is; for a set change of exposure use "
+         "Exposure Value under Preprocessing. A click on Low, Med or High gives the strength back to the "
+         "automatic choice.");
+  m_ui->exposureToneSlider->setToolTip(exposureTip);
+  m_ui->exposureSpinBox->setToolTip(exposureTip);
+
   connect(m_ui->helpButton, &QAbstractButton::clicked, this, &ToneWidget::helpButtonClicked);
 }
 
@@ -83,6 +102,7 @@ ToneWidget::~ToneWidget() {
 }
 
 void ToneWidget::showExposure(int value) {
+  m_shownExposure = value;
   m_ui->exposureSpinBox->setValue(value);
   m_ui->exposureToneSlider->setValue(value);
 }
@@ -105,7 +125,8 @@ void ToneWidget::fillParams(QVTLParams *params) {
       if (!level.button->isChecked())
         continue;
       block.aggressive = level.aggressive;
-      block.ASSOn = true;
+      // A strength set by hand applies as it is; the level stays the user's choice for later.
+      block.ASSOn = !m_manualStrength;
       // The governor follows the level only right after the user picked it.
       if (m_exposureModeClicked)
         block.governor = level.governor;
@@ -138,13 +159,11 @@ void ToneWidget::loadParams(const QVTLParams *params) {
   showExposure(m_detectedExposure.shown(block));
   m_ui->FAEOn->setChecked(block.bFAE);
   m_ui->FAEOff->setChecked(!block.bFAE);
-  if (block.ASSOn) {
-    QAbstractButton *levels[] = {m_ui->lowButton, m_ui->medButton, m_ui->highButton};
-    if (block.aggressive >= 0 && block.aggressive <= 2)
-      levels[block.aggressive]->setChecked(true);
-  } else {
-    doDisableBASS();
-  }
+  // The level shows with a strength set by hand as well, so that a drag keeps the user's choice.
+  m_manualStrength = !block.ASSOn;
+  QAbstractButton *levels[] = {m_ui->lowButton, m_ui->medButton, m_ui->highButton};
+  if (block.aggressive >= 0 && block.aggressive <= 2)
+    levels[block.aggressive]->setChecked(true);
   if (block.contrastMode == 0)
     m_ui->highContrastButton->setChecked(true);
   else if (block.contrastMode == 1)
@@ -169,13 +188,10 @@ void ToneWidget::applyAutoCollapse() {
     m_ui->showButton->setChecked(m_ui->toneRadioButton->isChecked());
 }
 
+// The strength becomes the user's: the automatic selection stops, while the level and the face aware
+// choice stay as they are (face aware exposure is part of the exposure the strength scales).
 void ToneWidget::doDisableBASS() {
-  for (QButtonGroup *group : {m_ui->exposureButtonGroup, m_ui->FAEButtonGroup}) {
-    group->setExclusive(false);
-    for (QAbstractButton *button : group->buttons())
-      button->setChecked(false);
-    group->setExclusive(true);
-  }
+  m_manualStrength = true;
 }
 
 void ToneWidget::helpButtonClicked() {

@@ -32,7 +32,7 @@ signals:
   void changed(bool moving);
 
 private slots:
-  // Manual exposure: no level and no face aware choice.
+  // A strength set by hand: the automatic strength selection stops until a level is clicked.
   void doDisableBASS();
   void helpButtonClicked();
   void groupRadioButtonToggled(bool b);
@@ -43,6 +43,8 @@ private:
   Ui::ToneWidget *m_ui;
   QAction *m_expandAction = nullptr;
   bool m_exposureModeClicked = false;
+  bool m_manualStrength = false;
+  int m_shownExposure = -1;
   DetectedExposure m_detectedExposure;
   FieldBindings m_bindings;
 };

@@ -86,58 +86,67 @@ bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &ca
   if (bands.empty()) {
     return call(picture.pixels, picture.height) == 0;
   }
+  // The bands run in place, in two rounds (every second band, then the others), so that no two bands
+  // that share rows run at once. Only the seams are kept aside: each seam's original rows, which both
+  // of its bands must read, and the two versions the bands made of it, which are cross-faded at the end.
   const std::size_t stride = static_cast<std::size_t>(picture.stride);
-  const std::size_t bufferRows =
-      static_cast<std::size_t>(picture.height) + kNoiseSeamRows * (bands.size() - 1);
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bufferRows * stride]);
-  if (!buffer) {
+  const std::size_t seamBytes = kNoiseSeamRows * stride;
+  const std::size_t seams = bands.size() - 1;
+  std::unique_ptr<std::uint8_t[]> kept(new (std::nothrow) std::uint8_t[3 * seams * seamBytes]);
+  if (!kept) {
     return call(picture.pixels, picture.height) == 0;
+  }
+  // Seam k (1-based) is the first 16 rows of band k and the context rows of band k - 1.
+  auto seamRows = [&](std::size_t k) {
+    return picture.pixels + static_cast<std::size_t>(bands[k].firstRow) * stride;
+  };
+  auto original = [&](std::size_t k) { return kept.get() + (k - 1) * seamBytes; };
+  auto asContext = [&](std::size_t k) { return kept.get() + (seams + k - 1) * seamBytes; };
+  auto asOwn = [&](std::size_t k) { return kept.get() + (2 * seams + k - 1) * seamBytes; };
+  for (std::size_t k = 1; k <= seams; ++k) {
+    std::memcpy(original(k), seamRows(k), seamBytes);
   }
 
   std::vector<BandJob> jobs(bands.size());
-  std::size_t offset = 0;
   for (std::size_t i = 0; i < bands.size(); ++i) {
-    const NoiseBand &band = bands[i];
-    const int rows = band.ownRows + band.contextRows;
-    std::memcpy(buffer.get() + offset * stride,
-                picture.pixels + static_cast<std::size_t>(band.firstRow) * stride,
-                static_cast<std::size_t>(rows) * stride);
     jobs[i].number = static_cast<int>(i) + 1;
-    jobs[i].rows = buffer.get() + offset * stride;
-    jobs[i].rowCount = rows;
-    offset += static_cast<std::size_t>(rows);
+    jobs[i].rows = picture.pixels + static_cast<std::size_t>(bands[i].firstRow) * stride;
+    jobs[i].rowCount = bands[i].ownRows + bands[i].contextRows;
   }
-
-  std::vector<std::thread> threads;
-  threads.reserve(jobs.size());
-  for (BandJob &job : jobs) {
-    auto run = [&call, &job]() { job.result = call(job.rows, job.rowCount) != 0 ? 1 : 0; };
-    try {
-      threads.emplace_back(run);
-    } catch (const std::system_error &) {
-      run(); // no thread to be had: this band runs on the caller's thread
+  for (std::size_t round = 0; round < 2; ++round) {
+    std::vector<std::thread> threads;
+    threads.reserve(jobs.size() / 2 + 1);
+    for (std::size_t i = round; i < jobs.size(); i += 2) {
+      BandJob &job = jobs[i];
+      auto run = [&call, &job]() { job.result = call(job.rows, job.rowCount) != 0 ? 1 : 0; };
+      try {
+        threads.emplace_back(run);
+      } catch (const std::system_error &) {
+        run(); // no thread to be had: this band runs on the caller's thread
+      }
     }
-  }
-  for (std::thread &t : threads) {
-    t.join();
+    for (std::thread &t : threads) {
+      t.join();
+    }
+    // Keep this round's versions of its bands' seams and put the original rows back for the next round.
+    for (std::size_t i = round; i < jobs.size(); i += 2) {
+      if (i > 0) {
+        std::memcpy(asOwn(i), seamRows(i), seamBytes);
+        std::memcpy(seamRows(i), original(i), seamBytes);
+      }
+      if (i < seams) {
+        std::memcpy(asContext(i + 1), seamRows(i + 1), seamBytes);
+        std::memcpy(seamRows(i + 1), original(i + 1), seamBytes);
+      }
+    }
   }
 
   const int samples = picture.hasAlpha ? 4 : 3;
-  for (std::size_t i = 0; i < bands.size(); ++i) {
-    const NoiseBand &band = bands[i];
-    // The first 16 rows of every band but the first were written by the seam before it.
-    const int skip = i == 0 ? 0 : kNoiseSeamRows;
-    std::memcpy(picture.pixels + static_cast<std::size_t>(band.firstRow + skip) * stride,
-                jobs[i].rows + skip * stride, static_cast<std::size_t>(band.ownRows - skip) * stride);
-    if (band.contextRows == 0 || i + 1 == bands.size()) {
-      continue;
-    }
-    const int seam = band.firstRow + band.ownRows;
-    for (int k = 0; k < kNoiseSeamRows; ++k) {
-      const std::uint8_t *a = jobs[i].rows + static_cast<std::size_t>(band.ownRows + k) * stride;
-      const std::uint8_t *b = jobs[i + 1].rows + static_cast<std::size_t>(k) * stride;
-      crossFadeRow(picture.pixels + static_cast<std::size_t>(seam + k) * stride, a, b, picture.width, samples,
-                   picture.is16, seamWeight(k));
+  for (std::size_t k = 1; k <= seams; ++k) {
+    for (int r = 0; r < kNoiseSeamRows; ++r) {
+      const std::size_t at = static_cast<std::size_t>(r) * stride;
+      crossFadeRow(seamRows(k) + at, asContext(k) + at, asOwn(k) + at, picture.width, samples, picture.is16,
+                   seamWeight(r));
     }
   }
   return true;

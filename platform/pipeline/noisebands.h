@@ -32,8 +32,9 @@ struct NoiseBandPicture {
 // Filters rows (the first of rowCount rows of `stride` bytes) in place; 0 when done.
 using NoiseBandCall = std::function<int(std::uint8_t *rows, int rowCount)>;
 
-// Runs `call` over the picture cut into bands, one thread per band, each band on its own copy with
-// 16 rows of context below, then sews the bands back with a 16-row cross-fade of the colour samples.
-// A picture too small for bands, or a band buffer that cannot be allocated, gets one call.
+// Runs `call` over the picture cut into bands, one thread per band, each band on its own rows with
+// 16 rows of context below as they were before any band ran, then sews the bands with a 16-row
+// cross-fade of the colour samples. The bands run in place; only the seams' rows are copied.
+// A picture too small for bands, or seam copies that cannot be allocated, gets one call.
 // True when the bands ran, or when the single call answered 0.
 bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &call);

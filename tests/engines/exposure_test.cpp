@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engines/correction/correctionengine.h"
 #include "engines/correction/coresettings.h"
@@ -29,7 +30,54 @@ TestImage withCast(const TestImage &in, double r, double g, double b) {
   });
 }
 
+// Log2 of the geometric mean of linear luminance: the photo's key.
+double keyOf(const TestImage &image) {
+  double sum = 0.0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.pixel(x, y);
+      sum += std::log2(0.2126 * toLinear(c.r) + 0.7152 * toLinear(c.g) + 0.0722 * toLinear(c.b) + 1.0e-4);
+    }
+  }
+  return sum / (static_cast<double>(image.width) * image.height);
+}
+
 } // namespace
+
+// The exposure strength over its whole range: the photo only ever gets brighter, and its key moves by
+// the strength scale's share of the whole correction, also where a black point comes in with the
+// exposure (a dark photo under a veil).
+TEST(Exposure, TheStrengthMovesADarkPhotoMonotonicallyByItsScale) {
+  const TestImage plain = makeScene(240, 160, 0, -1.5f);
+  const TestImage darkVeiled = makeScene(240, 160, 0, -1.0f);
+  const TestImage veiled = makeImage(darkVeiled.width, darkVeiled.height, 0, [&](int x, int y) {
+    const Rgb c = darkVeiled.pixel(x, y);
+    return Rgb{0.2f + 0.6f * c.r, 0.2f + 0.6f * c.g, 0.2f + 0.6f * c.b};
+  });
+  const struct {
+    const char *name;
+    const TestImage &photo;
+  } photos[] = {{"dark", plain}, {"dark under a veil", veiled}};
+  for (const auto &photo : photos) {
+    vtlengine::CorrectionEngine engine;
+    std::vector<Corrected> out;
+    for (int strength = 0; strength <= 150; strength += 5) {
+      out.push_back(correct(engine, photo.photo, exposureOnly(strength)));
+      ASSERT_EQ(out.back().result, 0);
+    }
+    for (std::size_t i = 1; i < out.size(); ++i) {
+      EXPECT_GE(meanLuma(out[i].image), meanLuma(out[i - 1].image) - 0.001)
+          << photo.name << " at strength " << 5 * i;
+    }
+    const double before = keyOf(out.front().image);
+    const double whole = keyOf(out[20].image) - before;
+    ASSERT_GT(whole, 0.3) << photo.name << " needs a real amount";
+    for (int strength : {10, 25, 50, 75, 125, 150}) {
+      EXPECT_NEAR((keyOf(out[strength / 5].image) - before) / whole, vtlengine::strengthFraction(strength), 0.03)
+          << photo.name << " at strength " << strength;
+    }
+  }
+}
 
 TEST(Exposure, OneChannelClippedByACastIsNotTakenForOverexposure) {
   vtlengine::CorrectionEngine engine;

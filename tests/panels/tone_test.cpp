@@ -116,24 +116,62 @@ TEST_F(ToneTest, MedWritesItsLevelAndGovernorOnceThenDepthLeavesTheGovernor) {
   EXPECT_EQ(params.block(0).aggressive, 1);
 }
 
-TEST_F(ToneTest, PressingTheExposureHandleMakesTheExposureManual) {
+// Plays the main window around a drag: every change is filled into the photo's parameters, which are
+// loaded back into the panel, as the window does after each change of the photo's state.
+TEST_F(ToneTest, ADragSetsTheStrengthByHandAndKeepsTheLevelAndFaceAware) {
   QVTLParams params = toneOn();
   params.block(0).ASSOn = true;
   params.block(0).aggressive = 2;
+  params.block(0).governor = 150;
   params.block(0).bFAE = true;
   params.block(0).strength = 40;
   m_panel->loadParams(&params);
+  QObject::connect(m_panel, &ToneWidget::changed, m_panel, [&] {
+    params = filled(params);
+    m_panel->loadParams(&params);
+  });
+  pressHandle(child<SliderWrapper>("exposureToneSlider"));
+  QCoreApplication::processEvents();
   EXPECT_TRUE(child<QRadioButton>("highButton")->isChecked());
   EXPECT_TRUE(child<QRadioButton>("FAEOn")->isChecked());
-  pressHandle(child<SliderWrapper>("exposureToneSlider"));
-  EXPECT_FALSE(child<QRadioButton>("highButton")->isChecked());
-  EXPECT_FALSE(child<QRadioButton>("FAEOn")->isChecked());
-  EXPECT_FALSE(child<QRadioButton>("FAEOff")->isChecked());
-  params = filled(params);
-  EXPECT_FALSE(params.block(0).ASSOn);
-  EXPECT_FALSE(params.block(0).bFAE);
+  EXPECT_FALSE(params.block(0).ASSOn) << "the strength set by hand applies";
+  EXPECT_EQ(params.block(0).aggressive, 2);
+  EXPECT_TRUE(params.block(0).bFAE);
   EXPECT_GT(params.block(0).strength, 40);
   EXPECT_EQ(params.block(0).strength, child<SpinBoxWrapper>("exposureSpinBox")->value());
+
+  // Face aware can be changed while the strength is the user's; a level gives it back to the automatic choice.
+  QTest::mouseClick(child<QRadioButton>("FAEOff"), Qt::LeftButton);
+  EXPECT_FALSE(params.block(0).bFAE);
+  EXPECT_FALSE(params.block(0).ASSOn);
+  QTest::mouseClick(child<QRadioButton>("medButton"), Qt::LeftButton);
+  EXPECT_TRUE(params.block(0).ASSOn);
+  EXPECT_EQ(params.block(0).aggressive, 1);
+  EXPECT_EQ(params.block(0).governor, 100);
+  EXPECT_TRUE(child<QRadioButton>("FAEOff")->isChecked());
+}
+
+// Passing through the exposure box leaves the automatic strength alone; a typed value takes over.
+TEST_F(ToneTest, OnlyATypedExposureSetsTheStrengthByHand) {
+  QVTLParams params = toneOn();
+  params.block(0).ASSOn = true;
+  params.block(0).aggressive = 1;
+  params.block(0).strength = 60;
+  m_panel->loadParams(&params);
+  auto *spin = child<SpinBoxWrapper>("exposureSpinBox");
+  spin->setFocus();
+  QTest::keyClick(spin, Qt::Key_Return);
+  child<QWidget>("depthSpinBox")->setFocus();
+  EXPECT_TRUE(filled(params).block(0).ASSOn);
+  spin->setFocus();
+  spin->selectAll();
+  QTest::keyClicks(spin, QStringLiteral("90"));
+  QTest::keyClick(spin, Qt::Key_Return);
+  const VTLParams typed = filled(params).block(0);
+  EXPECT_FALSE(typed.ASSOn);
+  EXPECT_EQ(typed.strength, 90);
+  EXPECT_EQ(typed.aggressive, 1);
+  EXPECT_TRUE(child<QRadioButton>("medButton")->isChecked());
 }
 
 TEST_F(ToneTest, ExposureOffKeepsTheExposureFieldsButWritesTheOthers) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QGridLayout>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -37,6 +40,10 @@ protected:
     auto *tile = new ThumbnailWidget(index.data().toString(), section);
     section->addThumbnail(tile);
     m_thumbnails.insert(index, tile);
+    const QPersistentModelIndex row(index);
+    connect(tile, &ThumbnailWidget::selected, this, [this, row]() {
+      selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
+    });
   }
 };
 
@@ -90,6 +97,51 @@ TEST_F(ThumbnailCategoryViewTest, SectionsStayInStepWithTheirGroup) {
   EXPECT_TRUE(section->isExpanded());
   section->setExpanded(false);
   EXPECT_FALSE(m_sections.first()->isExpanded());
+}
+
+// The title chooses the group, the arrow and a double click fold it; a right click does neither.
+TEST_F(ThumbnailCategoryViewTest, TheTitleChoosesTheGroupAndTheArrowFoldsIt) {
+  const QModelIndex second = m_model.index(1, 0);
+  ThumbnailGroup *section = m_view.groupWidget(second);
+  auto *title = section->findChild<QToolButton *>(QStringLiteral("thumbnailGroupHeader"));
+  auto *arrow = section->findChild<QToolButton *>(QStringLiteral("thumbnailGroupIndicator"));
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(arrow, nullptr);
+  QItemSelectionModel *selection = m_view.selectionModel();
+
+  QTest::mouseClick(title, Qt::RightButton);
+  EXPECT_FALSE(selection->currentIndex().isValid());
+  EXPECT_FALSE(m_sections[1]->isExpanded());
+
+  QTest::mouseClick(title, Qt::LeftButton);
+  EXPECT_EQ(selection->currentIndex(), second);
+  EXPECT_TRUE(selection->isSelected(second));
+  EXPECT_TRUE(section->isSelected());
+  EXPECT_FALSE(m_sections[1]->isExpanded()) << "a single click on the title does not fold";
+
+  QTest::mouseClick(arrow, Qt::LeftButton);
+  EXPECT_TRUE(m_sections[1]->isExpanded());
+  EXPECT_TRUE(section->isExpanded());
+  QTest::mouseDClick(title, Qt::LeftButton);
+  EXPECT_FALSE(m_sections[1]->isExpanded());
+
+  // The arrow of another group folds that one and leaves the current group alone.
+  ThumbnailGroup *first = m_view.groupWidget(m_model.index(0, 0));
+  QTest::mouseClick(first->findChild<QToolButton *>(QStringLiteral("thumbnailGroupIndicator")), Qt::LeftButton);
+  EXPECT_TRUE(m_sections[0]->isExpanded());
+  EXPECT_EQ(selection->currentIndex(), second);
+  EXPECT_FALSE(first->isSelected());
+}
+
+TEST_F(ThumbnailCategoryViewTest, ARightClickChoosesTheTileUnderIt) {
+  m_sections[0]->expand();
+  const QModelIndex item = m_model.index(2, 0, m_model.index(0, 0));
+  ThumbnailWidget *tile = m_view.thumbnailWidget(item);
+  ASSERT_NE(tile, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+  QTest::mouseClick(tile, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_EQ(m_view.selectionModel()->currentIndex(), item);
+  EXPECT_TRUE(tile->isSelected());
 }
 
 // Groups of 4 and 5 tiles and an empty one, for the arrow keys over the two-column grid.
@@ -359,3 +411,36 @@ TEST(FavoritesManagerTest, EitherRowOfAPairRemovesTheCopyAndGivesTheOwnRow) {
 }
 
 } // namespace
+
+namespace {
+
+// How much of the name strip the name covers, whatever its colour: the strip's grey levels summed in
+// units of its brightest one (the text colour) on a black ground.
+double nameCoverage(ThumbnailWidget &tile) {
+  QImage picture(tile.size(), QImage::Format_RGB32);
+  picture.fill(Qt::black);
+  tile.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+  double sum = 0.0;
+  int brightest = 0;
+  for (int y = picture.height() - 20; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const int grey = qGray(picture.pixel(x, y));
+      sum += grey;
+      brightest = std::max(brightest, grey);
+    }
+  }
+  return brightest > 0 ? sum / brightest : 0.0;
+}
+
+} // namespace
+
+// A chosen tile shows its name in bold.
+TEST(ThumbnailWidgetTest, TheChosenTileShowsItsNameInBold) {
+  ThumbnailWidget tile(QStringLiteral("Warm"));
+  tile.resize(120, tile.heightForWidth(120));
+  const double plain = nameCoverage(tile);
+  tile.setSelected(true);
+  const double chosen = nameCoverage(tile);
+  ASSERT_GT(plain, 0.0);
+  EXPECT_GT(chosen, plain * 1.2) << "plain " << plain << ", chosen " << chosen;
+}

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,21 +11,22 @@
 
 namespace {
 
-// What the stand-in face model answers: boxes of five values, or a code.
+// What the stand-in face model answers: boxes of six values, or a code.
 std::vector<std::int32_t> g_boxes;
 std::int32_t g_code = 0;
 std::int32_t g_calls = 0;
 
-std::int32_t standInSearch(FaceAllocator *, const std::uint8_t *working, std::int32_t width, std::int32_t height,
-                           std::int32_t *boxes, std::int32_t capacity) {
+std::int32_t standInSearch(FaceAllocator *, const std::uint8_t *working, std::int32_t width,
+                           std::int32_t height, std::int32_t *boxes, std::int32_t capacity) {
   ++g_calls;
   EXPECT_NE(working, nullptr);
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 240);
   if (g_code < 0)
     return g_code;
-  const std::int32_t n = std::min<std::int32_t>(std::int32_t(g_boxes.size() / 5), capacity);
-  std::copy(g_boxes.begin(), g_boxes.begin() + 5 * n, boxes);
+  const std::int32_t n =
+      std::min<std::int32_t>(std::int32_t(g_boxes.size() / FaceDetectorSearchBoxValues), capacity);
+  std::copy(g_boxes.begin(), g_boxes.begin() + FaceDetectorSearchBoxValues * n, boxes);
   return n;
 }
 
@@ -35,16 +37,21 @@ struct SearchRun {
   FaceDetector *d = nullptr;
   std::int32_t result = 0;
   std::vector<DetectorRegion> faces;
+  // The roll of each face, in the order of faces.
+  std::vector<std::int32_t> rolls;
 
-  explicit SearchRun(bool installed) {
-    static const std::int16_t angles[] = {0, 8191};
+  // lying: the cascade and the scan's only angle at a roll of 90 degrees instead of 0.
+  explicit SearchRun(bool installed, bool lying = false) {
+    static const std::int16_t upright[] = {0, 8191};
+    static const std::int16_t turned[] = {90, 8191};
+    const std::int16_t *angles = lying ? turned : upright;
     FaceDetectorParams p{};
     p.size = 80;
     p.options = 0x8000 | 0x20000;
     p.minFaceSize = 44;
     p.maxFaceSize = 44;
     p.angles = angles;
-    models.put(CascadePoseFrontal, 0, 22, &planted.cascade.model);
+    models.put(CascadePoseFrontal, lying ? 6 : 0, 22, &planted.cascade.model);
     GreyPicture picture(320, 240, 130);
     for (int y = 96; y < 108; ++y)
       for (int x = 116; x < 128; ++x)
@@ -55,9 +62,14 @@ struct SearchRun {
       FaceDetector_SetFaceSearch(d, standInSearch);
     const FaceDetectorImage in = picture.input();
     result = FaceDetector_Detect(d, &in, nullptr, nullptr);
+    std::vector<std::pair<DetectorRegion, std::int32_t>> found;
     for (FaceNode *f = FaceDetector_NextFace(d, nullptr); f; f = FaceDetector_NextFace(d, f))
-      faces.push_back(f->rect);
-    std::sort(faces.begin(), faces.end(), [](const DetectorRegion &a, const DetectorRegion &b) { return a.x < b.x; });
+      found.emplace_back(f->rect, f->faceAngle);
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first.x < b.first.x; });
+    for (const auto &[rect, roll] : found) {
+      faces.push_back(rect);
+      rolls.push_back(roll);
+    }
   }
   ~SearchRun() { FaceDetector_Destroy(d); }
 };
@@ -65,10 +77,10 @@ struct SearchRun {
 TEST(FaceSearch, BoxesNoCascadeFaceHoldsBecomeSquareFaces) {
   g_code = 0;
   g_boxes = {
-      110, 85, 30, 40, 900,  // on the planted face: the cascade's face stays
-      200, 100, 60, 80, 800, // a square of the mean side around the box's centre
-      20, 180, 10, 12, 990,  // smaller than the smallest face
-      300, 10, 60, 60, 700,  // over the right edge: moved inside
+      110, 85,  30, 40, 900, 0,  // on the planted face: the cascade's face stays
+      200, 100, 60, 80, 800, 0,  // a square of the mean side around the box's centre
+      20,  180, 10, 12, 990, 0,  // smaller than the smallest face
+      300, 10,  60, 60, 700, 90, // over the right edge: moved inside, lying on its side
   };
   g_calls = 0;
   SearchRun run(true);
@@ -84,10 +96,41 @@ TEST(FaceSearch, BoxesNoCascadeFaceHoldsBecomeSquareFaces) {
   EXPECT_EQ(run.faces[2].x, 260);
   EXPECT_EQ(run.faces[2].y, 10);
   EXPECT_EQ(run.faces[2].width, 60);
+  // Each face keeps the roll its box was found at, for the eye search and the landmarks.
+  EXPECT_EQ(run.rolls[1], 0);
+  EXPECT_EQ(run.rolls[2], 90);
+}
+
+// A face the model is sure stands upright tells that the photo is held upright: the cascades leave out
+// the rolls beyond 60 degrees. A doubtful upright box, or one at a quarter turn, does not.
+TEST(FaceSearch, ASureUprightFaceLeavesOutTheCascadesOnTheirSide) {
+  g_code = 0;
+  struct Case {
+    const char *name;
+    std::int32_t score, roll;
+    bool lyingFaceFound;
+  };
+  for (const Case &c : {Case{"sure upright", 900, 0, false}, Case{"doubtful upright", 550, 0, true},
+                        Case{"sure on its side", 900, 90, true}}) {
+    g_boxes = {220, 120, 60, 60, c.score, c.roll};
+    SearchRun run(true, true);
+    ASSERT_EQ(run.result, 0) << c.name;
+    const bool lyingFound = std::any_of(run.faces.begin(), run.faces.end(), [](const DetectorRegion &r) {
+      return r.x < 150 && r.x + r.width > 122;
+    });
+    EXPECT_EQ(lyingFound, c.lyingFaceFound) << c.name;
+    // The model's own face stands in every case.
+    EXPECT_TRUE(std::any_of(run.faces.begin(), run.faces.end(), [](const DetectorRegion &r) {
+      return r.x >= 200;
+    })) << c.name;
+  }
+  // Without the model the scan's face at 90 degrees is found as before.
+  SearchRun none(false, true);
+  EXPECT_EQ(none.faces.size(), 1u);
 }
 
 TEST(FaceSearch, WithoutTheModelOrWhenItFailsTheCascadeFacesStand) {
-  g_boxes = {200, 100, 60, 80, 800};
+  g_boxes = {200, 100, 60, 80, 800, 0};
   g_code = 0;
   SearchRun none(false);
   EXPECT_EQ(none.result, 0);

@@ -303,7 +303,9 @@ TEST(Layers, WidePathsAgreeWithPortablePaths) {
   };
   for (const Window w :
        {Window{{15, 12, 3}, 32, 2, NetworkPadding::Same}, Window{{9, 8, 40}, 40, 1, NetworkPadding::Same},
-        Window{{7, 9, 64}, 24, 2, NetworkPadding::Valid}, Window{{5, 5, 12}, 12, 1, NetworkPadding::Same}}) {
+        Window{{7, 9, 64}, 24, 2, NetworkPadding::Valid}, Window{{5, 5, 12}, 12, 1, NetworkPadding::Same},
+        // Sixteen outputs of a picture go four pixels at a time, with a row's last pixels one by one.
+        Window{{13, 6, 3}, 16, 1, NetworkPadding::Valid}, Window{{14, 7, 5}, 16, 2, NetworkPadding::Same}}) {
     const NetworkShape shape = Network_OutputShape(w.input, 3, w.stride, w.padding, w.outputs);
     const std::vector<float> input = Noise(NetworkShape_Count(w.input), 7);
     const std::vector<float> filters = Noise(9 * static_cast<std::size_t>(w.input.channels) * w.outputs, 8);

@@ -214,3 +214,44 @@ TEST(NoiseBands, EveryBandRunsOnItsOwnRowsAndContext) {
   std::sort(counts.begin(), counts.end());
   EXPECT_EQ(counts, (std::vector<int>{17, 144, 144, 144, 144, 144, 144, 144, 144}));
 }
+
+TEST(NoiseBands, EveryBandReadsItsRowsAsTheyWereBeforeAnyBandWrote) {
+  // A band that saw rows another band had already filtered (its first rows, or the context rows below
+  // it) would filter the wrong picture. Every row's samples name the row, so a band's first row says
+  // where it starts.
+  for (const int height : {256, 1041, 4000}) {
+    Picture p(5, height, false, true);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        for (int k = 0; k < 3; ++k) {
+          p.set(x, y, k, static_cast<unsigned>(4 * y + k));
+        }
+      }
+    }
+    const Picture original = p;
+    const std::size_t rowBytes = static_cast<std::size_t>(p.width) * 3 * 2;
+    std::mutex lock;
+    int wrongRows = 0;
+    ASSERT_TRUE(filterInNoiseBands(p.view(), [&](std::uint8_t *rows, int count) {
+      std::uint16_t named;
+      std::memcpy(&named, rows, 2);
+      const int first = named / 4;
+      int wrong = 0;
+      for (int r = 0; r < count; ++r) {
+        const std::size_t at = static_cast<std::size_t>(first + r) * p.stride;
+        wrong += first + r >= height ||
+                 std::memcmp(rows + static_cast<std::size_t>(r) * p.stride, original.bytes.data() + at, rowBytes) != 0;
+      }
+      // Every sample of the band changes, its context rows too, as a filter's would.
+      for (int r = 0; r < count; ++r) {
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+          rows[static_cast<std::size_t>(r) * p.stride + i] ^= 0x55;
+        }
+      }
+      const std::lock_guard<std::mutex> guard(lock);
+      wrongRows += wrong;
+      return 0;
+    }));
+    EXPECT_EQ(wrongRows, 0) << "height " << height;
+  }
+}
