@@ -141,6 +141,11 @@ void LRMainWindow::slotApplyActivated() {
   finish(m_notCorrected.isEmpty() ? 0 : notAllCorrectedExitCode);
 }
 
+bool LRMainWindow::currentPhotoSettled() const {
+  const SharedVtlImage current = openFileManager()->currentImage();
+  return !current || current->loadStatus() == CORRECTED || current->loadStatus() == LOAD_FAILED;
+}
+
 void LRMainWindow::unloadAndWait() {
   for (const SharedVtlImage &image : openFileManager()->openImages())
     waitForUnload(image);

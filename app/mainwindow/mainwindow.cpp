@@ -30,6 +30,7 @@
 #include "browsers/looks/looksmodel.h"
 #include "document/imageloader.h"
 #include "document/openfilemanager.h"
+#include "document/photofileprobe.h"
 #include "environment/environment.h"
 #include "looks/lookcatalogueinstaller.h"
 #include "looks/lookfolderscanner.h"
@@ -285,7 +286,15 @@ void MainWindow::openStartupFiles() {
   if (files.isEmpty())
     return;
   const QStringList openable = OpenFileManager::openableFiles(files);
-  if (openable.size() < files.size()) {
+  QList<PhotoFileProbe::Refused> refused;
+  const QStringList readable = PhotoFileProbe::acceptable(openable, &refused);
+  if (!refused.isEmpty()) {
+    showRefusedFilesMessage(files, openable, refused, readable.isEmpty());
+    if (readable.isEmpty()) {
+      qDebug() << "No start-up file can be opened; the window does not start";
+      m_canStart = false;
+    }
+  } else if (openable.size() < files.size()) {
     if (openable.isEmpty()) {
       showUnsupportedFormatMessage(tr("Files are in unsupported format, the application will close"));
       qDebug() << "The file format is not supported; the window does not start";
@@ -294,22 +303,27 @@ void MainWindow::openStartupFiles() {
       showUnsupportedFormatMessage(tr("One or more files are in unsupported format"));
     }
   }
-  if (openable.isEmpty())
+  if (readable.isEmpty())
     return;
-  m_usageStore->EventTrack("import", "image_opened", double(openable.size()));
-  m_openFileManager->setOpenFiles(openable);
+  m_usageStore->EventTrack("import", "image_opened", double(readable.size()));
+  m_openFileManager->setOpenFiles(readable);
 }
 
 void MainWindow::openFiles(QStringList files, bool select) {
   if (files.size() == 1 && QFileInfo(files.first()).isDir())
     files = OpenFileManager::listDirFiles(files.first());
   const QStringList openable = OpenFileManager::openableFiles(files);
-  if (openable.size() < files.size())
+  // Looked at before any page is made: a file that cannot be read never becomes a blank photo.
+  QList<PhotoFileProbe::Refused> refused;
+  const QStringList readable = PhotoFileProbe::acceptable(openable, &refused);
+  if (!refused.isEmpty())
+    showRefusedFilesMessage(files, openable, refused, false);
+  else if (openable.size() < files.size())
     showUnsupportedFormatMessage(QString());
-  if (openable.isEmpty())
+  if (readable.isEmpty())
     return;
-  m_usageStore->EventTrack("import", "image_opened", double(openable.size()));
-  m_openFileManager->openFiles(openable, select, 0);
+  m_usageStore->EventTrack("import", "image_opened", double(readable.size()));
+  m_openFileManager->openFiles(readable, select, 0);
   routeRawFiles(files);
 }
 

@@ -48,10 +48,8 @@ TEST_F(PagesTest, PhotosToPreloadFollowThePageAndWrapRound) {
   };
   for (const PreloadCase &row : cases) {
     SCOPED_TRACE(row.name);
-    QStringList files;
-    for (int i = 0; i < row.count; ++i)
-      files.append(QStringLiteral("/nowhere/%1.jpg").arg(i));
-    TestWindow *window = makeWindow(files);
+    // Photos that exist: a start-up path that cannot be read is refused before it is listed.
+    TestWindow *window = makeWindow(photos(row.count));
     window->openFileManager()->setCurrentFileIndex(row.current);
     QList<SharedVtlImage> expected;
     for (int index : row.expected)

@@ -1,3 +1,5 @@
+#include <gtest/gtest-spi.h>
+
 #include <functional>
 #include <ostream>
 
@@ -157,8 +159,17 @@ TEST_P(ShortcutTest, KeyDoesItsCommand) {
   target->setFocus();
   QApplication::processEvents();
   QTest::keyClick(target, row.key, row.modifiers);
-  // Steps between photos land 100 ms after the key; the margin covers a loaded machine's late timers.
-  QTest::qWait(400);
+  // Steps between photos land 100 ms after the key, later on a loaded machine: the check is retried
+  // until it holds (or a generous bound runs out), then made for the record.
+  (void)QTest::qWaitFor(
+      [&] {
+        ::testing::TestPartResultArray failures;
+        ::testing::ScopedFakeTestPartResultReporter quiet(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        row.check(window);
+        return failures.size() == 0;
+      },
+      30000);
   row.check(window);
 }
 

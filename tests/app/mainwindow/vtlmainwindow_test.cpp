@@ -96,7 +96,9 @@ TEST_F(WindowTest, PathsHandedOverWithinABatchOpenInOneCall) {
   TestWindow *window = showWindow();
   QSignalSpy lists(window->openFileManager(), &OpenFileManager::openImagesChanged);
   window->openFile(photo("a.jpg"));
-  QTest::qWait(50);
+  // A turn of the event loop between the two, as between two hand-overs; a fixed wait could outlast the
+  // batch's own timer on a loaded machine.
+  QCoreApplication::processEvents();
   window->openFile(photo("b.jpg"));
   EXPECT_TRUE(openPaths(window).isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return openPaths(window).size() == 2; }, 30000));
