@@ -42,6 +42,10 @@ public slots:
   void slotApplyActivated();
   void slotCancelActivated();
 
+protected:
+  // Closing with changes asks whether to apply them first.
+  void closeEvent(QCloseEvent *event) override;
+
 private:
   void waitForUnload(const SharedVtlImage &image);
   void finish(int code);

@@ -226,6 +226,7 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
 
   m_ui->aboutButton->setText(tr("About v:") + versionText());
   createShortcutActions();
+  keepFocusOffButtons();
 
   auto *spaceBarFilter = new SpaceBarFilter(this);
   qApp->installEventFilter(spaceBarFilter);
@@ -390,10 +391,18 @@ void MainWindow::showOpenDialog() {
     patterns.append(QStringLiteral("*.") + format);
   const QString filter = QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
   QSettings settings;
-  const QString start = settings
-                            .value(QStringLiteral("LastOpenPath"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
-                            .toString();
+  // The dialog takes a path that does not exist for a file name and fills its name field with it (a
+  // missing pictures folder reads "Pictures"): it starts from the nearest place that exists.
+  QString start = QDir::cleanPath(settings
+                                      .value(QStringLiteral("LastOpenPath"),
+                                             QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                                      .toString());
+  while (!start.isEmpty() && !QFileInfo::exists(start)) {
+    const QString parent = QFileInfo(start).absolutePath();
+    start = parent == start ? QString() : parent;
+  }
+  if (start.isEmpty())
+    start = QDir::homePath();
   const QStringList chosen =
       dialogs().openFileNames(this, tr("Select one or more files to open"), start, filter);
   if (!chosen.isEmpty())

@@ -179,11 +179,16 @@ private:
   void setStrengthControls(int value);
   void restoreToolBars();
   void restoreSettings();
+  // A restored window stays inside the available room of its screen.
+  void keepInsideScreen();
   void createShortcutActions();
   // The jobs of the constructor, in its order.
   void setupUndoActions();
+  // The user's words for an undo step's name; empty for a step that has none.
+  static QString undoStepName(const QString &step);
   void connectStrengthControls();
   void connectViews();
+  void keepFocusOffButtons();
   void connectPanels();
   void connectViewButtons();
   void connectPresets();
