@@ -3,6 +3,13 @@
 <TS version="2.1" language="de_DE">
 <context>
     <name>MainWindow</name>
+    <message numerus="yes">
+        <source>%n file(s) could not be opened:</source>
+        <translation>
+            <numerusform>%n Datei konnte nicht geöffnet werden:</numerusform>
+            <numerusform>%n Dateien konnten nicht geöffnet werden:</numerusform>
+        </translation>
+    </message>
     <message>
         <source>&amp;About</source>
         <translation>&amp;Über</translation>

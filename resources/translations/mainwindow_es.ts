@@ -3,6 +3,13 @@
 <TS version="2.1" language="es_ES">
 <context>
     <name>MainWindow</name>
+    <message numerus="yes">
+        <source>%n file(s) could not be opened:</source>
+        <translation>
+            <numerusform>No se pudo abrir %n archivo:</numerusform>
+            <numerusform>No se pudieron abrir %n archivos:</numerusform>
+        </translation>
+    </message>
     <message>
         <source>&amp;About</source>
         <translation>&amp;Acerca de</translation>

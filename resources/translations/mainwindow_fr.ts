@@ -3,6 +3,13 @@
 <TS version="2.1" language="fr_FR">
 <context>
     <name>MainWindow</name>
+    <message numerus="yes">
+        <source>%n file(s) could not be opened:</source>
+        <translation>
+            <numerusform>%n fichier n'a pas pu être ouvert :</numerusform>
+            <numerusform>%n fichiers n'ont pas pu être ouverts :</numerusform>
+        </translation>
+    </message>
     <message>
         <source>&amp;About</source>
         <translation>&amp;À propos</translation>
