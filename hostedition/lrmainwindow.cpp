@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFutureWatcher>
-#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -137,10 +136,6 @@ void LRMainWindow::slotApplyActivated() {
         tr("%n photo(s) could not be corrected and were left as they were.", "", m_notCorrected.size()));
     box.setInformativeText(names.join(QLatin1Char('\n')));
     box.setStandardButtons(QMessageBox::Ok);
-    // The box is sized before the style sheet's larger font reaches its labels: a sentence that does
-    // not wrap is cut at the right edge.
-    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-      label->setWordWrap(true);
     box.exec();
   }
   finish(m_notCorrected.isEmpty() ? 0 : notAllCorrectedExitCode);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -30,6 +32,7 @@
 #include "presets/preset.h"
 #include "singleinstance/messageframer.h"
 #include "tests/hostedition/hostphotos.h"
+#include "tests/support/programlook.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
 
@@ -52,13 +55,31 @@ public:
 
 // Clicks through every box that comes up while `during` runs, saving the last one to `grab`; returns its
 // texts.
-QString closeModals(const std::function<void()> &during, const QString &grab = QString()) {
+// Empty when the box's label of that name shows its whole text at the size the box was given, else that text.
+QString cutLabel(const QMessageBox *box, const char *name = "qt_msgbox_label") {
+  const auto *label = box->findChild<QLabel *>(QLatin1String(name));
+  if (label == nullptr)
+    return QStringLiteral("no label ") + QLatin1String(name);
+  bool fits = true;
+  if (label->wordWrap()) {
+    fits = label->heightForWidth(label->width()) <= label->height();
+  } else {
+    for (const QString &line : label->text().split(QLatin1Char('\n')))
+      fits = fits && label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width();
+  }
+  return fits ? QString() : label->text();
+}
+
+QString closeModals(const std::function<void()> &during, const QString &grab = QString(),
+                    QString *cut = nullptr) {
   QString seen;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
     QWidget *modal = QApplication::activeModalWidget();
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
       seen = box->text() + QLatin1Char('|') + box->informativeText();
+      if (cut != nullptr)
+        *cut = cutLabel(box);
       if (!grab.isEmpty()) {
         QDir().mkpath(VTL_GRAB_DIR);
         box->grab().save(QStringLiteral(VTL_GRAB_DIR "/") + grab);
@@ -226,13 +247,14 @@ TEST_P(HostCloseTest, ClosingWithChangesAsksAndKeepsTheExitCodes) {
   TestLRWindow *window = showWindow(paths, getPresetWithName(QString())->name());
   if (row.edited)
     window->openFileManager()->openImages().at(0)->setUberValue(110, NEW_STEP);
-  QString asked;
+  QString asked, cut;
   QTimer answerer;
   QObject::connect(&answerer, &QTimer::timeout, [&] {
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (box == nullptr)
       return;
     asked = box->text();
+    cut = cutLabel(box);
     QDir().mkpath(VTL_GRAB_DIR);
     box->grab().save(QStringLiteral(VTL_GRAB_DIR "/host-close-question.png"));
     for (QAbstractButton *button : box->buttons())
@@ -260,6 +282,7 @@ TEST_P(HostCloseTest, ClosingWithChangesAsksAndKeepsTheExitCodes) {
   EXPECT_EQ(asked.isEmpty(), !row.edited) << asked.toStdString();
   if (row.edited) {
     EXPECT_EQ(asked, QStringLiteral("1 photo has changes that are not saved."));
+    EXPECT_TRUE(cut.isEmpty()) << "cut: " << cut.toStdString();
   }
   EXPECT_EQ(exited, row.ended);
   if (row.ended) {
@@ -310,6 +333,39 @@ TEST_F(LRWindowTest, TheWindowsBoxesShowNoStockIconsOnTheirButtons) {
   EXPECT_FALSE(cancelHasIcon);
 }
 
+// The program's large boxes under its style sheet, with sentences of its own, short and long. A sentence
+// a little wider than the box's least width was cut on a full-size screen; the offscreen platform's small
+// screen makes Qt wrap every such box, so the cut shows when the suite runs on a real display.
+TEST_F(LRWindowTest, LargeBoxesShowTheirSentencesWhole) {
+  const ProgramLook look;
+  ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Open Sans"));
+  const struct {
+    const char *text, *informative;
+  } rows[] = {
+      {"1 photo could not be corrected and was left as it was.", "/tmp/p/a.jpg"},
+      {"12 photos could not be corrected and were left as they were.", "/tmp/p/a.jpg\n/tmp/p/b.jpg"},
+      {"No preset could be loaded, the application will close", ""},
+      {"You don't have write permissions for this folder.", "Please select a different one."},
+      {"This will terminate your current session.\nAny unsaved changes will be lost.", ""},
+      {"Corrections complete, 12 photos saved.\n3 photos not saved.", ""},
+      {"Open", "You are opening RAW files. Would you like to develop them in the RAW Editor or open them "
+               "directly?"},
+  };
+  for (const auto &row : rows) {
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("largeMessageBox"));
+    box.setText(QString::fromUtf8(row.text));
+    box.setInformativeText(QString::fromUtf8(row.informative));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_TRUE(cutLabel(&box).isEmpty()) << "cut: " << row.text;
+    if (*row.informative != '\0') {
+      EXPECT_TRUE(cutLabel(&box, "qt_msgbox_informativelabel").isEmpty()) << "cut: " << row.informative;
+    }
+  }
+}
+
 TEST_F(LRWindowTest, ApplyWithoutPhotosLeavesTheRememberedPresetAsItWas) {
   QFile remembered(Environment::lastUsedPresetPath());
   ASSERT_TRUE(remembered.open(QIODevice::WriteOnly));
@@ -322,18 +378,24 @@ TEST_F(LRWindowTest, ApplyWithoutPhotosLeavesTheRememberedPresetAsItWas) {
   EXPECT_EQ(fileBytes(remembered.fileName()), kept);
 }
 
-TEST_F(LRWindowTest, APhotoThatCannotBeWrittenIsNamedLeftAsItWasAndFailsTheApply) {
-  const QString good = photo("good.jpg"), locked = photo("locked.jpg");
-  QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+TEST_F(LRWindowTest, PhotosThatCannotBeWrittenAreNamedLeftAsTheyWereAndFailTheApply) {
+  // The program's look: the box's sentence is wider than its short names and must show whole.
+  const ProgramLook look;
+  const QString good = photo("good.jpg"), locked = photo("locked.jpg"), kept = photo("ro.jpg");
+  for (const QString &path : {locked, kept})
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   const QByteArray lockedBytes = fileBytes(locked), goodBytes = fileBytes(good);
-  TestLRWindow *window = showWindow({good, locked}, getPresetWithName(QString())->name());
-  const QString message =
-      closeModals([&] { window->ui()->applyButton->click(); }, QStringLiteral("host-not-corrected.png"));
+  TestLRWindow *window = showWindow({good, locked, kept}, getPresetWithName(QString())->name());
+  QString cut = QStringLiteral("no box");
+  const QString message = closeModals([&] { window->ui()->applyButton->click(); },
+                                      QStringLiteral("host-not-corrected.png"), &cut);
+  EXPECT_TRUE(cut.isEmpty()) << "cut: " << cut.toStdString();
   EXPECT_TRUE(message.contains(QDir::toNativeSeparators(locked))) << message.toStdString();
-  EXPECT_TRUE(message.startsWith(QStringLiteral("1 photo could not"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QDir::toNativeSeparators(kept))) << message.toStdString();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("2 photos could not"))) << message.toStdString();
   EXPECT_FALSE(message.contains(QStringLiteral("good.jpg"))) << message.toStdString();
   EXPECT_EQ(window->exitCode(), LRMainWindow::notAllCorrectedExitCode);
-  EXPECT_EQ(window->notCorrected(), QStringList({locked}));
+  EXPECT_EQ(window->notCorrected(), QStringList({locked, kept}));
   EXPECT_EQ(fileBytes(locked), lockedBytes);
   EXPECT_NE(fileBytes(good), goodBytes);
 }
