@@ -1,6 +1,8 @@
 #include "browsers/presets/preseticonchooserwidget.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QListView>
 #include <QStandardItemModel>
 
 #include "browsers/presets/preseticonchooserdelegate.h"
@@ -46,9 +48,34 @@ PresetIconChooserWidget::PresetIconChooserWidget(QWidget *parent)
   m_ui->iconList->setIconSize(QSize(26, 26));
   m_ui->iconList->setModel(m_model);
   m_ui->iconList->setCurrentIndex(m_model->index(0, 0));
+  m_ui->iconList->viewport()->installEventFilter(this);
 }
 
 PresetIconChooserWidget::~PresetIconChooserWidget() = default;
+
+bool PresetIconChooserWidget::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_ui->iconList->viewport() && event->type() == QEvent::Resize)
+    fitWholeEntries();
+  return QWidget::eventFilter(watched, event);
+}
+
+// The strip takes its dialog's width: the entries share it, so that the strip opens on whole icons, the
+// next one starting past its edge, instead of ending on a cut one.
+void PresetIconChooserWidget::fitWholeEntries() {
+  QListView *list = m_ui->iconList;
+  const int width = list->viewport()->width();
+  const int icon = list->iconSize().width();
+  for (int entries = width / entrySide; entries > 0; --entries) {
+    // The least cell that puts the next icon past the edge, and whether the last whole icon still ends
+    // inside it.
+    const int cell = (2 * width + icon + 2 * entries) / (2 * entries + 1);
+    if (cell >= entrySide && cell * (2 * entries - 1) <= 2 * width - icon) {
+      if (list->gridSize().width() != cell)
+        list->setGridSize(QSize(cell, entrySide));
+      return;
+    }
+  }
+}
 
 QListView *PresetIconChooserWidget::iconList() const {
   return m_ui->iconList;

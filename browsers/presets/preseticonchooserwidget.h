@@ -30,7 +30,12 @@ public:
 
   QListView *iconList() const;
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+  void fitWholeEntries();
+
   std::unique_ptr<Ui::PresetIconChooserWidget> m_ui;
   QStandardItemModel *m_model = nullptr;
   PresetIconChooserDelegate *m_delegate = nullptr;

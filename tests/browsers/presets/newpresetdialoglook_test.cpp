@@ -1,14 +1,17 @@
 #include <memory>
+#include <string>
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QDir>
 #include <QListView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTranslator>
 
 #include "browsers/presets/newpresetdialog.h"
+#include "browsers/presets/preseticonchooserwidget.h"
 #include "tests/browsers/presets/presetviewsfixture.h"
 #include "tests/support/programlook.h"
 #include "tests/support/textfit.h"
@@ -93,6 +96,53 @@ TEST_P(NewPresetDialogLookTest, ShowsTheGroupAndTheInitialsWhole) {
   entry.save(QStringLiteral(VTL_GRAB_DIR "/newpresetdialog-initials-%1.png").arg(GetParam()));
 }
 
+// Every entry in the strip's view shows its icon whole: none is cut at the edge.
+void expectNoIconInPart(const QListView *list, const std::string &where) {
+  const QRect viewport = list->viewport()->rect();
+  for (int row = 0; row < list->model()->rowCount(); ++row) {
+    QRect icon(QPoint(), list->iconSize());
+    icon.moveCenter(list->visualRect(list->model()->index(row, 0)).center());
+    if (icon.intersects(viewport)) {
+      EXPECT_TRUE(viewport.contains(icon)) << where << ": entry " << row << " at " << icon.x() << ".."
+                                           << icon.right() << " in " << viewport.width();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, NewPresetDialogLookTest, ::testing::Values("en", "fr", "es", "de"));
 
 } // namespace
+
+TEST_P(NewPresetDialogLookTest, TheIconListShowsNoEntryInPartAtOpeningAndAtItsEnd) {
+  NewPresetDialog dialog(m_manager.get(), true);
+  dialog.show();
+  QApplication::processEvents();
+  auto *list = dialog.findChild<QListView *>(QStringLiteral("iconList"));
+  ASSERT_NE(list, nullptr);
+  const int count = list->model()->rowCount();
+  ASSERT_GT(count, 1);
+  expectNoIconInPart(list, "dialog");
+  // The strip alone at other widths of the dialog's.
+  PresetIconChooserWidget strip;
+  strip.show();
+  for (const int width : {300, 413, 517, 640}) {
+    strip.resize(width, strip.height());
+    QApplication::processEvents();
+    expectNoIconInPart(strip.iconList(), std::to_string(width));
+  }
+  QDir().mkpath(QStringLiteral(VTL_GRAB_DIR));
+  list->grab().save(QStringLiteral(VTL_GRAB_DIR "/newpresetdialog-iconlist-open-%1.png").arg(GetParam()));
+  const QRect viewport = list->viewport()->rect();
+  const QModelIndex first = list->model()->index(0, 0);
+  EXPECT_TRUE(viewport.contains(list->visualRect(first))) << list->visualRect(first).y() << " in " << viewport.height();
+  const QModelIndex last = list->model()->index(count - 1, 0);
+  list->scrollTo(last);
+  list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+  QApplication::processEvents();
+  const QRect shown = list->visualRect(last);
+  EXPECT_TRUE(viewport.contains(shown)) << "last entry " << shown.x() << "," << shown.y() << " " << shown.width()
+                                        << "x" << shown.height() << " in " << viewport.width() << "x"
+                                        << viewport.height();
+  QDir().mkpath(QStringLiteral(VTL_GRAB_DIR));
+  list->grab().save(QStringLiteral(VTL_GRAB_DIR "/newpresetdialog-iconlist-end-%1.png").arg(GetParam()));
+}
