@@ -3,8 +3,13 @@
 // with the built-in "Intelligent Auto" preset (noise step, engine, finishing), of ImageMagick's
 // -auto-level -auto-gamma and, when installed, of RawTherapee's automatic exposure.
 //
-//   bench_engine_quality                 the tuning photos (python3-skimage, plasma-workspace-wallpapers)
-//   bench_engine_quality --photos DIR    every .jpg and .png of DIR instead (photos not tuned on)
+//   bench_engine_quality                 the tuning sets, each on its own: plasma
+//   (plasma-workspace-wallpapers'
+//                                        photographs), mate (mate-backgrounds' nature photos), skimage
+//   --set NAME                           this set instead (plasma, mate, skimage, lomiri, film); repeatable
+//   --held-out                           the sets never tuned on: lomiri (lomiri-wallpapers' photographs)
+//                                        and film (grainy film-like scans made from them)
+//   --photos DIR                         every .jpg and .png of DIR as one more set
 //   --no-peers                           leaves ImageMagick and RawTherapee out
 //   --fresh-peers                        measures the peers again instead of taking their remembered
 //                                        figures (kept by copy in the temporary folder)
@@ -13,9 +18,10 @@
 //   --stages                             the difference each engine stage of the preset makes alone
 //   --decisions                          what the preset decides from each copy's profile (no correcting)
 //   --damage NAME                        only this damage ("none", "-0.75 EV", "warm cast", ...); repeatable
+//   --keep FOLDER                        writes each good photo and our correction of it there
 //
-// Every photo is scaled to at most 1024 pixels on the long side first. Prints per damage (with the
-// worst photo) and per photo, then the goals each damage meets.
+// Every photo is scaled to at most 1024 pixels on the long side first. Prints for each set per damage
+// (with the worst photo), the mean of the damaged rows and per photo, then the goals each row meets.
 
 #include <QCoreApplication>
 #include <QSharedPointer>
@@ -37,6 +43,7 @@
 
 #include "bench/quality/damages.h"
 #include "bench/quality/peercache.h"
+#include "bench/quality/photosets.h"
 #include "bench/quality/qualitypicture.h"
 #include "bench/support/benchsupport.h"
 #include "engines/api/vtlcoreparam.h"
@@ -65,6 +72,8 @@ using quality::Damage;
 using quality::LabPicture;
 using quality::meanDeltaE;
 using quality::PeerCache;
+using quality::Photo;
+using quality::PhotoSet;
 using quality::Picture;
 using quality::readPng;
 using quality::toLab;
@@ -80,70 +89,28 @@ const std::vector<Damage> &damages() {
 enum Column { Uncorrected, Ours, ImageMagick, RawTherapee, ColumnCount };
 const char *const kColumnNames[ColumnCount] = {"uncorrected", "ours", "imagemagick", "rawtherapee"};
 
-const char *const kSkimageFolder = "/usr/lib/python3/dist-packages/skimage/data";
-const char *const kSkimagePhotos[] = {"astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png",
-                                      "ihc.png",       "retina.jpg",  "rocket.jpg"};
-const char *const kWallpaperFolder = "/usr/share/wallpapers";
-const char *const kWallpapers[] = {"BytheWater",   "ColdRipple", "ColorfulCups", "DarkestHour",
-                                   "EveningGlow",  "FallenLeaf", "Grey",         "Kite",
-                                   "OneStandsOut", "Path",       "summer_1am"};
-
-struct Photo {
-  std::string name;
-  std::string path;
-};
-
-// The largest image of a wallpaper package's folder.
-std::string largestImage(const fs::path &folder) {
-  std::error_code error;
-  std::string best;
-  std::uintmax_t bestSize = 0;
-  for (const auto &entry : fs::directory_iterator(folder, error)) {
-    const std::uintmax_t size = entry.is_regular_file(error) ? entry.file_size(error) : 0;
-    if (size > bestSize) {
-      bestSize = size;
-      best = entry.path().string();
-    }
-  }
-  return best;
-}
-
-std::vector<Photo> tuningPhotos() {
-  std::vector<Photo> photos;
-  for (const char *name : kSkimagePhotos) {
-    photos.push_back({fs::path(name).stem().string(), std::string(kSkimageFolder) + "/" + name});
-  }
-  for (const char *name : kWallpapers) {
-    const std::string path = largestImage(fs::path(kWallpaperFolder) / name / "contents" / "images");
-    photos.push_back({name, path.empty() ? std::string(kWallpaperFolder) + "/" + name : path});
-  }
-  return photos;
-}
-
-std::vector<Photo> folderPhotos(const std::string &folder) {
-  std::vector<Photo> photos;
-  std::error_code error;
-  for (const auto &entry : fs::directory_iterator(folder, error)) {
-    std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-    if (extension == ".jpg" || extension == ".jpeg" || extension == ".png") {
-      photos.push_back({entry.path().stem().string(), entry.path().string()});
-    }
-  }
-  std::sort(photos.begin(), photos.end(), [](const Photo &a, const Photo &b) { return a.name < b.name; });
-  return photos;
-}
-
 // The long side the photos are scaled to (at most); --size changes it for quicker looks.
 int g_longSide = 1024;
+// Where --keep puts each good photo and our correction of it, to look at; empty: nowhere.
+std::string g_keepFolder;
 
 // The reference: the photo as 8-bit sRGB, at most g_longSide pixels on the long side.
 bool loadReference(const Photo &photo, const std::string &dir, Picture *out) {
   const std::string png = dir + "/reference.png";
   const std::string size = std::to_string(g_longSide) + "x" + std::to_string(g_longSide) + ">";
-  return benchsupport::runProgram(
-             {benchsupport::kImageMagick, photo.path, "-resize", size, "-strip", "PNG24:" + png}, true) &&
-         readPng(png, out);
+  if (!benchsupport::runProgram(
+          {benchsupport::kImageMagick, photo.path, "-resize", size, "-strip", "PNG24:" + png}, true) ||
+      !readPng(png, out)) {
+    return false;
+  }
+  if (photo.film) {
+    unsigned seed = 2166136261u;
+    for (char c : photo.name) {
+      seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    *out = quality::filmCopy(*out, seed);
+  }
+  return true;
 }
 
 // The "Intelligent Auto" preset of the built-in files, as the host edition reads it.
@@ -215,7 +182,7 @@ struct PeerSetup {
   const PeerCache *cache = nullptr;
 };
 
-void measurePhoto(Worker &worker, const Picture &reference, const PeerSetup &peers,
+void measurePhoto(Worker &worker, const Picture &reference, const std::string &name, const PeerSetup &peers,
                   std::vector<std::array<double, ColumnCount>> *row) {
   const LabPicture lab = toLab(reference);
   row->assign(damages().size(), {-1.0, -1.0, -1.0, -1.0});
@@ -235,6 +202,10 @@ void measurePhoto(Worker &worker, const Picture &reference, const PeerSetup &pee
       add(Uncorrected, meanDeltaE(lab, copy));
       // correct() writes the copy that the peers read, so they start after it.
       const Picture ours = worker.correct(copy);
+      if (!g_keepFolder.empty() && std::string(damages()[d].name) == "none") {
+        writePng(g_keepFolder + "/" + name + "-before.png", copy);
+        writePng(g_keepFolder + "/" + name + "-after.png", ours);
+      }
       pid_t started[ColumnCount] = {-1, -1, -1, -1};
       std::string keys[ColumnCount];
       for (int c : {ImageMagick, RawTherapee}) {
@@ -305,6 +276,29 @@ void printTables(const std::vector<Photo> &photos, const std::vector<bool> &meas
     }
     std::printf("\n");
   }
+  // The mean of the damaged rows, per column.
+  std::array<double, ColumnCount> damaged{};
+  std::printf("%-14s", "damaged");
+  for (int c = 0; c < ColumnCount; ++c) {
+    double sum = 0.0;
+    int rows = 0;
+    bool complete = true;
+    for (std::size_t d = 0; d < damageCount; ++d) {
+      if (std::string(damages()[d].name) != "none") {
+        sum += means[d][c];
+        ++rows;
+        complete = complete && means[d][c] >= 0.0;
+      }
+    }
+    complete = complete && rows > 0;
+    damaged[c] = complete ? sum / rows : -1.0;
+    if (complete) {
+      std::printf(" %12.2f", damaged[c]);
+    } else {
+      std::printf(" %12s", "-");
+    }
+  }
+  std::printf("\n");
 
   // Per photo, ours and then the uncorrected copy; a star marks a copy that ours made worse.
   for (int column : {Ours, Uncorrected}) {
@@ -327,8 +321,9 @@ void printTables(const std::vector<Photo> &photos, const std::vector<bool> &meas
     }
   }
 
-  // The goals: a good photo stays nearly as it was; each damage is at least halved where it is large,
-  // and beaten below both peers; noise is reduced.
+  // The goals: a good photo stays nearly as it was (mean below 1, none above 3); each damage is at
+  // least halved (noise: reduced) and beaten below both peers; the damaged rows together come back to
+  // under 0.45 of the uncorrected difference.
   std::printf("\ngoals:");
   for (std::size_t d = 0; d < damageCount; ++d) {
     const std::string name = damages()[d].name;
@@ -341,13 +336,9 @@ void printTables(const std::vector<Photo> &photos, const std::vector<bool> &meas
           worst = std::max(worst, results[p][d][Ours]);
         }
       }
-      met = m[Ours] < 1.5 && worst <= 3.0;
-    } else if (name == "noise 8") {
-      met = m[Ours] < m[Uncorrected];
+      met = m[Ours] < 1.0 && worst < 3.0;
     } else {
-      if (m[Uncorrected] > 4.0) {
-        met = m[Ours] <= 0.5 * m[Uncorrected];
-      }
+      met = name == "noise 8" ? m[Ours] < m[Uncorrected] : m[Ours] <= 0.5 * m[Uncorrected];
       for (int c : {ImageMagick, RawTherapee}) {
         if (m[c] >= 0.0 && m[Ours] >= m[c]) {
           met = false;
@@ -356,10 +347,14 @@ void printTables(const std::vector<Photo> &photos, const std::vector<bool> &meas
     }
     std::printf(" %s %s;", damages()[d].name, met ? "met" : "MISSED");
   }
+  if (damaged[Ours] >= 0.0) {
+    std::printf(" damaged %s;", damaged[Ours] < 0.45 * damaged[Uncorrected] ? "met" : "MISSED");
+  }
   std::printf("\n");
 }
 
-int runTable(const std::vector<Photo> &photos, bool peers, bool freshPeers, int jobs) {
+int runTable(const PhotoSet &set, bool peers, bool freshPeers, int jobs) {
+  const std::vector<Photo> &photos = set.photos;
   const QSharedPointer<Preset> preset = intelligentAuto();
   if (!preset || preset->params() == nullptr) {
     std::fprintf(stderr, "the built-in preset \"Intelligent Auto\" could not be read\n");
@@ -412,7 +407,7 @@ int runTable(const std::vector<Photo> &photos, bool peers, bool freshPeers, int 
           std::fprintf(stderr, "skipping %s (%s)\n", photos[p].name.c_str(), photos[p].path.c_str());
           continue;
         }
-        measurePhoto(worker, reference, setup, &results[p]);
+        measurePhoto(worker, reference, photos[p].name, setup, &results[p]);
         const std::lock_guard<std::mutex> lock(report);
         measured[p] = true;
         std::fprintf(stderr, "measured %s\n", photos[p].name.c_str());
@@ -430,7 +425,9 @@ int runTable(const std::vector<Photo> &photos, bool peers, bool freshPeers, int 
     std::fprintf(stderr, "no photo could be read (scripts/install-bench-deps.sh)\n");
     return 1;
   }
+  std::printf("\n== %s: %zu photos%s\n", set.name.c_str(), photos.size(), set.heldOut ? ", held out" : "");
   printTables(photos, measured, results);
+  std::fflush(stdout);
   return 0;
 }
 
@@ -546,10 +543,10 @@ int printDecisions(const std::vector<Photo> &photos) {
   vtlengine::CorrectionEngine engine;
   // room: headroom (EV) of the brightest colours; top: of the very brightest specks (channel, luma);
   // p1: the luma's 1st percentile; cast: the estimate in log red/green, log blue/green; share: what
-  // the conservative tint mode would remove of it.
-  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %13s  %13s\n", "photo",
+  // the conservative tint mode would remove of it; noise: the spread of the luma's noise.
+  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %6s  %13s  %13s\n", "photo",
               "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu", "castv",
-              "conf", "share", "grey world", "white patch");
+              "conf", "share", "noise", "grey world", "white patch");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -576,6 +573,7 @@ int printDecisions(const std::vector<Photo> &photos) {
                     tone.exposureEv, std::log(e.illuminant[0] / e.illuminant[1]),
                     std::log(e.illuminant[2] / e.illuminant[1]), e.confidence,
                     vtlengine::castRemovalShare(e, 2));
+        std::printf("  %6.4f", stats.lumaNoise);
         std::printf("  %6.3f %6.3f  %6.3f %6.3f%s\n", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
                     std::log(stats.greyWorld[2] / stats.greyWorld[1]),
                     std::log(stats.whitePatch[0] / stats.whitePatch[1]),
@@ -598,8 +596,8 @@ int main(int argc, char **argv) {
   bool stages = false;
   bool decisions = false;
   int jobs = 3;
-  std::vector<Photo> photos;
-  bool ownPhotos = false;
+  std::vector<PhotoSet> sets;
+  std::vector<std::string> setNames;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--no-peers") {
@@ -624,25 +622,48 @@ int main(int argc, char **argv) {
       }
       g_damages.push_back(*found);
     } else if (argument == "--photos" && i + 1 < argc) {
-      photos = folderPhotos(argv[++i]);
-      ownPhotos = true;
+      sets.push_back(quality::folderSet(argv[++i]));
+    } else if (argument == "--set" && i + 1 < argc) {
+      setNames.push_back(argv[++i]);
+    } else if (argument == "--keep" && i + 1 < argc) {
+      g_keepFolder = argv[++i];
+    } else if (argument == "--held-out") {
+      setNames.insert(setNames.end(), {"lomiri", "film"});
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--photos FOLDER] [--no-peers] [--fresh-peers] [--jobs N] [--size PIXELS] "
-                   "[--stages] [--decisions] [--damage NAME]...\n",
+                   "usage: %s [--set NAME]... [--held-out] [--photos FOLDER]... [--no-peers] [--fresh-peers] "
+                   "[--jobs N] [--size PIXELS] [--stages] [--decisions] [--damage NAME]... [--keep FOLDER]\n",
                    argv[0]);
       return 2;
     }
   }
-  if (!ownPhotos) {
-    photos = tuningPhotos();
+  if (sets.empty() && setNames.empty()) {
+    setNames = {"plasma", "mate", "skimage"};
   }
-  if (photos.empty()) {
-    std::fprintf(stderr, "no photos to measure\n");
-    return 1;
+  for (const std::string &name : setNames) {
+    PhotoSet set;
+    if (!quality::photoSet(name, &set)) {
+      std::fprintf(stderr, "no photo set called \"%s\"\n", name.c_str());
+      return 2;
+    }
+    if (set.photos.empty()) {
+      std::fprintf(stderr, "the photos of set \"%s\" are not installed (scripts/install-bench-deps.sh)\n",
+                   name.c_str());
+      continue;
+    }
+    sets.push_back(set);
   }
-  if (decisions) {
-    return printDecisions(photos);
+  int result = sets.empty() ? 1 : 0;
+  for (const PhotoSet &set : sets) {
+    if (set.photos.empty()) {
+      std::fprintf(stderr, "no photos in %s\n", set.name.c_str());
+      result = 1;
+      continue;
+    }
+    const int one = decisions ? printDecisions(set.photos)
+                    : stages  ? printStages(set.photos)
+                              : runTable(set, peers, freshPeers, jobs);
+    result = std::max(result, one);
   }
-  return stages ? printStages(photos) : runTable(photos, peers, freshPeers, jobs);
+  return result;
 }

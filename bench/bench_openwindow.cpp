@@ -16,12 +16,15 @@
 
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startupoptions.h"
+#include "bench/support/photo24.h"
 #include "document/openfilemanager.h"
 #include "environment/environment.h"
 
 // Opening 100 twelve-megapixel JPEGs through the window's openFiles, offscreen: the longest gap between
 // ticks of a 10 ms timer on the GUI thread while the page loads and its neighbours preload, and the peak
-// resident memory with the hundred photos open.
+// resident memory with the hundred photos open. Then 100 photos of 24 megapixels (a plasma wallpaper
+// with grain) browsed one after the other in a 1920 x 1080 window, whose view shows each photo larger
+// than its preview and so loads its full size: the resident memory at the end and its peak.
 namespace {
 
 class BenchWindow : public MainWindow {
@@ -55,17 +58,22 @@ struct Photos {
 };
 
 // Peak resident set of this process in bytes, from the kernel's high-water mark.
-double peakResidentBytes() {
+double statusBytes(const char *key) {
   FILE *status = std::fopen("/proc/self/status", "r");
   if (status == nullptr)
     return 0.0;
   char line[256];
   double kilobytes = 0.0;
+  const std::size_t length = std::strlen(key);
   while (std::fgets(line, sizeof line, status) != nullptr)
-    if (std::strncmp(line, "VmHWM:", 6) == 0)
-      kilobytes = std::atof(line + 6);
+    if (std::strncmp(line, key, length) == 0)
+      kilobytes = std::atof(line + length);
   std::fclose(status);
   return kilobytes * 1024.0;
+}
+
+double peakResidentBytes() {
+  return statusBytes("VmHWM:");
 }
 
 bool corrected(const SharedVtlImage &image) {
@@ -118,6 +126,68 @@ void BM_OpenHundredPhotos(benchmark::State &state) {
   state.counters["longest_gap_ms"] = benchmark::Counter(longestGapMs);
 }
 
+struct Photos24 {
+  QTemporaryDir dir;
+  QStringList paths;
+  Photos24() {
+    const QString first = dir.filePath(QStringLiteral("photo000.jpg"));
+    if (!benchsupport::write24MpPhoto("/usr/share/wallpapers/Path/contents/images/2560x1600.jpg", 3,
+                                      first.toStdString()))
+      return;
+    paths.append(first);
+    for (int i = 1; i < 100; ++i) {
+      const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+      QFile::copy(first, path);
+      paths.append(path);
+    }
+  }
+};
+
+void BM_BrowseHundred24MpPhotos(benchmark::State &state) {
+  static Photos24 photos;
+  if (photos.paths.size() != 100) {
+    state.SkipWithError("the photos could not be written");
+    return;
+  }
+  for (auto _ : state) {
+    auto *options = new StartupOptions;
+    options->preloadNeighbours = true;
+    options->standaloneUi = true;
+    options->presetFromOptions = true;
+    auto window = std::make_unique<BenchWindow>(options);
+    window->resize(1920, 1080);
+    window->show();
+    QApplication::processEvents();
+    window->openFiles(photos.paths, true);
+    OpenFileManager *manager = window->openFileManager();
+    const QList<SharedVtlImage> open = manager->openImages();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < open.size(); ++i) {
+      while (!(manager->currentImage() == open[i] && open[i]->visibilityStatus() == VISIBLE &&
+               corrected(open[i])) &&
+             clock.elapsed() < 600000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (i + 1 < open.size())
+        manager->selectNextFile();
+    }
+    // The last photo's full size and the preloads settle.
+    const qint64 settle = clock.elapsed();
+    while (clock.elapsed() - settle < 3000)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    state.counters["resident_end_MB"] = statusBytes("VmRSS:") / (1024.0 * 1024.0);
+    state.counters["peak_rss_MB"] = peakResidentBytes() / (1024.0 * 1024.0);
+    state.PauseTiming();
+    window->unloadAllImages();
+    QThreadPool::globalInstance()->waitForDone();
+    window.reset();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_BrowseHundred24MpPhotos)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_OpenHundredPhotos)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

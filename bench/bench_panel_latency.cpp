@@ -1,69 +1,128 @@
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QThreadPool>
 
+#include "bench/support/benchsupport.h"
+#include "bench/support/photo24.h"
 #include "document/imageloader.h"
 #include "document/vtlimage.h"
 #include "environment/environment.h"
 #include "model/qvtlparams.h"
+#include "panels/colour/colorwidget.h"
+#include "panels/details/detailswidget.h"
+#include "panels/finishing/finishingtoolswidget.h"
+#include "panels/looks/lookswidget.h"
+#include "panels/preprocess/preprocesswidget.h"
 #include "panels/tone/tonewidget.h"
 #include "presets/preset.h"
+#include "presets/presetfile.h"
+#include "presets/presetgroup.h"
 #include "views/singleimagearea.h"
 #include "widgets/sliderwrapper.h"
 
-// Time from a user's step of the tone panel's exposure slider to the re-corrected 1200-pixel preview
-// painted in the single view, wired as the window wires them: the panel's change fills a copy of the
-// photo's parameters, the photo takes them, the loader corrects the preview, the view paints it.
+// The resource bundle's initialiser cannot be named inside a namespace.
+static void initPresets() {
+  Q_INIT_RESOURCE(presets);
+}
+
+// Time from a user's step of a panel's slider to the re-corrected 1200-pixel preview painted in the
+// single view, wired as the window wires them: the panel's change fills a copy of the photo's
+// parameters, the photo takes them, the loader corrects the preview, the view paints it. The photo is a
+// plasma wallpaper scaled to 24 megapixels with grain, under the built-in "Intelligent Auto" preset. With
+// the argument 1 the photo also holds its full size, as it does in a window whose view is larger than
+// the preview, so that each edit corrects the full size too.
 namespace {
 
-// A real photo of 2560 x 1600 from Debian's wallpapers, whose preview the loader makes 1200 wide.
-const QString kPhoto = QStringLiteral("/usr/share/wallpapers/Autumn/contents/images/2560x1600.jpg");
+namespace fs = std::filesystem;
+
+const char *const kWallpaper = "/usr/share/wallpapers/Path/contents/images/2560x1600.jpg";
+
+struct Photo {
+  fs::path folder;
+  QString path;
+  QVTLParams params;
+  bool ok = false;
+  Photo() {
+    initPresets();
+    const PresetFile file(QStringLiteral(":/presets/tessara.preset"), 1, false);
+    for (PresetGroup *group : file.groups())
+      for (const QSharedPointer<Preset> &preset : group->presets())
+        if (!ok && preset->params() != nullptr &&
+            preset->name(QStringLiteral("en")) == QStringLiteral("Intelligent Auto")) {
+          params = *preset->params();
+          ok = true;
+        }
+    qDeleteAll(file.groups());
+    folder = benchsupport::makePrivateFolder("vtlbench-panels");
+    const std::string file24 = (folder / "photo.jpg").string();
+    ok = ok && !folder.empty() && benchsupport::write24MpPhoto(kWallpaper, 7, file24);
+    path = QString::fromStdString(file24);
+  }
+  ~Photo() { benchsupport::removeFolder(folder); }
+};
+
+Photo &photo() {
+  static Photo instance;
+  return instance;
+}
 
 void spinUntil(const std::function<bool()> &done) {
   while (!done())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
-void BM_ExposureStepToPaintedPreview(benchmark::State &state) {
-  if (!QFileInfo::exists(kPhoto)) {
-    state.SkipWithError("the wallpaper photo is missing (desktop-base)");
+template <typename Panel>
+void BM_PanelStep(benchmark::State &state, const char *sliderName, void (*enable)(VTLParams &)) {
+  if (!photo().ok) {
+    state.SkipWithError("no photo or no \"Intelligent Auto\" preset");
     return;
   }
+  const bool withFullSize = state.range(0) == 1;
   ImageLoader loader(1);
-  const SharedVtlImage image = makeSharedVtlImage(new VtlImage(kPhoto));
+  const SharedVtlImage image = makeSharedVtlImage(new VtlImage(photo().path));
+  QVTLParams start = photo().params;
+  enable(start.block(0));
+  image->setCorrectionParamsGF(start, QStringLiteral("bench"), NO_UNDO);
   image->setVisibilityStatus(VISIBLE);
   loader.loadFull(image);
-  spinUntil([&] { return (image->availableImages() & VtlImage::LOWRES_CORRECTED) != 0; });
+  spinUntil([&] { return image->loadStatus() == CORRECTED; });
+  if (withFullSize) {
+    image->setShouldComputeFullRes(true);
+    spinUntil([&] { return (image->availableImages() & VtlImage::FULLRES_CORRECTED) != 0; });
+  }
 
   SingleImageArea view;
   view.resize(1600, 1000);
   view.show();
   view.setVtlImage(image);
-  ToneWidget panel;
+  Panel panel;
   panel.show();
-  QVTLParams start = image->preset() && image->preset()->params() ? *image->preset()->params() : QVTLParams();
-  start.block(0).bGroupTone = true;
-  start.block(0).exposureOn = true;
-  start.block(0).ASSOn = false;
-  start.block(0).strength = 60;
   panel.loadParams(&start);
-  QObject::connect(&panel, &ToneWidget::changed, &panel, [&](bool moving) {
-    QVTLParams params = image->preset() && image->preset()->params() ? *image->preset()->params() : start;
+  bool changedNothing = false;
+  bool emitted = false;
+  QObject::connect(&panel, &Panel::changed, &panel, [&](bool moving) {
+    emitted = true;
+    QVTLParams params = *image->preset()->params();
     panel.fillParams(&params);
-    image->setCorrectionParamsGF(params, QStringLiteral("tone"), moving ? MERGEABLE : NEW_STEP);
-    loader.applyLowResCorrections(image);
+    changedNothing = params == *image->preset()->params();
+    image->setCorrectionParamsGF(params, QStringLiteral("bench"), moving ? MERGEABLE : NEW_STEP);
   });
   bool corrected = false;
   QObject::connect(image.data(), &VtlImage::requestImageChange, &panel, [&](int changes) {
     if ((changes & VtlImage::LOWRES_CORRECTED) != 0)
       corrected = true;
   });
-  auto *slider = panel.findChild<SliderWrapper *>(QStringLiteral("exposureToneSlider"));
+  auto *slider = panel.template findChild<SliderWrapper *>(QString::fromLatin1(sliderName));
+  if (slider == nullptr) {
+    state.SkipWithError("no such slider");
+    return;
+  }
   QCoreApplication::processEvents();
 
   int step = 0;
@@ -71,10 +130,22 @@ void BM_ExposureStepToPaintedPreview(benchmark::State &state) {
   double paintSeconds = 0.0;
   for (auto _ : state) {
     corrected = false;
+    emitted = false;
     QElapsedTimer clock;
     clock.start();
-    slider->triggerAction(++step % 2 != 0 ? QAbstractSlider::SliderSingleStepAdd
-                                          : QAbstractSlider::SliderSingleStepSub);
+    // Up and down by one step; a slider at an end of its range goes the other way first.
+    const int before = slider->value();
+    const bool up = ++step % 2 != 0;
+    slider->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+    if (slider->value() == before)
+      slider->triggerAction(up ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    QElapsedTimer waited;
+    waited.start();
+    spinUntil([&] { return emitted || waited.elapsed() > 2000; });
+    if (!emitted || changedNothing) {
+      state.SkipWithError("the step changed no parameter");
+      break;
+    }
     spinUntil([&] { return corrected; });
     correctSeconds += clock.nsecsElapsed() / 1e9;
     clock.restart();
@@ -88,46 +159,53 @@ void BM_ExposureStepToPaintedPreview(benchmark::State &state) {
   state.counters["preview_width"] = image->lowResSize().width();
 }
 
-// The same photo and view without the panel: the photo takes a new strength directly, so that the
-// panel's share shows against the loader's own correction and the paint.
-void BM_ParameterChangeToPaintedPreview(benchmark::State &state) {
-  if (!QFileInfo::exists(kPhoto)) {
-    state.SkipWithError("the wallpaper photo is missing (desktop-base)");
-    return;
-  }
-  ImageLoader loader(1);
-  const SharedVtlImage image = makeSharedVtlImage(new VtlImage(kPhoto));
-  image->setVisibilityStatus(VISIBLE);
-  loader.loadFull(image);
-  spinUntil([&] { return (image->availableImages() & VtlImage::LOWRES_CORRECTED) != 0; });
-  SingleImageArea view;
-  view.resize(1600, 1000);
-  view.show();
-  view.setVtlImage(image);
-  bool corrected = false;
-  QObject::connect(image.data(), &VtlImage::requestImageChange, &view, [&](int changes) {
-    if ((changes & VtlImage::LOWRES_CORRECTED) != 0)
-      corrected = true;
-  });
-  QVTLParams params =
-      image->preset() && image->preset()->params() ? *image->preset()->params() : QVTLParams();
-  params.block(0).bGroupTone = true;
-  params.block(0).exposureOn = true;
-  params.block(0).ASSOn = false;
-  int step = 0;
-  for (auto _ : state) {
-    corrected = false;
-    params.block(0).strength = 60 + (++step % 2);
-    image->setCorrectionParamsGF(params, QStringLiteral("tone"), MERGEABLE);
-    loader.applyLowResCorrections(image);
-    spinUntil([&] { return corrected; });
-    view.viewport()->repaint();
-  }
-  QThreadPool::globalInstance()->waitForDone();
+void toneOn(VTLParams &p) {
+  p.bGroupTone = true;
+  p.exposureOn = true;
+  p.ASSOn = false;
+  p.strength = 60;
+}
+void colourOn(VTLParams &p) {
+  p.bGroupColor = true;
+  p.TCCOn = true;
+}
+void detailsOn(VTLParams &p) {
+  p.bGroupDetails = true;
+  p.sharpenOn = true;
+}
+void finishingOn(VTLParams &p) {
+  p.bGroupFinishing = true;
+}
+void preprocessOn(VTLParams &p) {
+  p.bGroupPreprocess = true;
+  p.bNeutralDensity = true;
+}
+void looksOn(VTLParams &p) {
+  p.bGroupLooks = true;
 }
 
-BENCHMARK(BM_ParameterChangeToPaintedPreview)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
-BENCHMARK(BM_ExposureStepToPaintedPreview)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+void registerAll() {
+  const auto add = [](const char *name, auto function) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20)
+        ->UseRealTime();
+  };
+  add("Tone/exposure",
+      [](benchmark::State &s) { BM_PanelStep<ToneWidget>(s, "exposureToneSlider", toneOn); });
+  add("Colour/vibrancy",
+      [](benchmark::State &s) { BM_PanelStep<ColorWidget>(s, "vibrancySlider", colourOn); });
+  add("Details/sharpening",
+      [](benchmark::State &s) { BM_PanelStep<DetailsWidget>(s, "sharpeningSlider", detailsOn); });
+  add("Finishing/exposure",
+      [](benchmark::State &s) { BM_PanelStep<FinishingToolsWidget>(s, "exposureSlider", finishingOn); });
+  add("Preprocess/density",
+      [](benchmark::State &s) { BM_PanelStep<PreprocessWidget>(s, "ndStrengthSlider", preprocessOn); });
+  add("Looks/strength",
+      [](benchmark::State &s) { BM_PanelStep<LooksWidget>(s, "lookStrengthSliderOut", looksOn); });
+}
 
 } // namespace
 
@@ -136,6 +214,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   Environment::setAppId("bench");
   Environment::setPluginFolder(QStringLiteral(VTL_PLUGIN_DIR));
+  registerAll();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

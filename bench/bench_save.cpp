@@ -12,24 +12,40 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include "bench/support/photo24.h"
 #include "document/qvtlplatform.h"
 #include "document/vtlimage.h"
 #include "environment/environment.h"
 #include "presets/preset.h"
 #include "save/vtlsavefilestask.h"
 
-// Twenty 24-megapixel JPEGs saved through the save task (pool jobs bounded by the memory budget)
-// against the same corrections run one photo after the other on the calling thread: /0 with the
-// engine's own helper threads, /1 kept to that one thread. cpu_s_per_photo is the processor time of all
+// Twenty 24-megapixel JPEGs of a real photo with grain saved through the save task (pool jobs bounded by the
+// memory budget) against the same corrections run one photo after the other on the calling thread: /0 with
+// the engine's own helper threads, /1 kept to that one thread. cpu_s_per_photo is the processor time of all
 // threads divided by the photos, which a loaded machine changes far less than the wall time.
 namespace {
 
 constexpr int kPhotos = 20;
+const char *const kWallpaper = "/usr/share/wallpapers/Path/contents/images/2560x1600.jpg";
 
 struct Fixture {
   QTemporaryDir dir;
   QStringList sources;
   Fixture() {
+    QDir().mkpath(dir.filePath(QStringLiteral("in")));
+    const QString first = dir.filePath(QStringLiteral("in/photo0.jpg"));
+    // A plasma wallpaper at 24 megapixels with grain, whose noise the correction really filters; without
+    // the wallpapers a generated scene stands in.
+    if (!benchsupport::write24MpPhoto(kWallpaper, 11, first.toStdString()))
+      writeGenerated(first);
+    sources.append(first);
+    for (int i = 1; i < kPhotos; ++i) {
+      const QString copy = dir.filePath(QStringLiteral("in/photo%1.jpg").arg(i));
+      QFile::copy(first, copy);
+      sources.append(copy);
+    }
+  }
+  static void writeGenerated(const QString &path) {
     QImage photo(6000, 4000, QImage::Format_RGB888);
     for (int y = 0; y < photo.height(); ++y) {
       uchar *row = photo.scanLine(y);
@@ -39,15 +55,7 @@ struct Fixture {
         row[3 * x + 2] = static_cast<uchar>(25 + 40 * (x + y) / 10000);
       }
     }
-    QDir().mkpath(dir.filePath(QStringLiteral("in")));
-    const QString first = dir.filePath(QStringLiteral("in/photo0.jpg"));
-    photo.save(first, "JPG", 93);
-    sources.append(first);
-    for (int i = 1; i < kPhotos; ++i) {
-      const QString copy = dir.filePath(QStringLiteral("in/photo%1.jpg").arg(i));
-      QFile::copy(first, copy);
-      sources.append(copy);
-    }
+    photo.save(path, "JPG", 93);
   }
   QString outFolder() {
     const QString out = dir.filePath(QStringLiteral("out"));

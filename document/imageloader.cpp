@@ -12,6 +12,7 @@
 
 #include "document/detectorrecords.h"
 #include "document/imagemodel.h"
+#include "document/quickpreview.h"
 #include "document/qvtlplatform.h"
 #include "document/sfbfacesmodel.h"
 #include "environment/environment.h"
@@ -25,6 +26,9 @@ namespace {
 
 constexpr int kPreviewSize = 1200;
 constexpr int kShownCorrectionPriority = 2000;
+// A full-size correction waits this long after the last edit: while a slider moves, the preview's
+// corrections get the cores and the full size is corrected once, for where the slider stopped.
+constexpr int kFullResDelayMs = 300;
 // The upgrade found the image gone before its job could start; nothing was loaded.
 constexpr int kUpgradeSkipped = INT_MIN;
 
@@ -77,7 +81,11 @@ int runLoad(QVTLPlatform *platform, const LoadInput &input) {
 } // namespace
 
 ImageLoader::ImageLoader(int previewFirst, QObject *parent)
-    : QObject(parent), m_previewFirst(previewFirst != 0) {}
+    : QObject(parent), m_previewFirst(previewFirst != 0) {
+  m_fullResDelay.setSingleShot(true);
+  m_fullResDelay.setInterval(kFullResDelayMs);
+  connect(&m_fullResDelay, &QTimer::timeout, this, &ImageLoader::runWaitingFullResCorrections);
+}
 
 ImageLoader::~ImageLoader() {
   for (const QMetaObject::Connection &connection : qAsConst(m_rawReloadConnections))
@@ -171,6 +179,8 @@ QFuture<void> ImageLoader::loadFull(const SharedVtlImage &image) {
 QFuture<void> ImageLoader::loadLow(const SharedVtlImage &image) {
   if (image->loadStatus() == LOADED || image->loadStatus() == CORRECTED)
     return Continuation::finished();
+  // Before the platform is made, which binds the engines.
+  startQuickPreview(image);
   if (image->platform() == nullptr) {
     const QVTLPlatform::Modes modes =
         m_previewFirst ? QVTLPlatform::Modes(QVTLPlatform::LOWRES_ONLY) : QVTLPlatform::Modes();
@@ -221,10 +231,39 @@ bool ImageLoader::cancelTask(const QString &id) {
   return true;
 }
 
+void ImageLoader::startQuickPreview(const SharedVtlImage &image) {
+  // Photos loaded for later need no first picture; a photo loaded again keeps showing its old pictures.
+  if (image->visibilityStatus() == NOT_VISIBLE || !image->cachedImage(VtlImage::LOWRES_CORRECTED).isNull())
+    return;
+  const QString path = image->filePath();
+  // Ahead of the load, which decodes the whole photo.
+  const QFuture<QuickPreview> read =
+      startPoolJob<QuickPreview>(image->loadPriority() + 1, Executor::newCancelFlag(),
+                                 [path]() { return QuickPreview::read(path, kPreviewSize); });
+  const QWeakPointer<VtlImage> weak = image.toWeakRef();
+  Continuation::afterIn(this, read, [this, weak](const QuickPreview &quick) {
+    const SharedVtlImage strong = weak.toStrongRef();
+    // Only while the platform's own preview is still on its way.
+    if (!strong || quick.picture.isNull() || !m_pendingLoads.contains(strong) ||
+        !strong->cachedImage(VtlImage::LOWRES_CORRECTED).isNull())
+      return;
+    if (strong->imageModel() == nullptr) {
+      strong->setImageSizes(quick.fullSize, quick.picture.size());
+      ensureImageModel(strong);
+      m_quickModels.insert(strong);
+    }
+    strong->showQuickPreview(quick.picture);
+  });
+}
+
 void ImageLoader::onPreviewLoaded(const SharedVtlImage &image, int code) {
   auto pending = m_pendingLoads.find(image);
   if (pending != m_pendingLoads.end())
     m_pendingLoads.erase(pending);
+  // A model made for the first picture takes the platform's sizes, or goes with a failed load.
+  const bool quickModel = m_quickModels.remove(image);
+  if (code != 0 && quickModel)
+    dropModels(image);
   if (code != 0) {
     qWarning().noquote() << "vtlplatform can't load image from " +
                                 QDir::toNativeSeparators(image->filePath()) + " with ret code " +
@@ -241,6 +280,8 @@ void ImageLoader::onPreviewLoaded(const SharedVtlImage &image, int code) {
   int height = 0;
   platform->sourceInfo(&isRaw, &camera, &lens, &width, &height);
   image->setImageSizes(QSize(width, height), platform->lowResSize());
+  if (quickModel && image->imageModel() != nullptr)
+    image->imageModel()->setSize(image->lowResSize(), image->fullResSize());
   image->setLoadStatus(LOADED);
   const int kinds =
       m_previewFirst ? VtlImage::LOWRES_ORIGINAL : (VtlImage::LOWRES_ORIGINAL | VtlImage::FULLRES_ORIGINAL);
@@ -250,6 +291,8 @@ void ImageLoader::onPreviewLoaded(const SharedVtlImage &image, int code) {
 
 void ImageLoader::onPreviewLoadCancelled(const SharedVtlImage &image) {
   m_pendingLoads.remove(image);
+  if (m_quickModels.remove(image))
+    dropModels(image);
   releasePlatform(image);
   image->setLoadStatus(LOAD_FAILED);
 }
@@ -332,7 +375,7 @@ QFuture<void> ImageLoader::activateCorrections(const SharedVtlImage &image) {
                                               if (!strong || (props & CORRECTIONS) == 0)
                                                 return;
                                               applyLowResCorrections(strong);
-                                              applyFullResCorrections(strong);
+                                              scheduleFullResCorrections(strong);
                                             },
                                             Qt::QueuedConnection));
   m_correctionConnections.insert(image,
@@ -343,7 +386,7 @@ QFuture<void> ImageLoader::activateCorrections(const SharedVtlImage &image) {
                                        if (!strong || !hasActiveFaceFeatures(currentParams(strong).block(0)))
                                          return;
                                        applyLowResCorrections(strong);
-                                       applyFullResCorrections(strong);
+                                       scheduleFullResCorrections(strong);
                                      },
                                      Qt::QueuedConnection));
   m_correctionConnections.insert(image, connect(
@@ -353,6 +396,15 @@ QFuture<void> ImageLoader::activateCorrections(const SharedVtlImage &image) {
                                                 upgradeToFullRes(strong, shouldCompute);
                                             },
                                             Qt::QueuedConnection));
+  // A view shown with the first picture may have asked for the full size before this connection.
+  if (image->shouldComputeFullRes())
+    QMetaObject::invokeMethod(
+        this,
+        [this, weak]() {
+          if (const SharedVtlImage strong = weak.toStrongRef())
+            upgradeToFullRes(strong, strong->shouldComputeFullRes());
+        },
+        Qt::QueuedConnection);
   applyFullResCorrections(image);
   QFuture<void> first = applyLowResCorrections(image);
   return Continuation::afterIn(this, first, [image]() { image->setLoadStatus(CORRECTED); });
@@ -425,6 +477,25 @@ void ImageLoader::applyFullResCorrections(const SharedVtlImage &image) {
     settleFullResJob(image);
 }
 
+void ImageLoader::scheduleFullResCorrections(const SharedVtlImage &image) {
+  // The full size no longer shows the parameters: the views show the preview until it is corrected.
+  image->setAvailableImages(image->availableImages() & ~VtlImage::FULLRES_CORRECTED);
+  const QWeakPointer<VtlImage> weak = image.toWeakRef();
+  if (!m_fullResWaiting.contains(weak))
+    m_fullResWaiting.append(weak);
+  m_fullResDelay.start();
+}
+
+void ImageLoader::runWaitingFullResCorrections() {
+  const QList<QWeakPointer<VtlImage>> waiting = m_fullResWaiting;
+  m_fullResWaiting.clear();
+  for (const QWeakPointer<VtlImage> &weak : waiting) {
+    const SharedVtlImage image = weak.toStrongRef();
+    if (image && image->loadStatus() == CORRECTED)
+      applyFullResCorrections(image);
+  }
+}
+
 void ImageLoader::settleFullResJob(const SharedVtlImage &image) {
   auto connection = m_progressConnections.find(image);
   if (connection != m_progressConnections.end()) {
@@ -446,17 +517,18 @@ void ImageLoader::onFullResProgress(const SharedVtlImage &image, int current, in
     return;
   if (current == total && image->platform() != nullptr)
     image->platform()->commitResult(true);
-  image->setAvailableImages(image->availableImages() | VtlImage::FULLRES_CORRECTED);
-  image->setImages(VtlImage::FULLRES_CORRECTED);
   CorrectionJob job = m_fullResJobs.take(image);
+  // A result for parameters changed meanwhile would put the old look back over the newer preview.
   if (*job.params == currentParams(image)) {
+    image->setAvailableImages(image->availableImages() | VtlImage::FULLRES_CORRECTED);
+    image->setImages(VtlImage::FULLRES_CORRECTED);
     auto connection = m_progressConnections.find(image);
     if (connection != m_progressConnections.end()) {
       disconnect(connection.value());
       m_progressConnections.erase(connection);
     }
   } else {
-    applyFullResCorrections(image);
+    scheduleFullResCorrections(image);
   }
   job.done->finish();
 }
@@ -473,8 +545,10 @@ void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompu
   auto corrected = std::make_shared<std::shared_ptr<const QVTLParams>>();
   QFuture<int> loaded = Continuation::afterIn(
       this, previous, [this, image, platformHolder, record, corrected]() -> QFuture<int> {
-        // Unloaded or failed meanwhile: there is no preview to upgrade.
-        if (image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) {
+        // Unloaded or failed meanwhile, there is no preview to upgrade; a photo the user has left by now
+        // no longer needs its full size.
+        if ((image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) ||
+            !image->shouldComputeFullRes()) {
           QSharedPointer<DeferredFuture<int>> skipped = DeferredFuture<int>::create();
           skipped->finish(kUpgradeSkipped);
           return skipped->future();
@@ -519,6 +593,11 @@ QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlat
     failed->cancel();
     return failed->future();
   }
+  // Left while its full size loaded: the photo lets it go at once and loads it again on return.
+  if (!image->shouldComputeFullRes()) {
+    platform->deleteLater();
+    return Continuation::finished();
+  }
   QVTLPlatform *old = image->platform();
   // The old platform's progress connection and any record on it end with it.
   settleFullResJob(image);
@@ -561,116 +640,4 @@ void ImageLoader::reload(const SharedVtlImage &image) {
     return loadFull(image);
   });
   keepUntilSettled(&m_displayReloads, image, chain);
-}
-
-// ---- unloading ----
-
-QFuture<void> ImageLoader::unload(const SharedVtlImage &image) {
-  m_unloadQueue.removeAll(image);
-  if (m_pendingLoads.contains(image))
-    cancelTask(m_pendingLoads.take(image));
-  if (m_rawReloadConnections.contains(image))
-    disconnect(m_rawReloadConnections.take(image));
-  if (m_unloadChains.contains(image))
-    return m_unloadChains.value(image);
-
-  const QFuture<void> reloadChain = m_displayReloads.take(image);
-  const QFuture<void> loadChain = m_loadChains.take(image);
-  const QFuture<void> previous = whenAllSettled({loadChain, reloadChain});
-  QFuture<void> levelled = Continuation::afterIn(this, previous, [this, image]() {
-    dropModels(image);
-    return unloadLevel(image, 1);
-  });
-  auto self = std::make_shared<QFuture<void>>();
-  QFuture<void> chain = Continuation::afterIn(this, levelled, [this, image, self]() {
-    auto it = m_unloadChains.find(image);
-    if (it != m_unloadChains.end() && it.value() == *self)
-      m_unloadChains.erase(it);
-    m_loadedImages.remove(image);
-  });
-  *self = chain;
-  keepUntilSettled(&m_unloadChains, image, chain);
-  return chain;
-}
-
-QFuture<void> ImageLoader::unloadLevel(const SharedVtlImage &image, int level) {
-  qDebug().noquote() << "Unloading: " + image->filePath();
-  if (image->loadStatus() == CORRECTED) {
-    for (const QMetaObject::Connection &connection : m_correctionConnections.values(image))
-      disconnect(connection);
-    m_correctionConnections.remove(image);
-    image->setLoadStatus(LOADED);
-  }
-  if (image->loadStatus() != LOADED)
-    return Continuation::finished();
-  QList<QFuture<void>> jobs;
-  if (m_lowResJobs.contains(image))
-    jobs.append(m_lowResJobs.value(image).future);
-  if (m_fullResJobs.contains(image))
-    jobs.append(m_fullResJobs.value(image).future);
-  return Continuation::afterIn(this, whenAllSettled(jobs),
-                               [this, image, level]() { onUnloaded(image, level); });
-}
-
-void ImageLoader::onUnloaded(const SharedVtlImage &image, int level) {
-  if (level != 0) {
-    image->setAvailableImages(0);
-    image->setLoadStatus(UNLOADED);
-    releasePlatform(image);
-  } else {
-    // Copies first, so that the views keep showing the pictures while the file loads again.
-    image->cacheImages();
-    image->setAvailableImages(0);
-    image->setLoadStatus(UNLOADED);
-  }
-  qDebug().noquote() << "Unloading: " + image->filePath() + " complete";
-}
-
-void ImageLoader::releasePlatform(const SharedVtlImage &image) {
-  // A job its own end restarted during the unload would never report once its platform goes.
-  settleFullResJob(image);
-  QVTLPlatform *platform = image->platform();
-  image->setPlatform(nullptr);
-  image->setImages(VtlImage::ALL_IMAGES);
-  if (platform != nullptr)
-    deleteWhenUnused(image, platform, {});
-  VTLDetector *record = image->detector();
-  image->setDetector(nullptr);
-  delete record;
-}
-
-void ImageLoader::deleteWhenUnused(const SharedVtlImage &image, QVTLPlatform *platform,
-                                   QList<QFuture<void>> users) {
-  // Work outside the loader, such as a view rendering the photo's masks, may still be using it.
-  users.append(image->platformJobs().unfinished());
-  if (users.isEmpty()) {
-    platform->deleteLater();
-    return;
-  }
-  QPointer<QVTLPlatform> guarded(platform);
-  Continuation::after(whenAllSettled(users), [guarded]() {
-    if (guarded)
-      guarded->deleteLater();
-  });
-}
-
-void ImageLoader::dropModels(const SharedVtlImage &image) {
-  if (SFBFacesModel *faces = image->sfbFacesModel()) {
-    disconnect(faces, &SFBFacesModel::facesUpdated, image.data(), &VtlImage::setSFBFaces);
-    image->setSFBFacesModel(nullptr);
-    faces->deleteLater();
-  }
-  if (m_cropConnections.contains(image))
-    disconnect(m_cropConnections.take(image));
-  if (ImageModel *model = image->imageModel()) {
-    image->setImageModel(nullptr);
-    model->deleteLater();
-  }
-}
-
-void ImageLoader::queueForUnload(const SharedVtlImage &image) {
-  qDebug().noquote() << "Queued for unload: " + image->filePath();
-  m_unloadQueue.append(image);
-  while (m_unloadQueue.size() > m_unloadQueueLimit)
-    unload(m_unloadQueue.takeFirst());
 }

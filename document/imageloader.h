@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <QTimer>
+#include <QWeakPointer>
 
 #include "document/vtlimage.h"
 #include "model/deferredfuture.h"
@@ -69,11 +71,16 @@ private:
   void ensureImageModel(const SharedVtlImage &image);
   void connectCropModel(const SharedVtlImage &image);
   void ensureSfbFacesModel(const SharedVtlImage &image);
+  // Shows a quickly decoded first picture of a photo on display while its preview loads.
+  void startQuickPreview(const SharedVtlImage &image);
   void onPreviewLoaded(const SharedVtlImage &image, int code);
   void onPreviewLoadCancelled(const SharedVtlImage &image);
 
   QFuture<void> activateCorrections(const SharedVtlImage &image);
   void applyFullResCorrections(const SharedVtlImage &image);
+  // Corrects the full size once the edits have paused.
+  void scheduleFullResCorrections(const SharedVtlImage &image);
+  void runWaitingFullResCorrections();
   QFuture<void> onLowResCorrected(const SharedVtlImage &image, const std::shared_ptr<VTLDetector> &record);
   void onFullResProgress(const SharedVtlImage &image, int current, int total);
   void upgradeToFullRes(const SharedVtlImage &image, bool shouldCompute);
@@ -111,6 +118,10 @@ private:
   int m_unloadQueueLimit = 0;
   QHash<QString, CancelFlag> m_cancelFlags;
   QHash<SharedVtlImage, QString> m_pendingLoads;
+  // Images whose model was made for their first picture, before the platform gave their sizes.
+  QSet<SharedVtlImage> m_quickModels;
+  QList<QWeakPointer<VtlImage>> m_fullResWaiting;
+  QTimer m_fullResDelay;
   // Tasks that use an image's platform: the platforms go with their images, which may go with the loader.
   PoolJobs m_poolJobs;
   bool m_previewFirst;

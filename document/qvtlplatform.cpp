@@ -307,6 +307,10 @@ int QVTLPlatform::redetectFaces() {
   return m_engine != nullptr ? m_engine->redetectBeautifyFaces() : -1;
 }
 
+bool QVTLPlatform::rawWhiteBalance(int *tint, int *temperature) {
+  return m_engine != nullptr && m_engine->getRawWhiteBalance(tint, temperature);
+}
+
 int QVTLPlatform::sourceInfo(bool *isRaw, QString *camera, QString *lens, int *fullWidth, int *fullHeight) {
   if (m_engine == nullptr)
     return -1;

@@ -88,6 +88,8 @@ public:
   int addFace(VTL_FACE *face, int count);
   int redetectFaces();
   int sourceInfo(bool *isRaw, QString *camera, QString *lens, int *fullWidth, int *fullHeight);
+  // The tint and temperature the RAW development used for a named white balance; false when none.
+  bool rawWhiteBalance(int *tint, int *temperature);
 
   // A thumbnail turned upright by its orientation and fitted into the size.
   int loadThumbnail(QImage *out, const QString &path, const QSize &size);

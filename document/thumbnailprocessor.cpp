@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include "document/qvtlplatform.h"
+#include "environment/environment.h"
 #include "model/qvtlparams.h"
 #include "platform/engine/vtldetector.h"
 
@@ -95,7 +96,10 @@ void ThumbnailProcessor::runLoad(QString path, int generation) {
   lock.unlock();
 
   QImage source;
-  const bool ok = engine->loadImage(path, previewSize) == 0 && engine->image(&source, true, false) == 0;
+  // A camera RAW file is developed by the RAW library, as the photo itself was; without it the file
+  // could not be read and the browsers would stay empty.
+  const bool ok = engine->loadImage(path, previewSize, nullptr, Environment::rawEngineHandle()) == 0 &&
+                  engine->image(&source, true, false) == 0;
 
   lock.relock();
   m_workerRunning = false;

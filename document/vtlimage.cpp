@@ -324,6 +324,14 @@ void VtlImage::deleteCachedImages(int imageTypes) {
   }
 }
 
+void VtlImage::showQuickPreview(const QImage &picture) {
+  if (picture.isNull())
+    return;
+  m_cachedImages[slotOf(LOWRES_ORIGINAL)] = std::make_unique<QImage>(picture);
+  m_cachedImages[slotOf(LOWRES_CORRECTED)] = std::make_unique<QImage>(picture);
+  emit requestImageChange(LOWRES_ORIGINAL | LOWRES_CORRECTED);
+}
+
 QImage VtlImage::cachedImage(int imageType) const {
   const int slot = slotOf(imageType);
   if (slot < 0)

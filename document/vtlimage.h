@@ -115,6 +115,8 @@ public slots:
   void setVisibilityStatus(VisibilityStatus status);
   void cacheImages();
   void deleteCachedImages(int imageTypes);
+  // A first picture of the photo for both preview kinds until the platform's own pictures arrive.
+  void showQuickPreview(const QImage &picture);
   void setSFBFaces(const QList<VTL_FACE> &sfbFaces);
   bool createAndCacheThumbnail();
   void setLoadPriority(int iLoadPriority);

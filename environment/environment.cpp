@@ -215,7 +215,12 @@ QTranslator *Environment::qtTranslator(const QLocale &locale) {
 }
 
 QTranslator *Environment::appTranslator(const QLocale &locale) {
-  return loadTranslator(locale, QStringLiteral("language"), QStringLiteral(":/translations"));
+  const QString folder = QStringLiteral(":/translations");
+  if (QTranslator *own = loadTranslator(locale, QStringLiteral("language"), folder))
+    return own;
+  // The source texts carry "(s)" plurals that only a catalogue resolves; a language without its own
+  // catalogue (the C locale among them) reads the English one.
+  return loadTranslator(QLocale(QLocale::English), QStringLiteral("language"), folder);
 }
 
 QString Environment::uiLanguage() {

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QTextCodec>
 #include <QTextStream>
 
 #include "hostedition/outputquality.h"
@@ -26,6 +27,16 @@ bool hasControlCharacter(const QString &path) {
   return false;
 }
 
+// A list file is short; one with a byte-order mark is read in the encoding it names.
+bool isText(QFile &file) {
+  const QByteArray bytes = file.readAll();
+  if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    return true;
+  QTextCodec::ConverterState state;
+  QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+  return state.invalidChars == 0;
+}
+
 } // namespace
 
 FileListParser::FileListParser(const QString &path) : m_inputFilePath(path) {}
@@ -33,8 +44,15 @@ FileListParser::FileListParser(const QString &path) : m_inputFilePath(path) {}
 bool FileListParser::parse() {
   qDebug() << "m_inputFilePath= " << m_inputFilePath;
   QFile file(m_inputFilePath);
-  if (!file.open(QIODevice::ReadOnly))
+  if (!file.open(QIODevice::ReadOnly)) {
+    m_error = file.errorString();
     return false;
+  }
+  if (!isText(file)) {
+    m_error = QStringLiteral("not a text file");
+    return false;
+  }
+  file.seek(0);
   QTextStream stream(&file);
   stream.setCodec("UTF-8");
   stream.setAutoDetectUnicode(true);

@@ -11,8 +11,10 @@ class FileListParser {
 public:
   explicit FileListParser(const QString &path);
 
-  // False only when the file cannot be opened.
+  // False when the file cannot be opened or is no text (bytes that are not UTF-8, in a file without a
+  // byte-order mark); error() then says which.
   bool parse();
+  QString error() const { return m_error; }
 
   QStringList files() const { return m_files; }
   QString presetName() const { return m_presetName; }
@@ -23,4 +25,5 @@ private:
   QStringList m_files;
   QString m_presetName;
   float m_quality = 1.0f;
+  QString m_error;
 };

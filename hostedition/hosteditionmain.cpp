@@ -19,11 +19,13 @@
 #include "hostedition/exportserver.h"
 #include "hostedition/filelistparser.h"
 #include "hostedition/hostmessages.h"
+#include "hostedition/hoststartnotices.h"
 #include "hostedition/lrmainwindow.h"
 #include "hostedition/outputquality.h"
 #include "hostedition/photocorrector.h"
 #include "hostedition/presetlookup.h"
 #include "hostedition/replywaiter.h"
+#include "hostedition/scriptedapply.h"
 #include "hostedition/windowmessages.h"
 #include "hostedition/windowoptions.h"
 #include "presets/preset.h"
@@ -120,8 +122,15 @@ bool hasDisplay() {
          !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-int runWindow(VTLApplication &app, StartupLock &lock, StartupOptions *options, bool editIn) {
+int runWindow(VTLApplication &app, StartupLock &lock, StartupOptions *options, bool editIn,
+              HostStartNotices &notices) {
+  notices.refusedPhotos(options->files);
+  std::unique_ptr<ScriptedApply> scripted;
+  if (ScriptedApply::wanted())
+    scripted = std::make_unique<ScriptedApply>();
   LRMainWindow window(options);
+  if (scripted)
+    scripted->setWindow(&window);
   WindowMessages messages(&window);
   QObject::connect(&app, &SingleApplication::receivedMessage, &messages, &WindowMessages::onMessage,
                    Qt::DirectConnection);
@@ -136,6 +145,7 @@ int runWindow(VTLApplication &app, StartupLock &lock, StartupOptions *options, b
   }
   window.show();
   lock.unlock();
+  notices.showOver(&window);
   const int code = app.exec();
   // Nothing of the loader or the pool may still work on the window's photos when it goes.
   window.unloadAndWait();
@@ -262,28 +272,35 @@ int hostEditionMain(int argc, char **argv) {
   QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
   if (sheet.open(QIODevice::ReadOnly))
     app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+  HostStartNotices notices;
   if (parser.isSet(listOption)) {
     qWarning() << "Export with UI (-l listfile)";
     qWarning() << "parser.value(fileListOption)=" << parser.value(listOption);
     FileListParser fileParser(parser.value(listOption));
     if (!fileParser.parse()) {
       qWarning() << "fileParser.parse() FAILED to parse listfile";
-      sayOnStderr(QStringLiteral("VanteloTessaraLR: the list file \"%1\" cannot be read")
-                      .arg(parser.value(listOption)));
+      sayOnStderr(QStringLiteral("VanteloTessaraLR: the list file \"%1\" cannot be read: %2")
+                      .arg(parser.value(listOption), fileParser.error()));
       lock.unlock();
       return 1;
     }
     if (!fileParser.files().isEmpty()) {
-      const QSharedPointer<Preset> preset = getPresetWithName(fileParser.presetName());
+      QSharedPointer<Preset> preset = getPresetWithName(fileParser.presetName(), PresetFallback::None);
+      if (!preset) {
+        preset = getPresetWithName(fileParser.presetName());
+        if (preset)
+          notices.unknownPreset(fileParser.presetName(), preset->name());
+      }
       if (!preset) {
         qWarning() << "getPresetWithName(chosenPreset) FAILED";
         sayOnStderr(QStringLiteral("VanteloTessaraLR: no preset at all could be loaded"));
         lock.unlock();
         return 2;
       }
-      return runWindow(app, lock, windowOptions(fileParser.files(), preset->name()), false);
+      return runWindow(app, lock, windowOptions(fileParser.files(), preset->name()), false, notices);
     }
+    notices.emptyList(parser.value(listOption));
   }
   qDebug() << "Edit-In or Hiddent Export Lite";
-  return runWindow(app, lock, windowOptions(positional, QString()), true);
+  return runWindow(app, lock, windowOptions(positional, QString()), true, notices);
 }

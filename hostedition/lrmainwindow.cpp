@@ -1,5 +1,6 @@
 #include "hostedition/lrmainwindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QUndoStack>
 
 #include <memory>
 #include <vector>
@@ -138,6 +141,11 @@ void LRMainWindow::slotApplyActivated() {
   finish(m_notCorrected.isEmpty() ? 0 : notAllCorrectedExitCode);
 }
 
+bool LRMainWindow::currentPhotoSettled() const {
+  const SharedVtlImage current = openFileManager()->currentImage();
+  return !current || current->loadStatus() == CORRECTED || current->loadStatus() == LOAD_FAILED;
+}
+
 void LRMainWindow::unloadAndWait() {
   for (const SharedVtlImage &image : openFileManager()->openImages())
     waitForUnload(image);
@@ -159,4 +167,32 @@ void LRMainWindow::waitForUnload(const SharedVtlImage &image) {
 void LRMainWindow::finish(int code) {
   m_exitCode = code;
   QCoreApplication::exit(code);
+}
+
+void LRMainWindow::closeEvent(QCloseEvent *event) {
+  QList<SharedVtlImage> unsaved;
+  for (const SharedVtlImage &image : openFileManager()->openImages())
+    if (!image->undoStack()->isClean())
+      unsaved.append(image);
+  // While an apply runs, or with nothing the user changed, closing goes on as for any window.
+  if (m_applying || unsaved.isEmpty()) {
+    MainWindow::closeEvent(event);
+    return;
+  }
+  QMessageBox box(this);
+  box.setObjectName(QStringLiteral("largeMessageBox"));
+  box.setText(tr("%n photo(s) have changes that are not saved.", nullptr, unsaved.size()));
+  box.setInformativeText(tr("Save the changes before closing?"));
+  QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);
+  QPushButton *discard = box.addButton(tr("Don't save"), QMessageBox::DestructiveRole);
+  QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  // Save is the Apply and Don't save the Cancel of the window, each ending with its own exit code.
+  event->ignore();
+  if (box.clickedButton() == save)
+    slotApplyActivated();
+  else if (box.clickedButton() == discard)
+    slotCancelActivated();
 }

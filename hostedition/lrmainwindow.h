@@ -27,6 +27,8 @@ public:
   // What the last apply or cancel ended the event loop with.
   int exitCode() const { return m_exitCode; }
   QStringList notCorrected() const { return m_notCorrected; }
+  // No photo is open, or the current one is corrected on screen or failed to load.
+  bool currentPhotoSettled() const;
   // Unloads every open photo and waits until the loader has let go of each.
   void unloadAndWait();
 
@@ -39,6 +41,10 @@ public slots:
   void openFiles(const QStringList &fileNames);
   void slotApplyActivated();
   void slotCancelActivated();
+
+protected:
+  // Closing with changes asks whether to apply them first.
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   void waitForUnload(const SharedVtlImage &image);

@@ -58,6 +58,13 @@ public:
   virtual int getHistograms(std::uint8_t out[4][256], const CropFrame *crop, bool original, int reserved) = 0;
   virtual int getSourceInfo(bool *isRaw, std::string *camera, std::string *lens, int *fullWidth,
                             int *fullHeight) = 0;
+  // The tint and temperature the RAW development used for its named white balance; false when the loaded
+  // file was no RAW file or its development reported none.
+  virtual bool getRawWhiteBalance(int *tint, int *temperature) {
+    static_cast<void>(tint);
+    static_cast<void>(temperature);
+    return false;
+  }
   // Hands out an image that the caller gives back with releaseImage.
   virtual int loadThumbnail(const char *pathUtf8, int size, ImageDescriptor *out, int *orientation,
                             void *rawLibrary) = 0;

@@ -122,6 +122,10 @@ int VTLPlatformWin::getSourceInfo(bool *isRaw, std::string *camera, std::string 
   return m_images.sourceInfo(isRaw, camera, lens, fullWidth, fullHeight);
 }
 
+bool VTLPlatformWin::getRawWhiteBalance(int *tint, int *temperature) {
+  return m_images.rawWhiteBalance(tint, temperature);
+}
+
 int VTLPlatformWin::getHistograms(std::uint8_t out[4][256], const CropFrame *crop, bool original, int) {
   if (out == nullptr)
     return -1;

@@ -55,6 +55,7 @@ public:
   int getHistograms(std::uint8_t out[4][256], const CropFrame *crop, bool original, int reserved) override;
   int getSourceInfo(bool *isRaw, std::string *camera, std::string *lens, int *fullWidth,
                     int *fullHeight) override;
+  bool getRawWhiteBalance(int *tint, int *temperature) override;
   int loadThumbnail(const char *pathUtf8, int size, ImageDescriptor *out, int *orientation,
                     void *rawLibrary) override;
   int getMaskOverlays(ImageDescriptor *outFirst, ImageDescriptor *outSecond, const EngineView *view,

@@ -47,6 +47,11 @@ bool WorkingImages::load(const char *pathUtf8, std::unique_ptr<EngineParamStack>
   const bool read = readImageFile(pathUtf8, request, result);
   if (raw)
     m_rawEngine = raw->takeEngine();
+  // The development writes the light of a named white balance back into its copy of the settings; the
+  // record the caller gave is not this one, so it is kept here for the caller to ask.
+  m_rawWhiteBalanceReported = raw && read && rawParams != nullptr && settings.whiteBalance != 129;
+  m_rawTint = settings.tint;
+  m_rawTemperature = settings.temperature;
   m_loadedPath = pathUtf8;
   m_previewMax = request.previewMax;
   if (read) {
@@ -82,6 +87,7 @@ void WorkingImages::takeCopyOf(WorkingImages &source, std::unique_ptr<EnginePara
   m_loadParams = std::move(loadParams);
   m_iso = -1;
   m_cameraName.clear();
+  m_rawWhiteBalanceReported = false;
   m_noFlash = false;
   std::lock_guard<std::mutex> lock(m_lock);
   makeDisplayCopiesLocked();
@@ -104,6 +110,7 @@ void WorkingImages::clear() {
   m_iso = -1;
   m_noFlash = false;
   m_cameraName.clear();
+  m_rawWhiteBalanceReported = false;
   m_fullWidth = 0;
   m_fullHeight = 0;
   m_rawEngine.reset();
@@ -239,6 +246,17 @@ void WorkingImages::setDisplayProfile(const std::uint8_t *bytes, std::size_t siz
     m_displayProfile.data.assign(bytes, bytes + size);
 }
 
+bool WorkingImages::rawWhiteBalance(int *tint, int *temperature) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (!m_rawWhiteBalanceReported)
+    return false;
+  if (tint != nullptr)
+    *tint = m_rawTint;
+  if (temperature != nullptr)
+    *temperature = m_rawTemperature;
+  return true;
+}
+
 int WorkingImages::sourceInfo(bool *isRaw, std::string *camera, std::string *lens, int *fullWidth,
                               int *fullHeight) {
   if (isRaw != nullptr)
@@ -304,7 +322,8 @@ void WorkingImages::makeDisplayCopiesLocked() {
     makeDisplayImage(*m_previewSource, m_displayProfile, m_previewOriginal);
     copyDisplayImage(m_previewOriginal, m_previewCorrected);
   }
-  if (m_fullSource && m_fullSource->hasPixels()) {
+  // A preview-only platform shows its preview only; its full size serves the analysis and then goes.
+  if (!m_previewOnly && m_fullSource && m_fullSource->hasPixels()) {
     makeDisplayImage(*m_fullSource, m_displayProfile, m_fullOriginal);
     copyDisplayImage(m_fullOriginal, m_fullCorrected);
   }

@@ -95,6 +95,8 @@ public:
   ProfileBytes displayProfile();
   void setDisplayProfile(const std::uint8_t *bytes, std::size_t size);
   int sourceInfo(bool *isRaw, std::string *camera, std::string *lens, int *fullWidth, int *fullHeight);
+  // What the last RAW development reported for a named white balance (see IVTLPlatform).
+  bool rawWhiteBalance(int *tint, int *temperature);
   int histograms(std::uint8_t out[4][256], const CropFrame *crop, bool original);
   int faceRects(const EngineFaceRecord **records, int *count);
   int fingerprint(std::string *out);
@@ -123,6 +125,9 @@ private:
   int m_iso = -1;
   bool m_noFlash = false;
   std::string m_cameraName;
+  bool m_rawWhiteBalanceReported = false;
+  int m_rawTint = 0;
+  int m_rawTemperature = 0;
   int m_fullWidth = 0;
   int m_fullHeight = 0;
   // The RAW engine of the loaded file when it was developed from a RAW file.

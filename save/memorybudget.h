@@ -10,14 +10,17 @@ class MemoryBudget {
 public:
   explicit MemoryBudget(qint64 bytes) : m_capacity(bytes) {}
 
-  // The budget of the save jobs in this process.
+  // The budget of the save jobs in this process, from the memory of the machine.
   static MemoryBudget &saving();
+  // The save jobs' share of a machine with that much memory (0: not known).
+  static qint64 savingCapacity(quint64 machineBytes);
   // What correcting a photo of that many pixels takes at most (working images, analysis, encoder).
   static qint64 costOfPixels(qint64 pixels);
 
   void acquire(qint64 bytes);
   void release(qint64 bytes);
   qint64 inUse() const;
+  qint64 capacity() const { return m_capacity; }
 
 private:
   mutable QMutex m_mutex;

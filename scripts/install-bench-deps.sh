@@ -2,12 +2,12 @@
 # Installs the extra Debian packages of the quality benchmarks (reference photos, portraits and
 # face-free photos of the face detector, the peer tools, djpeg and cjpeg for the codec round trip, and
 # dlib with its 68-point shape predictor and face photos for the landmark benchmark). Neither the build nor the tests need them.
-# The tuning photos come from python3-skimage and plasma-workspace-wallpapers; mate-backgrounds' nature
-# photos are the ones the engine is not tuned on (bench_engine_quality --photos /usr/share/backgrounds/mate/nature).
-# lomiri-wallpapers hold photos of dogs and birds, the face detector benchmark's animal photos.
+# The tuning photos come from python3-skimage, plasma-workspace-wallpapers and mate-backgrounds' nature
+# photos; lomiri-wallpapers' photographs (as they are, and as grainy film-like copies) are held out
+# (bench_engine_quality --held-out). ukui-wallpapers holds drawn pictures only, no photographs.
 set -euo pipefail
 
-packages=(python3-skimage python-matplotlib-data libdlib-dev libdlib-data plasma-workspace-wallpapers mate-backgrounds lomiri-wallpapers-16.04 lomiri-wallpapers-20.04 opencv-doc imagemagick libraw-bin libjpeg-turbo-progs rawtherapee)
+packages=(python3-skimage python-matplotlib-data libdlib-dev libdlib-data plasma-workspace-wallpapers mate-backgrounds lomiri-wallpapers opencv-doc imagemagick libraw-bin libjpeg-turbo-progs rawtherapee)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,7 +26,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   # rawtherapee is optional: the benchmark runs without it.
   $SUDO apt-get install -y -qq --no-install-recommends python3-skimage python-matplotlib-data libdlib-dev libdlib-data \
-    plasma-workspace-wallpapers mate-backgrounds lomiri-wallpapers-16.04 lomiri-wallpapers-20.04 opencv-doc imagemagick libraw-bin libjpeg-turbo-progs
+    plasma-workspace-wallpapers mate-backgrounds lomiri-wallpapers opencv-doc imagemagick libraw-bin libjpeg-turbo-progs
   $SUDO apt-get install -y -qq --no-install-recommends rawtherapee || true
 fi
 

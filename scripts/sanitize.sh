@@ -28,11 +28,24 @@ cmake --build "$build_dir" --parallel "$jobs"
 # Under the sanitizers a photo takes several times as long to correct, and a window test's wait for a
 # corrected photo can run out while every processor is busy: what failed runs again one test at a time,
 # so that only a fault fails the run.
+# A failure that stands after the rerun does not stop the run: the fuzzers still run, and the end
+# reports both.
+tests_status=0
 if ! ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1200; then
-  ctest --test-dir "$build_dir" --output-on-failure --rerun-failed --timeout 1200
+  ctest --test-dir "$build_dir" --output-on-failure --rerun-failed --timeout 1200 || tests_status=1
 fi
+report() {
+  if [ "$tests_status" -ne 0 ]; then
+    echo "== tests: FAILED after a rerun one at a time (see above)"
+  else
+    echo "== tests: passed"
+  fi
+}
 
-[ "$fuzz_seconds" -gt 0 ] || exit 0
+if [ "$fuzz_seconds" -le 0 ]; then
+  report
+  exit $tests_status
+fi
 # Each target starts from a copy of its corpus, so the corpus the build wrote stays as it is; findings
 # land in fuzz-findings/.
 declare -A corpus=([fuzz_image_reader]=reader [fuzz_cube_reader]=cube [fuzz_list_file]=listfile
@@ -65,4 +78,6 @@ for target in fuzz_image_reader fuzz_cube_reader fuzz_list_file fuzz_message_fra
     status=1
   fi
 done
-exit $status
+report
+[ "$status" -eq 0 ] && echo "== fuzzers: no finding" || echo "== fuzzers: FINDINGS (see above)"
+[ "$tests_status" -eq 0 ] && [ "$status" -eq 0 ]

@@ -93,8 +93,15 @@ void FilmStripThumbsCache::submit(const QString &path, int row, quint64 generati
       }
       delete platform;
     }
+    // The queued call holds no strong reference: were it the last one, a call still waiting when the
+    // application goes would delete the cache from inside the event queue's own clean-up.
     QMetaObject::invokeMethod(
-        cache.data(), [cache, row, generation] { cache->jobEnded(row, generation); }, Qt::QueuedConnection);
+        cache.data(),
+        [weakCache, row, generation] {
+          if (const QSharedPointer<FilmStripThumbsCache> alive = weakCache.toStrongRef())
+            alive->jobEnded(row, generation);
+        },
+        Qt::QueuedConnection);
   });
 }
 

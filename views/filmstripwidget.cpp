@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTimer>
 
 #include "document/openfilemanager.h"
@@ -24,7 +25,14 @@ FilmStripWidget::FilmStripWidget(QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::FilmStripWidget>()) {
   ensureViewResources();
   m_ui->setupUi(this);
-  m_cache = QSharedPointer<FilmStripThumbsCache>(new FilmStripThumbsCache(), &QObject::deleteLater);
+  // The last reference may drop on a pool thread, where only a deferred deletion is safe; on the
+  // cache's own thread it is deleted at once, so that nothing of it is left for the event queue to free.
+  m_cache = QSharedPointer<FilmStripThumbsCache>(new FilmStripThumbsCache(), [](FilmStripThumbsCache *cache) {
+    if (cache->thread() == QThread::currentThread())
+      delete cache;
+    else
+      cache->deleteLater();
+  });
   m_visibleRangeTimer = new QTimer(this);
   m_visibleRangeTimer->setObjectName(QStringLiteral("visibleRangeTimer"));
   m_visibleRangeTimer->setSingleShot(true);

@@ -101,6 +101,12 @@ void ThumbnailGroup::relayout() {
     m_grid->addWidget(m_tiles.at(i), i / 2, i % 2, Qt::AlignTop | Qt::AlignHCenter);
     m_tiles.at(i)->show();
   }
+  // Room the group is given beyond its tiles goes below the last row, so that rows of low tiles (names
+  // without pictures) stay together instead of spreading over the room.
+  const int rows = (int(m_tiles.size()) + 1) / 2;
+  for (int row = 0; row < m_grid->rowCount(); ++row)
+    m_grid->setRowStretch(row, row == rows ? 1 : 0);
+  m_grid->setRowStretch(rows, 1);
 }
 
 bool ThumbnailGroup::isExpanded() const {

@@ -46,15 +46,26 @@ void ThumbnailWidget::setImage(const QImage &image) {
     return;
   const bool aspectChanged = image.isNull() != m_image.isNull() || image.size() != m_image.size();
   m_image = image;
-  if (aspectChanged)
+  if (aspectChanged) {
     updateGeometry();
+    placeStar();
+  }
   update();
+}
+
+bool ThumbnailWidget::hasPicture() const {
+  return !m_image.isNull() || m_loading;
 }
 
 void ThumbnailWidget::setLoading(bool loading) {
   if (loading == m_loading)
     return;
+  const bool hadPicture = hasPicture();
   m_loading = loading;
+  if (hasPicture() != hadPicture) {
+    updateGeometry();
+    placeStar();
+  }
   if (loading && isVisible())
     m_spinner->start();
   else if (!loading)
@@ -84,6 +95,9 @@ QSize ThumbnailWidget::sizeHint() const {
 }
 
 int ThumbnailWidget::heightForWidth(int width) const {
+  // No picture and none coming (no photo to draw the looks on): the name alone, with no empty frame.
+  if (!hasPicture())
+    return nameHeight;
   const double aspect = m_image.isNull() || m_image.width() == 0
                             ? defaultAspect
                             : double(m_image.height()) / double(m_image.width());
@@ -91,7 +105,15 @@ int ThumbnailWidget::heightForWidth(int width) const {
 }
 
 QRect ThumbnailWidget::pictureRect() const {
+  if (!hasPicture())
+    return QRect(0, 0, width(), 0);
   return QRect(0, 0, width(), std::max(0, height() - nameHeight));
+}
+
+void ThumbnailWidget::placeStar() {
+  // On the picture's corner, or at the end of the name when there is no picture.
+  const int top = hasPicture() ? 4 : std::max(0, (height() - starSize) / 2);
+  m_star->move(width() - starSize - 4, top);
 }
 
 // Any button chooses the tile, so that a right click acts on the tile under it.
@@ -102,7 +124,7 @@ void ThumbnailWidget::mousePressEvent(QMouseEvent *event) {
 
 void ThumbnailWidget::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
-  m_star->move(width() - starSize - 4, 4);
+  placeStar();
 }
 
 void ThumbnailWidget::paintEvent(QPaintEvent *) {
@@ -124,14 +146,16 @@ void ThumbnailWidget::paintEvent(QPaintEvent *) {
   if (m_selected || underMouse()) {
     painter.setPen(QPen(m_selected ? QColor(66, 128, 146) : QColor(110, 110, 110), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(picture.adjusted(1, 1, -1, -1));
+    painter.drawRect((hasPicture() ? picture : rect()).adjusted(1, 1, -1, -1));
   }
-  const QRect label(0, picture.bottom() + 1, width(), nameHeight);
+  const QRect label(0, hasPicture() ? picture.bottom() + 1 : 0, width(), nameHeight);
+  // Without a picture the star stands at the end of the name.
+  const int room = label.width() - 8 - (hasPicture() ? 0 : starSize + 4);
   // The chosen tile's name is bold; its ellipsis is measured in the bold font.
   QFont nameFont = font();
   nameFont.setBold(m_selected);
   painter.setFont(nameFont);
   painter.setPen(m_selected ? QColor(255, 255, 255) : QColor(175, 175, 175));
   painter.drawText(label.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(nameFont).elidedText(m_name, Qt::ElideRight, label.width() - 8));
+                   QFontMetrics(nameFont).elidedText(m_name, Qt::ElideRight, room));
 }

@@ -42,7 +42,10 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
+  // A picture is shown or on its way; without either the tile is its name alone.
+  bool hasPicture() const;
   QRect pictureRect() const;
+  void placeStar();
 
   QString m_name;
   QImage m_image;

@@ -30,6 +30,7 @@
 #include "browsers/looks/looksmodel.h"
 #include "document/imageloader.h"
 #include "document/openfilemanager.h"
+#include "document/photofileprobe.h"
 #include "environment/environment.h"
 #include "looks/lookcatalogueinstaller.h"
 #include "looks/lookfolderscanner.h"
@@ -225,6 +226,7 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
 
   m_ui->aboutButton->setText(tr("About v:") + versionText());
   createShortcutActions();
+  keepFocusOffButtons();
 
   auto *spaceBarFilter = new SpaceBarFilter(this);
   qApp->installEventFilter(spaceBarFilter);
@@ -284,7 +286,15 @@ void MainWindow::openStartupFiles() {
   if (files.isEmpty())
     return;
   const QStringList openable = OpenFileManager::openableFiles(files);
-  if (openable.size() < files.size()) {
+  QList<PhotoFileProbe::Refused> refused;
+  const QStringList readable = PhotoFileProbe::acceptable(openable, &refused);
+  if (!refused.isEmpty()) {
+    showRefusedFilesMessage(files, openable, refused, readable.isEmpty());
+    if (readable.isEmpty()) {
+      qDebug() << "No start-up file can be opened; the window does not start";
+      m_canStart = false;
+    }
+  } else if (openable.size() < files.size()) {
     if (openable.isEmpty()) {
       showUnsupportedFormatMessage(tr("Files are in unsupported format, the application will close"));
       qDebug() << "The file format is not supported; the window does not start";
@@ -293,22 +303,27 @@ void MainWindow::openStartupFiles() {
       showUnsupportedFormatMessage(tr("One or more files are in unsupported format"));
     }
   }
-  if (openable.isEmpty())
+  if (readable.isEmpty())
     return;
-  m_usageStore->EventTrack("import", "image_opened", double(openable.size()));
-  m_openFileManager->setOpenFiles(openable);
+  m_usageStore->EventTrack("import", "image_opened", double(readable.size()));
+  m_openFileManager->setOpenFiles(readable);
 }
 
 void MainWindow::openFiles(QStringList files, bool select) {
   if (files.size() == 1 && QFileInfo(files.first()).isDir())
     files = OpenFileManager::listDirFiles(files.first());
   const QStringList openable = OpenFileManager::openableFiles(files);
-  if (openable.size() < files.size())
+  // Looked at before any page is made: a file that cannot be read never becomes a blank photo.
+  QList<PhotoFileProbe::Refused> refused;
+  const QStringList readable = PhotoFileProbe::acceptable(openable, &refused);
+  if (!refused.isEmpty())
+    showRefusedFilesMessage(files, openable, refused, false);
+  else if (openable.size() < files.size())
     showUnsupportedFormatMessage(QString());
-  if (openable.isEmpty())
+  if (readable.isEmpty())
     return;
-  m_usageStore->EventTrack("import", "image_opened", double(openable.size()));
-  m_openFileManager->openFiles(openable, select, 0);
+  m_usageStore->EventTrack("import", "image_opened", double(readable.size()));
+  m_openFileManager->openFiles(readable, select, 0);
   routeRawFiles(files);
 }
 
@@ -376,10 +391,18 @@ void MainWindow::showOpenDialog() {
     patterns.append(QStringLiteral("*.") + format);
   const QString filter = QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
   QSettings settings;
-  const QString start = settings
-                            .value(QStringLiteral("LastOpenPath"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
-                            .toString();
+  // The dialog takes a path that does not exist for a file name and fills its name field with it (a
+  // missing pictures folder reads "Pictures"): it starts from the nearest place that exists.
+  QString start = QDir::cleanPath(settings
+                                      .value(QStringLiteral("LastOpenPath"),
+                                             QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                                      .toString());
+  while (!start.isEmpty() && !QFileInfo::exists(start)) {
+    const QString parent = QFileInfo(start).absolutePath();
+    start = parent == start ? QString() : parent;
+  }
+  if (start.isEmpty())
+    start = QDir::homePath();
   const QStringList chosen =
       dialogs().openFileNames(this, tr("Select one or more files to open"), start, filter);
   if (!chosen.isEmpty())

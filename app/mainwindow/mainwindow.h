@@ -13,6 +13,7 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+#include "document/photofileprobe.h"
 #include "document/vtlimage.h"
 #include "panels/base/globaloperationsmanager.h"
 #include "panels/finishing/jobpostprocessingwidget.h"
@@ -75,6 +76,10 @@ public:
   // Cancels the photo's pending loads; the future ends once nothing of the loader reads its file.
   QFuture<void> unloadImage(const SharedVtlImage &image);
   void showUnsupportedFormatMessage(const QString &text);
+  // One box naming every file of `files` that is not opened and why: those outside `openable` have an
+  // unsupported format, `refused` could not be read. `closing` says that the window will not start.
+  void showRefusedFilesMessage(const QStringList &files, const QStringList &openable,
+                               const QList<PhotoFileProbe::Refused> &refused, bool closing);
   // The RAW photos just opened among `files` that the RAW library identifies go through the RAW rule.
   void routeRawFiles(const QStringList &files);
   void askOpenRawInEditor(const QList<SharedVtlImage> &images);
@@ -174,11 +179,16 @@ private:
   void setStrengthControls(int value);
   void restoreToolBars();
   void restoreSettings();
+  // A restored window stays inside the available room of its screen.
+  void keepInsideScreen();
   void createShortcutActions();
   // The jobs of the constructor, in its order.
   void setupUndoActions();
+  // The user's words for an undo step's name; empty for a step that has none.
+  static QString undoStepName(const QString &step);
   void connectStrengthControls();
   void connectViews();
+  void keepFocusOffButtons();
   void connectPanels();
   void connectViewButtons();
   void connectPresets();

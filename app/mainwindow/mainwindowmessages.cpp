@@ -1,6 +1,7 @@
 #include "app/mainwindow/mainwindow.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QMessageBox>
 #include <QStyle>
 
@@ -16,6 +17,35 @@ void MainWindow::showUnsupportedFormatMessage(const QString &text) {
   box.setStandardButtons(QMessageBox::Ok);
   setMessageButtonType(box.button(QMessageBox::Ok), QStringLiteral("messageAccent"));
   box.exec();
+}
+
+void MainWindow::showRefusedFilesMessage(const QStringList &files, const QStringList &openable,
+                                         const QList<PhotoFileProbe::Refused> &refused, bool closing) {
+  QList<PhotoFileProbe::Refused> all;
+  for (const QString &path : files)
+    if (!openable.contains(path))
+      all.append({path, tr("unsupported format")});
+  all.append(refused);
+  for (const PhotoFileProbe::Refused &file : all)
+    qWarning() << "Not opened:" << file.path << file.reason;
+  // A long list is cut in the box and given whole under its details.
+  constexpr int kShown = 12;
+  QList<PhotoFileProbe::Refused> shown = all.mid(0, kShown);
+  QString listed = PhotoFileProbe::describe(shown);
+  if (all.size() > kShown)
+    listed += QLatin1Char('\n') + tr("and %n more", "", all.size() - kShown);
+  QMessageBox box;
+  box.setObjectName(QStringLiteral("largeMessageBox"));
+  QString text = tr("%n file(s) could not be opened:", "", all.size());
+  if (closing)
+    text += QLatin1Char(' ') + tr("the application will close");
+  box.setText(text);
+  box.setInformativeText(listed);
+  if (all.size() > kShown)
+    box.setDetailedText(PhotoFileProbe::describe(all));
+  box.setStandardButtons(QMessageBox::Ok);
+  setMessageButtonType(box.button(QMessageBox::Ok), QStringLiteral("messageAccent"));
+  dialogs().messageBox(&box);
 }
 
 void MainWindow::showLargeMessage(QWidget *parent, const QString &text) {

@@ -10,10 +10,12 @@
 #include "document/imageloader.h"
 #include "document/imagemodel.h"
 #include "document/openfilemanager.h"
+#include "document/preloadbudget.h"
 #include "document/qvtlplatform.h"
 #include "document/sfbfacesmodel.h"
 #include "model/combinedfuture.h"
 #include "model/continuation.h"
+#include "platform/base/processmemory.h"
 #include "presets/preset.h"
 #include "views/imagearea.h"
 #include "views/pageitemwidget.h"
@@ -70,6 +72,11 @@ void MainWindow::showPage(QList<SharedVtlImage> images) {
     m_ui->pageGridView->setCurrentImage(m_currentImage);
   }
 
+  // The photos of the page left behind need their full size no longer; the preload refresh, which waits
+  // for the loads, would tell them too late for a user who moves on quickly.
+  for (const SharedVtlImage &left : qAsConst(m_shownPageImages))
+    if (!images.contains(left))
+      left->setShouldComputeFullRes(false);
   const int maxPending = m_imageLoader->maxPendingLoadPriority();
   int priority = int(images.size()) + (maxPending > 1000 ? maxPending + 1 : 1000);
   for (const SharedVtlImage &image : images) {
@@ -83,6 +90,8 @@ void MainWindow::showPage(QList<SharedVtlImage> images) {
 }
 
 void MainWindow::onPageLoaded(const QList<SharedVtlImage> &images) {
+  // What the photos left behind let go, a user browsing quickly never reaches the preload refresh.
+  returnFreedMemory();
   updateSaveStatus();
   m_shownPageImages = QSet<SharedVtlImage>(images.begin(), images.end());
   m_pageLoading = false;
@@ -114,8 +123,10 @@ void MainWindow::updatePreloadCache(QList<SharedVtlImage> images, bool preloadOn
     return;
   const QList<SharedVtlImage> toPreload = preloadOnlyPassedImages ? images : imagesToPreload(images);
   const QList<SharedVtlImage> loaded = m_imageLoader->loadedOrLoading();
-  int numPreloaded = loaded.size();
-  qDebug() << "numPreloaded=" << numPreloaded;
+  qint64 previewBytes = 0;
+  for (const SharedVtlImage &image : loaded)
+    previewBytes += PreloadBudget::previewCost(*image);
+  qDebug() << "numPreloaded=" << loaded.size() << "bytes=" << previewBytes;
 
   const QList<SharedVtlImage> page = m_openFileManager->pageImages();
   const QSet<SharedVtlImage> pageSet(page.begin(), page.end());
@@ -124,17 +135,19 @@ void MainWindow::updatePreloadCache(QList<SharedVtlImage> images, bool preloadOn
   lowCandidates -= QSet<SharedVtlImage>(toPreload.begin(), toPreload.end());
 
   int numPreloadedFull = 0;
+  qint64 fullBytes = 0;
   QSet<SharedVtlImage> fullCandidates;
   for (const SharedVtlImage &image : loaded) {
     if (!(image->availableImages() & VtlImage::FULLRES_ORIGINAL))
       continue;
     ++numPreloadedFull;
+    fullBytes += PreloadBudget::fullSizeCost(*image);
     if (!pageSet.contains(image)) {
       fullCandidates.insert(image);
       lowCandidates.remove(image);
     }
   }
-  qDebug() << "numPreloadedFull=" << numPreloadedFull;
+  qDebug() << "numPreloadedFull=" << numPreloadedFull << "bytes=" << fullBytes;
 
   QSharedPointer<CombinedFuture> combined = Continuation::allSettled();
   combined->add(Continuation::finished());
@@ -145,40 +158,43 @@ void MainWindow::updatePreloadCache(QList<SharedVtlImage> images, bool preloadOn
     image->setShouldComputeFullRes(false);
     image->setVisibilityStatus(NOT_VISIBLE);
   }
+  // Each unload takes the photo's whole share off both counts.
+  const auto unloadPhoto = [&](const SharedVtlImage &image) {
+    combined->add(m_imageLoader->unload(image));
+    fullBytes -= PreloadBudget::fullSizeCost(*image);
+    previewBytes -= PreloadBudget::previewCost(*image);
+    fullCandidates.remove(image);
+    lowCandidates.remove(image);
+  };
   // Closed photos go first and are counted off before the limits are tested.
   for (const SharedVtlImage &image : loaded) {
-    if (open.contains(image))
-      continue;
-    combined->add(m_imageLoader->unload(image));
-    if (fullCandidates.remove(image))
-      --numPreloadedFull;
-    else
-      --numPreloaded;
-    lowCandidates.remove(image);
+    if (!open.contains(image))
+      unloadPhoto(image);
   }
 
-  const int maxFull = m_startupOptions->maxPreloadedFullImages;
-  if (numPreloadedFull > maxFull) {
+  // The limits work with hysteresis: trimming starts above a limit and goes down to half of it, the photos
+  // earliest in the open list first. A photo trimmed of its full size is unloaded completely and loads
+  // again as a preview when it is needed.
+  const qint64 maxFull = m_startupOptions->maxPreloadedFullBytes;
+  if (fullBytes > maxFull) {
     for (const SharedVtlImage &image : open) {
-      if (numPreloadedFull <= maxFull / 2)
+      if (fullBytes <= maxFull / 2)
         break;
       if (!fullCandidates.contains(image) || m_shownPageImages.contains(image))
         continue;
-      combined->add(m_imageLoader->unload(image));
-      --numPreloadedFull;
+      unloadPhoto(image);
       qDebug() << "UNLOAD FULL=" << image->filePath();
     }
   }
-  const int maxLow = m_startupOptions->maxPreloadedImages;
-  if (numPreloaded > maxLow) {
+  const qint64 maxLow = m_startupOptions->maxPreloadedBytes;
+  if (previewBytes > maxLow) {
     const QList<SharedVtlImage> strip = m_openFileManager->filmstripImages();
     for (const SharedVtlImage &image : open) {
-      if (numPreloaded <= maxLow / 2)
+      if (previewBytes <= maxLow / 2)
         break;
       if (!lowCandidates.contains(image) || m_shownPageImages.contains(image) || strip.contains(image))
         continue;
-      combined->add(m_imageLoader->unload(image));
-      --numPreloaded;
+      unloadPhoto(image);
       qDebug() << "UNLOAD LOW=" << image->filePath();
     }
   }
@@ -201,6 +217,8 @@ void MainWindow::preload(const QList<SharedVtlImage> &images, const QList<Shared
 }
 
 void MainWindow::afterPreloading(const QList<SharedVtlImage> &images) {
+  // The photos trimmed before the preloads have been deleted by now.
+  returnFreedMemory();
   for (const SharedVtlImage &image : images)
     image->setVisibilityStatus(VISIBLE);
   const QList<SharedVtlImage> strip = m_openFileManager->filmstripImages();

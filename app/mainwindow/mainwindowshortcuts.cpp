@@ -2,6 +2,7 @@
 // photos.
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QAction>
 
 #include "app/mainwindow/mainwindow.h"
@@ -45,6 +46,16 @@ void MainWindow::createShortcutActions() {
   QAction *zoomOut = addShortcutAction({QKeySequence(Qt::CTRL + Qt::Key_Minus)}, this);
   connect(zoomOut, &QAction::triggered, zoomOut, onArea([](ImageArea *area) { area->zoomOut(); }));
   m_zoomActions = {actual, zoomIn, zoomOut, fit, fitOrActual};
+  // The top bar's zoom buttons run the same actions, so cropping disables both together.
+  const auto bindButton = [this](QAbstractButton *button, QAction *action) {
+    connect(button, &QAbstractButton::clicked, action, [action] {
+      if (action->isEnabled())
+        action->activate(QAction::Trigger);
+    });
+  };
+  bindButton(m_ui->zoomIcon, fitOrActual);
+  bindButton(m_ui->zoomInButton, zoomIn);
+  bindButton(m_ui->zoomOutButton, zoomOut);
 
   QAction *fullScreen = addShortcutAction({QKeySequence(Qt::Key_QuoteLeft)}, this);
   connect(fullScreen, &QAction::triggered, fullScreen, [this] { toggleFullScreen(); });

@@ -2,13 +2,16 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QUndoGroup>
 
 #include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/ui_mainwindow.h"
+#include "app/mainwindow/windowplacement.h"
 #include "document/openfilemanager.h"
 #include "model/appstatemanager.h"
 #include "panels/strength/floatingwidget.h"
@@ -31,10 +34,43 @@ void MainWindow::setupUndoActions() {
     separator->setSeparator(true);
     m_ui->menuEdit->insertActions(first, {undoAction, redoAction, separator});
   }
+  // The steps carry the names the code gives them; the menu and the buttons show the user's words.
+  connect(m_undoGroup, &QUndoGroup::undoTextChanged, undoAction, [undoAction](const QString &step) {
+    const QString name = undoStepName(step);
+    undoAction->setText(name.isEmpty() ? tr("Undo") : tr("Undo %1").arg(name));
+  });
+  connect(m_undoGroup, &QUndoGroup::redoTextChanged, redoAction, [redoAction](const QString &step) {
+    const QString name = undoStepName(step);
+    redoAction->setText(name.isEmpty() ? tr("Redo") : tr("Redo %1").arg(name));
+  });
+  undoAction->setText(tr("Undo"));
+  redoAction->setText(tr("Redo"));
   m_ui->undoButton->setDefaultAction(undoAction);
   m_ui->redoButton->setDefaultAction(redoAction);
   m_ui->undoButton->setEnabled(undoAction->isEnabled());
   m_ui->redoButton->setEnabled(redoAction->isEnabled());
+}
+
+QString MainWindow::undoStepName(const QString &step) {
+  static const struct {
+    const char *step;
+    const char *name;
+  } names[] = {
+      {"uber", QT_TR_NOOP("Strength")},
+      {"settings", QT_TR_NOOP("Adjustment")},
+      {"carousel", QT_TR_NOOP("Preset")},
+      {"presetWidget", QT_TR_NOOP("Preset")},
+      {"createPreset", QT_TR_NOOP("New Preset")},
+      {"setCurrentParams", QT_TR_NOOP("Paste Settings")},
+      {"sync", QT_TR_NOOP("Sync Settings")},
+      {"crop", QT_TR_NOOP("Crop")},
+      {"RAWParams", QT_TR_NOOP("RAW Settings")},
+  };
+  for (const auto &entry : names)
+    if (step == QLatin1String(entry.step))
+      return tr(entry.name);
+  // A step without a name of its own is undone as a plain "Undo", never under its code name.
+  return QString();
 }
 
 void MainWindow::connectViewButtons() {
@@ -69,9 +105,12 @@ void MainWindow::connectViewButtons() {
     m_ui->singleViewButton->setChecked(true);
     emit pageSizeChanged(1);
     m_ui->pageGridView->setCurrentViewMode(ImageArea::ViewMode(0));
+    // The reset the tool tip promises: single view, fitted zoom and the before/after handle at its start.
     QTimer::singleShot(100, this, [this] {
-      if (ImageArea *current = currentArea())
+      if (ImageArea *current = currentArea()) {
+        current->setZoomMode(AbstractImageArea::ZOOM_FIT);
         current->resetPreviewSlider();
+      }
     });
     QSettings().setValue(QStringLiteral("ViewMode"), 0);
   });
@@ -129,9 +168,30 @@ void MainWindow::restoreSettings() {
   if (!geometry.isEmpty() && !state.isEmpty()) {
     restoreGeometry(geometry);
     restoreState(state, 0);
+    keepInsideScreen();
   } else {
     setWindowState(windowState() | Qt::WindowMaximized);
   }
+}
+
+void MainWindow::keepInsideScreen() {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    return;
+  const QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
+  if (screen == nullptr)
+    screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return;
+  const QRect available = screen->availableGeometry();
+  const WindowPlacement placement = WindowPlacement::inside(frameGeometry(), available);
+  if (placement.maximize) {
+    const QSize margins = frameGeometry().size() - size();
+    resize(size().boundedTo(available.size() - margins));
+  }
+  if (placement.topLeft != frameGeometry().topLeft())
+    move(placement.topLeft);
+  if (placement.maximize)
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::on_leftToolBarToggled(bool shown) {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+
 #include "app/mainwindow/ui_mainwindow.h"
 #include "document/openfilemanager.h"
 #include "views/imagearea.h"
@@ -29,5 +33,27 @@ void MainWindow::connectViews() {
     const QRect region(std::max(0, face.x() - face.width() / 2), std::max(0, face.y() - face.height() / 2),
                        2 * face.width(), 2 * face.height());
     current->setShownRegion(current->regionLimitedToMaxZoom(region));
+  });
+}
+
+void MainWindow::keepFocusOffButtons() {
+  // Space belongs to the photo (it shows the original); a push or radio button holding the focus would take
+  // it and press itself again, so no such button of the window keeps the keyboard focus.
+  const auto takesSpace = [](const QWidget *widget) {
+    return qobject_cast<const QPushButton *>(widget) != nullptr ||
+           qobject_cast<const QRadioButton *>(widget) != nullptr;
+  };
+  for (QWidget *widget : findChildren<QWidget *>())
+    if (takesSpace(widget))
+      widget->setFocusPolicy(Qt::NoFocus);
+  // Buttons made later (tiles, swatches, dialogs embedded in panels) are caught when they take the focus.
+  connect(qApp, &QApplication::focusChanged, this, [this, takesSpace](QWidget *old, QWidget *now) {
+    if (now == nullptr || now->window() != this || !takesSpace(now))
+      return;
+    now->setFocusPolicy(Qt::NoFocus);
+    QWidget *back = old != nullptr && old->window() == this && !takesSpace(old)
+                        ? old
+                        : static_cast<QWidget *>(m_ui->pageGridView);
+    back->setFocus(Qt::OtherFocusReason);
   });
 }

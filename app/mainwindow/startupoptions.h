@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "document/preloadbudget.h"
+#include "platform/io/decodedimage.h"
 #include "save/jobconfiguration.h"
 
 // What start-up hands the main window; filled by the program once and owned by the window after.
@@ -22,6 +24,8 @@ struct StartupOptions {
   bool jobSession = false;
   // A job to start at once (only in a job session without start-up files, when it names a preset).
   JobConfiguration job;
-  int maxPreloadedImages = 50;
-  int maxPreloadedFullImages = 2;
+  // Bytes the loaded photos may hold for their previews and for their full sizes; above either, the
+  // photos off the page let go down to half of it.
+  qint64 maxPreloadedBytes = PreloadBudget::previewBytes(machineMemoryBytes());
+  qint64 maxPreloadedFullBytes = PreloadBudget::fullSizeBytes(machineMemoryBytes());
 };

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
 #include "app/mainwindow/startupoptions.h"
@@ -39,8 +40,44 @@ VTLMainWindow::~VTLMainWindow() {
   m_saveTask.reset();
 }
 
+QList<SharedVtlImage> VTLMainWindow::unsavedImages() const {
+  QList<SharedVtlImage> unsaved;
+  for (const SharedVtlImage &image : openFileManager()->openImages())
+    if (!image->undoStack()->isClean())
+      unsaved.append(image);
+  return unsaved;
+}
+
 void VTLMainWindow::closeEvent(QCloseEvent *event) {
-  MainWindow::closeEvent(event);
+  const QList<SharedVtlImage> unsaved = unsavedImages();
+  if (unsaved.isEmpty()) {
+    MainWindow::closeEvent(event);
+    return;
+  }
+  QMessageBox box(this);
+  box.setObjectName(QStringLiteral("largeMessageBox"));
+  box.setText(tr("%n photo(s) have changes that are not saved.", nullptr, unsaved.size()));
+  box.setInformativeText(tr("Save the changes before closing?"));
+  QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);
+  QPushButton *discard = box.addButton(tr("Don't save"), QMessageBox::DestructiveRole);
+  QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  dialogs().messageBox(&box);
+  if (box.clickedButton() == discard) {
+    MainWindow::closeEvent(event);
+    return;
+  }
+  // The window stays until the save has ended well; a save that fails or is cancelled keeps it open.
+  event->ignore();
+  if (box.clickedButton() != save)
+    return;
+  const int tasksBefore = m_tasksStarted;
+  m_closeAfterSave = true;
+  saveFiles(unsaved, false);
+  // The save dialog was cancelled: nothing runs, nothing closes.
+  if (m_tasksStarted == tasksBefore)
+    m_closeAfterSave = false;
 }
 
 void VTLMainWindow::dragEnterEvent(QDragEnterEvent *event) {
@@ -115,6 +152,7 @@ QSharedPointer<VtlSaveFilesTask> VTLMainWindow::createSaveTask(const QList<Share
 
 void VTLMainWindow::startSaveTask(const SaveDialogOptions &options, const QList<SharedVtlImage> &images) {
   m_saveTask = createSaveTask(images, options);
+  ++m_tasksStarted;
   m_saveCount = images.size();
   connect(m_saveTask.data(), &SaveFilesTask::saveStarted, this, &VTLMainWindow::showProgress);
   connect(m_saveTask.data(), &SaveFilesTask::fileProcessed, this, &VTLMainWindow::updateProgress);
@@ -152,6 +190,19 @@ void VTLMainWindow::onPresetGenerated(QSharedPointer<Preset> preset, bool cropOn
 void VTLMainWindow::closeProgress(QList<SharedVtlImage> savedImages, QList<QString>, int failedCount) {
   if (m_progressDialog != nullptr)
     m_progressDialog->hide();
+  // What was saved is no longer a change that closing would lose.
+  for (const SharedVtlImage &image : savedImages)
+    image->undoStack()->setClean();
+  const bool cancelled = m_saveTask && m_saveTask->isCancelled();
+  if (m_closeAfterSave && failedCount <= 0 && !cancelled) {
+    // Closing from inside the task's signal would destroy the task under it.
+    QTimer::singleShot(0, this, [this] {
+      m_closeAfterSave = false;
+      close();
+    });
+    return;
+  }
+  m_closeAfterSave = false;
   showSaveResult(savedImages, failedCount);
 }
 

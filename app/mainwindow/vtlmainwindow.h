@@ -41,6 +41,8 @@ protected:
 private:
   void startSaveTask(const SaveDialogOptions &options, const QList<SharedVtlImage> &images);
   void showSaveResult(const QList<SharedVtlImage> &savedImages, int failedCount);
+  // The open photos with changes since they were opened or last saved.
+  QList<SharedVtlImage> unsavedImages() const;
 
   QProgressDialog *m_progressDialog = nullptr;
   QSharedPointer<VtlSaveFilesTask> m_saveTask;
@@ -48,4 +50,7 @@ private:
   bool m_openScheduled = false;
   // The photos of the running save, so that a cancelled save can say how many it skipped.
   int m_saveCount = 0;
+  int m_tasksStarted = 0;
+  // A close asked for a save first: the window closes once that save has ended well.
+  bool m_closeAfterSave = false;
 };

@@ -257,7 +257,17 @@ void RawEditorWindow::updateRawImageInfo() {
     return;
   const RawImageInfo info = rawImageInfo(m_currentImage->platform());
   m_ui->RawWidget->setRawImageInfo(info.isRaw, info.camera, info.lens);
-  m_ui->RawWidget->showCameraWhiteBalance(m_currentImage->rawParams());
+  // A named light shows the tint and temperature its development used, which only the platform knows.
+  QSharedPointer<VTLRAWParams> shown = m_currentImage->rawParams();
+  int tint = 0;
+  int temperature = 0;
+  QVTLPlatform *platform = m_currentImage->platform();
+  if (shown && platform != nullptr && platform->rawWhiteBalance(&tint, &temperature)) {
+    shown = QSharedPointer<VTLRAWParams>(new VTLRAWParams(*shown));
+    shown->tint = tint;
+    shown->temperature = temperature;
+  }
+  m_ui->RawWidget->showCameraWhiteBalance(shown);
 }
 
 void RawEditorWindow::updateCurrentImageRawSettings() {

@@ -72,6 +72,8 @@ QToolButton *PresetCarousel::makeButton(const QSharedPointer<Preset> &preset) {
   button->setFixedSize(buttonWidth, buttonHeight);
   const QString name = preset->name();
   const QString description = preset->description();
+  // The style sheet's font, not the application's larger one, decides how much of the name fits.
+  button->ensurePolished();
   const QFontMetrics metrics(button->font());
   // "&" would be taken for a shortcut mark.
   button->setText(

@@ -17,6 +17,9 @@ namespace {
 constexpr float kGuidedEps = 0.01f;
 // The sharpening scale a crisp photo holds already.
 constexpr float kOwnSharpening = 0.5f;
+// Noise (encoded luma spread) from which sharpening stops, and below which it acts in full.
+constexpr float kNoisyLuma = 0.02f;
+constexpr float kQuietLuma = 0.008f;
 
 // The box means of two planes at once, each on a thread of the budget: one fork for both keeps the
 // plan quick also when the cores are busy.
@@ -78,8 +81,13 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
   // A crisp photo already carries about the preset's sharpening of its own: the scale asks for the
   // total, so a crisp photo gets only what lies beyond that and a soft one the whole of it.
   const float crisp = 1.0f - smoothstep(1.15f, 1.5f, stats.edgeSpread);
-  plan.sharpenAmount = std::max(0.0f, settings.sharpenScale - kOwnSharpening * crisp);
+  // A noisy photo is not sharpened: whatever noise the filter before the engine left, sharpening would
+  // raise it with the detail.
+  plan.sharpenAmount = std::max(0.0f, settings.sharpenScale - kOwnSharpening * crisp) *
+                       smoothstep(kNoisyLuma, kQuietLuma, stats.lumaNoise);
   plan.sharpen = settings.sharpen && plan.sharpenAmount > 0.0f;
+  // Differences at the level of the photo's own noise are left alone.
+  plan.sharpenThreshold = std::max(plan.sharpenThreshold, 2.0f * stats.lumaNoise);
   // Radii follow the picture: the same look on the preview and on the full-size photo.
   plan.sharpenSigma = std::max(0.8f, 0.8f * longSide / 1200.0f);
 

@@ -53,6 +53,8 @@ struct ProfileStats {
   // How far the strongest edges spread: their gradient on a half-size copy over their gradient here.
   // About 1 where they are crisp, towards 2 where they are soft.
   float edgeSpread = 1.0f;
+  // The spread (encoded luma) of the noise, read where the picture is quietest.
+  float lumaNoise = 0.0f;
   bool faceKeyValid = false;
   double faceLogKey = -3.0;  // mean log2 luminance inside the faces
   float faceCoverage = 0.0f;

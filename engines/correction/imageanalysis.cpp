@@ -236,6 +236,39 @@ float measureEdgeSpread(const RgbPlane &small) {
   return static_cast<float>(coarseSum / fineSum);
 }
 
+// The noise of the encoded luma: how far a pixel departs from the mean of its four neighbours, at the
+// quarter point of the picture's pixels, where texture rarely reaches. For Gaussian noise of sigma that
+// point is 0.356 sigma.
+float measureLumaNoise(const RgbPlane &small) {
+  const int w = small.width;
+  const int h = small.height;
+  if (w < 3 || h < 3) {
+    return 0.0f;
+  }
+  constexpr int kBins = 1024;
+  constexpr float kTop = 0.1f;
+  std::vector<std::uint32_t> counts(kBins, 0);
+  auto lumaAt = [&](int x, int y) {
+    const float *p = small.pixel(x, y);
+    return luma(p[0], p[1], p[2]);
+  };
+  std::size_t n = 0;
+  for (int y = 1; y < h - 1; ++y) {
+    for (int x = 1; x < w - 1; ++x) {
+      const float around = 0.25f * (lumaAt(x - 1, y) + lumaAt(x + 1, y) + lumaAt(x, y - 1) + lumaAt(x, y + 1));
+      const int bin = static_cast<int>(std::fabs(lumaAt(x, y) - around) * (kBins / kTop));
+      ++counts[std::min(bin, kBins - 1)];
+      ++n;
+    }
+  }
+  std::size_t seen = 0;
+  int quarter = 0;
+  while (quarter < kBins - 1 && seen + counts[quarter] < n / 4) {
+    seen += counts[quarter++];
+  }
+  return (quarter + 0.5f) * (kTop / kBins) / 0.356f;
+}
+
 // The grey-pixel statistics: for each pixel with enough texture, how far the log contrasts of red and
 // blue stray from green's (relative to green's), binned with the pixel's log-chromaticity.
 void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThreaded) {
@@ -493,6 +526,7 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
   }
   measureGreyPixels(small, &s, singleThreaded);
   s.edgeSpread = measureEdgeSpread(small);
+  s.lumaNoise = measureLumaNoise(small);
 }
 
 std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *faces, bool singleThreaded) {

@@ -333,6 +333,14 @@ CastEstimate estimateCast(const ProfileStats &stats) {
   return e;
 }
 
+namespace {
+
+// The cast confidence below which the conservative mode removes nothing, and from which it removes all.
+constexpr float kDoubtfulCast = 0.4f;
+constexpr float kConfidentCast = 0.7f;
+
+} // namespace
+
 float tintThreshold(int mode) {
   switch (mode) {
   case 0:
@@ -347,12 +355,14 @@ float tintThreshold(int mode) {
 
 float castRemovalShare(const CastEstimate &e, int mode) {
   const float threshold = tintThreshold(mode);
-  // Soft onset at the detection threshold. The conservative mode removes as much as it is sure of;
+  // Soft onset at the detection threshold. The conservative mode removes a cast it is sure of;
   // the strongest mode also trusts doubtful estimates.
   const float onset = smoothstep(0.5f * threshold, threshold, e.magnitude * (0.5f + 0.5f * e.confidence));
   float trust = 1.0f;
   if (mode == 2) {
-    trust = e.confidence;
+    // Taken back only when the estimate is sure, and then wholly: half a cast removed on a doubtful
+    // estimate is as often a good photo's own colour moved as a cast halved.
+    trust = smoothstep(kDoubtfulCast, kConfidentCast, e.confidence);
   } else if (mode != 3) {
     trust = std::min(1.0f, std::max(0.5f, e.confidence) + 0.25f);
   }

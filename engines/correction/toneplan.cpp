@@ -95,6 +95,16 @@ float clippedTogether(const ProfileStats &stats) {
          smoothstep(0.05f, 0.065f, stats.clippedFraction);
 }
 
+// How surely a veil lies over the photo (0..1), given the floor of its darkest tones. A veil lifts every
+// channel's darkest tones and dims the whites together: a photo with true blacks keeps them, and a light
+// picture with bright whites has no veil. Darkest tones paler than a veil leaves them are the scene's own
+// (a pale floor, sand, snow).
+float veilEvidence(const ProfileStats &stats, float floor) {
+  const float dimWhites = smoothstep(0.95f, 0.82f, stats.maxChannel.percentile(0.995f));
+  const float pale = smoothstep(0.45f, 0.55f, stats.luma.percentile(0.01f));
+  return smoothstep(0.06f, 0.16f, floor) * dimWhites * (1.0f - pale);
+}
+
 } // namespace
 
 float strengthFraction(int strength) {
@@ -122,12 +132,7 @@ float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
   // channel in the shadows (a blue scene's red, a meadow's blue) and turn their hue.
   const float bp = std::min(stats.luma.percentile(fraction), stats.minChannel.percentile(fraction));
   const float amount = std::min(1.0f, settings.blackEnhancement / 12.0f);
-  // A photo with true blacks keeps them; a veiled one loses its veil. A veil lifts the blacks and
-  // dims the whites together; a light picture with bright whites has no veil.
-  const float dimWhites = smoothstep(0.95f, 0.82f, stats.maxChannel.percentile(0.995f));
-  // Darkest tones paler than a veil leaves them are the scene's own (a pale floor, sand, snow).
-  const float pale = smoothstep(0.45f, 0.55f, stats.luma.percentile(0.01f));
-  return amount * std::min(bp, 0.35f) * smoothstep(0.06f, 0.16f, bp) * dimWhites * (1.0f - pale);
+  return amount * std::min(bp, 0.35f) * veilEvidence(stats, bp);
 }
 
 float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, float blackPoint) {
@@ -147,7 +152,13 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     // below its strongest channel's and has that much more headroom by nature.
     const float colouredLight =
         std::max(0.0f, topHeadroom(stats.luma, blackPoint) - topHeadroom(stats.maxChannel, blackPoint) - 0.5f);
-    ev = confidence * std::min(std::max(0.0f, headroom - kFreeHeadroom - colouredLight),
+    // Where the brightest specks moved down as far as the brightest colours, the whole picture went
+    // down by that much: the free headroom is then no part of the fault. A coloured light's specks
+    // tell less (its luminance stays far below its strongest channel by nature).
+    const float plain = headroom - kFreeHeadroom;
+    const float specks = std::max(plain, std::min(headroom, topHeadroom(stats.maxChannel, blackPoint)) - 0.05f);
+    const float fault = specks + smoothstep(0.0f, 0.15f, colouredLight) * (plain - specks);
+    ev = confidence * std::min(std::max(0.0f, fault - colouredLight),
                                std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
     // No further than the brightest specks can go: a night scene's lamps near white keep it dark.
     // A veil's black point is not fully removed here, so there the specks tell less.
@@ -245,7 +256,12 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     // that needs little is not darkened by its black point alone.
     // Whites further below white than a veil or any good photo leaves them mean underexposure, and
     // then a floor above black is the scene's own pale shadows, not a veil.
-    const float wanted = blackPointFor(stats, settings) * smoothstep(1.8f, 1.45f, headroomAfterBlack(stats, 0.0f));
+    // An underexposed photo's dim whites are no veil's either: where the exposure is sure to brighten
+    // and the darkest tones sit near black, as a veil never leaves them, the black point would only
+    // deepen the shadows that the brightening lifts.
+    const float nearBlack = smoothstep(0.2f, 0.12f, std::min(stats.luma.percentile(0.01f), stats.minChannel.percentile(0.01f)));
+    const float wanted = blackPointFor(stats, settings) * smoothstep(1.8f, 1.45f, headroomAfterBlack(stats, 0.0f)) *
+                         (1.0f - nearBlack * smoothstep(0.25f, 0.5f, naturalExposure(stats, settings, 0.0f)));
     plan.strengthUsed = settings.automaticStrength ? automaticStrength(stats, settings, wanted) : settings.strength;
     const float share = plan.strengthUsed > 0 ? std::min(1.0f, strengthFraction(plan.strengthUsed)) : 0.0f;
     plan.blackPoint = wanted * std::max(share, 0.6f * smoothstep(0.06f, 0.14f, wanted));
@@ -273,7 +289,10 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     // still gives the full curve.
     const float p5 = preCurve(stats.luma.percentile(0.05f));
     const float p95 = preCurve(stats.luma.percentile(0.95f));
-    const float flatness = std::clamp((0.55f - (p95 - p5)) / 0.25f, 0.0f, 1.0f);
+    // A narrow histogram asks for depth only where a veil shows: a dark scene with true blacks or
+    // a pale one is narrow by nature.
+    const float flatness = std::clamp((0.55f - (p95 - p5)) / 0.25f, 0.0f, 1.0f) *
+                            veilEvidence(stats, std::min(stats.luma.percentile(0.01f), stats.minChannel.percentile(0.01f)));
     const float scale = settings.contrastAmount / 100.0f;
     // Beyond the middle the user asks for more depth than the photo needs: a contrasty photo, which
     // flatness alone leaves untouched, gets a growing share of the curve, all of it at the top.

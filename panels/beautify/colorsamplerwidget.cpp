@@ -1,6 +1,8 @@
 #include "panels/beautify/colorsamplerwidget.h"
 
 #include <QBrush>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QStandardItemModel>
 
 #include "panels/beautify/colorsamplerdelegate.h"
@@ -13,10 +15,30 @@ ColorSamplerWidget::ColorSamplerWidget(QWidget *parent) : QWidget(parent), m_ui(
   m_ui->colorList->setItemDelegate(new ColorSamplerDelegate(m_ui->colorList));
   m_ui->colorList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(m_ui->colorList, &QListView::clicked, this, &ColorSamplerWidget::swatchClicked);
-  connect(m_ui->showButton, &QToolButton::clicked, this, [this](bool checked) {
-    m_ui->colorList->setVisible(checked);
-    m_ui->showButton->setArrowType(checked ? Qt::DownArrow : Qt::LeftArrow);
-  });
+  connect(m_ui->showButton, &QToolButton::clicked, this, [this](bool checked) { setListShown(checked); });
+  m_ui->colorList->installEventFilter(this);
+}
+
+void ColorSamplerWidget::setListShown(bool shown) {
+  m_ui->showButton->setChecked(shown);
+  m_ui->colorList->setVisible(shown);
+  m_ui->showButton->setArrowType(shown ? Qt::DownArrow : Qt::LeftArrow);
+  // The open list holds the keyboard, so that Esc folds it before it reaches the window.
+  if (shown)
+    m_ui->colorList->setFocus(Qt::OtherFocusReason);
+}
+
+bool ColorSamplerWidget::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_ui->colorList && m_ui->colorList->isVisible() &&
+      (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    // The override claims the key from the window's cancel; the press then folds the list.
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+      setListShown(false);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 ColorSamplerWidget::~ColorSamplerWidget() {

@@ -42,10 +42,12 @@ public slots:
   void setCurrentRow(int index);
 
 protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void setColors(const QList<QColor> &colors, const QStringList &names);
 
 private:
   void swatchClicked(const QModelIndex &index);
+  void setListShown(bool shown);
   void showColor(const QColor &color);
 
   QColor m_currentColor;

@@ -187,6 +187,11 @@ void RAWWidget::onComboWBChanged(int index) {
 
 void RAWWidget::updateTintTemperatureControls(int iTint, int iTemperature) {
   const QSignalBlocker quiet(this);
+  // Shown values are no choice of the user's: the light chosen by name stays chosen.
+  const QSignalBlocker quietTemperature(m_ui->RawTempSpinBox);
+  const QSignalBlocker quietTemperatureSlider(m_ui->RawTempSlider);
+  const QSignalBlocker quietTint(m_ui->RawTintSpinBox);
+  const QSignalBlocker quietTintSlider(m_ui->RawTintSlider);
   m_ui->RawTempSpinBox->setValue(iTemperature);
   m_ui->RawTempSlider->setValue(iTemperature);
   m_ui->RawTintSpinBox->setValue(iTint);

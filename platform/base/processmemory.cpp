@@ -14,3 +14,7 @@ const int kArenaLimitSet = mallopt(M_ARENA_MAX, kArenas);
 bool freedMemoryIsSharedAcrossThreads() {
   return kArenaLimitSet == 1;
 }
+
+void returnFreedMemory() {
+  malloc_trim(0);
+}

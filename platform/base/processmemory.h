@@ -6,3 +6,7 @@
 // worth of freed memory. Every program that links the platform therefore keeps all its threads on two
 // arenas, set while the program starts; this tells whether that took.
 bool freedMemoryIsSharedAcrossThreads();
+
+// Gives the memory freed in every arena back to the system. The arenas keep freed pages of the previews
+// and pictures a window let go for ever otherwise; a window calls this after it has let photos go.
+void returnFreedMemory();

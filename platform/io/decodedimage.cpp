@@ -64,14 +64,19 @@ std::size_t pixelLimitForMemory(std::uint64_t memoryBytes) {
   return static_cast<std::size_t>(std::min<std::uint64_t>(pixels, kMaxImagePixels));
 }
 
-std::size_t imagePixelLimit() {
-  static const std::size_t limit = [] {
+std::uint64_t machineMemoryBytes() {
+  static const std::uint64_t bytes = [] {
     std::uint64_t memory = physicalMemory();
     const std::uint64_t group = controlGroupMemory();
     if (group > 0 && (memory == 0 || group < memory))
       memory = group;
-    return pixelLimitForMemory(memory);
+    return memory;
   }();
+  return bytes;
+}
+
+std::size_t imagePixelLimit() {
+  static const std::size_t limit = pixelLimitForMemory(machineMemoryBytes());
   return limit;
 }
 

@@ -20,6 +20,9 @@ constexpr std::uint64_t kWorkingBytesPerPixel = 32;
 // One photo may take at most half of the memory; the rest is for the system, other photos and programs.
 constexpr std::uint64_t kMemoryBytesPerPixel = 2 * kWorkingBytesPerPixel;
 
+// The memory this process may count on: the physical memory, or the limit of its control group where
+// that is smaller; 0 when neither is known. Found once.
+std::uint64_t machineMemoryBytes();
 // The pixel limit for a machine or process with `memoryBytes` of memory (0: unknown, the fixed limit).
 std::size_t pixelLimitForMemory(std::uint64_t memoryBytes);
 // The pixel limit of this process: from the physical memory, or the memory of its control group where

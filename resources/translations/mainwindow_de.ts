@@ -624,6 +624,50 @@
             <numerusform>Diese Gruppe enthält %n Voreinstellungen, die ebenfalls gelöscht werden.  Dieser Vorgang kann nicht rückgängig gemacht werden.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>Strength</source>
+        <translation>Stärke</translation>
+    </message>
+    <message>
+        <source>Adjustment</source>
+        <translation>Anpassung</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Voreinstellung</translation>
+    </message>
+    <message>
+        <source>New Preset</source>
+        <translation>Neue Voreinstellung</translation>
+    </message>
+    <message>
+        <source>Paste Settings</source>
+        <translation>Einstellungen einfügen</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Zuschneiden</translation>
+    </message>
+    <message>
+        <source>RAW Settings</source>
+        <translation>RAW-Einstellungen</translation>
+    </message>
 </context>
 <context>
     <name>VTLMainWindow</name>
@@ -697,6 +741,25 @@
             <numerusform>Foto schließen</numerusform>
             <numerusform>Fotos schließen</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photo(s) have changes that are not saved.</source>
+        <translation>
+            <numerusform>%n Foto hat nicht gespeicherte Änderungen.</numerusform>
+            <numerusform>%n Fotos haben nicht gespeicherte Änderungen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save the changes before closing?</source>
+        <translation>Änderungen vor dem Schließen speichern?</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Don't save</source>
+        <translation>Nicht speichern</translation>
     </message>
 </context>
 <context>

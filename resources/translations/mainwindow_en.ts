@@ -90,6 +90,13 @@
             <numerusform>Close Photos</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n photo(s) have changes that are not saved.</source>
+        <translation>
+            <numerusform>%n photo has changes that are not saved.</numerusform>
+            <numerusform>%n photos have changes that are not saved.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>AboutDialog</name>

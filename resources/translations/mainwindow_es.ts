@@ -624,6 +624,50 @@
             <numerusform>Este grupo contiene %n ajustes preestablecidos que también se eliminarán.  Esta operación no se puede deshacer.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rehacer</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Deshacer %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Rehacer %1</translation>
+    </message>
+    <message>
+        <source>Strength</source>
+        <translation>Intensidad</translation>
+    </message>
+    <message>
+        <source>Adjustment</source>
+        <translation>Ajuste</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Ajuste preestablecido</translation>
+    </message>
+    <message>
+        <source>New Preset</source>
+        <translation>Nuevo ajuste preestablecido</translation>
+    </message>
+    <message>
+        <source>Paste Settings</source>
+        <translation>Pegar ajustes</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Recorte</translation>
+    </message>
+    <message>
+        <source>RAW Settings</source>
+        <translation>Ajustes RAW</translation>
+    </message>
 </context>
 <context>
     <name>VTLMainWindow</name>
@@ -697,6 +741,25 @@
             <numerusform>Cerrar la foto</numerusform>
             <numerusform>Cerrar las fotos</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photo(s) have changes that are not saved.</source>
+        <translation>
+            <numerusform>%n foto tiene cambios sin guardar.</numerusform>
+            <numerusform>%n fotos tienen cambios sin guardar.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save the changes before closing?</source>
+        <translation>¿Guardar los cambios antes de cerrar?</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Don't save</source>
+        <translation>No guardar</translation>
     </message>
 </context>
 <context>

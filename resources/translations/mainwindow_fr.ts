@@ -624,6 +624,50 @@
             <numerusform>Ce groupe contient %n préréglages qui seront aussi supprimés.  Cette opération est irréversible.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rétablir</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Annuler : %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Rétablir : %1</translation>
+    </message>
+    <message>
+        <source>Strength</source>
+        <translation>Intensité</translation>
+    </message>
+    <message>
+        <source>Adjustment</source>
+        <translation>Réglage</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Préréglage</translation>
+    </message>
+    <message>
+        <source>New Preset</source>
+        <translation>Nouveau préréglage</translation>
+    </message>
+    <message>
+        <source>Paste Settings</source>
+        <translation>Coller les réglages</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Recadrage</translation>
+    </message>
+    <message>
+        <source>RAW Settings</source>
+        <translation>Réglages RAW</translation>
+    </message>
 </context>
 <context>
     <name>VTLMainWindow</name>
@@ -697,6 +741,25 @@
             <numerusform>Fermer la photo</numerusform>
             <numerusform>Fermer les photos</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photo(s) have changes that are not saved.</source>
+        <translation>
+            <numerusform>%n photo a des modifications non enregistrées.</numerusform>
+            <numerusform>%n photos ont des modifications non enregistrées.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save the changes before closing?</source>
+        <translation>Enregistrer les modifications avant de fermer ?</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Don't save</source>
+        <translation>Ne pas enregistrer</translation>
     </message>
 </context>
 <context>

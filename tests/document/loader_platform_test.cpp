@@ -496,3 +496,99 @@ TEST_F(LoaderTest, APortraitsFaceReachesTheFaceListModel) {
 }
 
 } // namespace
+
+namespace {
+
+struct FirstPictureCase {
+  const char *name;
+  VisibilityStatus visibility;
+  bool firstPicture;
+};
+
+} // namespace
+
+// A photo on display shows a quickly decoded picture before its platform has read the whole file; a photo
+// loaded for later does not. Either way the platform's corrected preview and sizes take over in the end.
+TEST_F(LoaderTest, APhotoOnDisplayShowsAFirstPictureUntilThePlatformsPreview) {
+  const FirstPictureCase cases[] = {
+      {"on display", VISIBLE, true},
+      {"preloaded", NOT_VISIBLE, false},
+  };
+  for (const FirstPictureCase &row : cases) {
+    SCOPED_TRACE(row.name);
+    ImageLoader loader(1);
+    const SharedVtlImage image = photo(std::string(row.name) + ".jpg", 3200, 2400);
+    image->setVisibilityStatus(row.visibility);
+    bool shownBeforeLoad = false;
+    QSize modelSize;
+    QSize pictureSize;
+    QObject::connect(image.data(), &VtlImage::requestImageChange, [&](int changes) {
+      if (image->loadStatus() != NOT_LOADED || (changes & VtlImage::LOWRES_CORRECTED) == 0)
+        return;
+      shownBeforeLoad = true;
+      pictureSize = image->cachedImage(VtlImage::LOWRES_CORRECTED).size();
+      // As a view larger than the preview does on seeing the picture.
+      image->setShouldComputeFullRes(true);
+      if (image->imageModel() != nullptr)
+        modelSize = image->imageModel()->fullResSize();
+    });
+    QFuture<void> chain;
+    {
+      // One pool thread, so that the first picture is read before the load, whose end comes after it.
+      PoolGate gate;
+      chain = loader.loadFull(image);
+    }
+    ASSERT_TRUE(waitForEnd(chain));
+    ASSERT_EQ(image->loadStatus(), CORRECTED);
+    EXPECT_EQ(shownBeforeLoad, row.firstPicture);
+    if (row.firstPicture) {
+      EXPECT_EQ(pictureSize, QSize(1200, 900));
+      EXPECT_EQ(modelSize, QSize(3200, 2400));
+    }
+    QImage corrected;
+    ASSERT_EQ(image->platform()->image(&corrected, false, false), 0);
+    EXPECT_EQ(image->cachedImage(VtlImage::LOWRES_CORRECTED).convertToFormat(QImage::Format_RGB888),
+              corrected.convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(image->imageModel()->lowResSize(), QSize(1200, 900));
+    if (row.firstPicture) {
+      EXPECT_TRUE(waitUntil([&] { return (image->availableImages() & VtlImage::FULLRES_CORRECTED) != 0; }))
+          << "the full size asked for during the first picture is loaded";
+    }
+    ASSERT_TRUE(waitForEnd(loader.unload(image)));
+  }
+}
+
+// Edits hide the full size corrected for older parameters at once, so the views show the new preview, and
+// a burst of edits corrects the full size once, for the newest parameters.
+TEST_F(LoaderTest, EditsHideTheStaleFullSizeAndCorrectItOnceForTheNewest) {
+  ImageLoader loader(0);
+  const SharedVtlImage image = photo("stale.jpg");
+  image->setShouldComputeFullRes(true);
+  loadAndWait(loader, image);
+  ASSERT_TRUE(waitUntil([&] { return (image->availableImages() & VtlImage::FULLRES_CORRECTED) != 0; }));
+  settle();
+  QSignalSpy announced(image.data(), &VtlImage::requestImageChange);
+  for (int strength : {60, 90, 130}) {
+    image->setCorrectionParams(exposure(image, strength), QStringLiteral("exp"), NO_UNDO);
+    drainEvents();
+    EXPECT_EQ(image->availableImages() & VtlImage::FULLRES_CORRECTED, 0) << strength;
+  }
+  ASSERT_TRUE(waitUntil([&] { return (image->availableImages() & VtlImage::FULLRES_CORRECTED) != 0; }));
+  settle();
+  int fullCorrected = 0;
+  for (const QList<QVariant> &call : announced)
+    fullCorrected += (call.at(0).toInt() & VtlImage::FULLRES_CORRECTED) != 0 ? 1 : 0;
+  EXPECT_EQ(fullCorrected, 1);
+
+  QVTLPlatform direct("test", QStringLiteral(VTL_PLUGIN_DIR), QString::fromStdString(m_dir.path().string()),
+                      QStringLiteral("/nonexistent"), QVTLPlatform::Modes());
+  ASSERT_EQ(direct.loadImage(image->filePath(), 1200), 0);
+  QVTLParams newest(*image->preset()->params());
+  ASSERT_EQ(direct.applyCorrections(&newest, nullptr, true), 0);
+  QImage expected;
+  QImage shown;
+  ASSERT_EQ(direct.image(&expected, false, true), 0);
+  ASSERT_EQ(image->platform()->image(&shown, false, true), 0);
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB888), expected.convertToFormat(QImage::Format_RGB888));
+  ASSERT_TRUE(waitForEnd(loader.unload(image)));
+}

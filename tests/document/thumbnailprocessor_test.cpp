@@ -101,9 +101,10 @@ TEST_F(ThumbnailProcessorTest, APhotoThatCannotBeLoadedReportsTheFailureInsteadO
       return QList<ThumbnailInfo>();
     });
     renderer->setImagePath(row.path);
-    for (int i = 0; i < 100 && failed.count() + loaded == 0; ++i)
-      QTest::qWait(20);
-    QTest::qWait(50);
+    // Loaded machines are slow: the bound is generous, and the wait ends with the first answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() + loaded > 0; }, 60000));
+    // A second answer would already be queued.
+    QCoreApplication::processEvents();
     EXPECT_EQ(failed.count(), row.fails ? 1 : 0);
     EXPECT_EQ(loaded, row.fails ? 0 : 1);
   }

@@ -424,6 +424,86 @@ TEST_F(HostProcessTest, AKilledServerBlocksNoLaterStartAndItsWaitingSendersFail)
   EXPECT_EQ(next->exitCode(), 0);
 }
 
+namespace {
+
+// Passes the look taken when the photo is opened, fails when it is read.
+void writeDamagedScan(const QString &path) {
+  writePhoto(path, 1);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const int scan = bytes.indexOf("\xff\xda");
+  ASSERT_GT(scan, 0);
+  int at = scan + (bytes.size() - scan) / 2;
+  while (static_cast<unsigned char>(bytes[at - 1]) == 0xFF)
+    ++at;
+  for (int i = 0; i < 16; i += 2) {
+    bytes[at + i] = '\xff';
+    bytes[at + i + 1] = '\0';
+  }
+  file.seek(0);
+  file.write(bytes);
+}
+
+void writeList(const QString &path, const QByteArray &content) {
+  QFile list(path);
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write(content);
+}
+
+} // namespace
+
+// The window's film strip still has thumbnail jobs under way when an apply ends the program; whatever
+// failed, the process ends with its code. Run a few times: the end raced the jobs.
+TEST_F(HostProcessTest, AWindowEndsWithItsCodeAfterAnApplyThatLeftAPhotoUncorrected) {
+  writePhoto(photo("good.jpg"), 1);
+  writeDamagedScan(photo("damaged.jpg"));
+  const QString list = m_root + "/list.txt";
+  writeList(list, "x\nIntelligent Auto\ny\n0.9\n" + photo("good.jpg").toUtf8() + "\n" +
+                      photo("missing.jpg").toUtf8() + "\n" + photo("damaged.jpg").toUtf8() + "\n");
+  m_env.insert("VANTELO_HOST_SCRIPTED_APPLY", "1");
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    QProcess *window = start({"-l", list});
+    // A few seconds' work; a hung end never finishes.
+    ASSERT_TRUE(window->waitForFinished(60000));
+    const QByteArray errors = window->readAllStandardError();
+    EXPECT_EQ(window->exitStatus(), QProcess::NormalExit);
+    // Apply left the damaged photo as it was: the code that says so.
+    EXPECT_EQ(window->exitCode(), 4) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("missing.jpg (the file does not exist)")) << errors.toStdString();
+  }
+}
+
+TEST_F(HostProcessTest, AWindowStartOnBadInputSaysWhatWasWrong) {
+  writePhoto(photo("good.jpg"), 1);
+  QByteArray noise(3000, '\0');
+  for (int i = 0; i < noise.size(); ++i)
+    noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  const struct {
+    const char *name;
+    QByteArray list;
+    int code;
+    const char *said;
+  } cases[] = {
+      {"empty list", QByteArray(), 0, "names no photo"},
+      {"random bytes", noise, 1, "not a text file"},
+      {"unknown preset", "x\nNo Such Preset\ny\n0.9\n" + photo("good.jpg").toUtf8() + "\n", 0,
+       "no preset named \"No Such Preset\"; the photos open with \"Intelligent Auto\""},
+      {"only missing photos", "x\nIntelligent Auto\ny\n0.9\n" + photo("gone.jpg").toUtf8() + "\n", 1,
+       "gone.jpg (the file does not exist)"},
+  };
+  // The window applies at once and answers its boxes, so that each start ends.
+  m_env.insert("VANTELO_HOST_SCRIPTED_APPLY", "1");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeList(m_root + "/list.txt", c.list);
+    QByteArray errors;
+    EXPECT_EQ(run({"-l", m_root + "/list.txt"}, &errors), c.code) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(c.said)) << errors.toStdString();
+  }
+}
+
 // The start-up lock is the user's own file in the user's own folder: one left by a killed start of the
 // user is taken over; one that is not the user's (a link, or another user's file, which only root can
 // plant there) is refused at once in one line, never waited on, and left as it is.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include <QApplication>
 #include <QDir>
@@ -202,6 +203,82 @@ TEST_F(LRWindowTest, CancelTouchesNoFile) {
   EXPECT_EQ(fileBytes(paths[1]), second);
   EXPECT_FALSE(QFile::exists(Environment::lastUsedPresetPath()));
 }
+
+struct HostCloseRow {
+  const char *name;
+  bool edited;
+  // The button clicked in the question; empty when none is expected.
+  const char *answer;
+  bool filesCorrected;
+  bool ended;
+};
+
+void PrintTo(const HostCloseRow &row, std::ostream *out) {
+  *out << row.name;
+}
+
+class HostCloseTest : public LRWindowTest, public ::testing::WithParamInterface<HostCloseRow> {};
+
+TEST_P(HostCloseTest, ClosingWithChangesAsksAndKeepsTheExitCodes) {
+  const HostCloseRow &row = GetParam();
+  const QStringList paths = {photo("a.jpg"), photo("b.jpg")};
+  const QByteArray first = fileBytes(paths[0]);
+  TestLRWindow *window = showWindow(paths, getPresetWithName(QString())->name());
+  if (row.edited)
+    window->openFileManager()->openImages().at(0)->setUberValue(110, NEW_STEP);
+  QString asked;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (box == nullptr)
+      return;
+    asked = box->text();
+    QDir().mkpath(VTL_GRAB_DIR);
+    box->grab().save(QStringLiteral(VTL_GRAB_DIR "/host-close-question.png"));
+    for (QAbstractButton *button : box->buttons())
+      if (button->text() == QLatin1String(row.answer)) {
+        button->click();
+        return;
+      }
+    box->accept();
+  });
+  answerer.start(20);
+  bool exited = false;
+  int code = -1;
+  // The window's end asks the event loop to quit: a loop of the test's own hears it.
+  QTimer::singleShot(0, window, [&] {
+    window->close();
+    // The question has been answered once close returns: a window that stays ends the test's loop here.
+    if (!row.ended)
+      QCoreApplication::exit(-7);
+  });
+  // A bound for a window that fails to end.
+  QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(-7); });
+  code = QApplication::exec();
+  exited = code != -7;
+  answerer.stop();
+  EXPECT_EQ(asked.isEmpty(), !row.edited) << asked.toStdString();
+  if (row.edited) {
+    EXPECT_EQ(asked, QStringLiteral("1 photo has changes that are not saved."));
+  }
+  EXPECT_EQ(exited, row.ended);
+  if (row.ended) {
+    EXPECT_EQ(code, 0);
+  }
+  EXPECT_EQ(fileBytes(paths[0]) != first, row.filesCorrected);
+}
+
+const HostCloseRow kHostCloseRows[] = {
+    {"Unchanged", false, "", false, true},
+    {"Cancel", true, "Cancel", false, false},
+    {"DontSave", true, "Don't save", false, true},
+    {"Save", true, "Save", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, HostCloseTest, ::testing::ValuesIn(kHostCloseRows),
+                         [](const ::testing::TestParamInfo<HostCloseRow> &param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(LRWindowTest, TheAboutButtonShowsThisEditionsVersion) {
   TestLRWindow *window = showWindow({}, QString());

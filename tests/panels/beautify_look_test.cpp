@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QListView>
+#include <QTest>
+#include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -14,6 +21,7 @@
 #include "panels/beautify/eyeswidget.h"
 #include "panels/beautify/faceselectionwidget.h"
 #include "panels/beautify/facewidget.h"
+#include "panels/beautify/foundationwidget.h"
 #include "panels/beautify/makeupwidget.h"
 #include "panels/beautify/skinwidget.h"
 #include "platform/params/vtlparams.h"
@@ -38,6 +46,9 @@ TEST_P(BeautifyLookTest, EveryCaptionOfTheFacePanelsShowsWhole) {
   auto *faces = new SFBFacesModel(photo, photo.data());
   faces->setImageModel(photo->imageModel());
   selection->setModel(faces);
+  // A face moved by hand brings the "Reset Faces" button beside "Manually Add Face".
+  ASSERT_FALSE(faces->faces().isEmpty());
+  emit faces->requestFaceChange(faces->faces().first());
   auto *eyes = new EyesWidget(&bar);
   eyes->setObjectName(QStringLiteral("eyesWidget"));
   auto *face = new FaceWidget(&bar);
@@ -77,6 +88,55 @@ TEST_P(BeautifyLookTest, EveryCaptionOfTheFacePanelsShowsWhole) {
     }
   }
   keepGrab(bar, QStringLiteral("panels-beautify"));
+}
+
+// Where a swatch's name is inked, in rows of the swatch: the first and the last row whose pixels stand
+// out from the swatch colour, inside the outline.
+std::pair<int, int> nameInk(const QImage &picture, const QRect &swatch, const QColor &colour) {
+  int top = -1;
+  int bottom = -1;
+  for (int y = swatch.top() + 3; y <= swatch.bottom() - 3; ++y)
+    for (int x = swatch.left() + 3; x <= swatch.right() - 3; ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      const int difference = std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                             std::abs(pixel.blue() - colour.blue());
+      if (difference > 120) {
+        if (top < 0)
+          top = y;
+        bottom = y;
+        break;
+      }
+    }
+  return {top, bottom};
+}
+
+TEST_P(BeautifyLookTest, FoundationNamesStandInTheMiddleOfTheirSwatches) {
+  FoundationWidget foundation;
+  foundation.show();
+  QTest::mouseClick(foundation.showButton(), Qt::LeftButton);
+  QListView *list = foundation.colorList();
+  ASSERT_TRUE(list->isVisible());
+  QCoreApplication::processEvents();
+  const QImage picture = list->viewport()->grab().toImage();
+  int seen = 0;
+  for (int row = 0; row < list->model()->rowCount(); ++row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    const QRect swatch = list->visualRect(index);
+    // The list scrolls: only the swatches it shows whole are judged.
+    if (!list->viewport()->rect().contains(swatch))
+      continue;
+    ++seen;
+    const QColor colour = index.data(Qt::BackgroundRole).value<QBrush>().color();
+    const auto [top, bottom] = nameInk(picture, swatch, colour);
+    const std::string name = GetParam() + std::string(" ") + index.data().toString().toStdString();
+    ASSERT_GE(top, 0) << name << ": no name to read on its swatch";
+    const int above = top - swatch.top();
+    const int below = swatch.bottom() - bottom;
+    EXPECT_GE(below, 5) << name << ": the name sits on the swatch's bottom edge";
+    EXPECT_LE(std::abs(above - below), 6) << name << ": " << above << " above, " << below << " below";
+  }
+  EXPECT_GE(seen, 3);
+  keepGrab(*list, QStringLiteral("panels-foundation-swatches"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BeautifyLookTest, ::testing::Values("en", "fr", "es", "de"));

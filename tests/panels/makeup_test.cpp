@@ -206,6 +206,34 @@ TEST(ColorSamplerTest, SwatchClicksAnnounceOnceAndSettersNever) {
   EXPECT_EQ(picked.count(), 1);
 }
 
+TEST(ColorSamplerTest, EscFoldsTheOpenListBeforeTheWindowCancels) {
+  QWidget window;
+  auto *layout = new QVBoxLayout(&window);
+  auto *foundation = new FoundationWidget(&window);
+  layout->addWidget(foundation);
+  // The window's own Esc, as the main window's cancel.
+  QAction cancel(&window);
+  cancel.setShortcut(QKeySequence(Qt::Key_Escape));
+  cancel.setShortcutContext(Qt::WindowShortcut);
+  window.addAction(&cancel);
+  QSignalSpy cancels(&cancel, &QAction::triggered);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  QTest::mouseClick(foundation->showButton(), Qt::LeftButton);
+  ASSERT_TRUE(foundation->colorList()->isVisible());
+  QWidget *focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_Escape);
+  EXPECT_FALSE(foundation->colorList()->isVisible());
+  EXPECT_FALSE(foundation->showButton()->isChecked());
+  EXPECT_EQ(cancels.count(), 0);
+  // With the list folded, Esc is the window's again.
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+  EXPECT_EQ(cancels.count(), 1);
+}
+
 TEST(HsbColorTest, SettingAColourIsSilentAndATypedValueAnnouncesTheColour) {
   HsbColorWidget hsb;
   hsb.show();

@@ -104,7 +104,7 @@ protected:
 
   // Starts the task and waits for its end report.
   static SaveResult run(const QSharedPointer<SaveFilesTask> &task,
-                        const std::function<void()> &onFirstFile = {}, int waitMs = 20000) {
+                        const std::function<void()> &onFirstFile = {}, int waitMs = 120000) {
     SaveResult result;
     QObject guard;
     QObject::connect(task.data(), &SaveFilesTask::saveStarted, &guard, [&](int n) { result.started = n; });

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QThreadPool>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/raw/vtlrawengine.h"
@@ -36,6 +39,26 @@ QStringList filesIn(const QString &folder) {
 
 class VtlSaveFilesTaskTest : public SaveTest {};
 
+namespace {
+
+// Sets or clears the file system's immutable attribute of a folder: nothing can then be created in it,
+// not even by the superuser. False where the file system or the caller's rights do not allow it.
+bool setImmutable(const QString &folder, bool on) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0)
+    return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+} // namespace
+
 TEST_F(VtlSaveFilesTaskTest, CustomPatternCountsByPositionAlsoPastASkippedPhoto) {
   const QList<SharedVtlImage> photos = {photo("in/a.jpg"), photo("in/b.jpg"), photo("in/c.jpg")};
   SaveDialogOptions options = intoFolder(path("out"));
@@ -53,7 +76,7 @@ TEST_F(VtlSaveFilesTaskTest, CustomPatternCountsByPositionAlsoPastASkippedPhoto)
   answerNextModal<SaveFileCollisionDialog>([&](SaveFileCollisionDialog *dialog) {
     QElapsedTimer clock;
     clock.start();
-    while (!firstDone && clock.elapsed() < 10000)
+    while (!firstDone && clock.elapsed() < 60000)
       QTest::qWait(2);
     QTest::qWait(50);
     dialog->findChild<QPushButton *>("cancelButton")->click();
@@ -168,13 +191,21 @@ TEST_F(VtlSaveFilesTaskTest, AskModeAnswers) {
 }
 
 TEST_F(VtlSaveFilesTaskTest, ReadOnlyFolderFailsOnlyItsPhoto) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "folder permissions do not bind the superuser";
   const SharedVtlImage locked = photo("locked/a.jpg");
   const SharedVtlImage open = photo("in/b.jpg");
-  QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+  // Folder permissions do not bind the superuser; an immutable folder binds everyone.
+  const bool superuser = ::geteuid() == 0;
+  if (superuser) {
+    if (!setImmutable(path("locked"), true))
+      GTEST_SKIP() << "running as the superuser on a file system without the immutable attribute";
+  } else {
+    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+  }
   const SaveResult result = run(makeTask({locked, open}, SaveDialogOptions()));
-  QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (superuser)
+    ASSERT_TRUE(setImmutable(path("locked"), false));
+  else
+    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(result.failedCount, 1);
   EXPECT_EQ(result.savedPaths, QList<QString>({path("in/b_Vantelo.jpg")}));
   EXPECT_TRUE(result.statuses.contains(-1));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSettings>
@@ -216,6 +218,20 @@ TEST_F(FilmStripTest, DestroyingTheStripWithJobsQueuedLetsTheGuiDrainThePool) {
   EXPECT_EQ(m_log->reads.load(), 0);
 }
 
+// At shut-down the event queue is freed with its lock held: a call still queued there must not be what
+// keeps the cache alive, or freeing it would delete the cache from inside that clean-up and hang.
+TEST_F(FilmStripTest, CallsStillQueuedWhenTheStripGoesKeepNoCacheAlive) {
+  m_manager.addImages(plainImages(3), false);
+  paintCells();
+  QCoreApplication::processEvents();
+  // The jobs have ended; their calls back wait in the queue, undelivered.
+  QThreadPool::globalInstance()->waitForDone();
+  ASSERT_GT(m_log->reads.load(), 0);
+  const QPointer<FilmStripThumbsCache> cache = m_strip->thumbsCache().data();
+  m_strip.reset();
+  EXPECT_TRUE(cache.isNull());
+}
+
 TEST_F(FilmStripTest, ScrollingFiveHundredPhotosReadsOnlyCellsThatWereShown) {
   m_manager.addImages(plainImages(500), false);
   QList<QList<SharedVtlImage>> preload;
@@ -234,8 +250,10 @@ TEST_F(FilmStripTest, ScrollingFiveHundredPhotosReadsOnlyCellsThatWereShown) {
   // The strip scrolls faster than the event loop turns: cells painted on the way but gone by the
   // next turn are not read.
   QSet<QString> painted;
+  QElapsedTimer sinceLastScroll;
   for (int step = 0; step < values.size(); ++step) {
     scroll->setValue(values[step]);
+    sinceLastScroll.start();
     paintCells();
     const QRect area = viewport()->rect();
     first = m_strip->listView()->indexAt(area.topLeft()).row();
@@ -257,10 +275,12 @@ TEST_F(FilmStripTest, ScrollingFiveHundredPhotosReadsOnlyCellsThatWereShown) {
   for (const QString &path : m_log->paths)
     EXPECT_TRUE(shown.contains(path)) << path.toStdString();
 
-  // The preload request follows the last scroll after a second.
-  QTest::qWait(700);
-  EXPECT_EQ(preload.size(), 0);
-  ASSERT_TRUE(waitUntil([&] { return preload.size() == 1; }, 1500)) << preload.size();
+  // The preload request follows the last scroll after a second (a coarse timer may fire 5 % early), and
+  // however late a loaded machine delivers it, only once.
+  ASSERT_TRUE(waitUntil([&] { return !preload.isEmpty(); }, 60000));
+  EXPECT_GE(sinceLastScroll.elapsed(), 950);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(preload.size(), 1);
   const QList<SharedVtlImage> requested = preload.at(0);
   ASSERT_FALSE(requested.isEmpty());
   ASSERT_GE(last, first + 2);

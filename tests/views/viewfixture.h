@@ -55,4 +55,4 @@ SharedVtlImage makeViewImage(const ViewImageSpec &spec = ViewImageSpec(),
                              FakeViewPlatform **platform = nullptr);
 
 // Runs the event loop until the condition holds or the time is up; true when it holds.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000);
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 60000);

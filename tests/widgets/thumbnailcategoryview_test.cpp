@@ -295,6 +295,69 @@ TEST(ThumbnailWidgetTest, KeepsAnImageOfTheSameCacheKeyAndFollowsItsAspect) {
   EXPECT_TRUE(starred.at(0).at(0).toBool());
 }
 
+TEST(ThumbnailWidgetTest, WithoutAPictureComingTheTileIsItsNameAlone) {
+  struct Row {
+    const char *name;
+    bool image;
+    bool loading;
+    bool framed;
+  };
+  const Row rows[] = {{"NoPhoto", false, false, false},
+                      {"Loading", false, true, true},
+                      {"Picture", true, false, true},
+                      {"PictureWhileLoading", true, true, true}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    ThumbnailWidget tile(QStringLiteral("Warm Fade"));
+    if (row.image) {
+      QImage picture(120, 80, QImage::Format_RGB32);
+      picture.fill(QColor(200, 120, 60));
+      tile.setImage(picture);
+    }
+    tile.setLoading(row.loading);
+    const int height = tile.heightForWidth(120);
+    tile.resize(120, height);
+    tile.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(height > 40, row.framed) << height;
+    auto *star = tile.findChild<QToolButton *>(QStringLiteral("favoriteButton"));
+    ASSERT_NE(star, nullptr);
+    EXPECT_TRUE(tile.rect().contains(star->geometry()));
+    if (!row.framed) {
+      // No empty frame: none of the picture's grey is painted.
+      const QImage shot = tile.grab().toImage();
+      int grey = 0;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          grey += shot.pixelColor(x, y) == QColor(45, 45, 45) ? 1 : 0;
+      EXPECT_LT(grey, shot.width() * 2);
+    }
+  }
+  // A photo arriving later gives the tile its frame back.
+  ThumbnailWidget tile(QStringLiteral("Matte"));
+  const int bare = tile.heightForWidth(120);
+  tile.setLoading(true);
+  EXPECT_GT(tile.heightForWidth(120), bare);
+}
+
+TEST(ThumbnailWidgetTest, AGroupShrinksItsTilesWhenTheirPicturesAreGone) {
+  ThumbnailGroup group(QStringLiteral("Film"));
+  auto *first = new ThumbnailWidget(QStringLiteral("Warm Fade"));
+  auto *second = new ThumbnailWidget(QStringLiteral("Matte"));
+  group.addThumbnail(first);
+  group.addThumbnail(second);
+  group.setExpanded(true);
+  group.resize(300, 400);
+  group.show();
+  first->setLoading(true);
+  second->setLoading(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->height() > 40; }, 5000));
+  first->setLoading(false);
+  second->setLoading(false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->height() <= 24 && second->height() <= 24; }, 5000))
+      << first->height();
+}
+
 TEST(AcceptableLineEditTest, ReportsTheKeypadEnterOnRelease) {
   AcceptableLineEdit edit;
   QSignalSpy accepted(&edit, &AcceptableLineEdit::accepted);

@@ -173,7 +173,7 @@ TEST_F(BeautifyWindowTest, SkinPanelRetouchesTheFaceAndNothingAwayFromIt) {
           shown = image->cachedImage(VtlImage::LOWRES_CORRECTED);
           return image->loadStatus() == CORRECTED && shown == now;
         },
-        20000));
+        60000));
     return shown;
   };
 

@@ -395,6 +395,35 @@ TEST_F(CommandsTest, DefaultNamesCountOnAndSavingOverANameKeepsItsUid) {
   EXPECT_EQ(group->count(), 2);
 }
 
+TEST_F(CommandsTest, EditMenuNamesStepsInTheUsersWords) {
+  TestWindow *window = showWindow();
+  const SharedVtlImage image = openOne(window, photo(QStringLiteral("a.jpg")));
+  auto *group = new PresetGroup(QStringLiteral("Mine"));
+  ASSERT_TRUE(window->presetManager()->appendGroup(group));
+  MainWindow::dialogs().dialog = [&](QDialog *dialog) {
+    auto *newPreset = static_cast<NewPresetDialog *>(dialog);
+    newPreset->setName(QStringLiteral("Warm"));
+    newPreset->setCurrentGroup(group);
+    return int(QDialog::Accepted);
+  };
+  emit window->ui()->presetWidget->requestCreateNewPreset(group, QString());
+  QAction *undo = window->ui()->menuEdit->actions().at(0);
+  QAction *redo = window->ui()->menuEdit->actions().at(1);
+  EXPECT_EQ(undo->text(), QStringLiteral("Undo New Preset"));
+  QTest::keyClick(window, Qt::Key_BracketRight);
+  EXPECT_EQ(undo->text(), QStringLiteral("Undo Strength"));
+  undo->trigger();
+  EXPECT_EQ(redo->text(), QStringLiteral("Redo Strength"));
+  // A step the code has no words for reads as a plain "Undo".
+  QSharedPointer<Preset> other;
+  for (const QSharedPointer<Preset> &preset : window->presetManager()->groups().first()->presets())
+    if (preset != image->preset())
+      other = preset;
+  ASSERT_TRUE(other);
+  image->setPreset(other, QStringLiteral("internal"), NEW_STEP);
+  EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
+}
+
 TEST_F(CommandsTest, DeletingAGroupAsksWithThePluralTextAndTheTwoStyles) {
   const ProgramLook look;
   ASSERT_TRUE(look.loaded());

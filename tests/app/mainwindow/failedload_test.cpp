@@ -1,5 +1,9 @@
-#include <functional>
+#include <sys/stat.h>
 
+#include <functional>
+#include <iterator>
+
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -22,6 +26,50 @@ struct BrokenPhoto {
   const char *file;
   std::function<void(const QString &path)> write;
 };
+
+QImage busyPicture() {
+  QImage colour(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      colour.setPixel(x, y, qRgb((x * 41 + y * 7) % 256, (y * 59) % 256, (x * y * 13) % 256));
+  return colour;
+}
+
+void overwrite(const QString &path, const std::function<void(QByteArray &)> &change) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  change(bytes);
+  file.seek(0);
+  file.write(bytes);
+}
+
+// The pixel data no longer matches its checksum.
+void writeDamagedPng(const QString &path) {
+  ASSERT_TRUE(busyPicture().save(path, "PNG"));
+  overwrite(path, [](QByteArray &bytes) {
+    const int data = bytes.indexOf("IDAT") + 4;
+    ASSERT_GT(data, 4);
+    for (int i = 0; i < 8; ++i)
+      bytes[data + 10 + i] = static_cast<char>(bytes[data + 10 + i] ^ 0x5A);
+  });
+}
+
+// A run of one-bits in the middle of the scan is no Huffman code.
+void writeDamagedJpeg(const QString &path) {
+  ASSERT_TRUE(busyPicture().save(path, "JPEG", 95));
+  overwrite(path, [](QByteArray &bytes) {
+    const int scan = bytes.indexOf("\xff\xda");
+    ASSERT_GT(scan, 0);
+    int at = scan + (bytes.size() - scan) / 2;
+    while (static_cast<unsigned char>(bytes[at - 1]) == 0xFF)
+      ++at;
+    for (int i = 0; i < 16; i += 2) {
+      bytes[at + i] = '\xff';
+      bytes[at + i + 1] = '\0';
+    }
+  });
+}
 
 // A photo the reader refuses: the navigator, the histogram and the look and preset tiles must not go on
 // describing the photo shown before it, nor wait for a thumbnail that never comes.
@@ -93,22 +141,10 @@ protected:
 };
 
 TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndThumbnailTiles) {
+  // Both pass the look taken when a file is opened (their headers and ends are whole) and fail on reading.
   const BrokenPhoto cases[] = {
-      {"grey-scale png", "grey.png",
-       [](const QString &path) {
-         QImage grey(64, 48, QImage::Format_Grayscale8);
-         grey.fill(128);
-         ASSERT_TRUE(grey.save(path, "PNG"));
-       }},
-      {"truncated jpeg", "cut.jpg",
-       [](const QString &path) {
-         QImage colour(64, 48, QImage::Format_RGB32);
-         colour.fill(QColor(40, 160, 90));
-         ASSERT_TRUE(colour.save(path, "JPEG"));
-         QFile file(path);
-         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-         ASSERT_TRUE(file.resize(file.size() / 2));
-       }},
+      {"png with damaged data", "damaged.png", writeDamagedPng},
+      {"jpeg with a damaged scan", "damaged.jpg", writeDamagedJpeg},
   };
   for (const BrokenPhoto &row : cases) {
     SCOPED_TRACE(row.name);
@@ -157,10 +193,8 @@ TEST_F(FailedLoadTest, APhotoThatFailsToLoadEmptiesTheNavigatorHistogramAndThumb
 
 // The first photo of the start fails: the browsers hear of it although no photo was switched to.
 TEST_F(FailedLoadTest, APhotoThatFailsToLoadAtStartLeavesNoTileWaiting) {
-  const QString broken = QString::fromStdString(m_root.file("grey.png"));
-  QImage grey(64, 48, QImage::Format_Grayscale8);
-  grey.fill(128);
-  ASSERT_TRUE(grey.save(broken, "PNG"));
+  const QString broken = QString::fromStdString(m_root.file("damaged.png"));
+  writeDamagedPng(broken);
   TestWindow *window = showWindow({broken, photo(QStringLiteral("good.jpg"))});
   openGroups(window, false);
   const QList<SharedVtlImage> images = window->openFileManager()->openImages();
@@ -201,3 +235,70 @@ TEST_F(FailedLoadTest, WithoutAPhotoNoTileLoads) {
 }
 
 } // namespace
+
+// Files that cannot be read are refused as they are opened, in one box that names each with its reason,
+// and never become photos of the list, whether they come with the start or later.
+TEST_F(FailedLoadTest, UnreadableFilesAreRefusedInOneBoxAndNeverListed) {
+  const QString folder = QString::fromStdString(m_root.file("hostile"));
+  QDir().mkpath(folder);
+  const QString cut = folder + "/cut.jpg", text = folder + "/notes.jpg", dir = folder + "/dir.jpg",
+                fifo = folder + "/pipe.jpg", empty = folder + "/empty.jpg", passwd = folder + "/passwd.jpg",
+                grey = folder + "/grey.jpg", palette = folder + "/palette.png",
+                missing = folder + "/gone.jpg";
+  ASSERT_TRUE(busyPicture().save(cut, "JPEG"));
+  {
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+  }
+  overwrite(text, [](QByteArray &bytes) { bytes = "not a picture at all\n"; });
+  ASSERT_TRUE(QDir().mkpath(dir));
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  overwrite(empty, [](QByteArray &) {});
+  ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), passwd));
+  ASSERT_TRUE(busyPicture().convertToFormat(QImage::Format_Grayscale8).save(grey, "JPEG"));
+  ASSERT_TRUE(busyPicture().convertToFormat(QImage::Format_Indexed8).save(palette, "PNG"));
+  const struct {
+    QString path;
+    const char *reason;
+  } refused[] = {{cut, "corrupt"},       {text, "not a photo"}, {dir, "folder"},
+                 {fifo, "regular file"}, {empty, "empty"},      {passwd, "not a photo"},
+                 {grey, "grey-scale"},   {palette, "palette"},  {missing, "does not exist"}};
+  QStringList hostile;
+  for (const auto &file : refused)
+    hostile << file.path;
+
+  const MainWindow::DialogFunctions saved = MainWindow::dialogs();
+  QStringList boxes;
+  MainWindow::dialogs().messageBox = [&](QMessageBox *box) {
+    boxes << box->text() + QLatin1Char('|') + box->informativeText();
+    return int(QMessageBox::Ok);
+  };
+  const QString good = photo(QStringLiteral("good.jpg"));
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "at start" : "opened later");
+    boxes.clear();
+    TestWindow *window = showWindow(atStart ? QStringList(hostile) << good : QStringList());
+    if (!atStart)
+      window->openFiles(QStringList(hostile) << good, true);
+    ASSERT_EQ(boxes.size(), 1);
+    const QStringList lines = boxes.first().section(QLatin1Char('|'), 1).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), int(std::size(refused))) << boxes.first().toStdString();
+    for (std::size_t i = 0; i < std::size(refused); ++i) {
+      EXPECT_TRUE(lines[int(i)].startsWith(refused[i].path + QStringLiteral(": ")))
+          << lines[int(i)].toStdString();
+      EXPECT_TRUE(lines[int(i)].contains(QLatin1String(refused[i].reason))) << lines[int(i)].toStdString();
+    }
+    EXPECT_EQ(window->openFileManager()->openFilePaths(), QStringList{good});
+    EXPECT_TRUE(window->canStart());
+    m_window.reset();
+  }
+  // Nothing left that can be opened: the window does not start.
+  boxes.clear();
+  makeWindow(hostile);
+  EXPECT_FALSE(m_window->canStart());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().contains(QLatin1String("will close"))) << boxes.first().toStdString();
+  m_window.reset();
+  MainWindow::dialogs() = saved;
+}

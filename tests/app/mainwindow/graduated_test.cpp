@@ -1,6 +1,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <cstdlib>
@@ -9,6 +14,11 @@
 #include "model/qvtlparams.h"
 #include "panels/graduated/graduatedfilterwidget.h"
 #include "tests/app/mainwindow/windowfixture.h"
+#include "views/imagearea.h"
+#include "views/imageitem.h"
+#include "views/pagegridview.h"
+#include "views/pageitemwidget.h"
+#include "views/singleimagearea.h"
 #include "widgets/sliderwrapper.h"
 
 namespace {
@@ -89,6 +99,63 @@ TEST_F(WindowTest, ALinearSkyLookOnTheTopSideChangesOnlyTheUpperPartOfThePhoto) 
                        << topBefore.name().toStdString();
   EXPECT_LE(distance(bandColour(after, 0.8, 0.95), bottomBefore), 6)
       << bandColour(after, 0.8, 0.95).name().toStdString() << " was " << bottomBefore.name().toStdString();
+}
+
+TEST_F(WindowTest, DraggingTheFiltersSizeShowsItsMaskOnThePhotoUntilRelease) {
+  TestWindow *window = showWindow({photo(QStringLiteral("a.jpg"), QSize(320, 240))});
+  const SharedVtlImage image = window->openFileManager()->currentImage();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return image->loadStatus() == CORRECTED && image->platform() != nullptr &&
+               image->visibilityStatus() == VISIBLE;
+      },
+      30000));
+  GraduatedFilterWidget *panel = window->ui()->graduatedFilterWidget;
+  ASSERT_TRUE(QMetaObject::invokeMethod(panel, "on_presetComboBox_activated",
+                                        Q_ARG(QString, QStringLiteral("Reset Linear Gradient"))));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(image->preset()->params()->isGradFilterEnabled());
+  auto *view = qobject_cast<SingleImageArea *>(
+      window->ui()->pageGridView->currentCell()->imageArea()->hostedView());
+  ASSERT_NE(view, nullptr);
+  auto *size = panel->findChild<SliderWrapper *>(QStringLiteral("sizeSlider"));
+  ASSERT_NE(size, nullptr);
+  // The panel unfolded and scrolled into view, as the user brings it.
+  auto *unfold = panel->findChild<QToolButton *>(QStringLiteral("showButton"));
+  ASSERT_NE(unfold, nullptr);
+  if (!unfold->isChecked())
+    unfold->click();
+  QCoreApplication::processEvents();
+  window->ui()->rightToolbarScrollArea->ensureWidgetVisible(size);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(size->isVisible());
+  QStyleOptionSlider option;
+  option.initFrom(size);
+  option.orientation = size->orientation();
+  option.minimum = size->minimum();
+  option.maximum = size->maximum();
+  option.sliderPosition = size->value();
+  option.sliderValue = size->value();
+  const QPoint start =
+      size->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, size).center();
+  QSignalSpy masks(panel, &GraduatedFilterWidget::maskChanging);
+  QTest::mousePress(size, Qt::LeftButton, Qt::NoModifier, start);
+  // The handle keeps moving, as a hand does, until the photo shows the mask (leftwards: the reset filter
+  // starts at its largest size).
+  int step = 0;
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        ++step;
+        QMouseEvent move(QEvent::MouseMove, start - QPoint((step % 20) * 3, 0), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(size, &move);
+        return !view->correctedItem()->maskOverlays().isEmpty();
+      },
+      30000);
+  EXPECT_TRUE(shown) << "after " << step << " moves, " << masks.count() << " mask requests, size "
+                     << size->value() << " visible " << size->isVisible() << " enabled " << size->isEnabled();
+  QTest::mouseRelease(size, Qt::LeftButton, Qt::NoModifier, start);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->correctedItem()->maskOverlays().isEmpty(); }, 30000));
 }
 
 } // namespace

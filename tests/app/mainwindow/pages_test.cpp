@@ -5,6 +5,7 @@
 #include <QUndoStack>
 
 #include "document/openfilemanager.h"
+#include "document/preloadbudget.h"
 #include "model/qvtlparams.h"
 #include "tests/app/mainwindow/windowfixture.h"
 #include "views/imagearea.h"
@@ -48,10 +49,8 @@ TEST_F(PagesTest, PhotosToPreloadFollowThePageAndWrapRound) {
   };
   for (const PreloadCase &row : cases) {
     SCOPED_TRACE(row.name);
-    QStringList files;
-    for (int i = 0; i < row.count; ++i)
-      files.append(QStringLiteral("/nowhere/%1.jpg").arg(i));
-    TestWindow *window = makeWindow(files);
+    // Photos that exist: a start-up path that cannot be read is refused before it is listed.
+    TestWindow *window = makeWindow(photos(row.count));
     window->openFileManager()->setCurrentFileIndex(row.current);
     QList<SharedVtlImage> expected;
     for (int index : row.expected)
@@ -120,6 +119,8 @@ TEST_F(PagesTest, FullSizePhotosOffThePageTrimToOneEarliestFirst) {
   for (int i = 1; i < 4; ++i)
     images[i]->setAvailableImages(images[i]->availableImages() | VtlImage::FULLRES_ORIGINAL);
   window->startupOptions()->preloadSizeRatio = 0;
+  // Room for two of them: three trim to one.
+  window->startupOptions()->maxPreloadedFullBytes = 2 * PreloadBudget::fullSizeCost(*images[1]);
   // A refresh does nothing while a preview load is still pending, so it is asked for until it runs.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -154,9 +155,9 @@ TEST_F(PagesTest, PreviewsAboveTheLimitTrimToHalfSparingPageAndStrip) {
   // The strip's queued preload requests run under the old limit: one of them running under the new limit
   // would spare only the strip's photos and trim the page's preload with the rest.
   QCoreApplication::processEvents();
-  // The limit taken down from 50 to 6 only now, so that seven photos stand for fifty-one: set before the
-  // loads, the window's own refreshes could trim a photo before all seven were corrected.
-  window->startupOptions()->maxPreloadedImages = 6;
+  // The limit taken down to six previews' bytes only now: set before the loads, the window's own
+  // refreshes could trim a photo before all seven were corrected.
+  window->startupOptions()->maxPreloadedBytes = 6 * PreloadBudget::previewCost(*images[0]);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         window->updatePreloadCache(window->openFileManager()->pageImages(), false);

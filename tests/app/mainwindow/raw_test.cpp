@@ -14,6 +14,7 @@
 #include "platform/params/vtlrawparams.h"
 #include "platform/raw/vtlrawengine.h"
 #include "tests/app/mainwindow/windowfixture.h"
+#include "widgets/thumbnailwidget.h"
 #include "tests/platform/fixtures/raw_fixtures.h"
 #include "tests/support/messagecollector.h"
 
@@ -255,6 +256,21 @@ TEST_F(RawWindowTest, ThePanelShowsTheCameraAndSwitchesLensCorrectionWithUndo) {
   photo->undoStack()->undo();
   EXPECT_EQ(photo->rawParams()->lensCorrection, before);
   EXPECT_TRUE(QTest::qWaitFor([&] { return lens->isChecked() == before; }, 30000));
+}
+
+TEST_F(RawWindowTest, ARawPhotoFillsThePresetAndLookThumbnails) {
+  QSettings().setValue(rawOpenKey, 1);
+  TestWindow *window = showWindow({dng(QStringLiteral("a.dng"))});
+  const SharedVtlImage photo = window->openFileManager()->currentImage();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return corrected(photo); }, 30000));
+  const auto filled = [](QWidget *browser) {
+    for (const ThumbnailWidget *tile : browser->findChildren<ThumbnailWidget *>())
+      if (tile->isVisible() && tile->imageCacheKey() != 0 && !tile->isLoading())
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return filled(window->ui()->presetWidget); }, 30000)) << "presets";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return filled(window->ui()->looksViewWidget); }, 30000)) << "looks";
 }
 
 TEST_F(RawWindowTest, TheKeyRBelongsToTheRawPanelAlone) {

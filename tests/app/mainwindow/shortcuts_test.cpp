@@ -1,5 +1,9 @@
-#include <functional>
+#include <gtest/gtest-spi.h>
 
+#include <functional>
+#include <ostream>
+
+#include <QAction>
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -155,8 +159,17 @@ TEST_P(ShortcutTest, KeyDoesItsCommand) {
   target->setFocus();
   QApplication::processEvents();
   QTest::keyClick(target, row.key, row.modifiers);
-  // Steps between photos land 100 ms after the key; the margin covers a loaded machine's late timers.
-  QTest::qWait(400);
+  // Steps between photos land 100 ms after the key, later on a loaded machine: the check is retried
+  // until it holds (or a generous bound runs out), then made for the record.
+  (void)QTest::qWaitFor(
+      [&] {
+        ::testing::TestPartResultArray failures;
+        ::testing::ScopedFakeTestPartResultReporter quiet(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        row.check(window);
+        return failures.size() == 0;
+      },
+      30000);
   row.check(window);
 }
 
@@ -164,6 +177,83 @@ INSTANTIATE_TEST_SUITE_P(Keys, ShortcutTest, ::testing::ValuesIn(kKeys),
                          [](const ::testing::TestParamInfo<KeyRow> &param) {
                            return std::string(param.param.name);
                          });
+
+struct ZoomButtonRow {
+  const char *name;
+  QAbstractButton *(*button)(TestWindow *);
+  float zoomBefore;
+  std::function<void(ImageArea *)> check;
+};
+
+const ZoomButtonRow kZoomButtons[] = {
+    {"ZoomIn", [](TestWindow *w) -> QAbstractButton * { return w->ui()->zoomInButton; }, 1.0f,
+     [](ImageArea *area) { EXPECT_GT(area->zoom(), 1.0f); }},
+    {"ZoomOut", [](TestWindow *w) -> QAbstractButton * { return w->ui()->zoomOutButton; }, 1.0f,
+     [](ImageArea *area) { EXPECT_LT(area->zoom(), 1.0f); }},
+    {"PercentFitsFromManual", [](TestWindow *w) -> QAbstractButton * { return w->ui()->zoomIcon; }, 2.0f,
+     [](ImageArea *area) { EXPECT_EQ(area->zoomMode(), AbstractImageArea::ZoomMode(1)); }},
+};
+
+void PrintTo(const ZoomButtonRow &row, std::ostream *out) {
+  *out << row.name;
+}
+
+class ZoomButtonTest : public WindowTest, public ::testing::WithParamInterface<ZoomButtonRow> {};
+
+TEST_P(ZoomButtonTest, ClickRunsTheZoomAction) {
+  const ZoomButtonRow &row = GetParam();
+  TestWindow *window = showWindow({photo("a.jpg", QSize(1600, 1200))});
+  const SharedVtlImage first = window->openFileManager()->currentImage();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window->ui()->pageGridView->images() == QList<SharedVtlImage>{first} &&
+               first->loadStatus() == CORRECTED;
+      },
+      30000));
+  ImageArea *area = currentArea(window);
+  area->setZoom(row.zoomBefore);
+  QTest::mouseClick(row.button(window), Qt::LeftButton);
+  row.check(area);
+}
+
+TEST_F(WindowTest, ZoomButtonsDoNothingWhileTheZoomActionsAreOff) {
+  TestWindow *window = showWindow({photo("a.jpg", QSize(1600, 1200))});
+  ImageArea *area = currentArea(window);
+  area->setZoom(1.0f);
+  QAction *zoomIn = nullptr;
+  for (QAction *action : window->actions())
+    if (action->shortcuts().contains(QKeySequence(Qt::CTRL + Qt::Key_Equal)))
+      zoomIn = action;
+  ASSERT_NE(zoomIn, nullptr);
+  zoomIn->setEnabled(false);
+  // The click reaches the button, as it would if only the button were enabled again.
+  emit window->ui()->zoomInButton->clicked();
+  EXPECT_FLOAT_EQ(area->zoom(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ZoomButtonTest, ::testing::ValuesIn(kZoomButtons),
+                         [](const ::testing::TestParamInfo<ZoomButtonRow> &param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST_F(WindowTest, ViewResetFitsTheZoomAndPutsTheHandleAtItsStart) {
+  TestWindow *window = showWindow({photo("a.jpg", QSize(1600, 1200))});
+  const SharedVtlImage first = window->openFileManager()->currentImage();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->loadStatus() == CORRECTED; }, 30000));
+  ImageArea *area = currentArea(window);
+  area->setDisplayMode(AbstractImageArea::DISPLAY_SPLIT);
+  const double start = area->sliderPosition();
+  ASSERT_GE(start, -1.0);
+  area->setZoom(2.0f);
+  area->setSliderPosition(start + 120.0);
+  ASSERT_NE(area->sliderPosition(), start);
+  QTest::mouseClick(window->ui()->viewResetButton, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor(
+      // A new view's handle starts at the left edge; the reset puts it there (or one pixel before).
+      [&] { return area->zoomMode() == AbstractImageArea::ZOOM_FIT && area->sliderPosition() <= start; },
+      30000))
+      << area->zoomMode() << " " << area->sliderPosition() << " " << start;
+}
 
 TEST_F(WindowTest, StrengthNudgeIsItsOwnUndoStepAndStaysInRange) {
   TestWindow *window = showWindow({photo("a.jpg")});

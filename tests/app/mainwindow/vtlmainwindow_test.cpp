@@ -1,9 +1,13 @@
+#include <ostream>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QUndoGroup>
@@ -11,6 +15,9 @@
 #include <QUrl>
 
 #include "document/openfilemanager.h"
+#include "views/imagearea.h"
+#include "views/pagegridview.h"
+#include "views/pageitemwidget.h"
 #include "tests/app/mainwindow/windowfixture.h"
 
 namespace {
@@ -89,7 +96,9 @@ TEST_F(WindowTest, PathsHandedOverWithinABatchOpenInOneCall) {
   TestWindow *window = showWindow();
   QSignalSpy lists(window->openFileManager(), &OpenFileManager::openImagesChanged);
   window->openFile(photo("a.jpg"));
-  QTest::qWait(50);
+  // A turn of the event loop between the two, as between two hand-overs; a fixed wait could outlast the
+  // batch's own timer on a loaded machine.
+  QCoreApplication::processEvents();
   window->openFile(photo("b.jpg"));
   EXPECT_TRUE(openPaths(window).isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return openPaths(window).size() == 2; }, 30000));
@@ -231,6 +240,100 @@ TEST_F(WindowTest, SecondSaveReplacesTheProgressDialog) {
   EXPECT_EQ(window->findChildren<QProgressDialog *>().size(), 1);
 }
 
+struct CloseRow {
+  const char *name;
+  bool edited;
+  // The button clicked in the question; empty when no question is expected.
+  const char *answer;
+  QList<int> failedSaves;
+  bool closes;
+  int tasks;
+};
+
+void PrintTo(const CloseRow &row, std::ostream *out) {
+  *out << row.name;
+}
+
+class CloseTest : public WindowTest, public ::testing::WithParamInterface<CloseRow> {};
+
+TEST_P(CloseTest, ClosingAsksOnlyWhenChangesWouldBeLost) {
+  const CloseRow &row = GetParam();
+  TestWindow *window = showWindow({photo("a.jpg"), photo("b.jpg")});
+  QSettings().setValue("bShouldUsePreservedSettings", true);
+  window->taskFactory = [&](const QList<SharedVtlImage> &images) {
+    return QSharedPointer<VtlSaveFilesTask>(new ScriptedSaveTask(images, row.failedSaves),
+                                            &QObject::deleteLater);
+  };
+  if (row.edited)
+    window->openFileManager()->openImages().at(1)->setUberValue(110, NEW_STEP, false);
+  const QString seen = closeNextModal([&] { window->close(); }, QString::fromUtf8(row.answer));
+  if (row.edited) {
+    EXPECT_TRUE(seen.contains(QStringLiteral("|Cancel|Don't save|Save")) ||
+                seen.startsWith(QStringLiteral("Corrections complete")))
+        << seen.toStdString();
+  } else {
+    EXPECT_EQ(seen, QString());
+  }
+  if (row.closes) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
+  } else {
+    EXPECT_TRUE(window->isVisible());
+  }
+  EXPECT_EQ(window->tasksCreated, row.tasks);
+}
+
+const CloseRow kCloseRows[] = {
+    {"Unchanged", false, "", {}, true, 0},
+    {"Cancel", true, "Cancel", {}, false, 0},
+    {"DontSave", true, "Don't save", {}, true, 0},
+    {"SaveSucceeds", true, "Save", {}, true, 1},
+    {"SaveFails", true, "Save", {0}, false, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseTest, ::testing::ValuesIn(kCloseRows),
+                         [](const ::testing::TestParamInfo<CloseRow> &param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST_F(WindowTest, QuestionNamesTheUnsavedAndSavedPhotosCloseQuietly) {
+  TestWindow *window = showWindow({photo("a.jpg"), photo("b.jpg")});
+  QSettings().setValue("bShouldUsePreservedSettings", true);
+  window->taskFactory = [&](const QList<SharedVtlImage> &images) {
+    return QSharedPointer<VtlSaveFilesTask>(new ScriptedSaveTask(images, {}), &QObject::deleteLater);
+  };
+  const QList<SharedVtlImage> images = window->openFileManager()->openImages();
+  images[0]->setUberValue(110, NEW_STEP, false);
+  images[1]->setUberValue(90, NEW_STEP, false);
+  EXPECT_TRUE(closeNextModal([&] { window->close(); }, QStringLiteral("Cancel"))
+                  .startsWith(QStringLiteral("2 photos have changes that are not saved.|")));
+  // A save that ended well leaves nothing to ask about.
+  closeNextModal([&] { window->ui()->actionSaveAll->trigger(); }, QStringLiteral("Done"));
+  EXPECT_EQ(closeNextModal([&] { window->close(); }), QString());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, SpaceAfterSaveAllShowsTheOriginalAndSavesNothing) {
+  TestWindow *window = showWindow({photo("a.jpg"), photo("b.jpg")});
+  QPushButton *saveAll = window->ui()->saveAllButton;
+  ASSERT_EQ(saveAll->text(), QStringLiteral("Save All"));
+  QSignalSpy requests(window, &MainWindow::requestSaveFiles);
+  EXPECT_EQ(closeNextModal([&] { QTest::mouseClick(saveAll, Qt::LeftButton); }),
+            QStringLiteral("SaveFileDialog"));
+  ASSERT_EQ(requests.count(), 1);
+  // The window manager gives the window back its activation, and Qt its focus widget, once the dialog ends.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QWidget *focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_NE(focus, saveAll);
+  ImageArea *area = window->ui()->pageGridView->currentCell()->imageArea();
+  QTest::keyPress(focus, Qt::Key_Space);
+  EXPECT_EQ(area->displayMode(), AbstractImageArea::DISPLAY_ORIGINAL);
+  EXPECT_EQ(closeNextModal([&] { QTest::keyRelease(focus, Qt::Key_Space); }), QString());
+  EXPECT_EQ(area->displayMode(), AbstractImageArea::DISPLAY_SPLIT);
+  EXPECT_EQ(requests.count(), 1);
+}
+
 TEST_F(WindowTest, OnlyUnsupportedStartupFilesDecline) {
   const QString text = QString::fromStdString(m_root.file("notes.txt"));
   QFile(text).open(QIODevice::WriteOnly);
@@ -311,8 +414,14 @@ TEST_F(WindowTest, StoredGeometryIsRestoredElseMaximized) {
   const QSize size = window->size();
   m_window.reset();
   TestWindow *next = makeWindow();
-  EXPECT_FALSE(next->windowState().testFlag(Qt::WindowMaximized));
-  EXPECT_EQ(next->size(), size);
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  // The test screen is smaller than the window can be, so the stored size is kept only where it fits.
+  if (available.width() >= size.width() && available.height() >= size.height()) {
+    EXPECT_FALSE(next->windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(next->size(), size);
+  } else {
+    EXPECT_TRUE(next->windowState().testFlag(Qt::WindowMaximized));
+  }
 }
 
 struct LanguageRow {
@@ -337,6 +446,62 @@ TEST_F(WindowTest, MenusFollowTheSelectedLanguage) {
     EXPECT_EQ(window->ui()->actionSave->text(), QString::fromUtf8(row.save));
     m_window.reset();
     QCoreApplication::removeTranslator(translator.get());
+  }
+}
+
+TEST_F(WindowTest, OpenDialogStartsFromAPlaceThatExists) {
+  const QString home = QString::fromStdString(m_root.file("home"));
+  ASSERT_TRUE(QDir().mkpath(home));
+  const QByteArray previousHome = qgetenv("HOME");
+  // No pictures folder in this home.
+  qputenv("HOME", home.toUtf8());
+  const QString existing = photo("a.jpg");
+  const QString photos = QFileInfo(existing).absolutePath();
+  struct Row {
+    const char *name;
+    QString lastOpenPath;
+    QString start;
+  };
+  const Row rows[] = {{"NoPicturesFolder", QString(), home},
+                      {"FolderOfTheLastFileGone", photos + "/gone/b.jpg", photos},
+                      {"LastFileThere", existing, existing}};
+  const auto previousChooser = MainWindow::dialogs().openFileNames;
+  QString start;
+  MainWindow::dialogs().openFileNames = [&](QWidget *, const QString &, const QString &folder,
+                                            const QString &) {
+    start = folder;
+    return QStringList();
+  };
+  TestWindow *window = showWindow();
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.lastOpenPath.isEmpty())
+      QSettings().remove("LastOpenPath");
+    else
+      QSettings().setValue("LastOpenPath", row.lastOpenPath);
+    window->ui()->actionOpen->trigger();
+    EXPECT_EQ(start, row.start);
+  }
+  MainWindow::dialogs().openFileNames = previousChooser;
+  qputenv("HOME", previousHome);
+}
+
+TEST_F(WindowTest, LocalesWithoutACatalogueReadTheEnglishPlurals) {
+  struct Row {
+    const char *locale;
+    const char *one;
+    const char *two;
+  };
+  const Row rows[] = {{"C", "Next Image", "Next Images"},
+                      {"ja_JP", "Next Image", "Next Images"},
+                      {"fr_FR", "Image suivante", "Images suivantes"}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.locale);
+    std::unique_ptr<QTranslator> translator(
+        Environment::appTranslator(QLocale(QString::fromLatin1(row.locale))));
+    ASSERT_TRUE(translator);
+    EXPECT_EQ(translator->translate("MainWindow", "Next Image(s)", nullptr, 1), QString::fromUtf8(row.one));
+    EXPECT_EQ(translator->translate("MainWindow", "Next Image(s)", nullptr, 2), QString::fromUtf8(row.two));
   }
 }
 

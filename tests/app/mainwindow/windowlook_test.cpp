@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include <QComboBox>
@@ -5,6 +6,7 @@
 
 #include "tests/app/mainwindow/windowfixture.h"
 #include "tests/support/textfit.h"
+#include "widgets/thumbnailwidget.h"
 
 namespace {
 
@@ -30,6 +32,34 @@ TEST_F(WindowLookTest, TheOpenPhotosListShowsTheFileNameWhole) {
   expectComboTextWhole(list, "open photos");
   EXPECT_EQ(window->ui()->openFileBrowser->height(), 26);
   keepGrab(window->ui()->statusFrame, QStringLiteral("mainwindow-statusbar"));
+}
+
+TEST_F(WindowLookTest, WithNoPhotoTheLookTilesShowNoEmptyFrames) {
+  TestWindow *window = showWindow({}, QSize(1600, 1000));
+  QList<ThumbnailWidget *> tiles;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        tiles.clear();
+        for (ThumbnailWidget *tile : window->ui()->looksViewWidget->findChildren<ThumbnailWidget *>())
+          if (tile->isVisible())
+            tiles.append(tile);
+        for (ThumbnailWidget *tile : tiles)
+          if (tile->isLoading() || tile->height() > 24)
+            return false;
+        return !tiles.isEmpty();
+      },
+      30000));
+  // The names stand in rows one below the other, not spread over the browser.
+  int lowest = 0;
+  int highest = 1 << 30;
+  for (ThumbnailWidget *tile : tiles) {
+    lowest = std::max(lowest, tile->mapTo(window, QPoint(0, 0)).y());
+    highest = std::min(highest, tile->mapTo(window, QPoint(0, 0)).y());
+  }
+  EXPECT_LE(lowest - highest, (int(tiles.size()) + 1) / 2 * 40);
+  for (ThumbnailWidget *tile : tiles)
+    EXPECT_LE(tile->height(), 24) << tile->name().toStdString() << " hint " << tile->sizeHint().height() << " loading " << tile->isLoading() << " key " << tile->imageCacheKey();
+  keepGrab(window->ui()->left_toolbar, QStringLiteral("mainwindow-home-looks"));
 }
 
 // The same window in the language of the parameter.

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -77,6 +78,34 @@ TEST_F(RawEditorTest, AnExposureChangeDevelopsWhenTheHandleIsReleased) {
   EXPECT_EQ(copy->undoStack()->count(), stepsBefore + 1);
   EXPECT_EQ(copy->undoStack()->text(copy->undoStack()->count() - 1), QStringLiteral("RAWParams"));
   EXPECT_TRUE(waitForDevelopment(copy, statuses));
+}
+
+TEST_F(RawEditorTest, ALightChosenByNameShowsItsTemperatureAndTint) {
+  RawEditorWindow *editor = openEditor(originals(1));
+  const SharedVtlImage copy = copyAt(0);
+  RAWWidget *panel = editor->form()->RawWidget;
+  auto *mode = panel->findChild<QComboBox *>(QStringLiteral("RawWBComboBox"));
+  auto *temperature = panel->findChild<QSpinBox *>(QStringLiteral("RawTempSpinBox"));
+  auto *tint = panel->findChild<QSpinBox *>(QStringLiteral("RawTintSpinBox"));
+  ASSERT_TRUE(mode && temperature && tint);
+  panel->findChild<QAbstractButton *>(QStringLiteral("RawRadioButton"))->setChecked(true);
+  const int incandescent = mode->findText(QStringLiteral("Incandescent"));
+  ASSERT_GE(incandescent, 0);
+  QSignalSpy statuses(copy.data(), &VtlImage::requestLoadStatusChange);
+  mode->setCurrentIndex(incandescent);
+  ASSERT_EQ(copy->rawParams()->whiteBalance, 1);
+  ASSERT_TRUE(waitForDevelopment(copy, statuses));
+  // A tungsten light is far below daylight; the read-outs follow the development, and the choice stays.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return temperature->value() < 4000; }, 30000))
+      << temperature->value() << " K, tint " << tint->value();
+  EXPECT_EQ(mode->currentIndex(), incandescent);
+  EXPECT_EQ(copy->rawParams()->whiteBalance, 1);
+  // Daylight by name reads warmer than tungsten.
+  const int tungsten = temperature->value();
+  mode->setCurrentIndex(mode->findText(QStringLiteral("Sunny")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return temperature->value() > tungsten + 1000; }, 30000))
+      << temperature->value() << " K after " << tungsten << " K";
+  EXPECT_EQ(copy->rawParams()->whiteBalance, 3);
 }
 
 TEST_F(RawEditorTest, PasteGivesTheTargetAnExactCopy) {

@@ -9,6 +9,12 @@
 
 #include "browsers/presets/presetcarousel.h"
 #include "tests/browsers/presets/presetviewsfixture.h"
+#include "tests/support/programlook.h"
+
+static void registerCarouselLookResources() {
+  Q_INIT_RESOURCE(fonts);
+  Q_INIT_RESOURCE(stylesheet);
+}
 
 namespace {
 
@@ -118,6 +124,23 @@ TEST_F(PresetCarouselTest, LongNamesAreElidedAndToolTipsTakeBothForms) {
     EXPECT_EQ(button->size(), QSize(100, 50)) << c.name;
   }
   EXPECT_NE(m_carousel->buttons().first()->text(), longName);
+}
+
+TEST_F(PresetCarouselTest, UnderTheProgramsLookNamesThatFitAreWhole) {
+  registerCarouselLookResources();
+  const ProgramLook look;
+  ASSERT_TRUE(look.loaded());
+  PresetGroup *pair = group(QStringLiteral("Pair"));
+  pair->presets().at(0)->setNames({{QStringLiteral("user"), QStringLiteral("Intelligent Auto")}});
+  pair->presets().at(1)->setNames({{QStringLiteral("user"), QStringLiteral("Rescue Dark Photos")}});
+  m_carousel->setCurrentPresetGroup(pair);
+  m_carousel->buildCarousel();
+  ASSERT_EQ(m_carousel->buttons().size(), 2);
+  for (const QToolButton *button : m_carousel->buttons()) {
+    EXPECT_FALSE(button->text().contains(QChar(0x2026))) << button->text().toStdString();
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width());
+  }
+  EXPECT_EQ(m_carousel->buttons().at(0)->text(), QStringLiteral("Intelligent Auto"));
 }
 
 TEST_F(PresetCarouselTest, ArrowsHideAtTheEnds) {

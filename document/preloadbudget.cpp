@@ -1,0 +1,41 @@
+#include "document/preloadbudget.h"
+
+#include "document/vtlimage.h"
+
+namespace {
+
+constexpr qint64 kMebibyte = qint64(1024) * 1024;
+// Per pixel of each size: the 8-bit source (3 bytes), the platform's original and corrected display
+// images (4 each) and the image's own copies of them (4 each).
+constexpr qint64 kBytesPerPixel = 19;
+
+qint64 share(quint64 machineBytes, qint64 low, qint64 high) {
+  const qint64 part = machineBytes == 0 ? high : qint64(machineBytes / 48);
+  return qBound(low, part, high);
+}
+
+qint64 pixelsOf(const QSize &size) {
+  return size.isValid() ? qint64(size.width()) * size.height() : 0;
+}
+
+} // namespace
+
+qint64 PreloadBudget::previewBytes(quint64 machineBytes) {
+  return share(machineBytes, 96 * kMebibyte, 384 * kMebibyte);
+}
+
+qint64 PreloadBudget::fullSizeBytes(quint64 machineBytes) {
+  // Below one 24-megapixel photo: the photo shown keeps its full size, one the user has left lets it go
+  // and loads it again on return; smaller photos keep theirs a little longer.
+  return share(machineBytes, 128 * kMebibyte, 384 * kMebibyte);
+}
+
+qint64 PreloadBudget::previewCost(const VtlImage &image) {
+  return pixelsOf(image.lowResSize()) * kBytesPerPixel;
+}
+
+qint64 PreloadBudget::fullSizeCost(const VtlImage &image) {
+  if ((image.availableImages() & VtlImage::FULLRES_ORIGINAL) == 0)
+    return 0;
+  return pixelsOf(image.fullResSize()) * kBytesPerPixel;
+}

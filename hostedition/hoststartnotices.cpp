@@ -1,0 +1,66 @@
+#include "hostedition/hoststartnotices.h"
+
+#include <cstdio>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QMessageBox>
+#include <QStyle>
+
+#include "app/mainwindow/mainwindow.h"
+#include "document/photofileprobe.h"
+
+void HostStartNotices::say(const QString &line) {
+  std::fprintf(stderr, "VanteloTessaraLR: %s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+void HostStartNotices::emptyList(const QString &listPath) {
+  say(QStringLiteral("the list file \"%1\" names no photo").arg(listPath));
+  m_boxes.append({tr("The list of photos handed over names no photo."), QDir::toNativeSeparators(listPath)});
+}
+
+void HostStartNotices::unknownPreset(const QString &name, const QString &used) {
+  say(QStringLiteral("no preset named \"%1\"; the photos open with \"%2\"").arg(name, used));
+  m_boxes.append({tr("The preset asked for was not found."),
+                  tr("There is no preset named \"%1\". The photos open with \"%2\".").arg(name, used)});
+}
+
+void HostStartNotices::refusedPhotos(const QStringList &paths) {
+  QList<PhotoFileProbe::Refused> refused;
+  PhotoFileProbe::acceptable(paths, &refused);
+  if (refused.isEmpty())
+    return;
+  QStringList named;
+  for (const PhotoFileProbe::Refused &file : refused)
+    named.append(QStringLiteral("%1 (%2)").arg(
+        QString(file.path).replace(QLatin1Char('\n'), QStringLiteral("\\n")), file.reason));
+  say(QStringLiteral("%1 of %2 photos cannot be opened: %3")
+          .arg(refused.size())
+          .arg(paths.size())
+          .arg(named.join(QStringLiteral(", "))));
+}
+
+QStringList HostStartNotices::boxTexts() const {
+  QStringList texts;
+  for (const Box &box : m_boxes)
+    texts.append(box.text + QLatin1Char('|') + box.informative);
+  return texts;
+}
+
+void HostStartNotices::showOver(QWidget *window) const {
+  for (const Box &text : m_boxes) {
+    QMessageBox box(window);
+    box.setObjectName(QStringLiteral("largeMessageBox"));
+    // The short line as the text, the long one where the box wraps it.
+    box.setText(text.text);
+    box.setInformativeText(text.informative);
+    box.setStandardButtons(QMessageBox::Ok);
+    // The style sheet's accent for the one answer.
+    QAbstractButton *ok = box.button(QMessageBox::Ok);
+    ok->setProperty("buttonType", QStringLiteral("messageAccent"));
+    ok->style()->unpolish(ok);
+    ok->style()->polish(ok);
+    MainWindow::dialogs().messageBox(&box);
+  }
+}
