@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/grainbenchmarks.h"
 #include "bench/support/photo24.h"
 #include "bench/support/wholeprocess.h"
 #include "model/qvtlparams.h"
@@ -237,21 +238,5 @@ void correctPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo
 } // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  const std::vector<benchsupport::GrainPhoto> photos = benchsupport::grainPhotos();
-  if (photos.empty())
-    std::fprintf(stderr, "no plasma or mate photographs (plasma-workspace-wallpapers, mate-backgrounds)\n");
-  for (std::size_t i = 0; i < photos.size(); ++i)
-    benchmark::RegisterBenchmark(("BM_CorrectFile24MpStages/" + photos[i].name).c_str(),
-                                 [photo = photos[i], i](benchmark::State &state) {
-                                   correctPhoto(state, photo, static_cast<unsigned>(i + 1));
-                                 })
-        ->Unit(benchmark::kSecond)
-        ->UseRealTime()
-        ->Iterations(1);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchsupport::runOnGrainPhotos(argc, argv, "BM_CorrectFile24MpStages", correctPhoto);
 }

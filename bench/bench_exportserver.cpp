@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/grainbenchmarks.h"
 #include "bench/support/photo24.h"
 #include "bench/support/wholeprocess.h"
 
@@ -172,21 +173,5 @@ void exportPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo,
 } // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  const std::vector<benchsupport::GrainPhoto> photos = benchsupport::grainPhotos();
-  if (photos.empty())
-    std::fprintf(stderr, "no plasma or mate photographs (plasma-workspace-wallpapers, mate-backgrounds)\n");
-  for (std::size_t i = 0; i < photos.size(); ++i)
-    benchmark::RegisterBenchmark(("BM_ExportServer/" + photos[i].name).c_str(),
-                                 [photo = photos[i], i](benchmark::State &state) {
-                                   exportPhoto(state, photo, static_cast<unsigned>(i + 1));
-                                 })
-        ->Unit(benchmark::kSecond)
-        ->UseRealTime()
-        ->Iterations(1);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchsupport::runOnGrainPhotos(argc, argv, "BM_ExportServer", exportPhoto);
 }

@@ -585,11 +585,32 @@ void measurePhoto(cv::CascadeClassifier &opencv, const cv::Mat &colour1200, cons
   ++row.photos;
 }
 
-// The real photos with faces (as found, darkened to 0.35 and turned 90 degrees clockwise) and the
-// face-free photos, each at 1200 pixels as the preview is, through the engine's detection on one core
-// and through OpenCV's detectMultiScale with the frontal cascade at 1200 and at 320 pixels, each timed
-// in the thread's processor time. Held-out
-// photos (no choice of the detector was made on them) are counted in rows of their own.
+// Photos of animals and no person, installed ones only: a cat's or dog's head is the likeliest false
+// face. skimage's chelsea and coffee, dlib's dogs, opencv-doc's kitten and lomiri-wallpapers' dogs,
+// birds and dragonfly.
+std::vector<std::string> animalPhotos() {
+  const std::string lomiri = "/usr/share/backgrounds/";
+  std::vector<std::string> out;
+  for (const std::string &path :
+       {std::string("/usr/lib/python3/dist-packages/skimage/data/chelsea.png"),
+        std::string("/usr/lib/python3/dist-packages/skimage/data/coffee.png"),
+        std::string("/usr/share/doc/libdlib19.1/examples/faces/dogs.jpg"),
+        std::string("/usr/share/doc/opencv-doc/opencv4/html/cat_det.jpg"),
+        lomiri + "friends_by_Aitzol_Berasategi.jpg", lomiri + "Kleiber_by_Lukas_Baubkus.jpg",
+        lomiri + "free_by_Peter_Nerlich.jpg", lomiri + "Dragonfly_by_Bolly.jpg"}) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error))
+      out.push_back(path);
+  }
+  return out;
+}
+
+// The real photos with faces (as found, darkened to 0.35 and turned 90 degrees clockwise), the
+// face-free photos and the animal photos (also darkened and turned either way; at their own size up to
+// 1200 pixels), each at 1200 pixels as the preview is, through the engine's detection on one core and through
+// OpenCV's detectMultiScale with the frontal cascade at 1200 and at 320 pixels, each timed in the thread's
+// processor time. Held-out photos (no choice of the detector was made on them) are counted in rows of their
+// own.
 void BM_RealPhotos(benchmark::State &state) {
   cpu_set_t one;
   CPU_ZERO(&one);
@@ -604,7 +625,7 @@ void BM_RealPhotos(benchmark::State &state) {
     return;
   }
   for (auto _ : state) {
-    PhotoRow rows[2][3], free[2];
+    PhotoRow rows[2][3], free[2], animals[4];
     for (const quality::FacePhoto &p : photos) {
       const cv::Mat photo = cv::imread(p.path, cv::IMREAD_COLOR);
       if (photo.empty())
@@ -630,6 +651,24 @@ void BM_RealPhotos(benchmark::State &state) {
         measurePhoto(opencv, at1200, none, double(std::max(photo.cols, photo.rows)) / 1200.0, free[held],
                      std::filesystem::path(path).filename().string());
       }
+    for (const std::string &path : animalPhotos()) {
+      const cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR);
+      if (photo.empty())
+        continue;
+      const quality::FacePhoto none{path, {}, {}, true};
+      // At the photo's own size up to the preview's 1200 pixels, as the engine is given it.
+      const int side = std::max(photo.cols, photo.rows);
+      const cv::Mat at1200 = side > 1200 ? quality::scaledTo(photo, 1200) : photo;
+      const double toPhoto = double(side) / std::max(at1200.cols, at1200.rows);
+      const std::string name = std::filesystem::path(path).filename().string();
+      measurePhoto(opencv, at1200, none, toPhoto, animals[0], name);
+      measurePhoto(opencv, quality::darkened(at1200, 0.35), none, toPhoto, animals[1], name + " darkened");
+      cv::Mat turned;
+      cv::rotate(at1200, turned, cv::ROTATE_90_CLOCKWISE);
+      measurePhoto(opencv, turned, none, toPhoto, animals[2], name + " turned");
+      cv::rotate(at1200, turned, cv::ROTATE_90_COUNTERCLOCKWISE);
+      measurePhoto(opencv, turned, none, toPhoto, animals[3], name + " turned back");
+    }
     std::printf("%-26s %5s %4s | %5s %5s %6s | %5s %5s %6s | %5s %5s %6s | %4s %4s\n", "", "photo", "face",
                 "ours", "false", "ms", "cv1200", "false", "ms", "cv320", "false", "ms", "eyeS", "eyes");
     const char *names[2][3] = {{"tuned", "tuned darkened 0.35", "tuned turned 90"},
@@ -653,11 +692,19 @@ void BM_RealPhotos(benchmark::State &state) {
     all[2].print("all turned 90");
     free[0].print("face-free tuned");
     free[1].print("face-free held out");
+    animals[0].print("animals");
+    animals[1].print("animals darkened 0.35");
+    animals[2].print("animals turned 90");
+    animals[3].print("animals turned -90");
+    int animalFalse = 0;
+    for (const PhotoRow &r : animals)
+      animalFalse += r.ours.falseFaces;
     state.counters["faces"] = all[0].ours.faces;
     state.counters["found"] = all[0].ours.found;
     state.counters["found_darkened"] = all[1].ours.found;
     state.counters["found_turned"] = all[2].ours.found;
     state.counters["false"] = all[0].ours.falseFaces + free[0].ours.falseFaces + free[1].ours.falseFaces;
+    state.counters["false_animals"] = animalFalse;
     state.counters["both_eyes_percent"] = all[0].ours.found ? 100.0 * all[0].bothEyes / all[0].ours.found : 0;
     state.counters["ms_per_photo"] = all[0].oursMs / std::max(1, all[0].photos);
   }

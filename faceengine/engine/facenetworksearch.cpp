@@ -16,6 +16,9 @@ constexpr std::int32_t NetworkSide = 416;
 // Boxes at or above this network score become faces.
 constexpr float MinScore = 0.5f;
 constexpr std::int32_t MaxBoxes = 64;
+// A box of a turned or brightened look that reaches beyond the picture by more than this share of its
+// side is no face: there the network takes an animal's head that fills the picture for one.
+constexpr float MaxOutsideShare = 0.125f;
 // A picture whose brightest percent stays below this luma is brightened to it (at most by MaxGain), as
 // the network knows faces from photos of ordinary exposure.
 constexpr std::int32_t DarkHigh = 128;
@@ -114,7 +117,8 @@ std::int32_t runAt(const Picture &p, std::int32_t roll, float *input, void *scra
   const std::int32_t n = TinyFaceNetwork_Run(input, NetworkSide, MinScore, scratch, found, MaxBoxes);
   if (n < 0)
     return n;
-  for (std::int32_t i = 0; i < n && written < capacity; ++i, ++written) {
+  const bool extraLook = roll != 0 || p.gain != 1.0f;
+  for (std::int32_t i = 0; i < n && written < capacity; ++i) {
     // The box in the turned picture's pixels, then back in the picture's own.
     const float u = found[i].x / f, v = found[i].y / f, w = found[i].width / f, h = found[i].height / f;
     float x = u, y = v, width = w, height = h;
@@ -127,7 +131,10 @@ std::int32_t runAt(const Picture &p, std::int32_t roll, float *input, void *scra
     }
     if (roll != 0)
       std::swap(width, height);
-    std::int32_t *b = boxes + FaceDetectorSearchBoxValues * written;
+    const float outside = std::max({0.0f, -x, -y, x + width - float(p.width), y + height - float(p.height)});
+    if (extraLook && outside > MaxOutsideShare * std::max(width, height))
+      continue;
+    std::int32_t *b = boxes + FaceDetectorSearchBoxValues * written++;
     b[0] = std::int32_t(std::lround(x));
     b[1] = std::int32_t(std::lround(y));
     b[2] = std::int32_t(std::lround(width));

@@ -19,17 +19,6 @@ using namespace enginetest;
 
 namespace {
 
-double logKey(const TestImage &image) {
-  double sum = 0.0;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb c = image.pixel(x, y);
-      sum += std::log2(0.2126 * toLinear(c.r) + 0.7152 * toLinear(c.g) + 0.0722 * toLinear(c.b) + 1.0e-4);
-    }
-  }
-  return sum / (static_cast<double>(image.width) * image.height);
-}
-
 TestImage exposed(const TestImage &in, double ev) {
   const double gain = std::exp2(ev);
   return makeImage(in.width, in.height, in.format, [&](int x, int y) {

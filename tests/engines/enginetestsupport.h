@@ -53,6 +53,8 @@ double toSrgb(double linear);
 double toLinear(double encoded);
 
 double meanLuma(const TestImage &image);
+// The mean log2 of linear luminance: the key of a picture.
+double logKey(const TestImage &image);
 // Mean CIELAB chroma.
 double meanChroma(const TestImage &image);
 // Mean CIEDE2000 between two pictures of the same size.

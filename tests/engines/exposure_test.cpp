@@ -30,18 +30,6 @@ TestImage withCast(const TestImage &in, double r, double g, double b) {
   });
 }
 
-// Log2 of the geometric mean of linear luminance: the photo's key.
-double keyOf(const TestImage &image) {
-  double sum = 0.0;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb c = image.pixel(x, y);
-      sum += std::log2(0.2126 * toLinear(c.r) + 0.7152 * toLinear(c.g) + 0.0722 * toLinear(c.b) + 1.0e-4);
-    }
-  }
-  return sum / (static_cast<double>(image.width) * image.height);
-}
-
 } // namespace
 
 // The exposure strength over its whole range: the photo only ever gets brighter, and its key moves by
@@ -69,11 +57,11 @@ TEST(Exposure, TheStrengthMovesADarkPhotoMonotonicallyByItsScale) {
       EXPECT_GE(meanLuma(out[i].image), meanLuma(out[i - 1].image) - 0.001)
           << photo.name << " at strength " << 5 * i;
     }
-    const double before = keyOf(out.front().image);
-    const double whole = keyOf(out[20].image) - before;
+    const double before = logKey(out.front().image);
+    const double whole = logKey(out[20].image) - before;
     ASSERT_GT(whole, 0.3) << photo.name << " needs a real amount";
     for (int strength : {10, 25, 50, 75, 125, 150}) {
-      EXPECT_NEAR((keyOf(out[strength / 5].image) - before) / whole, vtlengine::strengthFraction(strength), 0.03)
+      EXPECT_NEAR((logKey(out[strength / 5].image) - before) / whole, vtlengine::strengthFraction(strength), 0.03)
           << photo.name << " at strength " << strength;
     }
   }

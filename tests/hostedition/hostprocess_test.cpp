@@ -147,6 +147,26 @@ int countOf(const QByteArray &haystack, const QByteArray &needle) {
   return count;
 }
 
+
+// Passes the look taken when the photo is opened, fails when it is read.
+void writeDamagedScan(const QString &path) {
+  writePhoto(path, 1);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const int scan = bytes.indexOf("\xff\xda");
+  ASSERT_GT(scan, 0);
+  int at = scan + (bytes.size() - scan) / 2;
+  while (static_cast<unsigned char>(bytes[at - 1]) == 0xFF)
+    ++at;
+  for (int i = 0; i < 16; i += 2) {
+    bytes[at + i] = '\xff';
+    bytes[at + i + 1] = '\0';
+  }
+  file.seek(0);
+  file.write(bytes);
+}
+
 } // namespace
 
 TEST_F(HostProcessTest, ConcurrentStartsEachGetTheirPhotoCorrectedAndQuitExportsTheSession) {
@@ -231,24 +251,12 @@ TEST_F(HostProcessTest, ABitmapIsWrittenBesideItButNeverOverAnotherPhoto) {
 }
 
 TEST_F(HostProcessTest, ADamagedOrReadOnlyPhotoIsAnsweredWithAFailureAndLeftAsItWas) {
-  writePhoto(photo("damaged.jpg"), 1);
-  writePhoto(photo("locked.jpg"), 1);
+  writeDamagedScan(photo("damaged.jpg"));
   QFile damaged(photo("damaged.jpg"));
-  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
-  QByteArray bytes = damaged.readAll();
-  // A run of one-bits in the middle of the scan is no Huffman code.
-  const int scan = bytes.indexOf("\xff\xda");
-  ASSERT_GT(scan, 0);
-  int at = scan + (bytes.size() - scan) / 2;
-  while (static_cast<unsigned char>(bytes[at - 1]) == 0xFF)
-    ++at;
-  for (int i = 0; i < 16; i += 2) {
-    bytes[at + i] = '\xff';
-    bytes[at + i + 1] = '\0';
-  }
-  damaged.seek(0);
-  damaged.write(bytes);
+  ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+  const QByteArray bytes = damaged.readAll();
   damaged.close();
+  writePhoto(photo("locked.jpg"), 1);
   QFile::setPermissions(photo("locked.jpg"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   QFile locked(photo("locked.jpg"));
   ASSERT_TRUE(locked.open(QIODevice::ReadOnly));
@@ -426,24 +434,6 @@ TEST_F(HostProcessTest, AKilledServerBlocksNoLaterStartAndItsWaitingSendersFail)
 
 namespace {
 
-// Passes the look taken when the photo is opened, fails when it is read.
-void writeDamagedScan(const QString &path) {
-  writePhoto(path, 1);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  QByteArray bytes = file.readAll();
-  const int scan = bytes.indexOf("\xff\xda");
-  ASSERT_GT(scan, 0);
-  int at = scan + (bytes.size() - scan) / 2;
-  while (static_cast<unsigned char>(bytes[at - 1]) == 0xFF)
-    ++at;
-  for (int i = 0; i < 16; i += 2) {
-    bytes[at + i] = '\xff';
-    bytes[at + i + 1] = '\0';
-  }
-  file.seek(0);
-  file.write(bytes);
-}
 
 void writeList(const QString &path, const QByteArray &content) {
   QFile list(path);

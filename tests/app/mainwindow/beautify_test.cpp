@@ -178,9 +178,14 @@ TEST_F(BeautifyWindowTest, SkinPanelRetouchesTheFaceAndNothingAwayFromIt) {
   };
 
   groupOn(skin, "skinRadioButton");
+  // A preview made before the features went off must not pass for the photo without them.
+  const QImage featuresOn = settledPreview(QImage());
+  bool switchedOff = false;
   for (const char *box : boxes)
-    if (checked(box))
+    if (checked(box)) {
       click(skin, box);
+      switchedOff = true;
+    }
   auto *area = skin->findChild<QComboBox *>(QStringLiteral("areaComboBox"));
   area->setCurrentIndex(0);
   ASSERT_TRUE(QTest::qWaitFor(
@@ -189,7 +194,7 @@ TEST_F(BeautifyWindowTest, SkinPanelRetouchesTheFaceAndNothingAwayFromIt) {
         return p.bGroupSkin && !p.fbSmoothOn && !p.fbBlemishOn && !p.fbDeflashOn;
       },
       5000));
-  const QImage without = settledPreview(QImage());
+  const QImage without = settledPreview(switchedOff ? featuresOn : QImage());
   ASSERT_FALSE(without.isNull());
 
   for (const char *box : boxes)
@@ -201,20 +206,32 @@ TEST_F(BeautifyWindowTest, SkinPanelRetouchesTheFaceAndNothingAwayFromIt) {
         return p.fbSmoothOn && p.fbBlemishOn && p.fbDeflashOn && p.fbSmoothMode == 0;
       },
       5000));
-  const QImage with = settledPreview(without);
-  ASSERT_EQ(with.size(), without.size());
-
-  // The face and the room its skin may take: half a face to the sides and above, one below (the neck).
+  // The three features land one correction after another: wait for the preview in which the face is
+  // retouched, rather than for one that merely stays put for a while.
   const SFBFace face = image->sfbFacesModel()->faces().first();
-  const double k = double(with.width()) / image->fullResSize().width();
-  const QRect box(int(face.face.x * k), int(face.face.y * k), int(face.face.width * k),
-                  int(face.face.height * k));
-  const QRect room = box.adjusted(-box.width() / 2, -box.height() / 2, box.width() / 2, box.height());
+  QImage with;
   int inside = 0, away = 0;
-  for (int y = 0; y < with.height(); ++y)
-    for (int x = 0; x < with.width(); ++x)
-      if (with.pixel(x, y) != without.pixel(x, y))
-        ++(room.contains(x, y) ? inside : away);
+  QRect box;
+  const bool retouched = QTest::qWaitFor(
+      [&] {
+        with = settledPreview(without);
+        if (with.size() != without.size())
+          return false;
+        // The face and the room its skin may take: half a face to the sides and above, one below (the neck).
+        const double k = double(with.width()) / image->fullResSize().width();
+        box = QRect(int(face.face.x * k), int(face.face.y * k), int(face.face.width * k),
+                    int(face.face.height * k));
+        const QRect room = box.adjusted(-box.width() / 2, -box.height() / 2, box.width() / 2, box.height());
+        inside = away = 0;
+        for (int y = 0; y < with.height(); ++y)
+          for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+              ++(room.contains(x, y) ? inside : away);
+        return away != 0 || inside > box.width() * box.height() / 10;
+      },
+      60000);
+  ASSERT_EQ(with.size(), without.size());
+  EXPECT_TRUE(retouched);
   EXPECT_GT(inside, box.width() * box.height() / 10) << "the face is hardly retouched";
   EXPECT_EQ(away, 0) << "pixels away from the face changed";
 }

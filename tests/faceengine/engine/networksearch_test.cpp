@@ -105,4 +105,17 @@ TEST(NetworkSearch, FindsNothingOnAFlatPictureBrightOrDark) {
   }
 }
 
+// A cat's head filling the photo, which the network scores as a face once turned a quarter (its box
+// reaching far above the picture), is no face.
+TEST(NetworkSearch, TakesNoCatHeadForAFace) {
+  constexpr int CatWidth = 320, CatHeight = 212;
+  std::ifstream file(std::string(VTL_ENGINE_DATA_DIR) + "/cat320x212.yuv", std::ios::binary);
+  const std::vector<std::uint8_t> working{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_EQ(working.size(), std::size_t(CatWidth) * CatHeight * 3 / 2);
+  std::int32_t boxes[8 * FaceDetectorSearchBoxValues];
+  EXPECT_EQ(
+      FaceEngine_NetworkFaceSearch(FaceAllocator_Builtin(), working.data(), CatWidth, CatHeight, boxes, 8),
+      0);
+}
+
 } // namespace
