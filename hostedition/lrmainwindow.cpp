@@ -170,29 +170,17 @@ void LRMainWindow::finish(int code) {
 }
 
 void LRMainWindow::closeEvent(QCloseEvent *event) {
-  QList<SharedVtlImage> unsaved;
-  for (const SharedVtlImage &image : openFileManager()->openImages())
-    if (!image->undoStack()->isClean())
-      unsaved.append(image);
+  const QList<SharedVtlImage> unsaved = unsavedImages();
   // While an apply runs, or with nothing the user changed, closing goes on as for any window.
   if (m_applying || unsaved.isEmpty()) {
     MainWindow::closeEvent(event);
     return;
   }
-  QMessageBox box(this);
-  box.setObjectName(QStringLiteral("largeMessageBox"));
-  box.setText(tr("%n photo(s) have changes that are not saved.", nullptr, unsaved.size()));
-  box.setInformativeText(tr("Save the changes before closing?"));
-  QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);
-  QPushButton *discard = box.addButton(tr("Don't save"), QMessageBox::DestructiveRole);
-  QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
-  box.setDefaultButton(save);
-  box.setEscapeButton(cancel);
-  box.exec();
+  const CloseAnswer answer = askToSaveBeforeClosing(unsaved.size());
   // Save is the Apply and Don't save the Cancel of the window, each ending with its own exit code.
   event->ignore();
-  if (box.clickedButton() == save)
+  if (answer == CloseAnswer::Save)
     slotApplyActivated();
-  else if (box.clickedButton() == discard)
+  else if (answer == CloseAnswer::DontSave)
     slotCancelActivated();
 }

@@ -169,6 +169,11 @@ protected:
   OpenFileManager *openFileManager() const { return m_openFileManager; }
   StartupOptions *startupOptions() const { return m_startupOptions; }
   PresetManager *presetManager() const { return m_presetManager; }
+  // The open photos with edits that are not saved.
+  QList<SharedVtlImage> unsavedImages() const;
+  enum class CloseAnswer { Save, DontSave, Cancel };
+  // Asks whether the unsaved photos are saved before the window closes, in the window's own words.
+  CloseAnswer askToSaveBeforeClosing(int unsavedCount);
 
 private:
   void hideQuickCorrectWorkflowControls();

@@ -1,11 +1,15 @@
 #include "app/mainwindow/mainwindow.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
+#include <QUndoStack>
 
 #include "app/mainwindow/ui_mainwindow.h"
+#include "document/openfilemanager.h"
 #include "environment/environment.h"
 
 void MainWindow::showUnsupportedFormatMessage(const QString &text) {
@@ -70,4 +74,33 @@ void MainWindow::setMessageButtonType(QAbstractButton *button, const QString &ty
   button->setProperty("buttonType", type);
   button->style()->unpolish(button);
   button->style()->polish(button);
+}
+
+QList<SharedVtlImage> MainWindow::unsavedImages() const {
+  QList<SharedVtlImage> unsaved;
+  for (const SharedVtlImage &image : openFileManager()->openImages())
+    if (!image->undoStack()->isClean())
+      unsaved.append(image);
+  return unsaved;
+}
+
+MainWindow::CloseAnswer MainWindow::askToSaveBeforeClosing(int unsavedCount) {
+  // The texts belong to each window's own catalogue.
+  const char *context = metaObject()->className();
+  auto text = [context](const char *source, int n = -1) {
+    return QCoreApplication::translate(context, source, nullptr, n);
+  };
+  QMessageBox box(this);
+  box.setObjectName(QStringLiteral("largeMessageBox"));
+  box.setText(text("%n photo(s) have changes that are not saved.", unsavedCount));
+  box.setInformativeText(text("Save the changes before closing?"));
+  QPushButton *save = box.addButton(text("Save"), QMessageBox::AcceptRole);
+  QPushButton *discard = box.addButton(text("Don't save"), QMessageBox::DestructiveRole);
+  QPushButton *cancel = box.addButton(text("Cancel"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  dialogs().messageBox(&box);
+  if (box.clickedButton() == save)
+    return CloseAnswer::Save;
+  return box.clickedButton() == discard ? CloseAnswer::DontSave : CloseAnswer::Cancel;
 }

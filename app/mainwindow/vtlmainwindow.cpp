@@ -40,37 +40,20 @@ VTLMainWindow::~VTLMainWindow() {
   m_saveTask.reset();
 }
 
-QList<SharedVtlImage> VTLMainWindow::unsavedImages() const {
-  QList<SharedVtlImage> unsaved;
-  for (const SharedVtlImage &image : openFileManager()->openImages())
-    if (!image->undoStack()->isClean())
-      unsaved.append(image);
-  return unsaved;
-}
-
 void VTLMainWindow::closeEvent(QCloseEvent *event) {
   const QList<SharedVtlImage> unsaved = unsavedImages();
   if (unsaved.isEmpty()) {
     MainWindow::closeEvent(event);
     return;
   }
-  QMessageBox box(this);
-  box.setObjectName(QStringLiteral("largeMessageBox"));
-  box.setText(tr("%n photo(s) have changes that are not saved.", nullptr, unsaved.size()));
-  box.setInformativeText(tr("Save the changes before closing?"));
-  QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);
-  QPushButton *discard = box.addButton(tr("Don't save"), QMessageBox::DestructiveRole);
-  QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
-  box.setDefaultButton(save);
-  box.setEscapeButton(cancel);
-  dialogs().messageBox(&box);
-  if (box.clickedButton() == discard) {
+  const CloseAnswer answer = askToSaveBeforeClosing(unsaved.size());
+  if (answer == CloseAnswer::DontSave) {
     MainWindow::closeEvent(event);
     return;
   }
   // The window stays until the save has ended well; a save that fails or is cancelled keeps it open.
   event->ignore();
-  if (box.clickedButton() != save)
+  if (answer != CloseAnswer::Save)
     return;
   const int tasksBefore = m_tasksStarted;
   m_closeAfterSave = true;

@@ -42,7 +42,6 @@ private:
   void startSaveTask(const SaveDialogOptions &options, const QList<SharedVtlImage> &images);
   void showSaveResult(const QList<SharedVtlImage> &savedImages, int failedCount);
   // The open photos with changes since they were opened or last saved.
-  QList<SharedVtlImage> unsavedImages() const;
 
   QProgressDialog *m_progressDialog = nullptr;
   QSharedPointer<VtlSaveFilesTask> m_saveTask;
