@@ -172,7 +172,7 @@ protected:
   // The open photos with edits that are not saved.
   QList<SharedVtlImage> unsavedImages() const;
   enum class CloseAnswer { Save, DontSave, Cancel };
-  // Asks whether the unsaved photos are saved before the window closes, in the window's own words.
+  // Asks whether the unsaved photos are saved before the window closes.
   CloseAnswer askToSaveBeforeClosing(int unsavedCount);
 
 private:

@@ -1,7 +1,6 @@
 #include "app/mainwindow/mainwindow.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
@@ -85,18 +84,13 @@ QList<SharedVtlImage> MainWindow::unsavedImages() const {
 }
 
 MainWindow::CloseAnswer MainWindow::askToSaveBeforeClosing(int unsavedCount) {
-  // The texts belong to each window's own catalogue.
-  const char *context = metaObject()->className();
-  auto text = [context](const char *source, int n = -1) {
-    return QCoreApplication::translate(context, source, nullptr, n);
-  };
   QMessageBox box(this);
   box.setObjectName(QStringLiteral("largeMessageBox"));
-  box.setText(text("%n photo(s) have changes that are not saved.", unsavedCount));
-  box.setInformativeText(text("Save the changes before closing?"));
-  QPushButton *save = box.addButton(text("Save"), QMessageBox::AcceptRole);
-  QPushButton *discard = box.addButton(text("Don't save"), QMessageBox::DestructiveRole);
-  QPushButton *cancel = box.addButton(text("Cancel"), QMessageBox::RejectRole);
+  box.setText(tr("%n photo(s) have changes that are not saved.", nullptr, unsavedCount));
+  box.setInformativeText(tr("Save the changes before closing?"));
+  QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);
+  QPushButton *discard = box.addButton(tr("Don't save"), QMessageBox::DestructiveRole);
+  QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
   box.setDefaultButton(save);
   box.setEscapeButton(cancel);
   dialogs().messageBox(&box);

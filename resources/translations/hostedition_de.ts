@@ -14,28 +14,5 @@
             <numerusform>%n Fotos konnten nicht korrigiert werden und blieben unverändert.</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>%n photo(s) have changes that are not saved.</source>
-        <translation>
-            <numerusform>%n Foto hat nicht gespeicherte Änderungen.</numerusform>
-            <numerusform>%n Fotos haben nicht gespeicherte Änderungen.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Save the changes before closing?</source>
-        <translation>Änderungen vor dem Schließen speichern?</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
-    </message>
-    <message>
-        <source>Don't save</source>
-        <translation>Nicht speichern</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
 </context>
 </TS>

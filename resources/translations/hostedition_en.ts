@@ -14,12 +14,5 @@
             <numerusform>%n photos could not be corrected and were left as they were.</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>%n photo(s) have changes that are not saved.</source>
-        <translation>
-            <numerusform>%n photo has changes that are not saved.</numerusform>
-            <numerusform>%n photos have changes that are not saved.</numerusform>
-        </translation>
-    </message>
 </context>
 </TS>

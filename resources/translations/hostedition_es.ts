@@ -14,28 +14,5 @@
             <numerusform>%n fotos no se pudieron corregir y se dejaron como estaban.</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>%n photo(s) have changes that are not saved.</source>
-        <translation>
-            <numerusform>%n foto tiene cambios sin guardar.</numerusform>
-            <numerusform>%n fotos tienen cambios sin guardar.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Save the changes before closing?</source>
-        <translation>¿Guardar los cambios antes de cerrar?</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Guardar</translation>
-    </message>
-    <message>
-        <source>Don't save</source>
-        <translation>No guardar</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
-    </message>
 </context>
 </TS>

@@ -4,6 +4,21 @@
 <context>
     <name>MainWindow</name>
     <message numerus="yes">
+        <source>%n photo(s) have changes that are not saved.</source>
+        <translation>
+            <numerusform>%n Foto hat nicht gespeicherte Änderungen.</numerusform>
+            <numerusform>%n Fotos haben nicht gespeicherte Änderungen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save the changes before closing?</source>
+        <translation>Änderungen vor dem Schließen speichern?</translation>
+    </message>
+    <message>
+        <source>Don't save</source>
+        <translation>Nicht speichern</translation>
+    </message>
+    <message numerus="yes">
         <source>%n file(s) could not be opened:</source>
         <translation>
             <numerusform>%n Datei konnte nicht geöffnet werden:</numerusform>
@@ -748,25 +763,6 @@
             <numerusform>Foto schließen</numerusform>
             <numerusform>Fotos schließen</numerusform>
         </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n photo(s) have changes that are not saved.</source>
-        <translation>
-            <numerusform>%n Foto hat nicht gespeicherte Änderungen.</numerusform>
-            <numerusform>%n Fotos haben nicht gespeicherte Änderungen.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Save the changes before closing?</source>
-        <translation>Änderungen vor dem Schließen speichern?</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
-    </message>
-    <message>
-        <source>Don't save</source>
-        <translation>Nicht speichern</translation>
     </message>
 </context>
 <context>

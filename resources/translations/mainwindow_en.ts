@@ -4,6 +4,13 @@
 <context>
     <name>MainWindow</name>
     <message numerus="yes">
+        <source>%n photo(s) have changes that are not saved.</source>
+        <translation>
+            <numerusform>%n photo has changes that are not saved.</numerusform>
+            <numerusform>%n photos have changes that are not saved.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n file(s) could not be opened:</source>
         <translation>
             <numerusform>%n file could not be opened:</numerusform>
@@ -95,13 +102,6 @@
         <translation>
             <numerusform>Close Photo</numerusform>
             <numerusform>Close Photos</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n photo(s) have changes that are not saved.</source>
-        <translation>
-            <numerusform>%n photo has changes that are not saved.</numerusform>
-            <numerusform>%n photos have changes that are not saved.</numerusform>
         </translation>
     </message>
 </context>

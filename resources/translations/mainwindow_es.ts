@@ -4,6 +4,21 @@
 <context>
     <name>MainWindow</name>
     <message numerus="yes">
+        <source>%n photo(s) have changes that are not saved.</source>
+        <translation>
+            <numerusform>%n foto tiene cambios sin guardar.</numerusform>
+            <numerusform>%n fotos tienen cambios sin guardar.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save the changes before closing?</source>
+        <translation>¿Guardar los cambios antes de cerrar?</translation>
+    </message>
+    <message>
+        <source>Don't save</source>
+        <translation>No guardar</translation>
+    </message>
+    <message numerus="yes">
         <source>%n file(s) could not be opened:</source>
         <translation>
             <numerusform>No se pudo abrir %n archivo:</numerusform>
@@ -748,25 +763,6 @@
             <numerusform>Cerrar la foto</numerusform>
             <numerusform>Cerrar las fotos</numerusform>
         </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n photo(s) have changes that are not saved.</source>
-        <translation>
-            <numerusform>%n foto tiene cambios sin guardar.</numerusform>
-            <numerusform>%n fotos tienen cambios sin guardar.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Save the changes before closing?</source>
-        <translation>¿Guardar los cambios antes de cerrar?</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Guardar</translation>
-    </message>
-    <message>
-        <source>Don't save</source>
-        <translation>No guardar</translation>
     </message>
 </context>
 <context>

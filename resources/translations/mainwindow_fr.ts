@@ -4,6 +4,21 @@
 <context>
     <name>MainWindow</name>
     <message numerus="yes">
+        <source>%n photo(s) have changes that are not saved.</source>
+        <translation>
+            <numerusform>%n photo a des modifications non enregistrées.</numerusform>
+            <numerusform>%n photos ont des modifications non enregistrées.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save the changes before closing?</source>
+        <translation>Enregistrer les modifications avant de fermer ?</translation>
+    </message>
+    <message>
+        <source>Don't save</source>
+        <translation>Ne pas enregistrer</translation>
+    </message>
+    <message numerus="yes">
         <source>%n file(s) could not be opened:</source>
         <translation>
             <numerusform>%n fichier n'a pas pu être ouvert :</numerusform>
@@ -748,25 +763,6 @@
             <numerusform>Fermer la photo</numerusform>
             <numerusform>Fermer les photos</numerusform>
         </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n photo(s) have changes that are not saved.</source>
-        <translation>
-            <numerusform>%n photo a des modifications non enregistrées.</numerusform>
-            <numerusform>%n photos ont des modifications non enregistrées.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Save the changes before closing?</source>
-        <translation>Enregistrer les modifications avant de fermer ?</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Enregistrer</translation>
-    </message>
-    <message>
-        <source>Don't save</source>
-        <translation>Ne pas enregistrer</translation>
     </message>
 </context>
 <context>
