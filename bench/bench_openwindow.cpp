@@ -80,18 +80,24 @@ bool corrected(const SharedVtlImage &image) {
   return image->loadStatus() == CORRECTED && (image->availableImages() & VtlImage::LOWRES_CORRECTED);
 }
 
+// A standalone window that preloads neighbours, shown at the given size.
+std::unique_ptr<BenchWindow> shownWindow(int width, int height) {
+  auto *options = new StartupOptions;
+  options->preloadNeighbours = true;
+  options->standaloneUi = true;
+  options->presetFromOptions = true;
+  auto window = std::make_unique<BenchWindow>(options);
+  window->resize(width, height);
+  window->show();
+  QApplication::processEvents();
+  return window;
+}
+
 void BM_OpenHundredPhotos(benchmark::State &state) {
   static Photos photos;
   double longestGapMs = 0.0;
   for (auto _ : state) {
-    auto *options = new StartupOptions;
-    options->preloadNeighbours = true;
-    options->standaloneUi = true;
-    options->presetFromOptions = true;
-    auto window = std::make_unique<BenchWindow>(options);
-    window->resize(1600, 1000);
-    window->show();
-    QApplication::processEvents();
+    auto window = shownWindow(1600, 1000);
 
     QElapsedTimer clock;
     qint64 lastTick = 0;
@@ -150,14 +156,7 @@ void BM_BrowseHundred24MpPhotos(benchmark::State &state) {
     return;
   }
   for (auto _ : state) {
-    auto *options = new StartupOptions;
-    options->preloadNeighbours = true;
-    options->standaloneUi = true;
-    options->presetFromOptions = true;
-    auto window = std::make_unique<BenchWindow>(options);
-    window->resize(1920, 1080);
-    window->show();
-    QApplication::processEvents();
+    auto window = shownWindow(1920, 1080);
     window->openFiles(photos.paths, true);
     OpenFileManager *manager = window->openFileManager();
     const QList<SharedVtlImage> open = manager->openImages();
