@@ -28,21 +28,6 @@ TestImage exposed(const TestImage &in, double ev) {
   });
 }
 
-// A mid-key meadow with a white sail and a few glints at white, as a good photo has them.
-TestImage meadow() {
-  return makeImage(240, 160, 0, [](int x, int y) {
-    const float t =
-        0.5f + 0.25f * std::sin(x * 0.21f) * std::cos(y * 0.13f) + 0.1f * std::sin((x + 3 * y) * 0.7f);
-    if (x > 150 && x < 175 && y > 30 && y < 90) {
-      return Rgb{0.97f, 0.97f, 0.96f};
-    }
-    if ((x * 7 + y * 13) % 97 == 0) {
-      return Rgb{1.0f, 1.0f, 1.0f};
-    }
-    return Rgb{0.45f * t + 0.1f, 0.6f * t + 0.1f, 0.3f * t + 0.08f};
-  });
-}
-
 // The noise of a picture: the spread of each pixel's green from the mean of its four neighbours.
 double noiseOf(const TestImage &image) {
   double sum = 0.0;
@@ -67,7 +52,7 @@ vtlengine::CoreSettings settingsOf(VTLCOREPARAM block) {
 
 TEST(Confidence, AGoodPhotoCleanOrGrainyComesBackNearlyAsItWas) {
   vtlengine::CorrectionEngine engine;
-  const TestImage clean = meadow();
+  const TestImage clean = meadowScene();
   // Film grain: mostly shared by the channels, strongest in the mid-tones.
   std::mt19937 random(11);
   std::normal_distribution<float> gauss(0.0f, 1.0f);
@@ -91,7 +76,7 @@ TEST(Confidence, AGoodPhotoCleanOrGrainyComesBackNearlyAsItWas) {
 
 TEST(Confidence, UnderexposureComesBackByTheSameShareAtThreeQuartersAndAtOneAndAHalfStops) {
   vtlengine::CorrectionEngine engine;
-  const TestImage good = meadow();
+  const TestImage good = meadowScene();
   double share[2];
   const double losses[2] = {-0.75, -1.5};
   for (int i = 0; i < 2; ++i) {

@@ -226,6 +226,21 @@ double logKey(const TestImage &image) {
   return sum / (static_cast<double>(image.width) * image.height);
 }
 
+// A mid-key meadow with a white sail and a few glints at white, as a good photo has them.
+TestImage meadowScene() {
+  return makeImage(240, 160, 0, [](int x, int y) {
+    const float t =
+        0.5f + 0.25f * std::sin(x * 0.21f) * std::cos(y * 0.13f) + 0.1f * std::sin((x + 3 * y) * 0.7f);
+    if (x > 150 && x < 175 && y > 30 && y < 90) {
+      return Rgb{0.97f, 0.97f, 0.96f};
+    }
+    if ((x * 7 + y * 13) % 97 == 0) {
+      return Rgb{1.0f, 1.0f, 1.0f};
+    }
+    return Rgb{0.45f * t + 0.1f, 0.6f * t + 0.1f, 0.3f * t + 0.08f};
+  });
+}
+
 double meanDeltaE(const TestImage &a, const TestImage &b) {
   double sum = 0.0;
   for (int y = 0; y < a.height; ++y) {

@@ -55,6 +55,8 @@ double toLinear(double encoded);
 double meanLuma(const TestImage &image);
 // The mean log2 of linear luminance: the key of a picture.
 double logKey(const TestImage &image);
+// A mid-key meadow with a white sail and a few glints at white, as a good photo has them.
+TestImage meadowScene();
 // Mean CIELAB chroma.
 double meanChroma(const TestImage &image);
 // Mean CIEDE2000 between two pictures of the same size.

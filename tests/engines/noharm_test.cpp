@@ -166,18 +166,7 @@ namespace {
 
 TEST(NoHarm, ADarkenedMidKeySceneComesBackAndANightSceneKeepsItsKey) {
   vtlengine::CorrectionEngine engine;
-  // A mid-key meadow with a white sail and a few glints at white.
-  const TestImage meadow = makeImage(240, 160, 0, [](int x, int y) {
-    const float t =
-        0.5f + 0.25f * std::sin(x * 0.21f) * std::cos(y * 0.13f) + 0.1f * std::sin((x + 3 * y) * 0.7f);
-    if (x > 150 && x < 175 && y > 30 && y < 90) {
-      return Rgb{0.97f, 0.97f, 0.96f};
-    }
-    if ((x * 7 + y * 13) % 97 == 0) {
-      return Rgb{1.0f, 1.0f, 1.0f};
-    }
-    return Rgb{0.45f * t + 0.1f, 0.6f * t + 0.1f, 0.3f * t + 0.08f};
-  });
+  const TestImage meadow = meadowScene();
   EXPECT_LT(meanDeltaE(correct(engine, meadow, automaticWithTint()).image, meadow), 2.0);
   // Darkened by three quarters of a stop, even its sail and glints sit well below white.
   const TestImage dim = darkened(meadow, -0.75);
