@@ -24,7 +24,8 @@
 // ticks of a 10 ms timer on the GUI thread while the page loads and its neighbours preload, and the peak
 // resident memory with the hundred photos open. Then 100 photos of 24 megapixels (a plasma wallpaper
 // with grain) browsed one after the other in a 1920 x 1080 window, whose view shows each photo larger
-// than its preview and so loads its full size: the resident memory at the end and its peak.
+// than its preview and so loads its full size, forward and jumping back and forth: the resident memory at
+// the end and its peak (the process's high-water mark: run each on its own, --benchmark_filter=.../0).
 namespace {
 
 class BenchWindow : public MainWindow {
@@ -149,26 +150,32 @@ struct Photos24 {
   }
 };
 
+// Forward (/0) one photo after the other; jumping (/1) back and forth across the list: the first, the last,
+// the second, the one before the last, and so on, so that the film strip's whole range changes each time.
 void BM_BrowseHundred24MpPhotos(benchmark::State &state) {
   static Photos24 photos;
   if (photos.paths.size() != 100) {
     state.SkipWithError("the photos could not be written");
     return;
   }
+  const bool jumping = state.range(0) == 1;
   for (auto _ : state) {
     auto window = shownWindow(1920, 1080);
     window->openFiles(photos.paths, true);
     OpenFileManager *manager = window->openFileManager();
     const QList<SharedVtlImage> open = manager->openImages();
+    QList<int> order;
+    for (int i = 0; i < open.size(); ++i)
+      order.append(!jumping ? i : (i % 2 == 0 ? i / 2 : open.size() - 1 - i / 2));
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < open.size(); ++i) {
-      while (!(manager->currentImage() == open[i] && open[i]->visibilityStatus() == VISIBLE &&
-               corrected(open[i])) &&
+    for (int step = 0; step < order.size(); ++step) {
+      const SharedVtlImage &image = open[order[step]];
+      while (!(manager->currentImage() == image && image->visibilityStatus() == VISIBLE && corrected(image)) &&
              clock.elapsed() < 600000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (i + 1 < open.size())
-        manager->selectNextFile();
+      if (step + 1 < order.size())
+        manager->setCurrentFileIndex(order[step + 1]);
     }
     // The last photo's full size and the preloads settle.
     const qint64 settle = clock.elapsed();
@@ -186,7 +193,7 @@ void BM_BrowseHundred24MpPhotos(benchmark::State &state) {
   }
 }
 
-BENCHMARK(BM_BrowseHundred24MpPhotos)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BrowseHundred24MpPhotos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_OpenHundredPhotos)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "document/detectorrecords.h"
 #include "document/imagemodel.h"
+#include "document/preloadbudget.h"
 #include "document/quickpreview.h"
 #include "document/qvtlplatform.h"
 #include "document/sfbfacesmodel.h"
@@ -19,6 +20,7 @@
 #include "model/continuation.h"
 #include "model/executor.h"
 #include "model/qvtlparams.h"
+#include "platform/io/decodedimage.h"
 #include "platform/params/paramoperations.h"
 #include "presets/preset.h"
 
@@ -81,7 +83,9 @@ int runLoad(QVTLPlatform *platform, const LoadInput &input) {
 } // namespace
 
 ImageLoader::ImageLoader(int previewFirst, QObject *parent)
-    : QObject(parent), m_previewFirst(previewFirst != 0) {
+    : QObject(parent), m_fullSizeGate(PreloadBudget::fullSizeBytes(machineMemoryBytes())),
+      m_loadGate(PreloadBudget::loadBytes(machineMemoryBytes())),
+      m_previewFirst(previewFirst != 0) {
   m_fullResDelay.setSingleShot(true);
   m_fullResDelay.setInterval(kFullResDelayMs);
   connect(&m_fullResDelay, &QTimer::timeout, this, &ImageLoader::runWaitingFullResCorrections);
@@ -166,6 +170,8 @@ QFuture<void> ImageLoader::loadFull(const SharedVtlImage &image) {
       ensureSfbFacesModel(image);
       image->setImages(VtlImage::LOWRES_CORRECTED);
     }
+    // The first correction has waited for the analysis, which has let the decoded photo go by now.
+    m_loadGate.leave(image);
     auto it = m_loadChains.find(image);
     if (it != m_loadChains.end() && it.value() == *self)
       m_loadChains.erase(it);
@@ -191,14 +197,26 @@ QFuture<void> ImageLoader::loadLow(const SharedVtlImage &image) {
 
   QVTLPlatform *platform = image->platform();
   const LoadInput input = loadInput(image);
-  const QueuedTask task =
-      runTask(image->loadPriority(), [platform, input]() { return runLoad(platform, input); });
-  m_pendingLoads.insert(image, task.id);
+  const int priority = image->loadPriority();
+  // A preview is made from the whole decoded photo, which the analysis measures before it lets it go: the
+  // loads under way at once are bounded by the bytes they decode, the highest priority first. The task is
+  // registered at once, so that an unload can withdraw it while it waits.
+  const QString id = QUuid::createUuid().toString();
+  const CancelFlag flag = Executor::newCancelFlag();
+  m_cancelFlags.insert(id, flag);
+  m_pendingLoads.insert(image, id);
+  const QFuture<bool> admitted = m_loadGate.enter(image, PreloadBudget::previewLoadCost(*image), priority);
+  const QFuture<int> loaded =
+      Continuation::afterIn(this, admitted, [this, platform, input, priority, flag](bool entered) {
+        // Withdrawn while it waited: the task never runs and its future ends cancelled.
+        if (!entered)
+          flag->store(true);
+        return startPoolJob<int>(priority, flag, [platform, input]() { return runLoad(platform, input); });
+      });
 
-  const QString id = task.id;
   const QPointer<ImageLoader> self(this);
   return Continuation::after(
-      task.future,
+      loaded,
       [self, image, id](int code) {
         if (!self)
           return;
@@ -211,15 +229,6 @@ QFuture<void> ImageLoader::loadLow(const SharedVtlImage &image) {
         self->m_cancelFlags.remove(id);
         self->onPreviewLoadCancelled(image);
       });
-}
-
-ImageLoader::QueuedTask ImageLoader::runTask(int priority, std::function<int()> task) {
-  QueuedTask queued;
-  queued.id = QUuid::createUuid().toString();
-  CancelFlag flag = Executor::newCancelFlag();
-  queued.future = startPoolJob<int>(priority, flag, std::move(task));
-  m_cancelFlags.insert(queued.id, flag);
-  return queued;
 }
 
 bool ImageLoader::cancelTask(const QString &id) {
@@ -290,6 +299,7 @@ void ImageLoader::onPreviewLoaded(const SharedVtlImage &image, int code) {
 }
 
 void ImageLoader::onPreviewLoadCancelled(const SharedVtlImage &image) {
+  m_loadGate.leave(image);
   m_pendingLoads.remove(image);
   if (m_quickModels.remove(image))
     dropModels(image);
@@ -534,21 +544,40 @@ void ImageLoader::onFullResProgress(const SharedVtlImage &image, int current, in
 }
 
 void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompute) {
-  if (!shouldCompute || !m_previewFirst || (image->availableImages() & VtlImage::FULLRES_ORIGINAL) != 0 ||
+  if (!shouldCompute) {
+    stopUpgrade(image);
+    return;
+  }
+  if (!m_previewFirst || (image->availableImages() & VtlImage::FULLRES_ORIGINAL) != 0 ||
       m_unloadChains.contains(image))
     return;
   const QFuture<void> previous =
       whenAllSettled({m_loadChains.value(image), m_displayReloads.value(image), m_unloadChains.value(image)});
+  const CancelFlag stop = Executor::newCancelFlag();
+  m_upgradeStops.insert(image, stop);
+  // Unloaded or failed meanwhile, there is no preview to upgrade; a photo the user has left by now no
+  // longer needs its full size.
+  const auto unwanted = [image, stop]() {
+    return stop->load() || (image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) ||
+           !image->shouldComputeFullRes() || (image->availableImages() & VtlImage::FULLRES_ORIGINAL) != 0;
+  };
 
+  // The full size waits for room among the full sizes held and on their way.
+  QFuture<bool> admitted = Continuation::afterIn(this, previous, [this, image, unwanted]() -> QFuture<bool> {
+    if (unwanted()) {
+      QSharedPointer<DeferredFuture<bool>> refused = DeferredFuture<bool>::create();
+      refused->finish(false);
+      return refused->future();
+    }
+    return m_fullSizeGate.enter(image, PreloadBudget::fullSizeLoadCost(*image));
+  });
   auto platformHolder = std::make_shared<QVTLPlatform *>(nullptr);
   auto record = std::make_shared<std::shared_ptr<VTLDetector>>();
   auto corrected = std::make_shared<std::shared_ptr<const QVTLParams>>();
   QFuture<int> loaded = Continuation::afterIn(
-      this, previous, [this, image, platformHolder, record, corrected]() -> QFuture<int> {
-        // Unloaded or failed meanwhile, there is no preview to upgrade; a photo the user has left by now
-        // no longer needs its full size.
-        if ((image->loadStatus() != LOADED && image->loadStatus() != CORRECTED) ||
-            !image->shouldComputeFullRes()) {
+      this, admitted,
+      [this, image, platformHolder, record, corrected, stop, unwanted](bool entered) -> QFuture<int> {
+        if (!entered || unwanted()) {
           QSharedPointer<DeferredFuture<int>> skipped = DeferredFuture<int>::create();
           skipped->finish(kUpgradeSkipped);
           return skipped->future();
@@ -560,33 +589,53 @@ void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompu
         const std::shared_ptr<const QVTLParams> snapshot = std::make_shared<QVTLParams>(currentParams(image));
         *corrected = snapshot;
         const std::shared_ptr<VTLDetector> jobDetector = *record;
-        return startPoolJob<int>(0, Executor::newCancelFlag(), [platform, input, snapshot, jobDetector]() {
+        return startPoolJob<int>(0, Executor::newCancelFlag(), [platform, input, snapshot, jobDetector, stop]() {
           qDebug().noquote() << "toFullRes=\"" + input.path + "\"";
           const int code = runLoad(platform, input);
-          if (code == 0) {
+          // Each step looks whether the user has moved on, so a photo left behind frees its share soon.
+          if (code == 0 && !stop->load()) {
             QVTLParams preview(*snapshot);
             platform->applyCorrections(&preview, jobDetector.get(), false);
+          }
+          if (code == 0 && !stop->load()) {
             QVTLParams full(*snapshot);
             platform->applyCorrections(&full, jobDetector.get(), true);
           }
-          return code;
+          return code == 0 && stop->load() ? kUpgradeSkipped : code;
         });
       });
   QFuture<void> chain =
-      Continuation::afterIn(this, loaded, [this, image, platformHolder, record, corrected](int code) {
+      Continuation::afterIn(this, loaded, [this, image, platformHolder, record, corrected, stop](int code) {
+        auto own = m_upgradeStops.find(image);
+        if (own != m_upgradeStops.end() && own.value() == stop)
+          m_upgradeStops.erase(own);
         return onFullResLoaded(image, *platformHolder, *record, code, *corrected);
       });
   keepUntilSettled(&m_displayReloads, image, chain);
   qDebug().noquote() << "m_displayReloads.insert=\"" + image->filePath() + "\"";
 }
 
+void ImageLoader::stopUpgrade(const SharedVtlImage &image) {
+  auto stop = m_upgradeStops.find(image);
+  if (stop != m_upgradeStops.end())
+    stop.value()->store(true);
+  if (m_fullSizeGate.isWaiting(image))
+    m_fullSizeGate.leave(image);
+}
+
 QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlatform *platform,
                                            const std::shared_ptr<VTLDetector> &record, int code,
                                            const std::shared_ptr<const QVTLParams> &corrected) {
-  if (code == kUpgradeSkipped)
+  if (code == kUpgradeSkipped) {
+    if (platform != nullptr)
+      platform->deleteLater();
+    if ((image->availableImages() & VtlImage::FULLRES_ORIGINAL) == 0)
+      m_fullSizeGate.leave(image);
     return Continuation::finished();
+  }
   if (code != 0) {
     qDebug().noquote() << "Could not upgrade platform to full res. Image=\"" + image->filePath() + "\"";
+    m_fullSizeGate.leave(image);
     if (platform != nullptr)
       platform->deleteLater();
     QSharedPointer<DeferredFuture<void>> failed = DeferredFuture<void>::create();
@@ -596,6 +645,7 @@ QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlat
   // Left while its full size loaded: the photo lets it go at once and loads it again on return.
   if (!image->shouldComputeFullRes()) {
     platform->deleteLater();
+    m_fullSizeGate.leave(image);
     return Continuation::finished();
   }
   QVTLPlatform *old = image->platform();

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWeakPointer>
 
+#include "document/fullsizegate.h"
 #include "document/vtlimage.h"
 #include "model/deferredfuture.h"
 #include "model/pooljobs.h"
@@ -45,6 +46,9 @@ public:
   QFuture<void> unload(const SharedVtlImage &image);
   void queueForUnload(const SharedVtlImage &image);
   void setUnloadQueueLimit(int limit) { m_unloadQueueLimit = limit; }
+  // Bytes of full-size pixels that the upgraded photos, and those on their way, may hold at once.
+  void setFullSizeBudget(qint64 bytes) { m_fullSizeGate.setBudget(bytes); }
+  qint64 fullSizeBytesInUse() const { return m_fullSizeGate.inUse(); }
 
 private:
   using CancelFlag = std::shared_ptr<std::atomic<bool>>;
@@ -55,13 +59,8 @@ private:
     QSharedPointer<DeferredFuture<void>> done;
     std::shared_ptr<QVTLParams> params;
   };
-  struct QueuedTask {
-    QFuture<int> future;
-    QString id;
-  };
 
   QFuture<void> loadLow(const SharedVtlImage &image);
-  QueuedTask runTask(int priority, std::function<int()> task);
   // Starts a task that uses an image's platform; the loader waits for it before it goes.
   template <typename T> QFuture<T> startPoolJob(int priority, CancelFlag flag, std::function<T()> task) {
     return m_poolJobs.start<T>(priority, std::move(flag), std::move(task));
@@ -84,6 +83,9 @@ private:
   QFuture<void> onLowResCorrected(const SharedVtlImage &image, const std::shared_ptr<VTLDetector> &record);
   void onFullResProgress(const SharedVtlImage &image, int current, int total);
   void upgradeToFullRes(const SharedVtlImage &image, bool shouldCompute);
+  // The photo no longer needs its full size: an upgrade waiting for room gives it up, a running one stops
+  // before its next step.
+  void stopUpgrade(const SharedVtlImage &image);
   // The images were corrected with the given parameters; edits made since are corrected again.
   QFuture<void> onFullResLoaded(const SharedVtlImage &image, QVTLPlatform *platform,
                                 const std::shared_ptr<VTLDetector> &record, int code,
@@ -122,6 +124,11 @@ private:
   QSet<SharedVtlImage> m_quickModels;
   QList<QWeakPointer<VtlImage>> m_fullResWaiting;
   QTimer m_fullResDelay;
+  // The stop flag of each photo's newest upgrade.
+  QHash<SharedVtlImage, CancelFlag> m_upgradeStops;
+  FullSizeGate m_fullSizeGate;
+  // The whole photos that preview loads decode at once.
+  FullSizeGate m_loadGate;
   // Tasks that use an image's platform: the platforms go with their images, which may go with the loader.
   PoolJobs m_poolJobs;
   bool m_previewFirst;

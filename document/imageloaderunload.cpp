@@ -12,8 +12,14 @@
 
 QFuture<void> ImageLoader::unload(const SharedVtlImage &image) {
   m_unloadQueue.removeAll(image);
-  if (m_pendingLoads.contains(image))
+  // An upgrade on its way would only be dropped once it has loaded: it stops at its next step instead.
+  stopUpgrade(image);
+  if (m_pendingLoads.contains(image)) {
     cancelTask(m_pendingLoads.take(image));
+    // A load still waiting for room gives it up; its task then never runs.
+    if (m_loadGate.isWaiting(image))
+      m_loadGate.leave(image);
+  }
   if (m_rawReloadConnections.contains(image))
     disconnect(m_rawReloadConnections.take(image));
   if (m_unloadChains.contains(image))
@@ -74,6 +80,8 @@ void ImageLoader::onUnloaded(const SharedVtlImage &image, int level) {
 void ImageLoader::releasePlatform(const SharedVtlImage &image) {
   // A job its own end restarted during the unload would never report once its platform goes.
   settleFullResJob(image);
+  // Its full size, if it had one, goes with the platform.
+  m_fullSizeGate.leave(image);
   QVTLPlatform *platform = image->platform();
   image->setPlatform(nullptr);
   image->setImages(VtlImage::ALL_IMAGES);

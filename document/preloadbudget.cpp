@@ -1,5 +1,7 @@
 #include "document/preloadbudget.h"
 
+#include <QImageReader>
+
 #include "document/vtlimage.h"
 
 namespace {
@@ -8,6 +10,8 @@ constexpr qint64 kMebibyte = qint64(1024) * 1024;
 // Per pixel of each size: the 8-bit source (3 bytes), the platform's original and corrected display
 // images (4 each) and the image's own copies of them (4 each).
 constexpr qint64 kBytesPerPixel = 19;
+// Per pixel of a photo whose preview is being loaded.
+constexpr qint64 kLoadBytesPerPixel = 8;
 
 qint64 share(quint64 machineBytes, qint64 low, qint64 high) {
   const qint64 part = machineBytes == 0 ? high : qint64(machineBytes / 48);
@@ -30,12 +34,31 @@ qint64 PreloadBudget::fullSizeBytes(quint64 machineBytes) {
   return share(machineBytes, 128 * kMebibyte, 384 * kMebibyte);
 }
 
+qint64 PreloadBudget::loadBytes(quint64 machineBytes) {
+  // Two 24-megapixel loads at once: beyond that they only compete for the cores.
+  return share(machineBytes, 96 * kMebibyte, 384 * kMebibyte);
+}
+
 qint64 PreloadBudget::previewCost(const VtlImage &image) {
-  return pixelsOf(image.lowResSize()) * kBytesPerPixel;
+  // The analysis measures the full-size photo and keeps its 4:2:0 copy for the face engine (a byte and a
+  // half per pixel), which later face edits analyse again: for a 24-megapixel photo twice its preview.
+  return pixelsOf(image.lowResSize()) * kBytesPerPixel + pixelsOf(image.fullResSize()) * 3 / 2;
 }
 
 qint64 PreloadBudget::fullSizeCost(const VtlImage &image) {
   if ((image.availableImages() & VtlImage::FULLRES_ORIGINAL) == 0)
     return 0;
+  return fullSizeLoadCost(image);
+}
+
+qint64 PreloadBudget::previewLoadCost(const VtlImage &image) {
+  QSize size = image.fullResSize();
+  if (!size.isValid() || size.isEmpty())
+    size = QImageReader(image.filePath()).size();
+  // The decoded 8-bit photo, the working source the analysis reads and its measures of it.
+  return pixelsOf(size) * kLoadBytesPerPixel;
+}
+
+qint64 PreloadBudget::fullSizeLoadCost(const VtlImage &image) {
   return pixelsOf(image.fullResSize()) * kBytesPerPixel;
 }

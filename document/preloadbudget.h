@@ -11,7 +11,14 @@ struct PreloadBudget {
   // for the full-size pixels of the photos that hold them.
   static qint64 previewBytes(quint64 machineBytes);
   static qint64 fullSizeBytes(quint64 machineBytes);
+  // The share for the whole photos that preview loads decode at once.
+  static qint64 loadBytes(quint64 machineBytes);
   // What a loaded photo holds for its preview, and for its full size while it has it.
   static qint64 previewCost(const VtlImage &image);
   static qint64 fullSizeCost(const VtlImage &image);
+  // What its full size will hold once loaded, whether it has it yet or not.
+  static qint64 fullSizeLoadCost(const VtlImage &image);
+  // What loading its preview decodes and measures at once: the whole photo, whose size the file's header
+  // gives when the photo has not been loaded yet.
+  static qint64 previewLoadCost(const VtlImage &image);
 };

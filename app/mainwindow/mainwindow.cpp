@@ -59,6 +59,7 @@ MainWindow::MainWindow(StartupOptions *startupOptions, QWidget *parent)
   m_undoGroup = new QUndoGroup(this);
   m_globalOperations = new GlobalOperationsManager();
   m_imageLoader = new ImageLoader(1, this);
+  m_imageLoader->setFullSizeBudget(m_startupOptions->maxPreloadedFullBytes);
   m_presetSynchronizer = new PresetFileSystemSynchronizer(this);
 
   m_ui->setupUi(this);

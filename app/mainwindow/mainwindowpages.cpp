@@ -77,6 +77,7 @@ void MainWindow::showPage(QList<SharedVtlImage> images) {
   for (const SharedVtlImage &left : qAsConst(m_shownPageImages))
     if (!images.contains(left))
       left->setShouldComputeFullRes(false);
+  releaseLeftFullSizes(images);
   const int maxPending = m_imageLoader->maxPendingLoadPriority();
   int priority = int(images.size()) + (maxPending > 1000 ? maxPending + 1 : 1000);
   for (const SharedVtlImage &image : images) {
@@ -87,6 +88,29 @@ void MainWindow::showPage(QList<SharedVtlImage> images) {
     combined->add(m_imageLoader->loadFull(image));
   }
   whenSettled(this, combined, [this, images] { onPageLoaded(images); });
+}
+
+void MainWindow::releaseLeftFullSizes(const QList<SharedVtlImage> &images) {
+  // The loader lets a new photo load its full size only once the full sizes held leave it room: photos
+  // off the page let theirs go at once, earliest in the open list first, rather than at the next refresh
+  // of the preload cache, which a user moving on quickly never reaches.
+  const QList<SharedVtlImage> loaded = m_imageLoader->loadedOrLoading();
+  qint64 fullBytes = 0;
+  for (const SharedVtlImage &image : loaded)
+    fullBytes += PreloadBudget::fullSizeCost(*image);
+  const qint64 maxFull = m_startupOptions->maxPreloadedFullBytes;
+  if (fullBytes <= maxFull)
+    return;
+  for (const SharedVtlImage &image : m_openFileManager->openImages()) {
+    if (fullBytes <= maxFull / 2)
+      break;
+    const qint64 cost = PreloadBudget::fullSizeCost(*image);
+    if (cost == 0 || images.contains(image) || !loaded.contains(image))
+      continue;
+    m_imageLoader->unload(image);
+    fullBytes -= cost;
+    qDebug() << "UNLOAD FULL=" << image->filePath();
+  }
 }
 
 void MainWindow::onPageLoaded(const QList<SharedVtlImage> &images) {
