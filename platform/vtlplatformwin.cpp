@@ -168,9 +168,11 @@ int VTLPlatformWin::getBeautifyFaces(VTL_FACE **faces, int *count) {
 }
 
 int VTLPlatformWin::analyseChangedFaces(EngineSession &session, bool changed) {
-  // The faces are analysed on the full-size original (the preview in preview-only mode).
-  const ImageDescriptor original = m_images.describe(true, true);
+  // The faces are analysed on the full size they were found on.
+  ImageBuffer reread;
+  const ImageDescriptor original = m_images.facePicture(session, reread);
   const bool analysed = m_faces->analyseFaces(&session, true, original, true);
+  m_images.afterFaceChange(session);
   return changed && analysed ? 0 : -1;
 }
 
@@ -210,8 +212,10 @@ int VTLPlatformWin::redetectBeautifyFaces() {
   state.engine = nullptr;
   if (FaceEngine_Create(&state.engine) != FaceStatus_Ok)
     return -1;
-  const ImageDescriptor original = m_images.describe(true, true);
-  return analyseChangedFaces(*session, m_faces->redetectFaces(session.get(), original, true));
+  ImageBuffer reread;
+  const ImageDescriptor original = m_images.facePicture(*session, reread);
+  const bool found = m_faces->redetectFaces(session.get(), original, true);
+  return analyseChangedFaces(*session, found);
 }
 
 std::vector<std::string> &VTLPlatformWin::getCustomLutNames(std::vector<std::string> &out) {

@@ -7,6 +7,7 @@
 #include "platform/engine/analysisjob.h"
 #include "platform/engine/enginefacerecord.h"
 #include "platform/engine/enginesession.h"
+#include "platform/engine/sessionfaces.h"
 #include "platform/io/imagereader.h"
 #include "platform/pipeline/displayimage.h"
 #include "platform/pipeline/layercheckpoint.h"
@@ -168,8 +169,42 @@ AnalysisSource WorkingImages::analysisSource(std::shared_ptr<ImageBuffer> &full,
 void WorkingImages::finishAnalysis(std::unique_ptr<EngineSession> session) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_session = std::move(session);
+  // The faces of a preview-only image were found on its full size: a 4:2:0 copy of it, held only for
+  // face changes, would cost each open photo more than its preview. A RAW development is not repeated.
+  m_faceRereads = m_previewOnly && !m_precalc && !m_rawEngine;
   if (m_previewOnly)
     dropFullSizeLocked();
+  if (m_faceRereads && m_session)
+    afterFaceChange(*m_session);
+}
+
+ImageDescriptor WorkingImages::facePicture(EngineSession &session, ImageBuffer &reread) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    SessionFaces &faces = session.faceState();
+    const std::lock_guard<std::mutex> guard(faces.lock);
+    if (!m_faceRereads || !faces.pixels.empty())
+      return describeDisplayImage(displayLocked(true, true));
+    path = m_loadedPath;
+  }
+  ImageReadRequest request;
+  request.wantPreview = false;
+  ImageReadResult result;
+  if (readImageFile(path, request, result) && result.full8.hasPixels()) {
+    reread = std::move(result.full8);
+    return describeImage(reread);
+  }
+  // The file went: the preview is all there is.
+  return describe(true, true);
+}
+
+void WorkingImages::afterFaceChange(EngineSession &session) {
+  if (!m_faceRereads)
+    return;
+  SessionFaces &faces = session.faceState();
+  const std::lock_guard<std::mutex> guard(faces.lock);
+  faces.releasePicture();
 }
 
 bool WorkingImages::startCorrection(bool full, const EngineParamStack &stack, bool forceAnalysis,

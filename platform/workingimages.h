@@ -73,8 +73,15 @@ public:
 
   // The facts an analysis reads; full and preview keep the working originals alive while it runs.
   AnalysisSource analysisSource(std::shared_ptr<ImageBuffer> &full, std::shared_ptr<ImageBuffer> &preview);
-  // Keeps the analysis result; a preview-only image then drops its full-size images.
+  // Keeps the analysis result; a preview-only image then drops its full-size images, and the face
+  // engine's copy of them when the file can be read again for a later face change.
   void finishAnalysis(std::unique_ptr<EngineSession> session);
+  // The picture a face change is analysed on: the full-size original; for a preview-only image whose face
+  // picture went after its analysis, the file's full size read again into `reread`, so the faces keep the
+  // coordinates they were found in.
+  ImageDescriptor facePicture(EngineSession &session, ImageBuffer &reread);
+  // A preview-only image lets the face picture of a face change go again.
+  void afterFaceChange(EngineSession &session);
 
   // Reads what a correction of the full-size or preview image needs. false without source or session.
   // forceAnalysis makes the stored detection forget its background analysis.
@@ -139,6 +146,8 @@ private:
   VTLDetector m_detection;
   std::shared_ptr<const LayerCheckpoint> m_previewCheckpoint;
   std::atomic<std::uint64_t> m_facesRevision{0};
+  // The face picture was let go and is read again from the file when the faces change.
+  bool m_faceRereads = false;
 
   // Read without the lock by the workers; written by the platform's own calls.
   std::atomic<bool> m_previewOnly{false};

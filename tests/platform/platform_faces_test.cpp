@@ -67,6 +67,64 @@ TEST(PlatformFaces, APreviewPlatformListsThePortraitsFaceAndTakesAPlacedOne) {
   EXPECT_EQ(count, 1);
 }
 
+// The portrait scaled up four times, so that its full size is larger than a preview.
+bool writeLargePortrait(const std::string &path) {
+  ImageReadRequest request;
+  request.wantPreview = false;
+  ImageReadResult read;
+  if (!readImageFile(portraitPath(), request, read))
+    return false;
+  const ImageBuffer &small = read.full8;
+  RgbImage large;
+  large.width = small.width * 4;
+  large.height = small.height * 4;
+  large.pixels.resize(static_cast<std::size_t>(large.width) * large.height * 3);
+  for (int y = 0; y < large.height; ++y)
+    for (int x = 0; x < large.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        large.pixels[(static_cast<std::size_t>(y) * large.width + x) * 3 + c] = small.row(y / 4)[(x / 4) * 3 + 2 - c];
+  return writeJpeg(path, large);
+}
+
+std::vector<VTL_FACE> listed(IVTLPlatform &platform) {
+  VTL_FACE *faces = nullptr;
+  int count = 0;
+  if (platform.getBeautifyFaces(&faces, &count) != 0 || faces == nullptr)
+    return {};
+  return std::vector<VTL_FACE>(faces, faces + count);
+}
+
+// A preview-only platform lets its face picture go after the analysis; a later face change still finds and
+// places the faces in the full size's coordinates, as a full platform does.
+TEST(PlatformFaces, APreviewPlatformsFaceChangesKeepTheFullSizesCoordinates) {
+  TempDir folder;
+  const std::string photo = folder.file("portrait.jpg");
+  ASSERT_TRUE(writeLargePortrait(photo));
+  PlatformPtr preview = makePlatform(VTL_PLUGIN_DIR, true, false);
+  PlatformPtr full = makePlatform(VTL_PLUGIN_DIR, false, false);
+  ASSERT_NE(preview, nullptr);
+  ASSERT_NE(full, nullptr);
+  for (IVTLPlatform *platform : {preview.get(), full.get()})
+    ASSERT_EQ(platform->loadImage(photo.c_str(), nullptr, 1200, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(listed(*preview).size(), 1u);
+  EXPECT_GT(listed(*preview)[0].width, 200) << "found on the full size, 1536 pixels wide";
+
+  for (IVTLPlatform *platform : {preview.get(), full.get()}) {
+    VTL_FACE placed = placedFace(7, {200, 1200}, {320, 1200});
+    ASSERT_EQ(platform->addBeautifyFaces(&placed, 1), 0);
+    ASSERT_EQ(platform->redetectBeautifyFaces(), 0);
+  }
+  const std::vector<VTL_FACE> previewFaces = listed(*preview);
+  const std::vector<VTL_FACE> fullFaces = listed(*full);
+  ASSERT_EQ(previewFaces.size(), fullFaces.size());
+  ASSERT_FALSE(previewFaces.empty());
+  for (std::size_t i = 0; i < previewFaces.size(); ++i) {
+    EXPECT_EQ(previewFaces[i].x, fullFaces[i].x) << i;
+    EXPECT_EQ(previewFaces[i].y, fullFaces[i].y) << i;
+    EXPECT_EQ(previewFaces[i].width, fullFaces[i].width) << i;
+  }
+}
+
 TEST(PlatformFaces, AFaceFreePhotoHasNoFacesButTheEngineTakesPlacedOnes) {
   TempDir folder;
   const std::string photo = folder.file("plain.jpg");
