@@ -10,6 +10,8 @@ constexpr qint64 kMebibyte = qint64(1024) * 1024;
 // Per pixel of each size: the 8-bit source (3 bytes), the platform's original and corrected display
 // images (4 each) and the image's own copies of them (4 each).
 constexpr qint64 kBytesPerPixel = 19;
+// What a loaded photo's analysis holds, whatever its size.
+constexpr qint64 kAnalysisBytes = 48 * kMebibyte;
 // Per pixel of a photo whose preview is being loaded.
 constexpr qint64 kLoadBytesPerPixel = 8;
 
@@ -40,9 +42,11 @@ qint64 PreloadBudget::loadBytes(quint64 machineBytes) {
 }
 
 qint64 PreloadBudget::previewCost(const VtlImage &image) {
-  // The analysis measures the full-size photo and keeps its 4:2:0 copy for the face engine (a byte and a
-  // half per pixel), which later face edits analyse again: for a 24-megapixel photo twice its preview.
-  return pixelsOf(image.lowResSize()) * kBytesPerPixel + pixelsOf(image.fullResSize()) * 3 / 2;
+  // Beside its pixels, a photo's analysis keeps the correction engine's face detectors for as long as the
+  // photo is loaded: some 45 MB whatever the photo's size, more than a 1200-pixel preview.
+  if (!image.lowResSize().isValid() || image.lowResSize().isEmpty())
+    return 0;
+  return pixelsOf(image.lowResSize()) * kBytesPerPixel + kAnalysisBytes;
 }
 
 qint64 PreloadBudget::fullSizeCost(const VtlImage &image) {
