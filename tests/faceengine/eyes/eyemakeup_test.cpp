@@ -193,24 +193,31 @@ TEST(Eyeshadow, AHighBrowLeavesTheShadowWhereItWas) {
   EXPECT_EQ(plain.picture.bytes(), browed.picture.bytes());
 }
 
-TEST(Eyeshadow, EveryFailedAllocationIsReportedAndLeaksNothing) {
+TEST(EyeMakeup, EveryFailedAllocationIsReportedAndLeaksNothing) {
+  struct Case {
+    const char *name;
+    FaceEngineStatus (*apply)(BeautyLibrary *);
+  };
+  const Case cases[] = {{"mascara", &Beauty_ApplyMascara}, {"eyeshadow", &Beauty_ApplyEyeshadow}};
   const EyeFace f{{150, 170}, {330, 170}, 90};
-  std::uint32_t allocations = 0;
-  {
-    EyeScene scene(480, 300);
-    scene.addFace(f);
-    shadowOn(scene.library.config);
-    ASSERT_EQ(Beauty_ApplyEyeshadow(&scene.library), FaceStatus_Ok);
-    allocations = scene.allocator.allocations.load();
-  }
-  ASSERT_GT(allocations, 6u);
-  for (std::uint32_t failAt = 1; failAt <= allocations; ++failAt) {
-    EyeScene scene(480, 300);
-    scene.addFace(f);
-    shadowOn(scene.library.config);
-    FaceTestAllocator_Init(&scene.allocator, failAt);
-    EXPECT_EQ(Beauty_ApplyEyeshadow(&scene.library), FaceStatus_OutOfMemory) << "allocation " << failAt;
-    EXPECT_EQ(scene.allocator.liveBlocks.load(), 0) << "allocation " << failAt;
+  for (const Case &c : cases) {
+    auto run = [&](std::uint32_t failAt, std::uint32_t *allocations) {
+      EyeScene scene(480, 300);
+      scene.addFace(f);
+      shadowOn(scene.library.config);
+      scene.library.config.mascaraLevel = 200;
+      FaceTestAllocator_Init(&scene.allocator, failAt);
+      const FaceEngineStatus status = c.apply(&scene.library);
+      EXPECT_EQ(scene.allocator.liveBlocks.load(), 0) << c.name << ", allocation " << failAt;
+      if (allocations)
+        *allocations = scene.allocator.allocations.load();
+      return status;
+    };
+    std::uint32_t allocations = 0;
+    ASSERT_EQ(run(0, &allocations), FaceStatus_Ok) << c.name;
+    ASSERT_GT(allocations, 6u) << c.name;
+    for (std::uint32_t failAt = 1; failAt <= allocations; ++failAt)
+      EXPECT_EQ(run(failAt, nullptr), FaceStatus_OutOfMemory) << c.name << ", allocation " << failAt;
   }
 }
 
