@@ -120,4 +120,33 @@ TEST(LashLine, MascaraOnAClosedEyeDarkensAlongItsLashLineNotTheLid) {
   EXPECT_GT(atRoots, 40);
 }
 
+TEST(LashLine, EyeshadowOnAClosedEyeColoursTheLidDownToTheLashLine) {
+  EyeScene scene(480, 300, BeautyFormat_Planar444);
+  const EyeFace f{{150, 150}, {330, 150}, 90};
+  scene.addFace(f);
+  for (std::int32_t y = 0; y < 300; ++y)
+    for (std::int32_t x = 0; x < 480; ++x)
+      scene.picture.setLuma(x, y, 160);
+  const std::vector<VTL_POINT> closed = closedEyes(scene.picture, f);
+  std::copy(closed.begin(), closed.end(), scene.work[0].landmarks);
+  BeautyConfigState &c = scene.library.config;
+  c.eyeshadowLevel = 255;
+  c.eyeshadowType = 1;
+  for (int k = 0; k < 3; ++k) {
+    c.eyeshadowColours[3 * k] = 90;
+    c.eyeshadowColours[3 * k + 1] = 170;
+    c.eyeshadowColours[3 * k + 2] = 110;
+  }
+  const std::vector<std::uint8_t> before = scene.picture.bytes();
+  ASSERT_EQ(Beauty_ApplyEyeshadow(&scene.library), FaceStatus_Ok);
+  // The lid between the landmarks' lid line and the lash line is lid, not the inside of an open eye.
+  std::int32_t onLowerLid = 0;
+  for (const auto &[x, y] : scene.picture.changedLuma(before)) {
+    const VTL_POINT e = x < 240 ? f.eye1 : f.eye2;
+    if (std::abs(x - e.x) <= 20 && y > e.y - 90 * 15 / 100 + 3 && y < lashY(e, 90, x) - 90 / 25 - 2)
+      ++onLowerLid;
+  }
+  EXPECT_GT(onLowerLid, 100);
+}
+
 } // namespace
