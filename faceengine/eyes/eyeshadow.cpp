@@ -133,6 +133,7 @@ void boundBelowBrow(VTL_POINT *p, std::int32_t first, const std::int32_t brow[5]
   const std::int64_t d = static_cast<std::int64_t>(Beauty_IntSqrt64(static_cast<std::uint64_t>(dx * dx + dy * dy)));
   if (d < 4)
     return;
+  // Without brow landmarks there is nothing to bound by.
   for (int i = 0; i < 5; ++i)
     if (p[brow[i]].x == 0 && p[brow[i]].y == 0)
       return;
@@ -145,6 +146,10 @@ void boundBelowBrow(VTL_POINT *p, std::int32_t first, const std::int32_t brow[5]
   }
   auto h = [&](VTL_POINT q) { return (q.x - o.x) * nx + (q.y - o.y) * ny; };
   const std::int64_t lid = (h(p[lidA]) + h(p[lidB])) / 2;
+  // Brows that do not lie above the lid are no brows to go by.
+  for (int i = 0; i < 5; ++i)
+    if (h(p[brow[i]]) <= lid)
+      return;
   for (int i = 0; i < 5; ++i) {
     VTL_POINT &q = p[first + i];
     const std::int64_t tq = t(q);
