@@ -171,8 +171,9 @@ void BM_BrowseHundred24MpPhotos(benchmark::State &state) {
     clock.start();
     for (int step = 0; step < order.size(); ++step) {
       const SharedVtlImage &image = open[order[step]];
-      while (!(manager->currentImage() == image && image->visibilityStatus() == VISIBLE && corrected(image)) &&
-             clock.elapsed() < 600000)
+      while (
+          !(manager->currentImage() == image && image->visibilityStatus() == VISIBLE && corrected(image)) &&
+          clock.elapsed() < 600000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
       if (step + 1 < order.size())
         manager->setCurrentFileIndex(order[step + 1]);
@@ -193,7 +194,12 @@ void BM_BrowseHundred24MpPhotos(benchmark::State &state) {
   }
 }
 
-BENCHMARK(BM_BrowseHundred24MpPhotos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BrowseHundred24MpPhotos)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_OpenHundredPhotos)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

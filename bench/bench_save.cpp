@@ -234,9 +234,9 @@ void BM_SaveAllInWindow(benchmark::State &state) {
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/cache")).toUtf8());
     QFile::remove(report);
-    const benchsupport::ProcessRun run = benchsupport::timeProcess(
-        {"/proc/self/exe", "--save-all-in-window", in.toStdString(), fixture().outFolder().toStdString(),
-         report.toStdString()});
+    const benchsupport::ProcessRun run =
+        benchsupport::timeProcess({"/proc/self/exe", "--save-all-in-window", in.toStdString(),
+                                   fixture().outFolder().toStdString(), report.toStdString()});
     QFile file(report);
     if (!run.ok || !file.open(QIODevice::ReadOnly)) {
       state.SkipWithError("the window did not save every photo");

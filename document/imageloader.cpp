@@ -84,8 +84,7 @@ int runLoad(QVTLPlatform *platform, const LoadInput &input) {
 
 ImageLoader::ImageLoader(int previewFirst, QObject *parent)
     : QObject(parent), m_fullSizeGate(PreloadBudget::fullSizeBytes(machineMemoryBytes())),
-      m_loadGate(PreloadBudget::loadBytes(machineMemoryBytes())),
-      m_previewFirst(previewFirst != 0) {
+      m_loadGate(PreloadBudget::loadBytes(machineMemoryBytes())), m_previewFirst(previewFirst != 0) {
   m_fullResDelay.setSingleShot(true);
   m_fullResDelay.setInterval(kFullResDelayMs);
   connect(&m_fullResDelay, &QTimer::timeout, this, &ImageLoader::runWaitingFullResCorrections);
@@ -589,20 +588,22 @@ void ImageLoader::upgradeToFullRes(const SharedVtlImage &image, bool shouldCompu
         const std::shared_ptr<const QVTLParams> snapshot = std::make_shared<QVTLParams>(currentParams(image));
         *corrected = snapshot;
         const std::shared_ptr<VTLDetector> jobDetector = *record;
-        return startPoolJob<int>(0, Executor::newCancelFlag(), [platform, input, snapshot, jobDetector, stop]() {
-          qDebug().noquote() << "toFullRes=\"" + input.path + "\"";
-          const int code = runLoad(platform, input);
-          // Each step looks whether the user has moved on, so a photo left behind frees its share soon.
-          if (code == 0 && !stop->load()) {
-            QVTLParams preview(*snapshot);
-            platform->applyCorrections(&preview, jobDetector.get(), false);
-          }
-          if (code == 0 && !stop->load()) {
-            QVTLParams full(*snapshot);
-            platform->applyCorrections(&full, jobDetector.get(), true);
-          }
-          return code == 0 && stop->load() ? kUpgradeSkipped : code;
-        });
+        return startPoolJob<int>(0, Executor::newCancelFlag(),
+                                 [platform, input, snapshot, jobDetector, stop]() {
+                                   qDebug().noquote() << "toFullRes=\"" + input.path + "\"";
+                                   const int code = runLoad(platform, input);
+                                   // Each step looks whether the user has moved on, so a photo left behind
+                                   // frees its share soon.
+                                   if (code == 0 && !stop->load()) {
+                                     QVTLParams preview(*snapshot);
+                                     platform->applyCorrections(&preview, jobDetector.get(), false);
+                                   }
+                                   if (code == 0 && !stop->load()) {
+                                     QVTLParams full(*snapshot);
+                                     platform->applyCorrections(&full, jobDetector.get(), true);
+                                   }
+                                   return code == 0 && stop->load() ? kUpgradeSkipped : code;
+                                 });
       });
   QFuture<void> chain =
       Continuation::afterIn(this, loaded, [this, image, platformHolder, record, corrected, stop](int code) {

@@ -82,7 +82,8 @@ bool writeLargePortrait(const std::string &path) {
   for (int y = 0; y < large.height; ++y)
     for (int x = 0; x < large.width; ++x)
       for (int c = 0; c < 3; ++c)
-        large.pixels[(static_cast<std::size_t>(y) * large.width + x) * 3 + c] = small.row(y / 4)[(x / 4) * 3 + 2 - c];
+        large.pixels[(static_cast<std::size_t>(y) * large.width + x) * 3 + c] =
+            small.row(y / 4)[(x / 4) * 3 + 2 - c];
   return writeJpeg(path, large);
 }
 
