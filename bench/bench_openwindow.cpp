@@ -175,7 +175,10 @@ void BM_BrowseHundred24MpPhotos(benchmark::State &state) {
           !(manager->currentImage() == image && image->visibilityStatus() == VISIBLE && corrected(image)) &&
           clock.elapsed() < 600000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (step + 1 < order.size())
+      // Forward as the arrow key goes; a jump as a click in the film strip.
+      if (step + 1 < order.size() && !jumping)
+        manager->selectNextFile();
+      else if (step + 1 < order.size())
         manager->setCurrentFileIndex(order[step + 1]);
     }
     // The last photo's full size and the preloads settle.

@@ -37,8 +37,10 @@ qint64 PreloadBudget::fullSizeBytes(quint64 machineBytes) {
 }
 
 qint64 PreloadBudget::loadBytes(quint64 machineBytes) {
-  // Two 24-megapixel loads at once: beyond that they only compete for the cores.
-  return share(machineBytes, 96 * kMebibyte, 384 * kMebibyte);
+  // One 24-megapixel load at a time, or a few smaller ones: each decodes on several cores already, so
+  // more at once only compete for them while their whole photos add up.
+  const qint64 part = machineBytes == 0 ? 256 * kMebibyte : qint64(machineBytes / 96);
+  return qBound(96 * kMebibyte, part, 256 * kMebibyte);
 }
 
 qint64 PreloadBudget::previewCost(const VtlImage &image) {

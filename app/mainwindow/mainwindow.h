@@ -216,7 +216,8 @@ private:
   void toggleFullScreen();
   ImageArea *currentArea() const;
   void onPageLoaded(const QList<SharedVtlImage> &images);
-  // Photos off the page let go of their full size while the full sizes held exceed their budget.
+  // Photos off the page let go of their full size, and of their preview, while the full sizes or the
+  // previews held exceed their budgets.
   void releaseLeftFullSizes(const QList<SharedVtlImage> &images);
   void preload(const QList<SharedVtlImage> &images, const QList<SharedVtlImage> &toPreload);
   void afterPreloading(const QList<SharedVtlImage> &images);

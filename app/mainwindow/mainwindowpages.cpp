@@ -91,25 +91,43 @@ void MainWindow::showPage(QList<SharedVtlImage> images) {
 }
 
 void MainWindow::releaseLeftFullSizes(const QList<SharedVtlImage> &images) {
-  // The loader lets a new photo load its full size only once the full sizes held leave it room: photos
-  // off the page let theirs go at once, earliest in the open list first, rather than at the next refresh
-  // of the preload cache, which a user moving on quickly never reaches.
+  // The loader lets a new photo load its full size only once the full sizes held leave it room, and the
+  // preload refresh trims only while no load is pending, which a user moving on quickly never leaves
+  // time for: photos off the new page let their full size go at once, and their previews beyond the
+  // preview budget, earliest in the open list first, sparing the film strip's photos and the page's
+  // preloads.
   const QList<SharedVtlImage> loaded = m_imageLoader->loadedOrLoading();
   qint64 fullBytes = 0;
-  for (const SharedVtlImage &image : loaded)
+  qint64 previewBytes = 0;
+  for (const SharedVtlImage &image : loaded) {
     fullBytes += PreloadBudget::fullSizeCost(*image);
+    previewBytes += PreloadBudget::previewCost(*image);
+  }
   const qint64 maxFull = m_startupOptions->maxPreloadedFullBytes;
-  if (fullBytes <= maxFull)
+  const qint64 maxLow = m_startupOptions->maxPreloadedBytes;
+  if (fullBytes <= maxFull && previewBytes <= maxLow)
     return;
+  const QList<SharedVtlImage> strip = m_openFileManager->filmstripImages();
+  const QList<SharedVtlImage> next = imagesToPreload(images);
+  const bool trimFull = fullBytes > maxFull;
+  const bool trimPreviews = previewBytes > maxLow;
   for (const SharedVtlImage &image : m_openFileManager->openImages()) {
-    if (fullBytes <= maxFull / 2)
+    const bool fullDone = !trimFull || fullBytes <= maxFull / 2;
+    const bool previewsDone = !trimPreviews || previewBytes <= maxLow / 2;
+    if (fullDone && previewsDone)
       break;
-    const qint64 cost = PreloadBudget::fullSizeCost(*image);
-    if (cost == 0 || images.contains(image) || !loaded.contains(image))
+    if (images.contains(image) || !loaded.contains(image))
+      continue;
+    const qint64 fullCost = PreloadBudget::fullSizeCost(*image);
+    const bool dropFull = !fullDone && fullCost > 0;
+    const bool dropPreview = !previewsDone && PreloadBudget::previewCost(*image) > 0 &&
+                             !strip.contains(image) && !next.contains(image);
+    if (!dropFull && !dropPreview)
       continue;
     m_imageLoader->unload(image);
-    fullBytes -= cost;
-    qDebug() << "UNLOAD FULL=" << image->filePath();
+    fullBytes -= fullCost;
+    previewBytes -= PreloadBudget::previewCost(*image);
+    qDebug() << (dropFull ? "UNLOAD FULL=" : "UNLOAD LOW=") << image->filePath();
   }
 }
 
