@@ -70,7 +70,7 @@ void axisTaps(std::int32_t count, std::int32_t size, float f, bool reversed, Tap
   }
 }
 
-void toRgb(float luma, const std::uint8_t *pair, float gain, float *rgb) {
+inline __attribute__((always_inline)) void toRgb(float luma, const std::uint8_t *pair, float gain, float *rgb) {
   const float cb = gain * (float(pair[0]) - 128.0f), cr = gain * (float(pair[1]) - 128.0f);
   rgb[0] = clampByte(luma + 1.402f * cr);
   rgb[1] = clampByte(luma - 0.344136f * cb - 0.714136f * cr);
