@@ -553,11 +553,16 @@ double millisecondsOf(const std::function<void()> &f) {
 void measurePhoto(cv::CascadeClassifier &opencv, const cv::Mat &colour1200, const quality::FacePhoto &truth,
                   double toPhoto, PhotoRow &row, const std::string &label) {
   const EngineFaces e = engineFaces(colour1200, true);
+  // The time is the median of three detections: a single one on a loaded machine, right after
+  // OpenCV's runs have filled the caches, varies by a fifth.
+  double times[3] = {e.milliseconds, engineFaces(colour1200, false).milliseconds,
+                     engineFaces(colour1200, false).milliseconds};
+  std::sort(times, times + 3);
   std::vector<bool> hit;
   std::vector<cv::Rect> found = scaledBoxes(e.boxes, toPhoto);
   const quality::FaceScore s = quality::scoreDetections(truth, found, &hit);
   add(row.ours, s);
-  row.oursMs += e.milliseconds;
+  row.oursMs += times[1];
   // Eyes of the detections that hit a face.
   for (std::size_t i = 0; i < found.size(); ++i) {
     quality::FacePhoto one = truth;
@@ -782,7 +787,8 @@ void BM_EngineOnly(benchmark::State &state) {
   FaceEyeCascade_Install();
   const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
   if (photos.empty()) {
-    state.SkipWithError("the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
+    state.SkipWithError(
+        "the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
     return;
   }
   struct Picture {
@@ -807,13 +813,15 @@ void BM_EngineOnly(benchmark::State &state) {
     for (const std::string &path : quality::faceFreePhotos(held != 0)) {
       const cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR);
       if (!photo.empty())
-        pictures.push_back({std::filesystem::path(path).filename().string(), quality::scaledTo(photo, 1200), false});
+        pictures.push_back(
+            {std::filesystem::path(path).filename().string(), quality::scaledTo(photo, 1200), false});
     }
   for (const std::string &path : animalPhotos()) {
     const cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR);
     if (!photo.empty())
       pictures.push_back({std::filesystem::path(path).filename().string(),
-                          std::max(photo.cols, photo.rows) > 1200 ? quality::scaledTo(photo, 1200) : photo, false});
+                          std::max(photo.cols, photo.rows) > 1200 ? quality::scaledTo(photo, 1200) : photo,
+                          false});
   }
   const int rounds = 5;
   std::vector<std::vector<double>> times(pictures.size());
@@ -828,8 +836,8 @@ void BM_EngineOnly(benchmark::State &state) {
           continue;
         boxes += pictures[i].name;
         for (const cv::Rect &b : e.boxes)
-          boxes += " " + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.width) + "," +
-                   std::to_string(b.height);
+          boxes += " " + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.width) +
+                   "," + std::to_string(b.height);
         boxes += "\n";
       }
   }

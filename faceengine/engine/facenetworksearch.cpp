@@ -70,7 +70,8 @@ void axisTaps(std::int32_t count, std::int32_t size, float f, bool reversed, Tap
   }
 }
 
-inline __attribute__((always_inline)) void toRgb(float luma, const std::uint8_t *pair, float gain, float *rgb) {
+inline __attribute__((always_inline)) void toRgb(float luma, const std::uint8_t *pair, float gain,
+                                                 float *rgb) {
   const float cb = gain * (float(pair[0]) - 128.0f), cr = gain * (float(pair[1]) - 128.0f);
   rgb[0] = clampByte(luma + 1.402f * cr);
   rgb[1] = clampByte(luma - 0.344136f * cb - 0.714136f * cr);
@@ -120,7 +121,7 @@ std::int32_t wholeCells(std::int32_t v) {
 
 // The network's input: the picture turned so that faces of that roll stand upright (+90: the picture
 // turned anticlockwise), scaled by f at the top left, the rest of its last cells black, as the network
-// was trained; the input is as wide and high as those cells (written to *width, *height), so that a
+// was trained; the input is as wide and high as those cells (written to *inputWidth, *inputHeight), so that a
 // picture of other than square shape costs no work on a black square's remainder. Every network row
 // and column reads one picture column or row: a quarter turn swaps them.
 void fillInput(const Picture &p, std::int32_t roll, float f, float *input, std::int32_t *inputWidth,
@@ -172,7 +173,8 @@ std::int32_t runAt(const Picture &p, std::int32_t roll, float *input, void *scra
   std::int32_t inputWidth = 0, inputHeight = 0;
   fillInput(p, roll, f, input, &inputWidth, &inputHeight);
   TinyFaceBox found[MaxBoxes];
-  const std::int32_t n = TinyFaceNetwork_RunRect(input, inputWidth, inputHeight, MinScore, scratch, found, MaxBoxes);
+  const std::int32_t n =
+      TinyFaceNetwork_RunRect(input, inputWidth, inputHeight, MinScore, scratch, found, MaxBoxes);
   if (n < 0)
     return n;
   const bool extraLook = roll != 0 || p.gain != 1.0f;

@@ -119,8 +119,9 @@ std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float mi
   return TinyFaceNetwork_RunRect(input, side, side, minScore, scratch, boxes, capacity);
 }
 
-std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std::int32_t height, float minScore,
-                                     void *scratch, TinyFaceBox *boxes, std::int32_t capacity) {
+std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std::int32_t height,
+                                     float minScore, void *scratch, TinyFaceBox *boxes,
+                                     std::int32_t capacity) {
   const TinyFaceModel &model = Model();
   auto supported = [](std::int32_t v) {
     return v >= TinyFaceNetworkCellSide && v <= TinyFaceNetworkMaxSide && v % TinyFaceNetworkCellSide == 0;
@@ -141,15 +142,16 @@ std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std
   // The first convolution and its pool go two output rows at a time, so that its map, the largest of
   // all, never leaves the cache: a valid convolution's rows and a pool's pairs of rows depend on their
   // own input rows only.
-  const NetworkShape convolved = Network_OutputShape(shape, FirstKernel, 1, NetworkPadding::Valid, Channels[0]);
+  const NetworkShape convolved =
+      Network_OutputShape(shape, FirstKernel, 1, NetworkPadding::Valid, Channels[0]);
   const NetworkShape pooled = Network_OutputShape(convolved, 2, 2, NetworkPadding::Same, Channels[0]);
   const std::size_t inputRow = std::size_t(shape.width) * InputChannels;
   const std::size_t pooledRow = std::size_t(pooled.width) * Channels[0];
   for (std::int32_t row = 0; row < pooled.height; ++row) {
     const std::int32_t rows = std::min(2, convolved.height - 2 * row);
     const NetworkShape slab{rows + FirstKernel - 1, shape.width, InputChannels};
-    Network_Convolution(temporary + std::size_t(2 * row) * inputRow, slab, model.firstFilters, model.firstBias,
-                        FirstKernel, Channels[0], 1, NetworkPadding::Valid, a);
+    Network_Convolution(temporary + std::size_t(2 * row) * inputRow, slab, model.firstFilters,
+                        model.firstBias, FirstKernel, Channels[0], 1, NetworkPadding::Valid, a);
     Network_MaxPool(a, NetworkShape{rows, convolved.width, Channels[0]}, 2, 2, NetworkPadding::Same,
                     b + std::size_t(row) * pooledRow);
   }

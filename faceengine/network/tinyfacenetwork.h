@@ -27,5 +27,6 @@ std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float mi
 // The same on a picture of width x height (each a multiple of 32, at most 608), in rows of width pixels;
 // the scratch of a square of the larger side serves it. A picture padded below or right to a square
 // with black gives other scores near its far edge, where the padding enters the cells.
-std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std::int32_t height, float minScore,
-                                     void *scratch, TinyFaceBox *boxes, std::int32_t capacity);
+std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std::int32_t height,
+                                     float minScore, void *scratch, TinyFaceBox *boxes,
+                                     std::int32_t capacity);

@@ -28,7 +28,8 @@ struct NetworkRun {
   std::vector<unsigned char> scratch;
   TinyFaceBox boxes[8]{};
   std::int32_t count = 0;
-  NetworkRun(const std::vector<float> &input, std::int32_t side) : scratch(TinyFaceNetwork_ScratchBytes(side)) {
+  NetworkRun(const std::vector<float> &input, std::int32_t side)
+      : scratch(TinyFaceNetwork_ScratchBytes(side)) {
     count = TinyFaceNetwork_Run(input.data(), side, 0.5f, scratch.data(), boxes, 8);
   }
 };
@@ -64,10 +65,12 @@ TEST(TinyFaceNetwork, FindsAFaceOnAPictureWiderThanHigh) {
     for (int y = 0; y < 140; ++y)
       for (int x = 0; x < 140; ++x)
         for (int c = 0; c < 3; ++c)
-          picture[(std::size_t(y + 30) * Side + left + x) * 3 + c] = square[(std::size_t(y) * Side + x) * 3 + c];
+          picture[(std::size_t(y + 30) * Side + left + x) * 3 + c] =
+              square[(std::size_t(y) * Side + x) * 3 + c];
     std::vector<unsigned char> scratch(TinyFaceNetwork_ScratchBytes(Side));
     TinyFaceBox boxes[8]{};
-    const std::int32_t count = TinyFaceNetwork_RunRect(picture.data(), Side, Height, 0.5f, scratch.data(), boxes, 8);
+    const std::int32_t count =
+        TinyFaceNetwork_RunRect(picture.data(), Side, Height, 0.5f, scratch.data(), boxes, 8);
     ASSERT_EQ(count, 1) << left;
     EXPECT_NEAR(boxes[0].x + boxes[0].width / 2, left + 70, 35);
     EXPECT_NEAR(boxes[0].y + boxes[0].height / 2, 30 + 70, 50);
