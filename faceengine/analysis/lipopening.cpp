@@ -47,8 +47,10 @@ struct Opening {
   std::int32_t top = 0, bottom = 0;
 };
 
-// The opening along one segment, in samples from its upper end; work holds 3 (length + 2 reach + 1).
-Opening measurePair(const MouthSamples &m, const Segment &s, std::int64_t ux, std::int64_t uy, std::int32_t *work) {
+// The opening along one segment, in samples from its upper end, when its depth is at least least percent
+// of the lips' redness; work holds 3 (length + 2 reach + 1).
+Opening measurePair(const MouthSamples &m, const Segment &s, std::int64_t ux, std::int64_t uy, std::int32_t least,
+                    std::int32_t *work) {
   const std::int32_t n = s.length + 2 * s.reach + 1;
   std::int32_t *cr = work, *luma = work + n, *raw = luma + n;
   // Means over a band across the segment, along the mouth (x16).
@@ -80,7 +82,7 @@ Opening measurePair(const MouthSamples &m, const Segment &s, std::int64_t ux, st
   const std::int32_t flank = std::min(above, below);
   const std::int32_t redness = flank - 128 * 16, depth = flank - cr[lowest];
   Opening o;
-  if (redness <= 0 || depth <= 0 || depth * 100 < 26 * redness)
+  if (redness <= 0 || depth <= 0 || depth * 100 < least * redness)
     return o;
   const std::int32_t half = cr[lowest] + depth / 2;
   std::int32_t first = lowest, last = lowest;
@@ -169,9 +171,12 @@ bool Beauty_MeasureLipOpening(FaceAllocator *const *allocatorSlot, const BeautyI
   const MouthSamples samples{luma, cr, size[0], size[1], left, top};
   auto *work = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(3 * (2 * std::uint64_t(longest) + 1), 4)));
   Opening openings[3];
-  for (int k = 0; work && k < 3; ++k)
+  // The middle of the mouth decides; once it is open, shallower openings towards the corners count too.
+  if (work)
+    openings[1] = measurePair(samples, segments[1], ux, uy, 26, work);
+  for (int k = 0; work && openings[1].open && k < 3; k += 2)
     if (segments[k].length >= 4)
-      openings[k] = measurePair(samples, segments[k], ux, uy, work);
+      openings[k] = measurePair(samples, segments[k], ux, uy, 15, work);
   Beauty_Free(allocator, work);
   Beauty_Free(allocator, luma);
   Beauty_Free(allocator, cr);
