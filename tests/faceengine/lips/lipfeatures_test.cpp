@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "faceengine/engine/beautydriver.h"
@@ -19,8 +20,9 @@ MouthScene mouth(double cx, double cy, double opening = 0.05) {
 // The driver's feature sequence with only the features the test switches on.
 struct DriverRun {
   DriverRun(BeautyPixelFormat format, const std::vector<MouthScene> &scenes, std::uint32_t width = 400,
-            std::uint32_t height = 300)
-      : photo(format, width, height, paintScenes(scenes)), rig(&photo.image, scenes), before(photo.bytes) {
+            std::uint32_t height = 300, std::function<Colour(std::int32_t, std::int32_t)> paint = {})
+      : photo(format, width, height, paint ? paint : paintScenes(scenes)), rig(&photo.image, scenes),
+        before(photo.bytes) {
     rig.library.result = Beauty_ResultCreate(&rig.allocator.base);
   }
   ~DriverRun() { Beauty_ResultDestroy(rig.library.result); }
@@ -67,18 +69,26 @@ TEST(Lipstick, InnerLipsFoundBetweenTheOuterLipsKeepTheTeethFree) {
   struct Case {
     const char *name;
     double opening, angle;
-    bool lowerLipCut;
+    bool lowerLipCut, darkLine;
   };
   const Case cases[] = {
-      {"open", 0.05, 0, false},
-      {"open, turned", 0.05, 25, false},
-      {"open, lower landmarks on the teeth", 0.05, 0, true},
-      {"closed", 0, 0, false},
+      {"open", 0.05, 0, false, false},
+      {"open, turned", 0.05, 25, false, false},
+      {"open, lower landmarks on the teeth", 0.05, 0, true, false},
+      {"closed", 0, 0, false, false},
+      {"closed, dark where the lips meet", 0, 0, false, true},
   };
   for (const Case &c : cases) {
     MouthScene s = mouth(200, 150, c.opening);
     s.angle = c.angle;
-    DriverRun d(BeautyFormat_Planar420, {s});
+    std::function<Colour(std::int32_t, std::int32_t)> paint = paintScenes({s});
+    if (c.darkLine)
+      paint = [s, lips = paint](std::int32_t x, std::int32_t y) {
+        // A shadow three pixels high, as red as the lips.
+        const bool line = std::abs(y - 150) <= 1 && s.partAt(x, y) == MouthScene::Lip;
+        return line ? Colour{45, 118, 172} : lips(x, y);
+      };
+    DriverRun d(BeautyFormat_Planar420, {s}, 400, 300, paint);
     VTL_POINT *p = d.rig.points[0].data();
     if (c.lowerLipCut) {
       // The locator's lower contour on the teeth's edge: the lower lip lies beyond it.
@@ -107,7 +117,7 @@ TEST(Lipstick, InnerLipsFoundBetweenTheOuterLipsKeepTheTeethFree) {
     if (!c.lowerLipCut)
       lips.push_back(s.at(0, 0.11));
     if (c.opening == 0)
-      lips.push_back(s.at(0, 0));
+      lips.push_back(s.at(0, c.darkLine ? 0.03 : 0));
     for (VTL_POINT q : lips)
       EXPECT_GT(d.photo.at(q.x, q.y).cr, s.lip.cr + 12) << c.name << ": lip at " << q.x << "," << q.y;
     if (c.opening > 0)
