@@ -11,25 +11,27 @@
 namespace {
 
 constexpr std::int32_t kPairs[3][2] = {{33, 42}, {35, 41}, {37, 40}};
-// Positions in grid units with 8 fractional bits.
+// Positions in pixels with 8 fractional bits.
 constexpr std::int32_t kQ = 256;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
-// One outer lip pair in grid units: its ends, its length and the reach beyond both ends.
+// One outer lip pair: its ends, its length and the reach beyond both ends, the band's half width.
 struct Segment {
   std::int64_t ax, ay, bx, by;
   std::int32_t length, reach, band;
-  // Grid position (Q8) of sample t (0 at the upper end, length at the lower one).
+  // Position (Q8) of sample t (0 at the upper end, length at the lower one).
   std::int64_t x(std::int32_t t) const { return ax + (bx - ax) * t / length; }
   std::int64_t y(std::int32_t t) const { return ay + (by - ay) * t / length; }
 };
 
-// The upright sampling of the mouth's box.
+// The mouth's box, sampled upright at every pixel: the lips of a small face are only a few pixels high.
 struct MouthSamples {
   const std::uint8_t *luma, *cr;
   std::int32_t w, h;
-  // Grid units of sample (0, 0).
+  // The pixel of sample (0, 0).
   std::int32_t left, top;
   bool at(std::int64_t qx, std::int64_t qy, std::int32_t &y, std::int32_t &c) const {
     const std::int64_t j = floorDiv(qx + kQ / 2, kQ) - left, i = floorDiv(qy + kQ / 2, kQ) - top;
@@ -49,8 +51,8 @@ struct Opening {
 
 // The opening along one segment, in samples from its upper end, when its depth is at least least percent
 // of the lips' redness; work holds 3 (length + 2 reach + 1).
-Opening measurePair(const MouthSamples &m, const Segment &s, std::int64_t ux, std::int64_t uy, std::int32_t least,
-                    std::int32_t *work) {
+Opening measurePair(const MouthSamples &m, const Segment &s, std::int64_t ux, std::int64_t uy,
+                    std::int32_t least, std::int32_t *work) {
   const std::int32_t n = s.length + 2 * s.reach + 1;
   std::int32_t *cr = work, *luma = work + n, *raw = luma + n;
   // Means over a band across the segment, along the mouth (x16).
@@ -110,22 +112,22 @@ Opening measurePair(const MouthSamples &m, const Segment &s, std::int64_t ux, st
   return o;
 }
 
-VTL_POINT imagePoint(const Segment &s, std::int32_t t, std::int32_t step) {
-  return {static_cast<std::int32_t>(floorDiv(s.x(t) * step + kQ / 2, kQ)),
-          static_cast<std::int32_t>(floorDiv(s.y(t) * step + kQ / 2, kQ))};
+VTL_POINT imagePoint(const Segment &s, std::int32_t t) {
+  return {static_cast<std::int32_t>(floorDiv(s.x(t) + kQ / 2, kQ)),
+          static_cast<std::int32_t>(floorDiv(s.y(t) + kQ / 2, kQ))};
 }
 
 } // namespace
 
-bool Beauty_MeasureLipOpening(FaceAllocator *const *allocatorSlot, const BeautyImage *image, VTL_POINT *landmarks) {
+bool Beauty_MeasureLipOpening(FaceAllocator *const *allocatorSlot, const BeautyImage *image,
+                              VTL_POINT *landmarks) {
   if (!allocatorSlot || !*allocatorSlot || !image || !landmarks || !Beauty_ImageIsValid(image))
     return false;
   FaceAllocator *allocator = *allocatorSlot;
-  // Every pixel: the lips of a small face are only a few pixels high.
-  const std::int32_t step = 1;
   const VTL_POINT &c0 = landmarks[32], &c1 = landmarks[38];
   const std::int64_t mx = c1.x - c0.x, my = c1.y - c0.y;
-  const std::int64_t mouthLength = static_cast<std::int64_t>(Beauty_IntSqrt64(static_cast<std::uint64_t>(mx * mx + my * my)));
+  const std::int64_t mouthLength =
+      static_cast<std::int64_t>(Beauty_IntSqrt64(static_cast<std::uint64_t>(mx * mx + my * my)));
   if (mouthLength == 0)
     return false;
   // The band runs along the mouth, the unit vector of the corners' line in Q8.
@@ -136,11 +138,11 @@ bool Beauty_MeasureLipOpening(FaceAllocator *const *allocatorSlot, const BeautyI
   for (int k = 0; k < 3; ++k) {
     const VTL_POINT &a = landmarks[kPairs[k][0]], &b = landmarks[kPairs[k][1]];
     Segment &s = segments[k];
-    s.ax = std::int64_t(a.x) * kQ / step;
-    s.ay = std::int64_t(a.y) * kQ / step;
-    s.bx = std::int64_t(b.x) * kQ / step;
-    s.by = std::int64_t(b.y) * kQ / step;
-    const std::int64_t dx = (s.bx - s.ax) / kQ, dy = (s.by - s.ay) / kQ;
+    s.ax = std::int64_t(a.x) * kQ;
+    s.ay = std::int64_t(a.y) * kQ;
+    s.bx = std::int64_t(b.x) * kQ;
+    s.by = std::int64_t(b.y) * kQ;
+    const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
     s.length = static_cast<std::int32_t>(Beauty_IntSqrt64(static_cast<std::uint64_t>(dx * dx + dy * dy)));
     s.reach = s.length / 2;
     s.band = std::max(1, s.length / 6);
@@ -154,22 +156,24 @@ bool Beauty_MeasureLipOpening(FaceAllocator *const *allocatorSlot, const BeautyI
         minY = std::min(minY, y), maxY = std::max(maxY, y);
       }
   }
-  if (segments[1].length < 4)
+  // Lips taller than the mouth is wide are no lips the measure knows.
+  if (segments[1].length < 4 || segments[1].length > mouthLength)
     return false;
-  // The box of every sample, two grid units wider on each side, sampled upright.
+  // The box of every sample, two pixels wider on each side.
   const std::int32_t left = static_cast<std::int32_t>(floorDiv(minX, kQ)) - 2,
                      top = static_cast<std::int32_t>(floorDiv(minY, kQ)) - 2;
   const std::int32_t size[2] = {static_cast<std::int32_t>(floorDiv(maxX, kQ)) + 3 - left,
                                 static_cast<std::int32_t>(floorDiv(maxY, kQ)) + 3 - top};
   const std::int32_t centre[2] = {left + size[0] / 2, top + size[1] / 2};
   std::uint8_t *luma = nullptr, *cr = nullptr;
-  if (Beauty_AnalyseMouthRegion(allocatorSlot, image, centre, size, 0, step, &luma, &cr) != FaceStatus_Ok) {
+  if (Beauty_AnalyseMouthRegion(allocatorSlot, image, centre, size, 0, 1, &luma, &cr) != FaceStatus_Ok) {
     Beauty_Free(allocator, luma);
     Beauty_Free(allocator, cr);
     return false;
   }
   const MouthSamples samples{luma, cr, size[0], size[1], left, top};
-  auto *work = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(3 * (2 * std::uint64_t(longest) + 1), 4)));
+  auto *work = static_cast<std::int32_t *>(
+      Beauty_Alloc(allocator, Beauty_AllocSize(3 * (2 * std::uint64_t(longest) + 1), 4)));
   Opening openings[3];
   // The middle of the mouth decides; once it is open, shallower openings towards the corners count too.
   if (work)
@@ -184,8 +188,8 @@ bool Beauty_MeasureLipOpening(FaceAllocator *const *allocatorSlot, const BeautyI
     return false;
   for (int k = 0; k < 3; ++k)
     if (openings[k].open) {
-      landmarks[62 + k] = imagePoint(segments[k], openings[k].top, step);
-      landmarks[65 + k] = imagePoint(segments[k], openings[k].bottom, step);
+      landmarks[62 + k] = imagePoint(segments[k], openings[k].top);
+      landmarks[65 + k] = imagePoint(segments[k], openings[k].bottom);
     }
   return true;
 }

@@ -14,4 +14,5 @@
 // Writes the inner lip points (62-64 upper, 65-67 lower) of the pairs that show an opening, inside
 // their pair, and returns true, when the middle pair (35, 41) shows one; false, with nothing written,
 // for a closed mouth, an unusable image or missing memory. The landmarks are in image pixels.
-bool Beauty_MeasureLipOpening(FaceAllocator *const *allocatorSlot, const BeautyImage *image, VTL_POINT *landmarks);
+bool Beauty_MeasureLipOpening(FaceAllocator *const *allocatorSlot, const BeautyImage *image,
+                              VTL_POINT *landmarks);

@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
+#include "faceengine/analysis/innerlips.h"
 #include "faceengine/engine/beautydriver.h"
 #include "faceengine/engine/beautylibrary.h"
-#include "faceengine/analysis/innerlips.h"
 #include "tests/faceengine/lips/lipfixture.h"
 
 namespace {
@@ -102,7 +102,8 @@ TEST(Lipstick, InnerLipsFoundBetweenTheOuterLipsKeepTheTeethFree) {
     }
     for (int k = 62; k <= 67; ++k)
       p[k] = {0, 0};
-    ASSERT_EQ(Beauty_PrepareFaceRegions(&d.rig.library, d.rig.work.data(), 1, 1024, 1024), FaceStatus_Ok) << c.name;
+    ASSERT_EQ(Beauty_PrepareFaceRegions(&d.rig.library, d.rig.work.data(), 1, 1024, 1024), FaceStatus_Ok)
+        << c.name;
     if (c.opening == 0)
       for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(p[62 + k].x, p[65 + k].x) << c.name << ": closed lips stay together";
