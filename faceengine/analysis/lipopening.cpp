@@ -104,7 +104,8 @@ Opening measurePair(const MouthSamples &m, const Segment &s, std::int64_t ux, st
     brightest = std::max(brightest, luma[k]);
   const bool bright = lipCount > 0 && brightest - lipSum / lipCount >= 12 * 16;
   const bool wide = (last - first + 1) * 10 >= 3 * s.length;
-  if (!bright && !wide && depth * 2 < redness)
+  // A narrow dark run is where closed lips meet, however deep: darkness takes the red out of them too.
+  if (!bright && !wide)
     return o;
   o.top = std::max(first - s.reach, 1);
   o.bottom = std::min(last - s.reach, s.length - 1);
