@@ -264,9 +264,14 @@ void filterLuma(const RowSource &src, const Levels &levels, const Amounts &a, co
   }
   const ImageView &image = *src.image;
   const int dn = roundUp(w + 2);
+  constexpr int kOffsets = 2 * kSearch + 1;
   sized(ws.diff, static_cast<std::size_t>(dn + 2 * kRowLanes));
-  sized(ws.ring, static_cast<std::size_t>(3 * n));
-  float *ring[3] = {ws.ring.data(), ws.ring.data() + n, ws.ring.data() + 2 * n};
+  // Horizontal sums of squared differences of the last three rows, for each column offset.
+  sized(ws.ring, static_cast<std::size_t>(3 * kOffsets * n));
+  auto ringRow = [&](int k, int r) {
+    return ws.ring.data() + static_cast<std::size_t>(((r + 3) % 3) * kOffsets + k) * static_cast<std::size_t>(n);
+  };
+  const float *h0[kOffsets], *h1[kOffsets], *h2[kOffsets];
   for (int dy = -kSearchRows; dy <= kSearchRows; ++dy) {
     // Rows beyond the picture are compared, never averaged in.
     const int first = std::max(0, -dy - src.own0);
@@ -274,23 +279,26 @@ void filterLuma(const RowSource &src, const Levels &levels, const Amounts &a, co
     if (first >= last) {
       continue;
     }
-    for (int dx = -kSearch; dx <= kSearch; ++dx) {
-      if (dx == 0 && dy == 0) {
-        continue;
-      }
-      // Horizontal sums of squared differences for rows first - 1 .. last, three at a time.
-      for (int r = first - 1; r <= last; ++r) {
-        const float *p = ws.y.row(r + kPad) + kPad - 1;
-        const float *q = ws.y.row(r + kPad + dy) + kPad - 1 + dx;
-        rows.squaredDifference(p, q, ws.diff.data(), dn);
-        rows.sum3(ws.diff.data(), ring[(r + 3) % 3], n);
-        if (r >= first + 1) {
-          const int o = r - 1;
-          const std::size_t at = static_cast<std::size_t>(o) * ws.acc.stride;
-          rows.weigh(ring[(o + 2) % 3], ring[(o + 3) % 3], ring[(o + 4) % 3], ws.y.row(o + kPad + dy) + kPad + dx,
-                     ws.offset.data.data() + at, ws.invH2.data.data() + at, ws.acc.data.data() + at,
-                     ws.wsum.data.data() + at, ws.wmax.data.data() + at, n);
+    // The centre compares a pixel with itself: no offset of its own.
+    const int skip = dy == 0 ? kSearch : -1;
+    for (int r = first - 1; r <= last; ++r) {
+      const float *p = ws.y.row(r + kPad) + kPad - 1;
+      const float *q = ws.y.row(r + kPad + dy) + kPad - 1 - kSearch;
+      for (int k = 0; k < kOffsets; ++k) {
+        if (k != skip) {
+          rows.squaredDifference(p, q + k, ws.diff.data(), dn);
+          rows.sum3(ws.diff.data(), ringRow(k, r), n);
         }
+      }
+      if (r >= first + 1) {
+        const int o = r - 1;
+        for (int k = 0; k < kOffsets; ++k) {
+          h0[k] = ringRow(k, o - 1);
+          h1[k] = ringRow(k, o);
+          h2[k] = ringRow(k, o + 1);
+        }
+        rows.weighRow(h0, h1, h2, ws.y.row(o + kPad + dy) + kPad - kSearch, kOffsets, skip, ws.offset.row(o),
+                      ws.invH2.row(o), ws.acc.row(o), ws.wsum.row(o), ws.wmax.row(o), n);
       }
     }
   }
@@ -327,21 +335,39 @@ void filterChroma(const RowSource &src, const Levels &levels, const Amounts &a, 
     std::fill(ws.sumW.row(r), ws.sumW.row(r) + n, 0.0f);
   }
   const int height = src.image->height;
+  float spatial[2 * kChromaRows + 1][2 * kChromaTaps + 1];
   for (int j = -kChromaRows; j <= kChromaRows; ++j) {
-    // Rows beyond the picture are never averaged in.
-    const int first = std::max(0, -2 * j - src.own0);
-    const int last = std::min(own, height - 2 * j - src.own0);
     for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
-      const float spatial = std::exp(-static_cast<float>(4 * (i * i + j * j)) /
-                                     (2.0f * kChromaSpatialSigma * kChromaSpatialSigma));
-      for (int r = first; r < last; ++r) {
-        const int pc = r + kPad, pq = r + kPad + 2 * j, cq = kPad + 2 * i;
-        rows.chromaTap(ws.guide.row(pc) + kPad, ws.guide.row(pq) + cq, ws.cbs.row(pc) + kPad, ws.cbs.row(pq) + cq,
-                       ws.crs.row(pc) + kPad, ws.crs.row(pq) + cq, ws.cb.row(pq) + cq, ws.cr.row(pq) + cq,
-                       ws.invG2.row(r), ws.invC2.row(r), spatial, ws.sumB.row(r), ws.sumR.row(r), ws.sumW.row(r),
-                       n);
+      spatial[j + kChromaRows][i + kChromaTaps] = std::exp(-static_cast<float>(4 * (i * i + j * j)) /
+                                                           (2.0f * kChromaSpatialSigma * kChromaSpatialSigma));
+    }
+  }
+  static_assert((2 * kChromaRows + 1) * (2 * kChromaTaps + 1) <= kMaxChromaTaps, "taps");
+  ChromaTaps taps;
+  for (int r = 0; r < own; ++r) {
+    const int pc = r + kPad;
+    taps.count = 0;
+    for (int j = -kChromaRows; j <= kChromaRows; ++j) {
+      // Rows beyond the picture are never averaged in.
+      const int y = src.own0 + r + 2 * j;
+      if (y < 0 || y >= height) {
+        continue;
+      }
+      const int pq = pc + 2 * j;
+      for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
+        const int cq = kPad + 2 * i;
+        const int t = taps.count++;
+        taps.guide[t] = ws.guide.row(pq) + cq;
+        taps.blue[t] = ws.cbs.row(pq) + cq;
+        taps.red[t] = ws.crs.row(pq) + cq;
+        taps.rawBlue[t] = ws.cb.row(pq) + cq;
+        taps.rawRed[t] = ws.cr.row(pq) + cq;
+        taps.spatial[t] = spatial[j + kChromaRows][i + kChromaTaps];
       }
     }
+    const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
+                              ws.invG2.row(r), ws.invC2.row(r)};
+    rows.chromaRow(centre, taps, ws.sumB.row(r), ws.sumR.row(r), ws.sumW.row(r), n);
   }
 }
 
