@@ -74,7 +74,7 @@ struct BandContext {
 void lumaRow(const ImageView &image, const CorrectionPlan &plan, const ByteLevels &levels, int y, float *rgbScratch,
              std::uint8_t *bytes, float *out) {
   if (levels.use) {
-    readRowThroughLevels(image, y, levels.value.data(), rgbScratch, bytes);
+    readRowThroughLevels(image, y, levels.value.data(), rgbScratch);
   } else {
     readCorrectedRow(image, y, rgbScratch, bytes);
     for (int x = 0; x < image.width; ++x) {

@@ -87,6 +87,17 @@ void scatter(const std::uint8_t *rgb, int width, std::uint8_t *p) {
   }
 }
 
+template <int Step, bool BlueFirst>
+void throughLevels(const std::uint8_t *p, int width, const float *levels, float *rgb) {
+  constexpr int r = BlueFirst ? 2 : 0;
+  constexpr int b = BlueFirst ? 0 : 2;
+  for (int i = 0; i < width; ++i, p += Step) {
+    rgb[3 * i + 0] = levels[p[r]];
+    rgb[3 * i + 1] = levels[p[1]];
+    rgb[3 * i + 2] = levels[p[b]];
+  }
+}
+
 } // namespace
 
 void readCorrectedRow(const ImageView &image, int y, float *rgb, std::uint8_t *bytes) {
@@ -105,17 +116,14 @@ void readCorrectedRow(const ImageView &image, int y, float *rgb, std::uint8_t *b
   bytesToFloats(bytes, rgb, 3 * w);
 }
 
-void readRowThroughLevels(const ImageView &image, int y, const float *levels, float *rgb, std::uint8_t *bytes) {
+void readRowThroughLevels(const ImageView &image, int y, const float *levels, float *rgb) {
   const PixelFormat &f = image.format;
   const std::uint8_t *row = image.row(y);
   const int w = image.width;
   if (f.samplesPerPixel == 3) {
-    f.blueFirst ? gather<3, true>(row, w, bytes) : gather<3, false>(row, w, bytes);
+    f.blueFirst ? throughLevels<3, true>(row, w, levels, rgb) : throughLevels<3, false>(row, w, levels, rgb);
   } else {
-    f.blueFirst ? gather<4, true>(row, w, bytes) : gather<4, false>(row, w, bytes);
-  }
-  for (int i = 0; i < 3 * w; ++i) {
-    rgb[i] = levels[bytes[i]];
+    f.blueFirst ? throughLevels<4, true>(row, w, levels, rgb) : throughLevels<4, false>(row, w, levels, rgb);
   }
 }
 

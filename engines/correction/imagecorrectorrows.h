@@ -11,8 +11,8 @@ namespace vtlengine {
 // what is corrected, are converted several samples at a time. `bytes` holds 3 * width bytes of
 // working room for them.
 void readCorrectedRow(const ImageView &image, int y, float *rgb, std::uint8_t *bytes);
-// An 8-bit row through `levels`, the float value of each sample value (the picture's own format only).
-void readRowThroughLevels(const ImageView &image, int y, const float *levels, float *rgb, std::uint8_t *bytes);
+// An 8-bit row through `levels`, the float value of each sample value.
+void readRowThroughLevels(const ImageView &image, int y, const float *levels, float *rgb);
 void writeCorrectedRow(const ImageView &image, int y, const float *rgb, std::uint8_t *bytes);
 
 } // namespace vtlengine

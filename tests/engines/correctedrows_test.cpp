@@ -65,9 +65,8 @@ TEST(CorrectedRows, LevelsAreLookedUpPerSampleInThePixelsOrder) {
   for (int format : {0, 1, 2, 5}) {
     Picture row = makeRow(19, format);
     std::vector<float> plain(3 * 19), through(3 * 19);
-    std::vector<std::uint8_t> room(3 * 19);
     vtlengine::readRgb(row.view, 0, 0, 19, plain.data());
-    vtlengine::readRowThroughLevels(row.view, 0, levels.data(), through.data(), room.data());
+    vtlengine::readRowThroughLevels(row.view, 0, levels.data(), through.data());
     for (std::size_t i = 0; i < plain.size(); ++i)
       EXPECT_EQ(through[i], levels[static_cast<std::size_t>(std::lround(plain[i] * 255.0f))]) << "format " << format;
   }
