@@ -19,8 +19,8 @@ qint64 MemoryBudget::savingCapacity(quint64 machineBytes) {
   // A twentieth of the machine, the open photos and the rest of the desktop keep the remainder. Beyond
   // three or four 24-megapixel photos at once the cores, not the photos in flight, bound a save, so more
   // memory buys no speed; a small machine still corrects one photo at a time.
-  const qint64 share = machineBytes == 0 ? 1024 * kMebibyte : qint64(machineBytes / 20);
-  return qBound(256 * kMebibyte, share, 1024 * kMebibyte);
+  const qint64 share = machineBytes == 0 ? 512 * kMebibyte : qint64(machineBytes / 20);
+  return qBound(256 * kMebibyte, share, 512 * kMebibyte);
 }
 
 qint64 MemoryBudget::costOfPixels(qint64 pixels) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -59,8 +60,22 @@ cv::Rect typicalEye(const cv::Rect &face, bool left) {
 struct FaceFinder::Cascades {
   CascadeCopies frontal;
   CascadeCopies profile;
+  std::mutex eyeLock; // the eye classifier keeps the state of its last search
   cv::CascadeClassifier eye;
 };
+
+namespace {
+
+// Every finder of a process reads its cascades once per folder and shares them while any finder
+// holds them: each open photo has its own engine, and a set of cascades with its search copies is
+// tens of megabytes.
+std::mutex g_sharedLock;
+std::map<std::string, std::weak_ptr<FaceFinder::Cascades>> &sharedCascades() {
+  static std::map<std::string, std::weak_ptr<FaceFinder::Cascades>> shared;
+  return shared;
+}
+
+} // namespace
 
 FaceFinder::FaceFinder(std::string cascadeDir) : m_cascadeDir(std::move(cascadeDir)) {}
 
@@ -69,7 +84,12 @@ FaceFinder::~FaceFinder() = default;
 bool FaceFinder::loadOnce() {
   if (!m_loadTried) {
     m_loadTried = true;
-    auto c = std::make_unique<Cascades>();
+    std::lock_guard<std::mutex> shared(g_sharedLock);
+    if (auto known = sharedCascades()[m_cascadeDir].lock()) {
+      m_cascades = std::move(known);
+      return true;
+    }
+    auto c = std::make_shared<Cascades>();
     auto present = [this](const char *name) { return std::ifstream(m_cascadeDir + "/" + name).good(); };
     if (!present("haarcascade_frontalface_default.xml") || !present("haarcascade_eye.xml")) {
       return false;
@@ -82,6 +102,7 @@ bool FaceFinder::loadOnce() {
         c->profile.load(m_cascadeDir + "/haarcascade_profileface.xml");
       }
       if (ok) {
+        sharedCascades()[m_cascadeDir] = c;
         m_cascades = std::move(c);
       }
     } catch (const cv::Exception &) {
@@ -141,6 +162,7 @@ std::vector<VTL_FAE_FACE> FaceFinder::find(const RgbPlane &image, bool singleThr
       std::vector<cv::Rect> eyes;
       if (roi.width >= 12 && roi.height >= 6) {
         const int minEye = std::max(5, face.width / 10);
+        std::lock_guard<std::mutex> eyeGuard(m_cascades->eyeLock);
         m_cascades->eye.detectMultiScale(grey(roi), eyes, 1.1, 3, 0, cv::Size(minEye, minEye),
                                          cv::Size(face.width / 2, face.width / 2));
       }

@@ -11,8 +11,9 @@
 namespace vtlengine {
 
 // The engine's own face list: OpenCV's cascade detector (frontal and profile faces, then eyes
-// inside each face) on a small grey copy. The cascades are read once per finder and copied for the few
-// threads that search with them; a missing or unreadable cascade file means no faces, never a failure.
+// inside each face) on a small grey copy. The cascades are read once per process and folder, shared by
+// every finder, and copied for the few threads that search with them; a missing or unreadable cascade
+// file means no faces, never a failure.
 class FaceFinder {
 public:
   explicit FaceFinder(std::string cascadeDir);
@@ -25,14 +26,15 @@ public:
   // faces are the same either way.
   std::vector<VTL_FAE_FACE> find(const RgbPlane &image, bool singleThreaded = false);
 
-private:
   struct Cascades;
+
+private:
   bool loadOnce();
 
   std::string m_cascadeDir;
   std::mutex m_lock;
   bool m_loadTried = false;
-  std::unique_ptr<Cascades> m_cascades;
+  std::shared_ptr<Cascades> m_cascades;
 };
 
 } // namespace vtlengine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -131,4 +133,54 @@ TEST(Faces, TheSplitSearchFindsWhatOneCascadeSearchFinds) {
     std::sort(found.begin(), found.end(), byPlace);
     EXPECT_EQ(found, expected) << (singleThreaded ? "one thread" : "several threads");
   }
+}
+
+// Each open photo has its own engine; their finders share one set of cascades and may search at the
+// same time, each getting what a finder alone gets.
+TEST(Faces, FindersSearchingAtOnceFindWhatOneFinderAloneFinds) {
+  TestImage portrait;
+  ASSERT_TRUE(readJpeg(VTL_TEST_DATA_DIR "/astronaut-384.jpg", &portrait));
+  vtlengine::RgbPlane plane;
+  plane.width = portrait.width;
+  plane.height = portrait.height;
+  plane.rgb.resize(static_cast<std::size_t>(plane.width) * plane.height * 3);
+  for (int y = 0; y < plane.height; ++y)
+    for (int x = 0; x < plane.width; ++x) {
+      const Rgb c = portrait.pixel(x, y);
+      plane.pixel(x, y)[0] = c.r;
+      plane.pixel(x, y)[1] = c.g;
+      plane.pixel(x, y)[2] = c.b;
+    }
+  auto key = [](const std::vector<VTL_FAE_FACE> &faces) {
+    std::vector<std::int32_t> out;
+    for (const VTL_FAE_FACE &f : faces) {
+      out.insert(out.end(), f.face, f.face + 4);
+      out.insert(out.end(), f.leftEye, f.leftEye + 4);
+      out.insert(out.end(), f.rightEye, f.rightEye + 4);
+      out.push_back(f.faceScore);
+      out.push_back(f.eyeScore);
+    }
+    return out;
+  };
+  std::vector<std::int32_t> alone;
+  {
+    vtlengine::FaceFinder finder(VTL_CASCADE_DIR);
+    alone = key(finder.find(plane));
+  }
+  ASSERT_FALSE(alone.empty());
+  constexpr int kFinders = 4;
+  std::vector<std::unique_ptr<vtlengine::FaceFinder>> finders;
+  for (int i = 0; i < kFinders; ++i)
+    finders.push_back(std::make_unique<vtlengine::FaceFinder>(VTL_CASCADE_DIR));
+  std::vector<std::vector<std::int32_t>> got(kFinders * 3);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kFinders; ++i)
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round)
+        got[static_cast<std::size_t>(i * 3 + round)] = key(finders[static_cast<std::size_t>(i)]->find(plane));
+    });
+  for (std::thread &t : threads)
+    t.join();
+  for (const auto &g : got)
+    EXPECT_EQ(g, alone);
 }

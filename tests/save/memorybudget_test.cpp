@@ -18,10 +18,10 @@ struct CapacityCase {
 // ceiling past which more photos at once buy no speed.
 TEST(MemoryBudgetTest, SavingShareFollowsTheMachinesMemoryWithinFloorAndCeiling) {
   const CapacityCase cases[] = {
-      {"unknown", 0, 1024 * kMebibyte},
+      {"unknown", 0, 512 * kMebibyte},
       {"small machine", quint64(2048) * kMebibyte, 256 * kMebibyte},
       {"eight gigabytes", quint64(8192) * kMebibyte, 8192 * kMebibyte / 20},
-      {"large machine", quint64(64) * 1024 * kMebibyte, 1024 * kMebibyte},
+      {"large machine", quint64(64) * 1024 * kMebibyte, 512 * kMebibyte},
   };
   for (const CapacityCase &row : cases) {
     SCOPED_TRACE(row.name);
