@@ -545,10 +545,10 @@ int printDecisions(const std::vector<Photo> &photos) {
   // room: headroom (EV) of the brightest colours; top: of the very brightest specks (channel, luma);
   // p1: the luma's 1st percentile; cast: the estimate in log red/green, log blue/green; share: what
   // the conservative tint mode would remove of it; noise: the spread of the luma's noise; face: the
-  // share of skin in the faces found.
+  // share of skin in the faces found; chn: the noise each channel has of its own.
   std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %-12s  %13s  %13s\n", "photo",
               "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu", "castv",
-              "conf", "share", "noise  face", "grey world", "white patch");
+              "conf", "share", "noise  face   chn", "grey world", "white patch");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -575,7 +575,7 @@ int printDecisions(const std::vector<Photo> &photos) {
                     tone.exposureEv, std::log(e.illuminant[0] / e.illuminant[1]),
                     std::log(e.illuminant[2] / e.illuminant[1]), e.confidence,
                     vtlengine::castRemovalShare(e, 2));
-        std::printf("  %6.4f %5.2f", stats.lumaNoise, stats.faceSkin);
+        std::printf("  %6.4f %5.2f %5.3f", stats.lumaNoise, stats.faceSkin, stats.channelNoise);
         std::printf("  %6.3f %6.3f  %6.3f %6.3f%s\n", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
                     std::log(stats.greyWorld[2] / stats.greyWorld[1]),
                     std::log(stats.whitePatch[0] / stats.whitePatch[1]),

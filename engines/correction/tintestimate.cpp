@@ -226,7 +226,12 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
   // Something has to reach white for the tops to be a white's: in a dim photo they are whatever
   // happens to be brightest.
   const float reach = smoothstep(0.9f, 0.97f, std::max({top[0], top[1], top[2]}));
-  return smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size) * reach;
+  // Noise that each channel has of its own lifts each channel's brightest values by chance, the weak
+  // channels of a saturated surface most, so that its tops lean like a white's under a coloured light:
+  // on such a picture the tops tell the light no more surely than its grey pixels do.
+  const float quiet = smoothstep(0.06f, 0.03f, stats.channelNoise);
+  return smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size) * reach *
+         quiet;
 }
 
 } // namespace
