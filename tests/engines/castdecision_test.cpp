@@ -369,3 +369,26 @@ TEST(CastDecision, NoiseOnABrightColouredSurfaceIsNotTakenForAWarmLight) {
     EXPECT_FALSE(detected) << (scene == &clean ? "clean" : "noisy");
   }
 }
+
+// Grey surfaces under a cool light beside a wide bright area (a lamp-lit wall, a window) that the light
+// clipped in green and blue but not in red. Each estimate alone is in doubt: the grey pixels beside
+// widely clipped highlights, the whites beside a wide clipped blue. Both lean the same light-like way,
+// and together they confirm the cast.
+TEST(CastDecision, GreyPixelsAndWhitesThatAgreeConfirmACastEachAloneLeavesInDoubt) {
+  vtlengine::CorrectionEngine engine;
+  const double cool[3] = {0.75, 1.0, 1.3};
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  auto scene = [](const double light[3]) {
+    return shadedScene(light, [](int, int y, double shade, double *c) {
+      for (int k = 0; k < 3; ++k) {
+        c[k] = y < 40 ? 1.05 : 0.03 + 0.8 * shade;
+      }
+    });
+  };
+  bool detected = false;
+  EXPECT_GT(removalShare(engine, scene(cool), &detected), 0.8f);
+  EXPECT_TRUE(detected);
+  // Under a neutral light the same scene keeps its colour.
+  EXPECT_LT(removalShare(engine, scene(neutral), &detected), 0.1f);
+  EXPECT_FALSE(detected);
+}
