@@ -8,6 +8,7 @@
 #include "faceengine/analysis/analysisstages.h"
 #include "faceengine/analysis/cubicspline.h"
 #include "faceengine/analysis/facepreparation.h"
+#include "faceengine/analysis/lipopening.h"
 #include "faceengine/analysis/mouthanalysis.h"
 #include "faceengine/analysis/mouthregion.h"
 #include "faceengine/kit/rectgeometry.h"
@@ -160,6 +161,13 @@ FaceEngineStatus splinePoints(BeautyLibrary *library, VTL_POINT *p) {
   return FaceStatus_Ok;
 }
 
+bool unset(const VTL_POINT *p) {
+  for (int k = 62; k <= 67; ++k)
+    if (p[k].x != 0 || p[k].y != 0)
+      return false;
+  return true;
+}
+
 } // namespace
 
 void Beauty_InnerLipPointPair(VTL_POINT *landmarks, std::int32_t upperIndex, std::int32_t lowerIndex, std::int32_t n,
@@ -237,10 +245,7 @@ FaceEngineStatus Beauty_PrepareFaceRegions(BeautyLibrary *library, BeautyFaceWor
     for (std::int32_t k = 0; cache && k < library->cacheCount && !entry; ++k)
       if (cache[k].faceId == work.face.id)
         entry = &cache[k];
-    bool filled = false;
-    for (int k = 62; k <= 67; ++k)
-      filled = filled || p[k].x != 0 || p[k].y != 0;
-    if (filled) {
+    if (!unset(p)) {
       result = FaceStatus_Ok;
       continue;
     }
@@ -254,6 +259,9 @@ FaceEngineStatus Beauty_PrepareFaceRegions(BeautyLibrary *library, BeautyFaceWor
         work.active && hasBoth(scaled);
     if (measurable)
       measuredPoints(library, scaled, *entry, p);
+    // Without the mouth lines, the opening between the outer lips keeps open lips apart.
+    if (unset(p))
+      Beauty_MeasureLipOpening(&library->allocator, &image, p);
     const FaceEngineStatus status = splinePoints(library, p);
     if (status != FaceStatus_Ok)
       return status;

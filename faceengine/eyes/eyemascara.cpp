@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "faceengine/eyes/eyefeatures.h"
+#include "faceengine/eyes/eyelashline.h"
 #include "faceengine/eyes/eyestatus.h"
 
 namespace {
@@ -40,11 +41,14 @@ FaceEngineStatus Beauty_EyeMakeupTarget(BeautyLibrary *library, const BeautyFace
   return eyeTarget(library, face, secondEye, percent, target);
 }
 
-FaceEngineStatus Beauty_EyelinerCurves(BeautyLibrary *, BeautyFaceWork *record) {
+FaceEngineStatus Beauty_EyelinerCurves(BeautyLibrary *library, BeautyFaceWork *record) {
   if (!record || !record->landmarks || record->landmarkCount == 0 || !eyesHaveCorners(record->landmarks))
     return FaceStatus_NothingFound;
   Beauty_FitTemplateToEye(record->landmarks);
   Beauty_WriteLidCurves(record->landmarks);
+  // The upper lids' strokes follow the lash line the photo shows.
+  if (library)
+    Beauty_WriteLashLineCurves(&library->bound.region.image, record->landmarks);
   return FaceStatus_Ok;
 }
 

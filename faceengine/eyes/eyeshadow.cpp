@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "faceengine/eyes/eyefeatures.h"
+#include "faceengine/eyes/eyelashline.h"
 #include "faceengine/eyes/eyestatus.h"
 #include "faceengine/kit/bytetables.h"
 #include "faceengine/kit/fixedpoint.h"
@@ -121,6 +122,58 @@ void fitShadowMesh(VTL_POINT *p) {
   shadowCurves(p, true);
 }
 
+// Keeps the top row of an eye's shadow mesh (five points from first) low enough that the shadow, which
+// starts about two thirds of the way up from the lid to that row, ends below the brow: each point at most
+// 1.5 x (brow height - lid height - 0.15 d) above the lid, where the brow height is that of the brow
+// landmarks (outer to inner) over the point. The row never comes closer than d / 8 to the lid.
+void boundBelowBrow(VTL_POINT *p, std::int32_t first, const std::int32_t brow[5], std::int32_t outer,
+                    std::int32_t inner, std::int32_t lidA, std::int32_t lidB) {
+  const VTL_POINT o = p[outer];
+  const std::int64_t dx = p[inner].x - o.x, dy = p[inner].y - o.y;
+  const std::int64_t d = static_cast<std::int64_t>(Beauty_IntSqrt64(static_cast<std::uint64_t>(dx * dx + dy * dy)));
+  if (d < 4)
+    return;
+  // Without brow landmarks there is nothing to bound by.
+  for (int i = 0; i < 5; ++i)
+    if (p[brow[i]].x == 0 && p[brow[i]].y == 0)
+      return;
+  // Positions along the axis (t) and heights above it (h), in pixels times d.
+  auto t = [&](VTL_POINT q) { return (q.x - o.x) * dx + (q.y - o.y) * dy; };
+  std::int64_t nx = dy, ny = -dx;
+  if ((p[lidA].x - o.x) * nx + (p[lidA].y - o.y) * ny < 0) {
+    nx = -nx;
+    ny = -ny;
+  }
+  auto h = [&](VTL_POINT q) { return (q.x - o.x) * nx + (q.y - o.y) * ny; };
+  const std::int64_t lid = (h(p[lidA]) + h(p[lidB])) / 2;
+  // Brows that do not lie above the lid are no brows to go by.
+  for (int i = 0; i < 5; ++i)
+    if (h(p[brow[i]]) <= lid)
+      return;
+  for (int i = 0; i < 5; ++i) {
+    VTL_POINT &q = p[first + i];
+    const std::int64_t tq = t(q);
+    // The brow's height over tq: between its landmarks, level beyond its ends.
+    std::int64_t hb = h(p[brow[0]]);
+    if (tq >= t(p[brow[4]]))
+      hb = h(p[brow[4]]);
+    else
+      for (int k = 0; k < 4; ++k) {
+        const std::int64_t t0 = t(p[brow[k]]), t1 = t(p[brow[k + 1]]);
+        if (tq >= t0 && tq < t1 && t1 > t0)
+          hb = h(p[brow[k]]) + (h(p[brow[k + 1]]) - h(p[brow[k]])) * (tq - t0) / (t1 - t0);
+      }
+    const std::int64_t allowed = std::max(lid + 3 * (hb - lid - d * d * 3 / 20) / 2, lid + d * d / 8);
+    const std::int64_t hq = h(q);
+    if (hq <= allowed)
+      continue;
+    // Down across the axis by the excess (n has length d).
+    const std::int64_t excess = hq - allowed, n2 = d * d;
+    q = {q.x - static_cast<std::int32_t>((nx * excess + (nx >= 0 ? n2 / 2 : -n2 / 2)) / n2),
+         q.y - static_cast<std::int32_t>((ny * excess + (ny >= 0 ? n2 / 2 : -n2 / 2)) / n2)};
+  }
+}
+
 // The reduction of the coverage maps: keeps the canvas within 4194304 pixels, and up to 4 for large eyes.
 std::int32_t workingScale(const BeautyLibrary *library, const VTL_POINT *lm) {
   const std::uint32_t W = library->bound.imageWidth, H = library->bound.imageHeight;
@@ -159,6 +212,18 @@ FaceEngineStatus shadeFace(BeautyLibrary *library, BeautyFaceWork &face, BeautyE
   reduced.face.landmarks = copy;
   reduced.landmarkCount = FaceLandmarkPoints;
   fitShadowMesh(copy);
+  // The lids' shadow reaches down to the lash line the photo shows (it lies lower on a closed eye), and
+  // stays below the brow.
+  for (bool second : {false, true}) {
+    VTL_POINT controls[4];
+    Beauty_UpperLashControls(&library->bound.region.image, face.landmarks, second, controls);
+    for (VTL_POINT &c : controls)
+      c = {c.x / o, c.y / o};
+    Beauty_CatmullRomResample(controls, copy + (second ? 150 : 100), 3);
+  }
+  static const std::int32_t kBrowFirst[5] = {0, 1, 2, 3, 4}, kBrowSecond[5] = {10, 9, 8, 7, 6};
+  boundBelowBrow(copy, 106, kBrowFirst, 15, 12, 16, 17);
+  boundBelowBrow(copy, 156, kBrowSecond, 21, 18, 20, 19);
   BeautyImage *image = &library->bound.region.image;
   EyeStatus result;
   for (int layer = 0; layer < 6; ++layer) {

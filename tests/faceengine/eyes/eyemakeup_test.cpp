@@ -134,4 +134,91 @@ TEST(Eyeshadow, NothingToDoWithoutAUsableFace) {
   EXPECT_EQ(scene.picture.bytes(), before);
 }
 
+// Brow landmarks (outer to inner for the first eye, inner to outer for the second) at `high` x the eye
+// width above the corner line, and a dark brow band from there up.
+void paintBrows(EyeScene &scene, std::vector<VTL_POINT> &p, const EyeFace &f, double high) {
+  const std::int32_t w = f.eyeWidth;
+  for (int eye = 0; eye < 2; ++eye) {
+    const VTL_POINT c = eye == 0 ? f.eye1 : f.eye2;
+    for (int k = 0; k < 5; ++k) {
+      const std::int32_t x = c.x - w * 65 / 100 + k * w * 40 / 100;
+      p[static_cast<std::size_t>(eye == 0 ? k : 10 - k)] = {x, c.y - static_cast<std::int32_t>(high * w)};
+    }
+    for (std::int32_t y = c.y - static_cast<std::int32_t>(high * w) - w / 6; y <= c.y - static_cast<std::int32_t>(high * w); ++y)
+      for (std::int32_t x = c.x - w * 65 / 100; x <= c.x + w * 95 / 100; ++x)
+        scene.picture.setLuma(x, y, 60);
+  }
+}
+
+void shadowOn(BeautyConfigState &c) {
+  c.eyeshadowLevel = 255;
+  c.eyeshadowType = 2;
+  for (int k = 0; k < 3; ++k) {
+    c.eyeshadowColours[3 * k] = 90;
+    c.eyeshadowColours[3 * k + 1] = 170;
+    c.eyeshadowColours[3 * k + 2] = 110;
+  }
+}
+
+TEST(Eyeshadow, StaysBelowTheBrowOfASquintingEye) {
+  // Brows 0.55 eye widths above the eyes, as on a squint; the shadow colours the lid below them.
+  EyeScene scene(480, 300);
+  const EyeFace f{{150, 170}, {330, 170}, 90};
+  scene.addFace(f);
+  paintBrows(scene, *scene.landmarks[0], f, 0.55);
+  shadowOn(scene.library.config);
+  const std::vector<std::uint8_t> before = scene.picture.bytes();
+  ASSERT_EQ(Beauty_ApplyEyeshadow(&scene.library), FaceStatus_Ok);
+  const auto changed = scene.picture.changedLuma(before);
+  ASSERT_GT(changed.size(), 500u);
+  const std::int32_t browLow = 170 - 90 * 55 / 100;
+  for (const auto &[x, y] : changed)
+    EXPECT_GT(y, browLow + 2) << "shadow on the brow at " << x << "," << y;
+}
+
+TEST(Eyeshadow, AHighBrowLeavesTheShadowWhereItWas) {
+  // The same eyes with brows far above: the bound has nothing to do, the brows change nothing.
+  const EyeFace f{{150, 170}, {330, 170}, 90};
+  EyeScene plain(480, 300), browed(480, 300);
+  plain.addFace(f);
+  browed.addFace(f);
+  std::vector<VTL_POINT> &p = *browed.landmarks[0];
+  for (int eye = 0; eye < 2; ++eye)
+    for (int k = 0; k < 5; ++k)
+      p[static_cast<std::size_t>(eye == 0 ? k : 10 - k)] = {(eye == 0 ? f.eye1 : f.eye2).x - 58 + k * 36, 170 - 100};
+  shadowOn(plain.library.config);
+  shadowOn(browed.library.config);
+  ASSERT_EQ(Beauty_ApplyEyeshadow(&plain.library), FaceStatus_Ok);
+  ASSERT_EQ(Beauty_ApplyEyeshadow(&browed.library), FaceStatus_Ok);
+  EXPECT_EQ(plain.picture.bytes(), browed.picture.bytes());
+}
+
+TEST(EyeMakeup, EveryFailedAllocationIsReportedAndLeaksNothing) {
+  struct Case {
+    const char *name;
+    FaceEngineStatus (*apply)(BeautyLibrary *);
+  };
+  const Case cases[] = {{"mascara", &Beauty_ApplyMascara}, {"eyeshadow", &Beauty_ApplyEyeshadow}};
+  const EyeFace f{{150, 170}, {330, 170}, 90};
+  for (const Case &c : cases) {
+    auto run = [&](std::uint32_t failAt, std::uint32_t *allocations) {
+      EyeScene scene(480, 300);
+      scene.addFace(f);
+      shadowOn(scene.library.config);
+      scene.library.config.mascaraLevel = 200;
+      FaceTestAllocator_Init(&scene.allocator, failAt);
+      const FaceEngineStatus status = c.apply(&scene.library);
+      EXPECT_EQ(scene.allocator.liveBlocks.load(), 0) << c.name << ", allocation " << failAt;
+      if (allocations)
+        *allocations = scene.allocator.allocations.load();
+      return status;
+    };
+    std::uint32_t allocations = 0;
+    ASSERT_EQ(run(0, &allocations), FaceStatus_Ok) << c.name;
+    ASSERT_GT(allocations, 6u) << c.name;
+    for (std::uint32_t failAt = 1; failAt <= allocations; ++failAt)
+      EXPECT_EQ(run(failAt, nullptr), FaceStatus_OutOfMemory) << c.name << ", allocation " << failAt;
+  }
+}
+
 } // namespace

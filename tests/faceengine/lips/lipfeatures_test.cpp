@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
+#include "faceengine/analysis/innerlips.h"
 #include "faceengine/engine/beautydriver.h"
 #include "faceengine/engine/beautylibrary.h"
 #include "tests/faceengine/lips/lipfixture.h"
@@ -18,8 +20,9 @@ MouthScene mouth(double cx, double cy, double opening = 0.05) {
 // The driver's feature sequence with only the features the test switches on.
 struct DriverRun {
   DriverRun(BeautyPixelFormat format, const std::vector<MouthScene> &scenes, std::uint32_t width = 400,
-            std::uint32_t height = 300)
-      : photo(format, width, height, paintScenes(scenes)), rig(&photo.image, scenes), before(photo.bytes) {
+            std::uint32_t height = 300, std::function<Colour(std::int32_t, std::int32_t)> paint = {})
+      : photo(format, width, height, paint ? paint : paintScenes(scenes)), rig(&photo.image, scenes),
+        before(photo.bytes) {
     rig.library.result = Beauty_ResultCreate(&rig.allocator.base);
   }
   ~DriverRun() { Beauty_ResultDestroy(rig.library.result); }
@@ -57,6 +60,75 @@ TEST(Lipstick, MovesTheLipsTowardTheColourAndLeavesTeethAndSkin) {
       EXPECT_EQ(c.y, s.skin.y) << std::hex << format;
     }
     EXPECT_TRUE(d.photo.sameOutside(d.before, lipRect(d.rig, 0))) << std::hex << format;
+  }
+}
+
+// Landmarks without an inner lip and a face without mouth lines: the preparation measures the opening
+// between the outer lips, so lipstick keeps off the teeth of an open mouth and covers closed lips whole.
+TEST(Lipstick, InnerLipsFoundBetweenTheOuterLipsKeepTheTeethFree) {
+  struct Case {
+    const char *name;
+    double opening, angle;
+    bool lowerLipCut, darkLine;
+  };
+  const Case cases[] = {
+      {"open", 0.05, 0, false, false},
+      {"open, turned", 0.05, 25, false, false},
+      {"open, lower landmarks on the teeth", 0.05, 0, true, false},
+      {"closed", 0, 0, false, false},
+      {"closed, dark where the lips meet", 0, 0, false, true},
+  };
+  for (const Case &c : cases) {
+    MouthScene s = mouth(200, 150, c.opening);
+    s.angle = c.angle;
+    std::function<Colour(std::int32_t, std::int32_t)> paint = paintScenes({s});
+    if (c.darkLine)
+      paint = [s, lips = paint](std::int32_t x, std::int32_t y) {
+        // A shadow three pixels high, as red as the lips.
+        const bool line = std::abs(y - 150) <= 1 && s.partAt(x, y) == MouthScene::Lip;
+        return line ? Colour{45, 118, 172} : lips(x, y);
+      };
+    DriverRun d(BeautyFormat_Planar420, {s}, 400, 300, paint);
+    VTL_POINT *p = d.rig.points[0].data();
+    if (c.lowerLipCut) {
+      // The locator's lower contour on the teeth's edge: the lower lip lies beyond it.
+      const std::vector<VTL_POINT> edge = [&] {
+        MouthScene t = s;
+        t.lowerLip = s.opening + 0.01;
+        return t.landmarks();
+      }();
+      for (int k = 39; k <= 43; ++k)
+        p[k] = edge[static_cast<std::size_t>(k)];
+    }
+    for (int k = 62; k <= 67; ++k)
+      p[k] = {0, 0};
+    ASSERT_EQ(Beauty_PrepareFaceRegions(&d.rig.library, d.rig.work.data(), 1, 1024, 1024), FaceStatus_Ok)
+        << c.name;
+    if (c.opening == 0)
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(p[62 + k].x, p[65 + k].x) << c.name << ": closed lips stay together";
+        EXPECT_EQ(p[62 + k].y, p[65 + k].y) << c.name;
+      }
+    d.rig.library.config.lipstickLevel = 200;
+    d.rig.library.config.lipstickColour[0] = 70;
+    d.rig.library.config.lipstickColour[1] = 150;
+    d.rig.library.config.lipstickColour[2] = 230;
+    ASSERT_EQ(d.run(kLipstick), FaceStatus_Ok) << c.name;
+    std::vector<VTL_POINT> lips = {s.at(0, -0.1), s.at(0.5, -0.07)};
+    if (!c.lowerLipCut)
+      lips.push_back(s.at(0, 0.11));
+    if (c.opening == 0)
+      lips.push_back(s.at(0, c.darkLine ? 0.03 : 0));
+    for (VTL_POINT q : lips)
+      EXPECT_GT(d.photo.at(q.x, q.y).cr, s.lip.cr + 12) << c.name << ": lip at " << q.x << "," << q.y;
+    if (c.opening > 0)
+      for (VTL_POINT q : {s.at(0, 0), s.at(-0.4, 0), s.at(0.4, 0)}) {
+        const Colour teeth = d.photo.at(q.x, q.y);
+        EXPECT_LE(std::abs(teeth.cr - s.teeth.cr), 4) << c.name << ": teeth at " << q.x << "," << q.y;
+        EXPECT_LE(std::abs(teeth.y - s.teeth.y), 4) << c.name;
+      }
+    EXPECT_TRUE(d.photo.sameOutside(d.before, lipRect(d.rig, 0))) << c.name;
+    EXPECT_EQ(d.rig.allocator.damaged, 0) << c.name;
   }
 }
 
