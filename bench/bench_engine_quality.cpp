@@ -546,9 +546,9 @@ int printDecisions(const std::vector<Photo> &photos) {
   // p1: the luma's 1st percentile; cast: the estimate in log red/green, log blue/green; share: what
   // the conservative tint mode would remove of it; noise: the spread of the luma's noise; face: the
   // share of skin in the faces found; chn: the noise each channel has of its own.
-  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %-12s  %13s  %13s\n", "photo",
-              "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu", "castv",
-              "conf", "share", "noise  face   chn", "grey world", "white patch");
+  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %-12s  %13s  %13s\n",
+              "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu",
+              "castv", "conf", "share", "noise  face   chn", "grey world", "white patch");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {

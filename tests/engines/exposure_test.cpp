@@ -189,7 +189,8 @@ TEST(Exposure, OnlyAFaceOfSkinPullsTheExposure) {
   vtlengine::ProfileStats stats = profileStatsOf(engine, makeScene(240, 160, 0, 0.0f));
   VTLCOREPARAM block = automaticWithTint();
   block.bUseFAE = 1;
-  vtlengine::CoreSettings settings = vtlengine::readCoreSettings(reinterpret_cast<const std::uint8_t *>(&block));
+  vtlengine::CoreSettings settings =
+      vtlengine::readCoreSettings(reinterpret_cast<const std::uint8_t *>(&block));
   settings.biasMode = 0;
   stats.faceKeyValid = false;
   const float withoutFaces = vtlengine::naturalExposure(stats, settings, 0.0f);
