@@ -4,11 +4,12 @@
 // -auto-level -auto-gamma and, when installed, of RawTherapee's automatic exposure.
 //
 //   bench_engine_quality                 the tuning sets, each on its own: plasma
-//   (plasma-workspace-wallpapers'
-//                                        photographs), mate (mate-backgrounds' nature photos), skimage
-//   --set NAME                           this set instead (plasma, mate, skimage, lomiri, film); repeatable
-//   --held-out                           the sets never tuned on: lomiri (lomiri-wallpapers' photographs)
+//                                        (plasma-workspace-wallpapers' photographs), mate (mate-backgrounds'
+//                                        nature photos), skimage, lomiri (lomiri-wallpapers' photographs)
 //                                        and film (grainy film-like scans made from them)
+//   --set NAME                           this set instead (the above, opencvdoc, opencvfilm); repeatable
+//   --held-out                           the sets never tuned on: opencvdoc (opencv-doc's example
+//                                        photographs) and opencvfilm (film-like scans made from them)
 //   --photos DIR                         every .jpg and .png of DIR as one more set
 //   --no-peers                           leaves ImageMagick and RawTherapee out
 //   --fresh-peers                        measures the peers again instead of taking their remembered
@@ -543,10 +544,11 @@ int printDecisions(const std::vector<Photo> &photos) {
   vtlengine::CorrectionEngine engine;
   // room: headroom (EV) of the brightest colours; top: of the very brightest specks (channel, luma);
   // p1: the luma's 1st percentile; cast: the estimate in log red/green, log blue/green; share: what
-  // the conservative tint mode would remove of it; noise: the spread of the luma's noise.
-  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %6s  %13s  %13s\n", "photo",
-              "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu", "castv",
-              "conf", "share", "noise", "grey world", "white patch");
+  // the conservative tint mode would remove of it; noise: the spread of the luma's noise; face: the
+  // share of skin in the faces found; chn: the noise each channel has of its own.
+  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %-12s  %13s  %13s\n",
+              "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu",
+              "castv", "conf", "share", "noise  face   chn", "grey world", "white patch");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -573,7 +575,7 @@ int printDecisions(const std::vector<Photo> &photos) {
                     tone.exposureEv, std::log(e.illuminant[0] / e.illuminant[1]),
                     std::log(e.illuminant[2] / e.illuminant[1]), e.confidence,
                     vtlengine::castRemovalShare(e, 2));
-        std::printf("  %6.4f", stats.lumaNoise);
+        std::printf("  %6.4f %5.2f %5.3f", stats.lumaNoise, stats.faceSkin, stats.channelNoise);
         std::printf("  %6.3f %6.3f  %6.3f %6.3f%s\n", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
                     std::log(stats.greyWorld[2] / stats.greyWorld[1]),
                     std::log(stats.whitePatch[0] / stats.whitePatch[1]),
@@ -628,7 +630,7 @@ int main(int argc, char **argv) {
     } else if (argument == "--keep" && i + 1 < argc) {
       g_keepFolder = argv[++i];
     } else if (argument == "--held-out") {
-      setNames.insert(setNames.end(), {"lomiri", "film"});
+      setNames.insert(setNames.end(), {"opencvdoc", "opencvfilm"});
     } else {
       std::fprintf(stderr,
                    "usage: %s [--set NAME]... [--held-out] [--photos FOLDER]... [--no-peers] [--fresh-peers] "
@@ -638,7 +640,7 @@ int main(int argc, char **argv) {
     }
   }
   if (sets.empty() && setNames.empty()) {
-    setNames = {"plasma", "mate", "skimage"};
+    setNames = {"plasma", "mate", "skimage", "lomiri", "film"};
   }
   for (const std::string &name : setNames) {
     PhotoSet set;

@@ -23,14 +23,27 @@ const char *const kWallpapers[] = {"BytheWater",   "ColdRipple", "ColorfulCups",
 const char *const kMateNature = "/usr/share/backgrounds/mate/nature";
 // The photographs among lomiri-wallpapers (the rest, and all of ukui-wallpapers, are drawn).
 const char *const kLomiriFolder = "/usr/share/backgrounds";
-const char *const kLomiriPhotos[] = {
-    "Bridge_by_Sander_Klootwijk.jpg",         "Dragonfly_by_Bolly.jpg",
-    "Infinite-Sea_by_Aury88.jpg",             "Kleiber_by_Lukas_Baubkus.jpg",
-    "Picture_0B_by_freespace.jpg",            "Picture_1A_by_freespace.jpg",
-    "Wine_by_Jakkub_Mede.jpg",                "aitzgorri_by_Aitzol_Berasategi.jpg",
-    "free_by_Peter_Nerlich.jpg",              "friends_by_Aitzol_Berasategi.jpg",
-    "life_by_Aitzol_Berasategi.jpg",          "picosdeeuropa_by_Aitzol_Berasategi.jpg",
-    "seeding_by_Clements_Engelhardt.jpg",     "sunset_by_Aitzol_Berasategi.jpg"};
+const char *const kLomiriPhotos[] = {"Bridge_by_Sander_Klootwijk.jpg",
+                                     "Dragonfly_by_Bolly.jpg",
+                                     "Infinite-Sea_by_Aury88.jpg",
+                                     "Kleiber_by_Lukas_Baubkus.jpg",
+                                     "Picture_0B_by_freespace.jpg",
+                                     "Picture_1A_by_freespace.jpg",
+                                     "Wine_by_Jakkub_Mede.jpg",
+                                     "aitzgorri_by_Aitzol_Berasategi.jpg",
+                                     "free_by_Peter_Nerlich.jpg",
+                                     "friends_by_Aitzol_Berasategi.jpg",
+                                     "life_by_Aitzol_Berasategi.jpg",
+                                     "picosdeeuropa_by_Aitzol_Berasategi.jpg",
+                                     "seeding_by_Clements_Engelhardt.jpg",
+                                     "sunset_by_Aitzol_Berasategi.jpg"};
+// The photographs among opencv-doc's example data (HappyFish, a drawing, and the charts and patterns are
+// left out).
+const char *const kOpencvFolder = "/usr/share/doc/opencv-doc/examples/data";
+const char *const kOpencvPhotos[] = {"aero1.jpg",  "aero3.jpg",       "aloeL.jpg",     "apple.jpg",
+                                     "baboon.jpg", "building.jpg",    "butterfly.jpg", "ela_original.jpg",
+                                     "fruits.jpg", "graf1.png",       "home.jpg",      "leuvenA.jpg",
+                                     "orange.jpg", "basketball1.png", "messi5.jpg"};
 
 // The largest image of a wallpaper package's folder.
 std::string largestImage(const fs::path &folder) {
@@ -65,6 +78,17 @@ std::vector<Photo> lomiriPhotos(bool film) {
   return photos;
 }
 
+std::vector<Photo> opencvPhotos(bool film) {
+  std::vector<Photo> photos;
+  for (const char *file : kOpencvPhotos) {
+    const std::string path = std::string(kOpencvFolder) + "/" + file;
+    if (exists(path)) {
+      photos.push_back({fs::path(file).stem().string(), path, film});
+    }
+  }
+  return photos;
+}
+
 std::uint8_t toByte(double v) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
 }
@@ -72,7 +96,8 @@ std::uint8_t toByte(double v) {
 } // namespace
 
 const std::vector<std::string> &photoSetNames() {
-  static const std::vector<std::string> names = {"plasma", "mate", "skimage", "lomiri", "film"};
+  static const std::vector<std::string> names = {"plasma", "mate",      "skimage",   "lomiri",
+                                                 "film",   "opencvdoc", "opencvfilm"};
   return names;
 }
 
@@ -99,6 +124,8 @@ bool photoSet(const std::string &name, PhotoSet *out) {
     out->name = name;
   } else if (name == "lomiri" || name == "film") {
     out->photos = lomiriPhotos(name == "film");
+  } else if (name == "opencvdoc" || name == "opencvfilm") {
+    out->photos = opencvPhotos(name == "opencvfilm");
     out->heldOut = true;
   } else {
     return false;
@@ -117,7 +144,8 @@ PhotoSet folderSet(const std::string &folder) {
       set.photos.push_back({entry.path().stem().string(), entry.path().string(), false});
     }
   }
-  std::sort(set.photos.begin(), set.photos.end(), [](const Photo &a, const Photo &b) { return a.name < b.name; });
+  std::sort(set.photos.begin(), set.photos.end(),
+            [](const Photo &a, const Photo &b) { return a.name < b.name; });
   return set;
 }
 
@@ -145,7 +173,8 @@ Picture filmCopy(const Picture &in, unsigned seed) {
           for (int dx = -1; dx <= 1; ++dx) {
             const int sx = std::clamp(x + dx, 0, w - 1);
             const int sy = std::clamp(y + dy, 0, h - 1);
-            s += (dx == 0 ? 2.0f : 1.0f) * (dy == 0 ? 2.0f : 1.0f) * src[static_cast<std::size_t>(sy) * w + sx];
+            s += (dx == 0 ? 2.0f : 1.0f) * (dy == 0 ? 2.0f : 1.0f) *
+                 src[static_cast<std::size_t>(sy) * w + sx];
           }
         }
         dst[static_cast<std::size_t>(y) * w + x] = s / 16.0f * kUnit;

@@ -58,6 +58,9 @@ struct ProfileStats {
   bool faceKeyValid = false;
   double faceLogKey = -3.0;  // mean log2 luminance inside the faces
   float faceCoverage = 0.0f;
+  // The share of the faces' central parts with the colour of skin, of any complexion and under a mild
+  // light: a face found on fur, foliage or a wing has little of it.
+  float faceSkin = 0.0f;
 };
 
 constexpr int kMaxProfileFaces = 16;

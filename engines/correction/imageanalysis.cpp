@@ -60,9 +60,27 @@ double clippedWeight(const float *p) {
          (p[2] >= kClipLevel ? 0.0722 : 0.0);
 }
 
+// How much a colour looks like skin of any complexion, also under a mild coloured light: a warm hue
+// within about half a right angle of the natural skin hue, at the moderate chroma of skin.
+float skinLikeness(const float *p) {
+  constexpr float kSkinR = 0.87f, kSkinG = 0.67f, kSkinB = 0.55f;
+  static const float skinHue = std::atan2(0.5f * kSkinR - 0.418688f * kSkinG - 0.081312f * kSkinB,
+                                          -0.168736f * kSkinR - 0.331264f * kSkinG + 0.5f * kSkinB);
+  const float y = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+  const float cb = -0.168736f * p[0] - 0.331264f * p[1] + 0.5f * p[2];
+  const float cr = 0.5f * p[0] - 0.418688f * p[1] - 0.081312f * p[2];
+  constexpr float kPi = 3.14159265f;
+  float distance = std::fabs(std::atan2(cr, cb) - skinHue);
+  if (distance > kPi) {
+    distance = 2.0f * kPi - distance;
+  }
+  return offHueSkinWeight(y, std::sqrt(cb * cb + cr * cr), distance);
+}
+
 void measureFaces(const RgbPlane &small, EngineProfile *profile) {
   double sum = 0.0;
   double count = 0.0;
+  double skin = 0.0;
   for (int i = 0; i < profile->faceCount; ++i) {
     const VTL_FAE_FACE &f = profile->faces[i];
     if (f.measureWidth <= 0) {
@@ -78,11 +96,13 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
       for (int x = x0; x < x1; ++x) {
         const float *p = small.pixel(x, y);
         sum += log2Luminance(p[0], p[1], p[2]);
+        skin += skinLikeness(p);
         count += 1.0;
       }
     }
   }
   if (count > 0.0) {
+    profile->stats.faceSkin = static_cast<float>(skin / count);
     profile->stats.faceKeyValid = true;
     profile->stats.faceLogKey = sum / count;
     profile->stats.faceCoverage =

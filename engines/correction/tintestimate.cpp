@@ -184,6 +184,21 @@ float clusterConfidence(const ProfileStats &stats, double u, double v, double sh
   return confidence * illuminantLikeness(u, v);
 }
 
+// How far a picture is free of noise that each channel has of its own, as the whites' and the
+// agreeing estimates need it (0..1): a clean photo's channels depart from their neighbours on their own
+// by well under 0.05 in the quietest quarter; noise of eight levels brings that past 0.08.
+float quietChannels(const ProfileStats &stats) { return smoothstep(0.08f, 0.05f, stats.channelNoise); }
+
+// Whether something reaches white for the channel tops to be a white's (0..1): in a dim photo, or one
+// of a single pale surface, they are whatever happens to be brightest.
+float topsReachWhite(const ProfileStats &stats) {
+  float brightest = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    brightest = std::max(brightest, srgbToLinear(stats.channels[k].percentile(0.999f)));
+  }
+  return smoothstep(0.9f, 0.97f, brightest);
+}
+
 // The light's colour from the brightest value of each channel. A good photo's brightest surfaces (a
 // white, a glint) are white, so under a coloured light each channel tops out at that light's share.
 // A channel that clipped only tells that its share is at least that high; the light then lies where
@@ -223,10 +238,13 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
   *outU = u;
   *outV = v;
   const float size = static_cast<float>(std::hypot(u, v));
-  // Something has to reach white for the tops to be a white's: in a dim photo they are whatever
-  // happens to be brightest.
-  const float reach = smoothstep(0.9f, 0.97f, std::max({top[0], top[1], top[2]}));
-  return smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size) * reach;
+  const float reach = topsReachWhite(stats);
+  // Noise that each channel has of its own lifts each channel's brightest values by chance, the weak
+  // channels of a saturated surface most, so that its tops lean like a white's under a coloured light.
+  // A photo's own fine grain leaves the tops; added noise of a few levels in each channel does not.
+  const float quiet = quietChannels(stats);
+  return smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size) * reach *
+         quiet;
 }
 
 } // namespace
@@ -266,6 +284,9 @@ bool greyPixelEstimate(const ProfileStats &stats, int band, float fraction, doub
   return true;
 }
 
+// The confidence that a grey-pixel estimate and a whites' estimate agreeing wholly give.
+constexpr float kAgreedCast = 0.9f;
+
 CastEstimate estimateCast(const ProfileStats &stats) {
   CastEstimate e;
   double u = 0.0, v = 0.0;
@@ -275,7 +296,9 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     greyTotal += c;
   }
   double share = 0.0;
+  bool greyFound = false;
   if (greyTotal >= 50.0 && greyClusterEstimate(stats, 0.1, &u, &v, &share)) {
+    greyFound = true;
     confidence = clusterConfidence(stats, u, v, share);
     // The highlights show the light most faithfully. When their own grey cluster stands apart from
     // the one nearest to neutral (a coloured surface that the cast happened to move near neutral),
@@ -317,6 +340,7 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     }
     confidence = 0.0;
   }
+  const double greyU = u, greyV = v;
   // Where the grey surfaces leave the light in doubt, the brightest whites may still tell it.
   double tu, tv;
   const float topConfidence = channelTopEstimate(stats, &tu, &tv);
@@ -324,6 +348,24 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     u = tu;
     v = tv;
     confidence = topConfidence;
+  }
+  // The grey pixels and the brightest whites are different surfaces. Where each alone is in doubt (the
+  // grey ones beside widely clipped highlights or in bands that disagree, the whites beside a clipped
+  // sky) but both moved the same light-like way, from a cluster holding many of the grey pixels, they
+  // confirm each other: a good photo's own colour seldom leans both its greys and its whites alike. A
+  // clipped channel only bounds the whites' lean, so they may fall a little short of the greys'.
+  if (greyFound) {
+    const double mu = 0.5 * (greyU + tu), mv = 0.5 * (greyV + tv);
+    const float size = static_cast<float>(std::hypot(mu, mv));
+    const float agreement = smoothstep(0.16f, 0.08f, static_cast<float>(std::hypot(greyU - tu, greyV - tv))) *
+                            illuminantLikeness(mu, mv) * smoothstep(0.12f, 0.2f, size) *
+                            smoothstep(0.6f, 0.45f, size) * smoothstep(0.3f, 0.5f, static_cast<float>(share)) *
+                            topsReachWhite(stats) * quietChannels(stats);
+    if (kAgreedCast * agreement > confidence) {
+      u = mu;
+      v = mv;
+      confidence = kAgreedCast * agreement;
+    }
   }
   const double r = std::exp(u), g = 1.0, b = std::exp(v);
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;

@@ -180,7 +180,9 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     const float whitesClipped = smoothstep(0.004f, 0.015f, stats.minChannel.fractionAbove(0.985f));
     ev = -evidence * std::min(0.8f, 0.35f + 0.15f * whitesClipped + 3.0f * stats.clippedFraction);
   }
-  if (settings.useFaces && stats.faceKeyValid && stats.faceCoverage > 0.003f) {
+  // A face found on fur, a wing or foliage has little skin in it: its pull fades with the skin seen.
+  const float faceTrust = smoothstep(0.4f, 0.7f, stats.faceSkin);
+  if (settings.useFaces && stats.faceKeyValid && stats.faceCoverage > 0.003f && faceTrust > 0.0f) {
     const float faceKey =
         std::log2(srgbToLinear(removeBlack(linearToSrgb(std::exp2(static_cast<float>(stats.faceLogKey))),
                                            blackPoint)) + 1.0e-4f);
@@ -192,7 +194,7 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     } else if (faceKey > target + 0.7f) {
       faceEv = target + 0.7f - faceKey;
     }
-    const float weight = std::clamp(stats.faceCoverage * 6.0f, 0.2f, 0.5f);
+    const float weight = std::clamp(stats.faceCoverage * 6.0f, 0.2f, 0.5f) * faceTrust;
     // Darkening that the faces do not ask for stops where it would take them below the natural band.
     const float faceTerm = ev >= faceEv ? ev : std::max(ev, std::min(faceEv, target - 0.7f - faceKey));
     ev = (1.0f - weight) * ev + weight * faceTerm;

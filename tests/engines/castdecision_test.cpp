@@ -1,6 +1,7 @@
 // The cast decision: a cast (a gain per channel over the whole scene) is found and removed, a scene
 // filled with one colour keeps it, and noise on a flat grey surface is not taken for a cast.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -345,4 +346,49 @@ TEST(CastDecision, WhitesThatCannotBeALightsKeepTheirColour) {
     EXPECT_LT(removalShare(engine, scene, &detected), 0.1f) << c.name;
     EXPECT_FALSE(detected) << c.name;
   }
+}
+
+// A tan surface, the brightest of a scene under a neutral light, is no white: its tops tell no light.
+// Noise that each channel has of its own lifts the weak channels' brightest values by chance, so that
+// the same tops lean like a white's under a warm light; they tell the light no more surely then.
+TEST(CastDecision, NoiseOnABrightColouredSurfaceIsNotTakenForAWarmLight) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  const double tan[3] = {0.9, 0.6, 0.35};
+  const TestImage clean = colouredSceneWithWhite(neutral, tan, 24);
+  std::mt19937 random(5);
+  std::normal_distribution<float> gauss(0.0f, 8.0f / 255.0f);
+  const TestImage noisy = makeImage(clean.width, clean.height, 0, [&](int x, int y) {
+    const Rgb c = clean.pixel(x, y);
+    auto n = [&](float v) { return std::clamp(v + gauss(random), 0.0f, 1.0f); };
+    return Rgb{n(c.r), n(c.g), n(c.b)};
+  });
+  for (const TestImage *scene : {&clean, &noisy}) {
+    bool detected = true;
+    EXPECT_LT(removalShare(engine, *scene, &detected), 0.1f) << (scene == &clean ? "clean" : "noisy");
+    EXPECT_FALSE(detected) << (scene == &clean ? "clean" : "noisy");
+  }
+}
+
+// Grey surfaces under a cool light beside a wide bright area (a lamp-lit wall, a window) that the light
+// clipped in green and blue but not in red. Each estimate alone is in doubt: the grey pixels beside
+// widely clipped highlights, the whites beside a wide clipped blue. Both lean the same light-like way,
+// and together they confirm the cast.
+TEST(CastDecision, GreyPixelsAndWhitesThatAgreeConfirmACastEachAloneLeavesInDoubt) {
+  vtlengine::CorrectionEngine engine;
+  const double cool[3] = {0.75, 1.0, 1.3};
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  auto scene = [](const double light[3]) {
+    return shadedScene(light, [](int, int y, double shade, double *c) {
+      for (int k = 0; k < 3; ++k) {
+        c[k] = y < 40 ? 1.05 : 0.03 + 0.8 * shade;
+      }
+    });
+  };
+  bool detected = false;
+  EXPECT_GT(removalShare(engine, scene(cool), &detected), 0.8f);
+  EXPECT_TRUE(detected);
+  // Under a neutral light the same scene keeps its colour.
+  EXPECT_LT(removalShare(engine, scene(neutral), &detected), 0.1f);
+  EXPECT_FALSE(detected);
 }

@@ -173,10 +173,43 @@ TEST(Exposure, FacesInTheNaturalBandLetABrightenedPhotoComeDown) {
   ASSERT_LT(withoutFaces, -0.4f);
   stats.faceKeyValid = true;
   stats.faceCoverage = 0.05f;
+  stats.faceSkin = 0.9f;
   // A face high in the natural band stays in it when the photo comes down: it asks for nothing.
   stats.faceLogKey = -1.4;
   EXPECT_NEAR(vtlengine::naturalExposure(stats, settings, 0.0f), withoutFaces, 0.05f);
   // A face at the bottom of the band keeps the darkening from taking it below.
   stats.faceLogKey = -2.5;
   EXPECT_GT(vtlengine::naturalExposure(stats, settings, 0.0f), withoutFaces + 0.1f);
+}
+
+// A dark face brightens a well-exposed photo only when the face is skin: a box found on a leaf or a
+// wing pulls nothing.
+TEST(Exposure, OnlyAFaceOfSkinPullsTheExposure) {
+  vtlengine::CorrectionEngine engine;
+  vtlengine::ProfileStats stats = profileStatsOf(engine, makeScene(240, 160, 0, 0.0f));
+  VTLCOREPARAM block = automaticWithTint();
+  block.bUseFAE = 1;
+  vtlengine::CoreSettings settings =
+      vtlengine::readCoreSettings(reinterpret_cast<const std::uint8_t *>(&block));
+  settings.biasMode = 0;
+  stats.faceKeyValid = false;
+  const float withoutFaces = vtlengine::naturalExposure(stats, settings, 0.0f);
+  stats.faceKeyValid = true;
+  stats.faceCoverage = 0.05f;
+  stats.faceLogKey = -5.0;
+  struct Case {
+    const char *name;
+    float skin;
+    bool pulls;
+  };
+  const Case cases[] = {{"skin", 0.9f, true}, {"leaf", 0.0f, false}, {"fur", 0.35f, false}};
+  for (const Case &c : cases) {
+    stats.faceSkin = c.skin;
+    const float ev = vtlengine::naturalExposure(stats, settings, 0.0f);
+    if (c.pulls) {
+      EXPECT_GT(ev, withoutFaces + 0.3f) << c.name;
+    } else {
+      EXPECT_NEAR(ev, withoutFaces, 0.01f) << c.name;
+    }
+  }
 }
