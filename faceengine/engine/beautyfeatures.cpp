@@ -4,6 +4,7 @@
 #include "faceengine/engine/beautydriver.h"
 #include "faceengine/engine/facegeometry.h"
 #include "faceengine/eyes/eyefeatures.h"
+#include "faceengine/eyes/eyelashline.h"
 #include "faceengine/kit/bytetables.h"
 #include "faceengine/kit/grayrotation.h"
 #include "faceengine/kit/imagecopy.h"
@@ -286,9 +287,15 @@ std::int32_t eyeEnlargement(const Step &s) {
         firstError = FaceStatus_Failed;
       continue;
     }
-    FaceEngineStatus status = warp(library->allocator, s.image, &discs[0], level);
-    if (status == FaceStatus_Ok)
-      status = warp(library->allocator, s.image, &discs[1], level);
+    // A closed eye's iris circle lies on its lid: enlarging it would swell the lid.
+    FaceEngineStatus status = FaceStatus_NothingFound;
+    for (const BeautyEyeDisc &disc : discs) {
+      if (Beauty_NearestEyeClosed(s.image, r, disc.centreX, disc.centreY))
+        continue;
+      status = warp(library->allocator, s.image, &disc, level);
+      if (status != FaceStatus_Ok)
+        break;
+    }
     if (status != FaceStatus_Ok && status != FaceStatus_NothingFound)
       return status;
     enlarged = enlarged || status == FaceStatus_Ok;

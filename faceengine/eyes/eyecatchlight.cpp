@@ -54,23 +54,9 @@ struct Iris {
   std::int32_t cx, cy, r, top, bottom;
 };
 
-// Below this opening (upper lash line over the lower lid, in 1/1024 of the eye's width) the lids meet:
-// open eyes, even narrowed ones, show a quarter of their width or more.
-constexpr std::int32_t kClosedOpening = 220;
-
-// Whether the landmark eye nearest to the iris is closed. The iris fit of a closed eye follows the lash
-// line to a circle on the lid; a highlight there lights the skin.
+// Whether the landmark eye nearest to the iris is closed.
 bool closedEye(const BeautyImage &image, const BeautyFaceWork &record, const Iris &iris) {
-  const VTL_POINT *p = record.landmarks;
-  if (!p || record.landmarkCount < 24)
-    return false;
-  auto distance = [&iris](VTL_POINT a, VTL_POINT b) {
-    const std::int64_t x = (a.x + b.x) / 2 - iris.cx, y = (a.y + b.y) / 2 - iris.cy;
-    return x * x + y * y;
-  };
-  const bool second = distance(p[18], p[21]) < distance(p[15], p[12]);
-  const std::int32_t opening = Beauty_EyeOpening(&image, p, second);
-  return opening >= 0 && opening < kClosedOpening;
+  return Beauty_NearestEyeClosed(&image, record, iris.cx, iris.cy);
 }
 
 // One face's highlights: 0 when both eyes were lit, 97 when the face had nothing usable.

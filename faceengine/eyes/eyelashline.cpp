@@ -171,3 +171,16 @@ std::int32_t Beauty_EyeOpening(const BeautyImage *image, const VTL_POINT *p, boo
     sum += dx * (p[lower[i]].y - controls[1 + i].y) - dy * (p[lower[i]].x - controls[1 + i].x);
   return static_cast<std::int32_t>(std::abs(sum) * 512 / (width * width));
 }
+
+bool Beauty_NearestEyeClosed(const BeautyImage *image, const BeautyFaceWork &record, std::int32_t x, std::int32_t y) {
+  const VTL_POINT *p = record.landmarks;
+  if (!p || record.landmarkCount < 24)
+    return false;
+  auto distance = [x, y](VTL_POINT a, VTL_POINT b) {
+    const std::int64_t dx = (a.x + b.x) / 2 - x, dy = (a.y + b.y) / 2 - y;
+    return dx * dx + dy * dy;
+  };
+  const bool second = distance(p[18], p[21]) < distance(p[15], p[12]);
+  const std::int32_t opening = Beauty_EyeOpening(image, p, second);
+  return opening >= 0 && opening < kBeautyClosedEyeOpening;
+}

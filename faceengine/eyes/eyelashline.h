@@ -22,3 +22,11 @@ void Beauty_WriteLashLineCurves(const BeautyImage *image, VTL_POINT *landmarks);
 // it) over the lower-lid landmarks, across the corner axis, in 1/1024 of the corner-to-corner width.
 // -1 when the corners coincide.
 std::int32_t Beauty_EyeOpening(const BeautyImage *image, const VTL_POINT *landmarks, bool secondEye);
+
+// Below this opening the lids meet: open eyes, even narrowed ones, show a quarter of their width or more.
+constexpr std::int32_t kBeautyClosedEyeOpening = 220;
+
+// Whether the landmark eye nearest to (x, y) (an iris centre, image coordinates) is closed. The iris fit
+// of a closed eye follows the lash line to a circle on the lid; a highlight or an enlargement there works
+// on the skin. False without landmarks.
+bool Beauty_NearestEyeClosed(const BeautyImage *image, const BeautyFaceWork &record, std::int32_t x, std::int32_t y);

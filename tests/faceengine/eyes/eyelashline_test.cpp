@@ -171,3 +171,26 @@ TEST(LashLine, EyeshadowOnAClosedEyeColoursTheLidDownToTheLashLine) {
 }
 
 } // namespace
+
+// What the catchlight and eye enlargement ask before they work on an iris: is the eye nearest to it
+// closed? A record without landmarks never says so.
+TEST(LashLine, TheEyeNearestToAPointIsClosedOnlyWhereTheLidsMeet) {
+  const EyeFace f{{150, 150}, {330, 150}, 90};
+  EyePicture picture(480, 300);
+  std::vector<VTL_POINT> closed = closedEyes(picture, f);
+  BeautyFaceWork record{};
+  record.landmarks = closed.data();
+  record.landmarkCount = static_cast<std::int32_t>(closed.size());
+  for (const VTL_POINT c : {f.eye1, f.eye2})
+    EXPECT_TRUE(Beauty_NearestEyeClosed(&picture.image, record, c.x, c.y - 12)) << c.x;
+
+  EyeScene open(480, 300);
+  open.addFace(f);
+  record.landmarks = open.landmarks[0]->data();
+  record.landmarkCount = static_cast<std::int32_t>(open.landmarks[0]->size());
+  for (const VTL_POINT c : {f.eye1, f.eye2})
+    EXPECT_FALSE(Beauty_NearestEyeClosed(&open.picture.image, record, c.x, c.y)) << c.x;
+
+  record.landmarks = nullptr;
+  EXPECT_FALSE(Beauty_NearestEyeClosed(&picture.image, record, f.eye1.x, f.eye1.y));
+}
