@@ -185,6 +185,25 @@ void printQuality() {
 }
 
 // A 24-megapixel noisy picture filtered in bands as the pipeline does, all cores.
+// Filters a fresh copy of the picture in every iteration; the processor seconds of all threads in the
+// timed parts.
+double timedFilterRuns(benchmark::State &state, const Picture &picture, Prepared &p) {
+  Picture work = picture;
+  double cpuSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work.bytes = picture.bytes;
+    const double cpuBefore = processCpuSeconds();
+    state.ResumeTiming();
+    filterBanded(work, p);
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    cpuSeconds += processCpuSeconds() - cpuBefore;
+    state.ResumeTiming();
+  }
+  return cpuSeconds;
+}
+
 void BM_NoiseFilter24MP(benchmark::State &state) {
   if (!noiseLibraryComplete()) {
     state.SkipWithError("noise library missing");
@@ -205,19 +224,7 @@ void BM_NoiseFilter24MP(benchmark::State &state) {
   }
   Picture noisy = addNoise(big, 8.0, 99);
   Prepared p = analyse(noisy);
-  Picture work = noisy;
-  double cpuSeconds = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    work.bytes = noisy.bytes;
-    const double cpuBefore = processCpuSeconds();
-    state.ResumeTiming();
-    filterBanded(work, p);
-    benchmark::ClobberMemory();
-    state.PauseTiming();
-    cpuSeconds += processCpuSeconds() - cpuBefore;
-    state.ResumeTiming();
-  }
+  const double cpuSeconds = timedFilterRuns(state, noisy, p);
   // Wall time per megapixel with every core, and the processor time of all threads per megapixel
   // (what the wall time would be on one core; less sensitive to other load on the machine).
   state.counters["s_per_MP"] =
@@ -239,19 +246,7 @@ void noiseFilterGrainPhoto(benchmark::State &state, const benchsupport::GrainPho
     return;
   }
   Prepared p = analyse(picture);
-  Picture work = picture;
-  double cpuSeconds = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    work.bytes = picture.bytes;
-    const double cpuBefore = processCpuSeconds();
-    state.ResumeTiming();
-    filterBanded(work, p);
-    benchmark::ClobberMemory();
-    state.PauseTiming();
-    cpuSeconds += processCpuSeconds() - cpuBefore;
-    state.ResumeTiming();
-  }
+  const double cpuSeconds = timedFilterRuns(state, picture, p);
   state.counters["found"] = p.found ? 1 : 0;
   state.counters["cpu_s"] = cpuSeconds / static_cast<double>(state.iterations());
 }

@@ -17,6 +17,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startupoptions.h"
 #include "bench/support/photo24.h"
+#include "bench/support/standaloneidentity.h"
 #include "document/openfilemanager.h"
 #include "environment/environment.h"
 
@@ -219,13 +220,7 @@ int main(int argc, char **argv) {
   Q_INIT_RESOURCE(images);
   Q_INIT_RESOURCE(presets);
   Q_INIT_RESOURCE(stylesheet);
-  Environment::setApplicationIdentity(QStringLiteral("Morvask"), QStringLiteral("Vantelo Tessara v3"),
-                                      QStringLiteral("3.7.0.1609"));
-  Environment::setAppId("Vantelo Tessara v3");
-  Environment::setPluginFolder(QStringLiteral(VTL_PLUGIN_DIR));
-  Environment::createDataFolders();
-  Environment::setSupportedFormats(
-      {QStringLiteral("JPEG"), QStringLiteral("TIF"), QStringLiteral("bmp"), QStringLiteral("png")});
+  benchsupport::useStandaloneIdentity();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

@@ -20,6 +20,7 @@
 #include "app/mainwindow/startupoptions.h"
 #include "app/mainwindow/vtlmainwindow.h"
 #include "bench/support/photo24.h"
+#include "bench/support/standaloneidentity.h"
 #include "bench/support/wholeprocess.h"
 #include "document/openfilemanager.h"
 #include "document/qvtlplatform.h"
@@ -158,13 +159,7 @@ public:
 };
 
 int saveAllInWindow(const QString &photos, const QString &out, const QString &report) {
-  Environment::setApplicationIdentity(QStringLiteral("Morvask"), QStringLiteral("Vantelo Tessara v3"),
-                                      QStringLiteral("3.7.0.1609"));
-  Environment::setAppId("Vantelo Tessara v3");
-  Environment::setPluginFolder(QStringLiteral(VTL_PLUGIN_DIR));
-  Environment::createDataFolders();
-  Environment::setSupportedFormats(
-      {QStringLiteral("JPEG"), QStringLiteral("TIF"), QStringLiteral("bmp"), QStringLiteral("png")});
+  benchsupport::useStandaloneIdentity();
   {
     QSettings settings;
     settings.setValue(QStringLiteral("bShouldUsePreservedSettings"), true);

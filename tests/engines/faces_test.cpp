@@ -24,6 +24,21 @@ vtlengine::EngineProfile *analyse(vtlengine::CorrectionEngine &engine, TestImage
   return engine.analyse(&view);
 }
 
+vtlengine::RgbPlane planeOf(const TestImage &image) {
+  vtlengine::RgbPlane plane;
+  plane.width = image.width;
+  plane.height = image.height;
+  plane.rgb.resize(static_cast<std::size_t>(plane.width) * plane.height * 3);
+  for (int y = 0; y < plane.height; ++y)
+    for (int x = 0; x < plane.width; ++x) {
+      const Rgb c = image.pixel(x, y);
+      plane.pixel(x, y)[0] = c.r;
+      plane.pixel(x, y)[1] = c.g;
+      plane.pixel(x, y)[2] = c.b;
+    }
+  return plane;
+}
+
 bool inside(const std::int32_t *inner, const std::int32_t *outer) {
   return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[0] + inner[2] <= outer[0] + outer[2] &&
          inner[1] + inner[3] <= outer[1] + outer[3];
@@ -140,17 +155,7 @@ TEST(Faces, TheSplitSearchFindsWhatOneCascadeSearchFinds) {
 TEST(Faces, FindersSearchingAtOnceFindWhatOneFinderAloneFinds) {
   TestImage portrait;
   ASSERT_TRUE(readJpeg(VTL_TEST_DATA_DIR "/astronaut-384.jpg", &portrait));
-  vtlengine::RgbPlane plane;
-  plane.width = portrait.width;
-  plane.height = portrait.height;
-  plane.rgb.resize(static_cast<std::size_t>(plane.width) * plane.height * 3);
-  for (int y = 0; y < plane.height; ++y)
-    for (int x = 0; x < plane.width; ++x) {
-      const Rgb c = portrait.pixel(x, y);
-      plane.pixel(x, y)[0] = c.r;
-      plane.pixel(x, y)[1] = c.g;
-      plane.pixel(x, y)[2] = c.b;
-    }
+  const vtlengine::RgbPlane plane = planeOf(portrait);
   auto key = [](const std::vector<VTL_FAE_FACE> &faces) {
     std::vector<std::int32_t> out;
     for (const VTL_FAE_FACE &f : faces) {
