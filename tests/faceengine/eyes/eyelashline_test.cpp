@@ -34,6 +34,17 @@ std::vector<VTL_POINT> closedEyes(EyePicture &picture, const EyeFace &f) {
   return p;
 }
 
+// Adds the face and repaints its eyes closed: lid skin with the lash line, and the locator's landmarks
+// for it.
+void addClosedFace(EyeScene &scene, const EyeFace &f) {
+  scene.addFace(f);
+  for (std::uint32_t y = 0; y < scene.picture.image.height; ++y)
+    for (std::uint32_t x = 0; x < scene.picture.image.width; ++x)
+      scene.picture.setLuma(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 160);
+  const std::vector<VTL_POINT> closed = closedEyes(scene.picture, f);
+  std::copy(closed.begin(), closed.end(), scene.work.back().landmarks);
+}
+
 TEST(LashLine, TheOpeningOfAClosedEyeIsTheGapUnderItsLashLineAndAnOpenEyeKeepsItsLids) {
   EyePicture picture(480, 300);
   const EyeFace f{{150, 150}, {330, 150}, 90};
@@ -117,13 +128,7 @@ TEST(LashLine, OpenEyesAndUnreadablePicturesKeepTheirLandmarks) {
 TEST(LashLine, MascaraOnAClosedEyeDarkensAlongItsLashLineNotTheLid) {
   EyeScene scene(480, 300);
   const EyeFace f{{150, 150}, {330, 150}, 90};
-  scene.addFace(f);
-  // Repaint the eyes closed: lid skin with the lash line, and the locator's landmarks for it.
-  for (std::int32_t y = 0; y < 300; ++y)
-    for (std::int32_t x = 0; x < 480; ++x)
-      scene.picture.setLuma(x, y, 160);
-  const std::vector<VTL_POINT> closed = closedEyes(scene.picture, f);
-  std::copy(closed.begin(), closed.end(), scene.work[0].landmarks);
+  addClosedFace(scene, f);
   scene.library.config.mascaraLevel = 255;
   scene.library.config.mascaraStyle1 = 1;
   scene.library.config.mascaraStyle2 = 1;
@@ -144,20 +149,8 @@ TEST(LashLine, MascaraOnAClosedEyeDarkensAlongItsLashLineNotTheLid) {
 TEST(LashLine, EyeshadowOnAClosedEyeColoursTheLidDownToTheLashLine) {
   EyeScene scene(480, 300, BeautyFormat_Planar444);
   const EyeFace f{{150, 150}, {330, 150}, 90};
-  scene.addFace(f);
-  for (std::int32_t y = 0; y < 300; ++y)
-    for (std::int32_t x = 0; x < 480; ++x)
-      scene.picture.setLuma(x, y, 160);
-  const std::vector<VTL_POINT> closed = closedEyes(scene.picture, f);
-  std::copy(closed.begin(), closed.end(), scene.work[0].landmarks);
-  BeautyConfigState &c = scene.library.config;
-  c.eyeshadowLevel = 255;
-  c.eyeshadowType = 1;
-  for (int k = 0; k < 3; ++k) {
-    c.eyeshadowColours[3 * k] = 90;
-    c.eyeshadowColours[3 * k + 1] = 170;
-    c.eyeshadowColours[3 * k + 2] = 110;
-  }
+  addClosedFace(scene, f);
+  shadowOn(scene.library.config, 1);
   const std::vector<std::uint8_t> before = scene.picture.bytes();
   ASSERT_EQ(Beauty_ApplyEyeshadow(&scene.library), FaceStatus_Ok);
   // The lid between the landmarks' lid line and the lash line is lid, not the inside of an open eye.

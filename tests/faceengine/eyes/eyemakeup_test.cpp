@@ -92,13 +92,7 @@ TEST(Eyeshadow, ColoursTheLidsTowardTheColourInsideTheirArea) {
   const EyeFace f{{150, 160}, {330, 160}, 90};
   scene.addFace(f);
   BeautyConfigState &c = scene.library.config;
-  c.eyeshadowLevel = 255;
-  c.eyeshadowType = 9;
-  for (int k = 0; k < 3; ++k) {
-    c.eyeshadowColours[3 * k] = 90;
-    c.eyeshadowColours[3 * k + 1] = 170;
-    c.eyeshadowColours[3 * k + 2] = 110;
-  }
+  shadowOn(c, 9);
   const std::vector<std::uint8_t> before = scene.picture.bytes();
   EXPECT_EQ(Beauty_ApplyEyeshadow(&scene.library), FaceStatus_Ok);
   EXPECT_EQ(c.eyeshadowType, 4) << "the style is clamped and kept";
@@ -150,15 +144,6 @@ void paintBrows(EyeScene &scene, std::vector<VTL_POINT> &p, const EyeFace &f, do
   }
 }
 
-void shadowOn(BeautyConfigState &c) {
-  c.eyeshadowLevel = 255;
-  c.eyeshadowType = 2;
-  for (int k = 0; k < 3; ++k) {
-    c.eyeshadowColours[3 * k] = 90;
-    c.eyeshadowColours[3 * k + 1] = 170;
-    c.eyeshadowColours[3 * k + 2] = 110;
-  }
-}
 
 TEST(Eyeshadow, StaysBelowTheBrowOfASquintingEye) {
   // Brows 0.55 eye widths above the eyes, as on a squint; the shadow colours the lid below them.
@@ -166,7 +151,7 @@ TEST(Eyeshadow, StaysBelowTheBrowOfASquintingEye) {
   const EyeFace f{{150, 170}, {330, 170}, 90};
   scene.addFace(f);
   paintBrows(scene, *scene.landmarks[0], f, 0.55);
-  shadowOn(scene.library.config);
+  shadowOn(scene.library.config, 2);
   const std::vector<std::uint8_t> before = scene.picture.bytes();
   ASSERT_EQ(Beauty_ApplyEyeshadow(&scene.library), FaceStatus_Ok);
   const auto changed = scene.picture.changedLuma(before);
@@ -186,8 +171,8 @@ TEST(Eyeshadow, AHighBrowLeavesTheShadowWhereItWas) {
   for (int eye = 0; eye < 2; ++eye)
     for (int k = 0; k < 5; ++k)
       p[static_cast<std::size_t>(eye == 0 ? k : 10 - k)] = {(eye == 0 ? f.eye1 : f.eye2).x - 58 + k * 36, 170 - 100};
-  shadowOn(plain.library.config);
-  shadowOn(browed.library.config);
+  shadowOn(plain.library.config, 2);
+  shadowOn(browed.library.config, 2);
   ASSERT_EQ(Beauty_ApplyEyeshadow(&plain.library), FaceStatus_Ok);
   ASSERT_EQ(Beauty_ApplyEyeshadow(&browed.library), FaceStatus_Ok);
   EXPECT_EQ(plain.picture.bytes(), browed.picture.bytes());
@@ -204,7 +189,7 @@ TEST(EyeMakeup, EveryFailedAllocationIsReportedAndLeaksNothing) {
     auto run = [&](std::uint32_t failAt, std::uint32_t *allocations) {
       EyeScene scene(480, 300);
       scene.addFace(f);
-      shadowOn(scene.library.config);
+      shadowOn(scene.library.config, 2);
       scene.library.config.mascaraLevel = 200;
       FaceTestAllocator_Init(&scene.allocator, failAt);
       const FaceEngineStatus status = c.apply(&scene.library);

@@ -186,3 +186,13 @@ std::vector<BeautyFace> EyeScene::faces() const {
     out.push_back(r.face);
   return out;
 }
+
+void shadowOn(BeautyConfigState &config, std::int32_t type) {
+  config.eyeshadowLevel = 255;
+  config.eyeshadowType = type;
+  for (int k = 0; k < 3; ++k) {
+    config.eyeshadowColours[3 * k] = 90;
+    config.eyeshadowColours[3 * k + 1] = 170;
+    config.eyeshadowColours[3 * k + 2] = 110;
+  }
+}

@@ -67,5 +67,8 @@ private:
   void rebind();
 };
 
+// Eyeshadow on at full level in the given style, all three layers one green.
+void shadowOn(BeautyConfigState &config, std::int32_t type);
+
 // The eye boxes of a face as squares of the eye width around the eye centres.
 BeautyRect eyeBox(VTL_POINT centre, std::int32_t width);
