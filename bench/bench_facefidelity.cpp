@@ -662,6 +662,15 @@ std::vector<SmallFacePhoto> smallFacePhotos(const std::vector<quality::FacePhoto
   return out;
 }
 
+// The detection benchmarks time one core, with the eye cascade the programs install.
+void onOneCoreWithTheEyeCascade() {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(0, &one);
+  sched_setaffinity(0, sizeof one, &one);
+  FaceEyeCascade_Install();
+}
+
 // The real photos with faces (as found, darkened to 0.35 and turned 90 degrees clockwise), the
 // face-free photos and the animal photos (also darkened and turned either way; at their own size up to
 // 1200 pixels), each at 1200 pixels as the preview is, through the engine's detection on one core and through
@@ -669,11 +678,7 @@ std::vector<SmallFacePhoto> smallFacePhotos(const std::vector<quality::FacePhoto
 // processor time. Held-out photos (no choice of the detector was made on them) are counted in rows of their
 // own. A row of small faces (24..40 pixels, pasted into held-out face-free photos) follows.
 void BM_RealPhotos(benchmark::State &state) {
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(0, &one);
-  sched_setaffinity(0, sizeof one, &one);
-  FaceEyeCascade_Install();
+  onOneCoreWithTheEyeCascade();
   cv::CascadeClassifier opencv(kCascade);
   const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
   if (photos.empty() || opencv.empty()) {
@@ -780,11 +785,7 @@ BENCHMARK(BM_RealPhotos)->Unit(benchmark::kSecond)->Iterations(1);
 // boxes of every picture go into a fingerprint (and, with VTL_FACE_BOXES=file, into that file), so that
 // a change of speed shows whether it kept every box.
 void BM_EngineOnly(benchmark::State &state) {
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(0, &one);
-  sched_setaffinity(0, sizeof one, &one);
-  FaceEyeCascade_Install();
+  onOneCoreWithTheEyeCascade();
   const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
   if (photos.empty()) {
     state.SkipWithError(
