@@ -11,6 +11,7 @@
 #include "faceengine/analysis/lipopening.h"
 #include "faceengine/analysis/mouthanalysis.h"
 #include "faceengine/analysis/mouthregion.h"
+#include "faceengine/analysis/outerlips.h"
 #include "faceengine/kit/rectgeometry.h"
 
 namespace {
@@ -245,7 +246,9 @@ FaceEngineStatus Beauty_PrepareFaceRegions(BeautyLibrary *library, BeautyFaceWor
     for (std::int32_t k = 0; cache && k < library->cacheCount && !entry; ++k)
       if (cache[k].faceId == work.face.id)
         entry = &cache[k];
+    // The outer lips widen on every call: the landmarks come back as located for every beautify call.
     if (!unset(p)) {
+      Beauty_WidenOuterLips(&library->allocator, &image, p);
       result = FaceStatus_Ok;
       continue;
     }
@@ -265,6 +268,8 @@ FaceEngineStatus Beauty_PrepareFaceRegions(BeautyLibrary *library, BeautyFaceWor
     const FaceEngineStatus status = splinePoints(library, p);
     if (status != FaceStatus_Ok)
       return status;
+    // After the inner lips, which are measured between the outer points as located.
+    Beauty_WidenOuterLips(&library->allocator, &image, p);
     result = FaceStatus_Ok;
   }
   return result;

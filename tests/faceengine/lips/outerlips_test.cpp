@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "faceengine/analysis/innerlips.h"
+#include "faceengine/engine/beautydriver.h"
+#include "faceengine/engine/beautylibrary.h"
+#include "tests/faceengine/lips/lipfixture.h"
+
+namespace {
+
+MouthScene smile(double opening) {
+  MouthScene s;
+  s.cx = 200, s.cy = 150, s.opening = opening, s.eyeDistance = 120;
+  return s;
+}
+
+// Landmarks with the lip contours of located, the nose above the painted lips and the chin below them.
+std::vector<VTL_POINT> located(const MouthScene &painted, const MouthScene &located) {
+  std::vector<VTL_POINT> p = located.landmarks();
+  for (int k = 27; k <= 31; ++k)
+    p[static_cast<std::size_t>(k)] = painted.at((k - 29) * 0.15, -0.35);
+  p[54] = painted.at(0, 0.5);
+  for (int k = 62; k <= 67; ++k)
+    p[static_cast<std::size_t>(k)] = {0, 0};
+  return p;
+}
+
+// Lipstick on a photo of the painted lips whose landmarks were located on the given ones.
+struct Made {
+  LipPhoto photo;
+  LipRig rig;
+  std::vector<VTL_POINT> before;
+  Made(const MouthScene &painted, const MouthScene &landmarks)
+      : photo(BeautyFormat_Planar420, 400, 300, paintScenes({painted})), rig(&photo.image, {painted}) {
+    rig.points[0] = located(painted, landmarks);
+    rig.work[0].face.landmarks = rig.work[0].landmarks = rig.points[0].data();
+    before = rig.points[0];
+    rig.library.result = Beauty_ResultCreate(&rig.allocator.base);
+    EXPECT_EQ(Beauty_PrepareFaceRegions(&rig.library, rig.work.data(), 1, 1024, 1024), FaceStatus_Ok);
+    rig.library.config.lipstickLevel = 200;
+    rig.library.config.lipstickColour[0] = 70;
+    rig.library.config.lipstickColour[1] = 150;
+    rig.library.config.lipstickColour[2] = 230;
+    Beauty_RunFeatureSequence(&rig.library, nullptr, 0);
+  }
+  ~Made() { Beauty_ResultDestroy(rig.library.result); }
+  bool painted(VTL_POINT q) const { return photo.at(q.x, q.y).cr > 178 + 12; }
+};
+
+// Landmarks inside the lips of a wide smile move out to the lips' edge: lipstick covers the lips whole.
+TEST(OuterLips, LandmarksInsideTheLipsMoveOutToTheirEdge) {
+  for (double opening : {0.05, 0.0}) {
+    const MouthScene painted = smile(opening);
+    MouthScene inside = painted;
+    inside.upperLip = 0.08, inside.lowerLip = 0.09;
+    Made m(painted, inside);
+    const VTL_POINT *p = m.rig.points[0].data();
+    const VTL_POINT edge[2] = {painted.landmarks()[35], painted.landmarks()[41]};
+    EXPECT_LE(std::abs(p[35].y - edge[0].y), 2) << opening << ": upper middle at " << p[35].y;
+    EXPECT_LE(std::abs(p[41].y - edge[1].y), 2) << opening << ": lower middle at " << p[41].y;
+    for (VTL_POINT q : {painted.at(0, -0.115), painted.at(0, 0.125), painted.at(0.5, -0.085), painted.at(-0.5, 0.095)})
+      EXPECT_TRUE(m.painted(q)) << opening << ": lip edge at " << q.x << "," << q.y;
+    for (VTL_POINT q : {painted.at(0, -0.2), painted.at(0, 0.22)})
+      EXPECT_EQ(m.photo.at(q.x, q.y).cr, painted.skin.cr) << opening << ": skin at " << q.x << "," << q.y;
+    if (opening > 0) {
+      EXPECT_LE(std::abs(m.photo.at(painted.at(0, 0).x, painted.at(0, 0).y).cr - painted.teeth.cr), 4);
+    }
+    // Points on the edge stay there when the regions are prepared again.
+    const std::vector<VTL_POINT> widened = m.rig.points[0];
+    ASSERT_EQ(Beauty_PrepareFaceRegions(&m.rig.library, m.rig.work.data(), 1, 1024, 1024), FaceStatus_Ok);
+    for (int k = 33; k <= 43; ++k)
+      EXPECT_EQ(m.rig.points[0][static_cast<std::size_t>(k)].y, widened[static_cast<std::size_t>(k)].y)
+          << opening << " point " << k;
+    EXPECT_EQ(m.rig.allocator.damaged, 0);
+  }
+}
+
+// Landmarks on the lips' edge, or lips as pale as the skin, keep every outer point.
+TEST(OuterLips, LandmarksOnTheEdgeOrPaleLipsStay) {
+  struct Case {
+    const char *name;
+    double opening;
+    bool pale;
+  };
+  for (const Case &c : {Case{"open", 0.05, false}, Case{"closed", 0.0, false}, Case{"pale", 0.05, true}}) {
+    MouthScene painted = smile(c.opening);
+    MouthScene landmarks = painted;
+    if (c.pale) {
+      painted.lip = painted.skin;
+      landmarks.upperLip = 0.08, landmarks.lowerLip = 0.09;
+    }
+    Made m(painted, landmarks);
+    for (int k = 32; k <= 43; ++k) {
+      EXPECT_EQ(m.rig.points[0][static_cast<std::size_t>(k)].x, m.before[static_cast<std::size_t>(k)].x)
+          << c.name << " point " << k;
+      EXPECT_EQ(m.rig.points[0][static_cast<std::size_t>(k)].y, m.before[static_cast<std::size_t>(k)].y)
+          << c.name << " point " << k;
+    }
+  }
+}
+
+} // namespace
