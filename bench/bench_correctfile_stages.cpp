@@ -149,18 +149,8 @@ void correctPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo
   std::map<std::string, std::vector<double>> stages;
   std::vector<double> ours, oursCpu, codecs, codecsCpu, peers, peersPeak, ratio, cpuRatio, peerRatio;
   double peak = 0.0;
-  const std::vector<std::string> roundTrip = {
-      "sh", "-c", "djpeg '" + original + "' | cjpeg -quality 90 > '" + codecOutput + "'"};
-  const std::vector<std::string> levels = {"rawtherapee-cli",
-                                           "-q",
-                                           "-Y",
-                                           "-j90",
-                                           "-o",
-                                           rawTherapeeOutput,
-                                           "-p",
-                                           (f.folder / "auto.pp3").string(),
-                                           "-c",
-                                           original};
+  const std::vector<std::string> roundTrip = benchsupport::codecRoundTrip(original, codecOutput);
+  const std::vector<std::string> levels = benchsupport::rawTherapeeLevels(original, rawTherapeeOutput, (f.folder / "auto.pp3").string());
   for (auto _ : state) {
     for (int rep = 0; rep < repetitions(); ++rep) {
       fs::copy_file(original, work, fs::copy_options::overwrite_existing);

@@ -101,18 +101,8 @@ void exportPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo,
   if (!benchsupport::write24MpCrop(photo, seed, original))
     return state.SkipWithError("the photo cannot be made");
   const bool rawTherapee = benchsupport::haveProgram("rawtherapee-cli");
-  const std::vector<std::string> roundTrip = {
-      "sh", "-c", "djpeg '" + original + "' | cjpeg -quality 90 > '" + codecOutput + "'"};
-  const std::vector<std::string> levels = {"rawtherapee-cli",
-                                           "-q",
-                                           "-Y",
-                                           "-j90",
-                                           "-o",
-                                           work + ".rt.jpg",
-                                           "-p",
-                                           (s.root / "auto.pp3").string(),
-                                           "-c",
-                                           original};
+  const std::vector<std::string> roundTrip = benchsupport::codecRoundTrip(original, codecOutput);
+  const std::vector<std::string> levels = benchsupport::rawTherapeeLevels(original, work + ".rt.jpg", (s.root / "auto.pp3").string());
   std::vector<double> ours, oursCpu, oursPeak, codecs, codecsCpu, peers, peersCpu, peersPeak, ratio, cpuRatio,
       peerRatio;
   for (auto _ : state) {

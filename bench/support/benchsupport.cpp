@@ -91,4 +91,13 @@ void resetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+std::vector<std::string> codecRoundTrip(const std::string &input, const std::string &output) {
+  return {"sh", "-c", "djpeg '" + input + "' | cjpeg -quality 90 > '" + output + "'"};
+}
+
+std::vector<std::string> rawTherapeeLevels(const std::string &input, const std::string &output,
+                                           const std::string &profile) {
+  return {"rawtherapee-cli", "-q", "-Y", "-j90", "-o", output, "-p", profile, "-c", input};
+}
+
 } // namespace benchsupport

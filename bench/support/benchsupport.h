@@ -36,4 +36,10 @@ constexpr const char *kImageMagick = "/usr/bin/convert";
 constexpr const char *kRawTherapeeAutoLevels =
     "[Version]\nAppVersion=5.9\nVersion=349\n\n[Exposure]\nAuto=true\nClip=0.02\n";
 
+// The peers' commands on a JPEG: the codec round trip `djpeg | cjpeg -quality 90`, and RawTherapee's
+// automatic levels at quality 90 through a profile holding kRawTherapeeAutoLevels.
+std::vector<std::string> codecRoundTrip(const std::string &input, const std::string &output);
+std::vector<std::string> rawTherapeeLevels(const std::string &input, const std::string &output,
+                                           const std::string &profile);
+
 } // namespace benchsupport

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include "tests/hostedition/hostphotos.h"
+#include "tests/support/damagedscan.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -154,15 +155,7 @@ void writeDamagedScan(const QString &path) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
   QByteArray bytes = file.readAll();
-  const int scan = bytes.indexOf("\xff\xda");
-  ASSERT_GT(scan, 0);
-  int at = scan + (bytes.size() - scan) / 2;
-  while (static_cast<unsigned char>(bytes[at - 1]) == 0xFF)
-    ++at;
-  for (int i = 0; i < 16; i += 2) {
-    bytes[at + i] = '\xff';
-    bytes[at + i + 1] = '\0';
-  }
+  breakJpegScan(bytes);
   file.seek(0);
   file.write(bytes);
 }

@@ -14,6 +14,7 @@
 #include "looks/lookgroup.h"
 #include "presets/presetgroup.h"
 #include "tests/app/mainwindow/windowfixture.h"
+#include "tests/support/damagedscan.h"
 #include "views/histogram.h"
 #include "views/imagenavigator.h"
 #include "widgets/thumbnailcategoryview.h"
@@ -58,17 +59,7 @@ void writeDamagedPng(const QString &path) {
 // A run of one-bits in the middle of the scan is no Huffman code.
 void writeDamagedJpeg(const QString &path) {
   ASSERT_TRUE(busyPicture().save(path, "JPEG", 95));
-  overwrite(path, [](QByteArray &bytes) {
-    const int scan = bytes.indexOf("\xff\xda");
-    ASSERT_GT(scan, 0);
-    int at = scan + (bytes.size() - scan) / 2;
-    while (static_cast<unsigned char>(bytes[at - 1]) == 0xFF)
-      ++at;
-    for (int i = 0; i < 16; i += 2) {
-      bytes[at + i] = '\xff';
-      bytes[at + i + 1] = '\0';
-    }
-  });
+  overwrite(path, breakJpegScan);
 }
 
 // A photo the reader refuses: the navigator, the histogram and the look and preset tiles must not go on
