@@ -127,7 +127,8 @@ TEST(LipMask, RunsKeepOffTheTeethThatTheInnerContoursCross) {
   };
   for (const Case &c : {Case{"lower inner points on the teeth", 0, 65, -0.02},
                         Case{"upper inner points on the teeth", 0, 62, 0.02},
-                        Case{"turned over, lower inner points on the teeth", 180, 65, -0.02}}) {
+                        Case{"turned over, lower inner points on the teeth", 180, 65, -0.02},
+                        Case{"on its side, lower inner points on the teeth", 90, 65, -0.02}}) {
     const MouthScene s = mouth(200, 150, c.angle, 0.05);
     MaskRun run({s});
     VTL_POINT *p = run.rig.points[0].data();
