@@ -10,7 +10,7 @@ constexpr std::int64_t kBrighter = 20 * 16, kPaler = 4 * 16;
 
 } // namespace
 
-BeautyLipInnerEdge::BeautyLipInnerEdge(FaceAllocator *const *allocatorSlot, const BeautyImage *photo,
+LipInnerEdge::LipInnerEdge(FaceAllocator *const *allocatorSlot, const BeautyImage *photo,
                                        const BeautyLipFrame &frame)
     : m_box(frame.feather), m_vertical(frame.vertical) {
   if (!allocatorSlot || !*allocatorSlot || !photo || m_box.width <= 0 || m_box.height <= 0)
@@ -27,14 +27,14 @@ BeautyLipInnerEdge::BeautyLipInnerEdge(FaceAllocator *const *allocatorSlot, cons
   }
 }
 
-BeautyLipInnerEdge::~BeautyLipInnerEdge() {
+LipInnerEdge::~LipInnerEdge() {
   if (m_allocator) {
     Beauty_Free(m_allocator, m_luma);
     Beauty_Free(m_allocator, m_cr);
   }
 }
 
-bool BeautyLipInnerEdge::sample(std::int32_t line, std::int32_t cross, std::int32_t &y, std::int32_t &c) const {
+bool LipInnerEdge::sample(std::int32_t line, std::int32_t cross, std::int32_t &y, std::int32_t &c) const {
   if (!m_luma || !m_cr)
     return false;
   const std::int32_t j = (m_vertical ? cross : line) - m_box.x, i = (m_vertical ? line : cross) - m_box.y;
@@ -46,7 +46,7 @@ bool BeautyLipInnerEdge::sample(std::int32_t line, std::int32_t cross, std::int3
   return true;
 }
 
-void BeautyLipInnerEdge::learnLip(std::int32_t lip, std::int32_t line, std::int32_t from, std::int32_t to) {
+void LipInnerEdge::learnLip(std::int32_t lip, std::int32_t line, std::int32_t from, std::int32_t to) {
   for (std::int32_t k = from; m_pass == 0 && k < to; ++k) {
     std::int32_t y = 0, c = 0;
     if (sample(line, k, y, c))
@@ -54,7 +54,7 @@ void BeautyLipInnerEdge::learnLip(std::int32_t lip, std::int32_t line, std::int3
   }
 }
 
-void BeautyLipInnerEdge::learnOpening(std::int32_t line, std::int32_t from, std::int32_t to) {
+void LipInnerEdge::learnOpening(std::int32_t line, std::int32_t from, std::int32_t to) {
   for (std::int32_t k = from; k < to; ++k) {
     std::int32_t y = 0, c = 0;
     if (!sample(line, k, y, c))
@@ -67,7 +67,7 @@ void BeautyLipInnerEdge::learnOpening(std::int32_t line, std::int32_t from, std:
   }
 }
 
-void BeautyLipInnerEdge::endPass() {
+void LipInnerEdge::endPass() {
   if (++m_pass != 2 || m_teethCount == 0)
     return;
   m_teethY = m_teethY * 16 / m_teethCount, m_teethC = m_teethC * 16 / m_teethCount;
@@ -79,7 +79,7 @@ void BeautyLipInnerEdge::endPass() {
   }
 }
 
-std::int32_t BeautyLipInnerEdge::teethCells(std::int32_t lip, std::int32_t line, std::int32_t start,
+std::int32_t LipInnerEdge::teethCells(std::int32_t lip, std::int32_t line, std::int32_t start,
                                             std::int32_t step, std::int32_t limit) const {
   if (!m_usable[lip])
     return 0;

@@ -11,12 +11,12 @@
 // of the opening between the inner contours, and a run gives up the cells at its teeth side that look
 // more like the teeth than like its lip (two or more in a row), so that no lip feature paints the teeth.
 
-class BeautyLipInnerEdge {
+class LipInnerEdge {
 public:
-  BeautyLipInnerEdge(FaceAllocator *const *allocatorSlot, const BeautyImage *photo, const BeautyLipFrame &frame);
-  ~BeautyLipInnerEdge();
-  BeautyLipInnerEdge(const BeautyLipInnerEdge &) = delete;
-  BeautyLipInnerEdge &operator=(const BeautyLipInnerEdge &) = delete;
+  LipInnerEdge(FaceAllocator *const *allocatorSlot, const BeautyImage *photo, const BeautyLipFrame &frame);
+  ~LipInnerEdge();
+  LipInnerEdge(const LipInnerEdge &) = delete;
+  LipInnerEdge &operator=(const LipInnerEdge &) = delete;
 
   // Cross positions [from, to) of one line on a lip (0 upper, 1 lower), or in the opening. The lines are
   // learnt in two passes, each closed by endPass: the first gives the lips' colours and the opening's
@@ -24,12 +24,11 @@ public:
   void learnLip(std::int32_t lip, std::int32_t line, std::int32_t from, std::int32_t to);
   void learnOpening(std::int32_t line, std::int32_t from, std::int32_t to);
   void endPass();
-  // After both passes: the photo was sampled and the teeth look unlike the lip.
-  bool usable(std::int32_t lip) const { return m_usable[lip]; }
   // The sampling's status: -3 without memory, 97 or another error for a photo it cannot read.
   FaceEngineStatus status() const { return m_status; }
-  // The teeth-like cells at the teeth side of a run of the lip: from cell start, stepping by step (+1 or
-  // -1), at most limit cells; 0 when fewer than two in a row.
+  // After both passes, the teeth-like cells at the teeth side of a run of the lip: from cell start,
+  // stepping by step (+1 or -1), at most limit cells; 0 when fewer than two in a row, or when the photo
+  // was not sampled or its teeth look too much like that lip.
   std::int32_t teethCells(std::int32_t lip, std::int32_t line, std::int32_t start, std::int32_t step,
                           std::int32_t limit) const;
 

@@ -90,7 +90,7 @@ FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *library, BeautyFaceWork *rec
                 Beauty_LipContourAt(upperInner, p, across), Beauty_LipContourAt(lowerInner, p, across)};
   };
   // The lips' and the teeth's colours of an open mouth, so that the runs keep off the teeth.
-  BeautyLipInnerEdge edge(slot, &library->bound.region.image, frame);
+  LipInnerEdge edge(slot, &library->bound.region.image, frame);
   if (edge.status() == FaceStatus_OutOfMemory)
     return FaceStatus_OutOfMemory;
   for (int pass = 0; pass < 2 && across >= 3; ++pass) {
