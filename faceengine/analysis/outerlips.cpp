@@ -263,8 +263,8 @@ bool Beauty_WidenOuterLips(FaceAllocator *const *allocatorSlot, const BeautyImag
   if (measured[7] < 0)
     for (int k = 5; k < 10; ++k)
       if (measured[k] < 0)
-        measured[k] = chinEdge(s, {landmarks[outerIndex(k)], outX[k], outY[k]}, ux, uy, half, limits[k], lengths[k],
-                               least, mouth);
+        measured[k] = chinEdge(s, {landmarks[outerIndex(k)], outX[k], outY[k]}, ux, uy, half, limits[k],
+                               lengths[k], least, mouth);
   // The middle of each contour decides; points towards the corners follow it where they show no edge
   // of their own, by the share of the middle's move a lip of the same shape would have there.
   std::int32_t moves[10] = {};

@@ -11,7 +11,7 @@ constexpr std::int64_t kBrighter = 20 * 16, kPaler = 4 * 16;
 } // namespace
 
 LipInnerEdge::LipInnerEdge(FaceAllocator *const *allocatorSlot, const BeautyImage *photo,
-                                       const BeautyLipFrame &frame)
+                           const BeautyLipFrame &frame)
     : m_box(frame.feather), m_vertical(frame.vertical) {
   if (!allocatorSlot || !*allocatorSlot || !photo || m_box.width <= 0 || m_box.height <= 0)
     return;
@@ -80,7 +80,7 @@ void LipInnerEdge::endPass() {
 }
 
 std::int32_t LipInnerEdge::teethCells(std::int32_t lip, std::int32_t line, std::int32_t start,
-                                            std::int32_t step, std::int32_t limit) const {
+                                      std::int32_t step, std::int32_t limit) const {
   if (!m_usable[lip])
     return 0;
   // Along the way from the lip's colour to the teeth's: a cell past the middle looks like the teeth.

@@ -119,14 +119,18 @@ FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *library, BeautyFaceWork *rec
         if (l.c == l.d) {
           Beauty_LipFillRun(mask, frame, line, l.a, l.b);
         } else {
-          Beauty_LipFillRun(mask, frame, line, l.a, l.c - 1 - edge.teethCells(0, line, l.c - 2, -1, l.c - 1 - l.a));
-          Beauty_LipFillRun(mask, frame, line, l.d + 1 + edge.teethCells(1, line, l.d + 1, 1, l.b - l.d - 1), l.b);
+          Beauty_LipFillRun(mask, frame, line, l.a,
+                            l.c - 1 - edge.teethCells(0, line, l.c - 2, -1, l.c - 1 - l.a));
+          Beauty_LipFillRun(mask, frame, line, l.d + 1 + edge.teethCells(1, line, l.d + 1, 1, l.b - l.d - 1),
+                            l.b);
         }
       } else if (l.c == l.d) {
         Beauty_LipFillRun(mask, frame, line, l.b, l.a);
       } else {
-        Beauty_LipFillRun(mask, frame, line, l.c + 1 + edge.teethCells(0, line, l.c + 1, 1, l.a - l.c - 1), l.a);
-        Beauty_LipFillRun(mask, frame, line, l.b, l.d - 1 - edge.teethCells(1, line, l.d - 2, -1, l.d - 1 - l.b));
+        Beauty_LipFillRun(mask, frame, line, l.c + 1 + edge.teethCells(0, line, l.c + 1, 1, l.a - l.c - 1),
+                          l.a);
+        Beauty_LipFillRun(mask, frame, line, l.b,
+                          l.d - 1 - edge.teethCells(1, line, l.d - 2, -1, l.d - 1 - l.b));
       }
     }
   }

@@ -43,7 +43,8 @@ std::function<Colour(std::int32_t, std::int32_t)> paint(const MouthScene &painte
       return lips(x, y);
     const double below = y - painted.cy - painted.lowerLip * painted.eyeDistance * (1 - u * u);
     const double fade = std::min(1.0, std::max(0.0, below) / 10);
-    return Colour{kChin.y, kChin.cb, static_cast<std::uint8_t>(painted.lip.cr - (painted.lip.cr - kChin.cr) * fade)};
+    return Colour{kChin.y, kChin.cb,
+                  static_cast<std::uint8_t>(painted.lip.cr - (painted.lip.cr - kChin.cr) * fade)};
   };
 }
 
