@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -552,11 +553,16 @@ double millisecondsOf(const std::function<void()> &f) {
 void measurePhoto(cv::CascadeClassifier &opencv, const cv::Mat &colour1200, const quality::FacePhoto &truth,
                   double toPhoto, PhotoRow &row, const std::string &label) {
   const EngineFaces e = engineFaces(colour1200, true);
+  // The time is the median of three detections: a single one on a loaded machine, right after
+  // OpenCV's runs have filled the caches, varies by a fifth.
+  double times[3] = {e.milliseconds, engineFaces(colour1200, false).milliseconds,
+                     engineFaces(colour1200, false).milliseconds};
+  std::sort(times, times + 3);
   std::vector<bool> hit;
   std::vector<cv::Rect> found = scaledBoxes(e.boxes, toPhoto);
   const quality::FaceScore s = quality::scoreDetections(truth, found, &hit);
   add(row.ours, s);
-  row.oursMs += e.milliseconds;
+  row.oursMs += times[1];
   // Eyes of the detections that hit a face.
   for (std::size_t i = 0; i < found.size(); ++i) {
     quality::FacePhoto one = truth;
@@ -605,12 +611,63 @@ std::vector<std::string> animalPhotos() {
   return out;
 }
 
+// Photos with small faces: the real photos' faces brought down to 24..40 pixels (with a fifth of their
+// side around them) and pasted at seeded places into the held-out face-free photos at 1200 pixels,
+// three to a photo, the boxes known.
+struct SmallFacePhoto {
+  cv::Mat picture;
+  quality::FacePhoto truth;
+};
+
+std::vector<SmallFacePhoto> smallFacePhotos(const std::vector<quality::FacePhoto> &photos) {
+  std::vector<cv::Mat> crops;
+  for (const quality::FacePhoto &p : photos) {
+    const cv::Mat photo = cv::imread(p.path, cv::IMREAD_COLOR);
+    for (const cv::Rect &f : p.faces) {
+      const int m = std::max(f.width, f.height) / 5;
+      const cv::Rect around = cv::Rect(f.x - m, f.y - m, f.width + 2 * m, f.height + 2 * m) &
+                              cv::Rect(0, 0, photo.cols, photo.rows);
+      if (!photo.empty() && around.area() > 0)
+        crops.push_back(photo(around).clone());
+    }
+  }
+  std::vector<SmallFacePhoto> out;
+  const std::vector<std::string> free = quality::faceFreePhotos(true);
+  if (crops.empty() || free.empty())
+    return out;
+  std::mt19937 random(24);
+  const int count = 30, perPhoto = 3;
+  for (int i = 0; i < count; i += perPhoto) {
+    const cv::Mat photo = cv::imread(free[std::size_t(i / perPhoto) % free.size()], cv::IMREAD_COLOR);
+    if (photo.empty())
+      continue;
+    SmallFacePhoto s{quality::scaledTo(photo, 1200), {"small faces", {}, {}, true}};
+    for (int k = i; k < i + perPhoto; ++k) {
+      const cv::Mat &crop = crops[std::size_t(k) % crops.size()];
+      // The face's own side, without the fifth around it.
+      const int side = 24 + k * 16 / (count - 1);
+      const double f = side * 7.0 / 5.0 / std::max(crop.cols, crop.rows);
+      cv::Mat small;
+      cv::resize(crop, small, cv::Size(), f, f, cv::INTER_AREA);
+      // Places on a grid of thirds, jittered, so that the pasted faces never meet.
+      const int cellW = s.picture.cols / perPhoto, cellH = s.picture.rows;
+      const int x = (k - i) * cellW + int(random() % unsigned(cellW - small.cols));
+      const int y = int(random() % unsigned(cellH - small.rows));
+      small.copyTo(s.picture(cv::Rect(x, y, small.cols, small.rows)));
+      const int mx = small.cols / 7, my = small.rows / 7;
+      s.truth.faces.emplace_back(x + mx, y + my, small.cols - 2 * mx, small.rows - 2 * my);
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
 // The real photos with faces (as found, darkened to 0.35 and turned 90 degrees clockwise), the
 // face-free photos and the animal photos (also darkened and turned either way; at their own size up to
 // 1200 pixels), each at 1200 pixels as the preview is, through the engine's detection on one core and through
 // OpenCV's detectMultiScale with the frontal cascade at 1200 and at 320 pixels, each timed in the thread's
 // processor time. Held-out photos (no choice of the detector was made on them) are counted in rows of their
-// own.
+// own. A row of small faces (24..40 pixels, pasted into held-out face-free photos) follows.
 void BM_RealPhotos(benchmark::State &state) {
   cpu_set_t one;
   CPU_ZERO(&one);
@@ -625,7 +682,7 @@ void BM_RealPhotos(benchmark::State &state) {
     return;
   }
   for (auto _ : state) {
-    PhotoRow rows[2][3], free[2], animals[4];
+    PhotoRow rows[2][3], free[2], animals[4], small;
     for (const quality::FacePhoto &p : photos) {
       const cv::Mat photo = cv::imread(p.path, cv::IMREAD_COLOR);
       if (photo.empty())
@@ -651,6 +708,8 @@ void BM_RealPhotos(benchmark::State &state) {
         measurePhoto(opencv, at1200, none, double(std::max(photo.cols, photo.rows)) / 1200.0, free[held],
                      std::filesystem::path(path).filename().string());
       }
+    for (const SmallFacePhoto &p : smallFacePhotos(photos))
+      measurePhoto(opencv, p.picture, p.truth, 1.0, small, "small faces");
     for (const std::string &path : animalPhotos()) {
       const cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR);
       if (photo.empty())
@@ -692,6 +751,7 @@ void BM_RealPhotos(benchmark::State &state) {
     all[2].print("all turned 90");
     free[0].print("face-free tuned");
     free[1].print("face-free held out");
+    small.print("small faces 24-40 px");
     animals[0].print("animals");
     animals[1].print("animals darkened 0.35");
     animals[2].print("animals turned 90");
@@ -707,9 +767,106 @@ void BM_RealPhotos(benchmark::State &state) {
     state.counters["false_animals"] = animalFalse;
     state.counters["both_eyes_percent"] = all[0].ours.found ? 100.0 * all[0].bothEyes / all[0].ours.found : 0;
     state.counters["ms_per_photo"] = all[0].oursMs / std::max(1, all[0].photos);
+    state.counters["small_faces"] = small.ours.faces;
+    state.counters["small_found"] = small.ours.found;
+    state.counters["small_false"] = small.ours.falseFaces;
   }
 }
 BENCHMARK(BM_RealPhotos)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The engine's detection alone on the pictures of the real-photo table (the face photos as found,
+// darkened and turned, the face-free and the animal photos, at 1200 pixels), the time on one core as
+// the median over rounds of each picture's processor time, summed over the face photos as found; the
+// boxes of every picture go into a fingerprint (and, with VTL_FACE_BOXES=file, into that file), so that
+// a change of speed shows whether it kept every box.
+void BM_EngineOnly(benchmark::State &state) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(0, &one);
+  sched_setaffinity(0, sizeof one, &one);
+  FaceEyeCascade_Install();
+  const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
+  if (photos.empty()) {
+    state.SkipWithError(
+        "the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
+    return;
+  }
+  struct Picture {
+    std::string name;
+    cv::Mat colour;
+    bool timed;
+  };
+  std::vector<Picture> pictures;
+  for (const quality::FacePhoto &p : photos) {
+    const cv::Mat photo = cv::imread(p.path, cv::IMREAD_COLOR);
+    if (photo.empty())
+      continue;
+    const std::string name = std::filesystem::path(p.path).filename().string();
+    const cv::Mat at1200 = quality::scaledTo(photo, 1200);
+    cv::Mat turned;
+    cv::rotate(at1200, turned, cv::ROTATE_90_CLOCKWISE);
+    pictures.push_back({name, at1200, true});
+    pictures.push_back({name + " darkened", quality::darkened(at1200, 0.35), false});
+    pictures.push_back({name + " turned", turned, false});
+  }
+  for (int held = 0; held < 2; ++held)
+    for (const std::string &path : quality::faceFreePhotos(held != 0)) {
+      const cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR);
+      if (!photo.empty())
+        pictures.push_back(
+            {std::filesystem::path(path).filename().string(), quality::scaledTo(photo, 1200), false});
+    }
+  for (const std::string &path : animalPhotos()) {
+    const cv::Mat photo = cv::imread(path, cv::IMREAD_COLOR);
+    if (!photo.empty())
+      pictures.push_back({std::filesystem::path(path).filename().string(),
+                          std::max(photo.cols, photo.rows) > 1200 ? quality::scaledTo(photo, 1200) : photo,
+                          false});
+  }
+  const int rounds = 5;
+  std::vector<std::vector<double>> times(pictures.size());
+  std::uint64_t fingerprint = 1469598103934665603ull;
+  std::string boxes;
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r)
+      for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const EngineFaces e = engineFaces(pictures[i].colour, false);
+        times[i].push_back(e.milliseconds);
+        if (r > 0)
+          continue;
+        boxes += pictures[i].name;
+        for (const cv::Rect &b : e.boxes)
+          boxes += " " + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.width) +
+                   "," + std::to_string(b.height);
+        boxes += "\n";
+      }
+  }
+  for (char c : boxes)
+    fingerprint = (fingerprint ^ std::uint8_t(c)) * 1099511628211ull;
+  if (const char *file = std::getenv("VTL_FACE_BOXES")) {
+    if (std::FILE *f = std::fopen(file, "w")) {
+      std::fputs(boxes.c_str(), f);
+      std::fclose(f);
+    }
+  }
+  double timed = 0, all = 0;
+  int timedCount = 0;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    std::vector<double> t = times[i];
+    std::nth_element(t.begin(), t.begin() + std::ptrdiff_t(t.size() / 2), t.end());
+    const double median = t[t.size() / 2];
+    all += median;
+    if (pictures[i].timed) {
+      timed += median;
+      ++timedCount;
+    }
+  }
+  state.counters["ms_per_photo"] = timed / std::max(1, timedCount);
+  state.counters["ms_per_picture_all"] = all / double(std::max<std::size_t>(1, pictures.size()));
+  state.counters["pictures"] = double(pictures.size());
+  state.counters["fingerprint"] = double(fingerprint % 1000000007ull);
+}
+BENCHMARK(BM_EngineOnly)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

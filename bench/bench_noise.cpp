@@ -6,17 +6,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/benchsupport.h"
+#include "bench/support/photo24.h"
 #include "engines/api/noiseredeyeapi.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/io/imagereader.h"
 #include "platform/pipeline/noisebands.h"
 
 // The noise library on reference photos: PSNR gained on added Gaussian noise of sigma 8 with the
-// default preset, PSNR lost on the clean photos, and the banded filter's time per megapixel.
+// default preset, PSNR lost on the clean photos, and the banded filter's time per megapixel, on a
+// tiled noisy photo and on each 24-megapixel grain photo of the whole-file benchmarks (as JPEGs, each
+// with the profile its own analysis makes; "found" 0 where that analysis finds nothing worth removing,
+// as the pipeline then leaves the filter out).
 namespace {
 
 const char *const kPhotoDir = "/usr/lib/python3/dist-packages/skimage/data";
@@ -220,6 +226,36 @@ void BM_NoiseFilter24MP(benchmark::State &state) {
 }
 BENCHMARK(BM_NoiseFilter24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// One grain photo as the whole-file benchmarks write it, filtered in bands with its own profile.
+void noiseFilterGrainPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo, unsigned seed) {
+  const std::filesystem::path folder = benchsupport::makePrivateFolder("vtl-noisebench");
+  const std::string file = (folder / "photo.jpg").string();
+  Picture picture;
+  const bool made = !folder.empty() && benchsupport::write24MpCrop(photo, seed, file) && readPhoto(file, &picture);
+  if (!folder.empty())
+    benchsupport::removeFolder(folder);
+  if (!made) {
+    state.SkipWithError("the photo cannot be made");
+    return;
+  }
+  Prepared p = analyse(picture);
+  Picture work = picture;
+  double cpuSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work.bytes = picture.bytes;
+    const double cpuBefore = processCpuSeconds();
+    state.ResumeTiming();
+    filterBanded(work, p);
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    cpuSeconds += processCpuSeconds() - cpuBefore;
+    state.ResumeTiming();
+  }
+  state.counters["found"] = p.found ? 1 : 0;
+  state.counters["cpu_s"] = cpuSeconds / static_cast<double>(state.iterations());
+}
+
 void BM_NoiseDetect24MP(benchmark::State &state) {
   if (!noiseLibraryComplete()) {
     state.SkipWithError("noise library missing");
@@ -243,6 +279,17 @@ int main(int argc, char **argv) {
     return 1;
   }
   printQuality();
+  const std::vector<benchsupport::GrainPhoto> photos = benchsupport::grainPhotos();
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    // The seeds of the whole-file benchmarks: the photo's place in the list, from 1.
+    benchmark::RegisterBenchmark(("BM_NoiseFilterGrain/" + photos[i].name).c_str(),
+                                 [photo = photos[i], i](benchmark::State &state) {
+                                   noiseFilterGrainPhoto(state, photo, static_cast<unsigned>(i + 1));
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

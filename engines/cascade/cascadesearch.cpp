@@ -78,27 +78,42 @@ bool runScaleSearches(std::vector<ScaleSearch> &searches, const std::vector<std:
                       const std::function<bool(const ScaleSearch &)> &skip,
                       const std::function<void(const ScaleSearch &)> &done) {
   std::atomic<bool> failed{false};
-  parallelFor(static_cast<int>(queue.size()), 1, singleThreaded, [&](int begin, int end) {
-    for (int k = begin; k < end; ++k) {
-      ScaleSearch &search = searches[queue[static_cast<std::size_t>(k)]];
+  std::atomic<std::size_t> next{0};
+  // A few searchers work through the queue, each with its own copy of a cascade for as long as it
+  // searches: the copies (and the buffers of their last search) stay as few as the searchers, however
+  // many processors there are. OpenCV spreads each window size's rows over its own threads.
+  const int searchers = static_cast<int>(std::min<std::size_t>(queue.size(), kCascadeSearchers));
+  parallelFor(searchers, 1, singleThreaded, [&](int, int) {
+    CascadeCopies *holding = nullptr;
+    std::unique_ptr<cv::CascadeClassifier> copy;
+    for (std::size_t k = next.fetch_add(1); k < queue.size(); k = next.fetch_add(1)) {
+      ScaleSearch &search = searches[queue[k]];
       if (failed || (skip && skip(search))) {
         continue;
       }
       try {
-        std::unique_ptr<cv::CascadeClassifier> copy = search.cascade->take();
+        if (holding != search.cascade) {
+          if (copy != nullptr) {
+            holding->give(std::move(copy));
+          }
+          holding = search.cascade;
+          copy = holding->take();
+        }
         if (copy == nullptr) {
           failed = true;
           continue;
         }
         // Every raw window of this one size: the grouping comes after all sizes.
         copy->detectMultiScale(grey, search.found, kCascadeScaleFactor, 0, 0, search.window, search.window);
-        search.cascade->give(std::move(copy));
       } catch (const cv::Exception &) {
         failed = true;
       }
       if (done) {
         done(search);
       }
+    }
+    if (copy != nullptr) {
+      holding->give(std::move(copy));
     }
   });
   return !failed;

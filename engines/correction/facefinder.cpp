@@ -1,7 +1,6 @@
 #include "engines/correction/facefinder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -103,41 +102,24 @@ std::vector<VTL_FAE_FACE> FaceFinder::find(const RgbPlane &image, bool singleThr
     cv::equalizeHist(grey, grey);
     const int shortSide = std::min(grey.cols, grey.rows);
     const int minFace = std::max(20, shortSide / 16);
-    // Profile faces count only where no frontal face is found. Their search is queued behind the
-    // frontal one rather than after it, and what is left of it is dropped once a frontal face is known.
-    std::vector<ScaleSearch> searches;
-    addScaleSearches(m_cascades->frontal, kFrontal, grey.size(), cv::Size(minFace, minFace), searches);
-    if (m_cascades->profile.loaded()) {
-      addScaleSearches(m_cascades->profile, kProfile, grey.size(), cv::Size(minFace, minFace), searches);
-    }
-    std::vector<std::size_t> queue = costOrder(searches, kFrontal);
-    const std::vector<std::size_t> profileQueue = costOrder(searches, kProfile);
-    std::atomic<std::size_t> frontalLeft{queue.size()};
-    queue.insert(queue.end(), profileQueue.begin(), profileQueue.end());
-    std::atomic<bool> frontalFaceFound{false};
-    const bool searched = runScaleSearches(
-        searches, queue, grey, singleThreaded,
-        [&](const ScaleSearch &search) { return search.kind == kProfile && frontalFaceFound; },
-        [&](const ScaleSearch &search) {
-          if (search.kind == kFrontal && frontalLeft.fetch_sub(1) == 1) {
-            std::vector<int> ignored;
-            frontalFaceFound = !groupedFaces(searches, kFrontal, kMinNeighbours, ignored).empty();
-          }
-        });
-    if (!searched) {
+    // Profile faces count only where no frontal face is found, so their search waits for the frontal
+    // one's answer and runs only when it found none.
+    std::vector<ScaleSearch> frontal;
+    addScaleSearches(m_cascades->frontal, kFrontal, grey.size(), cv::Size(minFace, minFace), frontal);
+    if (!runScaleSearches(frontal, costOrder(frontal, kFrontal), grey, singleThreaded)) {
       return result;
     }
     std::vector<int> hits;
-    std::vector<cv::Rect> faces = groupedFaces(searches, kFrontal, kMinNeighbours, hits);
+    std::vector<cv::Rect> faces = groupedFaces(frontal, kFrontal, kMinNeighbours, hits);
     std::vector<int> profileView(faces.size(), 0);
     if (faces.empty() && m_cascades->profile.loaded()) {
-      std::vector<int> sideHits;
-      const std::vector<cv::Rect> side = groupedFaces(searches, kProfile, kMinNeighbours, sideHits);
-      for (std::size_t i = 0; i < side.size(); ++i) {
-        faces.push_back(side[i]);
-        hits.push_back(sideHits[i]);
-        profileView.push_back(1);
+      std::vector<ScaleSearch> side;
+      addScaleSearches(m_cascades->profile, kProfile, grey.size(), cv::Size(minFace, minFace), side);
+      if (!runScaleSearches(side, costOrder(side, kProfile), grey, singleThreaded)) {
+        return result;
       }
+      faces = groupedFaces(side, kProfile, kMinNeighbours, hits);
+      profileView.assign(faces.size(), 1);
     }
     std::vector<std::size_t> order(faces.size());
     for (std::size_t i = 0; i < order.size(); ++i) {

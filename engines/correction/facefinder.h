@@ -11,9 +11,8 @@
 namespace vtlengine {
 
 // The engine's own face list: OpenCV's cascade detector (frontal and profile faces, then eyes
-// inside each face) on a small grey copy. The cascades are read once per finder, and once more for
-// each further thread that searches at the same time; a missing or unreadable cascade file means no
-// faces, never a failure.
+// inside each face) on a small grey copy. The cascades are read once per finder and copied for the few
+// threads that search with them; a missing or unreadable cascade file means no faces, never a failure.
 class FaceFinder {
 public:
   explicit FaceFinder(std::string cascadeDir);

@@ -1,6 +1,8 @@
 #include "engines/correction/imagecorrector.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -8,6 +10,7 @@
 
 #include "engines/common/parallelfor.h"
 #include "engines/common/planefilter.h"
+#include "engines/correction/imagecorrectorrows.h"
 #include "engines/correction/skinmodel.h"
 #include "engines/common/srgb.h"
 
@@ -37,9 +40,27 @@ struct ColumnMap {
   std::vector<float> t;
 };
 
+// An 8-bit sample's value after the black step, read from a table when that is the only colour step
+// before the tone: the values the step itself gives.
+struct ByteLevels {
+  bool use = false;
+  std::array<float, 256> value{};
+
+  ByteLevels(const ImageView &image, const CorrectionPlan &plan) : use(!image.format.is16 && !plan.tint) {
+    if (use) {
+      for (int k = 0; k < 256; ++k) {
+        float rgb[3] = {k * (1.0f / 255.0f), 0.0f, 0.0f};
+        applyTintAndBlack(plan, rgb);
+        value[static_cast<std::size_t>(k)] = rgb[0];
+      }
+    }
+  }
+};
+
 struct BandContext {
   const ImageView &image;
   const CorrectionPlan &plan;
+  const ByteLevels &levels;
   const std::vector<float> &kernel;
   const ColumnMap &columns;
   float skinHue;
@@ -50,11 +71,18 @@ struct BandContext {
   const std::vector<std::vector<float>> &belowLuma;
 };
 
-void lumaRow(const ImageView &image, const CorrectionPlan &plan, int y, float *rgbScratch, float *out) {
-  readRgb(image, y, 0, image.width, rgbScratch);
+void lumaRow(const ImageView &image, const CorrectionPlan &plan, const ByteLevels &levels, int y, float *rgbScratch,
+             std::uint8_t *bytes, float *out) {
+  if (levels.use) {
+    readRowThroughLevels(image, y, levels.value.data(), rgbScratch);
+  } else {
+    readCorrectedRow(image, y, rgbScratch, bytes);
+    for (int x = 0; x < image.width; ++x) {
+      applyTintAndBlack(plan, rgbScratch + 3 * x);
+    }
+  }
   for (int x = 0; x < image.width; ++x) {
-    float *p = rgbScratch + 3 * x;
-    applyTintAndBlack(plan, p);
+    const float *p = rgbScratch + 3 * x;
     out[x] = luma(p[0], p[1], p[2]);
   }
 }
@@ -133,6 +161,7 @@ inline void keepBelowWhite(float *p, float inputMax) {
 // as soon as the rows its vertical blur needs have entered.
 struct Scratch {
   std::vector<float> rgb, lumaRows, horizontal, blurred, rowA, rowB, rowGlow;
+  std::vector<std::uint8_t> bytes;
 };
 
 // One row of a small layer at image row y: the vertical half of the bilinear upsampling.
@@ -244,7 +273,7 @@ void correctRow(const BandContext &c, int y, float *row, const float *lrow, cons
     fitGamut(p);
     keepBelowWhite(p, inputMax);
   }
-  writeRgb(image, y, 0, w, row);
+  writeCorrectedRow(image, y, row, scratch.bytes.data());
 }
 
 // The horizontal half of the sharpening blur of one luma row.
@@ -291,6 +320,7 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
   const std::size_t rowFloats = static_cast<std::size_t>(w);
   scratch.rgb.resize(ring * rowFloats * 3);
   scratch.lumaRows.resize(ring * rowFloats);
+  scratch.bytes.resize(rowFloats * 3);
   if (plan.sharpen) {
     scratch.horizontal.resize(ring * rowFloats);
     scratch.blurred.resize(rowFloats);
@@ -302,7 +332,7 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
     if (in < last) {
       float *l = scratch.lumaRows.data() + slot(in) * rowFloats;
       if (in >= y0 && in < y1) {
-        lumaRow(image, plan, in, scratch.rgb.data() + slot(in) * rowFloats * 3, l);
+        lumaRow(image, plan, c.levels, in, scratch.rgb.data() + slot(in) * rowFloats * 3, scratch.bytes.data(), l);
       } else {
         const std::vector<float> &edge = in < y0 ? c.aboveLuma[band] : c.belowLuma[band];
         const int from = in < y0 ? std::max(0, y0 - radius) : y1;
@@ -360,14 +390,17 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
   // them, so that the working rows in use do not grow with the processors.
   const bool large = static_cast<long long>(image.width) * image.height > kLargePixels;
   const int run = large ? (bands + kMaxLiveBands - 1) / kMaxLiveBands : 1;
+  const ByteLevels levels(image, plan);
   std::vector<std::vector<float>> above(static_cast<std::size_t>(bands)), below(static_cast<std::size_t>(bands));
   if (radius > 0) {
     parallelFor(bands, 1, singleThreaded, [&](int begin, int end) {
       std::vector<float> scratch(static_cast<std::size_t>(image.width) * 3);
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * 3);
       auto take = [&](std::vector<float> &rows, int from, int to) {
         rows.resize(static_cast<std::size_t>(std::max(0, to - from)) * image.width);
         for (int y = from; y < to; ++y) {
-          lumaRow(image, plan, y, scratch.data(), rows.data() + static_cast<std::size_t>(y - from) * image.width);
+          lumaRow(image, plan, levels, y, scratch.data(), bytes.data(),
+                  rows.data() + static_cast<std::size_t>(y - from) * image.width);
         }
       };
       for (int b = begin; b < end; ++b) {
@@ -377,7 +410,7 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
       }
     });
   }
-  const BandContext context{image, plan, kernel, columns, skinHue, bandRows, above, below};
+  const BandContext context{image, plan, levels, kernel, columns, skinHue, bandRows, above, below};
   // Working rows are handed from band to band, so each thread allocates them about once.
   std::mutex spareLock;
   std::vector<std::unique_ptr<Scratch>> spare;

@@ -18,7 +18,7 @@ namespace {
 using vtlengine::ImageView;
 
 constexpr int kPad = 8;          // context rows and columns around a tile (at least kFilterReach)
-constexpr int kTileRows = 32;
+constexpr int kTileRows = 64;
 constexpr int kChunkColumns = 512;
 constexpr int kTilesPerGroup = 4;
 constexpr int kMaxGroups = 8;
@@ -30,8 +30,11 @@ constexpr int kSearchRows = 3;   // and across rows
 constexpr int kChromaTaps = 3;   // chroma taps each side along a row, every second pixel
 constexpr int kChromaRows = 2;   // and across rows
 constexpr float kChromaSpatialSigma = 4.0f;
-// Levels below this (in 0..1 sample units) are no noise worth a search.
+// Colour levels below this (in 0..1 sample units) are no noise worth smoothing.
 constexpr float kQuiet = 0.25f / 255.0f;
+// Luma noise below half an 8-bit step: what the search would take away of it does not survive the
+// rounding of the result, so blocks of pixels with no higher level keep their luma as it is.
+constexpr float kQuietLuma = 0.5f / 255.0f;
 
 static_assert(kPad >= kFilterReach, "tile context covers the filter's reach");
 static_assert(kSearch + 1 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
@@ -70,9 +73,10 @@ struct Plane {
 struct Workspace {
   Plane y, cb, cr, guide, cbs, crs, boxRows;
   Plane invG2, invC2, sumB, sumR, sumW;
-  Plane offset, invH2, acc, wsum, wmax;
+  Plane sigma, offset, scale, acc, wsum, wmax;
   std::vector<float> diff, ring;
-  std::vector<float> rgb;
+  std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
+  std::vector<float> rgb, planar;
   std::vector<std::uint8_t> snapshot, previous;
 };
 
@@ -212,13 +216,6 @@ struct Levels {
   float chromaMax = 0.0f;
 };
 
-inline float bandLevel(const float *table, float luma) {
-  const float pos = std::clamp(luma * kBands - 0.5f, 0.0f, static_cast<float>(kBands - 1));
-  const int b = std::min(static_cast<int>(pos), kBands - 2);
-  const float t = pos - static_cast<float>(b);
-  return table[b] + t * (table[b + 1] - table[b]);
-}
-
 struct Amounts {
   float keep;         // share of the removed luma texture given back
   float chromaAmount; // how far the colour moves to its smoothed value
@@ -235,25 +232,23 @@ Amounts amountsOf(const FilterSettings &s) {
 }
 
 // Luma: non-local means with 3 x 3 patches over the search window, for the tile's own rows.
-void filterLuma(const RowSource &src, const Levels &levels, const Amounts &a, const NoiseRows &rows,
-                Workspace &ws, int w) {
+void filterLuma(const RowSource &src, const Amounts &a, const NoiseRows &rows, Workspace &ws, int w) {
   const int own = src.own1 - src.own0;
   const int n = roundUp(w);
-  ws.offset.shape(w, own);
-  ws.invH2.shape(w, own);
   ws.acc.shape(w, own);
   ws.wsum.shape(w, own);
   ws.wmax.shape(w, own);
+  const int blocks = n / kRowLanes;
+  ws.active.assign(static_cast<std::size_t>(own) * blocks, 0);
   bool noisy = false;
   for (int r = 0; r < own; ++r) {
-    const float *g = ws.guide.row(r + kPad) + kPad;
-    float *off = ws.offset.row(r), *inv = ws.invH2.row(r);
-    for (int x = 0; x < n; ++x) {
-      const float sigma = std::max(bandLevel(levels.luma, g[x]), 1e-5f);
-      const float h = a.lumaH * sigma;
-      off[x] = 2.0f * sigma * sigma;
-      inv[x] = h > 0.0f ? 1.0f / (h * h) : 0.0f;
-      noisy = noisy || (x < w && sigma >= kQuiet);
+    const float *sigma = ws.sigma.row(r);
+    std::uint8_t *active = ws.active.data() + static_cast<std::size_t>(r) * blocks;
+    for (int x = 0; x < w; ++x) {
+      if (sigma[x] >= kQuietLuma) {
+        active[x / kRowLanes] = 1;
+        noisy = true;
+      }
     }
     std::fill(ws.acc.row(r), ws.acc.row(r) + n, 0.0f);
     std::fill(ws.wsum.row(r), ws.wsum.row(r) + n, 0.0f);
@@ -264,9 +259,14 @@ void filterLuma(const RowSource &src, const Levels &levels, const Amounts &a, co
   }
   const ImageView &image = *src.image;
   const int dn = roundUp(w + 2);
+  constexpr int kOffsets = 2 * kSearch + 1;
   sized(ws.diff, static_cast<std::size_t>(dn + 2 * kRowLanes));
-  sized(ws.ring, static_cast<std::size_t>(3 * n));
-  float *ring[3] = {ws.ring.data(), ws.ring.data() + n, ws.ring.data() + 2 * n};
+  // Horizontal sums of squared differences of the last three rows, for each column offset.
+  sized(ws.ring, static_cast<std::size_t>(3 * kOffsets * n));
+  auto ringRow = [&](int k, int r) {
+    return ws.ring.data() + static_cast<std::size_t>(((r + 3) % 3) * kOffsets + k) * static_cast<std::size_t>(n);
+  };
+  const float *h0[kOffsets], *h1[kOffsets], *h2[kOffsets];
   for (int dy = -kSearchRows; dy <= kSearchRows; ++dy) {
     // Rows beyond the picture are compared, never averaged in.
     const int first = std::max(0, -dy - src.own0);
@@ -274,23 +274,27 @@ void filterLuma(const RowSource &src, const Levels &levels, const Amounts &a, co
     if (first >= last) {
       continue;
     }
-    for (int dx = -kSearch; dx <= kSearch; ++dx) {
-      if (dx == 0 && dy == 0) {
-        continue;
-      }
-      // Horizontal sums of squared differences for rows first - 1 .. last, three at a time.
-      for (int r = first - 1; r <= last; ++r) {
-        const float *p = ws.y.row(r + kPad) + kPad - 1;
-        const float *q = ws.y.row(r + kPad + dy) + kPad - 1 + dx;
-        rows.squaredDifference(p, q, ws.diff.data(), dn);
-        rows.sum3(ws.diff.data(), ring[(r + 3) % 3], n);
-        if (r >= first + 1) {
-          const int o = r - 1;
-          const std::size_t at = static_cast<std::size_t>(o) * ws.acc.stride;
-          rows.weigh(ring[(o + 2) % 3], ring[(o + 3) % 3], ring[(o + 4) % 3], ws.y.row(o + kPad + dy) + kPad + dx,
-                     ws.offset.data.data() + at, ws.invH2.data.data() + at, ws.acc.data.data() + at,
-                     ws.wsum.data.data() + at, ws.wmax.data.data() + at, n);
+    // The centre compares a pixel with itself: no offset of its own.
+    const int skip = dy == 0 ? kSearch : -1;
+    for (int r = first - 1; r <= last; ++r) {
+      const float *p = ws.y.row(r + kPad) + kPad - 1;
+      const float *q = ws.y.row(r + kPad + dy) + kPad - 1 - kSearch;
+      for (int k = 0; k < kOffsets; ++k) {
+        if (k != skip) {
+          rows.squaredDifference(p, q + k, ws.diff.data(), dn);
+          rows.sum3(ws.diff.data(), ringRow(k, r), n);
         }
+      }
+      if (r >= first + 1) {
+        const int o = r - 1;
+        for (int k = 0; k < kOffsets; ++k) {
+          h0[k] = ringRow(k, o - 1);
+          h1[k] = ringRow(k, o);
+          h2[k] = ringRow(k, o + 1);
+        }
+        rows.weighRow(h0, h1, h2, ws.y.row(o + kPad + dy) + kPad - kSearch, kOffsets, skip,
+                      ws.active.data() + static_cast<std::size_t>(o) * blocks, ws.offset.row(o), ws.scale.row(o),
+                      ws.acc.row(o), ws.wsum.row(o), ws.wmax.row(o), n);
       }
     }
   }
@@ -298,50 +302,53 @@ void filterLuma(const RowSource &src, const Levels &levels, const Amounts &a, co
 
 // Colour: a wide edge-aware mean of the smoothed colour differences, guided by smoothed luma, with
 // taps two pixels apart.
-void filterChroma(const RowSource &src, const Levels &levels, const Amounts &a, const NoiseRows &rows,
-                  Workspace &ws, int w) {
+void filterChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w) {
   boxMean3(ws.cb, ws.cbs, ws.boxRows);
   boxMean3(ws.cr, ws.crs, ws.boxRows);
   const int own = src.own1 - src.own0;
   const int n = roundUp(w);
-  ws.invG2.shape(w, own);
-  ws.invC2.shape(w, own);
   ws.sumB.shape(w, own);
   ws.sumR.shape(w, own);
   ws.sumW.shape(w, own);
   for (int r = 0; r < own; ++r) {
-    const float *g = ws.guide.row(r + kPad) + kPad;
-    float *ig = ws.invG2.row(r), *ic = ws.invC2.row(r);
-    for (int x = 0; x < n; ++x) {
-      const float lumaSigma = std::max(bandLevel(levels.luma, g[x]), 1e-5f);
-      const float chromaLevel = std::max(bandLevel(levels.chroma, g[x]), 1e-5f);
-      // Luma steps stop the colour smoothing more readily than colour steps: most colour edges
-      // are luma edges too, and colour noise is larger than luma noise.
-      const float gw = 1.6f * a.chromaWidth * (lumaSigma / 3.0f + 1.0f / 255.0f);
-      const float cw = 0.8f * a.chromaWidth * (chromaLevel / 3.0f + 1.0f / 255.0f);
-      ig[x] = 1.0f / (gw * gw);
-      ic[x] = 1.0f / (cw * cw);
-    }
     std::fill(ws.sumB.row(r), ws.sumB.row(r) + n, 0.0f);
     std::fill(ws.sumR.row(r), ws.sumR.row(r) + n, 0.0f);
     std::fill(ws.sumW.row(r), ws.sumW.row(r) + n, 0.0f);
   }
   const int height = src.image->height;
+  float spatial[2 * kChromaRows + 1][2 * kChromaTaps + 1];
   for (int j = -kChromaRows; j <= kChromaRows; ++j) {
-    // Rows beyond the picture are never averaged in.
-    const int first = std::max(0, -2 * j - src.own0);
-    const int last = std::min(own, height - 2 * j - src.own0);
     for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
-      const float spatial = std::exp(-static_cast<float>(4 * (i * i + j * j)) /
-                                     (2.0f * kChromaSpatialSigma * kChromaSpatialSigma));
-      for (int r = first; r < last; ++r) {
-        const int pc = r + kPad, pq = r + kPad + 2 * j, cq = kPad + 2 * i;
-        rows.chromaTap(ws.guide.row(pc) + kPad, ws.guide.row(pq) + cq, ws.cbs.row(pc) + kPad, ws.cbs.row(pq) + cq,
-                       ws.crs.row(pc) + kPad, ws.crs.row(pq) + cq, ws.cb.row(pq) + cq, ws.cr.row(pq) + cq,
-                       ws.invG2.row(r), ws.invC2.row(r), spatial, ws.sumB.row(r), ws.sumR.row(r), ws.sumW.row(r),
-                       n);
+      spatial[j + kChromaRows][i + kChromaTaps] = std::exp(-static_cast<float>(4 * (i * i + j * j)) /
+                                                           (2.0f * kChromaSpatialSigma * kChromaSpatialSigma));
+    }
+  }
+  static_assert((2 * kChromaRows + 1) * (2 * kChromaTaps + 1) <= kMaxChromaTaps, "taps");
+  ChromaTaps taps;
+  for (int r = 0; r < own; ++r) {
+    const int pc = r + kPad;
+    taps.count = 0;
+    for (int j = -kChromaRows; j <= kChromaRows; ++j) {
+      // Rows beyond the picture are never averaged in.
+      const int y = src.own0 + r + 2 * j;
+      if (y < 0 || y >= height) {
+        continue;
+      }
+      const int pq = pc + 2 * j;
+      for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
+        const int cq = kPad + 2 * i;
+        const int t = taps.count++;
+        taps.guide[t] = ws.guide.row(pq) + cq;
+        taps.blue[t] = ws.cbs.row(pq) + cq;
+        taps.red[t] = ws.crs.row(pq) + cq;
+        taps.rawBlue[t] = ws.cb.row(pq) + cq;
+        taps.rawRed[t] = ws.cr.row(pq) + cq;
+        taps.spatial[t] = spatial[j + kChromaRows][i + kChromaTaps];
       }
     }
+    const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
+                              ws.invG2.row(r), ws.invC2.row(r)};
+    rows.chromaRow(centre, taps, ws.sumB.row(r), ws.sumR.row(r), ws.sumW.row(r), n);
   }
 }
 
@@ -352,33 +359,42 @@ void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, c
   const int w = x1 - x0;
   const int own = src.own1 - src.own0;
   boxMean3(ws.y, ws.guide, ws.boxRows);
-  filterLuma(src, levels, a, rows, ws, w);
+  const int n = roundUp(w);
+  for (Plane *p : {&ws.sigma, &ws.offset, &ws.scale, &ws.invG2, &ws.invC2}) {
+    p->shape(w, own);
+  }
+  const LevelTables tables{levels.luma, levels.chroma, a.lumaH, a.chromaWidth};
+  for (int r = 0; r < own; ++r) {
+    rows.levelsRow(ws.guide.row(r + kPad) + kPad, tables, ws.sigma.row(r), ws.offset.row(r), ws.scale.row(r),
+                   ws.invG2.row(r), ws.invC2.row(r), n);
+  }
+  filterLuma(src, a, rows, ws, w);
   const bool chroma = a.chromaAmount > 0.0f && levels.chromaMax >= kQuiet;
   if (chroma) {
-    filterChroma(src, levels, a, rows, ws, w);
+    filterChroma(src, rows, ws, w);
   }
   std::vector<float> &rgb = ws.rgb;
+  sized(ws.planar, static_cast<std::size_t>(3 * n));
+  float *red = ws.planar.data(), *green = red + n, *blue = green + n;
   for (int r = 0; r < own; ++r) {
     const int pr = r + kPad;
-    const float *py = ws.y.row(pr) + kPad, *pb = ws.cb.row(pr) + kPad, *pq = ws.cr.row(pr) + kPad;
-    const float *sb = chroma ? ws.sumB.row(r) : nullptr, *sr = chroma ? ws.sumR.row(r) : nullptr;
-    const float *sw = chroma ? ws.sumW.row(r) : nullptr;
-    const float *acc = ws.acc.row(r), *wsum = ws.wsum.row(r), *wmax = ws.wmax.row(r);
+    CombineInputs in;
+    in.luma = ws.y.row(pr) + kPad;
+    in.blue = ws.cb.row(pr) + kPad;
+    in.red = ws.cr.row(pr) + kPad;
+    in.sum = ws.acc.row(r);
+    in.weights = ws.wsum.row(r);
+    in.largest = ws.wmax.row(r);
+    in.sumB = chroma ? ws.sumB.row(r) : nullptr;
+    in.sumR = chroma ? ws.sumR.row(r) : nullptr;
+    in.sumW = chroma ? ws.sumW.row(r) : nullptr;
+    in.keep = a.keep;
+    in.chromaAmount = a.chromaAmount;
+    rows.combineRow(in, red, green, blue, n);
     for (int x = 0; x < w; ++x) {
-      const float centre = wmax[x] > 0.0f ? wmax[x] : 1.0f;
-      const float yf = (acc[x] + centre * py[x]) / (wsum[x] + centre);
-      float cb = pb[x], cr = pq[x];
-      if (chroma && sw[x] > 0.0f) {
-        cb += a.chromaAmount * (sb[x] / sw[x] - cb);
-        cr += a.chromaAmount * (sr[x] / sw[x] - cr);
-      }
-      const float luma = yf + a.keep * (py[x] - yf);
-      const float red = luma + cr;
-      const float blue = luma + cb;
-      const float green = (luma - 0.2126f * red - 0.0722f * blue) * (1.0f / 0.7152f);
-      rgb[3 * x] = red;
-      rgb[3 * x + 1] = green;
-      rgb[3 * x + 2] = blue;
+      rgb[3 * x] = red[x];
+      rgb[3 * x + 1] = green[x];
+      rgb[3 * x + 2] = blue[x];
     }
     vtlengine::writeRgb(image, src.own0 + r, x0, w, rgb.data());
   }
@@ -399,7 +415,7 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
     levels.chromaMax = std::max(levels.chromaMax, levels.chroma[b]);
   }
   // A profile without noise worth a search anywhere leaves the picture as it is.
-  if (!(levels.lumaMax >= kQuiet) && !(levels.chromaMax >= kQuiet)) {
+  if (!(levels.lumaMax >= kQuietLuma) && !(levels.chromaMax >= kQuiet)) {
     return;
   }
   const Amounts amounts = amountsOf(settings);

@@ -1,30 +1,76 @@
 #pragma once
 
+#include <cstdint>
+
 namespace vtlnoise {
 
 // The noise filter's inner loops, one set per instruction path. Every path does each element's
 // arithmetic in the same order with the same operations (no fused multiply-add), so all give the same
 // bytes; only the vector width differs. Each loop runs over n elements, n a multiple of kRowLanes, so
 // callers size their rows with that slack.
-constexpr int kRowLanes = 8;
+constexpr int kRowLanes = 16;
 
 enum class NoisePath { Scalar = 0, Sse2 = 1, Avx2 = 2 };
+
+// The centre row of the colour mean: guide, smoothed colour differences, and the weights' inverse
+// squared widths divided by 64.
+struct ChromaCentre {
+  const float *guide, *blue, *red, *invG2, *invC2;
+};
+
+constexpr int kMaxChromaTaps = 35;
+
+// The taps of one row, each a row pointer at the tap's column: guide, smoothed and raw colour
+// differences, and its spatial weight.
+struct ChromaTaps {
+  int count = 0;
+  const float *guide[kMaxChromaTaps], *blue[kMaxChromaTaps], *red[kMaxChromaTaps];
+  const float *rawBlue[kMaxChromaTaps], *rawRed[kMaxChromaTaps];
+  float spatial[kMaxChromaTaps];
+};
+
+// The profile's levels per intensity band of luma and what the filter's settings make of them.
+struct LevelTables {
+  const float *luma, *chroma; // kBands levels each
+  float lumaH;                // the luma weights' width relative to the level
+  float chromaWidth;          // how wide the colour steps are that the colour smoothing crosses
+};
+
+// One row's results and what they are mixed from: the luma sums of the search and the colour sums
+// (null when the colour was not smoothed).
+struct CombineInputs {
+  const float *luma, *blue, *red;       // the row's luma and colour differences
+  const float *sum, *weights, *largest; // of the luma search
+  const float *sumB, *sumR, *sumW;      // of the colour mean, or null
+  float keep;                           // share of the removed luma texture given back
+  float chromaAmount;                   // how far the colour moves to its smoothed value
+};
 
 struct NoiseRows {
   // out = (a - b)^2
   void (*squaredDifference)(const float *a, const float *b, float *out, int n);
   // out[x] = d[x] + d[x + 1] + d[x + 2]
   void (*sum3)(const float *d, float *out, int n);
-  // The patch distance of one search offset from three rows of horizontal sums, turned into a weight
-  // and accumulated: sum += w * q, weights += w, largest = max(largest, w).
-  void (*weigh)(const float *h0, const float *h1, const float *h2, const float *q, const float *offset,
-                const float *invH2, float *sum, float *weights, float *largest, int n);
-  // One tap of the edge-aware colour mean: a weight from the guide and (smoothed) colour steps between
-  // the centre (g0, b0, r0) and the tap (g1, b1, r1), times the tap's spatial weight, accumulated over
-  // the tap's colour differences (vb, vr).
-  void (*chromaTap)(const float *g0, const float *g1, const float *b0, const float *b1, const float *r0,
-                    const float *r1, const float *vb, const float *vr, const float *invG2, const float *invC2,
-                    float spatial, float *sumB, float *sumR, float *weights, int n);
+  // The search offsets of one row offset for one row: offset k's patch distance comes from three rows of
+  // horizontal sums (h0[k], h1[k], h2[k]: the rows above, at and below) less the pixel's `offset`, its tap
+  // is q[k + x]; offset `skip` (or none, when out of range) is left out, and so is every block of
+  // kRowLanes pixels whose `active` byte is 0. Each distance d becomes the weight (1 - d scale)^64
+  // (clamped to [0, 1]), accumulated in offset order: sum += w * tap, weights += w,
+  // largest = max(largest, w).
+  void (*weighRow)(const float *const *h0, const float *const *h1, const float *const *h2, const float *q,
+                   int count, int skip, const std::uint8_t *active, const float *offset, const float *scale,
+                   float *sum, float *weights, float *largest, int n);
+  // The taps of the edge-aware colour mean for one row, in tap order: a weight from the guide and
+  // (smoothed) colour steps between the centre and the tap, times the tap's spatial weight, accumulated
+  // over the tap's colour differences.
+  void (*chromaRow)(const ChromaCentre &centre, const ChromaTaps &taps, float *sumB, float *sumR, float *weights,
+                    int n);
+  // Per pixel of a row, from its guide (smoothed luma): the luma level (sigma), the search's distance
+  // offset and weight scale, and the colour mean's inverse squared widths divided by 64.
+  void (*levelsRow)(const float *guide, const LevelTables &tables, float *sigma, float *offset, float *scale,
+                    float *invG2, float *invC2, int n);
+  // The filtered row as red, green and blue planes.
+  void (*combineRow)(const CombineInputs &in, float *red, float *green, float *blue, int n);
 };
 
 // The widest path this build and processor run.

@@ -70,22 +70,84 @@ void axisTaps(std::int32_t count, std::int32_t size, float f, bool reversed, Tap
   }
 }
 
+inline __attribute__((always_inline)) void toRgb(float luma, const std::uint8_t *pair, float gain,
+                                                 float *rgb) {
+  const float cb = gain * (float(pair[0]) - 128.0f), cr = gain * (float(pair[1]) - 128.0f);
+  rgb[0] = clampByte(luma + 1.402f * cr);
+  rgb[1] = clampByte(luma - 0.344136f * cb - 0.714136f * cr);
+  rgb[2] = clampByte(luma + 1.772f * cb);
+}
+
+// The upright input, as the general fill computes it, with each picture row's blend along x made once
+// for the network rows that read it.
+void fillUpright(const Picture &p, const Tap *columns, const Tap *rows, std::int32_t w, std::int32_t h,
+                 std::int32_t stride, float *input) {
+  const std::int32_t W = p.width, H = p.height;
+  const std::uint8_t *chroma = p.working + std::size_t(W) * H;
+  float lines[2][NetworkSide];
+  std::int32_t lineRow[2] = {-1, -1};
+  std::int32_t pairAt[NetworkSide];
+  for (std::int32_t x = 0; x < w; ++x)
+    pairAt[x] = std::min(columns[x].first / 2, W / 2 - 1) * 2;
+  // The blend of picture row y along x, in one of the two lines.
+  auto line = [&](std::int32_t y, std::int32_t keep) -> const float * {
+    for (std::int32_t i = 0; i < 2; ++i)
+      if (lineRow[i] == y)
+        return lines[i];
+    const std::int32_t i = lineRow[0] == keep ? 1 : 0;
+    const std::uint8_t *row = p.working + std::size_t(y) * W;
+    for (std::int32_t x = 0; x < w; ++x) {
+      const Tap &c = columns[x];
+      lines[i][x] = row[c.first] * (1 - c.share) + row[c.second] * c.share;
+    }
+    lineRow[i] = y;
+    return lines[i];
+  };
+  for (std::int32_t y = 0; y < h; ++y) {
+    const Tap &r = rows[y];
+    const float *top = line(r.first, r.second);
+    const float *bottom = line(r.second, r.first);
+    const float fy = r.share;
+    const std::uint8_t *pairs = chroma + std::size_t(std::min(r.first / 2, H / 2 - 1)) * W;
+    float *out = input + std::size_t(y) * stride * 3;
+    for (std::int32_t x = 0; x < w; ++x)
+      toRgb(p.gain * (top[x] * (1 - fy) + bottom[x] * fy), pairs + pairAt[x], p.gain, out + 3 * x);
+  }
+}
+
+std::int32_t wholeCells(std::int32_t v) {
+  return (v + TinyFaceNetworkCellSide - 1) / TinyFaceNetworkCellSide * TinyFaceNetworkCellSide;
+}
+
 // The network's input: the picture turned so that faces of that roll stand upright (+90: the picture
-// turned anticlockwise), scaled by f at the top left of the square, the rest black, as the network was
-// trained. Every network row and column reads one picture column or row: a quarter turn swaps them.
-void fillInput(const Picture &p, std::int32_t roll, float f, float *input) {
+// turned anticlockwise), scaled by f at the top left, the rest of its last cells black, as the network
+// was trained; the input is as wide and high as those cells (written to *inputWidth, *inputHeight), so that a
+// picture of other than square shape costs no work on a black square's remainder. Every network row
+// and column reads one picture column or row: a quarter turn swaps them.
+void fillInput(const Picture &p, std::int32_t roll, float f, float *input, std::int32_t *inputWidth,
+               std::int32_t *inputHeight) {
   const std::int32_t W = p.width, H = p.height;
   const bool across = roll != 0;
   const std::int32_t turnedWidth = across ? H : W, turnedHeight = across ? W : H;
   const std::int32_t w = std::min(NetworkSide, std::int32_t(std::lround(turnedWidth * f)));
   const std::int32_t h = std::min(NetworkSide, std::int32_t(std::lround(turnedHeight * f)));
-  std::fill(input, input + std::size_t(NetworkSide) * NetworkSide * 3, 0.0f);
+  const std::int32_t stride = wholeCells(w), rowsUsed = wholeCells(h);
+  *inputWidth = stride;
+  *inputHeight = rowsUsed;
+  for (std::int32_t y = 0; y < rowsUsed; ++y) {
+    float *row = input + std::size_t(y) * stride * 3;
+    std::fill(row + (y < h ? std::size_t(w) * 3 : 0), row + std::size_t(stride) * 3, 0.0f);
+  }
   // Network columns run along the picture's x (upright), y (+90) or y backwards (-90); rows along y,
   // x backwards (+90) or x (-90).
   Tap columns[NetworkSide], rows[NetworkSide];
   axisTaps(w, across ? H : W, f, roll < 0, columns);
   axisTaps(h, across ? W : H, f, roll > 0, rows);
   const std::uint8_t *chroma = p.working + std::size_t(W) * H;
+  if (!across) {
+    fillUpright(p, columns, rows, w, h, stride, input);
+    return;
+  }
   for (std::int32_t y = 0; y < h; ++y) {
     const Tap &r = rows[y];
     for (std::int32_t x = 0; x < w; ++x) {
@@ -99,11 +161,7 @@ void fillInput(const Picture &p, std::int32_t roll, float f, float *input) {
                                    (r1[tx.first] * (1 - fx) + r1[tx.second] * fx) * fy);
       const std::uint8_t *pair = chroma + std::size_t(std::min(ty.first / 2, H / 2 - 1)) * W +
                                  std::size_t(std::min(tx.first / 2, W / 2 - 1)) * 2;
-      const float cb = p.gain * (float(pair[0]) - 128.0f), cr = p.gain * (float(pair[1]) - 128.0f);
-      float *rgb = input + (std::size_t(y) * NetworkSide + x) * 3;
-      rgb[0] = clampByte(luma + 1.402f * cr);
-      rgb[1] = clampByte(luma - 0.344136f * cb - 0.714136f * cr);
-      rgb[2] = clampByte(luma + 1.772f * cb);
+      toRgb(luma, pair, p.gain, input + (std::size_t(y) * stride + x) * 3);
     }
   }
 }
@@ -112,9 +170,11 @@ void fillInput(const Picture &p, std::int32_t roll, float f, float *input) {
 std::int32_t runAt(const Picture &p, std::int32_t roll, float *input, void *scratch, std::int32_t *boxes,
                    std::int32_t written, std::int32_t capacity) {
   const float f = float(NetworkSide) / float(std::max(p.width, p.height));
-  fillInput(p, roll, f, input);
+  std::int32_t inputWidth = 0, inputHeight = 0;
+  fillInput(p, roll, f, input, &inputWidth, &inputHeight);
   TinyFaceBox found[MaxBoxes];
-  const std::int32_t n = TinyFaceNetwork_Run(input, NetworkSide, MinScore, scratch, found, MaxBoxes);
+  const std::int32_t n =
+      TinyFaceNetwork_RunRect(input, inputWidth, inputHeight, MinScore, scratch, found, MaxBoxes);
   if (n < 0)
     return n;
   const bool extraLook = roll != 0 || p.gain != 1.0f;

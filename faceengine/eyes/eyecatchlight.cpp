@@ -4,6 +4,7 @@
 
 #include "faceengine/analysis/beautyfaceanalysis.h"
 #include "faceengine/eyes/eyefeatures.h"
+#include "faceengine/eyes/eyelashline.h"
 #include "faceengine/eyes/eyestatus.h"
 #include "faceengine/eyes/lzwdecoder.h"
 #include "faceengine/kit/boxfilter.h"
@@ -52,6 +53,25 @@ const BeautyFaceAnalysis *analysisOf(const BeautyLibrary *library, std::int32_t 
 struct Iris {
   std::int32_t cx, cy, r, top, bottom;
 };
+
+// Below this opening (upper lash line over the lower lid, in 1/1024 of the eye's width) the lids meet:
+// open eyes, even narrowed ones, show a quarter of their width or more.
+constexpr std::int32_t kClosedOpening = 220;
+
+// Whether the landmark eye nearest to the iris is closed. The iris fit of a closed eye follows the lash
+// line to a circle on the lid; a highlight there lights the skin.
+bool closedEye(const BeautyImage &image, const BeautyFaceWork &record, const Iris &iris) {
+  const VTL_POINT *p = record.landmarks;
+  if (!p || record.landmarkCount < 24)
+    return false;
+  auto distance = [&iris](VTL_POINT a, VTL_POINT b) {
+    const std::int64_t x = (a.x + b.x) / 2 - iris.cx, y = (a.y + b.y) / 2 - iris.cy;
+    return x * x + y * y;
+  };
+  const bool second = distance(p[18], p[21]) < distance(p[15], p[12]);
+  const std::int32_t opening = Beauty_EyeOpening(&image, p, second);
+  return opening >= 0 && opening < kClosedOpening;
+}
 
 // One face's highlights: 0 when both eyes were lit, 97 when the face had nothing usable.
 FaceEngineStatus lightFace(BeautyLibrary *library, const BeautyFaceWork &record, const BeautyImage &t,
@@ -156,10 +176,14 @@ FaceEngineStatus lightFace(BeautyLibrary *library, const BeautyFaceWork &record,
   const std::uint32_t strength =
       static_cast<std::uint32_t>(((bright[0] + bright[1]) * static_cast<std::int32_t>(library->config.catchlightLevel)) >> 9);
   BeautyImage *image = &library->bound.region.image;
-  status = b.stampLight(library, image, &light, &mask, &eyes[0], strength);
-  if (status == FaceStatus_Ok)
-    status = b.stampLight(library, image, &light, &mask, &eyes[1], strength);
-  return status;
+  bool lit = false;
+  for (int i = 0; i < 2 && status == FaceStatus_Ok; ++i) {
+    if (closedEye(*image, record, iris[i]))
+      continue;
+    status = b.stampLight(library, image, &light, &mask, &eyes[i], strength);
+    lit = true;
+  }
+  return status == FaceStatus_Ok && !lit ? FaceStatus_NothingFound : status;
 }
 
 } // namespace

@@ -155,3 +155,19 @@ void Beauty_WriteLashLineCurves(const BeautyImage *image, VTL_POINT *landmarks) 
     Beauty_CatmullRomResample(controls, landmarks + (second ? 150 : 100), 6);
   }
 }
+
+std::int32_t Beauty_EyeOpening(const BeautyImage *image, const VTL_POINT *p, bool secondEye) {
+  VTL_POINT controls[4];
+  Beauty_UpperLashControls(image, p, secondEye, controls);
+  const VTL_POINT a = controls[0], b = controls[3];
+  const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+  const std::int64_t width = static_cast<std::int64_t>(Beauty_IntSqrt64(static_cast<std::uint64_t>(dx * dx + dy * dy)));
+  if (width == 0)
+    return -1;
+  const std::int32_t lower[2] = {secondEye ? 23 : 14, secondEye ? 22 : 13};
+  // Twice the mean height, times the width: the cross products of the axis with each lid gap.
+  std::int64_t sum = 0;
+  for (int i = 0; i < 2; ++i)
+    sum += dx * (p[lower[i]].y - controls[1 + i].y) - dy * (p[lower[i]].x - controls[1 + i].x);
+  return static_cast<std::int32_t>(std::abs(sum) * 512 / (width * width));
+}

@@ -17,3 +17,8 @@ void Beauty_UpperLashControls(const BeautyImage *image, const VTL_POINT *landmar
 
 // The upper-lid curves of both eyes (points 100-105 and 150-155) through the lash line.
 void Beauty_WriteLashLineCurves(const BeautyImage *image, VTL_POINT *landmarks);
+
+// How far the eye is open: the mean height of the upper lash line (as Beauty_UpperLashControls finds
+// it) over the lower-lid landmarks, across the corner axis, in 1/1024 of the corner-to-corner width.
+// -1 when the corners coincide.
+std::int32_t Beauty_EyeOpening(const BeautyImage *image, const VTL_POINT *landmarks, bool secondEye);

@@ -104,40 +104,63 @@ float Overlap(const TinyFaceBox &a, const TinyFaceBox &b) {
 
 // The first convolution's output, (side - 2)^2 x 16, is the largest map; every later one and the
 // normalised input fit a quarter of it.
-std::size_t MapFloats(std::int32_t side) {
-  return std::size_t(side) * std::size_t(side) * std::size_t(Channels[0]);
+std::size_t MapFloats(std::int32_t width, std::int32_t height) {
+  return std::size_t(width) * std::size_t(height) * std::size_t(Channels[0]);
 }
 
 } // namespace
 
 std::size_t TinyFaceNetwork_ScratchBytes(std::int32_t side) {
-  return ScratchQuarters * MapFloats(side) / 4 * sizeof(float) + ScratchAlignment;
+  return ScratchQuarters * MapFloats(side, side) / 4 * sizeof(float) + ScratchAlignment;
 }
 
 std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float minScore, void *scratch,
                                  TinyFaceBox *boxes, std::int32_t capacity) {
+  return TinyFaceNetwork_RunRect(input, side, side, minScore, scratch, boxes, capacity);
+}
+
+std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std::int32_t height,
+                                     float minScore, void *scratch, TinyFaceBox *boxes,
+                                     std::int32_t capacity) {
   const TinyFaceModel &model = Model();
-  if (!model.valid || side < TinyFaceNetworkCellSide || side > TinyFaceNetworkMaxSide ||
-      side % TinyFaceNetworkCellSide != 0)
+  auto supported = [](std::int32_t v) {
+    return v >= TinyFaceNetworkCellSide && v <= TinyFaceNetworkMaxSide && v % TinyFaceNetworkCellSide == 0;
+  };
+  if (!model.valid || !supported(width) || !supported(height))
     return -1;
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(scratch);
   float *const base =
       reinterpret_cast<float *>((address + ScratchAlignment - 1) / ScratchAlignment * ScratchAlignment);
-  const std::size_t mapFloats = MapFloats(side);
+  const std::size_t mapFloats = MapFloats(width, height);
   float *a = base, *b = base + mapFloats, *temporary = b + mapFloats / 4;
 
-  NetworkShape shape{side, side, InputChannels};
-  const std::size_t pixels = std::size_t(side) * std::size_t(side);
+  NetworkShape shape{height, width, InputChannels};
+  const std::size_t pixels = std::size_t(width) * std::size_t(height);
   for (std::size_t p = 0; p < pixels; ++p)
     for (std::int32_t c = 0; c < InputChannels; ++c)
       temporary[p * InputChannels + c] = (input[p * InputChannels + c] - MeanRgb[c]) / 255.0f;
-  Network_Convolution(temporary, shape, model.firstFilters, model.firstBias, FirstKernel, Channels[0], 1,
-                      NetworkPadding::Valid, a);
-  shape = Network_OutputShape(shape, FirstKernel, 1, NetworkPadding::Valid, Channels[0]);
+  // The first convolution and its pool go two output rows at a time, so that its map, the largest of
+  // all, never leaves the cache: a valid convolution's rows and a pool's pairs of rows depend on their
+  // own input rows only.
+  const NetworkShape convolved =
+      Network_OutputShape(shape, FirstKernel, 1, NetworkPadding::Valid, Channels[0]);
+  const NetworkShape pooled = Network_OutputShape(convolved, 2, 2, NetworkPadding::Same, Channels[0]);
+  const std::size_t inputRow = std::size_t(shape.width) * InputChannels;
+  const std::size_t pooledRow = std::size_t(pooled.width) * Channels[0];
+  for (std::int32_t row = 0; row < pooled.height; ++row) {
+    const std::int32_t rows = std::min(2, convolved.height - 2 * row);
+    const NetworkShape slab{rows + FirstKernel - 1, shape.width, InputChannels};
+    Network_Convolution(temporary + std::size_t(2 * row) * inputRow, slab, model.firstFilters,
+                        model.firstBias, FirstKernel, Channels[0], 1, NetworkPadding::Valid, a);
+    Network_MaxPool(a, NetworkShape{rows, convolved.width, Channels[0]}, 2, 2, NetworkPadding::Same,
+                    b + std::size_t(row) * pooledRow);
+  }
+  shape = convolved;
   // Each activation is followed by a max pool; the leaky activation rises with its input, so it is
   // taken after the pool, on a quarter of the values, with the same result.
   for (std::int32_t i = 0; i < SeparableCount; ++i) {
-    Network_MaxPool(a, shape, 2, 2, NetworkPadding::Same, b);
+    if (i > 0)
+      Network_MaxPool(a, shape, 2, 2, NetworkPadding::Same, b);
     shape = Network_OutputShape(shape, 2, 2, NetworkPadding::Same, shape.channels);
     Leaky(b, NetworkShape_Count(shape));
     shape = NetworkSeparableConvolution_Run(model.separable[i], b, shape, 1, temporary,
@@ -149,16 +172,16 @@ std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float mi
   Network_Convolution(b, shape, model.lastFilters, model.lastBias, 1, OutputChannels, 1,
                       NetworkPadding::Valid, a);
 
-  const std::int32_t cells = shape.height;
+  const std::int32_t rows = shape.height, columns = shape.width;
   std::int32_t count = 0;
   TinyFaceBox *found = reinterpret_cast<TinyFaceBox *>(b);
   const std::int32_t most = std::int32_t(std::min<std::size_t>(
-      std::size_t(cells) * cells * AnchorCount, mapFloats / 4 * sizeof(float) / sizeof(TinyFaceBox)));
-  const float cell = float(side) / float(cells);
-  for (std::int32_t row = 0; row < cells; ++row)
-    for (std::int32_t col = 0; col < cells; ++col)
+      std::size_t(rows) * columns * AnchorCount, mapFloats / 4 * sizeof(float) / sizeof(TinyFaceBox)));
+  const float cell = float(width) / float(columns);
+  for (std::int32_t row = 0; row < rows; ++row)
+    for (std::int32_t col = 0; col < columns; ++col)
       for (std::int32_t k = 0; k < AnchorCount; ++k) {
-        const float *v = a + (std::size_t(row) * cells + col) * OutputChannels + k * BoxValues;
+        const float *v = a + (std::size_t(row) * columns + col) * OutputChannels + k * BoxValues;
         const float score = Sigmoid(v[4]);
         if (score <= minScore || count >= most)
           continue;

@@ -23,3 +23,10 @@ std::size_t TinyFaceNetwork_ScratchBytes(std::int32_t side);
 // returns their count, or -1 when the side is not supported or the built-in model could not be read.
 std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float minScore, void *scratch,
                                  TinyFaceBox *boxes, std::int32_t capacity);
+
+// The same on a picture of width x height (each a multiple of 32, at most 608), in rows of width pixels;
+// the scratch of a square of the larger side serves it. A picture padded below or right to a square
+// with black gives other scores near its far edge, where the padding enters the cells.
+std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std::int32_t height,
+                                     float minScore, void *scratch, TinyFaceBox *boxes,
+                                     std::int32_t capacity);

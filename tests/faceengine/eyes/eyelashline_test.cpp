@@ -34,6 +34,27 @@ std::vector<VTL_POINT> closedEyes(EyePicture &picture, const EyeFace &f) {
   return p;
 }
 
+TEST(LashLine, TheOpeningOfAClosedEyeIsTheGapUnderItsLashLineAndAnOpenEyeKeepsItsLids) {
+  EyePicture picture(480, 300);
+  const EyeFace f{{150, 150}, {330, 150}, 90};
+  std::vector<VTL_POINT> closed = closedEyes(picture, f);
+  // The lids' landmarks 0.3 w apart, but the lash line meets the lower lid 0.15 w below the corners' line
+  // less its sag and a little.
+  for (bool second : {false, true}) {
+    const std::int32_t opening = Beauty_EyeOpening(&picture.image, closed.data(), second);
+    EXPECT_GE(opening, 1024 * 9 / 100) << second;
+    EXPECT_LE(opening, 1024 * 15 / 100) << second;
+  }
+  // The painted open eyes of the kit: lids 0.17 w (15 px) above and 0.12 w (10 px) below the corners.
+  EyeScene open(480, 300);
+  open.addFace(f);
+  for (bool second : {false, true})
+    EXPECT_NEAR(Beauty_EyeOpening(&open.picture.image, open.landmarks[0]->data(), second), 25 * 1024 / 90, 1);
+  // Coincident corners have no width to measure against.
+  std::vector<VTL_POINT> flat(FaceLandmarkPoints);
+  EXPECT_EQ(Beauty_EyeOpening(&picture.image, flat.data(), false), -1);
+}
+
 TEST(LashLine, TheLidPointsOfAClosedEyeMoveDownOntoItsLashLine) {
   EyePicture picture(480, 300);
   const EyeFace f{{150, 150}, {330, 150}, 90};

@@ -59,6 +59,45 @@ TEST(Catchlight, FacesWithoutUsableIrisesAreSkippedAndTheOthersLit) {
   EXPECT_EQ(flat.picture.bytes(), unlit);
 }
 
+// Paints over the eye at c a closed one: lid skin down to a dark line where the lids meet, a little
+// below the corners, and skin under it. The landmarks stay where the open eye had them, the upper lid's
+// on the lid skin, as a landmark model places them on a closed eye.
+void closeEye(EyeScene &scene, VTL_POINT c, std::int32_t width) {
+  for (std::int32_t y = c.y - width; y <= c.y + width; ++y)
+    for (std::int32_t x = c.x - width; x <= c.x + width; ++x) {
+      const bool line = std::abs(x - c.x) <= width / 2 && y >= c.y + width / 50 && y <= c.y + width / 16;
+      scene.picture.setLuma(x, y, line ? 50 : 160);
+    }
+}
+
+TEST(Catchlight, AClosedEyeGetsNoHighlightAndTheOpenOneKeepsItsOwn) {
+  // The analysis found an iris in both eyes, as it does when its fit follows a closed eye's lash line.
+  EyeScene open(480, 300), winking(480, 300);
+  for (EyeScene *scene : {&open, &winking}) {
+    scene->addFace({{150, 150}, {330, 150}, 100, 0, 170});
+    catchlightOn(*scene);
+  }
+  closeEye(winking, {150, 150}, 100);
+  const std::vector<std::uint8_t> openBefore = open.picture.bytes(), winkBefore = winking.picture.bytes();
+  EXPECT_EQ(Beauty_AddCatchlight(&open.library), FaceStatus_Ok);
+  EXPECT_EQ(Beauty_AddCatchlight(&winking.library), FaceStatus_Ok);
+  expectInIrises(winking, winkBefore, {{330, 150}}, 20);
+  // The open eye is still lit (its strength also weighs the closed eye's brightness, as a face's does).
+  ASSERT_FALSE(winking.picture.changedLuma(winkBefore).empty());
+  EXPECT_FALSE(open.picture.changedLuma(openBefore).empty());
+
+  // Both eyes closed: nothing is lit, and the face counts as one with nothing to light.
+  EyeScene closed(480, 300);
+  closed.addFace({{150, 150}, {330, 150}, 100, 0, 170});
+  closeEye(closed, {150, 150}, 100);
+  closeEye(closed, {330, 150}, 100);
+  catchlightOn(closed);
+  const std::vector<std::uint8_t> closedBefore = closed.picture.bytes();
+  EXPECT_EQ(Beauty_AddCatchlight(&closed.library), FaceStatus_NothingFound);
+  EXPECT_EQ(closed.picture.bytes(), closedBefore);
+  EXPECT_EQ(closed.allocator.liveBlocks.load(), 0);
+}
+
 TEST(Catchlight, AFacePartlyOutsideThePhotoDoesNotStopTheFacesAfterIt) {
   EyeScene scene(800, 300);
   BeautyFaceWork &outside = scene.addFace({{150, 150}, {330, 150}, 100, 0, 170});

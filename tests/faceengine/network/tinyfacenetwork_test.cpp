@@ -28,7 +28,8 @@ struct NetworkRun {
   std::vector<unsigned char> scratch;
   TinyFaceBox boxes[8]{};
   std::int32_t count = 0;
-  NetworkRun(const std::vector<float> &input, std::int32_t side) : scratch(TinyFaceNetwork_ScratchBytes(side)) {
+  NetworkRun(const std::vector<float> &input, std::int32_t side)
+      : scratch(TinyFaceNetwork_ScratchBytes(side)) {
     count = TinyFaceNetwork_Run(input.data(), side, 0.5f, scratch.data(), boxes, 8);
   }
 };
@@ -51,6 +52,35 @@ TEST(TinyFaceNetwork, FindsAFaceWhereItIsAndNothingOnAFlatPicture) {
   }
   NetworkRun flat(std::vector<float>(std::size_t(Side) * Side * 3, 120.0f), Side);
   EXPECT_EQ(flat.count, 0);
+}
+
+// A picture wider than high runs as it is, its cells counted along each side on their own: the face
+// is found where it was pasted, in either half, and nothing on the flat picture.
+TEST(TinyFaceNetwork, FindsAFaceOnAPictureWiderThanHigh) {
+  constexpr int Height = 192;
+  const std::vector<float> square = FacePicture("face1", 0, 0, 140);
+  ASSERT_FALSE(square.empty());
+  for (const int left : {20, 170}) {
+    std::vector<float> picture(std::size_t(Side) * Height * 3, 120.0f);
+    for (int y = 0; y < 140; ++y)
+      for (int x = 0; x < 140; ++x)
+        for (int c = 0; c < 3; ++c)
+          picture[(std::size_t(y + 30) * Side + left + x) * 3 + c] =
+              square[(std::size_t(y) * Side + x) * 3 + c];
+    std::vector<unsigned char> scratch(TinyFaceNetwork_ScratchBytes(Side));
+    TinyFaceBox boxes[8]{};
+    const std::int32_t count =
+        TinyFaceNetwork_RunRect(picture.data(), Side, Height, 0.5f, scratch.data(), boxes, 8);
+    ASSERT_EQ(count, 1) << left;
+    EXPECT_NEAR(boxes[0].x + boxes[0].width / 2, left + 70, 35);
+    EXPECT_NEAR(boxes[0].y + boxes[0].height / 2, 30 + 70, 50);
+  }
+  std::vector<unsigned char> scratch(TinyFaceNetwork_ScratchBytes(Side));
+  TinyFaceBox boxes[8]{};
+  const std::vector<float> flat(std::size_t(Side) * Height * 3, 120.0f);
+  EXPECT_EQ(TinyFaceNetwork_RunRect(flat.data(), Side, Height, 0.5f, scratch.data(), boxes, 8), 0);
+  EXPECT_EQ(TinyFaceNetwork_RunRect(flat.data(), Side, 100, 0.5f, scratch.data(), boxes, 8), -1);
+  EXPECT_EQ(TinyFaceNetwork_RunRect(flat.data(), 0, Height, 0.5f, scratch.data(), boxes, 8), -1);
 }
 
 TEST(TinyFaceNetwork, RefusesSidesItCannotTake) {

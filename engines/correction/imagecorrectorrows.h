@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engines/common/pixelaccess.h"
+
+namespace vtlengine {
+
+// A row of the picture as interleaved red, green, blue floats 0..1 and back, with the values of
+// readRgb and writeRgb (rounding included, in each build's own arithmetic); the 8-bit rows, most of
+// what is corrected, are converted several samples at a time. `bytes` holds 3 * width bytes of
+// working room for them.
+void readCorrectedRow(const ImageView &image, int y, float *rgb, std::uint8_t *bytes);
+// An 8-bit row through `levels`, the float value of each sample value.
+void readRowThroughLevels(const ImageView &image, int y, const float *levels, float *rgb);
+void writeCorrectedRow(const ImageView &image, int y, const float *rgb, std::uint8_t *bytes);
+
+} // namespace vtlengine
