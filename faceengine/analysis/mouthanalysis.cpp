@@ -59,28 +59,49 @@ bool lipSpan(const BeautyFace &face, const BeautyMouthGrid &grid, LipSpan *span)
   return span->right > span->left && span->bottom >= span->top;
 }
 
-// Keeps the lip lines of columns from..to inside the outer lip contour (landmarks 32-38 above, 38-43 and
-// 32 below, joined by straight lines), so that an opening found on the lips' columns stays on the mouth.
-void keepInsideLips(const BeautyFace &face, const BeautyMouthGrid &grid, std::int32_t from, std::int32_t to,
-                    std::int32_t *upper, std::int32_t *lower, std::int32_t *line) {
-  static constexpr int kTop[7] = {32, 33, 34, 35, 36, 37, 38}, kBottom[7] = {32, 43, 42, 41, 40, 39, 38};
-  BeautyPoint top[7], bottom[7];
-  for (int i = 0; i < 7; ++i) {
-    top[i] = toGridFrame(grid, face.landmarks[kTop[i]]);
-    bottom[i] = toGridFrame(grid, face.landmarks[kBottom[i]]);
+// The row of a polyline of n grid points at column x, INT_MIN outside it.
+std::int32_t rowAt(const BeautyPoint *q, int n, std::int32_t x) {
+  for (int i = 0; i + 1 < n; ++i) {
+    const std::int32_t x0 = std::min(q[i].x, q[i + 1].x), x1 = std::max(q[i].x, q[i + 1].x);
+    if (x >= x0 && x <= x1)
+      return x1 == x0 ? q[i].y : q[i].y + (q[i + 1].y - q[i].y) * (x - q[i].x) / (q[i + 1].x - q[i].x);
   }
-  auto rowAt = [](const BeautyPoint *q, std::int32_t x) {
-    for (int i = 0; i < 6; ++i) {
-      const std::int32_t x0 = std::min(q[i].x, q[i + 1].x), x1 = std::max(q[i].x, q[i + 1].x);
-      if (x >= x0 && x <= x1)
-        return x1 == x0 ? q[i].y : q[i].y + (q[i + 1].y - q[i].y) * (x - q[i].x) / (q[i + 1].x - q[i].x);
-    }
-    return INT_MIN;
-  };
+  return INT_MIN;
+}
+
+// The lines through the corners and the given points (those set) in the grid's frame; returns the count.
+int cornerLine(const BeautyMouthGrid &grid, const VTL_POINT *p, const int *indices, int n, BeautyPoint *out) {
+  int m = 0;
+  out[m++] = toGridFrame(grid, p[32]);
+  for (int i = 0; i < n; ++i)
+    if (p[indices[i]].x != 0 || p[indices[i]].y != 0)
+      out[m++] = toGridFrame(grid, p[indices[i]]);
+  out[m++] = toGridFrame(grid, p[38]);
+  return m;
+}
+
+// Keeps the lip lines of columns from..to about the opening that the lip landmarks show (inner points
+// 62-67 of opened, one row of slack) and inside the outer lip contour, so that an opening found on the
+// lips' columns stays on the mouth.
+void keepInsideLips(const BeautyFace &face, const VTL_POINT *opened, const BeautyMouthGrid &grid,
+                    std::int32_t from, std::int32_t to, std::int32_t *upper, std::int32_t *lower,
+                    std::int32_t *line) {
+  static constexpr int kTop[5] = {33, 34, 35, 36, 37}, kBottom[5] = {43, 42, 41, 40, 39};
+  static constexpr int kInnerTop[3] = {62, 63, 64}, kInnerBottom[3] = {65, 66, 67};
+  BeautyPoint top[7], bottom[7], innerTop[5], innerBottom[5];
+  const int nt = cornerLine(grid, face.landmarks, kTop, 5, top);
+  const int nb = cornerLine(grid, face.landmarks, kBottom, 5, bottom);
+  const int it = cornerLine(grid, opened, kInnerTop, 3, innerTop);
+  const int ib = cornerLine(grid, opened, kInnerBottom, 3, innerBottom);
   for (std::int32_t x = from; x <= to; ++x) {
-    const std::int32_t t = rowAt(top, x), b = rowAt(bottom, x);
+    std::int32_t t = rowAt(top, nt, x), b = rowAt(bottom, nb, x);
+    const std::int32_t ot = rowAt(innerTop, it, x), ob = rowAt(innerBottom, ib, x);
     if (t == INT_MIN || b == INT_MIN || t >= b)
       continue;
+    if (ot != INT_MIN && ob != INT_MIN && ot < ob) {
+      t = std::clamp(ot - 1, t, b);
+      b = std::clamp(ob + 1, t, b);
+    }
     upper[x] = std::clamp(upper[x], t, b);
     lower[x] = std::clamp(lower[x], upper[x], b);
     line[x] = std::clamp(line[x], upper[x], lower[x]);
@@ -306,9 +327,10 @@ std::int32_t Beauty_MouthGridStep(std::int32_t width, std::int32_t height) {
 
 namespace {
 
-// The mouth lines on one grid; lipColumns lets the row test fall back to the lips' own columns.
+// The mouth lines on one grid. With opened (the face's landmarks with the inner lip points that the
+// opening between the outer lips gives) the row test falls back to the lips' own columns.
 FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
-                               const BeautyMouthGrid &grid, bool lipColumns, BeautyMouthAnalysis *mouth) {
+                               const BeautyMouthGrid &grid, const VTL_POINT *opened, BeautyMouthAnalysis *mouth) {
   const std::int32_t step = grid.step, angle = grid.angle;
   const std::int32_t *gridCentre = grid.centre;
   const std::int32_t w = grid.size[0], h = grid.size[1];
@@ -340,7 +362,7 @@ FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image,
   std::int32_t from = w / 5, to = 4 * w / 5 - 1;
   bool onLips = false;
   LipSpan span{};
-  if (validCount == 0 && lipColumns && lipSpan(face, grid, &span) && std::min(w - 1, span.right) - std::max(0, span.left) >= 4) {
+  if (validCount == 0 && opened && lipSpan(face, grid, &span) && std::min(w - 1, span.right) - std::max(0, span.left) >= 4) {
     from = std::max(0, span.left);
     to = std::min(w - 1, span.right);
     onLips = true;
@@ -388,7 +410,7 @@ FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image,
       const Candidate &c = candidates[chosen];
       traceLines(smooth, c, lines[2], lines[0], lines[1]);
       if (c.onLips)
-        keepInsideLips(face, grid, c.from, c.to, lines[0], lines[1], lines[2]);
+        keepInsideLips(face, opened, grid, c.from, c.to, lines[0], lines[1], lines[2]);
       Beauty_Free(allocator, mouth->upperLip);
       Beauty_Free(allocator, mouth->lowerLip);
       Beauty_Free(allocator, mouth->mouthLine);
@@ -411,12 +433,14 @@ FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image,
   return status;
 }
 
-// True when the outer lip landmarks hold an open mouth (teeth or the dark mouth between the lips).
-bool lipsOpen(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face) {
+// True when the outer lip landmarks hold an open mouth (teeth or the dark mouth between the lips): points
+// receives the landmarks with the inner lip points of that opening.
+bool lipsOpen(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face, VTL_POINT *points) {
   if (!face.landmarks || face.landmarkCount < 44)
     return false;
-  VTL_POINT points[68];
   std::copy(face.landmarks, face.landmarks + std::min<std::int32_t>(face.landmarkCount, 68), points);
+  for (int i = 62; i <= 67; ++i)
+    points[i] = {0, 0};
   return Beauty_MeasureLipOpening(&library->allocator, image, points);
 }
 
@@ -435,16 +459,17 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
     return FaceStatus_NothingFound;
   BeautyMouthGrid grid{};
   Beauty_MouthGridOfFace(face, imageW, imageH, &grid);
-  FaceEngineStatus status = analyseOnGrid(library, image, face, grid, false, mouth);
+  FaceEngineStatus status = analyseOnGrid(library, image, face, grid, nullptr, mouth);
   // The eye boxes' grid finds no mouth lines on some open mouths: their rows are mostly skin, or the lips
   // of a face turned aside leave the grid. Only a mouth that the lip landmarks show open is looked for
   // again, so that closed lips and the skin beside them never pass for an opening.
-  if (status != FaceStatus_NothingFound || !lipsOpen(library, image, face))
+  VTL_POINT opened[68];
+  if (status != FaceStatus_NothingFound || !lipsOpen(library, image, face, opened))
     return status;
-  status = analyseOnGrid(library, image, face, grid, true, mouth);
+  status = analyseOnGrid(library, image, face, grid, opened, mouth);
   BeautyMouthGrid lips{};
   if (status == FaceStatus_NothingFound && lipGrid(face, grid, &lips))
-    status = analyseOnGrid(library, image, face, lips, true, mouth);
+    status = analyseOnGrid(library, image, face, lips, opened, mouth);
   return status;
 }
 
