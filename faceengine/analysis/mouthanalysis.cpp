@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "faceengine/analysis/columnpaths.h"
+#include "faceengine/analysis/lipopening.h"
 #include "faceengine/analysis/mouthregion.h"
 #include "faceengine/kit/mathtables.h"
 #include "faceengine/kit/rectgeometry.h"
@@ -15,12 +16,127 @@ struct Valley {
   std::int32_t valid, row, upper, lower;
 };
 
+// from..to: the columns where the lines start; with onLips they are the lips' columns, which also bound the
+// corners.
 struct Candidate {
-  std::int32_t row, upper, lower, ratio, left, right;
+  std::int32_t row, upper, lower, ratio, left, right, from, to;
+  bool onLips;
 };
 
 std::int32_t toGrid(std::int32_t v, std::int32_t step) {
   return static_cast<std::int32_t>(Beauty_RoundShift(static_cast<std::int64_t>(v) * 1024 / step, 10));
+}
+
+// The outer lip landmarks (32-43) of a face in the grid's columns and rows; false without them.
+struct LipSpan {
+  std::int32_t left, right, top, bottom;
+};
+
+// An image point in the grid's columns and rows: the inverse of the grid's turn.
+BeautyPoint toGridFrame(const BeautyMouthGrid &grid, const VTL_POINT &p) {
+  const int k = Beauty_FiveDegreeIndex(grid.angle);
+  const std::int64_t c = Beauty_CosQ16[k], s = Beauty_SinQ16[k];
+  const std::int64_t t = std::int64_t(p.x) * 1024 / grid.step - std::int64_t(grid.centre[0]) * 1024;
+  const std::int64_t u = std::int64_t(p.y) * 1024 / grid.step - std::int64_t(grid.centre[1]) * 1024;
+  return {static_cast<std::int32_t>(Beauty_RoundShift(t * c - u * s, 26)) + grid.size[0] / 2,
+          static_cast<std::int32_t>(Beauty_RoundShift(t * s + u * c, 26)) + grid.size[1] / 2};
+}
+
+bool lipSpan(const BeautyFace &face, const BeautyMouthGrid &grid, LipSpan *span) {
+  if (!face.landmarks || face.landmarkCount < 44 || grid.step < 1)
+    return false;
+  const VTL_POINT *p = face.landmarks;
+  if (p[32].x == p[38].x && p[32].y == p[38].y)
+    return false;
+  *span = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+  for (int i = 32; i <= 43; ++i) {
+    const BeautyPoint q = toGridFrame(grid, p[i]);
+    span->left = std::min(span->left, q.x);
+    span->right = std::max(span->right, q.x);
+    span->top = std::min(span->top, q.y);
+    span->bottom = std::max(span->bottom, q.y);
+  }
+  return span->right > span->left && span->bottom >= span->top;
+}
+
+// The row of a polyline of n grid points at column x, INT_MIN outside it.
+std::int32_t rowAt(const BeautyPoint *q, int n, std::int32_t x) {
+  for (int i = 0; i + 1 < n; ++i) {
+    const std::int32_t x0 = std::min(q[i].x, q[i + 1].x), x1 = std::max(q[i].x, q[i + 1].x);
+    if (x >= x0 && x <= x1)
+      return x1 == x0 ? q[i].y : q[i].y + (q[i + 1].y - q[i].y) * (x - q[i].x) / (q[i + 1].x - q[i].x);
+  }
+  return INT_MIN;
+}
+
+// The lines through the corners and the given points (those set) in the grid's frame; returns the count.
+int cornerLine(const BeautyMouthGrid &grid, const VTL_POINT *p, const int *indices, int n, BeautyPoint *out) {
+  int m = 0;
+  out[m++] = toGridFrame(grid, p[32]);
+  for (int i = 0; i < n; ++i)
+    if (p[indices[i]].x != 0 || p[indices[i]].y != 0)
+      out[m++] = toGridFrame(grid, p[indices[i]]);
+  out[m++] = toGridFrame(grid, p[38]);
+  return m;
+}
+
+// Keeps the lip lines of columns from..to about the opening that the lip landmarks show (inner points
+// 62-67 of opened, one row of slack) and inside the outer lip contour, so that an opening found on the
+// lips' columns stays on the mouth.
+void keepInsideLips(const BeautyFace &face, const VTL_POINT *opened, const BeautyMouthGrid &grid,
+                    std::int32_t from, std::int32_t to, std::int32_t *upper, std::int32_t *lower,
+                    std::int32_t *line) {
+  static constexpr int kTop[5] = {33, 34, 35, 36, 37}, kBottom[5] = {43, 42, 41, 40, 39};
+  static constexpr int kInnerTop[3] = {62, 63, 64}, kInnerBottom[3] = {65, 66, 67};
+  BeautyPoint top[7], bottom[7], innerTop[5], innerBottom[5];
+  const int nt = cornerLine(grid, face.landmarks, kTop, 5, top);
+  const int nb = cornerLine(grid, face.landmarks, kBottom, 5, bottom);
+  const int it = cornerLine(grid, opened, kInnerTop, 3, innerTop);
+  const int ib = cornerLine(grid, opened, kInnerBottom, 3, innerBottom);
+  for (std::int32_t x = from; x <= to; ++x) {
+    std::int32_t t = rowAt(top, nt, x), b = rowAt(bottom, nb, x);
+    const std::int32_t ot = rowAt(innerTop, it, x), ob = rowAt(innerBottom, ib, x);
+    if (t == INT_MIN || b == INT_MIN || t >= b)
+      continue;
+    if (ot != INT_MIN && ob != INT_MIN && ot < ob) {
+      t = std::clamp(ot - 1, t, b);
+      b = std::clamp(ob + 1, t, b);
+    }
+    upper[x] = std::clamp(upper[x], t, b);
+    lower[x] = std::clamp(lower[x], upper[x], b);
+    line[x] = std::clamp(line[x], upper[x], lower[x]);
+  }
+}
+
+// True when the lips lie inside the grid with room for the corners' skin on both sides.
+bool holdsLips(const BeautyMouthGrid &grid, const LipSpan &span) {
+  const std::int32_t margin = grid.size[0] / 10;
+  return span.left >= margin && span.right < grid.size[0] - margin && span.top >= 1 && span.bottom < grid.size[1] - 1;
+}
+
+// The grid centred on the lip landmarks when they leave the eye boxes' grid: one and a half times the
+// lips' width, at least twice their height, and never as wide as the eye boxes' grid, so that a mouth
+// record's grid width tells which of the two it was measured on.
+bool lipGrid(const BeautyFace &face, const BeautyMouthGrid &eyes, BeautyMouthGrid *grid) {
+  LipSpan span{};
+  if (!lipSpan(face, eyes, &span) || holdsLips(eyes, span))
+    return false;
+  *grid = eyes;
+  const std::int32_t step = eyes.step;
+  const std::int32_t lipW = span.right - span.left, lipH = span.bottom - span.top;
+  const std::int64_t dj = (span.left + span.right) / 2 - eyes.size[0] / 2;
+  const std::int64_t di = (span.top + span.bottom) / 2 - eyes.size[1] / 2;
+  const int k = Beauty_FiveDegreeIndex(eyes.angle);
+  const std::int64_t c = Beauty_CosQ16[k], s = Beauty_SinQ16[k];
+  grid->centre[0] += static_cast<std::int32_t>(Beauty_RoundShift(dj * c + di * s, 16));
+  grid->centre[1] += static_cast<std::int32_t>(Beauty_RoundShift(-dj * s + di * c, 16));
+  grid->size[0] = lipW + lipW / 2 + 4;
+  if (grid->size[0] == eyes.size[0])
+    ++grid->size[0];
+  grid->size[1] = std::max(eyes.size[1], 2 * lipH + 4);
+  grid->mouthCentre = {grid->centre[0] * step, grid->centre[1] * step};
+  grid->mouthSize = {grid->size[0] * step, grid->size[1] * step};
+  return true;
 }
 
 bool localMaximum(const std::int32_t *p, std::int32_t c, std::int32_t d) {
@@ -43,7 +159,7 @@ void traceLines(const BeautyImage &smooth, const Candidate &c, std::int32_t *lin
   const std::int32_t w = static_cast<std::int32_t>(smooth.width);
   const std::uint8_t *s = smooth.planes[0].data;
   auto at = [s, w](std::int32_t x, std::int32_t y) { return s[static_cast<std::ptrdiff_t>(y) * w + x]; };
-  const std::int32_t from = w / 5, to = 4 * w / 5 - 1;
+  const std::int32_t from = c.from, to = c.to;
   std::int32_t start = from;
   for (std::int32_t x = from; x <= to; ++x)
     if (at(x, c.row) < at(start, c.row))
@@ -112,6 +228,10 @@ void measure(const BeautyImage &smooth, const std::uint8_t *cr, std::int32_t h, 
     --left;
   while (right < w - 1 && ratio[right] > 819 && parted(upper, line, lower, right))
     ++right;
+  if (c.onLips) {
+    left = std::max(left, c.from);
+    right = std::min(right, c.to);
+  }
   c.left = left;
   c.right = right;
   if (right > left) {
@@ -122,62 +242,19 @@ void measure(const BeautyImage &smooth, const std::uint8_t *cr, std::int32_t h, 
   }
 }
 
-} // namespace
-
-std::int32_t Beauty_MouthGridStep(std::int32_t width, std::int32_t height) {
-  const std::int64_t m = std::max<std::int64_t>({width, height, 1024});
-  const std::int64_t n = ((m * 256 >> 17) + 1) >> 1;
-  std::int64_t p = 1;
-  while (p * 2 <= n)
-    p *= 2;
-  return static_cast<std::int32_t>(n - p <= 2 * p - n ? p : 2 * p);
-}
-
-FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image, const BeautyFaceWork *work,
-                                     BeautyMouthAnalysis *mouth) {
-  if (!library || !image || !work || !mouth)
-    return FaceStatus_BadArgument;
-  const BeautyFace &face = work->face;
-  const std::int32_t imageW = static_cast<std::int32_t>(image->width), imageH = static_cast<std::int32_t>(image->height);
-  if (!Beauty_IntersectRects(&face.rect, &face.eyeBox1, &face.eyeBox2, imageW, imageH))
-    return FaceStatus_BadArgument;
-  if (!work->active || face.eyeBox1.width == 0 || face.eyeBox1.height == 0 || face.eyeBox2.width == 0 ||
-      face.eyeBox2.height == 0)
-    return FaceStatus_NothingFound;
-  BeautyMouthGrid grid{};
-  Beauty_MouthGridOfFace(face, imageW, imageH, &grid);
-  const std::int32_t step = grid.step, angle = grid.angle;
-  const std::int32_t *gridCentre = grid.centre;
-  const std::int32_t w = grid.size[0], h = grid.size[1];
-  // The start columns are searched in w/5 .. 4w/5-1, which is empty below 5 columns.
-  if (w < 5 || h < 3)
-    return FaceStatus_NothingFound;
-  const std::int32_t gridSize[2] = {w, h};
-  FaceAllocator *allocator = library->allocator;
-  std::uint8_t *luma = nullptr, *cr = nullptr;
-  FaceEngineStatus status =
-      Beauty_AnalyseMouthRegion(&library->allocator, image, gridCentre, gridSize, angle, step, &luma, &cr);
-  Beauty_Free(allocator, luma);
-  if (status != FaceStatus_Ok) {
-    Beauty_Free(allocator, cr);
-    return status;
-  }
+// The least red rows of the Cr grid summed over columns from..to and their lip rows; the accepted
+// ones are counted. profile and valleys hold h entries.
+std::int32_t findValleys(const std::uint8_t *cr, std::int32_t gridW, std::int32_t h, std::int32_t from,
+                         std::int32_t to, std::int32_t *profile, Valley *valleys, std::int32_t *valleyCount) {
+  const std::int32_t w = to - from + 1;
   const std::int32_t d = std::max(1, h / 10);
-  auto *profile = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(h, 4)));
-  auto *valleys = static_cast<Valley *>(Beauty_Alloc(allocator, Beauty_AllocSize(h, sizeof(Valley))));
-  if (!profile || !valleys) {
-    Beauty_Free(allocator, profile);
-    Beauty_Free(allocator, valleys);
-    Beauty_Free(allocator, cr);
-    return FaceStatus_OutOfMemory;
-  }
+  std::int32_t count = 0;
   for (std::int32_t y = 0; y < h; ++y) {
     std::int32_t sum = 0;
-    for (std::int32_t x = 0; x < w; ++x)
-      sum += cr[static_cast<std::ptrdiff_t>(y) * w + x];
+    for (std::int32_t x = from; x <= to; ++x)
+      sum += cr[static_cast<std::ptrdiff_t>(y) * gridW + x];
     profile[y] = sum - 128 * w;
   }
-  std::int32_t valleyCount = 0;
   if (d < h - d) {
     for (std::int32_t r = d; r <= h - d - 1;) {
       std::int32_t low = profile[r - d];
@@ -187,14 +264,14 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
         ++r;
         continue;
       }
-      valleys[valleyCount++] = {1, r, r, r};
+      valleys[count++] = {1, r, r, r};
       const std::int32_t value = profile[r];
       while (r <= h - d - 1 && profile[r] == value)
         ++r;
     }
   }
   std::int32_t validCount = 0;
-  for (std::int32_t i = 0; i < valleyCount; ++i) {
+  for (std::int32_t i = 0; i < count; ++i) {
     Valley &v = valleys[i];
     std::int32_t best = 0;
     for (std::int32_t y = v.row; y >= d; --y)
@@ -233,6 +310,64 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
     v.valid = accepted(std::int64_t(v.lower - v.upper) * 100, h, t, std::min(u, l), std::max(u, l)) ? 1 : 0;
     validCount += v.valid;
   }
+  *valleyCount = count;
+  return validCount;
+}
+
+} // namespace
+
+std::int32_t Beauty_MouthGridStep(std::int32_t width, std::int32_t height) {
+  const std::int64_t m = std::max<std::int64_t>({width, height, 1024});
+  const std::int64_t n = ((m * 256 >> 17) + 1) >> 1;
+  std::int64_t p = 1;
+  while (p * 2 <= n)
+    p *= 2;
+  return static_cast<std::int32_t>(n - p <= 2 * p - n ? p : 2 * p);
+}
+
+namespace {
+
+// The mouth lines on one grid. With opened (the face's landmarks with the inner lip points that the
+// opening between the outer lips gives) the row test falls back to the lips' own columns.
+FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
+                               const BeautyMouthGrid &grid, const VTL_POINT *opened, BeautyMouthAnalysis *mouth) {
+  const std::int32_t step = grid.step, angle = grid.angle;
+  const std::int32_t *gridCentre = grid.centre;
+  const std::int32_t w = grid.size[0], h = grid.size[1];
+  // The start columns are searched in w/5 .. 4w/5-1, which is empty below 5 columns.
+  if (w < 5 || h < 3)
+    return FaceStatus_NothingFound;
+  const std::int32_t gridSize[2] = {w, h};
+  FaceAllocator *allocator = library->allocator;
+  std::uint8_t *luma = nullptr, *cr = nullptr;
+  FaceEngineStatus status =
+      Beauty_AnalyseMouthRegion(&library->allocator, image, gridCentre, gridSize, angle, step, &luma, &cr);
+  Beauty_Free(allocator, luma);
+  if (status != FaceStatus_Ok) {
+    Beauty_Free(allocator, cr);
+    return status;
+  }
+  auto *profile = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(h, 4)));
+  auto *valleys = static_cast<Valley *>(Beauty_Alloc(allocator, Beauty_AllocSize(h, sizeof(Valley))));
+  if (!profile || !valleys) {
+    Beauty_Free(allocator, profile);
+    Beauty_Free(allocator, valleys);
+    Beauty_Free(allocator, cr);
+    return FaceStatus_OutOfMemory;
+  }
+  std::int32_t valleyCount = 0;
+  std::int32_t validCount = findValleys(cr, w, h, 0, w - 1, profile, valleys, &valleyCount);
+  // Where the rows are mostly skin, the lips' own columns show the opening that the whole rows hide.
+  // Their lines then start there too, not in the skin of the grid's middle fifths.
+  std::int32_t from = w / 5, to = 4 * w / 5 - 1;
+  bool onLips = false;
+  LipSpan span{};
+  if (validCount == 0 && opened && lipSpan(face, grid, &span) && std::min(w - 1, span.right) - std::max(0, span.left) >= 4) {
+    from = std::max(0, span.left);
+    to = std::min(w - 1, span.right);
+    onLips = true;
+    validCount = findValleys(cr, w, h, from, to, profile, valleys, &valleyCount);
+  }
   Beauty_Free(allocator, profile);
   if (validCount == 0) {
     Beauty_Free(allocator, valleys);
@@ -256,7 +391,7 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
     std::int32_t n = 0;
     for (std::int32_t i = 0; i < valleyCount; ++i)
       if (valleys[i].valid)
-        candidates[n++] = {valleys[i].row, valleys[i].upper, valleys[i].lower, 1024, 0, 0};
+        candidates[n++] = {valleys[i].row, valleys[i].upper, valleys[i].lower, 1024, 0, 0, from, to, onLips};
     std::memcpy(smooth.planes[0].data, cr, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     Beauty_VerticalMean5(cr, smooth.planes[0].data, w, h);
     std::int32_t chosen = 0;
@@ -274,6 +409,8 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
     } else {
       const Candidate &c = candidates[chosen];
       traceLines(smooth, c, lines[2], lines[0], lines[1]);
+      if (c.onLips)
+        keepInsideLips(face, opened, grid, c.from, c.to, lines[0], lines[1], lines[2]);
       Beauty_Free(allocator, mouth->upperLip);
       Beauty_Free(allocator, mouth->lowerLip);
       Beauty_Free(allocator, mouth->mouthLine);
@@ -293,6 +430,46 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
   Beauty_Free(allocator, candidates);
   Beauty_Free(allocator, valleys);
   Beauty_Free(allocator, cr);
+  return status;
+}
+
+// True when the outer lip landmarks hold an open mouth (teeth or the dark mouth between the lips): points
+// receives the landmarks with the inner lip points of that opening.
+bool lipsOpen(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face, VTL_POINT *points) {
+  if (!face.landmarks || face.landmarkCount < 44)
+    return false;
+  std::copy(face.landmarks, face.landmarks + std::min<std::int32_t>(face.landmarkCount, 68), points);
+  for (int i = 62; i <= 67; ++i)
+    points[i] = {0, 0};
+  return Beauty_MeasureLipOpening(&library->allocator, image, points);
+}
+
+} // namespace
+
+FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image, const BeautyFaceWork *work,
+                                     BeautyMouthAnalysis *mouth) {
+  if (!library || !image || !work || !mouth)
+    return FaceStatus_BadArgument;
+  const BeautyFace &face = work->face;
+  const std::int32_t imageW = static_cast<std::int32_t>(image->width), imageH = static_cast<std::int32_t>(image->height);
+  if (!Beauty_IntersectRects(&face.rect, &face.eyeBox1, &face.eyeBox2, imageW, imageH))
+    return FaceStatus_BadArgument;
+  if (!work->active || face.eyeBox1.width == 0 || face.eyeBox1.height == 0 || face.eyeBox2.width == 0 ||
+      face.eyeBox2.height == 0)
+    return FaceStatus_NothingFound;
+  BeautyMouthGrid grid{};
+  Beauty_MouthGridOfFace(face, imageW, imageH, &grid);
+  FaceEngineStatus status = analyseOnGrid(library, image, face, grid, nullptr, mouth);
+  // The eye boxes' grid finds no mouth lines on some open mouths: their rows are mostly skin, or the lips
+  // of a face turned aside leave the grid. Only a mouth that the lip landmarks show open is looked for
+  // again, so that closed lips and the skin beside them never pass for an opening.
+  VTL_POINT opened[68];
+  if (status != FaceStatus_NothingFound || !lipsOpen(library, image, face, opened))
+    return status;
+  status = analyseOnGrid(library, image, face, grid, opened, mouth);
+  BeautyMouthGrid lips{};
+  if (status == FaceStatus_NothingFound && lipGrid(face, grid, &lips))
+    status = analyseOnGrid(library, image, face, lips, opened, mouth);
   return status;
 }
 
@@ -326,4 +503,14 @@ BeautyPoint Beauty_MouthGridPoint(const BeautyMouthGrid &grid, std::int32_t colu
   const std::int64_t t = dj * c + di * s, u = -dj * s + di * c;
   return {static_cast<std::int32_t>(grid.step * (grid.centre[0] + Beauty_RoundShift(t, 16))),
           static_cast<std::int32_t>(grid.step * (grid.centre[1] + Beauty_RoundShift(u, 16)))};
+}
+
+bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth, std::int32_t imageWidth,
+                              std::int32_t imageHeight, BeautyMouthGrid *grid) {
+  if (!Beauty_MouthGridOfFace(face, imageWidth, imageHeight, grid))
+    return false;
+  BeautyMouthGrid lips{};
+  if (mouth.gridWidth != grid->size[0] && lipGrid(face, *grid, &lips) && lips.size[0] == mouth.gridWidth)
+    *grid = lips;
+  return true;
 }

@@ -142,7 +142,7 @@ FaceEngineStatus whitenFace(BeautyLibrary *library, const BeautyFaceWork &record
   const std::int32_t width = static_cast<std::int32_t>(library->bound.imageWidth);
   const std::int32_t height = static_cast<std::int32_t>(library->bound.imageHeight);
   BeautyMouthGrid grid;
-  if (!Beauty_MouthGridOfFace(face, width, height, &grid) || grid.size[0] < 1 || grid.size[1] < 1)
+  if (!Beauty_MouthGridOfRecord(face, entry->mouth, width, height, &grid) || grid.size[0] < 1 || grid.size[1] < 1)
     return FaceStatus_NothingFound;
   const std::int32_t b = grid.step, cx = grid.centre[0], cy = grid.centre[1];
 
