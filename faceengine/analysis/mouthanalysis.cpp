@@ -6,6 +6,7 @@
 
 #include "faceengine/analysis/columnpaths.h"
 #include "faceengine/analysis/lipopening.h"
+#include "faceengine/analysis/mouthanalysisteeth.h"
 #include "faceengine/analysis/mouthregion.h"
 #include "faceengine/kit/mathtables.h"
 #include "faceengine/kit/rectgeometry.h"
@@ -16,18 +17,18 @@ struct Valley {
   std::int32_t valid, row, upper, lower;
 };
 
-// from..to: the columns where the lines start; with onLips they are the lips' columns, which also bound the
-// corners.
 struct Candidate {
-  std::int32_t row, upper, lower, ratio, left, right, from, to;
-  bool onLips;
+  std::int32_t row, upper, lower, ratio, left, right;
 };
 
 std::int32_t toGrid(std::int32_t v, std::int32_t step) {
   return static_cast<std::int32_t>(Beauty_RoundShift(static_cast<std::int64_t>(v) * 1024 / step, 10));
 }
 
-// The outer lip landmarks (32-43) of a face in the grid's columns and rows; false without them.
+// How far the width of a grid on the mouth corners stays from that of the eye boxes' grid.
+constexpr std::int32_t kGridWidthApart = 3;
+
+// The bounds of the outer lip landmarks (32-43) in a grid's columns and rows.
 struct LipSpan {
   std::int32_t left, right, top, bottom;
 };
@@ -42,6 +43,7 @@ BeautyPoint toGridFrame(const BeautyMouthGrid &grid, const VTL_POINT &p) {
           static_cast<std::int32_t>(Beauty_RoundShift(t * s + u * c, 26)) + grid.size[1] / 2};
 }
 
+// false without the lip landmarks.
 bool lipSpan(const BeautyFace &face, const BeautyMouthGrid &grid, LipSpan *span) {
   if (!face.landmarks || face.landmarkCount < 44 || grid.step < 1)
     return false;
@@ -80,63 +82,44 @@ int cornerLine(const BeautyMouthGrid &grid, const VTL_POINT *p, const int *indic
   return m;
 }
 
-// Keeps the lip lines of columns from..to about the opening that the lip landmarks show (inner points
-// 62-67 of opened, one row of slack) and inside the outer lip contour, so that an opening found on the
-// lips' columns stays on the mouth.
-void keepInsideLips(const BeautyFace &face, const VTL_POINT *opened, const BeautyMouthGrid &grid,
-                    std::int32_t from, std::int32_t to, std::int32_t *upper, std::int32_t *lower,
-                    std::int32_t *line) {
-  static constexpr int kTop[5] = {33, 34, 35, 36, 37}, kBottom[5] = {43, 42, 41, 40, 39};
-  static constexpr int kInnerTop[3] = {62, 63, 64}, kInnerBottom[3] = {65, 66, 67};
-  BeautyPoint top[7], bottom[7], innerTop[5], innerBottom[5];
-  const int nt = cornerLine(grid, face.landmarks, kTop, 5, top);
-  const int nb = cornerLine(grid, face.landmarks, kBottom, 5, bottom);
-  const int it = cornerLine(grid, opened, kInnerTop, 3, innerTop);
-  const int ib = cornerLine(grid, opened, kInnerBottom, 3, innerBottom);
-  for (std::int32_t x = from; x <= to; ++x) {
-    std::int32_t t = rowAt(top, nt, x), b = rowAt(bottom, nb, x);
-    const std::int32_t ot = rowAt(innerTop, it, x), ob = rowAt(innerBottom, ib, x);
-    if (t == INT_MIN || b == INT_MIN || t >= b)
-      continue;
-    if (ot != INT_MIN && ob != INT_MIN && ot < ob) {
-      t = std::clamp(ot - 1, t, b);
-      b = std::clamp(ob + 1, t, b);
-    }
-    upper[x] = std::clamp(upper[x], t, b);
-    lower[x] = std::clamp(lower[x], upper[x], b);
-    line[x] = std::clamp(line[x], upper[x], lower[x]);
-  }
-}
-
 // True when the lips lie inside the grid with room for the corners' skin on both sides.
 bool holdsLips(const BeautyMouthGrid &grid, const LipSpan &span) {
   const std::int32_t margin = grid.size[0] / 10;
   return span.left >= margin && span.right < grid.size[0] - margin && span.top >= 1 && span.bottom < grid.size[1] - 1;
 }
 
-// The grid centred on the lip landmarks when they leave the eye boxes' grid: one and a half times the
-// lips' width, at least twice their height, and never as wide as the eye boxes' grid, so that a mouth
-// record's grid width tells which of the two it was measured on.
-bool lipGrid(const BeautyFace &face, const BeautyMouthGrid &eyes, BeautyMouthGrid *grid) {
-  LipSpan span{};
-  if (!lipSpan(face, eyes, &span) || holdsLips(eyes, span))
+// The grid centred on the mouth corners (32, 38), which stay as located while the other lip points may
+// move before the features run, so that the grid a mouth record was measured on can be made again: one
+// and a half times the corners' distance wide, as wide as tall.
+bool cornerGrid(const BeautyFace &face, const BeautyMouthGrid &eyes, BeautyMouthGrid *grid) {
+  if (!face.landmarks || face.landmarkCount < 44 || eyes.step < 1)
+    return false;
+  const BeautyPoint a = toGridFrame(eyes, face.landmarks[32]), b = toGridFrame(eyes, face.landmarks[38]);
+  const std::int32_t across = std::abs(b.x - a.x);
+  if (across < 4)
     return false;
   *grid = eyes;
   const std::int32_t step = eyes.step;
-  const std::int32_t lipW = span.right - span.left, lipH = span.bottom - span.top;
-  const std::int64_t dj = (span.left + span.right) / 2 - eyes.size[0] / 2;
-  const std::int64_t di = (span.top + span.bottom) / 2 - eyes.size[1] / 2;
+  const std::int64_t dj = (a.x + b.x) / 2 - eyes.size[0] / 2;
+  const std::int64_t di = (a.y + b.y) / 2 - eyes.size[1] / 2;
   const int k = Beauty_FiveDegreeIndex(eyes.angle);
   const std::int64_t c = Beauty_CosQ16[k], s = Beauty_SinQ16[k];
   grid->centre[0] += static_cast<std::int32_t>(Beauty_RoundShift(dj * c + di * s, 16));
   grid->centre[1] += static_cast<std::int32_t>(Beauty_RoundShift(-dj * s + di * c, 16));
-  grid->size[0] = lipW + lipW / 2 + 4;
-  if (grid->size[0] == eyes.size[0])
-    ++grid->size[0];
-  grid->size[1] = std::max(eyes.size[1], 2 * lipH + 4);
+  grid->size[0] = across + across / 2 + 4;
+  // A record's grid width tells the two grids apart, also when the eye boxes come back a pixel off.
+  if (std::abs(grid->size[0] - eyes.size[0]) < kGridWidthApart)
+    grid->size[0] = eyes.size[0] + kGridWidthApart;
+  grid->size[1] = across + across / 2 + 4;
   grid->mouthCentre = {grid->centre[0] * step, grid->centre[1] * step};
   grid->mouthSize = {grid->size[0] * step, grid->size[1] * step};
   return true;
+}
+
+// The grid on the mouth corners when the lips leave the eye boxes' grid.
+bool lipGrid(const BeautyFace &face, const BeautyMouthGrid &eyes, BeautyMouthGrid *grid) {
+  LipSpan span{};
+  return lipSpan(face, eyes, &span) && !holdsLips(eyes, span) && cornerGrid(face, eyes, grid);
 }
 
 bool localMaximum(const std::int32_t *p, std::int32_t c, std::int32_t d) {
@@ -159,7 +142,7 @@ void traceLines(const BeautyImage &smooth, const Candidate &c, std::int32_t *lin
   const std::int32_t w = static_cast<std::int32_t>(smooth.width);
   const std::uint8_t *s = smooth.planes[0].data;
   auto at = [s, w](std::int32_t x, std::int32_t y) { return s[static_cast<std::ptrdiff_t>(y) * w + x]; };
-  const std::int32_t from = c.from, to = c.to;
+  const std::int32_t from = w / 5, to = 4 * w / 5 - 1;
   std::int32_t start = from;
   for (std::int32_t x = from; x <= to; ++x)
     if (at(x, c.row) < at(start, c.row))
@@ -228,10 +211,6 @@ void measure(const BeautyImage &smooth, const std::uint8_t *cr, std::int32_t h, 
     --left;
   while (right < w - 1 && ratio[right] > 819 && parted(upper, line, lower, right))
     ++right;
-  if (c.onLips) {
-    left = std::max(left, c.from);
-    right = std::min(right, c.to);
-  }
   c.left = left;
   c.right = right;
   if (right > left) {
@@ -242,17 +221,16 @@ void measure(const BeautyImage &smooth, const std::uint8_t *cr, std::int32_t h, 
   }
 }
 
-// The least red rows of the Cr grid summed over columns from..to and their lip rows; the accepted
-// ones are counted. profile and valleys hold h entries.
-std::int32_t findValleys(const std::uint8_t *cr, std::int32_t gridW, std::int32_t h, std::int32_t from,
-                         std::int32_t to, std::int32_t *profile, Valley *valleys, std::int32_t *valleyCount) {
-  const std::int32_t w = to - from + 1;
+// The least red rows of the Cr grid and their lip rows; the accepted ones are counted. profile and
+// valleys hold h entries.
+std::int32_t findValleys(const std::uint8_t *cr, std::int32_t w, std::int32_t h, std::int32_t *profile, Valley *valleys,
+                         std::int32_t *valleyCount) {
   const std::int32_t d = std::max(1, h / 10);
   std::int32_t count = 0;
   for (std::int32_t y = 0; y < h; ++y) {
     std::int32_t sum = 0;
-    for (std::int32_t x = from; x <= to; ++x)
-      sum += cr[static_cast<std::ptrdiff_t>(y) * gridW + x];
+    for (std::int32_t x = 0; x < w; ++x)
+      sum += cr[static_cast<std::ptrdiff_t>(y) * w + x];
     profile[y] = sum - 128 * w;
   }
   if (d < h - d) {
@@ -327,10 +305,9 @@ std::int32_t Beauty_MouthGridStep(std::int32_t width, std::int32_t height) {
 
 namespace {
 
-// The mouth lines on one grid. With opened (the face's landmarks with the inner lip points that the
-// opening between the outer lips gives) the row test falls back to the lips' own columns.
+// The mouth lines on one grid from the least red rows of the Cr samples.
 FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
-                               const BeautyMouthGrid &grid, const VTL_POINT *opened, BeautyMouthAnalysis *mouth) {
+                               const BeautyMouthGrid &grid, BeautyMouthAnalysis *mouth) {
   const std::int32_t step = grid.step, angle = grid.angle;
   const std::int32_t *gridCentre = grid.centre;
   const std::int32_t w = grid.size[0], h = grid.size[1];
@@ -356,18 +333,7 @@ FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image,
     return FaceStatus_OutOfMemory;
   }
   std::int32_t valleyCount = 0;
-  std::int32_t validCount = findValleys(cr, w, h, 0, w - 1, profile, valleys, &valleyCount);
-  // Where the rows are mostly skin, the lips' own columns show the opening that the whole rows hide.
-  // Their lines then start there too, not in the skin of the grid's middle fifths.
-  std::int32_t from = w / 5, to = 4 * w / 5 - 1;
-  bool onLips = false;
-  LipSpan span{};
-  if (validCount == 0 && opened && lipSpan(face, grid, &span) && std::min(w - 1, span.right) - std::max(0, span.left) >= 4) {
-    from = std::max(0, span.left);
-    to = std::min(w - 1, span.right);
-    onLips = true;
-    validCount = findValleys(cr, w, h, from, to, profile, valleys, &valleyCount);
-  }
+  const std::int32_t validCount = findValleys(cr, w, h, profile, valleys, &valleyCount);
   Beauty_Free(allocator, profile);
   if (validCount == 0) {
     Beauty_Free(allocator, valleys);
@@ -391,7 +357,7 @@ FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image,
     std::int32_t n = 0;
     for (std::int32_t i = 0; i < valleyCount; ++i)
       if (valleys[i].valid)
-        candidates[n++] = {valleys[i].row, valleys[i].upper, valleys[i].lower, 1024, 0, 0, from, to, onLips};
+        candidates[n++] = {valleys[i].row, valleys[i].upper, valleys[i].lower, 1024, 0, 0};
     std::memcpy(smooth.planes[0].data, cr, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     Beauty_VerticalMean5(cr, smooth.planes[0].data, w, h);
     std::int32_t chosen = 0;
@@ -409,8 +375,6 @@ FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image,
     } else {
       const Candidate &c = candidates[chosen];
       traceLines(smooth, c, lines[2], lines[0], lines[1]);
-      if (c.onLips)
-        keepInsideLips(face, opened, grid, c.from, c.to, lines[0], lines[1], lines[2]);
       Beauty_Free(allocator, mouth->upperLip);
       Beauty_Free(allocator, mouth->lowerLip);
       Beauty_Free(allocator, mouth->mouthLine);
@@ -429,6 +393,89 @@ FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image,
   Beauty_ImageFree(allocator, &smooth);
   Beauty_Free(allocator, candidates);
   Beauty_Free(allocator, valleys);
+  Beauty_Free(allocator, cr);
+  return status;
+}
+
+// The mouth lines of an open mouth from its teeth, on one grid: between the outer lip contour (32-43)
+// about the opening that opened (the landmarks with the inner lip points 62-67 of the opening between
+// the outer lips) shows.
+FaceEngineStatus teethOnGrid(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
+                             const BeautyMouthGrid &grid, const VTL_POINT *opened, BeautyMouthAnalysis *mouth) {
+  const std::int32_t w = grid.size[0], h = grid.size[1];
+  if (w < 5 || h < 3)
+    return FaceStatus_NothingFound;
+  FaceAllocator *allocator = library->allocator;
+  std::uint8_t *luma = nullptr, *cr = nullptr;
+  FaceEngineStatus status =
+      Beauty_AnalyseMouthRegion(&library->allocator, image, grid.centre, grid.size, grid.angle, grid.step, &luma, &cr);
+  auto *ints = status == FaceStatus_Ok
+                   ? static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(4 * std::uint64_t(w), 4)))
+                   : nullptr;
+  std::int32_t *lines[3] = {};
+  if (status == FaceStatus_Ok) {
+    for (std::int32_t *&l : lines)
+      l = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(w, 4)));
+    if (!ints || !lines[0] || !lines[1] || !lines[2])
+      status = FaceStatus_OutOfMemory;
+  }
+  if (status == FaceStatus_Ok) {
+    static constexpr int kTop[5] = {33, 34, 35, 36, 37}, kBottom[5] = {43, 42, 41, 40, 39};
+    static constexpr int kInnerTop[3] = {62, 63, 64}, kInnerBottom[3] = {65, 66, 67};
+    BeautyPoint outer[2][7], inner[2][5];
+    const int no[2] = {cornerLine(grid, face.landmarks, kTop, 5, outer[0]),
+                       cornerLine(grid, face.landmarks, kBottom, 5, outer[1])};
+    const int ni[2] = {cornerLine(grid, opened, kInnerTop, 3, inner[0]),
+                       cornerLine(grid, opened, kInnerBottom, 3, inner[1])};
+    std::int32_t *top = ints, *bottom = ints + w, *scratch = ints + 2 * w;
+    std::int32_t from = w, to = -1;
+    for (std::int32_t x = 0; x < w; ++x) {
+      top[x] = rowAt(outer[0], no[0], x);
+      bottom[x] = rowAt(outer[1], no[1], x);
+      const std::int32_t it = rowAt(inner[0], ni[0], x), ib = rowAt(inner[1], ni[1], x);
+      lines[0][x] = lines[1][x] = lines[2][x] = h / 2;
+      if (top[x] == INT_MIN || bottom[x] == INT_MIN || top[x] >= bottom[x])
+        continue;
+      from = std::min(from, x);
+      to = std::max(to, x);
+      // The teeth are looked for about the opening, a row beyond it, inside the lips.
+      std::int32_t t = top[x], b = bottom[x];
+      if (it != INT_MIN && ib != INT_MIN && it < ib) {
+        t = std::clamp(it - 2, t, b);
+        b = std::clamp(ib + 2, t, b);
+      }
+      lines[0][x] = std::clamp(t, 0, h - 1);
+      lines[1][x] = std::clamp(b, 0, h - 1);
+      lines[2][x] = (lines[0][x] + lines[1][x]) / 2;
+    }
+    // Columns inside from..to without a contour keep the middle row; the search there finds nothing.
+    for (std::int32_t x = std::max(0, from); x <= to; ++x)
+      if (top[x] == INT_MIN || bottom[x] == INT_MIN || top[x] >= bottom[x])
+        top[x] = bottom[x] = h / 2;
+    std::int32_t left = 0, right = 0;
+    if (to - from >= 4 && Beauty_KeepLinesOnTeeth(luma, cr, w, h, from, to, top, bottom, lines[0], lines[2],
+                                                  lines[1], &left, &right, scratch)) {
+      Beauty_Free(allocator, mouth->upperLip);
+      Beauty_Free(allocator, mouth->lowerLip);
+      Beauty_Free(allocator, mouth->mouthLine);
+      mouth->upperLip = lines[0];
+      mouth->lowerLip = lines[1];
+      mouth->mouthLine = lines[2];
+      lines[0] = lines[1] = lines[2] = nullptr;
+      mouth->leftCorner = left;
+      mouth->rightCorner = right;
+      mouth->gridWidth = w;
+      mouth->faceWidth = toGrid(face.rect.width, grid.step);
+      mouth->done = left < right ? 1 : 0;
+      status = mouth->done ? FaceStatus_Ok : FaceStatus_NothingFound;
+    } else {
+      status = FaceStatus_NothingFound;
+    }
+  }
+  for (std::int32_t *l : lines)
+    Beauty_Free(allocator, l);
+  Beauty_Free(allocator, ints);
+  Beauty_Free(allocator, luma);
   Beauty_Free(allocator, cr);
   return status;
 }
@@ -459,18 +506,15 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
     return FaceStatus_NothingFound;
   BeautyMouthGrid grid{};
   Beauty_MouthGridOfFace(face, imageW, imageH, &grid);
-  FaceEngineStatus status = analyseOnGrid(library, image, face, grid, nullptr, mouth);
+  const FaceEngineStatus status = analyseOnGrid(library, image, face, grid, mouth);
   // The eye boxes' grid finds no mouth lines on some open mouths: their rows are mostly skin, or the lips
-  // of a face turned aside leave the grid. Only a mouth that the lip landmarks show open is looked for
-  // again, so that closed lips and the skin beside them never pass for an opening.
+  // of a face turned aside leave the grid. There the teeth between the lip landmarks give the lines;
+  // closed lips show none.
   VTL_POINT opened[68];
   if (status != FaceStatus_NothingFound || !lipsOpen(library, image, face, opened))
     return status;
-  status = analyseOnGrid(library, image, face, grid, opened, mouth);
   BeautyMouthGrid lips{};
-  if (status == FaceStatus_NothingFound && lipGrid(face, grid, &lips))
-    status = analyseOnGrid(library, image, face, lips, opened, mouth);
-  return status;
+  return teethOnGrid(library, image, face, lipGrid(face, grid, &lips) ? lips : grid, opened, mouth);
 }
 
 bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std::int32_t imageHeight,
@@ -509,8 +553,13 @@ bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis 
                               std::int32_t imageHeight, BeautyMouthGrid *grid) {
   if (!Beauty_MouthGridOfFace(face, imageWidth, imageHeight, grid))
     return false;
-  BeautyMouthGrid lips{};
-  if (mouth.gridWidth != grid->size[0] && lipGrid(face, *grid, &lips) && lips.size[0] == mouth.gridWidth)
-    *grid = lips;
+  // A record a column or so narrower or wider than the eye boxes' grid was measured on it with eye boxes
+  // a pixel off; one further apart on the grid of the corners, at the record's own width.
+  BeautyMouthGrid corners{};
+  if (std::abs(mouth.gridWidth - grid->size[0]) >= kGridWidthApart - 1 && cornerGrid(face, *grid, &corners)) {
+    corners.size[0] = mouth.gridWidth;
+    corners.mouthSize.x = mouth.gridWidth * corners.step;
+    *grid = corners;
+  }
   return true;
 }

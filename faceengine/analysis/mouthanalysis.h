@@ -12,7 +12,8 @@
 // no accepted valley, corners that do not part); -4 for a face or eye box outside the image or when
 // the candidate list cannot be allocated; -3 without memory; the sampling's code otherwise. Rows are
 // summed over the whole grid; when that finds no mouth and the outer lip landmarks (32-43) hold an open
-// mouth, over the lips' own columns, then on a grid centred on the lips when they leave the first one.
+// mouth, the lines are put on the teeth between the lips (on a grid centred on the mouth corners when
+// the lips leave the first one), and lips without teeth between them give no mouth.
 FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image, const BeautyFaceWork *work,
                                      BeautyMouthAnalysis *mouth);
 
@@ -38,8 +39,8 @@ struct BeautyMouthGrid {
 bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std::int32_t imageHeight,
                             BeautyMouthGrid *grid);
 
-// The grid that a face's mouth record was measured on: the eye boxes' grid, or the one centred on the lip
-// landmarks when the record's grid width says so.
+// The grid that a face's mouth record was measured on: the eye boxes' grid, or the one centred on the mouth
+// corners when the record's grid width is at least two columns off the eye boxes' grid.
 bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth, std::int32_t imageWidth,
                               std::int32_t imageHeight, BeautyMouthGrid *grid);
 

@@ -109,8 +109,13 @@ void expectLinesOn(const BeautyFace &face, const BeautyMouthAnalysis &mouth, con
     const BeautyPoint line = Beauty_MouthGridPoint(grid, c, mouth.mouthLine[c]);
     EXPECT_GE(line.y, m.cy - 3) << c;
     EXPECT_LE(line.y, m.cy + 4) << c;
-    EXPECT_LT(Beauty_MouthGridPoint(grid, c, mouth.upperLip[c]).y, m.cy - 2) << c;
-    EXPECT_GT(Beauty_MouthGridPoint(grid, c, mouth.lowerLip[c]).y, m.cy + 3) << c;
+    // The lip lines hold the opening, within a row or two of it.
+    const std::int32_t upper = Beauty_MouthGridPoint(grid, c, mouth.upperLip[c]).y;
+    const std::int32_t lower = Beauty_MouthGridPoint(grid, c, mouth.lowerLip[c]).y;
+    EXPECT_LE(upper, m.cy - 2) << c;
+    EXPECT_GE(upper, m.cy - 4) << c;
+    EXPECT_GE(lower, m.cy + 3) << c;
+    EXPECT_LE(lower, m.cy + 5) << c;
   }
 }
 
@@ -151,22 +156,84 @@ TEST(MouthLines, ClosedLipsOffTheGridGiveNoMouth) {
 }
 
 // A small mouth of pale lips and bright teeth inside the grid: summed over the grid's whole rows the
-// opening is hardly less red than the lips, over the lips' own columns it is.
+// opening is hardly less red than the lips, over the lips' own columns it is. A red patch on the skin
+// beside a mouth corner is no part of the mouth.
 TEST(MouthLines, AMouthInRowsOfMostlySkinIsFound) {
+  for (const bool patch : {false, true}) {
+    SCOPED_TRACE(patch ? "red patch beside the corner" : "plain skin");
+    TestLibrary t;
+    AnalysisPicture picture(BeautyFormat_YCbYCr, 400, 400, 150);
+    GeneratedFace g(1, 100, 200, 120);
+    const PaintedLips m = {150, 226, 10, 158, 165, 135, 220, 8};
+    paintLips(picture, g, m);
+    if (patch)
+      for (std::int32_t y = m.cy - 4; y <= m.cy + 4; ++y)
+        for (std::int32_t x = m.cx + m.half + 3; x <= m.cx + m.half + 12; ++x)
+          picture.setCr(x, y, 178);
+    BeautyMouthGrid grid{};
+    ASSERT_TRUE(Beauty_MouthGridOfFace(g.face, 400, 400, &grid));
+    EXPECT_EQ(grid.size[0], 110); // the eye-box grid holds these lips
+    const BeautyFaceWork work = workFor(g.face);
+    BeautyMouthAnalysis mouth{};
+    ASSERT_EQ(Beauty_AnalyseMouth(&t.library, &picture.image, &work, &mouth), FaceStatus_Ok);
+    expectLinesOn(g.face, mouth, m);
+    freeLines(t.allocator(), mouth);
+    EXPECT_EQ(t.test.liveBlocks.load(), 0);
+  }
+}
+
+// Teeth hardly less red than pale lips, but much brighter: the opening is found by its luma.
+TEST(MouthLines, TeethOfLowRedContrastAreFound) {
   TestLibrary t;
-  AnalysisPicture picture(BeautyFormat_YCbYCr, 400, 400, 150);
+  AnalysisPicture picture(BeautyFormat_YCbYCr, 400, 400, 130);
   GeneratedFace g(1, 100, 200, 120);
-  const PaintedLips m = {150, 226, 10, 158, 165, 135, 220, 8};
+  const PaintedLips m = {150, 226, 10, 158, 166, 155, 215, 8};
   paintLips(picture, g, m);
-  BeautyMouthGrid grid{};
-  ASSERT_TRUE(Beauty_MouthGridOfFace(g.face, 400, 400, &grid));
-  EXPECT_EQ(grid.size[0], 110); // the eye-box grid holds these lips
   const BeautyFaceWork work = workFor(g.face);
   BeautyMouthAnalysis mouth{};
   ASSERT_EQ(Beauty_AnalyseMouth(&t.library, &picture.image, &work, &mouth), FaceStatus_Ok);
   expectLinesOn(g.face, mouth, m);
   freeLines(t.allocator(), mouth);
   EXPECT_EQ(t.test.liveBlocks.load(), 0);
+}
+
+// The outer lip points move onto the lips' edge before the features run; the grid that a record on the
+// lips was measured on is the same before and after.
+TEST(MouthLines, TheLipsGridOfARecordStaysWhenTheOuterLipPointsMove) {
+  TestLibrary t;
+  AnalysisPicture picture(BeautyFormat_YCbYCr, 400, 400, 150);
+  GeneratedFace g(1, 100, 200, 120);
+  const PaintedLips m = {205, 250, 40, 140, 175, 128, 225};
+  paintLips(picture, g, m);
+  const BeautyFaceWork work = workFor(g.face);
+  BeautyMouthAnalysis mouth{};
+  ASSERT_EQ(Beauty_AnalyseMouth(&t.library, &picture.image, &work, &mouth), FaceStatus_Ok);
+  BeautyMouthGrid before{}, after{};
+  ASSERT_TRUE(Beauty_MouthGridOfRecord(g.face, mouth, 400, 400, &before));
+  VTL_POINT *p = g.face.landmarks;
+  for (int k = 33; k <= 37; ++k)
+    p[k].y -= 6;
+  for (int k = 39; k <= 43; ++k)
+    p[k].y += 6;
+  ASSERT_TRUE(Beauty_MouthGridOfRecord(g.face, mouth, 400, 400, &after));
+  EXPECT_EQ(after.size[0], mouth.gridWidth);
+  EXPECT_EQ(after.centre[0], before.centre[0]);
+  EXPECT_EQ(after.centre[1], before.centre[1]);
+  EXPECT_EQ(after.size[1], before.size[1]);
+  // Eye boxes a pixel off give the same grid for a record on the lips, and the eye boxes' own grid for a
+  // record on it.
+  g.face.eyeBox1.x += 1;
+  ASSERT_TRUE(Beauty_MouthGridOfRecord(g.face, mouth, 400, 400, &after));
+  EXPECT_EQ(after.size[0], mouth.gridWidth);
+  EXPECT_NEAR(after.centre[0], before.centre[0], 1);
+  BeautyMouthGrid eyes{};
+  ASSERT_TRUE(Beauty_MouthGridOfFace(g.face, 400, 400, &eyes));
+  BeautyMouthAnalysis onEyes = mouth;
+  onEyes.gridWidth = eyes.size[0] + 1;
+  ASSERT_TRUE(Beauty_MouthGridOfRecord(g.face, onEyes, 400, 400, &after));
+  EXPECT_EQ(after.centre[0], eyes.centre[0]);
+  EXPECT_EQ(after.size[0], eyes.size[0]);
+  freeLines(t.allocator(), mouth);
 }
 
 TEST(MouthLines, PlainSkinHasNoMouthLine) {
