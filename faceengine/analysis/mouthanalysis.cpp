@@ -554,9 +554,11 @@ bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis 
   if (!Beauty_MouthGridOfFace(face, imageWidth, imageHeight, grid))
     return false;
   // A record a column or so narrower or wider than the eye boxes' grid was measured on it with eye boxes
-  // a pixel off; one further apart on the grid of the corners, at the record's own width.
+  // a pixel off; one further apart and as wide as the grid of the corners, give or take that column, on
+  // that grid, at the record's own width.
   BeautyMouthGrid corners{};
-  if (std::abs(mouth.gridWidth - grid->size[0]) >= kGridWidthApart - 1 && cornerGrid(face, *grid, &corners)) {
+  if (std::abs(mouth.gridWidth - grid->size[0]) >= kGridWidthApart - 1 && cornerGrid(face, *grid, &corners) &&
+      std::abs(mouth.gridWidth - corners.size[0]) < kGridWidthApart) {
     corners.size[0] = mouth.gridWidth;
     corners.mouthSize.x = mouth.gridWidth * corners.step;
     *grid = corners;

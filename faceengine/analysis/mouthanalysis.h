@@ -40,7 +40,8 @@ bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std
                             BeautyMouthGrid *grid);
 
 // The grid that a face's mouth record was measured on: the eye boxes' grid, or the one centred on the mouth
-// corners when the record's grid width is at least two columns off the eye boxes' grid.
+// corners when the record's grid width is at least two columns off the eye boxes' grid and within two of
+// the corners' grid.
 bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth, std::int32_t imageWidth,
                               std::int32_t imageHeight, BeautyMouthGrid *grid);
 

@@ -296,6 +296,26 @@ TEST(MouthLines, MemoryFailuresReleaseEverything) {
     EXPECT_EQ(mouth.done, 0);
     EXPECT_EQ(t.test.liveBlocks.load(), 0) << failAt;
   }
+  // The mouth found again on the teeth between the lips: a failure there gives no mouth either.
+  AnalysisPicture smile(BeautyFormat_YCbYCr, 400, 400, 150);
+  GeneratedFace s(1, 100, 200, 120);
+  paintLips(smile, s, {150, 226, 10, 158, 165, 135, 220, 8});
+  const BeautyFaceWork smileWork = workFor(s.face);
+  bool found = false;
+  for (std::uint32_t failAt = 1; failAt <= 40 && !found; ++failAt) {
+    TestLibrary t(failAt);
+    BeautyMouthAnalysis mouth{};
+    const FaceEngineStatus status = Beauty_AnalyseMouth(&t.library, &smile.image, &smileWork, &mouth);
+    found = status == FaceStatus_Ok;
+    if (found) {
+      freeLines(t.allocator(), mouth);
+      continue;
+    }
+    EXPECT_EQ(mouth.done, 0) << failAt;
+    EXPECT_EQ(mouth.mouthLine, nullptr) << failAt;
+    EXPECT_EQ(t.test.liveBlocks.load(), 0) << failAt;
+  }
+  EXPECT_TRUE(found);
 }
 
 // The mouth lies below the eyes on the side the eye line turns to, also for eye lines within 7 degrees of
