@@ -77,17 +77,29 @@ void LipInnerEdge::endPass() {
     m_lipY[lip] = m_lipY[lip] * 16 / m_lipCount[lip], m_lipC[lip] = m_lipC[lip] * 16 / m_lipCount[lip];
     m_usable[lip] = m_teethY - m_lipY[lip] >= kBrighter && m_lipC[lip] - m_teethC >= kPaler;
   }
+  // Runs of a lip that lie mostly on the teeth learn the teeth's colour; that lip's cells are then told
+  // from the teeth by the other lip's colour, when its own mean already looks like the teeth by it.
+  for (int lip = 0; lip < 2; ++lip) {
+    m_reference[lip] = lip;
+    const int other = 1 - lip;
+    if (m_usable[lip] || !m_usable[other] || m_lipCount[lip] == 0)
+      continue;
+    const std::int64_t dY = m_teethY - m_lipY[other], dC = m_teethC - m_lipC[other], norm = dY * dY + dC * dC;
+    if (2 * ((m_lipY[lip] - m_lipY[other]) * dY + (m_lipC[lip] - m_lipC[other]) * dC) >= norm)
+      m_reference[lip] = other;
+  }
 }
 
 std::int32_t LipInnerEdge::teethCells(std::int32_t lip, std::int32_t line, std::int32_t start,
                                       std::int32_t step, std::int32_t limit) const {
-  if (!m_usable[lip])
+  const int ref = m_reference[lip];
+  if (!m_usable[ref])
     return 0;
   // Along the way from the lip's colour to the teeth's: a cell past the middle looks like the teeth.
-  const std::int64_t dY = m_teethY - m_lipY[lip], dC = m_teethC - m_lipC[lip], norm = dY * dY + dC * dC;
+  const std::int64_t dY = m_teethY - m_lipY[ref], dC = m_teethC - m_lipC[ref], norm = dY * dY + dC * dC;
   std::int32_t n = 0;
   for (std::int32_t y = 0, c = 0; n < limit && sample(line, start + n * step, y, c); ++n)
-    if (2 * ((y * 16 - m_lipY[lip]) * dY + (c * 16 - m_lipC[lip]) * dC) < norm)
+    if (2 * ((y * 16 - m_lipY[ref]) * dY + (c * 16 - m_lipC[ref]) * dC) < norm)
       break;
   return n >= 2 ? n : 0;
 }
