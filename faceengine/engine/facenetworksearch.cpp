@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
@@ -110,7 +114,35 @@ void fillUpright(const Picture &p, const Tap *columns, const Tap *rows, std::int
     const float fy = r.share;
     const std::uint8_t *pairs = chroma + std::size_t(std::min(r.first / 2, H / 2 - 1)) * W;
     float *out = input + std::size_t(y) * stride * 3;
-    for (std::int32_t x = 0; x < w; ++x)
+    std::int32_t x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in the same single-precision steps, the clamp and the cut to a byte alike.
+    const __m128 gain = _mm_set1_ps(p.gain), up = _mm_set1_ps(1 - fy), down = _mm_set1_ps(fy);
+    const __m128 centre = _mm_set1_ps(128.0f), zero = _mm_setzero_ps(), most = _mm_set1_ps(255.0f);
+    auto toByte = [&](__m128 v) {
+      return _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), most)));
+    };
+    for (; x + 4 <= w; x += 4) {
+      const __m128 luma = _mm_mul_ps(gain, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(top + x), up),
+                                                      _mm_mul_ps(_mm_loadu_ps(bottom + x), down)));
+      const std::uint8_t *q0 = pairs + pairAt[x], *q1 = pairs + pairAt[x + 1], *q2 = pairs + pairAt[x + 2],
+                         *q3 = pairs + pairAt[x + 3];
+      const __m128 cb = _mm_mul_ps(gain, _mm_sub_ps(_mm_setr_ps(q0[0], q1[0], q2[0], q3[0]), centre));
+      const __m128 cr = _mm_mul_ps(gain, _mm_sub_ps(_mm_setr_ps(q0[1], q1[1], q2[1], q3[1]), centre));
+      alignas(16) float reds[4], greens[4], blues[4];
+      _mm_store_ps(reds, toByte(_mm_add_ps(luma, _mm_mul_ps(_mm_set1_ps(1.402f), cr))));
+      _mm_store_ps(greens, toByte(_mm_sub_ps(_mm_sub_ps(luma, _mm_mul_ps(_mm_set1_ps(0.344136f), cb)),
+                                             _mm_mul_ps(_mm_set1_ps(0.714136f), cr))));
+      _mm_store_ps(blues, toByte(_mm_add_ps(luma, _mm_mul_ps(_mm_set1_ps(1.772f), cb))));
+      float *o = out + 3 * x;
+      for (int k = 0; k < 4; ++k) {
+        o[3 * k] = reds[k];
+        o[3 * k + 1] = greens[k];
+        o[3 * k + 2] = blues[k];
+      }
+    }
+#endif
+    for (; x < w; ++x)
       toRgb(p.gain * (top[x] * (1 - fy) + bottom[x] * fy), pairs + pairAt[x], p.gain, out + 3 * x);
   }
 }
