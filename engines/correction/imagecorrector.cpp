@@ -25,6 +25,8 @@ constexpr int kMaxBandRows = 256;
 constexpr int kBandsPerPicture = 24;
 constexpr int kMaxLiveBands = 8;
 constexpr long long kLargePixels = 4000000;
+// Columns of the sharpening blur summed together: a few kilobytes of sums.
+constexpr int kBlurRun = 512;
 
 // Reference skin colour whose hue skin-tone correction pulls towards.
 constexpr float kSkinR = 0.87f, kSkinG = 0.67f, kSkinB = 0.55f;
@@ -276,6 +278,20 @@ void correctRow(const BandContext &c, int y, float *row, const float *lrow, cons
   writeCorrectedRow(image, y, row, scratch.bytes.data());
 }
 
+// out[x] += t * in[x] for x < n, eight columns at a time where it can: blocks the compiler turns
+// into vectors.
+inline void addScaled(float *__restrict out, const float *__restrict in, float t, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    for (int k = 0; k < 8; ++k) {
+      out[x + k] += t * in[x + k];
+    }
+  }
+  for (; x < n; ++x) {
+    out[x] += t * in[x];
+  }
+}
+
 // The horizontal half of the sharpening blur of one luma row.
 void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &kernel) {
   const int r = static_cast<int>(kernel.size() / 2);
@@ -293,13 +309,16 @@ void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &
   for (int x = 0; x < left; ++x) {
     clamped(x);
   }
-  for (int x = left; x < right; ++x) {
-    const float *window = in + (x - r);
-    float s = 0.0f;
+  // Tap by tap over a run of columns, so the columns' sums run side by side in vectors; each column's
+  // sum still takes its taps in order from zero.
+  for (int x0 = left; x0 < right; x0 += kBlurRun) {
+    const int n = std::min(kBlurRun, right - x0);
+    float *o = out + x0;
+    std::fill(o, o + n, 0.0f);
     for (int i = 0; i <= 2 * r; ++i) {
-      s += taps[i] * window[i];
+      const float t = taps[i];
+      addScaled(o, in + (x0 - r + i), t, n);
     }
-    out[x] = s;
   }
   for (int x = right; x < w; ++x) {
     clamped(x);
@@ -347,14 +366,15 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
       continue;
     }
     if (plan.sharpen) {
-      float *out = scratch.blurred.data();
-      std::fill(out, out + w, 0.0f);
-      for (int i = -radius; i <= radius; ++i) {
-        const int sy = std::clamp(y + i, 0, h - 1);
-        const float k = c.kernel[i + radius];
-        const float *row = scratch.horizontal.data() + slot(sy) * rowFloats;
-        for (int x = 0; x < w; ++x) {
-          out[x] += k * row[x];
+      // A run of columns at a time takes all its rows, so the sums stay in the nearest cache.
+      for (int x0 = 0; x0 < w; x0 += kBlurRun) {
+        const int n = std::min(kBlurRun, w - x0);
+        float *out = scratch.blurred.data() + x0;
+        std::fill(out, out + n, 0.0f);
+        for (int i = -radius; i <= radius; ++i) {
+          const int sy = std::clamp(y + i, 0, h - 1);
+          const float k = c.kernel[i + radius];
+          addScaled(out, scratch.horizontal.data() + slot(sy) * rowFloats + x0, k, n);
         }
       }
     }
