@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,8 +26,6 @@ constexpr int kMaxBandRows = 256;
 constexpr int kBandsPerPicture = 24;
 constexpr int kMaxLiveBands = 8;
 constexpr long long kLargePixels = 4000000;
-// Columns of the sharpening blur summed together: a few kilobytes of sums.
-constexpr int kBlurRun = 512;
 
 // Reference skin colour whose hue skin-tone correction pulls towards.
 constexpr float kSkinR = 0.87f, kSkinG = 0.67f, kSkinB = 0.55f;
@@ -164,6 +163,7 @@ inline void keepBelowWhite(float *p, float inputMax) {
 struct Scratch {
   std::vector<float> rgb, lumaRows, horizontal, blurred, rowA, rowB, rowGlow;
   std::vector<std::uint8_t> bytes;
+  std::vector<const float *> taps; // the rows of the blur's taps
 };
 
 // One row of a small layer at image row y: the vertical half of the bilinear upsampling.
@@ -278,22 +278,33 @@ void correctRow(const BandContext &c, int y, float *row, const float *lrow, cons
   writeCorrectedRow(image, y, row, scratch.bytes.data());
 }
 
-// out[x] += t * in[x] for x < n, eight columns at a time where it can: blocks the compiler turns
-// into vectors.
-inline void addScaled(float *__restrict out, const float *__restrict in, float t, int n) {
+typedef float EightColumns __attribute__((vector_size(32)));
+
+// out[x] = the sum of taps[i] * rows[i][x] over the taps in order, from zero, for x < n: eight
+// columns at a time in one vector of sums where it can, the rest one by one the same way.
+void weightedSum(const float *const *rows, const float *taps, int count, float *out, int n) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
-    for (int k = 0; k < 8; ++k) {
-      out[x + k] += t * in[x + k];
+    EightColumns sum{};
+    for (int i = 0; i < count; ++i) {
+      EightColumns row;
+      std::memcpy(&row, rows[i] + x, sizeof row);
+      sum += taps[i] * row;
     }
+    std::memcpy(out + x, &sum, sizeof sum);
   }
   for (; x < n; ++x) {
-    out[x] += t * in[x];
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i) {
+      sum += taps[i] * rows[i][x];
+    }
+    out[x] = sum;
   }
 }
 
-// The horizontal half of the sharpening blur of one luma row.
-void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &kernel) {
+// The horizontal half of the sharpening blur of one luma row; `rows` is room for the taps' pointers.
+void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &kernel,
+                  std::vector<const float *> &rows) {
   const int r = static_cast<int>(kernel.size() / 2);
   const float *taps = kernel.data();
   // Only the columns within r of an edge need clamping; the sums run in the same order everywhere.
@@ -309,17 +320,12 @@ void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &
   for (int x = 0; x < left; ++x) {
     clamped(x);
   }
-  // Tap by tap over a run of columns, so the columns' sums run side by side in vectors; each column's
-  // sum still takes its taps in order from zero.
-  for (int x0 = left; x0 < right; x0 += kBlurRun) {
-    const int n = std::min(kBlurRun, right - x0);
-    float *o = out + x0;
-    std::fill(o, o + n, 0.0f);
-    for (int i = 0; i <= 2 * r; ++i) {
-      const float t = taps[i];
-      addScaled(o, in + (x0 - r + i), t, n);
-    }
+  // The columns' sums side by side, each taking its taps in order from zero as one column alone would.
+  rows.resize(static_cast<std::size_t>(2 * r + 1));
+  for (int i = 0; i <= 2 * r; ++i) {
+    rows[static_cast<std::size_t>(i)] = in + (left - r + i);
   }
+  weightedSum(rows.data(), taps, 2 * r + 1, out + left, right - left);
   for (int x = right; x < w; ++x) {
     clamped(x);
   }
@@ -358,7 +364,7 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
         std::copy_n(edge.data() + static_cast<std::size_t>(in - from) * rowFloats, rowFloats, l);
       }
       if (plan.sharpen) {
-        blurAlongRow(l, scratch.horizontal.data() + slot(in) * rowFloats, w, c.kernel);
+        blurAlongRow(l, scratch.horizontal.data() + slot(in) * rowFloats, w, c.kernel, scratch.taps);
       }
     }
     const int y = in - radius;
@@ -366,17 +372,12 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
       continue;
     }
     if (plan.sharpen) {
-      // A run of columns at a time takes all its rows, so the sums stay in the nearest cache.
-      for (int x0 = 0; x0 < w; x0 += kBlurRun) {
-        const int n = std::min(kBlurRun, w - x0);
-        float *out = scratch.blurred.data() + x0;
-        std::fill(out, out + n, 0.0f);
-        for (int i = -radius; i <= radius; ++i) {
-          const int sy = std::clamp(y + i, 0, h - 1);
-          const float k = c.kernel[i + radius];
-          addScaled(out, scratch.horizontal.data() + slot(sy) * rowFloats + x0, k, n);
-        }
+      scratch.taps.resize(static_cast<std::size_t>(2 * radius + 1));
+      for (int i = -radius; i <= radius; ++i) {
+        const int sy = std::clamp(y + i, 0, h - 1);
+        scratch.taps[static_cast<std::size_t>(i + radius)] = scratch.horizontal.data() + slot(sy) * rowFloats;
       }
+      weightedSum(scratch.taps.data(), c.kernel.data(), 2 * radius + 1, scratch.blurred.data(), w);
     }
     correctRow(c, y, scratch.rgb.data() + slot(y) * rowFloats * 3, scratch.lumaRows.data() + slot(y) * rowFloats,
                scratch.blurred.data(), scratch);
