@@ -35,20 +35,40 @@ struct BlockResult {
   float halfSigma = 0;
 };
 
+// The 3x3 Laplacian response at c in a plane of the given row stride.
+inline float laplacianAt(const float *c, int stride) {
+  return 4.0f * c[0] - 2.0f * (c[-1] + c[1] + c[-stride] + c[stride]) + c[-stride - 1] + c[-stride + 1] +
+         c[stride - 1] + c[stride + 1];
+}
+
 // Mean absolute Laplacian response over the interior of an n x n plane, as a noise level.
 float laplacianLevel(const float *p, int n) {
   double sum = 0;
   int count = 0;
   for (int y = 1; y < n - 1; ++y) {
     for (int x = 1; x < n - 1; ++x) {
-      const float *c = p + y * n + x;
-      const float l = 4.0f * c[0] - 2.0f * (c[-1] + c[1] + c[-n] + c[n]) + c[-n - 1] + c[-n + 1] + c[n - 1] +
-                      c[n + 1];
-      sum += std::fabs(l);
+      sum += std::fabs(laplacianAt(p + y * n + x, n));
       ++count;
     }
   }
   return count > 0 ? static_cast<float>(sum / count) * kLaplacianScale : 0.0f;
+}
+
+// laplacianLevel of the n x n planes at planes[c] (rows `stride` apart) for every channel at once: each
+// channel's sum runs in the same order as alone, side by side with the others'.
+void laplacianLevels(const float *const *planes, int n, int stride, float *levels) {
+  double sums[kChannels] = {};
+  for (int y = 1; y < n - 1; ++y) {
+    for (int x = 1; x < n - 1; ++x) {
+      for (int c = 0; c < kChannels; ++c) {
+        sums[c] += std::fabs(laplacianAt(planes[c] + y * stride + x, stride));
+      }
+    }
+  }
+  const int count = (n - 2) * (n - 2);
+  for (int c = 0; c < kChannels; ++c) {
+    levels[c] = count > 0 ? static_cast<float>(sums[c] / count) * kLaplacianScale : 0.0f;
+  }
 }
 
 BlockResult measureBlock(const ImageView &image, int x0, int y0) {
@@ -81,13 +101,11 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
   }
   // The measured area with a one-pixel border: 18 x 18 starting one pixel into the read area.
   constexpr int n = kBlock + 2;
-  float inner[n * n];
+  const float *inner[kChannels];
   for (int c = 0; c < kChannels; ++c) {
-    for (int y = 0; y < n; ++y) {
-      std::memcpy(inner + y * n, planes[c] + (y + 1) * kRead + 1, sizeof(float) * n);
-    }
-    result.sigma[c] = laplacianLevel(inner, n);
+    inner[c] = planes[c] + kRead + 1;
   }
+  laplacianLevels(inner, n, kRead, result.sigma);
   // The same luma at half size (2 x 2 means of the whole read area).
   constexpr int h = kRead / 2;
   float half[h * h];
