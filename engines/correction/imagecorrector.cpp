@@ -284,6 +284,27 @@ typedef float EightColumns __attribute__((vector_size(32)));
 // columns at a time in one vector of sums where it can, the rest one by one the same way.
 void weightedSum(const float *const *rows, const float *taps, int count, float *out, int n) {
   int x = 0;
+  // Four vectors of sums at a time, so that each waits less on its own last step.
+  for (; x + 32 <= n; x += 32) {
+    EightColumns sum0{}, sum1{}, sum2{}, sum3{};
+    for (int i = 0; i < count; ++i) {
+      const float *row = rows[i] + x;
+      EightColumns r0, r1, r2, r3;
+      std::memcpy(&r0, row, sizeof r0);
+      std::memcpy(&r1, row + 8, sizeof r1);
+      std::memcpy(&r2, row + 16, sizeof r2);
+      std::memcpy(&r3, row + 24, sizeof r3);
+      const float t = taps[i];
+      sum0 += t * r0;
+      sum1 += t * r1;
+      sum2 += t * r2;
+      sum3 += t * r3;
+    }
+    std::memcpy(out + x, &sum0, sizeof sum0);
+    std::memcpy(out + x + 8, &sum1, sizeof sum1);
+    std::memcpy(out + x + 16, &sum2, sizeof sum2);
+    std::memcpy(out + x + 24, &sum3, sizeof sum3);
+  }
   for (; x + 8 <= n; x += 8) {
     EightColumns sum{};
     for (int i = 0; i < count; ++i) {
