@@ -54,17 +54,21 @@ float laplacianLevel(const float *p, int n) {
   return count > 0 ? static_cast<float>(sum / count) * kLaplacianScale : 0.0f;
 }
 
-// laplacianLevel of the n x n planes at planes[c] (rows `stride` apart) for every channel at once: each
-// channel's sum runs in the same order as alone, side by side with the others'.
-void laplacianLevels(const float *const *planes, int n, int stride, float *levels) {
+// laplacianLevel of the n x n planes at planes[c] (rows `stride` apart) for every channel at once, and
+// the sum of the first plane's interior (the block's own pixels) in `interior`: each sum runs in the
+// same order as alone, side by side with the others.
+void laplacianLevels(const float *const *planes, int n, int stride, float *levels, double &interior) {
   double sums[kChannels] = {};
+  double plain = 0;
   for (int y = 1; y < n - 1; ++y) {
     for (int x = 1; x < n - 1; ++x) {
+      plain += planes[0][y * stride + x];
       for (int c = 0; c < kChannels; ++c) {
         sums[c] += std::fabs(laplacianAt(planes[c] + y * stride + x, stride));
       }
     }
   }
+  interior = plain;
   const int count = (n - 2) * (n - 2);
   for (int c = 0; c < kChannels; ++c) {
     levels[c] = count > 0 ? static_cast<float>(sums[c] / count) * kLaplacianScale : 0.0f;
@@ -76,7 +80,6 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
   float rgb[kRead * 3];
   float planes[kChannels][kRead * kRead];
   int clipped = 0;
-  double lumaSum = 0;
   for (int y = 0; y < kRead; ++y) {
     vtlengine::readRgb(image, y0 + y, x0, kRead, rgb);
     for (int x = 0; x < kRead; ++x) {
@@ -87,7 +90,6 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
       planes[2][y * kRead + x] = r - luma;
       const bool inner = x >= kBorder && x < kBorder + kBlock && y >= kBorder && y < kBorder + kBlock;
       if (inner) {
-        lumaSum += luma;
         const float lo = std::min({r, g, b}), hi = std::max({r, g, b});
         if (lo <= 0.5f / 255.0f || hi >= 254.5f / 255.0f) {
           ++clipped;
@@ -105,7 +107,9 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
   for (int c = 0; c < kChannels; ++c) {
     inner[c] = planes[c] + kRead + 1;
   }
-  laplacianLevels(inner, n, kRead, result.sigma);
+  // The block's own pixels are the interior of the measured area.
+  double lumaSum = 0;
+  laplacianLevels(inner, n, kRead, result.sigma, lumaSum);
   // The same luma at half size (2 x 2 means of the whole read area).
   constexpr int h = kRead / 2;
   float half[h * h];
