@@ -32,7 +32,8 @@ cv::Mat greyOf(const enginetest::TestImage &image) {
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
       const enginetest::Rgb c = image.pixel(x, y);
-      grey.at<unsigned char>(y, x) = cv::saturate_cast<unsigned char>((0.299f * c.r + 0.587f * c.g + 0.114f * c.b) * 255.0f);
+      grey.at<unsigned char>(y, x) =
+          cv::saturate_cast<unsigned char>((0.299f * c.r + 0.587f * c.g + 0.114f * c.b) * 255.0f);
     }
   return grey;
 }
@@ -44,7 +45,8 @@ cv::Mat mixedScene(const cv::Mat &portrait) {
   std::uniform_int_distribution<int> noise(0, 255);
   for (int y = 0; y < scene.rows; ++y)
     for (int x = 300; x < scene.cols; ++x)
-      scene.at<unsigned char>(y, x) = static_cast<unsigned char>(y < 150 ? noise(random) : ((x / 7) % 2) * 255);
+      scene.at<unsigned char>(y, x) =
+          static_cast<unsigned char>(y < 150 ? noise(random) : ((x / 7) % 2) * 255);
   cv::Mat face;
   cv::resize(portrait, face, cv::Size(200, 200), 0, 0, cv::INTER_AREA);
   face.copyTo(scene(cv::Rect(60, 80, 200, 200)));
@@ -64,7 +66,10 @@ std::vector<Picture> pictures() {
   cv::Mat equalised;
   cv::equalizeHist(portrait, equalised);
   cv::Mat scene = greyOf(enginetest::makeScene(333, 222, 0, 0.0f));
-  return {{"astronaut", portrait}, {"astronaut equalised", equalised}, {"mixed", mixedScene(portrait)}, {"scene", scene}};
+  return {{"astronaut", portrait},
+          {"astronaut equalised", equalised},
+          {"mixed", mixedScene(portrait)},
+          {"scene", scene}};
 }
 
 } // namespace
@@ -74,8 +79,8 @@ std::vector<Picture> pictures() {
 TEST(HaarCascade, FindsTheRawWindowsOfOpenCVsSearchAtEverySize) {
   const std::vector<Picture> all = pictures();
   ASSERT_FALSE(all.empty());
-  for (const char *name : {"haarcascades/haarcascade_frontalface_default.xml", "haarcascades/haarcascade_profileface.xml",
-                           "haarcascades/haarcascade_eye.xml"}) {
+  for (const char *name : {"haarcascades/haarcascade_frontalface_default.xml",
+                           "haarcascades/haarcascade_profileface.xml", "haarcascades/haarcascade_eye.xml"}) {
     cv::FileStorage file(kCascades + name, cv::FileStorage::READ);
     vtlengine::HaarCascade own;
     ASSERT_TRUE(own.read(file.getFirstTopLevelNode())) << name;
@@ -99,8 +104,9 @@ TEST(HaarCascade, FindsTheRawWindowsOfOpenCVsSearchAtEverySize) {
 }
 
 TEST(HaarCascade, LeavesOtherKindsOfCascadeToOpenCV) {
-  for (const char *name : {"lbpcascades/lbpcascade_frontalface.xml", "haarcascades/haarcascade_frontalface_alt2.xml",
-                           "haarcascades/haarcascade_upperbody.xml"}) {
+  for (const char *name :
+       {"lbpcascades/lbpcascade_frontalface.xml", "haarcascades/haarcascade_frontalface_alt2.xml",
+        "haarcascades/haarcascade_upperbody.xml"}) {
     cv::FileStorage file(kCascades + name, cv::FileStorage::READ);
     ASSERT_TRUE(file.isOpened()) << name;
     vtlengine::HaarCascade own;
