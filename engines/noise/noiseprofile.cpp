@@ -56,20 +56,30 @@ float laplacianLevel(const float *p, int n) {
 
 // laplacianLevel of the n x n planes at planes[c] (rows `stride` apart) for every channel at once, and
 // the sum of the first plane's interior (the block's own pixels) in `interior`: each sum runs in the
-// same order as alone, side by side with the others.
-void laplacianLevels(const float *const *planes, int n, int stride, float *levels, double &interior) {
+// same order as alone, side by side with the others. A row's responses are worked out together first.
+template <int n, int stride>
+void laplacianLevels(const float *const *planes, float *levels, double &interior) {
+  constexpr int m = n - 2;
   double sums[kChannels] = {};
   double plain = 0;
+  float responses[kChannels][m];
   for (int y = 1; y < n - 1; ++y) {
-    for (int x = 1; x < n - 1; ++x) {
-      plain += planes[0][y * stride + x];
+    for (int c = 0; c < kChannels; ++c) {
+      const float *row = planes[c] + y * stride + 1;
+      for (int x = 0; x < m; ++x) {
+        responses[c][x] = std::fabs(laplacianAt(row + x, stride));
+      }
+    }
+    const float *own = planes[0] + y * stride + 1;
+    for (int x = 0; x < m; ++x) {
+      plain += own[x];
       for (int c = 0; c < kChannels; ++c) {
-        sums[c] += std::fabs(laplacianAt(planes[c] + y * stride + x, stride));
+        sums[c] += responses[c][x];
       }
     }
   }
   interior = plain;
-  const int count = (n - 2) * (n - 2);
+  constexpr int count = m * m;
   for (int c = 0; c < kChannels; ++c) {
     levels[c] = count > 0 ? static_cast<float>(sums[c] / count) * kLaplacianScale : 0.0f;
   }
@@ -109,7 +119,7 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
   }
   // The block's own pixels are the interior of the measured area.
   double lumaSum = 0;
-  laplacianLevels(inner, n, kRead, result.sigma, lumaSum);
+  laplacianLevels<n, kRead>(inner, result.sigma, lumaSum);
   // The same luma at half size (2 x 2 means of the whole read area).
   constexpr int h = kRead / 2;
   float half[h * h];
