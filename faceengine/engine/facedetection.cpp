@@ -304,35 +304,27 @@ void insertByArea(VTL_FACE *list, std::int32_t stored, const VTL_FACE &face) {
   list[at] = face;
 }
 
-// Whether the image's first plane is its luma, which the small-face pass searches.
-bool lumaFirst(BeautyPixelFormat format) {
-  return format == BeautyFormat_Gray || format == BeautyFormat_Planar420 ||
-         format == BeautyFormat_Planar422 || format == BeautyFormat_SemiPlanar420 ||
-         format == BeautyFormat_SemiPlanar420Swapped;
-}
-
 enum : std::int32_t { SmallFaceCapacity = 16 };
 
-// Faces too small for the working copy's windows, from the image itself: of 2 % of its longer side (at
-// least 22 pixels) up to the copy's smallest window, 13 pixels; those on a face of `known` (image pixels) are
-// left out. The number found, or a negative status.
+// Faces too small for the working copy's windows, from the image itself: of 2 % of its longer side
+// (at least 22 pixels) up to the copy's smallest window, 13 pixels; those on a face of `known` (image
+// pixels) are left out. The number found, or a negative status.
 std::int32_t findSmallFaces(FaceEngine *engine, const BeautyImage *image, const BeautyImage &copy,
                             const DetectorRegion *known, std::int32_t knownCount, SmallFace *faces) {
   const std::int32_t side = longerSide(*image);
   const std::int32_t smallest = std::max(22, side / 50);
   const std::int32_t largest =
       static_cast<std::int32_t>(static_cast<std::int64_t>(13) * side / longerSide(copy));
-  if (!lumaFirst(image->format) || largest <= smallest)
+  // The pass tells skin by the chroma of 4:2:0 pictures, the layout the application passes.
+  if (image->format != BeautyFormat_Planar420 || largest <= smallest)
     return 0;
-  // Skin is told by the chroma of 4:2:0 pictures.
-  const bool planar420 = image->format == BeautyFormat_Planar420;
   const SmallFacePicture picture = {image->planes[0].data,
                                     static_cast<std::int32_t>(image->width),
                                     static_cast<std::int32_t>(image->height),
                                     image->planes[0].stride,
-                                    planar420 ? image->planes[1].data : nullptr,
-                                    planar420 ? image->planes[2].data : nullptr,
-                                    planar420 ? image->planes[1].stride : 0};
+                                    image->planes[1].data,
+                                    image->planes[2].data,
+                                    image->planes[1].stride};
   return FaceDetector_FindSmallFaces(engine->allocator, &picture, smallest, largest, known, knownCount, faces,
                                      SmallFaceCapacity);
 }
