@@ -98,9 +98,10 @@ struct Blob {
 
 enum : std::int32_t { MaxBlobs = 512 };
 
-// Adds a skin window to the blob it overlaps by more than 40 % of both boxes, or starts one.
+// Adds a skin window to the blob it overlaps by more than 40 % of both boxes, or starts one. The newest
+// blobs are looked at first: a window mostly joins the one its neighbour in the row started.
 void addWindow(Blob *blobs, std::int32_t *count, const DetectorRegion &box, std::int32_t contrast) {
-  for (std::int32_t i = 0; i < *count; ++i) {
+  for (std::int32_t i = *count - 1; i >= 0; --i) {
     Blob &g = blobs[i];
     const std::int64_t ox = std::min(g.box.x + g.box.width, box.x + box.width) - std::max(g.box.x, box.x);
     const std::int64_t oy = std::min(g.box.y + g.box.height, box.y + box.height) - std::max(g.box.y, box.y);
