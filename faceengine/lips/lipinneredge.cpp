@@ -77,16 +77,13 @@ void LipInnerEdge::endPass() {
     m_lipY[lip] = m_lipY[lip] * 16 / m_lipCount[lip], m_lipC[lip] = m_lipC[lip] * 16 / m_lipCount[lip];
     m_usable[lip] = m_teethY - m_lipY[lip] >= kBrighter && m_lipC[lip] - m_teethC >= kPaler;
   }
-  // Runs of a lip that lie mostly on the teeth learn the teeth's colour; that lip's cells are then told
-  // from the teeth by the other lip's colour, when its own mean already looks like the teeth by it.
-  for (int lip = 0; lip < 2; ++lip) {
-    m_reference[lip] = lip;
-    const int other = 1 - lip;
-    if (m_usable[lip] || !m_usable[other] || m_lipCount[lip] == 0)
-      continue;
-    const std::int64_t dY = m_teethY - m_lipY[other], dC = m_teethC - m_lipC[other], norm = dY * dY + dC * dC;
-    if (2 * ((m_lipY[lip] - m_lipY[other]) * dY + (m_lipC[lip] - m_lipC[other]) * dC) >= norm)
-      m_reference[lip] = other;
+  // A smile may stretch the upper lip out of sight: its runs then lie on the teeth and learn their
+  // colour. When the upper runs' mean looks like the teeth by the lower lip's colour, the upper cells
+  // are told from the teeth by the lower lip's colour.
+  if (!m_usable[0] && m_usable[1] && m_lipCount[0] > 0) {
+    const std::int64_t dY = m_teethY - m_lipY[1], dC = m_teethC - m_lipC[1], norm = dY * dY + dC * dC;
+    if (2 * ((m_lipY[0] - m_lipY[1]) * dY + (m_lipC[0] - m_lipC[1]) * dC) >= norm)
+      m_reference[0] = 1;
   }
 }
 

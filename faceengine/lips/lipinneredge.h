@@ -10,7 +10,8 @@
 // sampled on the mask's grid; each lip's colour comes from its runs, the teeth's from the brighter half
 // of the opening between the inner contours, and a run gives up the cells at its teeth side that look
 // more like the teeth than like its lip (two or more in a row), so that no lip feature paints the teeth.
-// A lip whose runs lie mostly on the teeth is told from them by the other lip's colour.
+// Upper runs that lie mostly on the teeth (an upper lip stretched out of sight) are told from them by the
+// lower lip's colour.
 
 class LipInnerEdge {
 public:
