@@ -113,7 +113,7 @@ TEST(TeethWhitening, ANearlyClosedMouthIsLeftAlone) {
 // A small face smiling: its eye boxes are too small to keep once its mouth is analysed, so the record
 // loses them; the teeth, a few pixels high, are still whitened, measured again on the mouth corners.
 TEST(TeethWhitening, ASmallSmileWithoutEyeBoxesIsWhitened) {
-  MouthScene s = mouth(100, 100, 28);
+  MouthScene s = mouth(100, 100, 24);
   s.opening = 0.06;
   TeethRun run({s}, BeautyFormat_Planar420, 200, 160);
   ASSERT_TRUE(run.rig.analyseMouths());
