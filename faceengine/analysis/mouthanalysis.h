@@ -53,7 +53,8 @@ bool Beauty_MouthGridOfCorners(const BeautyFace &face, std::int32_t imageWidth, 
 
 // The mouth lines of an open mouth on the teeth between the lips, on the grid of the mouth corners
 // (Beauty_MouthGridOfCorners), without the eye boxes: 0 with the record written (old arrays freed); 97
-// for closed lips, lips that show no teeth or no usable corners; -4 for a null argument; -3 without memory.
+// for closed lips, lips that show no teeth or no usable corners (and when the lip opening's measure lacks
+// memory, which it answers as closed); -4 for a null argument; -3 without memory for the lines.
 FaceEngineStatus Beauty_AnalyseMouthOnCorners(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
                                               BeautyMouthAnalysis *mouth);
 
