@@ -284,6 +284,9 @@ bool greyPixelEstimate(const ProfileStats &stats, int band, float fraction, doub
   return true;
 }
 
+constexpr double kNarrowGrey = 0.05;
+constexpr double kNarrowShare = 0.2;
+
 // The confidence that a grey-pixel estimate and a whites' estimate agreeing wholly give.
 constexpr float kAgreedCast = 0.9f;
 
@@ -299,6 +302,15 @@ CastEstimate estimateCast(const ProfileStats &stats) {
   bool greyFound = false;
   if (greyTotal >= 50.0 && greyClusterEstimate(stats, 0.1, &u, &v, &share)) {
     greyFound = true;
+    // Surfaces of nearly the same colour merge into one cluster at that width: a lit warm wall beside
+    // grey stone settles between the two. A narrower search from neutral finds the neutral surfaces on
+    // their own where they hold a fair part of the grey pixels; the wider cluster still says how sure.
+    double nu, nv, narrowShare;
+    if (greyClusterEstimate(stats, kNarrowGrey, &nu, &nv, &narrowShare) && narrowShare >= kNarrowShare * share &&
+        std::hypot(nu, nv) < std::hypot(u, v)) {
+      u = nu;
+      v = nv;
+    }
     confidence = clusterConfidence(stats, u, v, share);
     // The highlights show the light most faithfully. When their own grey cluster stands apart from
     // the one nearest to neutral (a coloured surface that the cast happened to move near neutral),

@@ -1,0 +1,59 @@
+// A good photo keeps its colour where its grey pixels are in doubt: the cast estimate follows the neutral
+// surfaces, not a coloured surface beside them that shading makes look grey.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engines/correction/correctionengine.h"
+#include "engines/correction/tintestimate.h"
+#include "tests/engines/enginetestsupport.h"
+
+using namespace enginetest;
+
+namespace {
+
+// A lit wall of a pale warm paint over the left three fifths and grey stone over the rest, both shaded
+// from deep shade to bright light with a fine ripple (texture in every tone), under a light of the given
+// gains (luminance kept), clipped at white.
+TestImage wallBesideStone(const double light[3]) {
+  const double wall[3] = {0.93, 0.86, 0.76};
+  const double stone[3] = {0.8, 0.8, 0.8};
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double shade = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
+    const double *surface = x < 144 ? wall : stone;
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, surface[k] * shade * light[k] / norm)));
+    }
+    return Rgb{c[0], c[1], c[2]};
+  });
+}
+
+// The log-chromaticity that the conservative mode would take back.
+double removedShift(const vtlengine::CastEstimate &e) {
+  return vtlengine::castRemovalShare(e, 2) * e.magnitude;
+}
+
+} // namespace
+
+TEST(GoodPhotos, AWarmWallBesideGreyStoneKeepsItsWarmthAndComesBackFromAWarmCast) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  const double warm[3] = {1.3, 1.0, 0.7};
+  const TestImage good = wallBesideStone(neutral);
+  const TestImage cast = wallBesideStone(warm);
+  bool detected = true;
+  const vtlengine::CastEstimate own = castEstimateOf(engine, good, &detected);
+  EXPECT_LT(removedShift(own), 0.03) << "estimate " << own.magnitude << ", confidence " << own.confidence;
+  EXPECT_FALSE(detected);
+  const Corrected kept = correct(engine, good, automaticWithTint());
+  ASSERT_EQ(kept.result, 0);
+  EXPECT_LT(meanDeltaE(kept.image, good), 1.0);
+  // The cast is the light's, over both surfaces: it goes, and the wall is warm again as it was.
+  const Corrected back = correct(engine, cast, automaticWithTint());
+  ASSERT_EQ(back.result, 0);
+  EXPECT_LT(meanDeltaE(back.image, good), 0.4 * meanDeltaE(cast, good));
+}
