@@ -284,6 +284,8 @@ bool greyPixelEstimate(const ProfileStats &stats, int band, float fraction, doub
   return true;
 }
 
+// The width of the narrower search for neutral surfaces, and the part of the wider cluster's grey pixels
+// that they must hold.
 constexpr double kNarrowGrey = 0.05;
 constexpr double kNarrowShare = 0.2;
 
@@ -390,8 +392,9 @@ CastEstimate estimateCast(const ProfileStats &stats) {
 namespace {
 
 // The cast confidence below which the conservative mode removes nothing, and from which it removes all.
-constexpr float kDoubtfulCast = 0.4f;
-constexpr float kConfidentCast = 0.7f;
+// Grey pixels that confirm a cast only half are as often a coloured scene's shading as a light's.
+constexpr float kDoubtfulCast = 0.5f;
+constexpr float kConfidentCast = 0.8f;
 
 } // namespace
 
@@ -401,7 +404,9 @@ float tintThreshold(int mode) {
   case 3:
     return 0.04f;
   case 2:
-    return 0.11f;
+    // A good photo's own light may lean up to about this far off neutral (a low sun, a shaded wall): the
+    // conservative mode leaves it.
+    return 0.16f;
   default:
     return 0.07f;
   }

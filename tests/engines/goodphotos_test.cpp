@@ -17,7 +17,7 @@ namespace {
 // from deep shade to bright light with a fine ripple (texture in every tone), under a light of the given
 // gains (luminance kept), clipped at white.
 TestImage wallBesideStone(const double light[3]) {
-  const double wall[3] = {0.93, 0.86, 0.76};
+  const double wall[3] = {0.95, 0.86, 0.72};
   const double stone[3] = {0.8, 0.8, 0.8};
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
