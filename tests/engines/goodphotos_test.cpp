@@ -1,5 +1,6 @@
 // A good photo keeps its colour where its grey pixels are in doubt: the cast estimate follows the neutral
-// surfaces, not a coloured surface beside them that shading makes look grey.
+// surfaces, not a coloured surface beside them that shading makes look grey, and the light's own slight
+// lean (a low sun) stays while a cast goes.
 
 #include <cmath>
 
@@ -13,17 +14,17 @@ using namespace enginetest;
 
 namespace {
 
-// A lit wall of a pale warm paint over the left three fifths and grey stone over the rest, both shaded
+// A lit wall of a pale warm paint over the left `wallColumns` and grey stone over the rest, both shaded
 // from deep shade to bright light with a fine ripple (texture in every tone), under a light of the given
 // gains (luminance kept), clipped at white.
-TestImage wallBesideStone(const double light[3]) {
+TestImage wallBesideStone(const double light[3], int wallColumns = 144) {
   const double wall[3] = {0.95, 0.86, 0.72};
   const double stone[3] = {0.8, 0.8, 0.8};
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
     const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
     const double shade = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
-    const double *surface = x < 144 ? wall : stone;
+    const double *surface = x < wallColumns ? wall : stone;
     float c[3];
     for (int k = 0; k < 3; ++k) {
       c[k] = static_cast<float>(toSrgb(std::fmin(1.0, surface[k] * shade * light[k] / norm)));
@@ -56,4 +57,25 @@ TEST(GoodPhotos, AWarmWallBesideGreyStoneKeepsItsWarmthAndComesBackFromAWarmCast
   const Corrected back = correct(engine, cast, automaticWithTint());
   ASSERT_EQ(back.result, 0);
   EXPECT_LT(meanDeltaE(back.image, good), 0.4 * meanDeltaE(cast, good));
+}
+
+TEST(GoodPhotos, ASlightLeanOfTheLightStaysAndACastGoes) {
+  vtlengine::CorrectionEngine engine;
+  struct Case {
+    double lean;  // log-chromaticity along the daylight line, warm above 0
+    bool removed;
+  };
+  const Case cases[] = {{0.1, false}, {-0.1, false}, {0.3, true}, {-0.3, true}};
+  for (const Case &c : cases) {
+    const double light[3] = {std::exp(0.5 * c.lean), 1.0, std::exp(-0.866 * c.lean)};
+    bool detected = false;
+    // Grey stone over the whole picture.
+    const vtlengine::CastEstimate e = castEstimateOf(engine, wallBesideStone(light, 0), &detected);
+    if (c.removed) {
+      EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f) << "lean " << c.lean;
+    } else {
+      EXPECT_LT(removedShift(e), 0.02) << "lean " << c.lean;
+    }
+    EXPECT_EQ(detected, c.removed) << "lean " << c.lean;
+  }
 }
