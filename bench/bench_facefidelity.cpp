@@ -666,7 +666,9 @@ std::vector<SmallFacePhoto> smallFacePhotos(const std::vector<quality::FacePhoto
 void onOneCoreWithTheEyeCascade() {
   cpu_set_t one;
   CPU_ZERO(&one);
-  CPU_SET(0, &one);
+  // VTL_BENCH_CORE picks another core than the first, which a shared machine's other runs may hold.
+  const char *core = std::getenv("VTL_BENCH_CORE");
+  CPU_SET(core ? std::atoi(core) : 0, &one);
   sched_setaffinity(0, sizeof one, &one);
   FaceEyeCascade_Install();
 }
@@ -824,7 +826,13 @@ void BM_EngineOnly(benchmark::State &state) {
                           std::max(photo.cols, photo.rows) > 1200 ? quality::scaledTo(photo, 1200) : photo,
                           false});
   }
-  const int rounds = 5;
+  // VTL_FACE_TIMED_ONLY=1 times the face photos as found alone, VTL_FACE_ROUNDS=n over n rounds, for
+  // profiles and quick comparisons.
+  if (std::getenv("VTL_FACE_TIMED_ONLY"))
+    pictures.erase(
+        std::remove_if(pictures.begin(), pictures.end(), [](const Picture &p) { return !p.timed; }),
+        pictures.end());
+  const int rounds = std::getenv("VTL_FACE_ROUNDS") ? std::atoi(std::getenv("VTL_FACE_ROUNDS")) : 5;
   std::vector<std::vector<double>> times(pictures.size());
   std::uint64_t fingerprint = 1469598103934665603ull;
   std::string boxes;

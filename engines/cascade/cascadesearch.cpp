@@ -18,6 +18,13 @@ bool CascadeCopies::load(const std::string &file) {
   auto first = std::make_unique<cv::CascadeClassifier>();
   // Cascades of the old format are only read by load(), from the file, each time.
   m_fromParsed = m_parsed.open(file, cv::FileStorage::READ) && first->read(m_parsed.getFirstTopLevelNode());
+  if (m_fromParsed && m_own.read(m_parsed.getFirstTopLevelNode()) && m_own.window() == first->getOriginalWindowSize()) {
+    // Searched by our own evaluator alone: no classifier to keep.
+    m_window = m_own.window();
+    m_parsed.release();
+    return true;
+  }
+  m_own = HaarCascade();
   if (!m_fromParsed) {
     m_parsed.release();
     if (!first->load(file)) {
@@ -78,6 +85,28 @@ bool runScaleSearches(std::vector<ScaleSearch> &searches, const std::vector<std:
                       const std::function<bool(const ScaleSearch &)> &skip,
                       const std::function<void(const ScaleSearch &)> &done) {
   std::atomic<bool> failed{false};
+  const bool own = std::all_of(queue.begin(), queue.end(),
+                               [&](std::size_t k) { return searches[k].cascade->own() != nullptr; });
+  if (own) {
+    // One size to a chunk, claimed in the queue's order; the evaluator is shared.
+    parallelFor(static_cast<int>(queue.size()), 1, singleThreaded, [&](int begin, int end) {
+      for (int k = begin; k < end; ++k) {
+        ScaleSearch &search = searches[queue[static_cast<std::size_t>(k)]];
+        if (failed || (skip && skip(search))) {
+          continue;
+        }
+        try {
+          search.cascade->own()->searchSize(grey, kCascadeScaleFactor, search.window, search.found);
+        } catch (const cv::Exception &) {
+          failed = true;
+        }
+        if (done) {
+          done(search);
+        }
+      }
+    });
+    return !failed;
+  }
   std::atomic<std::size_t> next{0};
   // A few searchers work through the queue, each with its own copy of a cascade for as long as it
   // searches: the copies (and the buffers of their last search) stay as few as the searchers, however

@@ -9,17 +9,23 @@
 #include <opencv2/core/persistence.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include "engines/cascade/haarcascade.h"
+
 namespace vtlengine {
 
-// Copies of one cascade, one for each thread that searches with it at a time: a classifier keeps the
-// state of its last search, so threads cannot share one. The file is parsed once; copies are built from
-// its parsed nodes when first needed (a quarter of the time of reading the file again) and kept for the
-// owner's life.
+// One cascade file. A cascade of upright Haar stumps (the face cascades of opencv-data) is searched by
+// our own evaluator, which every thread shares. Any other kind is searched by OpenCV's classifier, in
+// copies, one for each thread that searches with it at a time: a classifier keeps the state of its
+// last search, so threads cannot share one. The file is parsed once; copies are built from its parsed
+// nodes when first needed (a quarter of the time of reading the file again) and kept for the owner's
+// life.
 class CascadeCopies {
 public:
   bool load(const std::string &file);
   bool loaded() const { return m_window.width > 0; }
   cv::Size window() const { return m_window; }
+  // Our own evaluator, when it can read the cascade; else null.
+  const HaarCascade *own() const { return m_own.loaded() ? &m_own : nullptr; }
 
   // An idle copy, or a new one; null when the file cannot be read again.
   std::unique_ptr<cv::CascadeClassifier> take();
@@ -30,6 +36,7 @@ private:
   cv::FileStorage m_parsed; // read under m_lock only: the storage is not known to be safe to share
   bool m_fromParsed = false;
   cv::Size m_window;
+  HaarCascade m_own;
   std::mutex m_lock;
   std::vector<std::unique_ptr<cv::CascadeClassifier>> m_idle;
 };
@@ -46,15 +53,16 @@ struct ScaleSearch {
 };
 
 constexpr double kCascadeScaleFactor = 1.1;
-// How many threads search one queue at a time, and so how many copies a cascade ever has.
+// How many threads search one queue at a time with OpenCV's classifier, and so how many copies a
+// cascade ever has.
 constexpr std::size_t kCascadeSearchers = 4;
 
 // Appends the window sizes detectMultiScale(image, ..., kCascadeScaleFactor, ..., minSize) visits.
 void addScaleSearches(CascadeCopies &cascade, int kind, cv::Size image, cv::Size minSize,
                       std::vector<ScaleSearch> &searches);
 
-// Searches the sizes in the order of `queue` (indices into searches) on at most kCascadeSearchers of
-// the engines' threads, or on the caller's alone. `skip` may drop a size not yet started; `done` runs on the thread that searched a
+// Searches the sizes in the order of `queue` (indices into searches) on the engines' threads (at most
+// kCascadeSearchers of them for a cascade of OpenCV's), or on the caller's alone. `skip` may drop a size not yet started; `done` runs on the thread that searched a
 // size, after it. False when a search failed.
 bool runScaleSearches(std::vector<ScaleSearch> &searches, const std::vector<std::size_t> &queue,
                       const cv::Mat &grey, bool singleThreaded,

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -162,6 +163,7 @@ inline void keepBelowWhite(float *p, float inputMax) {
 struct Scratch {
   std::vector<float> rgb, lumaRows, horizontal, blurred, rowA, rowB, rowGlow;
   std::vector<std::uint8_t> bytes;
+  std::vector<const float *> taps; // the rows of the blur's taps
 };
 
 // One row of a small layer at image row y: the vertical half of the bilinear upsampling.
@@ -276,8 +278,54 @@ void correctRow(const BandContext &c, int y, float *row, const float *lrow, cons
   writeCorrectedRow(image, y, row, scratch.bytes.data());
 }
 
-// The horizontal half of the sharpening blur of one luma row.
-void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &kernel) {
+typedef float EightColumns __attribute__((vector_size(32)));
+
+// out[x] = the sum of taps[i] * rows[i][x] over the taps in order, from zero, for x < n: eight
+// columns at a time in one vector of sums where it can, the rest one by one the same way.
+void weightedSum(const float *const *rows, const float *taps, int count, float *out, int n) {
+  int x = 0;
+  // Four vectors of sums at a time, so that each waits less on its own last step.
+  for (; x + 32 <= n; x += 32) {
+    EightColumns sum0{}, sum1{}, sum2{}, sum3{};
+    for (int i = 0; i < count; ++i) {
+      const float *row = rows[i] + x;
+      EightColumns r0, r1, r2, r3;
+      std::memcpy(&r0, row, sizeof r0);
+      std::memcpy(&r1, row + 8, sizeof r1);
+      std::memcpy(&r2, row + 16, sizeof r2);
+      std::memcpy(&r3, row + 24, sizeof r3);
+      const float t = taps[i];
+      sum0 += t * r0;
+      sum1 += t * r1;
+      sum2 += t * r2;
+      sum3 += t * r3;
+    }
+    std::memcpy(out + x, &sum0, sizeof sum0);
+    std::memcpy(out + x + 8, &sum1, sizeof sum1);
+    std::memcpy(out + x + 16, &sum2, sizeof sum2);
+    std::memcpy(out + x + 24, &sum3, sizeof sum3);
+  }
+  for (; x + 8 <= n; x += 8) {
+    EightColumns sum{};
+    for (int i = 0; i < count; ++i) {
+      EightColumns row;
+      std::memcpy(&row, rows[i] + x, sizeof row);
+      sum += taps[i] * row;
+    }
+    std::memcpy(out + x, &sum, sizeof sum);
+  }
+  for (; x < n; ++x) {
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i) {
+      sum += taps[i] * rows[i][x];
+    }
+    out[x] = sum;
+  }
+}
+
+// The horizontal half of the sharpening blur of one luma row; `rows` is room for the taps' pointers.
+void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &kernel,
+                  std::vector<const float *> &rows) {
   const int r = static_cast<int>(kernel.size() / 2);
   const float *taps = kernel.data();
   // Only the columns within r of an edge need clamping; the sums run in the same order everywhere.
@@ -293,14 +341,12 @@ void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &
   for (int x = 0; x < left; ++x) {
     clamped(x);
   }
-  for (int x = left; x < right; ++x) {
-    const float *window = in + (x - r);
-    float s = 0.0f;
-    for (int i = 0; i <= 2 * r; ++i) {
-      s += taps[i] * window[i];
-    }
-    out[x] = s;
+  // The columns' sums side by side, each taking its taps in order from zero as one column alone would.
+  rows.resize(static_cast<std::size_t>(2 * r + 1));
+  for (int i = 0; i <= 2 * r; ++i) {
+    rows[static_cast<std::size_t>(i)] = in + (left - r + i);
   }
+  weightedSum(rows.data(), taps, 2 * r + 1, out + left, right - left);
   for (int x = right; x < w; ++x) {
     clamped(x);
   }
@@ -339,7 +385,7 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
         std::copy_n(edge.data() + static_cast<std::size_t>(in - from) * rowFloats, rowFloats, l);
       }
       if (plan.sharpen) {
-        blurAlongRow(l, scratch.horizontal.data() + slot(in) * rowFloats, w, c.kernel);
+        blurAlongRow(l, scratch.horizontal.data() + slot(in) * rowFloats, w, c.kernel, scratch.taps);
       }
     }
     const int y = in - radius;
@@ -347,16 +393,12 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
       continue;
     }
     if (plan.sharpen) {
-      float *out = scratch.blurred.data();
-      std::fill(out, out + w, 0.0f);
+      scratch.taps.resize(static_cast<std::size_t>(2 * radius + 1));
       for (int i = -radius; i <= radius; ++i) {
         const int sy = std::clamp(y + i, 0, h - 1);
-        const float k = c.kernel[i + radius];
-        const float *row = scratch.horizontal.data() + slot(sy) * rowFloats;
-        for (int x = 0; x < w; ++x) {
-          out[x] += k * row[x];
-        }
+        scratch.taps[static_cast<std::size_t>(i + radius)] = scratch.horizontal.data() + slot(sy) * rowFloats;
       }
+      weightedSum(scratch.taps.data(), c.kernel.data(), 2 * radius + 1, scratch.blurred.data(), w);
     }
     correctRow(c, y, scratch.rgb.data() + slot(y) * rowFloats * 3, scratch.lumaRows.data() + slot(y) * rowFloats,
                scratch.blurred.data(), scratch);

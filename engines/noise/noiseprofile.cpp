@@ -35,20 +35,54 @@ struct BlockResult {
   float halfSigma = 0;
 };
 
+// The 3x3 Laplacian response at c in a plane of the given row stride.
+inline float laplacianAt(const float *c, int stride) {
+  return 4.0f * c[0] - 2.0f * (c[-1] + c[1] + c[-stride] + c[stride]) + c[-stride - 1] + c[-stride + 1] +
+         c[stride - 1] + c[stride + 1];
+}
+
 // Mean absolute Laplacian response over the interior of an n x n plane, as a noise level.
 float laplacianLevel(const float *p, int n) {
   double sum = 0;
   int count = 0;
   for (int y = 1; y < n - 1; ++y) {
     for (int x = 1; x < n - 1; ++x) {
-      const float *c = p + y * n + x;
-      const float l = 4.0f * c[0] - 2.0f * (c[-1] + c[1] + c[-n] + c[n]) + c[-n - 1] + c[-n + 1] + c[n - 1] +
-                      c[n + 1];
-      sum += std::fabs(l);
+      sum += std::fabs(laplacianAt(p + y * n + x, n));
       ++count;
     }
   }
   return count > 0 ? static_cast<float>(sum / count) * kLaplacianScale : 0.0f;
+}
+
+// laplacianLevel of the n x n planes at planes[c] (rows `stride` apart) for every channel at once, and
+// the sum of the first plane's interior (the block's own pixels) in `interior`: each sum runs in the
+// same order as alone, side by side with the others. A row's responses are worked out together first.
+template <int n, int stride>
+void laplacianLevels(const float *const *planes, float *levels, double &interior) {
+  constexpr int m = n - 2;
+  double sums[kChannels] = {};
+  double plain = 0;
+  float responses[kChannels][m];
+  for (int y = 1; y < n - 1; ++y) {
+    for (int c = 0; c < kChannels; ++c) {
+      const float *row = planes[c] + y * stride + 1;
+      for (int x = 0; x < m; ++x) {
+        responses[c][x] = std::fabs(laplacianAt(row + x, stride));
+      }
+    }
+    const float *own = planes[0] + y * stride + 1;
+    for (int x = 0; x < m; ++x) {
+      plain += own[x];
+      for (int c = 0; c < kChannels; ++c) {
+        sums[c] += responses[c][x];
+      }
+    }
+  }
+  interior = plain;
+  constexpr int count = m * m;
+  for (int c = 0; c < kChannels; ++c) {
+    levels[c] = count > 0 ? static_cast<float>(sums[c] / count) * kLaplacianScale : 0.0f;
+  }
 }
 
 BlockResult measureBlock(const ImageView &image, int x0, int y0) {
@@ -56,7 +90,6 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
   float rgb[kRead * 3];
   float planes[kChannels][kRead * kRead];
   int clipped = 0;
-  double lumaSum = 0;
   for (int y = 0; y < kRead; ++y) {
     vtlengine::readRgb(image, y0 + y, x0, kRead, rgb);
     for (int x = 0; x < kRead; ++x) {
@@ -67,7 +100,6 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
       planes[2][y * kRead + x] = r - luma;
       const bool inner = x >= kBorder && x < kBorder + kBlock && y >= kBorder && y < kBorder + kBlock;
       if (inner) {
-        lumaSum += luma;
         const float lo = std::min({r, g, b}), hi = std::max({r, g, b});
         if (lo <= 0.5f / 255.0f || hi >= 254.5f / 255.0f) {
           ++clipped;
@@ -81,13 +113,13 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
   }
   // The measured area with a one-pixel border: 18 x 18 starting one pixel into the read area.
   constexpr int n = kBlock + 2;
-  float inner[n * n];
+  const float *inner[kChannels];
   for (int c = 0; c < kChannels; ++c) {
-    for (int y = 0; y < n; ++y) {
-      std::memcpy(inner + y * n, planes[c] + (y + 1) * kRead + 1, sizeof(float) * n);
-    }
-    result.sigma[c] = laplacianLevel(inner, n);
+    inner[c] = planes[c] + kRead + 1;
   }
+  // The block's own pixels are the interior of the measured area.
+  double lumaSum = 0;
+  laplacianLevels<n, kRead>(inner, result.sigma, lumaSum);
   // The same luma at half size (2 x 2 means of the whole read area).
   constexpr int h = kRead / 2;
   float half[h * h];

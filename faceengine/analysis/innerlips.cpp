@@ -62,7 +62,7 @@ bool measuredPoints(BeautyLibrary *library, const BeautyFace &scaled, const Beau
   const std::int32_t width = static_cast<std::int32_t>(image.width), height = static_cast<std::int32_t>(image.height);
   // The grid of the face's mouth record, so that its columns are the record's columns.
   BeautyMouthGrid grid{};
-  if (!Beauty_MouthGridOfFace(scaled, width, height, &grid))
+  if (!Beauty_MouthGridOfRecord(scaled, entry.mouth, width, height, &grid))
     return false;
   const std::int32_t d = grid.step, angle = grid.angle;
   const BeautyPoint centre = grid.mouthCentre;

@@ -107,6 +107,12 @@ Opening measurePair(const MouthSamples &m, const Segment &s, std::int64_t ux, st
   // A narrow dark run is where closed lips meet, however deep: darkness takes the red out of them too.
   if (!bright && !wide)
     return o;
+  // A glossy highlight on a lip is bright and little red too, but narrow, with red lip around it; the
+  // lips then meet elsewhere on the pair, in a dark run as deep, red lip between the two.
+  if (!wide && lipCount > 0)
+    for (std::int32_t k = s.reach + 1; k <= s.reach + s.length - 1; ++k)
+      if ((k < first || k > last) && cr[k] <= half && lipSum / lipCount - luma[k] >= 12 * 16)
+        return o;
   o.top = std::max(first - s.reach, 1);
   o.bottom = std::min(last - s.reach, s.length - 1);
   o.open = o.top < o.bottom;

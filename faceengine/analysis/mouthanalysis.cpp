@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "faceengine/analysis/columnpaths.h"
+#include "faceengine/analysis/lipopening.h"
+#include "faceengine/analysis/mouthanalysisteeth.h"
 #include "faceengine/analysis/mouthregion.h"
 #include "faceengine/kit/mathtables.h"
 #include "faceengine/kit/rectgeometry.h"
@@ -21,6 +23,103 @@ struct Candidate {
 
 std::int32_t toGrid(std::int32_t v, std::int32_t step) {
   return static_cast<std::int32_t>(Beauty_RoundShift(static_cast<std::int64_t>(v) * 1024 / step, 10));
+}
+
+// How far the width of a grid on the mouth corners stays from that of the eye boxes' grid.
+constexpr std::int32_t kGridWidthApart = 3;
+
+// The bounds of the outer lip landmarks (32-43) in a grid's columns and rows.
+struct LipSpan {
+  std::int32_t left, right, top, bottom;
+};
+
+// An image point in the grid's columns and rows: the inverse of the grid's turn.
+BeautyPoint toGridFrame(const BeautyMouthGrid &grid, const VTL_POINT &p) {
+  const int k = Beauty_FiveDegreeIndex(grid.angle);
+  const std::int64_t c = Beauty_CosQ16[k], s = Beauty_SinQ16[k];
+  const std::int64_t t = std::int64_t(p.x) * 1024 / grid.step - std::int64_t(grid.centre[0]) * 1024;
+  const std::int64_t u = std::int64_t(p.y) * 1024 / grid.step - std::int64_t(grid.centre[1]) * 1024;
+  return {static_cast<std::int32_t>(Beauty_RoundShift(t * c - u * s, 26)) + grid.size[0] / 2,
+          static_cast<std::int32_t>(Beauty_RoundShift(t * s + u * c, 26)) + grid.size[1] / 2};
+}
+
+// false without the lip landmarks.
+bool lipSpan(const BeautyFace &face, const BeautyMouthGrid &grid, LipSpan *span) {
+  if (!face.landmarks || face.landmarkCount < 44 || grid.step < 1)
+    return false;
+  const VTL_POINT *p = face.landmarks;
+  if (p[32].x == p[38].x && p[32].y == p[38].y)
+    return false;
+  *span = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+  for (int i = 32; i <= 43; ++i) {
+    const BeautyPoint q = toGridFrame(grid, p[i]);
+    span->left = std::min(span->left, q.x);
+    span->right = std::max(span->right, q.x);
+    span->top = std::min(span->top, q.y);
+    span->bottom = std::max(span->bottom, q.y);
+  }
+  return span->right > span->left && span->bottom >= span->top;
+}
+
+// The row of a polyline of n grid points at column x, INT_MIN outside it.
+std::int32_t rowAt(const BeautyPoint *q, int n, std::int32_t x) {
+  for (int i = 0; i + 1 < n; ++i) {
+    const std::int32_t x0 = std::min(q[i].x, q[i + 1].x), x1 = std::max(q[i].x, q[i + 1].x);
+    if (x >= x0 && x <= x1)
+      return x1 == x0 ? q[i].y : q[i].y + (q[i + 1].y - q[i].y) * (x - q[i].x) / (q[i + 1].x - q[i].x);
+  }
+  return INT_MIN;
+}
+
+// The lines through the corners and the given points (those set) in the grid's frame; returns the count.
+int cornerLine(const BeautyMouthGrid &grid, const VTL_POINT *p, const int *indices, int n, BeautyPoint *out) {
+  int m = 0;
+  out[m++] = toGridFrame(grid, p[32]);
+  for (int i = 0; i < n; ++i)
+    if (p[indices[i]].x != 0 || p[indices[i]].y != 0)
+      out[m++] = toGridFrame(grid, p[indices[i]]);
+  out[m++] = toGridFrame(grid, p[38]);
+  return m;
+}
+
+// True when the lips lie inside the grid with room for the corners' skin on both sides.
+bool holdsLips(const BeautyMouthGrid &grid, const LipSpan &span) {
+  const std::int32_t margin = grid.size[0] / 10;
+  return span.left >= margin && span.right < grid.size[0] - margin && span.top >= 1 && span.bottom < grid.size[1] - 1;
+}
+
+// The grid centred on the mouth corners (32, 38), which stay as located while the other lip points may
+// move before the features run, so that the grid a mouth record was measured on can be made again: one
+// and a half times the corners' distance wide, as wide as tall.
+bool cornerGrid(const BeautyFace &face, const BeautyMouthGrid &eyes, BeautyMouthGrid *grid) {
+  if (!face.landmarks || face.landmarkCount < 44 || eyes.step < 1)
+    return false;
+  const BeautyPoint a = toGridFrame(eyes, face.landmarks[32]), b = toGridFrame(eyes, face.landmarks[38]);
+  const std::int32_t across = std::abs(b.x - a.x);
+  if (across < 4)
+    return false;
+  *grid = eyes;
+  const std::int32_t step = eyes.step;
+  const std::int64_t dj = (a.x + b.x) / 2 - eyes.size[0] / 2;
+  const std::int64_t di = (a.y + b.y) / 2 - eyes.size[1] / 2;
+  const int k = Beauty_FiveDegreeIndex(eyes.angle);
+  const std::int64_t c = Beauty_CosQ16[k], s = Beauty_SinQ16[k];
+  grid->centre[0] += static_cast<std::int32_t>(Beauty_RoundShift(dj * c + di * s, 16));
+  grid->centre[1] += static_cast<std::int32_t>(Beauty_RoundShift(-dj * s + di * c, 16));
+  grid->size[0] = across + across / 2 + 4;
+  // A record's grid width tells the two grids apart, also when the eye boxes come back a pixel off.
+  if (std::abs(grid->size[0] - eyes.size[0]) < kGridWidthApart)
+    grid->size[0] = eyes.size[0] + kGridWidthApart;
+  grid->size[1] = across + across / 2 + 4;
+  grid->mouthCentre = {grid->centre[0] * step, grid->centre[1] * step};
+  grid->mouthSize = {grid->size[0] * step, grid->size[1] * step};
+  return true;
+}
+
+// The grid on the mouth corners when the lips leave the eye boxes' grid.
+bool lipGrid(const BeautyFace &face, const BeautyMouthGrid &eyes, BeautyMouthGrid *grid) {
+  LipSpan span{};
+  return lipSpan(face, eyes, &span) && !holdsLips(eyes, span) && cornerGrid(face, eyes, grid);
 }
 
 bool localMaximum(const std::int32_t *p, std::int32_t c, std::int32_t d) {
@@ -122,62 +221,18 @@ void measure(const BeautyImage &smooth, const std::uint8_t *cr, std::int32_t h, 
   }
 }
 
-} // namespace
-
-std::int32_t Beauty_MouthGridStep(std::int32_t width, std::int32_t height) {
-  const std::int64_t m = std::max<std::int64_t>({width, height, 1024});
-  const std::int64_t n = ((m * 256 >> 17) + 1) >> 1;
-  std::int64_t p = 1;
-  while (p * 2 <= n)
-    p *= 2;
-  return static_cast<std::int32_t>(n - p <= 2 * p - n ? p : 2 * p);
-}
-
-FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image, const BeautyFaceWork *work,
-                                     BeautyMouthAnalysis *mouth) {
-  if (!library || !image || !work || !mouth)
-    return FaceStatus_BadArgument;
-  const BeautyFace &face = work->face;
-  const std::int32_t imageW = static_cast<std::int32_t>(image->width), imageH = static_cast<std::int32_t>(image->height);
-  if (!Beauty_IntersectRects(&face.rect, &face.eyeBox1, &face.eyeBox2, imageW, imageH))
-    return FaceStatus_BadArgument;
-  if (!work->active || face.eyeBox1.width == 0 || face.eyeBox1.height == 0 || face.eyeBox2.width == 0 ||
-      face.eyeBox2.height == 0)
-    return FaceStatus_NothingFound;
-  BeautyMouthGrid grid{};
-  Beauty_MouthGridOfFace(face, imageW, imageH, &grid);
-  const std::int32_t step = grid.step, angle = grid.angle;
-  const std::int32_t *gridCentre = grid.centre;
-  const std::int32_t w = grid.size[0], h = grid.size[1];
-  // The start columns are searched in w/5 .. 4w/5-1, which is empty below 5 columns.
-  if (w < 5 || h < 3)
-    return FaceStatus_NothingFound;
-  const std::int32_t gridSize[2] = {w, h};
-  FaceAllocator *allocator = library->allocator;
-  std::uint8_t *luma = nullptr, *cr = nullptr;
-  FaceEngineStatus status =
-      Beauty_AnalyseMouthRegion(&library->allocator, image, gridCentre, gridSize, angle, step, &luma, &cr);
-  Beauty_Free(allocator, luma);
-  if (status != FaceStatus_Ok) {
-    Beauty_Free(allocator, cr);
-    return status;
-  }
+// The least red rows of the Cr grid and their lip rows; the accepted ones are counted. profile and
+// valleys hold h entries.
+std::int32_t findValleys(const std::uint8_t *cr, std::int32_t w, std::int32_t h, std::int32_t *profile, Valley *valleys,
+                         std::int32_t *valleyCount) {
   const std::int32_t d = std::max(1, h / 10);
-  auto *profile = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(h, 4)));
-  auto *valleys = static_cast<Valley *>(Beauty_Alloc(allocator, Beauty_AllocSize(h, sizeof(Valley))));
-  if (!profile || !valleys) {
-    Beauty_Free(allocator, profile);
-    Beauty_Free(allocator, valleys);
-    Beauty_Free(allocator, cr);
-    return FaceStatus_OutOfMemory;
-  }
+  std::int32_t count = 0;
   for (std::int32_t y = 0; y < h; ++y) {
     std::int32_t sum = 0;
     for (std::int32_t x = 0; x < w; ++x)
       sum += cr[static_cast<std::ptrdiff_t>(y) * w + x];
     profile[y] = sum - 128 * w;
   }
-  std::int32_t valleyCount = 0;
   if (d < h - d) {
     for (std::int32_t r = d; r <= h - d - 1;) {
       std::int32_t low = profile[r - d];
@@ -187,14 +242,14 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
         ++r;
         continue;
       }
-      valleys[valleyCount++] = {1, r, r, r};
+      valleys[count++] = {1, r, r, r};
       const std::int32_t value = profile[r];
       while (r <= h - d - 1 && profile[r] == value)
         ++r;
     }
   }
   std::int32_t validCount = 0;
-  for (std::int32_t i = 0; i < valleyCount; ++i) {
+  for (std::int32_t i = 0; i < count; ++i) {
     Valley &v = valleys[i];
     std::int32_t best = 0;
     for (std::int32_t y = v.row; y >= d; --y)
@@ -233,6 +288,52 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
     v.valid = accepted(std::int64_t(v.lower - v.upper) * 100, h, t, std::min(u, l), std::max(u, l)) ? 1 : 0;
     validCount += v.valid;
   }
+  *valleyCount = count;
+  return validCount;
+}
+
+} // namespace
+
+std::int32_t Beauty_MouthGridStep(std::int32_t width, std::int32_t height) {
+  const std::int64_t m = std::max<std::int64_t>({width, height, 1024});
+  const std::int64_t n = ((m * 256 >> 17) + 1) >> 1;
+  std::int64_t p = 1;
+  while (p * 2 <= n)
+    p *= 2;
+  return static_cast<std::int32_t>(n - p <= 2 * p - n ? p : 2 * p);
+}
+
+namespace {
+
+// The mouth lines on one grid from the least red rows of the Cr samples.
+FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
+                               const BeautyMouthGrid &grid, BeautyMouthAnalysis *mouth) {
+  const std::int32_t step = grid.step, angle = grid.angle;
+  const std::int32_t *gridCentre = grid.centre;
+  const std::int32_t w = grid.size[0], h = grid.size[1];
+  // The start columns are searched in w/5 .. 4w/5-1, which is empty below 5 columns.
+  if (w < 5 || h < 3)
+    return FaceStatus_NothingFound;
+  const std::int32_t gridSize[2] = {w, h};
+  FaceAllocator *allocator = library->allocator;
+  std::uint8_t *luma = nullptr, *cr = nullptr;
+  FaceEngineStatus status =
+      Beauty_AnalyseMouthRegion(&library->allocator, image, gridCentre, gridSize, angle, step, &luma, &cr);
+  Beauty_Free(allocator, luma);
+  if (status != FaceStatus_Ok) {
+    Beauty_Free(allocator, cr);
+    return status;
+  }
+  auto *profile = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(h, 4)));
+  auto *valleys = static_cast<Valley *>(Beauty_Alloc(allocator, Beauty_AllocSize(h, sizeof(Valley))));
+  if (!profile || !valleys) {
+    Beauty_Free(allocator, profile);
+    Beauty_Free(allocator, valleys);
+    Beauty_Free(allocator, cr);
+    return FaceStatus_OutOfMemory;
+  }
+  std::int32_t valleyCount = 0;
+  const std::int32_t validCount = findValleys(cr, w, h, profile, valleys, &valleyCount);
   Beauty_Free(allocator, profile);
   if (validCount == 0) {
     Beauty_Free(allocator, valleys);
@@ -296,6 +397,126 @@ FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *
   return status;
 }
 
+// The mouth lines of an open mouth from its teeth, on one grid: between the outer lip contour (32-43)
+// about the opening that opened (the landmarks with the inner lip points 62-67 of the opening between
+// the outer lips) shows.
+FaceEngineStatus teethOnGrid(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
+                             const BeautyMouthGrid &grid, const VTL_POINT *opened, BeautyMouthAnalysis *mouth) {
+  const std::int32_t w = grid.size[0], h = grid.size[1];
+  if (w < 5 || h < 3)
+    return FaceStatus_NothingFound;
+  FaceAllocator *allocator = library->allocator;
+  std::uint8_t *luma = nullptr, *cr = nullptr;
+  FaceEngineStatus status =
+      Beauty_AnalyseMouthRegion(&library->allocator, image, grid.centre, grid.size, grid.angle, grid.step, &luma, &cr);
+  auto *ints = status == FaceStatus_Ok
+                   ? static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(4 * std::uint64_t(w), 4)))
+                   : nullptr;
+  std::int32_t *lines[3] = {};
+  if (status == FaceStatus_Ok) {
+    for (std::int32_t *&l : lines)
+      l = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(w, 4)));
+    if (!ints || !lines[0] || !lines[1] || !lines[2])
+      status = FaceStatus_OutOfMemory;
+  }
+  if (status == FaceStatus_Ok) {
+    static constexpr int kTop[5] = {33, 34, 35, 36, 37}, kBottom[5] = {43, 42, 41, 40, 39};
+    static constexpr int kInnerTop[3] = {62, 63, 64}, kInnerBottom[3] = {65, 66, 67};
+    BeautyPoint outer[2][7], inner[2][5];
+    const int no[2] = {cornerLine(grid, face.landmarks, kTop, 5, outer[0]),
+                       cornerLine(grid, face.landmarks, kBottom, 5, outer[1])};
+    const int ni[2] = {cornerLine(grid, opened, kInnerTop, 3, inner[0]),
+                       cornerLine(grid, opened, kInnerBottom, 3, inner[1])};
+    std::int32_t *top = ints, *bottom = ints + w, *scratch = ints + 2 * w;
+    std::int32_t from = w, to = -1;
+    for (std::int32_t x = 0; x < w; ++x) {
+      top[x] = rowAt(outer[0], no[0], x);
+      bottom[x] = rowAt(outer[1], no[1], x);
+      const std::int32_t it = rowAt(inner[0], ni[0], x), ib = rowAt(inner[1], ni[1], x);
+      lines[0][x] = lines[1][x] = lines[2][x] = h / 2;
+      if (top[x] == INT_MIN || bottom[x] == INT_MIN || top[x] >= bottom[x])
+        continue;
+      from = std::min(from, x);
+      to = std::max(to, x);
+      // The teeth are looked for about the opening, a row beyond it, inside the lips.
+      std::int32_t t = top[x], b = bottom[x];
+      if (it != INT_MIN && ib != INT_MIN && it < ib) {
+        t = std::clamp(it - 2, t, b);
+        b = std::clamp(ib + 2, t, b);
+      }
+      lines[0][x] = std::clamp(t, 0, h - 1);
+      lines[1][x] = std::clamp(b, 0, h - 1);
+      lines[2][x] = (lines[0][x] + lines[1][x]) / 2;
+    }
+    // Columns inside from..to without a contour keep the middle row; the search there finds nothing.
+    for (std::int32_t x = std::max(0, from); x <= to; ++x)
+      if (top[x] == INT_MIN || bottom[x] == INT_MIN || top[x] >= bottom[x])
+        top[x] = bottom[x] = h / 2;
+    std::int32_t left = 0, right = 0;
+    if (to - from >= 4 && Beauty_KeepLinesOnTeeth(luma, cr, w, h, from, to, top, bottom, lines[0], lines[2],
+                                                  lines[1], &left, &right, scratch)) {
+      Beauty_Free(allocator, mouth->upperLip);
+      Beauty_Free(allocator, mouth->lowerLip);
+      Beauty_Free(allocator, mouth->mouthLine);
+      mouth->upperLip = lines[0];
+      mouth->lowerLip = lines[1];
+      mouth->mouthLine = lines[2];
+      lines[0] = lines[1] = lines[2] = nullptr;
+      mouth->leftCorner = left;
+      mouth->rightCorner = right;
+      mouth->gridWidth = w;
+      mouth->faceWidth = toGrid(face.rect.width, grid.step);
+      mouth->done = left < right ? 1 : 0;
+      status = mouth->done ? FaceStatus_Ok : FaceStatus_NothingFound;
+    } else {
+      status = FaceStatus_NothingFound;
+    }
+  }
+  for (std::int32_t *l : lines)
+    Beauty_Free(allocator, l);
+  Beauty_Free(allocator, ints);
+  Beauty_Free(allocator, luma);
+  Beauty_Free(allocator, cr);
+  return status;
+}
+
+// True when the outer lip landmarks hold an open mouth (teeth or the dark mouth between the lips): points
+// receives the landmarks with the inner lip points of that opening.
+bool lipsOpen(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face, VTL_POINT *points) {
+  if (!face.landmarks || face.landmarkCount < 44)
+    return false;
+  std::copy(face.landmarks, face.landmarks + std::min<std::int32_t>(face.landmarkCount, 68), points);
+  for (int i = 62; i <= 67; ++i)
+    points[i] = {0, 0};
+  return Beauty_MeasureLipOpening(&library->allocator, image, points);
+}
+
+} // namespace
+
+FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image, const BeautyFaceWork *work,
+                                     BeautyMouthAnalysis *mouth) {
+  if (!library || !image || !work || !mouth)
+    return FaceStatus_BadArgument;
+  const BeautyFace &face = work->face;
+  const std::int32_t imageW = static_cast<std::int32_t>(image->width), imageH = static_cast<std::int32_t>(image->height);
+  if (!Beauty_IntersectRects(&face.rect, &face.eyeBox1, &face.eyeBox2, imageW, imageH))
+    return FaceStatus_BadArgument;
+  if (!work->active || face.eyeBox1.width == 0 || face.eyeBox1.height == 0 || face.eyeBox2.width == 0 ||
+      face.eyeBox2.height == 0)
+    return FaceStatus_NothingFound;
+  BeautyMouthGrid grid{};
+  Beauty_MouthGridOfFace(face, imageW, imageH, &grid);
+  const FaceEngineStatus status = analyseOnGrid(library, image, face, grid, mouth);
+  // The eye boxes' grid finds no mouth lines on some open mouths: their rows are mostly skin, or the lips
+  // of a face turned aside leave the grid. There the teeth between the lip landmarks give the lines;
+  // closed lips show none.
+  VTL_POINT opened[68];
+  if (status != FaceStatus_NothingFound || !lipsOpen(library, image, face, opened))
+    return status;
+  BeautyMouthGrid lips{};
+  return teethOnGrid(library, image, face, lipGrid(face, grid, &lips) ? lips : grid, opened, mouth);
+}
+
 bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std::int32_t imageHeight,
                             BeautyMouthGrid *grid) {
   if (!grid || face.eyeBox1.width == 0 || face.eyeBox1.height == 0 || face.eyeBox2.width == 0 ||
@@ -326,4 +547,21 @@ BeautyPoint Beauty_MouthGridPoint(const BeautyMouthGrid &grid, std::int32_t colu
   const std::int64_t t = dj * c + di * s, u = -dj * s + di * c;
   return {static_cast<std::int32_t>(grid.step * (grid.centre[0] + Beauty_RoundShift(t, 16))),
           static_cast<std::int32_t>(grid.step * (grid.centre[1] + Beauty_RoundShift(u, 16)))};
+}
+
+bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth, std::int32_t imageWidth,
+                              std::int32_t imageHeight, BeautyMouthGrid *grid) {
+  if (!Beauty_MouthGridOfFace(face, imageWidth, imageHeight, grid))
+    return false;
+  // A record a column or so narrower or wider than the eye boxes' grid was measured on it with eye boxes
+  // a pixel off; one further apart and as wide as the grid of the corners, give or take that column, on
+  // that grid, at the record's own width.
+  BeautyMouthGrid corners{};
+  if (std::abs(mouth.gridWidth - grid->size[0]) >= kGridWidthApart - 1 && cornerGrid(face, *grid, &corners) &&
+      std::abs(mouth.gridWidth - corners.size[0]) < kGridWidthApart) {
+    corners.size[0] = mouth.gridWidth;
+    corners.mouthSize.x = mouth.gridWidth * corners.step;
+    *grid = corners;
+  }
+  return true;
 }

@@ -10,7 +10,10 @@
 // the least red row between them and the two mouth corners. 0 with the mouth record written (old
 // arrays freed); 97 when there is nothing to find (no eye boxes, an inactive record, a grid too small,
 // no accepted valley, corners that do not part); -4 for a face or eye box outside the image or when
-// the candidate list cannot be allocated; -3 without memory; the sampling's code otherwise.
+// the candidate list cannot be allocated; -3 without memory; the sampling's code otherwise. Rows are
+// summed over the whole grid; when that finds no mouth and the outer lip landmarks (32-43) hold an open
+// mouth, the lines are put on the teeth between the lips (on a grid centred on the mouth corners when
+// the lips leave the first one), and lips without teeth between them give no mouth.
 FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image, const BeautyFaceWork *work,
                                      BeautyMouthAnalysis *mouth);
 
@@ -35,6 +38,12 @@ struct BeautyMouthGrid {
 // for an eye line within 7 degrees.
 bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std::int32_t imageHeight,
                             BeautyMouthGrid *grid);
+
+// The grid that a face's mouth record was measured on: the eye boxes' grid, or the one centred on the mouth
+// corners when the record's grid width is at least two columns off the eye boxes' grid and within two of
+// the corners' grid.
+bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth, std::int32_t imageWidth,
+                              std::int32_t imageHeight, BeautyMouthGrid *grid);
 
 // The image pixel that the grid samples at column j, row i.
 BeautyPoint Beauty_MouthGridPoint(const BeautyMouthGrid &grid, std::int32_t column, std::int32_t row);

@@ -22,24 +22,25 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 }
 
 struct Samples {
-  const std::uint8_t *cr;
+  const std::uint8_t *cr, *luma;
   std::int32_t w, h, left, top;
   std::int64_t imageWidth, imageHeight;
-  // Cr at the Q8 position, or -1 off the samples or the image.
-  std::int32_t at(std::int64_t qx, std::int64_t qy) const {
+  // Cr (or luma) at the Q8 position, or -1 off the samples or the image.
+  std::int32_t at(std::int64_t qx, std::int64_t qy, const std::uint8_t *plane = nullptr) const {
     const std::int64_t x = floorDiv(qx + kQ / 2, kQ), y = floorDiv(qy + kQ / 2, kQ);
     if (x < 0 || y < 0 || x >= imageWidth || y >= imageHeight)
       return -1;
     const std::int64_t j = x - left, i = y - top;
     if (j < 0 || i < 0 || j >= w || i >= h)
       return -1;
-    return cr[static_cast<std::ptrdiff_t>(i) * w + static_cast<std::ptrdiff_t>(j)];
+    return (plane ? plane : cr)[static_cast<std::ptrdiff_t>(i) * w + static_cast<std::ptrdiff_t>(j)];
   }
   // Mean Cr (x16) over a band of half width band along (ux, uy) about the pixel position (x, y) in Q8.
-  std::int32_t band(std::int64_t qx, std::int64_t qy, std::int64_t ux, std::int64_t uy, std::int32_t half) const {
+  std::int32_t band(std::int64_t qx, std::int64_t qy, std::int64_t ux, std::int64_t uy, std::int32_t half,
+                    const std::uint8_t *plane = nullptr) const {
     std::int32_t sum = 0, count = 0;
     for (std::int32_t v = -half; v <= half; ++v) {
-      const std::int32_t c = at(qx + ux * v, qy + uy * v);
+      const std::int32_t c = at(qx + ux * v, qy + uy * v, plane);
       if (c >= 0)
         sum += c, ++count;
     }
@@ -55,6 +56,69 @@ std::int64_t along(VTL_POINT p, VTL_POINT q, std::int64_t nx, std::int64_t ny) {
 // Outer point k: 33..37 along the upper lip, then 43..39 along the lower lip, in the same order.
 int outerIndex(int k) {
   return k < 5 ? 33 + k : 48 - k;
+}
+
+// The Q8 position of sample t of a profile from p along the outward unit vector (ox, oy).
+struct Ray {
+  VTL_POINT p;
+  std::int64_t ox, oy;
+  std::int64_t x(std::int32_t t) const { return std::int64_t(p.x) * kQ + ox * t; }
+  std::int64_t y(std::int32_t t) const { return std::int64_t(p.y) * kQ + oy * t; }
+};
+
+// The edge of a lower lip that fades slowly into reddish skin: where the profile turns from the lip's
+// own colour (luma and redness of its reddest part within the reach) to the chin's beyond the reach.
+// The move to it, 0 when the lip ends at the point, -1 without a clear edge.
+std::int32_t chinEdge(const Samples &s, const Ray &ray, std::int64_t ux, std::int64_t uy, std::int32_t half,
+                      std::int64_t limit, std::int64_t length, std::int32_t least, std::int32_t mouth) {
+  const std::int32_t n = static_cast<std::int32_t>(length) + 1, chin = std::max(2, mouth / 20);
+  if (n - chin <= limit || n > kLongest)
+    return -1;
+  std::int32_t cr[kLongest], luma[kLongest];
+  for (std::int32_t t = 0; t < n; ++t) {
+    cr[t] = s.band(ray.x(t), ray.y(t), ux, uy, half);
+    luma[t] = s.band(ray.x(t), ray.y(t), ux, uy, half, s.luma);
+    if (cr[t] < 0 || luma[t] < 0)
+      return -1;
+  }
+  std::int64_t chinY = 0, chinC = 0;
+  for (std::int32_t t = n - chin; t < n; ++t)
+    chinY += luma[t], chinC += cr[t];
+  chinY /= chin, chinC /= chin;
+  std::int32_t reddest = 0;
+  for (std::int32_t t = 1; t <= limit; ++t)
+    if (cr[t] > cr[reddest])
+      reddest = t;
+  std::int64_t lipY = 0, lipC = 0, count = 0;
+  for (std::int32_t t = std::max(0, reddest - 1); t <= std::min<std::int64_t>(limit, reddest + 1); ++t)
+    lipY += luma[t], lipC += cr[t], ++count;
+  lipY /= count, lipC /= count;
+  if (lipC - chinC < kLeastContrast * 16)
+    return -1;
+  // Along the way from the lip's colour to the chin's: 0 at the lip, norm at the chin.
+  const std::int64_t dY = chinY - lipY, dC = chinC - lipC, norm = dY * dY + dC * dC;
+  auto toward = [&](std::int32_t t) { return (luma[t] - lipY) * dY + (cr[t] - lipC) * dC; };
+  std::int32_t edge = n;
+  while (edge > 0 && 2 * toward(edge - 1) >= norm)
+    --edge;
+  if (edge > limit)
+    return -1;
+  if (edge < least)
+    return 0;
+  std::int32_t band = 0;
+  while (band < edge && 2 * toward(edge - 1 - band) < norm)
+    ++band;
+  if (band < least)
+    return -1;
+  // The lip ends within a few pixels.
+  std::int32_t from = edge - 1, to = edge;
+  while (from > 0 && 4 * toward(from) > norm)
+    --from;
+  while (to < n && 4 * toward(to) < 3 * norm)
+    ++to;
+  if (to == n || to - from > std::max(2, mouth / 15))
+    return -1;
+  return edge;
 }
 
 } // namespace
@@ -96,12 +160,12 @@ bool Beauty_WidenOuterLips(FaceAllocator *const *allocatorSlot, const BeautyImag
   std::uint8_t *luma = nullptr, *cr = nullptr;
   FaceAllocator *allocator = *allocatorSlot;
   const FaceEngineStatus status = Beauty_AnalyseMouthRegion(allocatorSlot, image, centre, size, 0, 1, &luma, &cr);
-  Beauty_Free(allocator, luma);
   if (status != FaceStatus_Ok) {
+    Beauty_Free(allocator, luma);
     Beauty_Free(allocator, cr);
     return false;
   }
-  const Samples s{cr, size[0], size[1], centre[0] - size[0] / 2, centre[1] - size[1] / 2, image->width,
+  const Samples s{cr, luma, size[0], size[1], centre[0] - size[0] / 2, centre[1] - size[1] / 2, image->width,
                   image->height};
 
   // The skin beside both corners (x16).
@@ -117,6 +181,7 @@ bool Beauty_WidenOuterLips(FaceAllocator *const *allocatorSlot, const BeautyImag
       }
   }
   if (skinCount == 0) {
+    Beauty_Free(allocator, luma);
     Beauty_Free(allocator, cr);
     return false;
   }
@@ -126,7 +191,7 @@ bool Beauty_WidenOuterLips(FaceAllocator *const *allocatorSlot, const BeautyImag
   // The move of every outer point in pixels: 0 where the lips end at the point, -1 where the profile
   // shows no clear lip edge.
   std::int32_t measured[10];
-  std::int64_t outX[10], outY[10], limits[10];
+  std::int64_t outX[10], outY[10], limits[10], lengths[10] = {};
   for (int k = 0; k < 10; ++k) {
     measured[k] = -1;
     const int index = outerIndex(k);
@@ -144,6 +209,7 @@ bool Beauty_WidenOuterLips(FaceAllocator *const *allocatorSlot, const BeautyImag
     const std::int64_t limit = std::min<std::int64_t>(reach, bound);
     limits[k] = limit;
     const std::int64_t length = std::min<std::int64_t>(limit + mouth / 10, bound);
+    lengths[k] = length;
     if (limit <= least || length + 1 > kLongest) {
       measured[k] = 0;
       continue;
@@ -193,6 +259,12 @@ bool Beauty_WidenOuterLips(FaceAllocator *const *allocatorSlot, const BeautyImag
       continue;
     measured[k] = edge;
   }
+  // A lower lip that shows no sharp fall of redness at its middle may still end clearly against the chin.
+  if (measured[7] < 0)
+    for (int k = 5; k < 10; ++k)
+      if (measured[k] < 0)
+        measured[k] = chinEdge(s, {landmarks[outerIndex(k)], outX[k], outY[k]}, ux, uy, half, limits[k],
+                               lengths[k], least, mouth);
   // The middle of each contour decides; points towards the corners follow it where they show no edge
   // of their own, by the share of the middle's move a lip of the same shape would have there.
   std::int32_t moves[10] = {};
@@ -220,6 +292,7 @@ bool Beauty_WidenOuterLips(FaceAllocator *const *allocatorSlot, const BeautyImag
                 static_cast<std::int32_t>(floorDiv(std::int64_t(p.y) * kQ + outY[k] * moves[k] + kQ / 2, kQ))};
     any = any || moves[k] > 0;
   }
+  Beauty_Free(allocator, luma);
   Beauty_Free(allocator, cr);
   for (int k = 0; k < 10; ++k)
     landmarks[outerIndex(k)] = moved[k];

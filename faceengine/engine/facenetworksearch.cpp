@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
@@ -78,15 +82,48 @@ inline __attribute__((always_inline)) void toRgb(float luma, const std::uint8_t 
   rgb[2] = clampByte(luma + 1.772f * cb);
 }
 
+// The network pixels of one input row from their lumas and chroma pairs, as toRgb gives each.
+void convertRow(const float *luma, const std::uint8_t *const *pairs, std::int32_t w, float gain, float *out) {
+  std::int32_t x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time in the same single-precision steps, the clamp and the cut to a byte alike.
+  const __m128 g = _mm_set1_ps(gain), centre = _mm_set1_ps(128.0f);
+  const __m128 zero = _mm_setzero_ps(), most = _mm_set1_ps(255.0f);
+  auto toByte = [&](__m128 v) {
+    return _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), most)));
+  };
+  for (; x + 4 <= w; x += 4) {
+    const __m128 l = _mm_loadu_ps(luma + x);
+    const std::uint8_t *q0 = pairs[x], *q1 = pairs[x + 1], *q2 = pairs[x + 2], *q3 = pairs[x + 3];
+    const __m128 cb = _mm_mul_ps(g, _mm_sub_ps(_mm_setr_ps(q0[0], q1[0], q2[0], q3[0]), centre));
+    const __m128 cr = _mm_mul_ps(g, _mm_sub_ps(_mm_setr_ps(q0[1], q1[1], q2[1], q3[1]), centre));
+    alignas(16) float reds[4], greens[4], blues[4];
+    _mm_store_ps(reds, toByte(_mm_add_ps(l, _mm_mul_ps(_mm_set1_ps(1.402f), cr))));
+    _mm_store_ps(greens, toByte(_mm_sub_ps(_mm_sub_ps(l, _mm_mul_ps(_mm_set1_ps(0.344136f), cb)),
+                                           _mm_mul_ps(_mm_set1_ps(0.714136f), cr))));
+    _mm_store_ps(blues, toByte(_mm_add_ps(l, _mm_mul_ps(_mm_set1_ps(1.772f), cb))));
+    float *o = out + 3 * x;
+    for (int k = 0; k < 4; ++k) {
+      o[3 * k] = reds[k];
+      o[3 * k + 1] = greens[k];
+      o[3 * k + 2] = blues[k];
+    }
+  }
+#endif
+  for (; x < w; ++x)
+    toRgb(luma[x], pairs[x], gain, out + 3 * x);
+}
+
 // The upright input, as the general fill computes it, with each picture row's blend along x made once
 // for the network rows that read it.
 void fillUpright(const Picture &p, const Tap *columns, const Tap *rows, std::int32_t w, std::int32_t h,
                  std::int32_t stride, float *input) {
   const std::int32_t W = p.width, H = p.height;
   const std::uint8_t *chroma = p.working + std::size_t(W) * H;
-  float lines[2][NetworkSide];
+  float lines[2][NetworkSide], luma[NetworkSide];
   std::int32_t lineRow[2] = {-1, -1};
   std::int32_t pairAt[NetworkSide];
+  const std::uint8_t *pairPointers[NetworkSide];
   for (std::int32_t x = 0; x < w; ++x)
     pairAt[x] = std::min(columns[x].first / 2, W / 2 - 1) * 2;
   // The blend of picture row y along x, in one of the two lines.
@@ -109,9 +146,11 @@ void fillUpright(const Picture &p, const Tap *columns, const Tap *rows, std::int
     const float *bottom = line(r.second, r.first);
     const float fy = r.share;
     const std::uint8_t *pairs = chroma + std::size_t(std::min(r.first / 2, H / 2 - 1)) * W;
-    float *out = input + std::size_t(y) * stride * 3;
-    for (std::int32_t x = 0; x < w; ++x)
-      toRgb(p.gain * (top[x] * (1 - fy) + bottom[x] * fy), pairs + pairAt[x], p.gain, out + 3 * x);
+    for (std::int32_t x = 0; x < w; ++x) {
+      luma[x] = p.gain * (top[x] * (1 - fy) + bottom[x] * fy);
+      pairPointers[x] = pairs + pairAt[x];
+    }
+    convertRow(luma, pairPointers, w, p.gain, input + std::size_t(y) * stride * 3);
   }
 }
 
@@ -148,21 +187,23 @@ void fillInput(const Picture &p, std::int32_t roll, float f, float *input, std::
     fillUpright(p, columns, rows, w, h, stride, input);
     return;
   }
+  float luma[NetworkSide];
+  const std::uint8_t *pairs[NetworkSide];
   for (std::int32_t y = 0; y < h; ++y) {
-    const Tap &r = rows[y];
+    // (x0, x1, fx) along the picture's x, (y0, y1, fy) along its y.
+    const Tap &tx = rows[y];
+    const float fx = tx.share;
+    const std::uint8_t *column = chroma + std::size_t(std::min(tx.first / 2, W / 2 - 1)) * 2;
     for (std::int32_t x = 0; x < w; ++x) {
-      const Tap &c = columns[x];
-      // (x0, x1, fx) along the picture's x, (y0, y1, fy) along its y.
-      const Tap &tx = across ? r : c, &ty = across ? c : r;
+      const Tap &ty = columns[x];
       const std::uint8_t *r0 = p.working + std::size_t(ty.first) * W,
                          *r1 = p.working + std::size_t(ty.second) * W;
-      const float fx = tx.share, fy = ty.share;
-      const float luma = p.gain * ((r0[tx.first] * (1 - fx) + r0[tx.second] * fx) * (1 - fy) +
-                                   (r1[tx.first] * (1 - fx) + r1[tx.second] * fx) * fy);
-      const std::uint8_t *pair = chroma + std::size_t(std::min(ty.first / 2, H / 2 - 1)) * W +
-                                 std::size_t(std::min(tx.first / 2, W / 2 - 1)) * 2;
-      toRgb(luma, pair, p.gain, input + (std::size_t(y) * stride + x) * 3);
+      const float fy = ty.share;
+      luma[x] = p.gain * ((r0[tx.first] * (1 - fx) + r0[tx.second] * fx) * (1 - fy) +
+                          (r1[tx.first] * (1 - fx) + r1[tx.second] * fx) * fy);
+      pairs[x] = column + std::size_t(std::min(ty.first / 2, H / 2 - 1)) * W;
     }
+    convertRow(luma, pairs, w, p.gain, input + std::size_t(y) * stride * 3);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "faceengine/kit/boxfilter.h"
 #include "faceengine/lips/lipframe.h"
+#include "faceengine/lips/lipinneredge.h"
 
 FaceEngineStatus Beauty_InitLipLandmarkList(FaceAllocator *allocator, BeautyLipPointSet *set) {
   std::memset(static_cast<void *>(set), 0, sizeof *set);
@@ -81,24 +82,55 @@ FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *library, BeautyFaceWork *rec
   const std::int32_t across = Beauty_LipAcross(frame);
   const std::int64_t first = std::max<std::int64_t>(upper.keys[1], 0);
   const std::int64_t last = std::min<std::int64_t>(upper.keys[upper.count], Beauty_LipLineCount(frame) - 1);
+  struct Line {
+    std::int32_t a, b, c, d;
+  };
+  auto at = [&](std::int64_t p) {
+    return Line{Beauty_LipContourAt(upper, p, across), Beauty_LipContourAt(lower, p, across),
+                Beauty_LipContourAt(upperInner, p, across), Beauty_LipContourAt(lowerInner, p, across)};
+  };
+  // The lips' and the teeth's colours of an open mouth, so that the runs keep off the teeth.
+  LipInnerEdge edge(slot, &library->bound.region.image, frame);
+  if (edge.status() == FaceStatus_OutOfMemory)
+    return FaceStatus_OutOfMemory;
+  for (int pass = 0; pass < 2 && across >= 3; ++pass) {
+    for (std::int64_t p = first; p <= last; ++p) {
+      const Line l = at(p);
+      const std::int32_t line = static_cast<std::int32_t>(p);
+      if (l.c == l.d)
+        continue;
+      if (frame.normal) {
+        edge.learnLip(0, line, l.a, l.c - 1);
+        edge.learnLip(1, line, l.d + 1, l.b);
+        edge.learnOpening(line, l.c - 1, l.d + 1);
+      } else {
+        edge.learnLip(0, line, l.c + 1, l.a);
+        edge.learnLip(1, line, l.b, l.d - 1);
+        edge.learnOpening(line, l.d - 1, l.c + 1);
+      }
+    }
+    edge.endPass();
+  }
   if (across >= 3) {
     for (std::int64_t p = first; p <= last; ++p) {
-      const std::int32_t a = Beauty_LipContourAt(upper, p, across), b = Beauty_LipContourAt(lower, p, across);
-      const std::int32_t c = Beauty_LipContourAt(upperInner, p, across);
-      const std::int32_t d = Beauty_LipContourAt(lowerInner, p, across);
+      const Line l = at(p);
       const std::int32_t line = static_cast<std::int32_t>(p);
       if (frame.normal) {
-        if (c == d) {
-          Beauty_LipFillRun(mask, frame, line, a, b);
+        if (l.c == l.d) {
+          Beauty_LipFillRun(mask, frame, line, l.a, l.b);
         } else {
-          Beauty_LipFillRun(mask, frame, line, a, c - 1);
-          Beauty_LipFillRun(mask, frame, line, d + 1, b);
+          Beauty_LipFillRun(mask, frame, line, l.a,
+                            l.c - 1 - edge.teethCells(0, line, l.c - 2, -1, l.c - 1 - l.a));
+          Beauty_LipFillRun(mask, frame, line, l.d + 1 + edge.teethCells(1, line, l.d + 1, 1, l.b - l.d - 1),
+                            l.b);
         }
-      } else if (c == d) {
-        Beauty_LipFillRun(mask, frame, line, b, a);
+      } else if (l.c == l.d) {
+        Beauty_LipFillRun(mask, frame, line, l.b, l.a);
       } else {
-        Beauty_LipFillRun(mask, frame, line, c + 1, a);
-        Beauty_LipFillRun(mask, frame, line, b, d - 1);
+        Beauty_LipFillRun(mask, frame, line, l.c + 1 + edge.teethCells(0, line, l.c + 1, 1, l.a - l.c - 1),
+                          l.a);
+        Beauty_LipFillRun(mask, frame, line, l.b,
+                          l.d - 1 - edge.teethCells(1, line, l.d - 2, -1, l.d - 1 - l.b));
       }
     }
   }

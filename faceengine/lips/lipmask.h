@@ -5,7 +5,8 @@
 #include "faceengine/module/beautymodule.h"
 
 // The lip mask of one face: 255 on both lips, 0 elsewhere and in the mouth opening, with a soft edge,
-// drawn from the lip contour landmarks as four cubic splines on the whole photo at 1/f. And the lip
+// drawn from the lip contour landmarks as four cubic splines on the whole photo at 1/f; where the inner
+// contours cross the teeth of an open mouth, the teeth are left out too. And the lip
 // landmark list that every lip feature passes around.
 
 // Zeroes the set, gives it a cleared 250-point buffer and the outer lip indices 32..43 (count 12).

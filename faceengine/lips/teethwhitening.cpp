@@ -7,6 +7,7 @@
 #include "faceengine/analysis/beautyfaceanalysis.h"
 #include "faceengine/analysis/cachedanalysis.h"
 #include "faceengine/analysis/mouthanalysis.h"
+#include "faceengine/analysis/mouthanalysisteeth.h"
 #include "faceengine/analysis/mouthregion.h"
 #include "faceengine/kit/boxfilter.h"
 #include "faceengine/kit/fixedpoint.h"
@@ -59,6 +60,21 @@ std::int32_t percent(std::int32_t q16) {
   return static_cast<std::int32_t>((std::abs(static_cast<std::int64_t>(q16)) * 100 + 32768) >> 16);
 }
 
+std::int32_t faceWidth(const BeautyFace &face, const BeautyMouthGrid &grid) {
+  return static_cast<std::int32_t>(Beauty_RoundShift(std::int64_t(face.rect.width) * 1024 / grid.step, 10));
+}
+
+// The record's upper and lower lip lines on a w x h grid, scaled as the opening search scales them.
+void lipRows(const BeautyMouthAnalysis &mouth, std::int32_t faceWidth, std::int32_t w, std::int32_t h,
+             std::int32_t *upper, std::int32_t *lower) {
+  Beauty_ResampleIntArray(mouth.upperLip, mouth.gridWidth, upper, w);
+  Beauty_ResampleIntArray(mouth.lowerLip, mouth.gridWidth, lower, w);
+  for (std::int32_t *row : {upper, lower})
+    for (std::int32_t k = 0; k < w; ++k)
+      row[k] = static_cast<std::int32_t>(
+          std::clamp<std::int64_t>(std::int64_t(row[k]) * faceWidth / mouth.faceWidth, 0, h - 1));
+}
+
 // The opening of the upright mouth at 1 / step, turned back to the photo's angle: a new buffer of its
 // bounding size from the allocator. 97 when no opening is found.
 FaceEngineStatus turnedOpening(BeautyLibrary *library, const BeautyFace &face, const BeautyMouthGrid &grid,
@@ -75,10 +91,21 @@ FaceEngineStatus turnedOpening(BeautyLibrary *library, const BeautyFace &face, c
       Beauty_AnalyseMouthRegion(&library->allocator, &library->bound.region.image, grid.centre, grid.size,
                                 grid.angle, grid.step, &luma, &chroma);
   if (status == FaceStatus_Ok) {
-    const std::int32_t faceWidth =
-        static_cast<std::int32_t>(Beauty_RoundShift(std::int64_t(face.rect.width) * 1024 / grid.step, 10));
-    status = Beauty_FindMouthOpening(&library->allocator, &faceWidth, grid.size, luma, chroma, &mouth,
+    const std::int32_t width = faceWidth(face, grid);
+    status = Beauty_FindMouthOpening(&library->allocator, &width, grid.size, luma, chroma, &mouth,
                                      opening, nullptr, nullptr);
+  }
+  // The meeting line of nearly closed lips passes the opening's own test; it shows no teeth.
+  if (status == FaceStatus_Ok) {
+    auto *lips = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(2 * std::uint64_t(mw), 4)));
+    if (!lips) {
+      status = FaceStatus_OutOfMemory;
+    } else {
+      lipRows(mouth, faceWidth(face, grid), mw, mh, lips, lips + mw);
+      if (!Beauty_OpeningShowsTeeth(luma, chroma, opening, mw, mh, lips, lips + mw))
+        status = FaceStatus_NothingFound;
+      Beauty_Free(allocator, lips);
+    }
   }
   Beauty_Free(allocator, luma);
   Beauty_Free(allocator, chroma);
@@ -142,7 +169,7 @@ FaceEngineStatus whitenFace(BeautyLibrary *library, const BeautyFaceWork &record
   const std::int32_t width = static_cast<std::int32_t>(library->bound.imageWidth);
   const std::int32_t height = static_cast<std::int32_t>(library->bound.imageHeight);
   BeautyMouthGrid grid;
-  if (!Beauty_MouthGridOfFace(face, width, height, &grid) || grid.size[0] < 1 || grid.size[1] < 1)
+  if (!Beauty_MouthGridOfRecord(face, entry->mouth, width, height, &grid) || grid.size[0] < 1 || grid.size[1] < 1)
     return FaceStatus_NothingFound;
   const std::int32_t b = grid.step, cx = grid.centre[0], cy = grid.centre[1];
 

@@ -136,9 +136,18 @@ std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std
 
   NetworkShape shape{height, width, InputChannels};
   const std::size_t pixels = std::size_t(width) * std::size_t(height);
-  for (std::size_t p = 0; p < pixels; ++p)
-    for (std::int32_t c = 0; c < InputChannels; ++c)
-      temporary[p * InputChannels + c] = (input[p * InputChannels + c] - MeanRgb[c]) / 255.0f;
+  // Four pixels' channels at a time, against the means repeated as often: one loop the compiler
+  // vectorises, each value worked out as before.
+  constexpr std::size_t Block = 4 * InputChannels;
+  float means[Block];
+  for (std::size_t i = 0; i < Block; ++i)
+    means[i] = MeanRgb[i % InputChannels];
+  const std::size_t values = pixels * InputChannels, whole = values / Block * Block;
+  for (std::size_t i = 0; i < whole; i += Block)
+    for (std::size_t k = 0; k < Block; ++k)
+      temporary[i + k] = (input[i + k] - means[k]) / 255.0f;
+  for (std::size_t i = whole; i < values; ++i)
+    temporary[i] = (input[i] - MeanRgb[i % InputChannels]) / 255.0f;
   // The first convolution and its pool go two output rows at a time, so that its map, the largest of
   // all, never leaves the cache: a valid convolution's rows and a pool's pairs of rows depend on their
   // own input rows only.

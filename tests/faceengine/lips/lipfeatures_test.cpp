@@ -69,24 +69,31 @@ TEST(Lipstick, InnerLipsFoundBetweenTheOuterLipsKeepTheTeethFree) {
   struct Case {
     const char *name;
     double opening, angle;
-    bool lowerLipCut, darkLine;
+    bool lowerLipCut, darkLine, gloss;
   };
   const Case cases[] = {
-      {"open", 0.05, 0, false, false},
-      {"open, turned", 0.05, 25, false, false},
-      {"open, lower landmarks on the teeth", 0.05, 0, true, false},
-      {"closed", 0, 0, false, false},
-      {"closed, dark where the lips meet", 0, 0, false, true},
+      {"open", 0.05, 0, false, false, false},
+      {"open, turned", 0.05, 25, false, false, false},
+      {"open, lower landmarks on the teeth", 0.05, 0, true, false, false},
+      {"closed", 0, 0, false, false, false},
+      {"closed, dark where the lips meet", 0, 0, false, true, false},
+      {"closed, a glossy highlight on the lower lip", 0, 0, false, true, true},
   };
+  // The highlight: four rows on the lower lip, bright and hardly red.
+  constexpr Colour kGloss{220, 116, 146};
   for (const Case &c : cases) {
     MouthScene s = mouth(200, 150, c.opening);
     s.angle = c.angle;
     std::function<Colour(std::int32_t, std::int32_t)> paint = paintScenes({s});
     if (c.darkLine)
-      paint = [s, lips = paint](std::int32_t x, std::int32_t y) {
-        // A shadow three pixels high, as red as the lips.
-        const bool line = std::abs(y - 150) <= 1 && s.partAt(x, y) == MouthScene::Lip;
-        return line ? Colour{45, 118, 172} : lips(x, y);
+      paint = [s, c, lips = paint](std::int32_t x, std::int32_t y) {
+        // A shadow three pixels high, as red as the lips, or with the red taken out by its darkness.
+        const bool lip = s.partAt(x, y) == MouthScene::Lip;
+        if (lip && std::abs(y - 150) <= 1)
+          return Colour{45, 118, static_cast<std::uint8_t>(c.gloss ? 150 : 172)};
+        if (c.gloss && lip && y >= 156 && y <= 159 && std::abs(x - 200) < 25)
+          return kGloss;
+        return lips(x, y);
       };
     DriverRun d(BeautyFormat_Planar420, {s}, 400, 300, paint);
     VTL_POINT *p = d.rig.points[0].data();
@@ -121,6 +128,9 @@ TEST(Lipstick, InnerLipsFoundBetweenTheOuterLipsKeepTheTeethFree) {
       lips.push_back(s.at(0, c.darkLine ? 0.03 : 0));
     for (VTL_POINT q : lips)
       EXPECT_GT(d.photo.at(q.x, q.y).cr, s.lip.cr + 12) << c.name << ": lip at " << q.x << "," << q.y;
+    if (c.gloss) {
+      EXPECT_GT(d.photo.at(200, 158).cr, kGloss.cr + 12) << c.name << ": the highlight is lip";
+    }
     if (c.opening > 0)
       for (VTL_POINT q : {s.at(0, 0), s.at(-0.4, 0), s.at(0.4, 0)}) {
         const Colour teeth = d.photo.at(q.x, q.y);

@@ -116,6 +116,34 @@ TEST(LipMask, CoversTheLipsInEveryOrientation) {
     }
 }
 
+// Inner contours that cut across the teeth: the runs give up the cells that look like the teeth, so the
+// mask leaves the teeth free and still covers both lips to the teeth's edge.
+TEST(LipMask, RunsKeepOffTheTeethThatTheInnerContoursCross) {
+  struct Case {
+    const char *name;
+    double angle;
+    int first;
+    double v;
+  };
+  for (const Case &c : {Case{"lower inner points on the teeth", 0, 65, -0.02},
+                        Case{"upper inner points on the teeth", 0, 62, 0.02},
+                        Case{"turned over, lower inner points on the teeth", 180, 65, -0.02},
+                        Case{"on its side, lower inner points on the teeth", 90, 65, -0.02}}) {
+    const MouthScene s = mouth(200, 150, c.angle, 0.05);
+    MaskRun run({s});
+    VTL_POINT *p = run.rig.points[0].data();
+    for (int k = 0; k < 3; ++k)
+      p[c.first + k] = s.at((k - 1) * 0.5, k == 1 ? c.v : 0.75 * c.v);
+    ASSERT_EQ(run.build(), FaceStatus_Ok) << c.name;
+    for (VTL_POINT q : {s.at(0, 0), s.at(-0.4, 0), s.at(0.4, 0), s.at(0, c.v < 0 ? 0.015 : -0.015)})
+      EXPECT_LE(run.over(q), 60) << c.name << ": teeth at " << q.x << "," << q.y;
+    for (VTL_POINT q : {s.at(0, -0.1), s.at(0, 0.11), s.at(0, c.v < 0 ? 0.075 : -0.075)})
+      EXPECT_GE(run.over(q), 200) << c.name << ": lip at " << q.x << "," << q.y;
+    Beauty_ImageFree(&run.rig.allocator.base, &run.mask);
+    EXPECT_EQ(run.rig.allocator.damaged, 0) << c.name;
+  }
+}
+
 // A mouth cut by the photo's edges (landmarks past every side): the mask stays inside its buffer.
 TEST(LipMask, LinesAndRunsStayInsideTheMaskAtThePhotoEdges) {
   for (const MouthScene &s : {mouth(10, 150, 0, 0.05), mouth(390, 150, 0, 0.05), mouth(200, 3, 90, 0.05),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "faceengine/analysis/innerlips.h"
@@ -27,13 +29,32 @@ std::vector<VTL_POINT> located(const MouthScene &painted, const MouthScene &loca
   return p;
 }
 
+// Skin under the mouth redder than the cheeks and brighter than the lips, into which the lower lip's
+// redness fades over ten pixels.
+constexpr Colour kChin{165, 110, 160};
+
+std::function<Colour(std::int32_t, std::int32_t)> paint(const MouthScene &painted, bool fadingChin) {
+  const std::function<Colour(std::int32_t, std::int32_t)> lips = paintScenes({painted});
+  if (!fadingChin)
+    return lips;
+  return [painted, lips](std::int32_t x, std::int32_t y) {
+    const double hw = painted.halfWidth * painted.eyeDistance, u = (x - painted.cx) / hw;
+    if (y <= painted.cy || std::abs(u) >= 1 || painted.partAt(x, y) != MouthScene::Skin)
+      return lips(x, y);
+    const double below = y - painted.cy - painted.lowerLip * painted.eyeDistance * (1 - u * u);
+    const double fade = std::min(1.0, std::max(0.0, below) / 10);
+    return Colour{kChin.y, kChin.cb,
+                  static_cast<std::uint8_t>(painted.lip.cr - (painted.lip.cr - kChin.cr) * fade)};
+  };
+}
+
 // Lipstick on a photo of the painted lips whose landmarks were located on the given ones.
 struct Made {
   LipPhoto photo;
   LipRig rig;
   std::vector<VTL_POINT> before;
-  Made(const MouthScene &painted, const MouthScene &landmarks)
-      : photo(BeautyFormat_Planar420, 400, 300, paintScenes({painted})), rig(&photo.image, {painted}) {
+  Made(const MouthScene &painted, const MouthScene &landmarks, bool fadingChin = false)
+      : photo(BeautyFormat_Planar420, 400, 300, paint(painted, fadingChin)), rig(&photo.image, {painted}) {
     rig.points[0] = located(painted, landmarks);
     rig.work[0].face.landmarks = rig.work[0].landmarks = rig.points[0].data();
     before = rig.points[0];
@@ -77,21 +98,41 @@ TEST(OuterLips, LandmarksInsideTheLipsMoveOutToTheirEdge) {
   }
 }
 
+// A lower lip whose redness fades slowly into a reddish chin still ends where its colour turns into the
+// chin's: the lower points move out to that edge and lipstick covers the lower lip whole.
+TEST(OuterLips, ALowerLipFadingIntoTheChinIsCoveredToItsEdge) {
+  for (double opening : {0.05, 0.0}) {
+    const MouthScene painted = smile(opening);
+    MouthScene inside = painted;
+    inside.lowerLip = 0.09;
+    Made m(painted, inside, true);
+    const VTL_POINT *p = m.rig.points[0].data();
+    EXPECT_LE(std::abs(p[41].y - painted.landmarks()[41].y), 2) << opening << ": lower middle at " << p[41].y;
+    for (VTL_POINT q : {painted.at(0, 0.12), painted.at(-0.4, 0.105), painted.at(0.4, 0.105)})
+      EXPECT_TRUE(m.painted(q)) << opening << ": lower lip at " << q.x << "," << q.y;
+    const VTL_POINT chin = painted.at(0, 0.25);
+    EXPECT_EQ(m.photo.at(chin.x, chin.y).cr, kChin.cr) << opening;
+    EXPECT_EQ(m.photo.at(chin.x, chin.y).y, kChin.y) << opening;
+    EXPECT_EQ(m.rig.allocator.damaged, 0);
+  }
+}
+
 // Landmarks on the lips' edge, or lips as pale as the skin, keep every outer point.
 TEST(OuterLips, LandmarksOnTheEdgeOrPaleLipsStay) {
   struct Case {
     const char *name;
     double opening;
-    bool pale;
+    bool pale, fadingChin;
   };
-  for (const Case &c : {Case{"open", 0.05, false}, Case{"closed", 0.0, false}, Case{"pale", 0.05, true}}) {
+  for (const Case &c : {Case{"open", 0.05, false, false}, Case{"closed", 0.0, false, false},
+                        Case{"pale", 0.05, true, false}, Case{"fading into the chin", 0.05, false, true}}) {
     MouthScene painted = smile(c.opening);
     MouthScene landmarks = painted;
     if (c.pale) {
       painted.lip = painted.skin;
       landmarks.upperLip = 0.08, landmarks.lowerLip = 0.09;
     }
-    Made m(painted, landmarks);
+    Made m(painted, landmarks, c.fadingChin);
     for (int k = 32; k <= 43; ++k) {
       EXPECT_EQ(m.rig.points[0][static_cast<std::size_t>(k)].x, m.before[static_cast<std::size_t>(k)].x)
           << c.name << " point " << k;

@@ -95,6 +95,20 @@ TEST(TeethWhitening, AFacePartlyOutsideThePhotoIsSkipped) {
   expectWhiter(run, second, "the second face");
 }
 
+// Nearly closed lips meet in a dark line as red as the lips: the mouth lines find it, but it shows no
+// teeth, and neither it nor the lips around it are whitened.
+TEST(TeethWhitening, ANearlyClosedMouthIsLeftAlone) {
+  MouthScene s = mouth(200, 230);
+  s.opening = 0.02;
+  s.skin = {150, 112, 140};
+  s.lip = {105, 114, 150};
+  s.teeth = {60, 116, 144};
+  TeethRun run({s});
+  ASSERT_TRUE(run.rig.analyseMouths()) << "the meeting line is a mouth line";
+  EXPECT_EQ(Beauty_WhitenTeeth(&run.rig.library), FaceStatus_NothingFound);
+  EXPECT_EQ(run.photo.bytes, run.before);
+}
+
 TEST(TeethWhitening, StatusesWhenNothingQualifies) {
   struct Case {
     const char *name;

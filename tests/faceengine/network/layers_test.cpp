@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -351,6 +352,51 @@ TEST(Layers, SoftmaxTakesOffTheLargestValue) {
   float one[] = {-7.0f};
   Network_Softmax(one, 1);
   EXPECT_FLOAT_EQ(one[0], 1.0f);
+}
+
+// The 2 x 2 pools fold each window's pixels row by row as std::max(out, pixel) over every channel, also
+// where the window is cut at the right and bottom edges: signed zeros and equal values keep the first
+// pixel's sign.
+TEST(Layers, TwoByTwoMaxPoolsFoldInReadingOrder) {
+  struct Case {
+    const char *name;
+    NetworkShape input;
+    std::int32_t stride;
+    NetworkPadding padding;
+  };
+  const Case cases[] = {
+      {"stride 2, odd sides cut at the edges", {5, 7, 24}, 2, NetworkPadding::Same},
+      {"stride 2, valid", {6, 4, 16}, 2, NetworkPadding::Valid},
+      {"stride 1, padded after", {3, 5, 8}, 1, NetworkPadding::Same},
+      {"stride 1, three channels", {4, 3, 3}, 1, NetworkPadding::Same},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Few distinct values, zeros of both signs among them, so that ties are common.
+    std::vector<float> input(NetworkShape_Count(c.input));
+    const float values[] = {0.0f, -0.0f, 1.5f, -2.0f, 1.5f, -0.0f, 3.0f};
+    for (std::size_t i = 0; i < input.size(); ++i)
+      input[i] = values[(i * 5 + i / 7) % 7];
+    const NetworkShape out = Network_OutputShape(c.input, 2, c.stride, c.padding, c.input.channels);
+    std::vector<float> output(NetworkShape_Count(out), 99.0f);
+    Network_MaxPool(input.data(), c.input, 2, c.stride, c.padding, output.data());
+    const std::int32_t C = c.input.channels;
+    for (std::int32_t oy = 0; oy < out.height; ++oy)
+      for (std::int32_t ox = 0; ox < out.width; ++ox)
+        for (std::int32_t k = 0; k < C; ++k) {
+          float expected = 0;
+          bool first = true;
+          for (std::int32_t y = oy * c.stride; y < std::min(oy * c.stride + 2, c.input.height); ++y)
+            for (std::int32_t x = ox * c.stride; x < std::min(ox * c.stride + 2, c.input.width); ++x) {
+              const float v = input[(std::size_t(y) * c.input.width + x) * C + k];
+              expected = first ? v : std::max(expected, v);
+              first = false;
+            }
+          const float got = output[(std::size_t(oy) * out.width + ox) * C + k];
+          ASSERT_EQ(got, expected) << oy << "," << ox << "," << k;
+          ASSERT_EQ(std::signbit(got), std::signbit(expected)) << oy << "," << ox << "," << k;
+        }
+  }
 }
 
 TEST(Layers, AddSumsElementwise) {

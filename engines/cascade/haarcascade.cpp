@@ -1,0 +1,332 @@
+#include "engines/cascade/haarcascade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include <opencv2/imgproc.hpp>
+
+namespace vtlengine {
+
+namespace {
+
+// OpenCV lowers every stage threshold by this much as it reads the cascade.
+constexpr float kStageEpsilon = 1e-5f;
+
+// detectMultiScale rounds with cvRound: to nearest, ties to even, in the precision of its operands.
+inline int roundFloat(float v) { return static_cast<int>(std::lrintf(v)); }
+inline int roundDouble(double v) { return static_cast<int>(std::lrint(v)); }
+
+} // namespace
+
+// One scaled copy's integral images (sums and sums of squares, modulo 2^32 as OpenCV's 32-bit ones)
+// laid out for windows `step` pixels apart: column c of a row sits at (c % step) * half + c / step, so
+// one corner of consecutive windows is consecutive in memory and a row of windows reads as vectors.
+struct HaarCascade::Scratch {
+  int step = 1, half = 0, stride = 0;
+  std::vector<std::uint32_t> sum, squares;
+  std::vector<int> offsets; // per feature, per box, its four corners
+  std::vector<float> norm;
+  std::vector<double> score;
+  std::vector<unsigned char> usable;
+  std::vector<int> live; // windows past the first stage: where their top left corner sits
+  std::vector<float> liveNorm;
+  std::vector<double> total;
+
+  int at(int dx, int dy) const { return dy * stride + (dx % step) * half + dx / step; }
+};
+
+bool HaarCascade::read(const cv::FileNode &root) {
+  m_stages.clear();
+  m_stumps.clear();
+  m_features.clear();
+  if (root.empty() || !root.isMap() || static_cast<std::string>(root["stageType"]) != "BOOST" ||
+      static_cast<std::string>(root["featureType"]) != "HAAR") {
+    return false;
+  }
+  const cv::Size window(static_cast<int>(root["width"]), static_cast<int>(root["height"]));
+  const cv::FileNode params = root["featureParams"];
+  if (window.width < 3 || window.height < 3 || params.empty() || static_cast<int>(params["maxCatCount"]) != 0) {
+    return false;
+  }
+  std::vector<Stage> stages;
+  std::vector<Stump> stumps;
+  for (const cv::FileNode &stageNode : root["stages"]) {
+    Stage stage;
+    stage.threshold = static_cast<float>(stageNode["stageThreshold"]) - kStageEpsilon;
+    stage.first = static_cast<int>(stumps.size());
+    for (const cv::FileNode &weak : stageNode["weakClassifiers"]) {
+      const cv::FileNode nodes = weak["internalNodes"];
+      const cv::FileNode leaves = weak["leafValues"];
+      // A stump: one node (left, right, feature, threshold) and two leaves.
+      if (nodes.size() != 4 || leaves.size() != 2) {
+        return false;
+      }
+      Stump stump;
+      stump.feature = static_cast<int>(nodes[2]);
+      stump.threshold = static_cast<float>(nodes[3]);
+      stump.left = static_cast<float>(leaves[0]);
+      stump.right = static_cast<float>(leaves[1]);
+      stumps.push_back(stump);
+    }
+    stage.count = static_cast<int>(stumps.size()) - stage.first;
+    if (stage.count == 0) {
+      return false;
+    }
+    stages.push_back(stage);
+  }
+  std::vector<Feature> features;
+  for (const cv::FileNode &featureNode : root["features"]) {
+    if (static_cast<int>(featureNode["tilted"]) != 0) {
+      return false;
+    }
+    Feature feature;
+    int count = 0;
+    for (const cv::FileNode &boxNode : featureNode["rects"]) {
+      if (count == 3 || boxNode.size() != 5) {
+        return false;
+      }
+      Box &box = feature.boxes[count++];
+      cv::FileNodeIterator it = boxNode.begin();
+      it >> box.x >> box.y >> box.width >> box.height >> box.weight;
+      if (box.x < 0 || box.y < 0 || box.width < 0 || box.height < 0 || box.x + box.width > window.width ||
+          box.y + box.height > window.height) {
+        return false;
+      }
+    }
+    if (count < 2) {
+      return false;
+    }
+    features.push_back(feature);
+  }
+  for (const Stump &stump : stumps) {
+    if (stump.feature < 0 || stump.feature >= static_cast<int>(features.size())) {
+      return false;
+    }
+  }
+  if (stages.empty()) {
+    return false;
+  }
+  m_window = window;
+  m_stages = std::move(stages);
+  m_stumps = std::move(stumps);
+  m_features = std::move(features);
+  return true;
+}
+
+void HaarCascade::searchSize(const cv::Mat &grey, double scaleFactor, cv::Size size,
+                             std::vector<cv::Rect> &found) const {
+  found.clear();
+  if (!loaded() || grey.empty() || grey.type() != CV_8UC1 || !(scaleFactor > 1.0) ||
+      grey.rows < m_window.height || grey.cols < m_window.width) {
+    return;
+  }
+  // detectMultiScale's own choice of scales: every factor whose window fits the picture, of those
+  // the ones whose window is `size`, or else the one nearest to it.
+  std::vector<float> all;
+  for (double factor = 1.0;; factor *= scaleFactor) {
+    if (roundDouble(m_window.width * factor) > grey.cols || roundDouble(m_window.height * factor) > grey.rows) {
+      break;
+    }
+    all.push_back(static_cast<float>(factor));
+  }
+  auto windowOf = [&](float scale) {
+    return cv::Size(roundFloat(m_window.width * scale), roundFloat(m_window.height * scale));
+  };
+  std::vector<float> scales;
+  for (float scale : all) {
+    const cv::Size w = windowOf(scale);
+    if (w.width > size.width || w.height > size.height) {
+      break;
+    }
+    if (w.width >= size.width && w.height >= size.height) {
+      scales.push_back(scale);
+    }
+  }
+  if (scales.empty() && !all.empty()) {
+    std::size_t nearest = 0;
+    double best = 0.0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const cv::Size w = windowOf(all[i]);
+      const double d = static_cast<double>((size.width - w.width) * (size.width - w.width) +
+                                           (size.height - w.height) * (size.height - w.height));
+      if (i == 0 || best > d) {
+        best = d;
+        nearest = i;
+      }
+    }
+    scales.push_back(all[nearest]);
+  }
+  Scratch scratch;
+  for (float scale : scales) {
+    searchScale(grey, scale, scratch, found);
+  }
+}
+
+void HaarCascade::searchScale(const cv::Mat &grey, float scale, Scratch &s, std::vector<cv::Rect> &found) const {
+  const cv::Size scaled(roundFloat(grey.cols / scale), roundFloat(grey.rows / scale));
+  cv::Mat small(scaled, CV_8UC1);
+  cv::resize(grey, small, small.size(), 1.0 / scale, 1.0 / scale, cv::INTER_LINEAR_EXACT);
+  cv::Mat sum, squares;
+  cv::integral(small, sum, squares, CV_32S, CV_32S);
+  const int step = scale >= 2.0f ? 1 : 2;
+  const int columns = scaled.width + 1;
+  const int rows = scaled.height + 1;
+  s.step = step;
+  s.half = (columns + step - 1) / step;
+  s.stride = s.half * step;
+  s.sum.assign(static_cast<std::size_t>(s.stride) * rows, 0u);
+  s.squares.assign(s.sum.size(), 0u);
+  for (int y = 0; y < rows; ++y) {
+    const auto *sumRow = sum.ptr<std::int32_t>(y);
+    const auto *squareRow = squares.ptr<std::int32_t>(y);
+    std::uint32_t *toSum = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
+    std::uint32_t *toSquares = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
+    for (int x = 0; x < columns; ++x) {
+      const int at = (x % step) * s.half + x / step;
+      toSum[at] = static_cast<std::uint32_t>(sumRow[x]);
+      toSquares[at] = static_cast<std::uint32_t>(squareRow[x]);
+    }
+  }
+  s.offsets.resize(m_features.size() * 12);
+  for (std::size_t f = 0; f < m_features.size(); ++f) {
+    for (int b = 0; b < 3; ++b) {
+      const Box &box = m_features[f].boxes[b];
+      int *o = &s.offsets[f * 12 + static_cast<std::size_t>(b) * 4];
+      o[0] = s.at(box.x, box.y);
+      o[1] = s.at(box.x + box.width, box.y);
+      o[2] = s.at(box.x, box.y + box.height);
+      o[3] = s.at(box.x + box.width, box.y + box.height);
+    }
+  }
+  // The variance is measured inside a one-pixel margin of the window.
+  const int n0 = s.at(1, 1), n1 = s.at(m_window.width - 1, 1), n2 = s.at(1, m_window.height - 1),
+            n3 = s.at(m_window.width - 1, m_window.height - 1);
+  const double area = static_cast<double>((m_window.width - 2) * (m_window.height - 2));
+  const int spanX = std::max(columns - m_window.width, 0);
+  const int spanY = std::max(rows - m_window.height, 0);
+  const int across = (spanX + step - 1) / step;
+  const cv::Size window(roundFloat(m_window.width * scale), roundFloat(m_window.height * scale));
+  const cv::Rect picture(0, 0, grey.cols, grey.rows);
+  s.norm.resize(static_cast<std::size_t>(across));
+  s.score.resize(static_cast<std::size_t>(across));
+  s.usable.resize(static_cast<std::size_t>(across));
+  const Stage &first = m_stages[0];
+  s.live.clear();
+  s.liveNorm.clear();
+  for (int y = 0; y < spanY; y += step) {
+    const std::uint32_t *p = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
+    const std::uint32_t *q = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
+    float *norm = s.norm.data();
+    double *score = s.score.data();
+    unsigned char *usable = s.usable.data();
+    for (int j = 0; j < across; ++j) {
+      const auto sumIn = static_cast<std::int32_t>(p[j + n0] - p[j + n1] - p[j + n2] + p[j + n3]);
+      const std::uint32_t squaresIn = q[j + n0] - q[j + n1] - q[j + n2] + q[j + n3];
+      const double nf = area * squaresIn - static_cast<double>(sumIn) * sumIn;
+      const bool positive = nf > 0.0;
+      const float factor = static_cast<float>(1.0 / std::sqrt(positive ? nf : 1.0));
+      norm[j] = positive ? factor : 1.0f;
+      usable[j] = positive && area * factor < 1e-1 ? 1 : 0;
+      score[j] = 0.0;
+    }
+    // The first stage for every window of the row at once.
+    for (int k = first.first; k < first.first + first.count; ++k) {
+      const Stump &stump = m_stumps[static_cast<std::size_t>(k)];
+      const Feature &feature = m_features[static_cast<std::size_t>(stump.feature)];
+      const int *o = &s.offsets[static_cast<std::size_t>(stump.feature) * 12];
+      const float w0 = feature.boxes[0].weight, w1 = feature.boxes[1].weight, w2 = feature.boxes[2].weight;
+      const float threshold = stump.threshold, left = stump.left, right = stump.right;
+      if (w2 != 0.0f) {
+        for (int j = 0; j < across; ++j) {
+          const float a = static_cast<float>(static_cast<std::int32_t>(p[j + o[0]] - p[j + o[1]] - p[j + o[2]] + p[j + o[3]]));
+          const float b = static_cast<float>(static_cast<std::int32_t>(p[j + o[4]] - p[j + o[5]] - p[j + o[6]] + p[j + o[7]]));
+          const float c = static_cast<float>(static_cast<std::int32_t>(p[j + o[8]] - p[j + o[9]] - p[j + o[10]] + p[j + o[11]]));
+          float value = w0 * a + w1 * b;
+          value += w2 * c;
+          value *= norm[j];
+          score[j] += value < threshold ? left : right;
+        }
+      } else {
+        for (int j = 0; j < across; ++j) {
+          const float a = static_cast<float>(static_cast<std::int32_t>(p[j + o[0]] - p[j + o[1]] - p[j + o[2]] + p[j + o[3]]));
+          const float b = static_cast<float>(static_cast<std::int32_t>(p[j + o[4]] - p[j + o[5]] - p[j + o[6]] + p[j + o[7]]));
+          const float value = (w0 * a + w1 * b) * norm[j];
+          score[j] += value < threshold ? left : right;
+        }
+      }
+    }
+    // The windows in detectMultiScale's order: one turned away by the first stage lets the next one
+    // be passed over; one whose variance is too small does not.
+    for (int j = 0; j < across; ++j) {
+      if (!usable[j]) {
+        continue;
+      }
+      if (score[j] < first.threshold) {
+        ++j;
+        continue;
+      }
+      s.live.push_back(static_cast<int>(static_cast<std::size_t>(y) * s.stride) + j);
+      s.liveNorm.push_back(norm[j]);
+    }
+  }
+  // The later stages stage by stage over every window still in the running, in row order: each
+  // window's sum is its own, so the windows' sums run side by side.
+  for (std::size_t si = 1; si < m_stages.size() && !s.live.empty(); ++si) {
+    const Stage &stage = m_stages[si];
+    const std::size_t count = s.live.size();
+    s.total.assign(count, 0.0);
+    const int *live = s.live.data();
+    const float *liveNorm = s.liveNorm.data();
+    double *total = s.total.data();
+    const std::uint32_t *p = s.sum.data();
+    for (int k = stage.first; k < stage.first + stage.count; ++k) {
+      const Stump &stump = m_stumps[static_cast<std::size_t>(k)];
+      const Feature &feature = m_features[static_cast<std::size_t>(stump.feature)];
+      const int *o = &s.offsets[static_cast<std::size_t>(stump.feature) * 12];
+      const float w0 = feature.boxes[0].weight, w1 = feature.boxes[1].weight, w2 = feature.boxes[2].weight;
+      const float threshold = stump.threshold, left = stump.left, right = stump.right;
+      if (w2 != 0.0f) {
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::uint32_t *w = p + live[i];
+          const float a = static_cast<float>(static_cast<std::int32_t>(w[o[0]] - w[o[1]] - w[o[2]] + w[o[3]]));
+          const float b = static_cast<float>(static_cast<std::int32_t>(w[o[4]] - w[o[5]] - w[o[6]] + w[o[7]]));
+          const float c = static_cast<float>(static_cast<std::int32_t>(w[o[8]] - w[o[9]] - w[o[10]] + w[o[11]]));
+          float value = w0 * a + w1 * b;
+          value += w2 * c;
+          value *= liveNorm[i];
+          total[i] += value < threshold ? left : right;
+        }
+      } else {
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::uint32_t *w = p + live[i];
+          const float a = static_cast<float>(static_cast<std::int32_t>(w[o[0]] - w[o[1]] - w[o[2]] + w[o[3]]));
+          const float b = static_cast<float>(static_cast<std::int32_t>(w[o[4]] - w[o[5]] - w[o[6]] + w[o[7]]));
+          const float value = (w0 * a + w1 * b) * liveNorm[i];
+          total[i] += value < threshold ? left : right;
+        }
+      }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!(total[i] < stage.threshold)) {
+        s.live[kept] = live[i];
+        s.liveNorm[kept] = liveNorm[i];
+        ++kept;
+      }
+    }
+    s.live.resize(kept);
+    s.liveNorm.resize(kept);
+  }
+  for (int at : s.live) {
+    const int y = at / s.stride;
+    const int x = (at % s.stride) * step;
+    const cv::Rect box = cv::Rect(roundFloat(x * scale), roundFloat(y * scale), window.width, window.height) & picture;
+    if (box.area() > 0) {
+      found.push_back(box);
+    }
+  }
+}
+
+} // namespace vtlengine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace vtlengine {
+
+// A boosted cascade of upright Haar stumps, read from OpenCV's cascade format and searched as OpenCV's
+// CascadeClassifier::detectMultiScale searches it: the same scaled copies, integral images, window
+// steps and floating-point operations in the same order, so the same raw windows, in row order. The
+// windows of a row pass the first stage together, in vectors; the few that pass go on one by one.
+// Read once, then searched by any number of threads at once: a search keeps its state to itself.
+class HaarCascade {
+public:
+  // False (and nothing loaded) for any other kind of cascade: tilted features, trees, LBP.
+  bool read(const cv::FileNode &root);
+  bool loaded() const { return !m_stages.empty(); }
+  cv::Size window() const { return m_window; }
+
+  // The raw windows detectMultiScale(grey, found, scaleFactor, 0, 0, size, size) finds.
+  void searchSize(const cv::Mat &grey, double scaleFactor, cv::Size size, std::vector<cv::Rect> &found) const;
+
+private:
+  struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+    float weight = 0.0f;
+  };
+  struct Feature {
+    Box boxes[3];
+  };
+  struct Stump {
+    int feature = 0;
+    float threshold = 0.0f, left = 0.0f, right = 0.0f;
+  };
+  struct Stage {
+    int first = 0, count = 0;
+    float threshold = 0.0f;
+  };
+
+  struct Scratch;
+  void searchScale(const cv::Mat &grey, float scale, Scratch &scratch, std::vector<cv::Rect> &found) const;
+
+  cv::Size m_window;
+  std::vector<Feature> m_features;
+  std::vector<Stump> m_stumps;
+  std::vector<Stage> m_stages;
+};
+
+} // namespace vtlengine

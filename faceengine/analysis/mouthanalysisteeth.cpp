@@ -1,0 +1,159 @@
+#include "faceengine/analysis/mouthanalysisteeth.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+struct Histogram {
+  std::int32_t bins[256] = {};
+  std::int32_t count = 0;
+  void add(std::int32_t v) {
+    ++bins[std::clamp(v, 0, 255)];
+    ++count;
+  }
+  // The smallest value that more than percent percent of the samples do not exceed.
+  std::int32_t percentile(std::int32_t percent) const {
+    const std::int64_t target = static_cast<std::int64_t>(count) * percent / 100;
+    std::int64_t seen = 0;
+    for (std::int32_t v = 0; v < 256; ++v) {
+      seen += bins[v];
+      if (seen > target)
+        return v;
+    }
+    return 255;
+  }
+};
+
+struct Colour {
+  std::int32_t y, cr;
+};
+
+// Teeth are brighter than the lips or clearly less red, each making up for a little of the other, and
+// never much darker than them.
+bool looksLikeTeeth(std::int32_t y, std::int32_t cr, Colour lip) {
+  const std::int32_t dy = y - lip.y, dc = lip.cr - cr;
+  return dc >= 2 && dy >= -8 && dy + 2 * dc >= 20;
+}
+
+// The lips' colour: the reddest three tenths of the samples inside the outer contour of columns from..to.
+bool lipColour(const std::uint8_t *luma, const std::uint8_t *cr, std::int32_t w, std::int32_t h, std::int32_t from,
+               std::int32_t to, const std::int32_t *top, const std::int32_t *bottom, Colour *lip) {
+  auto inside = [&](auto visit) {
+    for (std::int32_t x = from; x <= to; ++x)
+      for (std::int32_t y = std::max(0, top[x]); y <= std::min(h - 1, bottom[x]); ++y)
+        visit(static_cast<std::ptrdiff_t>(y) * w + x);
+  };
+  Histogram redness;
+  inside([&](std::ptrdiff_t i) { redness.add(cr[i]); });
+  if (redness.count < 9)
+    return false;
+  const std::int32_t least = redness.percentile(70);
+  Histogram lipY, lipCr;
+  inside([&](std::ptrdiff_t i) {
+    if (cr[i] >= least) {
+      lipY.add(luma[i]);
+      lipCr.add(cr[i]);
+    }
+  });
+  *lip = {lipY.percentile(50), lipCr.percentile(50)};
+  return true;
+}
+
+} // namespace
+
+bool Beauty_KeepLinesOnTeeth(const std::uint8_t *luma, const std::uint8_t *cr, std::int32_t w, std::int32_t h,
+                             std::int32_t from, std::int32_t to, const std::int32_t *outerTop,
+                             const std::int32_t *outerBottom, std::int32_t *upper, std::int32_t *line,
+                             std::int32_t *lower, std::int32_t *left, std::int32_t *right, std::int32_t *scratch) {
+  if (!luma || !cr || !upper || !line || !lower || !left || !right || !scratch || w < 1 || h < 3)
+    return false;
+  from = std::max(0, from);
+  to = std::min(w - 1, to);
+  if (to - from < 3)
+    return false;
+  std::int32_t *runTop = scratch, *runBottom = scratch + w;
+  auto at = [w](std::int32_t x, std::int32_t y) { return static_cast<std::ptrdiff_t>(y) * w + x; };
+  Colour lip{};
+  if (!outerTop || !outerBottom || !lipColour(luma, cr, w, h, from, to, outerTop, outerBottom, &lip))
+    return false;
+  for (std::int32_t x = from; x <= to; ++x) {
+    runTop[x] = runBottom[x] = -1;
+    // Strictly between the lines and never beyond the lips.
+    const std::int32_t u = std::clamp(std::max(upper[x], outerTop[x] - 1), -1, h - 1);
+    const std::int32_t lo = std::clamp(std::min(lower[x], outerBottom[x] + 1), 0, h);
+    auto teeth = [&](std::int32_t y) { return looksLikeTeeth(luma[at(x, y)], cr[at(x, y)], lip); };
+    for (std::int32_t y = u + 1; y < lo;) {
+      if (!teeth(y)) {
+        ++y;
+        continue;
+      }
+      std::int32_t end = y;
+      // One row of another colour (a gap between two teeth) does not end the run.
+      while (end + 1 < lo && (teeth(end + 1) || (end + 2 < lo && teeth(end + 2))))
+        end += teeth(end + 1) ? 1 : 2;
+      if (runTop[x] < 0 || end - y > runBottom[x] - runTop[x]) {
+        runTop[x] = y;
+        runBottom[x] = end;
+      }
+      y = end + 1;
+    }
+  }
+  // The longest stretch of teeth columns, gaps of up to two columns inside it.
+  std::int32_t bestFrom = -1, bestTo = -1, bestCount = 0;
+  for (std::int32_t x = from; x <= to; ++x) {
+    if (runTop[x] < 0)
+      continue;
+    std::int32_t end = x, count = 1;
+    for (std::int32_t next = x + 1; next <= to && next - end <= 3; ++next)
+      if (runTop[next] >= 0) {
+        end = next;
+        ++count;
+      }
+    if (count > bestCount) {
+      bestFrom = x, bestTo = end, bestCount = count;
+    }
+    x = end;
+  }
+  if (bestCount < 4 || 4 * bestCount < to - from + 1)
+    return false;
+  std::int32_t top = runTop[bestFrom], bottom = runBottom[bestFrom];
+  for (std::int32_t x = bestFrom; x <= bestTo; ++x) {
+    if (runTop[x] >= 0)
+      top = runTop[x], bottom = runBottom[x];
+    upper[x] = std::max(0, top - 1);
+    lower[x] = std::min(h - 1, bottom + 1);
+    line[x] = bottom;
+  }
+  *left = bestFrom;
+  *right = bestTo;
+  return true;
+}
+
+bool Beauty_OpeningShowsTeeth(const std::uint8_t *luma, const std::uint8_t *cr, const std::uint8_t *mask,
+                              std::int32_t w, std::int32_t h, const std::int32_t *upperLip,
+                              const std::int32_t *lowerLip) {
+  if (!luma || !cr || !mask || !upperLip || !lowerLip || w < 1 || h < 1)
+    return false;
+  Histogram openingY, openingCr, lipY, lipCr;
+  for (std::int32_t x = 0; x < w; ++x) {
+    bool marked = false;
+    for (std::int32_t y = 0; y < h; ++y) {
+      const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
+      if (!mask[i])
+        continue;
+      openingY.add(luma[i]);
+      openingCr.add(cr[i]);
+      marked = true;
+    }
+    if (!marked)
+      continue;
+    const std::ptrdiff_t u = static_cast<std::ptrdiff_t>(std::clamp(upperLip[x], 0, h - 1)) * w + x;
+    const std::ptrdiff_t l = static_cast<std::ptrdiff_t>(std::clamp(lowerLip[x], 0, h - 1)) * w + x;
+    lipY.add((luma[u] + luma[l]) / 2);
+    lipCr.add((cr[u] + cr[l]) / 2);
+  }
+  if (openingY.count == 0)
+    return false;
+  return openingY.percentile(90) >= lipY.percentile(50) + 12 || openingCr.percentile(50) + 10 <= lipCr.percentile(50);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// Teeth on the upright mouth grid (w x h luma and Cr samples, rows of w bytes), judged against the lips
+// by luma and chroma together.
+
+// Puts the mouth lines of columns from..to on the teeth between the lips. The lips' colour is that of
+// the reddest three tenths inside the outer contour (outerTop..outerBottom per column); in each column
+// the teeth are the longest run of rows strictly between upper and lower, inside the contour, that are
+// brighter than the lips or clearly less red (a pale lip is neither, nor is the dark mouth). Over the
+// longest stretch of such columns, which becomes the corners left..right, the upper and lower lines
+// bound that run with one row to spare and the mouth line lies on its last row. False, the lines partly
+// moved, when that stretch is shorter than 4 columns or a quarter of from..to: closed lips, or lips and
+// skin alone. scratch holds 2 w values.
+bool Beauty_KeepLinesOnTeeth(const std::uint8_t *luma, const std::uint8_t *cr, std::int32_t w, std::int32_t h,
+                             std::int32_t from, std::int32_t to, const std::int32_t *outerTop,
+                             const std::int32_t *outerBottom, std::int32_t *upper, std::int32_t *line,
+                             std::int32_t *lower, std::int32_t *left, std::int32_t *right, std::int32_t *scratch);
+
+// Whether the marked pixels of an opening mask show teeth against the lips on the upper and lower lip
+// lines (rows per column of the grid): their bright tenth is brighter than the lips or most of them are
+// clearly less red. The meeting line of nearly closed lips, dark and as red as the lips, is no teeth.
+bool Beauty_OpeningShowsTeeth(const std::uint8_t *luma, const std::uint8_t *cr, const std::uint8_t *mask,
+                              std::int32_t w, std::int32_t h, const std::int32_t *upperLip,
+                              const std::int32_t *lowerLip);

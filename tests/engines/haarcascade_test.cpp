@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include "engines/cascade/cascadesearch.h"
+#include "engines/cascade/haarcascade.h"
+#include "tests/engines/enginetestsupport.h"
+
+namespace {
+
+const std::string kCascades = "/usr/share/opencv4/";
+
+bool before(const cv::Rect &a, const cv::Rect &b) {
+  return std::tie(a.y, a.x, a.width, a.height) < std::tie(b.y, b.x, b.width, b.height);
+}
+
+std::vector<cv::Rect> sorted(std::vector<cv::Rect> rects) {
+  std::sort(rects.begin(), rects.end(), before);
+  return rects;
+}
+
+cv::Mat greyOf(const enginetest::TestImage &image) {
+  cv::Mat grey(image.height, image.width, CV_8UC1);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const enginetest::Rgb c = image.pixel(x, y);
+      grey.at<unsigned char>(y, x) =
+          cv::saturate_cast<unsigned char>((0.299f * c.r + 0.587f * c.g + 0.114f * c.b) * 255.0f);
+    }
+  return grey;
+}
+
+// The portrait beside flat grey (windows without variance), fine noise and hard stripes, at an odd size.
+cv::Mat mixedScene(const cv::Mat &portrait) {
+  cv::Mat scene(301, 457, CV_8UC1, cv::Scalar(128));
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> noise(0, 255);
+  for (int y = 0; y < scene.rows; ++y)
+    for (int x = 300; x < scene.cols; ++x)
+      scene.at<unsigned char>(y, x) =
+          static_cast<unsigned char>(y < 150 ? noise(random) : ((x / 7) % 2) * 255);
+  cv::Mat face;
+  cv::resize(portrait, face, cv::Size(200, 200), 0, 0, cv::INTER_AREA);
+  face.copyTo(scene(cv::Rect(60, 80, 200, 200)));
+  return scene;
+}
+
+struct Picture {
+  std::string name;
+  cv::Mat grey;
+};
+
+std::vector<Picture> pictures() {
+  enginetest::TestImage astronaut;
+  if (!enginetest::readJpeg(VTL_TEST_DATA_DIR "/astronaut-384.jpg", &astronaut))
+    return {};
+  cv::Mat portrait = greyOf(astronaut);
+  cv::Mat equalised;
+  cv::equalizeHist(portrait, equalised);
+  cv::Mat scene = greyOf(enginetest::makeScene(333, 222, 0, 0.0f));
+  return {{"astronaut", portrait},
+          {"astronaut equalised", equalised},
+          {"mixed", mixedScene(portrait)},
+          {"scene", scene}};
+}
+
+} // namespace
+
+// Our evaluator against OpenCV's own search, window size for window size, on the cascades the engines
+// read: the same raw windows.
+TEST(HaarCascade, FindsTheRawWindowsOfOpenCVsSearchAtEverySize) {
+  const std::vector<Picture> all = pictures();
+  ASSERT_FALSE(all.empty());
+  for (const char *name : {"haarcascades/haarcascade_frontalface_default.xml",
+                           "haarcascades/haarcascade_profileface.xml", "haarcascades/haarcascade_eye.xml"}) {
+    cv::FileStorage file(kCascades + name, cv::FileStorage::READ);
+    vtlengine::HaarCascade own;
+    ASSERT_TRUE(own.read(file.getFirstTopLevelNode())) << name;
+    cv::CascadeClassifier reference(kCascades + name);
+    ASSERT_FALSE(reference.empty());
+    int windows = 0;
+    for (const Picture &picture : all) {
+      for (double factor = 1.0;; factor *= 1.1) {
+        const cv::Size size(cvRound(own.window().width * factor), cvRound(own.window().height * factor));
+        if (size.width > picture.grey.cols || size.height > picture.grey.rows)
+          break;
+        std::vector<cv::Rect> ours, theirs;
+        own.searchSize(picture.grey, 1.1, size, ours);
+        reference.detectMultiScale(picture.grey, theirs, 1.1, 0, 0, size, size);
+        ASSERT_EQ(sorted(ours), sorted(theirs)) << name << ", " << picture.name << ", size " << size.width;
+        windows += static_cast<int>(theirs.size());
+      }
+    }
+    EXPECT_GT(windows, 0) << name << ": the pictures hold windows to compare";
+  }
+}
+
+TEST(HaarCascade, LeavesOtherKindsOfCascadeToOpenCV) {
+  for (const char *name :
+       {"lbpcascades/lbpcascade_frontalface.xml", "haarcascades/haarcascade_frontalface_alt2.xml",
+        "haarcascades/haarcascade_upperbody.xml"}) {
+    cv::FileStorage file(kCascades + name, cv::FileStorage::READ);
+    ASSERT_TRUE(file.isOpened()) << name;
+    vtlengine::HaarCascade own;
+    EXPECT_FALSE(own.read(file.getFirstTopLevelNode())) << name;
+    EXPECT_FALSE(own.loaded());
+  }
+  // Searched through OpenCV's classifier, the faces are still detectMultiScale's.
+  const std::vector<Picture> all = pictures();
+  ASSERT_FALSE(all.empty());
+  vtlengine::CascadeCopies lbp;
+  ASSERT_TRUE(lbp.load(kCascades + "lbpcascades/lbpcascade_frontalface.xml"));
+  EXPECT_EQ(lbp.own(), nullptr);
+  std::vector<cv::Rect> ours, theirs;
+  ASSERT_TRUE(vtlengine::searchCascade(lbp, all[1].grey, 3, cv::Size(30, 30), false, ours));
+  cv::CascadeClassifier(kCascades + "lbpcascades/lbpcascade_frontalface.xml")
+      .detectMultiScale(all[1].grey, theirs, 1.1, 3, 0, cv::Size(30, 30));
+  EXPECT_EQ(sorted(ours), sorted(theirs));
+  EXPECT_FALSE(theirs.empty());
+}
+
+// The whole search, grouped, on the engines' threads and on one: OpenCV's faces.
+TEST(HaarCascade, GroupedSearchGivesDetectMultiScalesFaces) {
+  const std::vector<Picture> all = pictures();
+  ASSERT_FALSE(all.empty());
+  vtlengine::CascadeCopies frontal;
+  ASSERT_TRUE(frontal.load(kCascades + "haarcascades/haarcascade_frontalface_default.xml"));
+  ASSERT_NE(frontal.own(), nullptr);
+  cv::CascadeClassifier reference(kCascades + "haarcascades/haarcascade_frontalface_default.xml");
+  for (const Picture &picture : all) {
+    std::vector<cv::Rect> theirs;
+    reference.detectMultiScale(picture.grey, theirs, 1.1, 4, 0, cv::Size(24, 24));
+    for (bool single : {false, true}) {
+      std::vector<cv::Rect> ours;
+      ASSERT_TRUE(vtlengine::searchCascade(frontal, picture.grey, 4, cv::Size(24, 24), single, ours));
+      EXPECT_EQ(sorted(ours), sorted(theirs)) << picture.name << (single ? ", one thread" : "");
+    }
+  }
+}
