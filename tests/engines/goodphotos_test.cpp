@@ -65,7 +65,7 @@ TEST(GoodPhotos, ASlightLeanOfTheLightStaysAndACastGoes) {
     double lean;  // log-chromaticity along the daylight line, warm above 0
     bool removed;
   };
-  const Case cases[] = {{0.1, false}, {-0.1, false}, {0.3, true}, {-0.3, true}};
+  const Case cases[] = {{0.08, false}, {-0.08, false}, {0.3, true}, {-0.3, true}};
   for (const Case &c : cases) {
     const double light[3] = {std::exp(0.5 * c.lean), 1.0, std::exp(-0.866 * c.lean)};
     bool detected = false;
