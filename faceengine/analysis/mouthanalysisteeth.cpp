@@ -157,3 +157,58 @@ bool Beauty_OpeningShowsTeeth(const std::uint8_t *luma, const std::uint8_t *cr, 
     return false;
   return openingY.percentile(90) >= lipY.percentile(50) + 12 || openingCr.percentile(50) + 10 <= lipCr.percentile(50);
 }
+
+std::int32_t Beauty_DropLipColouredCells(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *mask,
+                                         std::int32_t w, std::int32_t h, const std::int32_t *upperLip,
+                                         const std::int32_t *lowerLip) {
+  if (!luma || !cr || !mask || !upperLip || !lowerLip || w < 1 || h < 1)
+    return 0;
+  Histogram openingY, openingCr, lipY, lipCr;
+  for (std::int32_t x = 0; x < w; ++x) {
+    bool marked = false;
+    for (std::int32_t y = 0; y < h; ++y) {
+      const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
+      if (mask[i]) {
+        openingY.add(luma[i]);
+        openingCr.add(cr[i]);
+        marked = true;
+      }
+    }
+    if (!marked)
+      continue;
+    for (const std::int32_t row : {upperLip[x], lowerLip[x]}) {
+      const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(std::clamp(row, 0, h - 1)) * w + x;
+      lipY.add(luma[i]);
+      lipCr.add(cr[i]);
+    }
+  }
+  if (openingY.count == 0)
+    return 0;
+  // The brightest and the least red tenth of the opening stand for the teeth; a measure without a
+  // clear step from the teeth to the lips tells nothing apart.
+  const std::int32_t teethY = openingY.percentile(90), teethCr = openingCr.percentile(10);
+  const std::int32_t lipsY = lipY.percentile(50), lipsCr = lipCr.percentile(50);
+  const bool byY = teethY >= lipsY + 16, byCr = lipsCr >= teethCr + 8;
+  auto lipLike = [&](std::ptrdiff_t i) {
+    return (byY && 2 * luma[i] < teethY + lipsY) || (byCr && 2 * cr[i] > teethCr + lipsCr);
+  };
+  std::int32_t dropped = 0;
+  for (std::ptrdiff_t i = 0, n = static_cast<std::ptrdiff_t>(w) * h; i < n; ++i)
+    if (mask[i] && lipLike(i)) {
+      mask[i] = 0;
+      ++dropped;
+    }
+  // A row of teeth the search missed next to the opening joins it, one cell up or down.
+  for (std::int32_t x = 0; x < w; ++x)
+    for (std::int32_t y = 0; y < h; ++y) {
+      const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
+      if (!mask[i] || mask[i] == 2)
+        continue;
+      for (const std::int32_t v : {y - 1, y + 1}) {
+        const std::ptrdiff_t j = static_cast<std::ptrdiff_t>(v) * w + x;
+        if (v >= 0 && v < h && !mask[j] && !lipLike(j) && 2 * luma[j] >= teethY + lipsY)
+          mask[j] = 2;
+      }
+    }
+  return dropped;
+}

@@ -24,3 +24,11 @@ bool Beauty_KeepLinesOnTeeth(const std::uint8_t *luma, const std::uint8_t *cr, s
 bool Beauty_OpeningShowsTeeth(const std::uint8_t *luma, const std::uint8_t *cr, const std::uint8_t *mask,
                               std::int32_t w, std::int32_t h, const std::int32_t *upperLip,
                               const std::int32_t *lowerLip);
+
+// Clears the marked pixels of an opening mask that are closer to the lips on the lip lines than to
+// the teeth (the brightest and the least red of the opening), in luma or in Cr; the number cleared.
+// A measure in which the lips and the teeth do not clearly differ clears nothing. Bright cells of
+// teeth colour just above or below a marked one are marked 2.
+std::int32_t Beauty_DropLipColouredCells(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *mask,
+                                         std::int32_t w, std::int32_t h, const std::int32_t *upperLip,
+                                         const std::int32_t *lowerLip);

@@ -75,11 +75,38 @@ void lipRows(const BeautyMouthAnalysis &mouth, std::int32_t faceWidth, std::int3
           std::clamp<std::int64_t>(std::int64_t(row[k]) * faceWidth / mouth.faceWidth, 0, h - 1));
 }
 
+// The most cells the opening covers in one column: its thickness across the mouth.
+std::int32_t openingThickness(const std::uint8_t *opening, std::int32_t w, std::int32_t h) {
+  std::int32_t thickest = 0;
+  for (std::int32_t x = 0; x < w; ++x) {
+    std::int32_t n = 0;
+    for (std::int32_t y = 0; y < h; ++y)
+      n += opening[static_cast<std::ptrdiff_t>(y) * w + x] != 0;
+    thickest = std::max(thickest, n);
+  }
+  return thickest;
+}
+
+// Four passes of the box filter reach about 2 r cells past the opening. On an opening thinner than
+// that reach the lips beside it are only a few cells high: the search's opening then takes in lip
+// pixels, and the feather would whiten the rest of them. Such an opening loses its lip-red cells and
+// gets a feather that shrinks with its thickness (1 keeps it as it is); 0 for any other opening.
+std::int32_t thinOpeningFeather(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *opening, std::int32_t w,
+                                std::int32_t h, const std::int32_t *upperLip, const std::int32_t *lowerLip) {
+  const std::int32_t e =
+      static_cast<std::int32_t>(Beauty_RoundShift(std::int64_t(std::max(w, h)) * 1024 / 18, 10));
+  const std::int32_t r = std::max(5, e) | 1;
+  if (openingThickness(opening, w, h) >= 4 * r)
+    return 0;
+  Beauty_DropLipColouredCells(luma, cr, opening, w, h, upperLip, lowerLip);
+  return std::max(1, openingThickness(opening, w, h) / 4) | 1;
+}
+
 // The opening of the upright mouth at 1 / step, turned back to the photo's angle: a new buffer of its
 // bounding size from the allocator. 97 when no opening is found.
 FaceEngineStatus turnedOpening(BeautyLibrary *library, const BeautyFace &face, const BeautyMouthGrid &grid,
                                const BeautyMouthAnalysis &mouth, std::uint8_t **turned, std::int32_t *tw,
-                               std::int32_t *th) {
+                               std::int32_t *th, std::int32_t *feather) {
   FaceAllocator *allocator = library->allocator;
   const std::int32_t mw = grid.size[0], mh = grid.size[1];
   auto *opening = static_cast<std::uint8_t *>(
@@ -104,6 +131,8 @@ FaceEngineStatus turnedOpening(BeautyLibrary *library, const BeautyFace &face, c
       lipRows(mouth, faceWidth(face, grid), mw, mh, lips, lips + mw);
       if (!Beauty_OpeningShowsTeeth(luma, chroma, opening, mw, mh, lips, lips + mw))
         status = FaceStatus_NothingFound;
+      else
+        *feather = thinOpeningFeather(luma, chroma, opening, mw, mh, lips, lips + mw);
       Beauty_Free(allocator, lips);
     }
   }
@@ -118,10 +147,10 @@ FaceEngineStatus turnedOpening(BeautyLibrary *library, const BeautyFace &face, c
 // The soft opening mask at 1 / step around the turned opening placed at (x, y); its origin in mask cells.
 FaceEngineStatus openingMask(BeautyLibrary *library, const std::uint8_t *turned, std::int32_t tw,
                              std::int32_t th, std::int32_t x, std::int32_t y, std::int32_t step,
-                             BeautyImage *mask, BeautyPoint *origin) {
+                             std::int32_t feather, BeautyImage *mask, BeautyPoint *origin) {
   const std::int32_t e =
       static_cast<std::int32_t>(Beauty_RoundShift(std::int64_t(std::max(tw, th)) * 1024 / 18, 10));
-  const std::int32_t r = std::max(5, e) | 1;
+  const std::int32_t r = feather > 0 ? feather : std::max(5, e) | 1;
   const std::int32_t limitW = static_cast<std::int32_t>(library->bound.imageWidth) / step;
   const std::int32_t limitH = static_cast<std::int32_t>(library->bound.imageHeight) / step;
   origin->x = std::max(0, x - 2 * r);
@@ -176,13 +205,14 @@ FaceEngineStatus whitenOnGrid(BeautyLibrary *library, const BeautyFace &face, co
     return FaceStatus_NothingFound;
 
   std::uint8_t *turned = nullptr;
-  std::int32_t tw = 0, th = 0;
-  FaceEngineStatus status = turnedOpening(library, face, grid, mouth, &turned, &tw, &th);
+  std::int32_t tw = 0, th = 0, feather = 0;
+  FaceEngineStatus status = turnedOpening(library, face, grid, mouth, &turned, &tw, &th, &feather);
   if (status != FaceStatus_Ok)
     return status;
   BeautyImage mask{};
   BeautyPoint origin{};
-  status = openingMask(library, turned, tw, th, cx - tw / 2, cy - th / 2, b, &mask, &origin);
+  status = openingMask(library, turned, tw, th, cx - tw / 2, cy - th / 2, b, feather, &mask,
+                       &origin);
   Beauty_Free(library->allocator, turned);
   if (status == FaceStatus_Ok) {
     const std::int32_t strength = library->config.teethLevel * 16;

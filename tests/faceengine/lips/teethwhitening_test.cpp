@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -119,9 +120,15 @@ TEST(TeethWhitening, ASmallSmileWithoutEyeBoxesIsWhitened) {
   ASSERT_TRUE(run.rig.analyseMouths());
   run.rig.work[0].face.eyeBox1 = run.rig.work[0].face.eyeBox2 = {0, 0, 0, 0};
   ASSERT_EQ(Beauty_WhitenTeeth(&run.rig.library), FaceStatus_Ok);
-  const VTL_POINT t = s.at(0, 0);
+  // The lowest row of the teeth: the opening the search finds on so small a mouth.
+  const VTL_POINT t = s.at(0, 0.04);
   EXPECT_GT(run.now(t).y, run.was(t).y + 8);
-  EXPECT_LT(run.now(t).cr, run.was(t).cr);
+  // 4:2:0 chroma follows the mask at each block's top row, which holds some of the teeth.
+  bool lessRed = false;
+  for (std::int32_t x = t.x - 6; x <= t.x + 6; ++x)
+    for (std::int32_t y = t.y - 2; y <= t.y + 2; ++y)
+      lessRed = lessRed || (s.partAt(x, y) == MouthScene::Teeth && run.now({x, y}).cr < run.was({x, y}).cr);
+  EXPECT_TRUE(lessRed);
   EXPECT_TRUE(run.photo.sameOutside(run.before, mouthArea(s)));
   EXPECT_EQ(run.rig.allocator.live, 3) << "the lines measured for the whitening are freed";
 
@@ -147,6 +154,43 @@ TEST(TeethWhitening, ASmallSmileWithoutEyeBoxesIsWhitened) {
         << step << " " << status;
     EXPECT_EQ(failing.rig.allocator.live, 3) << step;
     EXPECT_EQ(failing.rig.allocator.damaged, 0) << step;
+  }
+}
+
+// The largest change of luma on the pixels of one part around the mouth, within a fraction of its half
+// width from its centre.
+std::int32_t largestChange(const TeethRun &run, const MouthScene &s, MouthScene::Part part, double span = 1) {
+  const BeautyRect a = mouthArea(s);
+  const double reach = span * s.halfWidth * s.eyeDistance;
+  std::int32_t largest = 0;
+  for (std::int32_t y = a.y; y < a.y + a.height; ++y)
+    for (std::int32_t x = a.x; x < a.x + a.width; ++x)
+      if (s.partAt(x, y) == part && std::abs(x - s.cx) < reach)
+        largest = std::max(largest, std::abs(run.now({x, y}).y - run.was({x, y}).y));
+  return largest;
+}
+
+// On a small smile the lips are two or three pixels high beside the teeth: the feather must not carry
+// the whitening onto them.
+TEST(TeethWhitening, TheThinLipsOfASmallSmileStay) {
+  struct Case {
+    const char *name;
+    double eyeDistance;
+    bool eyeBoxes;
+  };
+  const Case cases[] = {{"eye boxes cleared", 24, false}, {"eye boxes kept", 30, true}};
+  for (const Case &c : cases) {
+    MouthScene s = mouth(100, 100, c.eyeDistance);
+    s.opening = 0.06;
+    s.upperLip = 0.14, s.lowerLip = 0.16;
+    TeethRun run({s}, BeautyFormat_Planar420, 200, 160);
+    ASSERT_TRUE(run.rig.analyseMouths()) << c.name;
+    if (!c.eyeBoxes)
+      run.rig.work[0].face.eyeBox1 = run.rig.work[0].face.eyeBox2 = {0, 0, 0, 0};
+    ASSERT_EQ(Beauty_WhitenTeeth(&run.rig.library), FaceStatus_Ok) << c.name;
+    EXPECT_GT(largestChange(run, s, MouthScene::Teeth), 8) << c.name << ": the teeth are whiter";
+    EXPECT_LE(largestChange(run, s, MouthScene::Lip), 6) << c.name << ": the lips stay";
+    EXPECT_LE(largestChange(run, s, MouthScene::Skin, 0.8), 2) << c.name << ": the skin above and below stays";
   }
 }
 
