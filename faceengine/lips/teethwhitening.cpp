@@ -89,8 +89,8 @@ std::int32_t openingThickness(const std::uint8_t *opening, std::int32_t w, std::
 
 // Four passes of the box filter reach about 2 r cells past the opening. On an opening thinner than
 // that reach the lips beside it are only a few cells high: the search's opening then takes in lip
-// pixels, and the feather would whiten the rest of them. Such an opening loses its lip-red cells and
-// gets a feather that shrinks with its thickness (1 keeps it as it is); 0 for any other opening.
+// pixels, and the feather would whiten the rest of them. Such an opening loses its lip-coloured cells
+// and gets a feather that shrinks with its thickness, kept inside it; 0 for any other opening.
 std::int32_t thinOpeningFeather(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *opening, std::int32_t w,
                                 std::int32_t h, const std::int32_t *upperLip, const std::int32_t *lowerLip) {
   const std::int32_t e =
@@ -99,7 +99,7 @@ std::int32_t thinOpeningFeather(const std::uint8_t *luma, const std::uint8_t *cr
   if (openingThickness(opening, w, h) >= 4 * r)
     return 0;
   Beauty_DropLipColouredCells(luma, cr, opening, w, h, upperLip, lowerLip);
-  return std::max(1, openingThickness(opening, w, h) / 4) | 1;
+  return std::max(3, openingThickness(opening, w, h) / 4) | 1;
 }
 
 // The opening of the upright mouth at 1 / step, turned back to the photo's angle: a new buffer of its
@@ -184,6 +184,14 @@ FaceEngineStatus openingMask(BeautyLibrary *library, const std::uint8_t *turned,
   if (top > 0)
     for (std::size_t i = 0; i < n; ++i)
       data[i] = static_cast<std::uint8_t>(data[i] * 255 / top);
+  // A thin opening's feather only softens the teeth: nothing outside the opening takes its weight.
+  if (feather > 0)
+    for (std::int32_t row = 0; row < height; ++row)
+      for (std::int32_t column = 0; column < width; ++column) {
+        const std::int32_t i = row + origin->y - y, j = column + origin->x - x;
+        if (i < 0 || i >= th || j < 0 || j >= tw || !turned[static_cast<std::ptrdiff_t>(i) * tw + j])
+          data[static_cast<std::ptrdiff_t>(row) * width + column] = 0;
+      }
   return FaceStatus_Ok;
 }
 
