@@ -87,16 +87,15 @@ std::int32_t openingThickness(const std::uint8_t *opening, std::int32_t w, std::
   return thickest;
 }
 
-// Four passes of the box filter reach about 2 r cells past the opening. On an opening thinner than
-// that reach the lips beside it are only a few cells high: the search's opening then takes in lip
-// pixels, and the feather would whiten the rest of them. Such an opening loses its lip-coloured cells
-// and gets a feather that shrinks with its thickness, kept inside it; 0 for any other opening.
-std::int32_t thinOpeningFeather(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *opening, std::int32_t w,
-                                std::int32_t h, const std::int32_t *upperLip, const std::int32_t *lowerLip) {
-  const std::int32_t e =
-      static_cast<std::int32_t>(Beauty_RoundShift(std::int64_t(std::max(w, h)) * 1024 / 18, 10));
-  const std::int32_t r = std::max(5, e) | 1;
-  if (openingThickness(opening, w, h) >= 4 * r)
+// Four passes of the box filter reach about 2 r cells past the opening, at least 10 with the smallest
+// feather of 5. On an opening thinner than that the lips beside it are only a few cells high: the
+// search's opening then takes in lip pixels, and the feather would whiten the rest of them. Such an
+// opening loses its lip-coloured cells and gets a feather that shrinks with its thickness, kept
+// inside it; 0 for any other opening.
+std::int32_t thinOpeningFeather(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *opening,
+                                std::int32_t w, std::int32_t h, const std::int32_t *upperLip,
+                                const std::int32_t *lowerLip) {
+  if (openingThickness(opening, w, h) >= 20)
     return 0;
   Beauty_DropLipColouredCells(luma, cr, opening, w, h, upperLip, lowerLip);
   return std::max(3, openingThickness(opening, w, h) / 4) | 1;
