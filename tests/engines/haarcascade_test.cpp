@@ -11,7 +11,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include "engines/cascade/cascadesearch.h"
-#include "engines/cascade/haarcascade.h"
+#include "cascade/haarcascade.h"
 #include "tests/engines/enginetestsupport.h"
 
 namespace {

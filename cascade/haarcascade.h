@@ -20,6 +20,8 @@ public:
 
   // The raw windows detectMultiScale(grey, found, scaleFactor, 0, 0, size, size) finds.
   void searchSize(const cv::Mat &grey, double scaleFactor, cv::Size size, std::vector<cv::Rect> &found) const;
+  // The raw windows detectMultiScale(grey, found, scaleFactor, 0, 0, minSize) finds, scale by scale.
+  void search(const cv::Mat &grey, double scaleFactor, cv::Size minSize, std::vector<cv::Rect> &found) const;
 
 private:
   struct Box {

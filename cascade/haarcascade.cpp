@@ -1,4 +1,4 @@
-#include "engines/cascade/haarcascade.h"
+#include "cascade/haarcascade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +161,24 @@ void HaarCascade::searchSize(const cv::Mat &grey, double scaleFactor, cv::Size s
   Scratch scratch;
   for (float scale : scales) {
     searchScale(grey, scale, scratch, found);
+  }
+}
+
+void HaarCascade::search(const cv::Mat &grey, double scaleFactor, cv::Size minSize,
+                         std::vector<cv::Rect> &found) const {
+  found.clear();
+  if (!loaded() || grey.empty() || grey.type() != CV_8UC1 || !(scaleFactor > 1.0)) {
+    return;
+  }
+  Scratch scratch;
+  for (double factor = 1.0;; factor *= scaleFactor) {
+    const cv::Size w(roundDouble(m_window.width * factor), roundDouble(m_window.height * factor));
+    if (w.width > grey.cols || w.height > grey.rows) {
+      break;
+    }
+    if (w.width >= minSize.width && w.height >= minSize.height) {
+      searchScale(grey, static_cast<float>(factor), scratch, found);
+    }
   }
 }
 
