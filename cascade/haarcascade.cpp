@@ -159,9 +159,15 @@ void HaarCascade::searchSize(const cv::Mat &grey, double scaleFactor, cv::Size s
     scales.push_back(all[nearest]);
   }
   Scratch scratch;
+  const int stripes = stripesOf(grey, scales.front());
   for (float scale : scales) {
-    searchScale(grey, scale, scratch, found);
+    searchScale(grey, scale, stripes, scratch, found);
   }
+}
+
+int HaarCascade::stripesOf(const cv::Mat &grey, float firstScale) const {
+  const int across = roundFloat(grey.cols / firstScale) + 1 - m_window.width;
+  return static_cast<int>(std::ceil(std::max(across, 0) / 32.0));
 }
 
 void HaarCascade::search(const cv::Mat &grey, double scaleFactor, cv::Size minSize,
@@ -170,19 +176,31 @@ void HaarCascade::search(const cv::Mat &grey, double scaleFactor, cv::Size minSi
   if (!loaded() || grey.empty() || grey.type() != CV_8UC1 || !(scaleFactor > 1.0)) {
     return;
   }
-  Scratch scratch;
+  std::vector<float> scales;
   for (double factor = 1.0;; factor *= scaleFactor) {
     const cv::Size w(roundDouble(m_window.width * factor), roundDouble(m_window.height * factor));
     if (w.width > grey.cols || w.height > grey.rows) {
       break;
     }
     if (w.width >= minSize.width && w.height >= minSize.height) {
-      searchScale(grey, static_cast<float>(factor), scratch, found);
+      scales.push_back(static_cast<float>(factor));
     }
+  }
+  if (scales.empty()) {
+    return;
+  }
+  Scratch scratch;
+  const int stripes = stripesOf(grey, scales.front());
+  for (float scale : scales) {
+    searchScale(grey, scale, stripes, scratch, found);
   }
 }
 
-void HaarCascade::searchScale(const cv::Mat &grey, float scale, Scratch &s, std::vector<cv::Rect> &found) const {
+void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scratch &s,
+                              std::vector<cv::Rect> &found) const {
+  if (stripes <= 0) {
+    return;
+  }
   const cv::Size scaled(roundFloat(grey.cols / scale), roundFloat(grey.rows / scale));
   cv::Mat small(scaled, CV_8UC1);
   cv::resize(grey, small, small.size(), 1.0 / scale, 1.0 / scale, cv::INTER_LINEAR_EXACT);
@@ -233,7 +251,11 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, Scratch &s, std:
   const Stage &first = m_stages[0];
   s.live.clear();
   s.liveNorm.clear();
-  for (int y = 0; y < spanY; y += step) {
+  // detectMultiScale searches the rows in stripes of whole steps, so many that where the steps do not
+  // fill the rows (an odd count at a step of two) the stripes may stop short of the last one.
+  const int stripeRows = std::max((spanY / step + stripes - 1) / stripes, 1) * step;
+  const int rowEnd = std::min(stripes * stripeRows, spanY);
+  for (int y = 0; y < rowEnd; y += step) {
     const std::uint32_t *p = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
     const std::uint32_t *q = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
     float *norm = s.norm.data();

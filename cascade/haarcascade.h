@@ -41,7 +41,10 @@ private:
   };
 
   struct Scratch;
-  void searchScale(const cv::Mat &grey, float scale, Scratch &scratch, std::vector<cv::Rect> &found) const;
+  // How many stripes of rows detectMultiScale splits every scale's search into: from the first scale.
+  int stripesOf(const cv::Mat &grey, float firstScale) const;
+  void searchScale(const cv::Mat &grey, float scale, int stripes, Scratch &scratch,
+                   std::vector<cv::Rect> &found) const;
 
   cv::Size m_window;
   std::vector<Feature> m_features;
