@@ -5,11 +5,13 @@
 //
 //   bench_engine_quality                 the tuning sets, each on its own: plasma
 //                                        (plasma-workspace-wallpapers' photographs), mate (mate-backgrounds'
-//                                        nature photos), skimage, lomiri (lomiri-wallpapers' photographs)
-//                                        and film (grainy film-like scans made from them)
-//   --set NAME                           this set instead (the above, opencvdoc, opencvfilm); repeatable
-//   --held-out                           the sets never tuned on: opencvdoc (opencv-doc's example
-//                                        photographs) and opencvfilm (film-like scans made from them)
+//                                        nature photos), skimage, lomiri (lomiri-wallpapers' photographs),
+//                                        film (grainy film-like scans made from them), opencvdoc
+//                                        (opencv-doc's example photographs) and opencvfilm (film-like
+//                                        scans made from those)
+//   --set NAME                           this one of the sets above instead; repeatable
+//   --held-out                           the sets never tuned on: dlibfaces (libdlib's example
+//                                        photographs of faces) and dlibfilm (film-like scans made from them)
 //   --photos DIR                         every .jpg and .png of DIR as one more set
 //   --no-peers                           leaves ImageMagick and RawTherapee out
 //   --fresh-peers                        measures the peers again instead of taking their remembered
@@ -597,6 +599,7 @@ int main(int argc, char **argv) {
   bool freshPeers = false;
   bool stages = false;
   bool decisions = false;
+  bool heldOut = false;
   int jobs = 3;
   std::vector<PhotoSet> sets;
   std::vector<std::string> setNames;
@@ -630,7 +633,8 @@ int main(int argc, char **argv) {
     } else if (argument == "--keep" && i + 1 < argc) {
       g_keepFolder = argv[++i];
     } else if (argument == "--held-out") {
-      setNames.insert(setNames.end(), {"opencvdoc", "opencvfilm"});
+      heldOut = true;
+      setNames.insert(setNames.end(), {"dlibfaces", "dlibfilm"});
     } else {
       std::fprintf(stderr,
                    "usage: %s [--set NAME]... [--held-out] [--photos FOLDER]... [--no-peers] [--fresh-peers] "
@@ -640,12 +644,17 @@ int main(int argc, char **argv) {
     }
   }
   if (sets.empty() && setNames.empty()) {
-    setNames = {"plasma", "mate", "skimage", "lomiri", "film"};
+    setNames = {"plasma", "mate", "skimage", "lomiri", "film", "opencvdoc", "opencvfilm"};
   }
   for (const std::string &name : setNames) {
     PhotoSet set;
     if (!quality::photoSet(name, &set)) {
       std::fprintf(stderr, "no photo set called \"%s\"\n", name.c_str());
+      return 2;
+    }
+    // A held-out set is looked at only once, on purpose, with the other held-out sets.
+    if (set.heldOut && !heldOut) {
+      std::fprintf(stderr, "the set \"%s\" is held out: measure it with --held-out\n", name.c_str());
       return 2;
     }
     if (set.photos.empty()) {

@@ -3,9 +3,10 @@
 # face-free photos of the face detector, the peer tools, djpeg and cjpeg for the codec round trip, and
 # dlib with its 68-point shape predictor and face photos for the landmark benchmark). Neither the build nor the tests need them.
 # The tuning photos come from python3-skimage, plasma-workspace-wallpapers, mate-backgrounds' nature
-# photos and lomiri-wallpapers' photographs (as they are, and as grainy film-like copies); opencv-doc's
-# example photographs (as they are, and as film-like copies) are held out (bench_engine_quality
-# --held-out). ukui-wallpapers holds drawn pictures only, no photographs.
+# photos, lomiri-wallpapers' photographs and opencv-doc's example photographs (as they are, and as grainy
+# film-like copies); the photographs of faces among libdlib's examples (/usr/share/doc/libdlib19.1/examples/
+# faces, from libdlib19.1, which libdlib-dev brings; as they are, and as film-like copies) are held out
+# (bench_engine_quality --held-out). ukui-wallpapers holds drawn pictures only, no photographs.
 set -euo pipefail
 
 packages=(python3-skimage python-matplotlib-data libdlib-dev libdlib-data plasma-workspace-wallpapers mate-backgrounds lomiri-wallpapers opencv-doc imagemagick libraw-bin libjpeg-turbo-progs rawtherapee)

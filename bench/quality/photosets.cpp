@@ -44,6 +44,8 @@ const char *const kOpencvPhotos[] = {"aero1.jpg",  "aero3.jpg",       "aloeL.jpg
                                      "baboon.jpg", "building.jpg",    "butterfly.jpg", "ela_original.jpg",
                                      "fruits.jpg", "graf1.png",       "home.jpg",      "leuvenA.jpg",
                                      "orange.jpg", "basketball1.png", "messi5.jpg"};
+// The photographs of people and dogs among libdlib's examples (libdlib19.1, which libdlib-dev brings).
+const char *const kDlibFacesFolder = "/usr/share/doc/libdlib19.1/examples/faces";
 
 // The largest image of a wallpaper package's folder.
 std::string largestImage(const fs::path &folder) {
@@ -89,6 +91,19 @@ std::vector<Photo> opencvPhotos(bool film) {
   return photos;
 }
 
+// Every .jpg of a folder, by name, as they are or as film-like scans.
+std::vector<Photo> jpegPhotos(const char *folder, bool film) {
+  std::vector<Photo> photos;
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".jpg" && entry.is_regular_file(error)) {
+      photos.push_back({entry.path().stem().string(), entry.path().string(), film});
+    }
+  }
+  std::sort(photos.begin(), photos.end(), [](const Photo &a, const Photo &b) { return a.name < b.name; });
+  return photos;
+}
+
 std::uint8_t toByte(double v) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
 }
@@ -96,8 +111,8 @@ std::uint8_t toByte(double v) {
 } // namespace
 
 const std::vector<std::string> &photoSetNames() {
-  static const std::vector<std::string> names = {"plasma", "mate",      "skimage",   "lomiri",
-                                                 "film",   "opencvdoc", "opencvfilm"};
+  static const std::vector<std::string> names = {"plasma",     "mate",      "skimage",  "lomiri", "film",
+                                                 "opencvdoc", "opencvfilm", "dlibfaces", "dlibfilm"};
   return names;
 }
 
@@ -126,6 +141,8 @@ bool photoSet(const std::string &name, PhotoSet *out) {
     out->photos = lomiriPhotos(name == "film");
   } else if (name == "opencvdoc" || name == "opencvfilm") {
     out->photos = opencvPhotos(name == "opencvfilm");
+  } else if (name == "dlibfaces" || name == "dlibfilm") {
+    out->photos = jpegPhotos(kDlibFacesFolder, name == "dlibfilm");
     out->heldOut = true;
   } else {
     return false;

@@ -284,6 +284,11 @@ bool greyPixelEstimate(const ProfileStats &stats, int band, float fraction, doub
   return true;
 }
 
+// The width of the narrower search for neutral surfaces, and the part of the wider cluster's grey pixels
+// that they must hold.
+constexpr double kNarrowGrey = 0.05;
+constexpr double kNarrowShare = 0.2;
+
 // The confidence that a grey-pixel estimate and a whites' estimate agreeing wholly give.
 constexpr float kAgreedCast = 0.9f;
 
@@ -299,6 +304,15 @@ CastEstimate estimateCast(const ProfileStats &stats) {
   bool greyFound = false;
   if (greyTotal >= 50.0 && greyClusterEstimate(stats, 0.1, &u, &v, &share)) {
     greyFound = true;
+    // Surfaces of nearly the same colour merge into one cluster at that width: a lit warm wall beside
+    // grey stone settles between the two. A narrower search from neutral finds the neutral surfaces on
+    // their own where they hold a fair part of the grey pixels; the wider cluster still says how sure.
+    double nu, nv, narrowShare;
+    if (greyClusterEstimate(stats, kNarrowGrey, &nu, &nv, &narrowShare) && narrowShare >= kNarrowShare * share &&
+        std::hypot(nu, nv) < std::hypot(u, v)) {
+      u = nu;
+      v = nv;
+    }
     confidence = clusterConfidence(stats, u, v, share);
     // The highlights show the light most faithfully. When their own grey cluster stands apart from
     // the one nearest to neutral (a coloured surface that the cast happened to move near neutral),
@@ -378,8 +392,9 @@ CastEstimate estimateCast(const ProfileStats &stats) {
 namespace {
 
 // The cast confidence below which the conservative mode removes nothing, and from which it removes all.
-constexpr float kDoubtfulCast = 0.4f;
-constexpr float kConfidentCast = 0.7f;
+// Grey pixels that confirm a cast only half are as often a coloured scene's shading as a light's.
+constexpr float kDoubtfulCast = 0.5f;
+constexpr float kConfidentCast = 0.8f;
 
 } // namespace
 
@@ -389,7 +404,9 @@ float tintThreshold(int mode) {
   case 3:
     return 0.04f;
   case 2:
-    return 0.11f;
+    // A good photo's own light may lean up to about this far off neutral (a low sun, a shaded wall): the
+    // conservative mode leaves it.
+    return 0.16f;
   default:
     return 0.07f;
   }

@@ -12,6 +12,7 @@
 #include "faceengine/analysis/mouthanalysis.h"
 #include "faceengine/analysis/mouthregion.h"
 #include "faceengine/analysis/outerlips.h"
+#include "faceengine/analysis/outerlipsnarrow.h"
 #include "faceengine/kit/rectgeometry.h"
 
 namespace {
@@ -249,6 +250,7 @@ FaceEngineStatus Beauty_PrepareFaceRegions(BeautyLibrary *library, BeautyFaceWor
     // The outer lips widen on every call: the landmarks come back as located for every beautify call.
     if (!unset(p)) {
       Beauty_WidenOuterLips(&library->allocator, &image, p);
+      Beauty_NarrowUpperLip(&library->allocator, &image, p);
       result = FaceStatus_Ok;
       continue;
     }
@@ -270,6 +272,7 @@ FaceEngineStatus Beauty_PrepareFaceRegions(BeautyLibrary *library, BeautyFaceWor
       return status;
     // After the inner lips, which are measured between the outer points as located.
     Beauty_WidenOuterLips(&library->allocator, &image, p);
+    Beauty_NarrowUpperLip(&library->allocator, &image, p);
     result = FaceStatus_Ok;
   }
   return result;

@@ -539,6 +539,43 @@ bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std
   return true;
 }
 
+bool Beauty_MouthGridOfCorners(const BeautyFace &face, std::int32_t imageWidth, std::int32_t imageHeight,
+                               BeautyMouthGrid *grid) {
+  if (!grid || !face.landmarks || face.landmarkCount < 44)
+    return false;
+  const VTL_POINT a = face.landmarks[32], b = face.landmarks[38];
+  // Two boxes centred on the corners give the corners' line as the eye boxes give the eye line.
+  const BeautyRect left = {a.x - 1, a.y - 1, 2, 2}, right = {b.x - 1, b.y - 1, 2, 2};
+  std::int32_t lineAngle = 0, distance = 0;
+  Beauty_BoxCentresAngle(&left, &right, face.roll, &lineAngle, &distance);
+  const std::int32_t step = Beauty_MouthGridStep(imageWidth, imageHeight);
+  const std::int32_t across = toGrid(distance, step);
+  if (across < 4)
+    return false;
+  const std::int32_t side = across + across / 2 + 4;
+  const std::int32_t centre[2] = {toGrid((a.x + b.x) / 2, step), toGrid((a.y + b.y) / 2, step)};
+  *grid = {{centre[0], centre[1]},
+           {side, side},
+           lineAngle >= -7 && lineAngle <= 7 ? 0 : lineAngle,
+           step,
+           {centre[0] * step, centre[1] * step},
+           {side * step, side * step}};
+  return true;
+}
+
+FaceEngineStatus Beauty_AnalyseMouthOnCorners(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
+                                              BeautyMouthAnalysis *mouth) {
+  if (!library || !image || !mouth)
+    return FaceStatus_BadArgument;
+  BeautyMouthGrid grid{};
+  VTL_POINT opened[68];
+  if (!Beauty_MouthGridOfCorners(face, static_cast<std::int32_t>(image->width),
+                                 static_cast<std::int32_t>(image->height), &grid) ||
+      !lipsOpen(library, image, face, opened))
+    return FaceStatus_NothingFound;
+  return teethOnGrid(library, image, face, grid, opened, mouth);
+}
+
 BeautyPoint Beauty_MouthGridPoint(const BeautyMouthGrid &grid, std::int32_t column, std::int32_t row) {
   // The position of the rotated cut-out that fills grid pixel (column, row).
   const int k = Beauty_FiveDegreeIndex(grid.angle);

@@ -45,5 +45,18 @@ bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std
 bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth, std::int32_t imageWidth,
                               std::int32_t imageHeight, BeautyMouthGrid *grid);
 
+// The grid of a face on its mouth corners (32, 38) alone, for a face whose eye boxes are gone: turned with
+// the corners' line (level within 7 degrees), centred between them, one and a half times their distance
+// and 4 columns wide and as tall. False without the corners or when they lie under 4 columns apart.
+bool Beauty_MouthGridOfCorners(const BeautyFace &face, std::int32_t imageWidth, std::int32_t imageHeight,
+                               BeautyMouthGrid *grid);
+
+// The mouth lines of an open mouth on the teeth between the lips, on the grid of the mouth corners
+// (Beauty_MouthGridOfCorners), without the eye boxes: 0 with the record written (old arrays freed); 97
+// for closed lips, lips that show no teeth or no usable corners (and when the lip opening's measure lacks
+// memory, which it answers as closed); -4 for a null argument; -3 without memory for the lines.
+FaceEngineStatus Beauty_AnalyseMouthOnCorners(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
+                                              BeautyMouthAnalysis *mouth);
+
 // The image pixel that the grid samples at column j, row i.
 BeautyPoint Beauty_MouthGridPoint(const BeautyMouthGrid &grid, std::int32_t column, std::int32_t row);

@@ -8,6 +8,7 @@ CascadeModelTables builtinTables() {
     for (int v = 0; v < 2; ++v) {
       const int slot = FaceDetector_CascadeSlot(o, v, 22);
       t.slots[CascadePoseFrontal][slot] = &FaceDetector_FrontalModels[v];
+      t.slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, v, 14)] = &FaceDetector_SmallModels[v];
       t.slots[CascadePoseProfile][slot] = &FaceDetector_ProfileModels[v];
       t.slots[CascadePoseProfileMirrored][slot] = &FaceDetector_ProfileModels[v];
     }

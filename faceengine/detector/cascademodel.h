@@ -71,10 +71,13 @@ inline int FaceDetector_CascadeSlot(int orientation, int variant, int baseSize) 
   return 4 * orientation + variant + (baseSize == 22 ? 2 : 0);
 }
 
-// The compiled-in models: the upright frontal model at 0, 90, 180 and 270 degrees and the profile model
-// for poses +90 and -90 there; every other slot and the eye model are empty.
+// The compiled-in models: the upright frontal model at 0, 90, 180 and 270 degrees with the small
+// frontal model in those orientations' 14-pixel slots, and the profile model for poses +90 and -90
+// there; every other slot and the eye model are empty.
 const CascadeModelTables *FaceDetector_BuiltinModels();
 
-// Variants 0 and 1 of the converted frontal (kind 4) and profile (kind 13) models.
+// Variants 0 and 1 of the converted frontal (kind 4), profile (kind 13) and small frontal (kind 7, the
+// frontal tables over 14-unit windows) models.
 extern const CascadeModel FaceDetector_FrontalModels[2];
 extern const CascadeModel FaceDetector_ProfileModels[2];
+extern const CascadeModel FaceDetector_SmallModels[2];

@@ -3,6 +3,7 @@
 
 #include "faceengine/analysis/agegender.h"
 #include "faceengine/detector/facedetector.h"
+#include "faceengine/detector/smallfacepass.h"
 #include "faceengine/engine/beautylibrary.h"
 #include "faceengine/engine/faceengine.h"
 #include "faceengine/engine/facegeometry.h"
@@ -148,8 +149,8 @@ FaceEngineStatus locateLandmarks(FaceEngine *engine, const BeautyImage *image, V
                      h = static_cast<std::int32_t>(image->height);
   // Per face: its locator result index (-1 for none), then whether it got landmarks. The list may hold
   // any number of faces.
-  auto *resultOf = static_cast<std::int32_t *>(
-      Beauty_Alloc(engine->allocator, Beauty_AllocSize(2 * static_cast<std::uint64_t>(count), sizeof(std::int32_t))));
+  auto *resultOf = static_cast<std::int32_t *>(Beauty_Alloc(
+      engine->allocator, Beauty_AllocSize(2 * static_cast<std::uint64_t>(count), sizeof(std::int32_t))));
   if (!resultOf) {
     for (std::int32_t i = 0; i < count; ++i)
       FaceEngine_FreeBlocks(engine->allocator, faces[i]);
@@ -266,6 +267,68 @@ FaceEngineStatus classifyFaces(FaceEngine *engine, const BeautyImage *image, VTL
   return status;
 }
 
+// A face record from the detector's boxes, scaled by the Q10 factor k; the mouth is estimated from the
+// eyes when no mouth box was found.
+VTL_FACE faceRecord(const DetectorRegion &box, const DetectorRegion &eyeA, const DetectorRegion &eyeB,
+                    const DetectorRegion &mouth, std::int32_t roll, std::int32_t pose, std::int32_t k) {
+  VTL_FACE face{};
+  face.x = Beauty_ScaleQ10(box.x, k);
+  face.y = Beauty_ScaleQ10(box.y, k);
+  face.width = Beauty_ScaleQ10(box.width, k);
+  face.height = Beauty_ScaleQ10(box.height, k);
+  face.roll = roll;
+  face.pose = pose;
+  face.eye1 = scalePoint(boxCentre(eyeA), k);
+  face.eye2 = scalePoint(boxCentre(eyeB), k);
+  if (mouth.width == 0 && mouth.height == 0) {
+    const BeautyRect rect = {box.x, box.y, box.width, box.height};
+    const BeautyRect a = {eyeA.x, eyeA.y, eyeA.width, eyeA.height};
+    const BeautyRect b = {eyeB.x, eyeB.y, eyeB.width, eyeB.height};
+    BeautyPoint centre = {0, 0}, size = {0, 0};
+    Beauty_EstimateMouthCentre(&rect, &a, &b, roll, &centre, &size);
+    face.mouth = scalePoint({centre.x, centre.y}, k);
+  } else {
+    face.mouth = scalePoint(boxCentre(mouth), k);
+  }
+  return face;
+}
+
+// Inserts the face into the first `stored` records, largest first; equal areas keep their order.
+void insertByArea(VTL_FACE *list, std::int32_t stored, const VTL_FACE &face) {
+  const std::int64_t area = static_cast<std::int64_t>(face.width) * face.height;
+  std::int32_t at = stored;
+  while (at > 0 && static_cast<std::int64_t>(list[at - 1].width) * list[at - 1].height < area) {
+    list[at] = list[at - 1];
+    --at;
+  }
+  list[at] = face;
+}
+
+enum : std::int32_t { SmallFaceCapacity = 16 };
+
+// Faces too small for the working copy's windows, from the image itself: of 2 % of its longer side
+// (at least 22 pixels) up to the copy's smallest window, 13 pixels; those on a face of `known` (image
+// pixels) are left out. The number found, or a negative status.
+std::int32_t findSmallFaces(FaceEngine *engine, const BeautyImage *image, const BeautyImage &copy,
+                            const DetectorRegion *known, std::int32_t knownCount, SmallFace *faces) {
+  const std::int32_t side = longerSide(*image);
+  const std::int32_t smallest = std::max(22, side / 50);
+  const std::int32_t largest =
+      static_cast<std::int32_t>(static_cast<std::int64_t>(13) * side / longerSide(copy));
+  // The pass tells skin by the chroma of 4:2:0 pictures, the layout the application passes.
+  if (image->format != BeautyFormat_Planar420 || largest <= smallest)
+    return 0;
+  const SmallFacePicture picture = {image->planes[0].data,
+                                    static_cast<std::int32_t>(image->width),
+                                    static_cast<std::int32_t>(image->height),
+                                    image->planes[0].stride,
+                                    image->planes[1].data,
+                                    image->planes[2].data,
+                                    image->planes[1].stride};
+  return FaceDetector_FindSmallFaces(engine->allocator, &picture, smallest, largest, known, knownCount, faces,
+                                     SmallFaceCapacity);
+}
+
 } // namespace
 
 FaceEngineStatus FaceEngine_ClassifyFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
@@ -317,17 +380,36 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
   input.plane2 = copy.planes[2].data;
   code = FaceDetector_Detect(detector, &input, nullptr, nullptr);
   std::int32_t found = 0;
+  const std::int32_t k = factorBetween(copy, *image);
+  // The copy's faces in image pixels, which the small-face pass leaves alone.
+  DetectorRegion known[FaceEngineMaxFaces];
   if (code == 0) {
     for (FaceNode *node = FaceDetector_NextFace(detector, nullptr); node;
-         node = FaceDetector_NextFace(detector, node))
+         node = FaceDetector_NextFace(detector, node)) {
+      if (found < FaceEngineMaxFaces)
+        known[found] = {Beauty_ScaleQ10(node->rect.x, k), Beauty_ScaleQ10(node->rect.y, k),
+                        Beauty_ScaleQ10(node->rect.width, k), Beauty_ScaleQ10(node->rect.height, k)};
       ++found;
+    }
   }
   status = code == 0 ? FaceStatus_Ok : detectorStatus(code);
   // More faces than any operation takes are not kept.
   found = std::min<std::int32_t>(found, FaceEngineMaxFaces);
+  SmallFace small[SmallFaceCapacity];
+  std::int32_t smallCount = 0;
+  if (status == FaceStatus_Ok || status == FaceStatus_NoFace) {
+    smallCount = findSmallFaces(engine, image, copy, known, found, small);
+    if (smallCount < 0) {
+      status = smallCount;
+      smallCount = 0;
+    } else if (smallCount > 0) {
+      status = FaceStatus_Ok;
+    }
+  }
+  smallCount = std::min(smallCount, FaceEngineMaxFaces - found);
   VTL_FACE *list = nullptr;
-  if (status == FaceStatus_Ok && found > 0) {
-    const std::uint32_t bytes = FaceEngine_ArraySize(found, sizeof(VTL_FACE));
+  if (status == FaceStatus_Ok && found + smallCount > 0) {
+    const std::uint32_t bytes = FaceEngine_ArraySize(found + smallCount, sizeof(VTL_FACE));
     list = static_cast<VTL_FACE *>(Beauty_Alloc(engine->allocator, bytes));
     if (!list)
       status = FaceStatus_OutOfMemory;
@@ -335,39 +417,20 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
       std::memset(static_cast<void *>(list), 0, bytes);
   }
   if (list) {
-    const std::int32_t k = factorBetween(copy, *image);
     std::int32_t stored = 0;
     for (FaceNode *node = FaceDetector_NextFace(detector, nullptr); node && stored < found;
          node = FaceDetector_NextFace(detector, node)) {
-      VTL_FACE face{};
+      VTL_FACE face =
+          faceRecord(node->rect, node->eyeA, node->eyeB, node->mouth, node->faceAngle, node->pose, k);
       face.id = stored + 1;
-      face.x = Beauty_ScaleQ10(node->rect.x, k);
-      face.y = Beauty_ScaleQ10(node->rect.y, k);
-      face.width = Beauty_ScaleQ10(node->rect.width, k);
-      face.height = Beauty_ScaleQ10(node->rect.height, k);
-      face.roll = node->faceAngle;
-      face.pose = node->pose;
-      face.eye1 = scalePoint(boxCentre(node->eyeA), k);
-      face.eye2 = scalePoint(boxCentre(node->eyeB), k);
-      if (node->mouth.width == 0 && node->mouth.height == 0) {
-        const BeautyRect rect = {node->rect.x, node->rect.y, node->rect.width, node->rect.height};
-        const BeautyRect a = {node->eyeA.x, node->eyeA.y, node->eyeA.width, node->eyeA.height};
-        const BeautyRect b = {node->eyeB.x, node->eyeB.y, node->eyeB.width, node->eyeB.height};
-        BeautyPoint centre = {0, 0}, size = {0, 0};
-        Beauty_EstimateMouthCentre(&rect, &a, &b, node->faceAngle, &centre, &size);
-        face.mouth = scalePoint({centre.x, centre.y}, k);
-      } else {
-        face.mouth = scalePoint(boxCentre(node->mouth), k);
-      }
-      // Largest first; equal areas keep the detector's order.
-      const std::int64_t area = static_cast<std::int64_t>(face.width) * face.height;
-      std::int32_t at = stored;
-      while (at > 0 && static_cast<std::int64_t>(list[at - 1].width) * list[at - 1].height < area) {
-        list[at] = list[at - 1];
-        --at;
-      }
-      list[at] = face;
-      ++stored;
+      insertByArea(list, stored++, face);
+    }
+    // The small faces are upright and in image pixels already; their eyes come from their landmarks.
+    for (std::int32_t i = 0; i < smallCount; ++i) {
+      const DetectorRegion none{};
+      VTL_FACE face = faceRecord(small[i].box, none, none, none, 0, 0, 1024);
+      face.id = stored + 1;
+      insertByArea(list, stored++, face);
     }
     *faces = list;
     *count = stored;
@@ -380,7 +443,8 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
 FaceEngineStatus FaceEngine_AnalyseFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
                                          std::int32_t count) {
   // Any number of faces: the classifier takes them in chunks of its capacity.
-  if (!engine || !image || !faces || count <= 0 || image->width < 64 || image->height < 64 || !engine->library)
+  if (!engine || !image || !faces || count <= 0 || image->width < 64 || image->height < 64 ||
+      !engine->library)
     return FaceStatus_BadArgument;
   engine->usageBits |= FaceEngineUsage_AnalyseFaces;
   const std::int32_t w = static_cast<std::int32_t>(image->width),

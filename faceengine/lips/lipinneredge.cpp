@@ -77,17 +77,26 @@ void LipInnerEdge::endPass() {
     m_lipY[lip] = m_lipY[lip] * 16 / m_lipCount[lip], m_lipC[lip] = m_lipC[lip] * 16 / m_lipCount[lip];
     m_usable[lip] = m_teethY - m_lipY[lip] >= kBrighter && m_lipC[lip] - m_teethC >= kPaler;
   }
+  // A smile may stretch the upper lip out of sight: its runs then lie on the teeth and learn their
+  // colour. When the upper runs' mean looks like the teeth by the lower lip's colour, the upper cells
+  // are told from the teeth by the lower lip's colour.
+  if (!m_usable[0] && m_usable[1] && m_lipCount[0] > 0) {
+    const std::int64_t dY = m_teethY - m_lipY[1], dC = m_teethC - m_lipC[1], norm = dY * dY + dC * dC;
+    if (2 * ((m_lipY[0] - m_lipY[1]) * dY + (m_lipC[0] - m_lipC[1]) * dC) >= norm)
+      m_reference[0] = 1;
+  }
 }
 
 std::int32_t LipInnerEdge::teethCells(std::int32_t lip, std::int32_t line, std::int32_t start,
                                       std::int32_t step, std::int32_t limit) const {
-  if (!m_usable[lip])
+  const int ref = m_reference[lip];
+  if (!m_usable[ref])
     return 0;
   // Along the way from the lip's colour to the teeth's: a cell past the middle looks like the teeth.
-  const std::int64_t dY = m_teethY - m_lipY[lip], dC = m_teethC - m_lipC[lip], norm = dY * dY + dC * dC;
+  const std::int64_t dY = m_teethY - m_lipY[ref], dC = m_teethC - m_lipC[ref], norm = dY * dY + dC * dC;
   std::int32_t n = 0;
   for (std::int32_t y = 0, c = 0; n < limit && sample(line, start + n * step, y, c); ++n)
-    if (2 * ((y * 16 - m_lipY[lip]) * dY + (c * 16 - m_lipC[lip]) * dC) < norm)
+    if (2 * ((y * 16 - m_lipY[ref]) * dY + (c * 16 - m_lipC[ref]) * dC) < norm)
       break;
   return n >= 2 ? n : 0;
 }

@@ -10,6 +10,8 @@
 // sampled on the mask's grid; each lip's colour comes from its runs, the teeth's from the brighter half
 // of the opening between the inner contours, and a run gives up the cells at its teeth side that look
 // more like the teeth than like its lip (two or more in a row), so that no lip feature paints the teeth.
+// Upper runs that lie mostly on the teeth (an upper lip stretched out of sight) are told from them by the
+// lower lip's colour.
 
 class LipInnerEdge {
 public:
@@ -28,7 +30,7 @@ public:
   FaceEngineStatus status() const { return m_status; }
   // After both passes, the teeth-like cells at the teeth side of a run of the lip: from cell start,
   // stepping by step (+1 or -1), at most limit cells; 0 when fewer than two in a row, or when the photo
-  // was not sampled or its teeth look too much like that lip.
+  // was not sampled or its teeth look too much like that lip (and like the other lip).
   std::int32_t teethCells(std::int32_t lip, std::int32_t line, std::int32_t start, std::int32_t step,
                           std::int32_t limit) const;
 
@@ -46,5 +48,7 @@ private:
   std::int64_t m_teethY = 0, m_teethC = 0, m_teethCount = 0;
   std::int32_t m_pass = 0;
   bool m_usable[2] = {};
+  // The lip whose colour each lip's cells are told from the teeth by.
+  int m_reference[2] = {0, 1};
   FaceEngineStatus m_status = FaceStatus_BadArgument;
 };

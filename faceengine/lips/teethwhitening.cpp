@@ -158,18 +158,12 @@ FaceEngineStatus openingMask(BeautyLibrary *library, const std::uint8_t *turned,
   return FaceStatus_Ok;
 }
 
-FaceEngineStatus whitenFace(BeautyLibrary *library, const BeautyFaceWork &record) {
-  BeautyFace face;
-  if (!record.active || !hasBox(record.face.eyeBox1) || !hasBox(record.face.eyeBox2) ||
-      !faceInPhoto(library, record, &face))
-    return FaceStatus_NothingFound;
-  const BeautyFaceAnalysis *entry = Beauty_CachedFaceAnalysis(library, record.face.id);
-  if (!entry || !mouthQualifies(entry->mouth))
-    return FaceStatus_NothingFound;
+// The opening of one face's mouth on its grid, turned to the photo and feathered, under the curves.
+FaceEngineStatus whitenOnGrid(BeautyLibrary *library, const BeautyFace &face, const BeautyMouthGrid &grid,
+                              const BeautyMouthAnalysis &mouth) {
   const std::int32_t width = static_cast<std::int32_t>(library->bound.imageWidth);
   const std::int32_t height = static_cast<std::int32_t>(library->bound.imageHeight);
-  BeautyMouthGrid grid;
-  if (!Beauty_MouthGridOfRecord(face, entry->mouth, width, height, &grid) || grid.size[0] < 1 || grid.size[1] < 1)
+  if (grid.size[0] < 1 || grid.size[1] < 1)
     return FaceStatus_NothingFound;
   const std::int32_t b = grid.step, cx = grid.centre[0], cy = grid.centre[1];
 
@@ -183,7 +177,7 @@ FaceEngineStatus whitenFace(BeautyLibrary *library, const BeautyFaceWork &record
 
   std::uint8_t *turned = nullptr;
   std::int32_t tw = 0, th = 0;
-  FaceEngineStatus status = turnedOpening(library, face, grid, entry->mouth, &turned, &tw, &th);
+  FaceEngineStatus status = turnedOpening(library, face, grid, mouth, &turned, &tw, &th);
   if (status != FaceStatus_Ok)
     return status;
   BeautyImage mask{};
@@ -209,6 +203,33 @@ FaceEngineStatus whitenFace(BeautyLibrary *library, const BeautyFaceWork &record
     status = Beauty_ApplyCurvesInMask(&library->bound.region.image, rect, d[0], d[1], d[2], maskGrid, false);
   }
   Beauty_ImageFree(library->allocator, &mask);
+  return status;
+}
+
+FaceEngineStatus whitenFace(BeautyLibrary *library, const BeautyFaceWork &record) {
+  BeautyFace face;
+  if (!record.active || !faceInPhoto(library, record, &face))
+    return FaceStatus_NothingFound;
+  const BeautyFaceAnalysis *entry = Beauty_CachedFaceAnalysis(library, record.face.id);
+  if (!entry || !mouthQualifies(entry->mouth))
+    return FaceStatus_NothingFound;
+  const std::int32_t width = static_cast<std::int32_t>(library->bound.imageWidth);
+  const std::int32_t height = static_cast<std::int32_t>(library->bound.imageHeight);
+  BeautyMouthGrid grid;
+  if (hasBox(face.eyeBox1) && hasBox(face.eyeBox2))
+    return Beauty_MouthGridOfRecord(face, entry->mouth, width, height, &grid)
+               ? whitenOnGrid(library, face, grid, entry->mouth)
+               : FaceStatus_NothingFound;
+  // Eye boxes too small to keep are gone from the record, and with them the grid the analysis measured
+  // the mouth on: the teeth are measured again on the grid of the mouth corners.
+  BeautyMouthAnalysis own{};
+  FaceEngineStatus status = Beauty_AnalyseMouthOnCorners(library, &library->bound.region.image, face, &own);
+  if (status == FaceStatus_Ok)
+    status = Beauty_MouthGridOfCorners(face, width, height, &grid) ? whitenOnGrid(library, face, grid, own)
+                                                                    : FaceStatus_NothingFound;
+  Beauty_Free(library->allocator, own.upperLip);
+  Beauty_Free(library->allocator, own.lowerLip);
+  Beauty_Free(library->allocator, own.mouthLine);
   return status;
 }
 

@@ -38,9 +38,12 @@ int main(int argc, char **argv) {
   }
   const std::int32_t profileScale =
       std::int32_t(kFrontalScoreScale * frontal.leafScale / profile.leafScale + 0.5);
+  // The small-face kind: the frontal tables over 14-unit windows.
+  const ConvertedCascade small = ShrinkCascade(frontal, 14);
   const std::vector<ConvertedModelSource> models = {
       {"FaceDetector_FrontalModels", &frontal, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 4},
       {"FaceDetector_ProfileModels", &profile, 8, profileScale, kStrictSpan, 13},
+      {"FaceDetector_SmallModels", &small, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 7},
   };
   const std::string notice = ReadCascadeNotice(argv[1]);
   if (notice.empty()) {

@@ -77,7 +77,59 @@ bool matchKind(const std::vector<Rect> &rects, const KindPattern **kind, int *x0
   return false;
 }
 
+// The record's shift, so that the boundary falls inside the table, and its step table.
+void setBoundary(ConvertedRecord *r, double b) {
+  int shift = 0;
+  while (std::fabs(b) * std::ldexp(1.0, 5 - shift) > 31.0)
+    ++shift;
+  const int edge = int(std::lround(32.0 + b * std::ldexp(1.0, 5 - shift)));
+  r->boundary = b;
+  r->shift = std::uint8_t(shift);
+  for (int i = 0; i < 64; ++i)
+    r->table[std::size_t(i)] = i < edge ? r->low : r->high;
+}
+
+// Columns and rows of blocks of box kinds 9..13.
+void kindShape(std::uint8_t kind, int *columns, int *rows) {
+  for (const KindPattern &p : kPatterns)
+    if (p.kind == kind) {
+      *columns = p.columns;
+      *rows = p.rows;
+      return;
+    }
+  *columns = *rows = 1;
+}
+
+// One axis of a box pattern shrunk by f about its centre: the new block size and the pattern's first
+// inner edge (the record's coordinate), the pattern kept inside the window.
+void shrinkAxis(int at, int block, int blocks, double f, int baseSize, int *newAt, int *newBlock) {
+  const double centre = (at - block) + blocks * block / 2.0;
+  const int size = std::max(1, int(std::lround(block * f)));
+  int start = int(std::lround(centre * f - blocks * size / 2.0));
+  start = std::clamp(start, 0, std::max(0, baseSize - blocks * size));
+  *newAt = start + size;
+  *newBlock = size;
+}
+
 } // namespace
+
+ConvertedCascade ShrinkCascade(const ConvertedCascade &source, int baseSize) {
+  ConvertedCascade out = source;
+  const double f = baseSize / 22.0;
+  for (ConvertedRecord &r : out.records) {
+    int columns, rows, x, y, w, h;
+    kindShape(r.kind, &columns, &rows);
+    shrinkAxis(r.x, r.w, columns, f, baseSize, &x, &w);
+    shrinkAxis(r.y, r.h, rows, f, baseSize, &y, &h);
+    const double area = double(w) * h / (double(r.w) * r.h);
+    r.x = std::uint8_t(x);
+    r.y = std::uint8_t(y);
+    r.w = std::uint8_t(w);
+    r.h = std::uint8_t(h);
+    setBoundary(&r, r.boundary * area);
+  }
+  return out;
+}
 
 bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string *error) {
   cv::FileStorage fs;
@@ -167,10 +219,6 @@ bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string 
       }
       // Left of the source's threshold when F / sigma < b (c > 0) or > b (c < 0).
       const double b = 324.0 * t.threshold / c;
-      int shift = 0;
-      while (std::fabs(b) * std::ldexp(1.0, 5 - shift) > 31.0)
-        ++shift;
-      const int edge = int(std::lround(32.0 + b * std::ldexp(1.0, 5 - shift)));
       const double low = c > 0 ? t.left : t.right, high = c > 0 ? t.right : t.left;
       const double offset = std::min(t.left, t.right);
       offsets += offset;
@@ -180,9 +228,9 @@ bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string 
       r.y = std::uint8_t(y0 + bh + 1);
       r.w = std::uint8_t(bw);
       r.h = std::uint8_t(bh);
-      r.shift = std::uint8_t(shift);
-      for (int i = 0; i < 64; ++i)
-        r.table[std::size_t(i)] = std::int16_t(std::lround(((i < edge ? low : high) - offset) * k));
+      r.low = std::int16_t(std::lround((low - offset) * k));
+      r.high = std::int16_t(std::lround((high - offset) * k));
+      setBoundary(&r, b);
       own.push_back(r);
     }
     // The stage passes when its own sum reaches T; each record rejects once T is out of reach.
@@ -204,8 +252,9 @@ bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string 
     if (si + 1 == stages.size())
       break;
     for (ConvertedRecord r : own) {
-      for (auto &e : r.table)
-        e = std::int16_t(ConvertedMaxResponse - e);
+      r.low = std::int16_t(ConvertedMaxResponse - r.low);
+      r.high = std::int16_t(ConvertedMaxResponse - r.high);
+      setBoundary(&r, r.boundary);
       r.threshold = previous;
       result.records.push_back(r);
     }

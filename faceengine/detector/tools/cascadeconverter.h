@@ -12,6 +12,10 @@ struct ConvertedRecord {
   std::uint8_t x, y, w, h;
   std::uint8_t shift;
   std::array<std::int16_t, 64> table;
+  // The source's stump threshold as a box value per unit area and contrast; the table steps there.
+  double boundary;
+  // The table's values below and from the boundary.
+  std::int16_t low, high;
 };
 
 // A stump cascade of 20-unit windows as one cumulative walk over 22-unit windows.
@@ -28,6 +32,10 @@ enum : std::int32_t { ConvertedMaxResponse = 3462 };
 // Reads a HAAR stump cascade written by OpenCV; false with a message for trees, tilted features,
 // windows other than 20 x 20 and weight patterns that match no box kind.
 bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string *error);
+
+// The cascade for windows of baseSize units (below 22): each box shrunk about its centre (at least one
+// unit a block) and its boundary moved by the change of its blocks' area, the tables and thresholds kept.
+ConvertedCascade ShrinkCascade(const ConvertedCascade &source, int baseSize);
 
 struct ConvertedModelSource {
   std::string name; // C++ identifier of the two-model array

@@ -144,6 +144,23 @@ TEST(LipMask, RunsKeepOffTheTeethThatTheInnerContoursCross) {
   }
 }
 
+// A smile that shows no upper lip: the teeth reach up to the outer upper points and the upper runs lie on
+// the teeth only. Told from them by the lower lip's colour, those runs leave the teeth free.
+TEST(LipMask, UpperRunsOnTheTeethOfAHiddenUpperLipLeaveThemFree) {
+  MouthScene s = mouth(200, 150, 0, 0.12);
+  s.upperLip = 0.1, s.lowerLip = 0.22;
+  MaskRun run({s});
+  VTL_POINT *p = run.rig.points[0].data();
+  for (int k = 0; k < 3; ++k)
+    p[62 + k] = s.at((k - 1) * 0.5, k == 1 ? -0.03 : -0.025);
+  ASSERT_EQ(run.build(), FaceStatus_Ok);
+  for (VTL_POINT q : {s.at(0, -0.07), s.at(-0.3, -0.06), s.at(0.3, -0.06)})
+    EXPECT_LE(run.over(q), 60) << "teeth at " << q.x << "," << q.y;
+  for (VTL_POINT q : {s.at(0, 0.17), s.at(-0.3, 0.155), s.at(0.3, 0.155)})
+    EXPECT_GE(run.over(q), 200) << "lower lip at " << q.x << "," << q.y;
+  EXPECT_EQ(run.rig.allocator.damaged, 0);
+}
+
 // A mouth cut by the photo's edges (landmarks past every side): the mask stays inside its buffer.
 TEST(LipMask, LinesAndRunsStayInsideTheMaskAtThePhotoEdges) {
   for (const MouthScene &s : {mouth(10, 150, 0, 0.05), mouth(390, 150, 0, 0.05), mouth(200, 3, 90, 0.05),

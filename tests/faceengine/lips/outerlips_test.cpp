@@ -117,6 +117,35 @@ TEST(OuterLips, ALowerLipFadingIntoTheChinIsCoveredToItsEdge) {
   }
 }
 
+// Upper landmarks located above the upper lip, on the skin under the nose, move in to the lip's edge:
+// lipstick keeps off the skin and still covers the upper lip, for a mouth upright or turned over.
+TEST(OuterLips, UpperLandmarksOnTheSkinMoveInToTheLip) {
+  struct Case {
+    double opening, angle;
+  };
+  for (const Case &c : {Case{0.05, 0}, Case{0.0, 0}, Case{0.05, 180}}) {
+    MouthScene painted = smile(c.opening);
+    painted.angle = c.angle;
+    MouthScene above = painted;
+    above.upperLip = 0.28;
+    Made m(painted, above);
+    const VTL_POINT *p = m.rig.points[0].data();
+    const VTL_POINT edge = painted.landmarks()[35];
+    EXPECT_LE(std::abs(p[35].y - edge.y), 2) << c.opening << "/" << c.angle << ": upper middle at " << p[35].y;
+    for (VTL_POINT q : {painted.at(0, -0.18), painted.at(-0.3, -0.17), painted.at(0.3, -0.17)})
+      EXPECT_EQ(m.photo.at(q.x, q.y).cr, painted.skin.cr) << c.opening << "/" << c.angle << ": skin at " << q.x << ","
+                                                          << q.y;
+    for (VTL_POINT q : {painted.at(0, -0.1), painted.at(-0.33, -0.09), painted.at(0.33, -0.09)})
+      EXPECT_TRUE(m.painted(q)) << c.opening << "/" << c.angle << ": upper lip at " << q.x << "," << q.y;
+    // Every upper point moves in; the lower contour stays.
+    for (int k = 33; k <= 37; ++k)
+      EXPECT_LT(std::abs(p[k].y - painted.cy), std::abs(m.before[static_cast<std::size_t>(k)].y - painted.cy)) << k;
+    for (int k = 39; k <= 43; ++k)
+      EXPECT_EQ(p[k].y, m.before[static_cast<std::size_t>(k)].y) << k;
+    EXPECT_EQ(m.rig.allocator.damaged, 0);
+  }
+}
+
 // Landmarks on the lips' edge, or lips as pale as the skin, keep every outer point.
 TEST(OuterLips, LandmarksOnTheEdgeOrPaleLipsStay) {
   struct Case {

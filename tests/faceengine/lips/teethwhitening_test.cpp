@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "faceengine/analysis/mouthanalysis.h"
 #include "tests/faceengine/lips/lipfixture.h"
 
 namespace {
@@ -107,6 +108,46 @@ TEST(TeethWhitening, ANearlyClosedMouthIsLeftAlone) {
   ASSERT_TRUE(run.rig.analyseMouths()) << "the meeting line is a mouth line";
   EXPECT_EQ(Beauty_WhitenTeeth(&run.rig.library), FaceStatus_NothingFound);
   EXPECT_EQ(run.photo.bytes, run.before);
+}
+
+// A small face smiling: its eye boxes are too small to keep once its mouth is analysed, so the record
+// loses them; the teeth, a few pixels high, are still whitened, measured again on the mouth corners.
+TEST(TeethWhitening, ASmallSmileWithoutEyeBoxesIsWhitened) {
+  MouthScene s = mouth(100, 100, 24);
+  s.opening = 0.06;
+  TeethRun run({s}, BeautyFormat_Planar420, 200, 160);
+  ASSERT_TRUE(run.rig.analyseMouths());
+  run.rig.work[0].face.eyeBox1 = run.rig.work[0].face.eyeBox2 = {0, 0, 0, 0};
+  ASSERT_EQ(Beauty_WhitenTeeth(&run.rig.library), FaceStatus_Ok);
+  const VTL_POINT t = s.at(0, 0);
+  EXPECT_GT(run.now(t).y, run.was(t).y + 8);
+  EXPECT_LT(run.now(t).cr, run.was(t).cr);
+  EXPECT_TRUE(run.photo.sameOutside(run.before, mouthArea(s)));
+  EXPECT_EQ(run.rig.allocator.live, 3) << "the lines measured for the whitening are freed";
+
+  // Closed lips on the mouth corners' grid show no teeth: no lines, nothing allocated.
+  MouthScene closed = s;
+  closed.opening = 0;
+  TeethRun shut({closed}, BeautyFormat_Planar420, 200, 160);
+  BeautyMouthAnalysis lines{};
+  EXPECT_EQ(Beauty_AnalyseMouthOnCorners(&shut.rig.library, &shut.photo.image, shut.rig.work[0].face, &lines),
+            FaceStatus_NothingFound);
+  EXPECT_EQ(lines.upperLip, nullptr);
+  EXPECT_EQ(shut.rig.allocator.live, 0);
+
+  for (std::uint32_t step = 1; step <= 16; ++step) {
+    TeethRun failing({s}, BeautyFormat_Planar420, 200, 160);
+    ASSERT_TRUE(failing.rig.analyseMouths());
+    failing.rig.work[0].face.eyeBox1 = failing.rig.work[0].face.eyeBox2 = {0, 0, 0, 0};
+    failing.rig.allocator.failAt = failing.rig.allocator.allocations + step;
+    const FaceEngineStatus status = Beauty_WhitenTeeth(&failing.rig.library);
+    // The lip opening's measure answers "closed" when it lacks memory: 97, the photo untouched.
+    EXPECT_TRUE(status == FaceStatus_OutOfMemory || status == FaceStatus_Ok ||
+                (status == FaceStatus_NothingFound && failing.photo.bytes == failing.before))
+        << step << " " << status;
+    EXPECT_EQ(failing.rig.allocator.live, 3) << step;
+    EXPECT_EQ(failing.rig.allocator.damaged, 0) << step;
+  }
 }
 
 TEST(TeethWhitening, StatusesWhenNothingQualifies) {

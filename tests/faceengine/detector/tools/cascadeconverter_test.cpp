@@ -214,4 +214,43 @@ TEST(CascadeConverter, GeneratedSourceCarriesTheNotice) {
   EXPECT_NE(source.find("TestModelsStages1[2] = {{TestModelsRecords, 10, 24}"), std::string::npos);
 }
 
+// The small-face kind's cascade: every box shrunk about its centre into the 14-unit window, its boundary
+// moved by its blocks' change of area, so that a block's mean still meets the same threshold.
+TEST(CascadeConverter, ShrunkCascadeKeepsItsBoxesInsideTheSmallWindow) {
+  ConvertedCascade converted;
+  std::string error;
+  ASSERT_TRUE(ConvertCascade(writeTemp("shrink.xml", cascadeXml(fixture())), &converted, &error)) << error;
+  const ConvertedCascade small = ShrinkCascade(converted, 14);
+  ASSERT_EQ(small.records.size(), converted.records.size());
+  const int shapes[][3] = {{9, 2, 1}, {10, 1, 2}, {11, 3, 1}, {12, 1, 3}, {13, 2, 2}};
+  for (std::size_t i = 0; i < small.records.size(); ++i) {
+    const ConvertedRecord &r = small.records[i], &source = converted.records[i];
+    int columns = 0, rows = 0;
+    for (const auto &shape : shapes)
+      if (shape[0] == r.kind) {
+        columns = shape[1];
+        rows = shape[2];
+      }
+    ASSERT_GT(columns, 0) << i;
+    EXPECT_GE(r.w, 1);
+    EXPECT_GE(r.h, 1);
+    EXPECT_GE(int(r.x) - r.w, 0) << i;
+    EXPECT_GE(int(r.y) - r.h, 0) << i;
+    EXPECT_LE(int(r.x) - r.w + columns * r.w, 14) << i;
+    EXPECT_LE(int(r.y) - r.h + rows * r.h, 14) << i;
+    EXPECT_EQ(r.threshold, source.threshold);
+    EXPECT_NEAR(r.boundary, source.boundary * r.w * r.h / (double(source.w) * source.h), 1e-9) << i;
+    const int edge = int(std::lround(32.0 + r.boundary * std::ldexp(1.0, 5 - r.shift)));
+    ASSERT_GE(edge, 0);
+    for (int k = 0; k < 64; ++k)
+      EXPECT_EQ(r.table[std::size_t(k)], k < edge ? r.low : r.high) << i << " at " << k;
+  }
+  // The 4 x 4 blocks of the first edge, centred at (7, 6) of 22 units, become 3 x 3 blocks about
+  // (4.5, 3.8) of 14.
+  EXPECT_EQ(small.records[0].w, 3);
+  EXPECT_EQ(small.records[0].h, 3);
+  EXPECT_EQ(small.records[0].x, 4);
+  EXPECT_EQ(small.records[0].y, 5);
+}
+
 } // namespace

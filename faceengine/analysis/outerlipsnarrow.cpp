@@ -1,0 +1,213 @@
+#include "faceengine/analysis/outerlipsnarrow.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "faceengine/analysis/analysisstages.h"
+#include "faceengine/kit/beautyimage.h"
+#include "faceengine/kit/faceallocator.h"
+#include "faceengine/kit/fixedpoint.h"
+
+namespace {
+
+// Unit vectors in Q8.
+constexpr std::int64_t kQ = 256;
+// Least chroma distance (Cb, Cr units) between the lower lip and the skin above the upper lip.
+constexpr std::int64_t kLeastContrast = 8;
+// Luma below the skin's by more than this is no longer skin.
+constexpr std::int32_t kDarker = 24;
+// Longest inward profile in pixels.
+constexpr std::int32_t kLongest = 256;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Luma, Cb and Cr (x16) over the grid about the mouth.
+struct Colours {
+  const std::uint8_t *luma, *cb, *cr;
+  std::int32_t w, h, left, top;
+  std::int64_t imageWidth, imageHeight;
+  bool at(std::int64_t qx, std::int64_t qy, std::int32_t *l, std::int32_t *b, std::int32_t *r) const {
+    const std::int64_t x = floorDiv(qx + kQ / 2, kQ), y = floorDiv(qy + kQ / 2, kQ);
+    const std::int64_t j = x - left, i = y - top;
+    if (x < 0 || y < 0 || x >= imageWidth || y >= imageHeight || j < 0 || i < 0 || j >= w || i >= h)
+      return false;
+    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(i) * w + static_cast<std::ptrdiff_t>(j);
+    *l = luma[o], *b = cb[o], *r = cr[o];
+    return true;
+  }
+  // The mean over a band of half width half along (ux, uy) about the Q8 position; false off the grid.
+  bool band(std::int64_t qx, std::int64_t qy, std::int64_t ux, std::int64_t uy, std::int32_t half, std::int32_t *l,
+            std::int32_t *b, std::int32_t *r) const {
+    std::int32_t sl = 0, sb = 0, sr = 0, count = 0;
+    for (std::int32_t v = -half; v <= half; ++v) {
+      std::int32_t vl = 0, vb = 0, vr = 0;
+      if (!at(qx + ux * v, qy + uy * v, &vl, &vb, &vr))
+        return false;
+      sl += vl, sb += vb, sr += vr, ++count;
+    }
+    *l = sl * 16 / count, *b = sb * 16 / count, *r = sr * 16 / count;
+    return true;
+  }
+};
+
+bool unset(VTL_POINT p) {
+  return p.x == 0 && p.y == 0;
+}
+
+} // namespace
+
+bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImage *image, VTL_POINT *landmarks) {
+  if (!allocatorSlot || !*allocatorSlot || !image || !landmarks || !Beauty_ImageIsValid(image))
+    return false;
+  for (int k = 62; k <= 67; ++k)
+    if (unset(landmarks[k]))
+      return false;
+  const VTL_POINT c0 = landmarks[32], c1 = landmarks[38];
+  const std::int64_t mx = c1.x - c0.x, my = c1.y - c0.y;
+  const std::int32_t mouth =
+      static_cast<std::int32_t>(Beauty_IntSqrt64(static_cast<std::uint64_t>(mx * mx + my * my)));
+  if (mouth < 20)
+    return false;
+  const std::int64_t ux = mx * kQ / mouth, uy = my * kQ / mouth;
+  // The normal towards the upper lip: away from the lower contour.
+  std::int64_t nx = -uy, ny = ux;
+  {
+    std::int64_t side = 0;
+    for (int k = 0; k < 5; ++k) {
+      side += (std::int64_t(landmarks[33 + k].x) - landmarks[43 - k].x) * nx;
+      side += (std::int64_t(landmarks[33 + k].y) - landmarks[43 - k].y) * ny;
+    }
+    if (side == 0)
+      return false;
+    if (side < 0)
+      nx = -nx, ny = -ny;
+  }
+  const std::int32_t reach = mouth / 5, least = std::max(3, mouth / 30), thin = std::max(2, mouth / 40),
+                     half = std::max(1, mouth / 40), sharp = std::max(2, mouth / 15),
+                     step = std::max(7, mouth / 11);
+  std::int32_t minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+  for (int k = 32; k <= 67; k = k == 43 ? 62 : k + 1) {
+    minX = std::min(minX, landmarks[k].x), maxX = std::max(maxX, landmarks[k].x);
+    minY = std::min(minY, landmarks[k].y), maxY = std::max(maxY, landmarks[k].y);
+  }
+  const std::int32_t grow = 2 * least + half + 4;
+  const std::int32_t size[2] = {maxX - minX + 2 * grow + 1, maxY - minY + 2 * grow + 1};
+  const std::int32_t centre[2] = {minX - grow + size[0] / 2, minY - grow + size[1] / 2};
+  if (centre[0] < 0 || centre[1] < 0 || centre[0] >= static_cast<std::int32_t>(image->width) ||
+      centre[1] >= static_cast<std::int32_t>(image->height))
+    return false;
+  FaceAllocator *allocator = *allocatorSlot;
+  std::uint8_t *luma = nullptr, *cb = nullptr, *cr = nullptr;
+  if (Beauty_ExtractRotatedPlane(0, allocator, image, centre, size, 0, 1, &luma) != FaceStatus_Ok ||
+      Beauty_ExtractRotatedPlane(1, allocator, image, centre, size, 0, 1, &cb) != FaceStatus_Ok ||
+      Beauty_ExtractRotatedPlane(2, allocator, image, centre, size, 0, 1, &cr) != FaceStatus_Ok) {
+    Beauty_Free(allocator, luma);
+    Beauty_Free(allocator, cb);
+    Beauty_Free(allocator, cr);
+    return false;
+  }
+  const Colours s{luma, cb, cr, size[0], size[1], centre[0] - size[0] / 2, centre[1] - size[1] / 2, image->width,
+                 image->height};
+
+  // The lower lip's colour: the middle of the way from its outer middle point to its inner one.
+  std::int64_t lipB = 0, lipR = 0, lipCount = 0;
+  {
+    const VTL_POINT a = landmarks[41], b = landmarks[66];
+    for (int i = 2; i <= 6; ++i) {
+      std::int32_t vl = 0, vb = 0, vr = 0;
+      const std::int64_t qx = (std::int64_t(a.x) * (8 - i) + std::int64_t(b.x) * i) * kQ / 8;
+      const std::int64_t qy = (std::int64_t(a.y) * (8 - i) + std::int64_t(b.y) * i) * kQ / 8;
+      if (s.band(qx, qy, ux, uy, half, &vl, &vb, &vr))
+        lipB += vb, lipR += vr, ++lipCount;
+    }
+  }
+  VTL_POINT moved[5];
+  bool any = false;
+  const VTL_POINT inner[5] = {c0, landmarks[62], landmarks[63], landmarks[64], c1};
+  for (int k = 0; k < 5 && lipCount > 0; ++k) {
+    const VTL_POINT p = landmarks[33 + k];
+    moved[k] = p;
+    // The upper inner contour below the point: its depth D along the normal.
+    const std::int64_t pu = (std::int64_t(p.x) - c0.x) * ux + (std::int64_t(p.y) - c0.y) * uy;
+    std::int64_t depth = -1;
+    for (int j = 0; j < 4 && depth < 0; ++j) {
+      const VTL_POINT a = inner[j], b = inner[j + 1];
+      const std::int64_t au = (std::int64_t(a.x) - c0.x) * ux + (std::int64_t(a.y) - c0.y) * uy;
+      const std::int64_t bu = (std::int64_t(b.x) - c0.x) * ux + (std::int64_t(b.y) - c0.y) * uy;
+      if (au == bu || pu < std::min(au, bu) || pu > std::max(au, bu))
+        continue;
+      const std::int64_t an = (std::int64_t(p.x) - a.x) * nx + (std::int64_t(p.y) - a.y) * ny;
+      const std::int64_t bn = (std::int64_t(p.x) - b.x) * nx + (std::int64_t(p.y) - b.y) * ny;
+      depth = std::max<std::int64_t>(0, floorDiv(an + (bn - an) * (pu - au) / (bu - au), kQ));
+    }
+    const std::int64_t limit = std::min<std::int64_t>(reach, depth - thin);
+    if (limit < step)
+      continue;
+    // The skin just outside the point.
+    std::int64_t skinL = 0, skinB = 0, skinR = 0;
+    bool inside = true;
+    for (std::int32_t t = 1; t <= 2 * least && inside; ++t) {
+      std::int32_t vl = 0, vb = 0, vr = 0;
+      inside =
+          s.band(std::int64_t(p.x) * kQ + nx * t, std::int64_t(p.y) * kQ + ny * t, ux, uy, half, &vl, &vb, &vr);
+      skinL += vl, skinB += vb, skinR += vr;
+    }
+    if (!inside)
+      continue;
+    skinL /= 2 * least, skinB /= 2 * least, skinR /= 2 * least;
+    const std::int64_t dB = lipB / lipCount - skinB, dR = lipR / lipCount - skinR, norm = dB * dB + dR * dR;
+    if (norm < kLeastContrast * kLeastContrast * 256)
+      continue;
+    // From the skin towards the lip's colour: 0 at the skin, norm at the lip, up to the inner contour.
+    const std::int32_t n = static_cast<std::int32_t>(depth) + 1;
+    // A lip darker than the skin shows in the luma even where its chroma is the skin's.
+    std::int64_t toward[kLongest];
+    bool dark[kLongest];
+    if (n > kLongest)
+      continue;
+    for (std::int32_t t = 0; t < n && inside; ++t) {
+      std::int32_t vl = 0, vb = 0, vr = 0;
+      inside =
+          s.band(std::int64_t(p.x) * kQ - nx * t, std::int64_t(p.y) * kQ - ny * t, ux, uy, half, &vl, &vb, &vr);
+      toward[t] = (vb - skinB) * dB + (vr - skinR) * dR;
+      dark[t] = vl < skinL - kDarker * 16;
+    }
+    if (!inside)
+      continue;
+    std::int32_t edge = 0;
+    while (edge <= limit && 2 * toward[edge] < norm && !dark[edge])
+      ++edge;
+    std::int32_t move = -1;
+    if (edge <= limit) {
+      // A lip edge turns from the skin's colour to the lip's within a few pixels.
+      std::int32_t from = edge - 1, to = edge;
+      while (from > 0 && 4 * toward[from] > norm)
+        --from;
+      while (to < n - 1 && 4 * toward[to] < 3 * norm)
+        ++to;
+      if (dark[edge] || (4 * toward[to] >= 3 * norm && to - from <= sharp))
+        move = edge;
+    } else if (limit == depth - thin) {
+      // Skin all the way down to the inner contour: the upper lip is a thin band above it.
+      bool skin = true;
+      for (std::int32_t t = 0; t <= limit && skin; ++t)
+        skin = 4 * toward[t] < norm && !dark[t];
+      if (skin)
+        move = static_cast<std::int32_t>(limit);
+    }
+    if (move < step)
+      continue;
+    moved[k] = {static_cast<std::int32_t>(floorDiv(std::int64_t(p.x) * kQ - nx * move + kQ / 2, kQ)),
+                static_cast<std::int32_t>(floorDiv(std::int64_t(p.y) * kQ - ny * move + kQ / 2, kQ))};
+    any = true;
+  }
+  Beauty_Free(allocator, luma);
+  Beauty_Free(allocator, cb);
+  Beauty_Free(allocator, cr);
+  if (any)
+    for (int k = 0; k < 5; ++k)
+      landmarks[33 + k] = moved[k];
+  return any;
+}

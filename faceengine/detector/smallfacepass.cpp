@@ -1,0 +1,367 @@
+#include "faceengine/detector/smallfacepass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "faceengine/detector/cascademodel.h"
+#include "faceengine/detector/cascadeplan.h"
+#include "faceengine/kit/faceallocator.h"
+#include "faceengine/kit/facestatus.h"
+
+namespace {
+
+constexpr std::int32_t FrontalWindow = 22;
+// Summed scores a face needs: below the scan's 350, as the windows here are the picture's own pixels,
+// not a reduced copy's. At 150 the face-free and animal photos show no face.
+constexpr std::int32_t ConfirmThreshold = 150;
+
+// Whether two boxes share more than a fifth of the smaller one.
+bool overlaps(const DetectorRegion &a, const DetectorRegion &b) {
+  const std::int64_t ox = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  const std::int64_t oy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  const std::int64_t smaller = std::min(std::int64_t(a.width) * a.height, std::int64_t(b.width) * b.height);
+  return ox > 0 && oy > 0 && 5 * ox * oy > smaller;
+}
+
+struct Mark {
+  DetectorRegion box;
+  std::int32_t score;
+};
+
+// One buffer from the allocator, freed with the holder.
+template <typename T> struct Buffer {
+  Buffer(FaceAllocator *a, std::uint64_t count)
+      : allocator(a), data(static_cast<T *>(Beauty_Alloc(a, Beauty_AllocSize(count, sizeof(T))))) {}
+  ~Buffer() { Beauty_Free(allocator, data); }
+  Buffer(const Buffer &) = delete;
+  Buffer &operator=(const Buffer &) = delete;
+  FaceAllocator *allocator;
+  T *data;
+};
+
+// Whether a Cb, Cr pair is skin-coloured: the usual box of skin chroma, wide enough for dark skin.
+bool skinChroma(std::uint8_t cb, std::uint8_t cr) {
+  return cb >= 77 && cb <= 127 && cr >= 133 && cr <= 173;
+}
+
+// Whether the chroma planes hold colour (a spread of more than 19 in either component, as the
+// detector's colour statistics have it): a grey photo has none to tell skin by.
+bool hasColour(const SmallFacePicture &picture) {
+  if (!picture.cb || !picture.cr)
+    return false;
+  std::uint8_t low[2] = {255, 255}, high[2] = {0, 0};
+  for (std::int32_t y = 0; y < picture.height / 2; y += 8)
+    for (std::int32_t x = 0; x < picture.width / 2; x += 8) {
+      const std::uint8_t v[2] = {picture.cb[std::ptrdiff_t(y) * picture.chromaStride + x],
+                                 picture.cr[std::ptrdiff_t(y) * picture.chromaStride + x]};
+      for (int c = 0; c < 2; ++c) {
+        low[c] = std::min(low[c], v[c]);
+        high[c] = std::max(high[c], v[c]);
+      }
+    }
+  return high[0] - low[0] > 19 || high[1] - low[1] > 19;
+}
+
+template <typename T>
+T boxOf(const T *integral, std::int32_t stride, std::int32_t x, std::int32_t y, std::int32_t n) {
+  const T *top = integral + std::ptrdiff_t(y) * stride + x, *bottom = top + std::ptrdiff_t(n) * stride;
+  return bottom[n] - bottom[0] - top[n] + top[0];
+}
+
+// 1024 / the standard deviation of the window, or 0 for windows too flat or too harsh to judge, as the
+// scan's contrast check has them.
+std::int32_t windowNormaliser(const std::uint32_t *sums, const std::uint64_t *squares, std::int32_t stride,
+                              std::int32_t x, std::int32_t y, std::int32_t n, std::int64_t area) {
+  const std::int64_t S = boxOf(sums, stride, x, y, n);
+  const std::int64_t Q = std::int64_t(boxOf(squares, stride, x, y, n));
+  // area^2 x variance.
+  const std::int64_t spread = Q * area - S * S;
+  if (spread <= 16 * area * area)
+    return 0;
+  const std::int32_t normaliser = std::int32_t(1024.0 * double(area) / std::sqrt(double(spread)));
+  return normaliser < 14 ? 0 : normaliser;
+}
+
+// The cascade's score of the window, or -1, through the model's plan when it has one.
+std::int32_t walk(CascadePlanCache **cache, FaceAllocator *allocator, const WindowContext *context,
+                  const CascadeModel *model) {
+  if (CascadePlan *plan = FaceDetector_FindPlan(cache, allocator, context, model))
+    return FaceDetector_WalkPlan(*cache, plan, context, model);
+  return FaceDetector_EvaluateCascade(context, model);
+}
+
+// Skin windows of one place: the box of the one standing out most from its ring, and by how much.
+struct Blob {
+  DetectorRegion box;
+  std::int32_t contrast;
+};
+
+enum : std::int32_t { MaxBlobs = 512 };
+
+// Adds a skin window to the blob it overlaps by more than 40 % of both boxes, or starts one. The newest
+// blobs are looked at first: a window mostly joins the one its neighbour in the row started.
+void addWindow(Blob *blobs, std::int32_t *count, const DetectorRegion &box, std::int32_t contrast) {
+  for (std::int32_t i = *count - 1; i >= 0; --i) {
+    Blob &g = blobs[i];
+    const std::int64_t ox = std::min(g.box.x + g.box.width, box.x + box.width) - std::max(g.box.x, box.x);
+    const std::int64_t oy = std::min(g.box.y + g.box.height, box.y + box.height) - std::max(g.box.y, box.y);
+    if (ox > 0 && oy > 0 && 10 * ox * oy > 4 * std::int64_t(g.box.width) * g.box.height &&
+        10 * ox * oy > 4 * std::int64_t(box.width) * box.height) {
+      // The blob's box is its window standing out most.
+      if (contrast > g.contrast)
+        g = Blob{box, contrast};
+      return;
+    }
+  }
+  if (*count < MaxBlobs)
+    blobs[(*count)++] = Blob{box, contrast};
+}
+
+// Skin blobs of face size: windows of the chroma planes from half of `smallest` to half of `largest`, a
+// quarter of the window apart, that are mostly skin inside and mostly not in a ring of half the
+// window around them; blobs of such windows in picture pixels, their count.
+std::int32_t findSkinBlobs(FaceAllocator *allocator, const SmallFacePicture &picture, std::int32_t smallest,
+                           std::int32_t largest, Blob *blobs) {
+  const std::int32_t w = picture.width / 2, h = picture.height / 2, stride = w + 1;
+  Buffer<std::uint32_t> skin(allocator, std::uint64_t(stride) * std::uint64_t(h + 1));
+  if (!skin.data)
+    return FaceStatus_OutOfMemory;
+  std::fill(skin.data, skin.data + stride, 0u);
+  for (std::int32_t y = 0; y < h; ++y) {
+    const std::uint8_t *cb = picture.cb + std::ptrdiff_t(y) * picture.chromaStride;
+    const std::uint8_t *cr = picture.cr + std::ptrdiff_t(y) * picture.chromaStride;
+    const std::ptrdiff_t above = std::ptrdiff_t(y) * stride, here = above + stride;
+    skin.data[here] = 0;
+    std::uint32_t run = 0;
+    for (std::int32_t x = 0; x < w; ++x) {
+      run += skinChroma(cb[x], cr[x]) ? 1 : 0;
+      skin.data[here + x + 1] = skin.data[above + x + 1] + run;
+    }
+  }
+  std::int32_t count = 0;
+  for (std::int32_t n = std::max(4, smallest / 2); n <= largest / 2 && n < std::min(w, h);
+       n = std::max(n + 1, n * 6 / 5)) {
+    const std::int32_t step = std::max(2, n / 4), r = n / 2;
+    const std::int64_t area = std::int64_t(n) * n;
+    for (std::int32_t y = 0; y + n <= h; y += step)
+      for (std::int32_t x = 0; x + n <= w; x += step) {
+        const std::int64_t inside = boxOf(skin.data, stride, x, y, n);
+        if (20 * inside < 9 * area)
+          continue;
+        const std::int32_t ox0 = std::max(0, x - r), oy0 = std::max(0, y - r);
+        const std::int32_t ox1 = std::min(w, x + n + r), oy1 = std::min(h, y + n + r);
+        const std::uint32_t *top = skin.data + std::ptrdiff_t(oy0) * stride,
+                            *bottom = skin.data + std::ptrdiff_t(oy1) * stride;
+        const std::int64_t outer = std::int64_t(bottom[ox1]) - bottom[ox0] - top[ox1] + top[ox0];
+        const std::int64_t ring = std::int64_t(ox1 - ox0) * (oy1 - oy0) - area;
+        if (ring <= 0 || 20 * (outer - inside) > 7 * ring)
+          continue;
+        // How much more skin the window holds than its ring, in thousandths.
+        const std::int32_t contrast = std::int32_t(inside * 1000 / area - (outer - inside) * 1000 / ring);
+        addWindow(blobs, &count, DetectorRegion{2 * x, 2 * y, 2 * n, 2 * n}, contrast);
+      }
+  }
+  return count;
+}
+
+// Marks in picture pixels, the likeliest first; their count or a negative status.
+std::int32_t findMarks(FaceAllocator *allocator, const SmallFacePicture &picture, std::int32_t smallest,
+                       std::int32_t largest, const DetectorRegion *known, std::int32_t knownCount,
+                       Mark *marks) {
+  if (!hasColour(picture))
+    return 0;
+  Buffer<Blob> blobs(allocator, MaxBlobs);
+  if (!blobs.data)
+    return FaceStatus_OutOfMemory;
+  const std::int32_t blobCount = findSkinBlobs(allocator, picture, smallest, largest, blobs.data);
+  if (blobCount < 0)
+    return blobCount;
+  std::int32_t count = 0;
+  for (std::int32_t g = 0; g < blobCount; ++g) {
+    const DetectorRegion &box = blobs.data[g].box;
+    bool held = false;
+    for (std::int32_t i = 0; i < knownCount && !held; ++i)
+      held = overlaps(box, known[i]);
+    if (held)
+      continue;
+    // The blobs standing out most from their ring first; past the capacity the weakest goes.
+    const std::int32_t weight = blobs.data[g].contrast;
+    std::int32_t at = std::min<std::int32_t>(count, SmallFaceMaxMarks - 1);
+    if (count == SmallFaceMaxMarks && marks[at].score >= weight)
+      continue;
+    while (at > 0 && marks[at - 1].score < weight) {
+      marks[at] = marks[at - 1];
+      --at;
+    }
+    marks[at] = Mark{box, weight};
+    count = std::min<std::int32_t>(count + 1, SmallFaceMaxMarks);
+  }
+  return count;
+}
+
+// Integral buffers of the crops around the marks, side + 1 elements a row.
+struct ConfirmIntegrals {
+  std::int32_t side;
+  Buffer<std::uint32_t> *sums;
+  Buffer<std::uint64_t> *squares;
+};
+
+// The frontal model over windows of the picture itself around the mark: sizes from three quarters to
+// one and a half of the mark (a face's skin blob is smaller than its box), a tenth of the window apart, on
+// exclusive integrals of the part they cover. A face where the pre-check and the full model pass in windows
+// whose scores, on the best window's place, reach the threshold; false otherwise. The face's box is their
+// score-weighted mean.
+bool confirm(FaceAllocator *allocator, CascadePlanCache **cache, const ConfirmIntegrals &in,
+             const SmallFacePicture &picture, const Mark &mark, std::int32_t smallest, std::int32_t largest,
+             SmallFace *face) {
+  const CascadeModelTables *tables = FaceDetector_BuiltinModels();
+  const CascadeModel *check =
+      tables->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(0, 0, FrontalWindow)];
+  const CascadeModel *model =
+      tables->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(0, 1, FrontalWindow)];
+  if (!check || !model)
+    return false;
+  const std::int32_t m = mark.box.width;
+  const std::int32_t minSide = std::max({FrontalWindow, smallest * 7 / 8, m * 3 / 4});
+  const std::int32_t maxSide = std::max(minSide, std::min(largest * 5 / 4, m * 3 / 2));
+  const std::int32_t reach = maxSide / 3;
+  const std::int32_t x0 = std::max(0, mark.box.x - reach), y0 = std::max(0, mark.box.y - reach);
+  const std::int32_t x1 = std::min(picture.width, mark.box.x + m + reach);
+  const std::int32_t y1 = std::min(picture.height, mark.box.y + mark.box.height + reach);
+  // One stride for every crop, so that the plans of a window size serve every mark.
+  const std::int32_t w = std::min(x1 - x0, in.side), h = std::min(y1 - y0, in.side);
+  if (w < minSide || h < minSide)
+    return false;
+  const std::int32_t stride = in.side + 1;
+  Buffer<std::uint32_t> &sums = *in.sums;
+  Buffer<std::uint64_t> &squares = *in.squares;
+  std::fill(sums.data, sums.data + stride, 0u);
+  std::fill(squares.data, squares.data + stride, 0u);
+  for (std::int32_t y = 0; y < h; ++y) {
+    const std::uint8_t *row = picture.luma + std::ptrdiff_t(y0 + y) * picture.stride + x0;
+    const std::ptrdiff_t above = std::ptrdiff_t(y) * stride, here = above + stride;
+    sums.data[here] = 0;
+    squares.data[here] = 0;
+    std::uint32_t sum = 0;
+    std::uint64_t square = 0;
+    for (std::int32_t x = 0; x < w; ++x) {
+      sum += row[x];
+      square += std::uint32_t(row[x]) * row[x];
+      sums.data[here + x + 1] = sums.data[above + x + 1] + sum;
+      squares.data[here + x + 1] = squares.data[above + x + 1] + square;
+    }
+  }
+  struct Passed {
+    DetectorRegion box;
+    std::int32_t score;
+  };
+  constexpr std::int32_t Capacity = 256;
+  Passed passed[Capacity];
+  std::int32_t count = 0, best = -1;
+  // Sizes from 22 up by a tenth, the same for every mark.
+  std::int32_t n = FrontalWindow;
+  while (n < minSide)
+    n = std::max(n + 1, n * 11 / 10);
+  for (; n <= maxSide && n <= std::min(w, h); n = std::max(n + 1, n * 11 / 10)) {
+    const std::int32_t scale = (n * 1024 + FrontalWindow - 1) / FrontalWindow;
+    const std::int32_t step = std::max(1, n / 10);
+    const std::int64_t area = std::int64_t(n) * n;
+    WindowContext context = {
+        sums.data,
+        stride,
+        scale,
+        0,
+        scale >> 10,
+        (scale >> 10) * stride,
+        FrontalWindow,
+        0,
+        std::max<std::int32_t>(1, std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale))),
+        0,
+        &FaceDetector_EvaluatorSets[EvaluatorIdentity]};
+    for (std::int32_t y = 0; y + n <= h; y += step)
+      for (std::int32_t x = 0; x + n <= w && count < Capacity; x += step) {
+        const std::int32_t normaliser = windowNormaliser(sums.data, squares.data, stride, x, y, n, area);
+        if (normaliser < 14)
+          continue;
+        context.integralOrigin = sums.data + std::ptrdiff_t(y) * stride + x;
+        context.contrastNormaliser = normaliser;
+        if (walk(cache, allocator, &context, check) < 0)
+          continue;
+        const std::int32_t score = walk(cache, allocator, &context, model);
+        if (score <= 0)
+          continue;
+        passed[count] = Passed{DetectorRegion{x0 + x, y0 + y, n, n}, score};
+        if (best < 0 || score > passed[best].score)
+          best = count;
+        ++count;
+      }
+  }
+  if (best < 0)
+    return false;
+  // As the scan sums its probes: the scores of the windows on the best one's place.
+  std::int64_t total = 0, x = 0, y = 0, side = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const DetectorRegion &b = passed[i].box, &c = passed[best].box;
+    const std::int64_t ox = std::min(b.x + b.width, c.x + c.width) - std::max(b.x, c.x);
+    const std::int64_t oy = std::min(b.y + b.height, c.y + c.height) - std::max(b.y, c.y);
+    if (ox <= 0 || oy <= 0 || 10 * ox * oy < 6 * std::int64_t(c.width) * c.height)
+      continue;
+    total += passed[i].score;
+    x += std::int64_t(b.x) * passed[i].score;
+    y += std::int64_t(b.y) * passed[i].score;
+    side += std::int64_t(b.width) * passed[i].score;
+  }
+  if (total < ConfirmThreshold)
+    return false;
+  const std::int32_t mean = std::int32_t(side / total);
+  *face = SmallFace{DetectorRegion{std::int32_t(x / total), std::int32_t(y / total), mean, mean},
+                    std::int32_t(std::min<std::int64_t>(total, 1 << 30))};
+  return true;
+}
+
+} // namespace
+
+std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFacePicture *picture,
+                                         std::int32_t smallest, std::int32_t largest,
+                                         const DetectorRegion *known, std::int32_t knownCount, SmallFace *out,
+                                         std::int32_t capacity) {
+  if (!allocator || !picture || !picture->luma || picture->width <= 0 || picture->height <= 0 ||
+      picture->stride < picture->width || smallest <= 0 || largest < smallest ||
+      (!known && knownCount != 0) || knownCount < 0 || !out || capacity < 0)
+    return FaceStatus_BadArgument;
+  Mark marks[SmallFaceMaxMarks];
+  const std::int32_t markCount = findMarks(allocator, *picture, smallest, largest, known, knownCount, marks);
+  if (markCount < 0)
+    return markCount;
+  // Crops reach a third of the largest window beyond the largest mark on either side.
+  const std::int32_t side = 3 * largest + 2;
+  const std::uint64_t cells = std::uint64_t(side + 1) * std::uint64_t(side + 1);
+  Buffer<std::uint32_t> sums(allocator, markCount > 0 ? cells : 1);
+  Buffer<std::uint64_t> squares(allocator, markCount > 0 ? cells : 1);
+  if (!sums.data || !squares.data)
+    return FaceStatus_OutOfMemory;
+  const ConfirmIntegrals integrals = {side, &sums, &squares};
+  CascadePlanCache *cache = nullptr;
+  std::int32_t found = 0;
+  for (std::int32_t i = 0; i < markCount && found < capacity; ++i) {
+    // A mark on a face found already is that face.
+    bool seen = false;
+    for (std::int32_t j = 0; j < found && !seen; ++j)
+      seen = overlaps(marks[i].box, out[j].box);
+    if (seen)
+      continue;
+    SmallFace face{};
+    const bool ok = confirm(allocator, &cache, integrals, *picture, marks[i], smallest, largest, &face);
+    if (!ok)
+      continue;
+    bool held = false;
+    for (std::int32_t j = 0; j < found && !held; ++j)
+      held = overlaps(face.box, out[j].box);
+    for (std::int32_t j = 0; j < knownCount && !held; ++j)
+      held = overlaps(face.box, known[j]);
+    if (!held)
+      out[found++] = face;
+  }
+  FaceDetector_ReleasePlans(&cache, allocator);
+  return found;
+}

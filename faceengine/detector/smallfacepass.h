@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "faceengine/detector/detectorimage.h"
+
+struct FaceAllocator;
+
+// A face of the small-face pass, in the pixels of the picture it searched.
+struct SmallFace {
+  // Upright, without eyes: the analysis places them from the face's landmarks.
+  DetectorRegion box;
+  std::int32_t score;
+};
+
+// The picture the pass searches: an 8-bit luma plane and, when the picture has colour, its Cb and Cr
+// planes at half its width and height (null otherwise).
+struct SmallFacePicture {
+  const std::uint8_t *luma;
+  std::int32_t width, height, stride;
+  const std::uint8_t *cb, *cr;
+  std::int32_t chromaStride;
+};
+
+enum : std::int32_t {
+  // Marks confirmed at most, those standing out most from their surroundings first: a photo of skin-
+  // coloured things marks many places.
+  SmallFaceMaxMarks = 8
+};
+
+// Upright frontal faces of `smallest` to `largest` pixels, smaller than a working copy's smallest window
+// shows, in a picture with colour: skin blobs of face size mark where they may be, and the frontal model
+// confirms each mark on the picture's own pixels around it, where the face is 22 pixels or more. A grey
+// picture has no skin to mark and gives none. Marks on a face of `known` (picture pixels) are passed
+// over. The number of faces written (at most capacity), or -3 when memory runs out, -4 for a bad
+// argument.
+std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFacePicture *picture,
+                                         std::int32_t smallest, std::int32_t largest,
+                                         const DetectorRegion *known, std::int32_t knownCount, SmallFace *out,
+                                         std::int32_t capacity);

@@ -1,0 +1,147 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "faceengine/detector/cascademodel.h"
+#include "faceengine/detector/facedetector.h"
+#include "faceengine/detector/smallfacepass.h"
+#include "faceengine/kit/faceallocator.h"
+#include "tests/faceengine/detector/smallfacepicture.h"
+
+namespace {
+
+// Two faces of 36 and 40 pixels on a 1200 x 900 picture, which a 320-pixel working copy shows at 10 and
+// 11 pixels, below its smallest window.
+struct Pasted {
+  int n, left, top, side;
+};
+const Pasted kFaces[] = {{1, 300, 200, 46}, {1, 820, 560, 40}};
+
+SmallFacePlanes picture(bool withFaces) {
+  SmallFacePlanes p(1200, 900, 5);
+  for (const Pasted &f : kFaces)
+    if (withFaces)
+      p.paste(SmallFacePlanes::crop(VTL_FACE_CROP_DIR, f.n), f.left, f.top, f.side);
+  return p;
+}
+
+SmallFacePicture view(const SmallFacePlanes &p) {
+  return {p.y.data(), p.width, p.height, p.width, p.cb.data(), p.cr.data(), p.width / 2};
+}
+
+bool holds(const Pasted &f, const DetectorRegion &box) {
+  const int cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  return cx >= f.left && cx < f.left + f.side && cy >= f.top && cy < f.top + f.side &&
+         box.width >= f.side / 2 && box.width <= 2 * f.side;
+}
+
+std::vector<SmallFace> find(const SmallFacePlanes &p, const DetectorRegion *known = nullptr,
+                            int knownCount = 0) {
+  const SmallFacePicture v = view(p);
+  std::vector<SmallFace> out(16);
+  const std::int32_t n = FaceDetector_FindSmallFaces(FaceAllocator_Builtin(), &v, 24, 48, known, knownCount,
+                                                     out.data(), std::int32_t(out.size()));
+  EXPECT_GE(n, 0);
+  out.resize(std::size_t(std::max(0, n)));
+  return out;
+}
+
+TEST(SmallFacePass, FindsFacesBelowTheWorkingCopysSmallestWindow) {
+  ASSERT_EQ(SmallFacePlanes::crop(VTL_FACE_CROP_DIR, 1).size(), 112u * 112u * 3u);
+  const SmallFacePlanes p = picture(true);
+  const std::vector<SmallFace> faces = find(p);
+  ASSERT_EQ(faces.size(), 2u);
+  for (const Pasted &f : kFaces) {
+    int holding = 0;
+    for (const SmallFace &face : faces)
+      holding += holds(f, face.box);
+    EXPECT_EQ(holding, 1) << "face " << f.n;
+  }
+}
+
+TEST(SmallFacePass, LeavesKnownFacesAndFindsNoneInTexture) {
+  const SmallFacePlanes p = picture(true);
+  const DetectorRegion known = {kFaces[0].left - 4, kFaces[0].top - 4, kFaces[0].side + 8,
+                                kFaces[0].side + 8};
+  const std::vector<SmallFace> faces = find(p, &known, 1);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_TRUE(holds(kFaces[1], faces[0].box));
+
+  // The same texture without faces, with skin-coloured patches of face size on it.
+  SmallFacePlanes bare = picture(false);
+  for (int k = 0; k < 6; ++k)
+    for (int v = 0; v < 20; ++v)
+      for (int u = 0; u < 20; ++u) {
+        const std::size_t c = std::size_t(100 + 60 * k + v) * 600 + std::size_t(60 + 80 * k + u);
+        bare.cb[c] = 110;
+        bare.cr[c] = 150;
+      }
+  EXPECT_TRUE(find(bare).empty());
+}
+
+TEST(SmallFacePass, RefusesBadArguments) {
+  const SmallFacePlanes p = picture(false);
+  const SmallFacePicture good = view(p);
+  SmallFacePicture noLuma = good, narrowStride = good;
+  noLuma.luma = nullptr;
+  narrowStride.stride = good.width - 1;
+  SmallFace out[4];
+  struct Case {
+    const char *name;
+    const SmallFacePicture *picture;
+    std::int32_t smallest, largest, knownCount;
+    SmallFace *out;
+  };
+  const Case cases[] = {
+      {"no picture", nullptr, 24, 48, 0, out},
+      {"no luma", &noLuma, 24, 48, 0, out},
+      {"stride below the width", &narrowStride, 24, 48, 0, out},
+      {"no smallest", &good, 0, 48, 0, out},
+      {"largest below smallest", &good, 24, 20, 0, out},
+      {"known faces missing", &good, 24, 48, 2, out},
+      {"no output", &good, 24, 48, 0, nullptr},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(FaceDetector_FindSmallFaces(FaceAllocator_Builtin(), c.picture, c.smallest, c.largest, nullptr,
+                                          c.knownCount, c.out, 4),
+              -4)
+        << c.name;
+}
+
+// The small-face kind reads its boxes inside the 14-pixel window in every geometry, at its own scale
+// and at the one below it, where blocks may shrink but never reach outside.
+TEST(SmallFaceKind, BoxesStayInsideTheWindow) {
+  const CascadeModelTables *tables = FaceDetector_BuiltinModels();
+  for (int o : {0, 6, 12, 18})
+    for (int v = 0; v < 2; ++v)
+      ASSERT_EQ(tables->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, v, 14)],
+                &FaceDetector_SmallModels[v]);
+  const CascadeModel &model = FaceDetector_SmallModels[1];
+  ASSERT_EQ(model.modelNumber, 7);
+  const CascadeStage &stage = model.stages[0];
+  std::int32_t previous = 0;
+  for (std::int32_t i = 0; i < stage.recordCount; ++i) {
+    const auto *r = reinterpret_cast<const BoxClassifier *>(static_cast<const std::uint8_t *>(stage.records) +
+                                                            std::ptrdiff_t(i) * stage.recordSize);
+    EXPECT_GE(r->threshold, previous) << i;
+    previous = r->threshold;
+    for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry)
+      for (std::int32_t scale : {951, 1024, 1317}) {
+        FeatureBlock blocks[FeatureMaxBlocks];
+        const int n = FaceDetector_BoxBlocks(geometry, scale, 14, r, blocks);
+        ASSERT_GT(n, 0) << i;
+        const int window = (scale * 14) >> 10;
+        for (int b = 0; b < n; ++b) {
+          EXPECT_GE(blocks[b].x0, 0) << i << " geometry " << geometry;
+          EXPECT_GE(blocks[b].y0, 0) << i << " geometry " << geometry;
+          EXPECT_LE(blocks[b].x1, window) << i << " geometry " << geometry << " scale " << scale;
+          EXPECT_LE(blocks[b].y1, window) << i << " geometry " << geometry << " scale " << scale;
+        }
+      }
+  }
+  EXPECT_EQ(previous, model.finalThreshold);
+}
+
+} // namespace
