@@ -37,6 +37,13 @@ struct HaarCascade::Scratch {
   int at(int dx, int dy) const { return dy * stride + (dx % step) * half + dx / step; }
 };
 
+HaarCascade::StumpTerms HaarCascade::termsOf(int k, const Scratch &s) const {
+  const Stump &stump = m_stumps[static_cast<std::size_t>(k)];
+  const Feature &feature = m_features[static_cast<std::size_t>(stump.feature)];
+  return {&s.offsets[static_cast<std::size_t>(stump.feature) * 12], feature.boxes[0].weight,
+          feature.boxes[1].weight, feature.boxes[2].weight, stump.threshold, stump.left, stump.right};
+}
+
 bool HaarCascade::read(const cv::FileNode &root) {
   m_stages.clear();
   m_stumps.clear();
@@ -273,11 +280,9 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
     }
     // The first stage for every window of the row at once.
     for (int k = first.first; k < first.first + first.count; ++k) {
-      const Stump &stump = m_stumps[static_cast<std::size_t>(k)];
-      const Feature &feature = m_features[static_cast<std::size_t>(stump.feature)];
-      const int *o = &s.offsets[static_cast<std::size_t>(stump.feature) * 12];
-      const float w0 = feature.boxes[0].weight, w1 = feature.boxes[1].weight, w2 = feature.boxes[2].weight;
-      const float threshold = stump.threshold, left = stump.left, right = stump.right;
+      const StumpTerms t = termsOf(k, s);
+      const int *o = t.corners;
+      const float w0 = t.w0, w1 = t.w1, w2 = t.w2, threshold = t.threshold, left = t.left, right = t.right;
       if (w2 != 0.0f) {
         for (int j = 0; j < across; ++j) {
           const float a = static_cast<float>(static_cast<std::int32_t>(p[j + o[0]] - p[j + o[1]] - p[j + o[2]] + p[j + o[3]]));
@@ -322,11 +327,9 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
     double *total = s.total.data();
     const std::uint32_t *p = s.sum.data();
     for (int k = stage.first; k < stage.first + stage.count; ++k) {
-      const Stump &stump = m_stumps[static_cast<std::size_t>(k)];
-      const Feature &feature = m_features[static_cast<std::size_t>(stump.feature)];
-      const int *o = &s.offsets[static_cast<std::size_t>(stump.feature) * 12];
-      const float w0 = feature.boxes[0].weight, w1 = feature.boxes[1].weight, w2 = feature.boxes[2].weight;
-      const float threshold = stump.threshold, left = stump.left, right = stump.right;
+      const StumpTerms t = termsOf(k, s);
+      const int *o = t.corners;
+      const float w0 = t.w0, w1 = t.w1, w2 = t.w2, threshold = t.threshold, left = t.left, right = t.right;
       if (w2 != 0.0f) {
         for (std::size_t i = 0; i < count; ++i) {
           const std::uint32_t *w = p + live[i];

@@ -41,6 +41,14 @@ private:
   };
 
   struct Scratch;
+  // What one stump reads of a window: its feature's corners on the scratch's layout, box weights and
+  // the threshold with its two answers.
+  struct StumpTerms {
+    const int *corners = nullptr;
+    float w0 = 0.0f, w1 = 0.0f, w2 = 0.0f;
+    float threshold = 0.0f, left = 0.0f, right = 0.0f;
+  };
+  StumpTerms termsOf(int stump, const Scratch &scratch) const;
   // How many stripes of rows detectMultiScale splits every scale's search into: from the first scale.
   int stripesOf(const cv::Mat &grey, float firstScale) const;
   void searchScale(const cv::Mat &grey, float scale, int stripes, Scratch &scratch,
