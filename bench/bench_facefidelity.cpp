@@ -458,6 +458,8 @@ BENCHMARK(BM_ProfileWindowAgreement)
 struct EngineFaces {
   std::vector<cv::Rect> boxes;
   std::vector<bool> searchEyes, bothEyes;
+  // The eyes as the detection gives them, before any analysis: eye1 x, y, eye2 x, y.
+  std::vector<cv::Vec4i> eyes;
   double milliseconds = 0;
 };
 
@@ -503,6 +505,7 @@ EngineFaces engineFaces(const cv::Mat &colour, bool analyse) {
   for (std::int32_t i = 0; i < count; ++i) {
     out.boxes.emplace_back(list[i].x, list[i].y, list[i].width, list[i].height);
     out.searchEyes.push_back(bothEyes(list[i]));
+    out.eyes.emplace_back(list[i].eye1.x, list[i].eye1.y, list[i].eye2.x, list[i].eye2.y);
   }
   if (analyse && count > 0)
     FaceEngine_AnalyseFaces(engine, &picture, list, count);
@@ -784,8 +787,8 @@ BENCHMARK(BM_RealPhotos)->Unit(benchmark::kSecond)->Iterations(1);
 // The engine's detection alone on the pictures of the real-photo table (the face photos as found,
 // darkened and turned, the face-free and the animal photos, at 1200 pixels), the time on one core as
 // the median over rounds of each picture's processor time, summed over the face photos as found; the
-// boxes of every picture go into a fingerprint (and, with VTL_FACE_BOXES=file, into that file), so that
-// a change of speed shows whether it kept every box.
+// boxes of every picture, with their eyes, go into a fingerprint (and, with VTL_FACE_BOXES=file, into
+// that file), so that a change of speed shows whether it kept every box and every eye.
 void BM_EngineOnly(benchmark::State &state) {
   onOneCoreWithTheEyeCascade();
   const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
@@ -844,9 +847,13 @@ void BM_EngineOnly(benchmark::State &state) {
         if (r > 0)
           continue;
         boxes += pictures[i].name;
-        for (const cv::Rect &b : e.boxes)
+        for (std::size_t k = 0; k < e.boxes.size(); ++k) {
+          const cv::Rect &b = e.boxes[k];
+          const cv::Vec4i &eye = e.eyes[k];
           boxes += " " + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.width) +
-                   "," + std::to_string(b.height);
+                   "," + std::to_string(b.height) + " eyes " + std::to_string(eye[0]) + "," +
+                   std::to_string(eye[1]) + "," + std::to_string(eye[2]) + "," + std::to_string(eye[3]);
+        }
         boxes += "\n";
       }
   }

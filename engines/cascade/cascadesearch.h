@@ -9,7 +9,7 @@
 #include <opencv2/core/persistence.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include "engines/cascade/haarcascade.h"
+#include "cascade/haarcascade.h"
 
 namespace vtlengine {
 

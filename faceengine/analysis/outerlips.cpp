@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "faceengine/analysis/mouthaxis.h"
 #include "faceengine/analysis/mouthregion.h"
 #include "faceengine/kit/beautyimage.h"
 #include "faceengine/kit/faceallocator.h"
@@ -127,25 +128,11 @@ bool Beauty_WidenOuterLips(FaceAllocator *const *allocatorSlot, const BeautyImag
   if (!allocatorSlot || !*allocatorSlot || !image || !landmarks || !Beauty_ImageIsValid(image))
     return false;
   const VTL_POINT c0 = landmarks[32], c1 = landmarks[38];
-  const std::int64_t mx = c1.x - c0.x, my = c1.y - c0.y;
-  const std::int32_t mouth =
-      static_cast<std::int32_t>(Beauty_IntSqrt64(static_cast<std::uint64_t>(mx * mx + my * my)));
-  if (mouth < 20)
+  BeautyMouthAxis axis;
+  if (!Beauty_MouthAxisOf(landmarks, &axis))
     return false;
-  const std::int64_t ux = mx * kQ / mouth, uy = my * kQ / mouth;
-  // The normal towards the upper lip: away from the lower contour.
-  std::int64_t nx = -uy, ny = ux;
-  {
-    std::int64_t side = 0;
-    for (int k = 0; k < 5; ++k) {
-      side += (std::int64_t(landmarks[33 + k].x) - landmarks[43 - k].x) * nx;
-      side += (std::int64_t(landmarks[33 + k].y) - landmarks[43 - k].y) * ny;
-    }
-    if (side == 0)
-      return false;
-    if (side < 0)
-      nx = -nx, ny = -ny;
-  }
+  const std::int32_t mouth = axis.mouth;
+  const std::int64_t ux = axis.ux, uy = axis.uy, nx = axis.nx, ny = axis.ny;
   const std::int32_t reach = mouth / 5, half = std::max(1, mouth / 40), cheek = mouth / 3,
                      patch = std::max(1, mouth / 16);
   std::int32_t minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;

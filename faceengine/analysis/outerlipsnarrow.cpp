@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "faceengine/analysis/analysisstages.h"
+#include "faceengine/analysis/mouthaxis.h"
 #include "faceengine/kit/beautyimage.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/fixedpoint.h"
@@ -65,25 +66,11 @@ bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImag
     if (unset(landmarks[k]))
       return false;
   const VTL_POINT c0 = landmarks[32], c1 = landmarks[38];
-  const std::int64_t mx = c1.x - c0.x, my = c1.y - c0.y;
-  const std::int32_t mouth =
-      static_cast<std::int32_t>(Beauty_IntSqrt64(static_cast<std::uint64_t>(mx * mx + my * my)));
-  if (mouth < 20)
+  BeautyMouthAxis axis;
+  if (!Beauty_MouthAxisOf(landmarks, &axis))
     return false;
-  const std::int64_t ux = mx * kQ / mouth, uy = my * kQ / mouth;
-  // The normal towards the upper lip: away from the lower contour.
-  std::int64_t nx = -uy, ny = ux;
-  {
-    std::int64_t side = 0;
-    for (int k = 0; k < 5; ++k) {
-      side += (std::int64_t(landmarks[33 + k].x) - landmarks[43 - k].x) * nx;
-      side += (std::int64_t(landmarks[33 + k].y) - landmarks[43 - k].y) * ny;
-    }
-    if (side == 0)
-      return false;
-    if (side < 0)
-      nx = -nx, ny = -ny;
-  }
+  const std::int32_t mouth = axis.mouth;
+  const std::int64_t ux = axis.ux, uy = axis.uy, nx = axis.nx, ny = axis.ny;
   const std::int32_t reach = mouth / 5, least = std::max(3, mouth / 30), thin = std::max(2, mouth / 40),
                      half = std::max(1, mouth / 40), sharp = std::max(2, mouth / 15),
                      step = std::max(7, mouth / 11);

@@ -1,53 +1,50 @@
 #include "faceengine/eyecascade/eyecascade.h"
 
-#include <atomic>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include <opencv2/core.hpp>
-#include <opencv2/objdetect.hpp>
+#include <opencv2/core/persistence.hpp>
 
+#include "cascade/haarcascade.h"
 #include "faceengine/detector/eyelocation.h"
 
 namespace {
 
-std::atomic<bool> g_reported{false};
-
-// One classifier per thread, loaded on first use; null when the cascade file cannot be read.
-cv::CascadeClassifier *threadClassifier() {
-  thread_local std::unique_ptr<cv::CascadeClassifier> classifier;
-  thread_local bool tried = false;
-  if (!tried) {
-    tried = true;
-    auto c = std::make_unique<cv::CascadeClassifier>();
-    bool loaded = false;
+// The cascade, read once for the process and shared by every thread; null when the file cannot be
+// read as a cascade of upright stumps (OpenCV's eye cascade is one).
+const vtlengine::HaarCascade *eyeCascade() {
+  static vtlengine::HaarCascade cascade;
+  static const bool loaded = [] {
+    bool ok = false;
     try {
-      loaded = c->load(VTL_EYE_CASCADE);
+      cv::FileStorage file(VTL_EYE_CASCADE, cv::FileStorage::READ);
+      ok = file.isOpened() && cascade.read(file.getFirstTopLevelNode());
     } catch (const cv::Exception &) {
-      loaded = false;
+      ok = false;
     }
-    if (loaded)
-      classifier = std::move(c);
-    else if (!g_reported.exchange(true))
+    if (!ok)
       std::fprintf(stderr, "Face detector: the eye cascade %s cannot be read; faces get no eyes\n",
                    VTL_EYE_CASCADE);
-  }
-  return classifier.get();
+    return ok;
+  }();
+  return loaded ? &cascade : nullptr;
 }
 
 } // namespace
 
 std::int32_t FaceEyeCascade_Search(const std::uint8_t *crop, std::int32_t width, std::int32_t height,
                                    std::int32_t *hits, std::int32_t capacity) {
-  cv::CascadeClassifier *classifier = threadClassifier();
-  if (!classifier || !crop || width < 20 || height < 20 || capacity <= 0)
+  if (!crop || width < 20 || height < 20 || capacity <= 0)
+    return 0;
+  const vtlengine::HaarCascade *cascade = eyeCascade();
+  if (!cascade)
     return 0;
   const cv::Mat image(height, width, CV_8UC1, const_cast<std::uint8_t *>(crop), std::size_t(width));
+  // Every raw window of OpenCV's search of the crop from 20 pixels on: the detector votes over them.
   std::vector<cv::Rect> found;
   try {
-    // Every raw window: the detector votes over them itself.
-    classifier->detectMultiScale(image, found, 1.1, 0, 0, cv::Size(20, 20));
+    cascade->search(image, 1.1, cv::Size(20, 20), found);
   } catch (const cv::Exception &) {
     return 0;
   }

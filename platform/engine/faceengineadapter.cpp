@@ -244,8 +244,12 @@ bool FaceEngineAdapter::detectAndAnalyseFaces(const ImageDescriptor &picture, bo
     if (status != FaceStatus_Ok && status != FaceStatus_NothingFound && status != FaceStatus_NoFace)
       return false;
   }
-  if (faces.list == nullptr || faces.count == 0)
+  if (faces.list == nullptr || faces.count == 0) {
+    // Nothing reads the picture without a face, and it is as large as the photo: it goes now, not with
+    // the session after the correction; a later analysis prepares it again.
+    faces.releasePicture();
     return true;
+  }
   if (!analyseList(faces, wantConfigs))
     faces.releaseList();
   return true;

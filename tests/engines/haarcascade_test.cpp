@@ -10,8 +10,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include "cascade/haarcascade.h"
 #include "engines/cascade/cascadesearch.h"
-#include "engines/cascade/haarcascade.h"
 #include "tests/engines/enginetestsupport.h"
 
 namespace {
@@ -100,6 +100,39 @@ TEST(HaarCascade, FindsTheRawWindowsOfOpenCVsSearchAtEverySize) {
       }
     }
     EXPECT_GT(windows, 0) << name << ": the pictures hold windows to compare";
+  }
+}
+
+// OpenCV splits a search into stripes of rows whose count comes from the first size's width, and where
+// the stripes stop short of the last row of windows, that row is not searched. Crops that end at the
+// bottom of one of the astronaut's eye windows put it into the last row, at heights where the stripes
+// reach it and where they do not: the same raw windows, over all sizes from a minimum and size for size.
+TEST(HaarCascade, FindsOpenCVsWindowsWhereItsStripesStopShortOfTheLastRow) {
+  const std::vector<Picture> all = pictures();
+  ASSERT_FALSE(all.empty());
+  const std::string name = kCascades + "haarcascades/haarcascade_eye.xml";
+  cv::FileStorage file(name, cv::FileStorage::READ);
+  vtlengine::HaarCascade own;
+  ASSERT_TRUE(own.read(file.getFirstTopLevelNode()));
+  cv::CascadeClassifier reference(name);
+  ASSERT_FALSE(reference.empty());
+  const cv::Mat &portrait = all[0].grey;
+  const cv::Rect face(150, 60, 110, 100);
+  std::vector<cv::Rect> eyes;
+  reference.detectMultiScale(portrait(face), eyes, 1.1, 0, 0, cv::Size(20, 20), cv::Size(20, 20));
+  ASSERT_FALSE(eyes.empty());
+  const cv::Rect eye = eyes[0] + face.tl();
+  for (int height = 40; height <= 56; ++height) {
+    const cv::Rect piece(face.x, eye.y + eye.height - height, 74, height);
+    const cv::Mat crop = portrait(piece);
+    std::vector<cv::Rect> ours, theirs;
+    own.search(crop, 1.1, cv::Size(20, 20), ours);
+    reference.detectMultiScale(crop, theirs, 1.1, 0, 0, cv::Size(20, 20));
+    EXPECT_EQ(sorted(ours), sorted(theirs)) << "height " << height;
+    const cv::Size size(20, 20);
+    own.searchSize(crop, 1.1, size, ours);
+    reference.detectMultiScale(crop, theirs, 1.1, 0, 0, size, size);
+    EXPECT_EQ(sorted(ours), sorted(theirs)) << "height " << height << ", size 20";
   }
 }
 

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,58 @@ TEST(EyeCascade, TheAstronautGetsBothEyesInTheUpperHalfOfHerFace) {
   // The eyes come from a vote map of at most 42 cells across the crop, about 2.4 pixels of this
   // 99-pixel face, so each eye may sit a cell off: about 4 degrees on a 33-pixel eye line.
   EXPECT_NEAR(f.faceAngle, line, 5.0) << line;
+}
+
+// The raw windows of OpenCV's own search of the crop, in the order (x, y, side) sorts them.
+std::vector<std::vector<int>> openCvRawEyes(const cv::Mat &crop) {
+  cv::CascadeClassifier eyes(VTL_EYE_CASCADE);
+  std::vector<cv::Rect> found;
+  eyes.detectMultiScale(crop, found, 1.1, 0, 0, cv::Size(20, 20));
+  std::vector<std::vector<int>> windows;
+  for (const cv::Rect &r : found)
+    windows.push_back({r.x, r.y, r.width});
+  std::sort(windows.begin(), windows.end());
+  return windows;
+}
+
+TEST(EyeCascade, TheSearchFindsOpenCvsRawWindowsWindowForWindow) {
+  const Grey g = astronaut();
+  ASSERT_EQ(g.width, 384);
+  const cv::Mat image(g.height, g.width, CV_8UC1, const_cast<std::uint8_t *>(g.pixels.data()));
+  // Her face's upper part, an odd-sized piece of it, the whole picture, and crops at the search's
+  // smallest size and below it.
+  const struct {
+    const char *name;
+    cv::Rect crop;
+  } cases[] = {{"face", {150, 60, 110, 70}},
+               {"odd", {163, 71, 77, 43}},
+               {"whole", {0, 0, 384, 384}},
+               {"smallest", {180, 80, 20, 20}},
+               {"too small", {180, 80, 19, 40}}};
+  for (const auto &c : cases) {
+    const cv::Mat crop = image(c.crop).clone();
+    std::vector<std::int32_t> hits(3 * 4096);
+    const std::int32_t n = FaceEyeCascade_Search(crop.data, crop.cols, crop.rows, hits.data(), 4096);
+    std::vector<std::vector<int>> ours;
+    for (std::int32_t i = 0; i < n; ++i)
+      ours.push_back({hits[3 * i], hits[3 * i + 1], hits[3 * i + 2]});
+    std::sort(ours.begin(), ours.end());
+    EXPECT_EQ(ours, openCvRawEyes(crop)) << c.name;
+    if (std::string(c.name) == "face") {
+      EXPECT_GT(n, 4) << "the face crop holds both eyes";
+    }
+  }
+}
+
+TEST(EyeCascade, TheSearchStopsAtTheCapacity) {
+  const Grey g = astronaut();
+  ASSERT_EQ(g.width, 384);
+  const cv::Mat crop = cv::Mat(g.height, g.width, CV_8UC1,
+                               const_cast<std::uint8_t *>(g.pixels.data()))(cv::Rect(150, 60, 110, 70))
+                           .clone();
+  std::vector<std::int32_t> hits(3 * 3 + 1, -7);
+  EXPECT_EQ(FaceEyeCascade_Search(crop.data, crop.cols, crop.rows, hits.data(), 3), 3);
+  EXPECT_EQ(hits.back(), -7);
 }
 
 TEST(EyeCascade, AFaceTooSmallForTheSearchKeepsNoEyes) {

@@ -204,6 +204,11 @@ TEST_F(FaceAdapterTest, AFaceFreePhotoIsAnEmptyListAndASuccessfulStep) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(faces, nullptr);
   EXPECT_EQ(session().faceState().faceScaleSide, 300);
+  // The photo-sized face picture is not held on through the correction when no face needs it, and a later
+  // search makes it again.
+  EXPECT_TRUE(session().faceState().pixels.empty());
+  EXPECT_TRUE(m_adapter.redetectFaces(&session(), flat.descriptor, true));
+  EXPECT_EQ(session().faceState().picture.width, 300u);
 }
 
 TEST_F(FaceAdapterTest, TheAspectGuardRefusesMoreThanTwentyToOne) {

@@ -1,4 +1,4 @@
-#include "engines/cascade/haarcascade.h"
+#include "cascade/haarcascade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +36,13 @@ struct HaarCascade::Scratch {
 
   int at(int dx, int dy) const { return dy * stride + (dx % step) * half + dx / step; }
 };
+
+HaarCascade::StumpTerms HaarCascade::termsOf(int k, const Scratch &s) const {
+  const Stump &stump = m_stumps[static_cast<std::size_t>(k)];
+  const Feature &feature = m_features[static_cast<std::size_t>(stump.feature)];
+  return {&s.offsets[static_cast<std::size_t>(stump.feature) * 12], feature.boxes[0].weight,
+          feature.boxes[1].weight, feature.boxes[2].weight, stump.threshold, stump.left, stump.right};
+}
 
 bool HaarCascade::read(const cv::FileNode &root) {
   m_stages.clear();
@@ -159,12 +166,48 @@ void HaarCascade::searchSize(const cv::Mat &grey, double scaleFactor, cv::Size s
     scales.push_back(all[nearest]);
   }
   Scratch scratch;
+  const int stripes = stripesOf(grey, scales.front());
   for (float scale : scales) {
-    searchScale(grey, scale, scratch, found);
+    searchScale(grey, scale, stripes, scratch, found);
   }
 }
 
-void HaarCascade::searchScale(const cv::Mat &grey, float scale, Scratch &s, std::vector<cv::Rect> &found) const {
+int HaarCascade::stripesOf(const cv::Mat &grey, float firstScale) const {
+  const int across = roundFloat(grey.cols / firstScale) + 1 - m_window.width;
+  return static_cast<int>(std::ceil(std::max(across, 0) / 32.0));
+}
+
+void HaarCascade::search(const cv::Mat &grey, double scaleFactor, cv::Size minSize,
+                         std::vector<cv::Rect> &found) const {
+  found.clear();
+  if (!loaded() || grey.empty() || grey.type() != CV_8UC1 || !(scaleFactor > 1.0)) {
+    return;
+  }
+  std::vector<float> scales;
+  for (double factor = 1.0;; factor *= scaleFactor) {
+    const cv::Size w(roundDouble(m_window.width * factor), roundDouble(m_window.height * factor));
+    if (w.width > grey.cols || w.height > grey.rows) {
+      break;
+    }
+    if (w.width >= minSize.width && w.height >= minSize.height) {
+      scales.push_back(static_cast<float>(factor));
+    }
+  }
+  if (scales.empty()) {
+    return;
+  }
+  Scratch scratch;
+  const int stripes = stripesOf(grey, scales.front());
+  for (float scale : scales) {
+    searchScale(grey, scale, stripes, scratch, found);
+  }
+}
+
+void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scratch &s,
+                              std::vector<cv::Rect> &found) const {
+  if (stripes <= 0) {
+    return;
+  }
   const cv::Size scaled(roundFloat(grey.cols / scale), roundFloat(grey.rows / scale));
   cv::Mat small(scaled, CV_8UC1);
   cv::resize(grey, small, small.size(), 1.0 / scale, 1.0 / scale, cv::INTER_LINEAR_EXACT);
@@ -215,7 +258,11 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, Scratch &s, std:
   const Stage &first = m_stages[0];
   s.live.clear();
   s.liveNorm.clear();
-  for (int y = 0; y < spanY; y += step) {
+  // detectMultiScale searches the rows in stripes of whole steps, so many that where the steps do not
+  // fill the rows (an odd count at a step of two) the stripes may stop short of the last one.
+  const int stripeRows = std::max((spanY / step + stripes - 1) / stripes, 1) * step;
+  const int rowEnd = std::min(stripes * stripeRows, spanY);
+  for (int y = 0; y < rowEnd; y += step) {
     const std::uint32_t *p = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
     const std::uint32_t *q = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
     float *norm = s.norm.data();
@@ -233,11 +280,9 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, Scratch &s, std:
     }
     // The first stage for every window of the row at once.
     for (int k = first.first; k < first.first + first.count; ++k) {
-      const Stump &stump = m_stumps[static_cast<std::size_t>(k)];
-      const Feature &feature = m_features[static_cast<std::size_t>(stump.feature)];
-      const int *o = &s.offsets[static_cast<std::size_t>(stump.feature) * 12];
-      const float w0 = feature.boxes[0].weight, w1 = feature.boxes[1].weight, w2 = feature.boxes[2].weight;
-      const float threshold = stump.threshold, left = stump.left, right = stump.right;
+      const StumpTerms t = termsOf(k, s);
+      const int *o = t.corners;
+      const float w0 = t.w0, w1 = t.w1, w2 = t.w2, threshold = t.threshold, left = t.left, right = t.right;
       if (w2 != 0.0f) {
         for (int j = 0; j < across; ++j) {
           const float a = static_cast<float>(static_cast<std::int32_t>(p[j + o[0]] - p[j + o[1]] - p[j + o[2]] + p[j + o[3]]));
@@ -282,11 +327,9 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, Scratch &s, std:
     double *total = s.total.data();
     const std::uint32_t *p = s.sum.data();
     for (int k = stage.first; k < stage.first + stage.count; ++k) {
-      const Stump &stump = m_stumps[static_cast<std::size_t>(k)];
-      const Feature &feature = m_features[static_cast<std::size_t>(stump.feature)];
-      const int *o = &s.offsets[static_cast<std::size_t>(stump.feature) * 12];
-      const float w0 = feature.boxes[0].weight, w1 = feature.boxes[1].weight, w2 = feature.boxes[2].weight;
-      const float threshold = stump.threshold, left = stump.left, right = stump.right;
+      const StumpTerms t = termsOf(k, s);
+      const int *o = t.corners;
+      const float w0 = t.w0, w1 = t.w1, w2 = t.w2, threshold = t.threshold, left = t.left, right = t.right;
       if (w2 != 0.0f) {
         for (std::size_t i = 0; i < count; ++i) {
           const std::uint32_t *w = p + live[i];

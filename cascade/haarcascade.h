@@ -20,6 +20,8 @@ public:
 
   // The raw windows detectMultiScale(grey, found, scaleFactor, 0, 0, size, size) finds.
   void searchSize(const cv::Mat &grey, double scaleFactor, cv::Size size, std::vector<cv::Rect> &found) const;
+  // The raw windows detectMultiScale(grey, found, scaleFactor, 0, 0, minSize) finds, scale by scale.
+  void search(const cv::Mat &grey, double scaleFactor, cv::Size minSize, std::vector<cv::Rect> &found) const;
 
 private:
   struct Box {
@@ -39,7 +41,18 @@ private:
   };
 
   struct Scratch;
-  void searchScale(const cv::Mat &grey, float scale, Scratch &scratch, std::vector<cv::Rect> &found) const;
+  // What one stump reads of a window: its feature's corners on the scratch's layout, box weights and
+  // the threshold with its two answers.
+  struct StumpTerms {
+    const int *corners = nullptr;
+    float w0 = 0.0f, w1 = 0.0f, w2 = 0.0f;
+    float threshold = 0.0f, left = 0.0f, right = 0.0f;
+  };
+  StumpTerms termsOf(int stump, const Scratch &scratch) const;
+  // How many stripes of rows detectMultiScale splits every scale's search into: from the first scale.
+  int stripesOf(const cv::Mat &grey, float firstScale) const;
+  void searchScale(const cv::Mat &grey, float scale, int stripes, Scratch &scratch,
+                   std::vector<cv::Rect> &found) const;
 
   cv::Size m_window;
   std::vector<Feature> m_features;
