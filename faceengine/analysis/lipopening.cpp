@@ -7,16 +7,13 @@
 #include "faceengine/analysis/mouthregion.h"
 #include "faceengine/kit/beautyimage.h"
 #include "faceengine/kit/faceallocator.h"
+#include "faceengine/kit/fixedpoint.h"
 
 namespace {
 
 constexpr std::int32_t kPairs[3][2] = {{33, 42}, {35, 41}, {37, 40}};
 // Positions in pixels with 8 fractional bits.
 constexpr std::int32_t kQ = 256;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
 
 // One outer lip pair: its ends, its length and the reach beyond both ends, the band's half width.
 struct Segment {
@@ -34,7 +31,7 @@ struct MouthSamples {
   // The pixel of sample (0, 0).
   std::int32_t left, top;
   bool at(std::int64_t qx, std::int64_t qy, std::int32_t &y, std::int32_t &c) const {
-    const std::int64_t j = floorDiv(qx + kQ / 2, kQ) - left, i = floorDiv(qy + kQ / 2, kQ) - top;
+    const std::int64_t j = Beauty_FloorDiv(qx + kQ / 2, kQ) - left, i = Beauty_FloorDiv(qy + kQ / 2, kQ) - top;
     if (j < 0 || i < 0 || j >= w || i >= h)
       return false;
     const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(i) * w + static_cast<std::ptrdiff_t>(j);
@@ -120,8 +117,8 @@ Opening measurePair(const MouthSamples &m, const Segment &s, std::int64_t ux, st
 }
 
 VTL_POINT imagePoint(const Segment &s, std::int32_t t) {
-  return {static_cast<std::int32_t>(floorDiv(s.x(t) + kQ / 2, kQ)),
-          static_cast<std::int32_t>(floorDiv(s.y(t) + kQ / 2, kQ))};
+  return {static_cast<std::int32_t>(Beauty_FloorDiv(s.x(t) + kQ / 2, kQ)),
+          static_cast<std::int32_t>(Beauty_FloorDiv(s.y(t) + kQ / 2, kQ))};
 }
 
 } // namespace
@@ -167,10 +164,10 @@ bool Beauty_MeasureLipOpening(FaceAllocator *const *allocatorSlot, const BeautyI
   if (segments[1].length < 4 || segments[1].length > mouthLength)
     return false;
   // The box of every sample, two pixels wider on each side.
-  const std::int32_t left = static_cast<std::int32_t>(floorDiv(minX, kQ)) - 2,
-                     top = static_cast<std::int32_t>(floorDiv(minY, kQ)) - 2;
-  const std::int32_t size[2] = {static_cast<std::int32_t>(floorDiv(maxX, kQ)) + 3 - left,
-                                static_cast<std::int32_t>(floorDiv(maxY, kQ)) + 3 - top};
+  const std::int32_t left = static_cast<std::int32_t>(Beauty_FloorDiv(minX, kQ)) - 2,
+                     top = static_cast<std::int32_t>(Beauty_FloorDiv(minY, kQ)) - 2;
+  const std::int32_t size[2] = {static_cast<std::int32_t>(Beauty_FloorDiv(maxX, kQ)) + 3 - left,
+                                static_cast<std::int32_t>(Beauty_FloorDiv(maxY, kQ)) + 3 - top};
   const std::int32_t centre[2] = {left + size[0] / 2, top + size[1] / 2};
   std::uint8_t *luma = nullptr, *cr = nullptr;
   if (Beauty_AnalyseMouthRegion(allocatorSlot, image, centre, size, 0, 1, &luma, &cr) != FaceStatus_Ok) {

@@ -305,6 +305,24 @@ std::int32_t Beauty_MouthGridStep(std::int32_t width, std::int32_t height) {
 
 namespace {
 
+// The record takes the three lines (upper lip, lower lip, mouth line), letting its old ones go.
+FaceEngineStatus keepLines(FaceAllocator *allocator, BeautyMouthAnalysis *mouth, std::int32_t *lines[3],
+                           std::int32_t left, std::int32_t right, std::int32_t gridWidth, std::int32_t faceWidth) {
+  Beauty_Free(allocator, mouth->upperLip);
+  Beauty_Free(allocator, mouth->lowerLip);
+  Beauty_Free(allocator, mouth->mouthLine);
+  mouth->upperLip = lines[0];
+  mouth->lowerLip = lines[1];
+  mouth->mouthLine = lines[2];
+  lines[0] = lines[1] = lines[2] = nullptr;
+  mouth->leftCorner = left;
+  mouth->rightCorner = right;
+  mouth->gridWidth = gridWidth;
+  mouth->faceWidth = faceWidth;
+  mouth->done = left < right ? 1 : 0;
+  return mouth->done ? FaceStatus_Ok : FaceStatus_NothingFound;
+}
+
 // The mouth lines on one grid from the least red rows of the Cr samples.
 FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
                                const BeautyMouthGrid &grid, BeautyMouthAnalysis *mouth) {
@@ -375,18 +393,7 @@ FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image,
     } else {
       const Candidate &c = candidates[chosen];
       traceLines(smooth, c, lines[2], lines[0], lines[1]);
-      Beauty_Free(allocator, mouth->upperLip);
-      Beauty_Free(allocator, mouth->lowerLip);
-      Beauty_Free(allocator, mouth->mouthLine);
-      mouth->upperLip = lines[0];
-      mouth->lowerLip = lines[1];
-      mouth->mouthLine = lines[2];
-      mouth->leftCorner = c.left;
-      mouth->rightCorner = c.right;
-      mouth->gridWidth = w;
-      mouth->faceWidth = toGrid(face.rect.width, step);
-      mouth->done = c.left < c.right ? 1 : 0;
-      status = mouth->done ? FaceStatus_Ok : FaceStatus_NothingFound;
+      status = keepLines(allocator, mouth, lines, c.left, c.right, w, toGrid(face.rect.width, step));
     }
   }
   Beauty_Free(allocator, scratch);
@@ -455,19 +462,7 @@ FaceEngineStatus teethOnGrid(BeautyLibrary *library, const BeautyImage *image, c
     std::int32_t left = 0, right = 0;
     if (to - from >= 4 && Beauty_KeepLinesOnTeeth(luma, cr, w, h, from, to, top, bottom, lines[0], lines[2],
                                                   lines[1], &left, &right, scratch)) {
-      Beauty_Free(allocator, mouth->upperLip);
-      Beauty_Free(allocator, mouth->lowerLip);
-      Beauty_Free(allocator, mouth->mouthLine);
-      mouth->upperLip = lines[0];
-      mouth->lowerLip = lines[1];
-      mouth->mouthLine = lines[2];
-      lines[0] = lines[1] = lines[2] = nullptr;
-      mouth->leftCorner = left;
-      mouth->rightCorner = right;
-      mouth->gridWidth = w;
-      mouth->faceWidth = toGrid(face.rect.width, grid.step);
-      mouth->done = left < right ? 1 : 0;
-      status = mouth->done ? FaceStatus_Ok : FaceStatus_NothingFound;
+      status = keepLines(allocator, mouth, lines, left, right, w, toGrid(face.rect.width, grid.step));
     } else {
       status = FaceStatus_NothingFound;
     }

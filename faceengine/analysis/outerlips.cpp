@@ -18,17 +18,13 @@ constexpr std::int32_t kLeastContrast = 10;
 // Longest profile in pixels.
 constexpr std::int32_t kLongest = 512;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 struct Samples {
   const std::uint8_t *cr, *luma;
   std::int32_t w, h, left, top;
   std::int64_t imageWidth, imageHeight;
   // Cr (or luma) at the Q8 position, or -1 off the samples or the image.
   std::int32_t at(std::int64_t qx, std::int64_t qy, const std::uint8_t *plane = nullptr) const {
-    const std::int64_t x = floorDiv(qx + kQ / 2, kQ), y = floorDiv(qy + kQ / 2, kQ);
+    const std::int64_t x = Beauty_FloorDiv(qx + kQ / 2, kQ), y = Beauty_FloorDiv(qy + kQ / 2, kQ);
     if (x < 0 || y < 0 || x >= imageWidth || y >= imageHeight)
       return -1;
     const std::int64_t j = x - left, i = y - top;
@@ -51,7 +47,7 @@ struct Samples {
 
 // Distance (pixels) from p to q along the unit normal (nx, ny) in Q8.
 std::int64_t along(VTL_POINT p, VTL_POINT q, std::int64_t nx, std::int64_t ny) {
-  return floorDiv((std::int64_t(q.x) - p.x) * nx + (std::int64_t(q.y) - p.y) * ny, kQ);
+  return Beauty_FloorDiv((std::int64_t(q.x) - p.x) * nx + (std::int64_t(q.y) - p.y) * ny, kQ);
 }
 
 // Outer point k: 33..37 along the upper lip, then 43..39 along the lower lip, in the same order.
@@ -263,7 +259,7 @@ bool Beauty_WidenOuterLips(FaceAllocator *const *allocatorSlot, const BeautyImag
     for (int j = 0; j < 5; ++j) {
       const int k = side * 5 + j;
       const VTL_POINT p = landmarks[outerIndex(k)];
-      const std::int64_t u = floorDiv((std::int64_t(p.x) * 2 - c0.x - c1.x) * ux + (std::int64_t(p.y) * 2 - c0.y - c1.y) * uy, 2 * kQ);
+      const std::int64_t u = Beauty_FloorDiv((std::int64_t(p.x) * 2 - c0.x - c1.x) * ux + (std::int64_t(p.y) * 2 - c0.y - c1.y) * uy, 2 * kQ);
       const std::int64_t share = std::max<std::int64_t>(0, span2 - u * u);
       const std::int32_t follow = static_cast<std::int32_t>(middle * share / std::max<std::int64_t>(1, span2));
       std::int32_t move = measured[k] > 0 ? std::min(measured[k], middle + middle / 4) : follow;
@@ -275,8 +271,8 @@ bool Beauty_WidenOuterLips(FaceAllocator *const *allocatorSlot, const BeautyImag
   VTL_POINT moved[10];
   for (int k = 0; k < 10; ++k) {
     const VTL_POINT p = landmarks[outerIndex(k)];
-    moved[k] = {static_cast<std::int32_t>(floorDiv(std::int64_t(p.x) * kQ + outX[k] * moves[k] + kQ / 2, kQ)),
-                static_cast<std::int32_t>(floorDiv(std::int64_t(p.y) * kQ + outY[k] * moves[k] + kQ / 2, kQ))};
+    moved[k] = {static_cast<std::int32_t>(Beauty_FloorDiv(std::int64_t(p.x) * kQ + outX[k] * moves[k] + kQ / 2, kQ)),
+                static_cast<std::int32_t>(Beauty_FloorDiv(std::int64_t(p.y) * kQ + outY[k] * moves[k] + kQ / 2, kQ))};
     any = any || moves[k] > 0;
   }
   Beauty_Free(allocator, luma);

@@ -20,17 +20,13 @@ constexpr std::int32_t kDarker = 24;
 // Longest inward profile in pixels.
 constexpr std::int32_t kLongest = 256;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 // Luma, Cb and Cr (x16) over the grid about the mouth.
 struct Colours {
   const std::uint8_t *luma, *cb, *cr;
   std::int32_t w, h, left, top;
   std::int64_t imageWidth, imageHeight;
   bool at(std::int64_t qx, std::int64_t qy, std::int32_t *l, std::int32_t *b, std::int32_t *r) const {
-    const std::int64_t x = floorDiv(qx + kQ / 2, kQ), y = floorDiv(qy + kQ / 2, kQ);
+    const std::int64_t x = Beauty_FloorDiv(qx + kQ / 2, kQ), y = Beauty_FloorDiv(qy + kQ / 2, kQ);
     const std::int64_t j = x - left, i = y - top;
     if (x < 0 || y < 0 || x >= imageWidth || y >= imageHeight || j < 0 || i < 0 || j >= w || i >= h)
       return false;
@@ -127,7 +123,7 @@ bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImag
         continue;
       const std::int64_t an = (std::int64_t(p.x) - a.x) * nx + (std::int64_t(p.y) - a.y) * ny;
       const std::int64_t bn = (std::int64_t(p.x) - b.x) * nx + (std::int64_t(p.y) - b.y) * ny;
-      depth = std::max<std::int64_t>(0, floorDiv(an + (bn - an) * (pu - au) / (bu - au), kQ));
+      depth = std::max<std::int64_t>(0, Beauty_FloorDiv(an + (bn - an) * (pu - au) / (bu - au), kQ));
     }
     const std::int64_t limit = std::min<std::int64_t>(reach, depth - thin);
     if (limit < step)
@@ -186,8 +182,8 @@ bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImag
     }
     if (move < step)
       continue;
-    moved[k] = {static_cast<std::int32_t>(floorDiv(std::int64_t(p.x) * kQ - nx * move + kQ / 2, kQ)),
-                static_cast<std::int32_t>(floorDiv(std::int64_t(p.y) * kQ - ny * move + kQ / 2, kQ))};
+    moved[k] = {static_cast<std::int32_t>(Beauty_FloorDiv(std::int64_t(p.x) * kQ - nx * move + kQ / 2, kQ)),
+                static_cast<std::int32_t>(Beauty_FloorDiv(std::int64_t(p.y) * kQ - ny * move + kQ / 2, kQ))};
     any = true;
   }
   Beauty_Free(allocator, luma);

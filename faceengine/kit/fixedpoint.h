@@ -15,6 +15,11 @@ constexpr std::int64_t Beauty_RoundShift(std::int64_t v, unsigned s) {
   return (((v + (v < 0 ? -1 : 0)) >> (s - 1)) + 1) >> 1;
 }
 
+// floor(a / b) for a divisor b > 0, whatever the sign of a.
+constexpr std::int64_t Beauty_FloorDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 // floor(sqrt(x)) for every 32-bit x.
 std::uint32_t Beauty_IntSqrt(std::uint32_t x);
 

@@ -119,17 +119,33 @@ void expectLinesOn(const BeautyFace &face, const BeautyMouthAnalysis &mouth, con
   }
 }
 
+// Painted lips on the generated face with the eyes at x 100 and 200, analysed as the engine does.
+struct LipsScene {
+  TestLibrary t;
+  AnalysisPicture picture;
+  GeneratedFace g{1, 100, 200, 120};
+  BeautyMouthAnalysis mouth{};
+  LipsScene(const PaintedLips &m, std::uint8_t skinLuma = 150) : picture(BeautyFormat_YCbYCr, 400, 400, skinLuma) {
+    paintLips(picture, g, m);
+  }
+  FaceEngineStatus analyse() {
+    const BeautyFaceWork work = workFor(g.face);
+    return Beauty_AnalyseMouth(&t.library, &picture.image, &work, &mouth);
+  }
+  ~LipsScene() {
+    freeLines(t.allocator(), mouth);
+    EXPECT_EQ(t.test.liveBlocks.load(), 0);
+  }
+};
+
 // A wide smile on a face turned aside: the lips reach past the grid that the eye boxes place, and the
 // grid follows the lip landmarks instead.
 TEST(MouthLines, LipsOutsideTheEyeBoxGridMoveTheGrid) {
-  TestLibrary t;
-  AnalysisPicture picture(BeautyFormat_YCbYCr, 400, 400, 150);
-  GeneratedFace g(1, 100, 200, 120);
   const PaintedLips m = {205, 250, 40, 140, 175, 128, 225};
-  paintLips(picture, g, m);
-  const BeautyFaceWork work = workFor(g.face);
-  BeautyMouthAnalysis mouth{};
-  ASSERT_EQ(Beauty_AnalyseMouth(&t.library, &picture.image, &work, &mouth), FaceStatus_Ok);
+  LipsScene scene(m);
+  ASSERT_EQ(scene.analyse(), FaceStatus_Ok);
+  const GeneratedFace &g = scene.g;
+  const BeautyMouthAnalysis &mouth = scene.mouth;
   BeautyMouthGrid eyes{}, grid{};
   ASSERT_TRUE(Beauty_MouthGridOfFace(g.face, 400, 400, &eyes));
   ASSERT_TRUE(Beauty_MouthGridOfRecord(g.face, mouth, 400, 400, &grid));
@@ -137,22 +153,12 @@ TEST(MouthLines, LipsOutsideTheEyeBoxGridMoveTheGrid) {
   EXPECT_NEAR(grid.mouthCentre.x, m.cx, 2);
   EXPECT_NEAR(grid.mouthCentre.y, m.cy, 2);
   expectLinesOn(g.face, mouth, m);
-  freeLines(t.allocator(), mouth);
-  EXPECT_EQ(t.test.liveBlocks.load(), 0);
 }
 
 // Closed lips off the eye boxes' grid are not looked for there: the lips show no opening.
 TEST(MouthLines, ClosedLipsOffTheGridGiveNoMouth) {
-  TestLibrary t;
-  AnalysisPicture picture(BeautyFormat_YCbYCr, 400, 400, 150);
-  GeneratedFace g(1, 100, 200, 120);
-  const PaintedLips m = {205, 250, 40, 140, 175, 175, 150};
-  paintLips(picture, g, m);
-  const BeautyFaceWork work = workFor(g.face);
-  BeautyMouthAnalysis mouth{};
-  EXPECT_EQ(Beauty_AnalyseMouth(&t.library, &picture.image, &work, &mouth), FaceStatus_NothingFound);
-  freeLines(t.allocator(), mouth);
-  EXPECT_EQ(t.test.liveBlocks.load(), 0);
+  LipsScene scene({205, 250, 40, 140, 175, 175, 150});
+  EXPECT_EQ(scene.analyse(), FaceStatus_NothingFound);
 }
 
 // A small mouth of pale lips and bright teeth inside the grid: summed over the grid's whole rows the
@@ -161,53 +167,35 @@ TEST(MouthLines, ClosedLipsOffTheGridGiveNoMouth) {
 TEST(MouthLines, AMouthInRowsOfMostlySkinIsFound) {
   for (const bool patch : {false, true}) {
     SCOPED_TRACE(patch ? "red patch beside the corner" : "plain skin");
-    TestLibrary t;
-    AnalysisPicture picture(BeautyFormat_YCbYCr, 400, 400, 150);
-    GeneratedFace g(1, 100, 200, 120);
     const PaintedLips m = {150, 226, 10, 158, 165, 135, 220, 8};
-    paintLips(picture, g, m);
+    LipsScene scene(m);
     if (patch)
       for (std::int32_t y = m.cy - 4; y <= m.cy + 4; ++y)
         for (std::int32_t x = m.cx + m.half + 3; x <= m.cx + m.half + 12; ++x)
-          picture.setCr(x, y, 178);
+          scene.picture.setCr(x, y, 178);
     BeautyMouthGrid grid{};
-    ASSERT_TRUE(Beauty_MouthGridOfFace(g.face, 400, 400, &grid));
+    ASSERT_TRUE(Beauty_MouthGridOfFace(scene.g.face, 400, 400, &grid));
     EXPECT_EQ(grid.size[0], 110); // the eye-box grid holds these lips
-    const BeautyFaceWork work = workFor(g.face);
-    BeautyMouthAnalysis mouth{};
-    ASSERT_EQ(Beauty_AnalyseMouth(&t.library, &picture.image, &work, &mouth), FaceStatus_Ok);
-    expectLinesOn(g.face, mouth, m);
-    freeLines(t.allocator(), mouth);
-    EXPECT_EQ(t.test.liveBlocks.load(), 0);
+    ASSERT_EQ(scene.analyse(), FaceStatus_Ok);
+    expectLinesOn(scene.g.face, scene.mouth, m);
   }
 }
 
 // Teeth hardly less red than pale lips, but much brighter: the opening is found by its luma.
 TEST(MouthLines, TeethOfLowRedContrastAreFound) {
-  TestLibrary t;
-  AnalysisPicture picture(BeautyFormat_YCbYCr, 400, 400, 130);
-  GeneratedFace g(1, 100, 200, 120);
   const PaintedLips m = {150, 226, 10, 158, 166, 155, 215, 8};
-  paintLips(picture, g, m);
-  const BeautyFaceWork work = workFor(g.face);
-  BeautyMouthAnalysis mouth{};
-  ASSERT_EQ(Beauty_AnalyseMouth(&t.library, &picture.image, &work, &mouth), FaceStatus_Ok);
-  expectLinesOn(g.face, mouth, m);
-  freeLines(t.allocator(), mouth);
-  EXPECT_EQ(t.test.liveBlocks.load(), 0);
+  LipsScene scene(m, 130);
+  ASSERT_EQ(scene.analyse(), FaceStatus_Ok);
+  expectLinesOn(scene.g.face, scene.mouth, m);
 }
 
 // The outer lip points move onto the lips' edge before the features run; the grid that a record on the
 // lips was measured on is the same before and after.
 TEST(MouthLines, TheLipsGridOfARecordStaysWhenTheOuterLipPointsMove) {
-  TestLibrary t;
-  AnalysisPicture picture(BeautyFormat_YCbYCr, 400, 400, 150);
-  GeneratedFace g(1, 100, 200, 120);
-  const PaintedLips m = {205, 250, 40, 140, 175, 128, 225};
-  paintLips(picture, g, m);
-  const BeautyFaceWork work = workFor(g.face);
-  BeautyMouthAnalysis mouth{};
-  ASSERT_EQ(Beauty_AnalyseMouth(&t.library, &picture.image, &work, &mouth), FaceStatus_Ok);
+  LipsScene scene({205, 250, 40, 140, 175, 128, 225});
+  ASSERT_EQ(scene.analyse(), FaceStatus_Ok);
+  GeneratedFace &g = scene.g;
+  const BeautyMouthAnalysis &mouth = scene.mouth;
   BeautyMouthGrid before{}, after{};
   ASSERT_TRUE(Beauty_MouthGridOfRecord(g.face, mouth, 400, 400, &before));
   VTL_POINT *p = g.face.landmarks;
@@ -233,7 +221,6 @@ TEST(MouthLines, TheLipsGridOfARecordStaysWhenTheOuterLipPointsMove) {
   ASSERT_TRUE(Beauty_MouthGridOfRecord(g.face, onEyes, 400, 400, &after));
   EXPECT_EQ(after.centre[0], eyes.centre[0]);
   EXPECT_EQ(after.size[0], eyes.size[0]);
-  freeLines(t.allocator(), mouth);
 }
 
 TEST(MouthLines, PlainSkinHasNoMouthLine) {
