@@ -682,6 +682,20 @@ void onOneCoreWithTheEyeCascade() {
 // OpenCV's detectMultiScale with the frontal cascade at 1200 and at 320 pixels, each timed in the thread's
 // processor time. Held-out photos (no choice of the detector was made on them) are counted in rows of their
 // own. A row of small faces (24..40 pixels, pasted into held-out face-free photos) follows.
+// A face photo read and scaled to 1200 pixels on its long side; false when it cannot be read.
+struct PhotoAt1200 {
+  std::string name;
+  cv::Mat photo, at1200;
+};
+bool readAt1200(const quality::FacePhoto &p, PhotoAt1200 &out) {
+  out.photo = cv::imread(p.path, cv::IMREAD_COLOR);
+  if (out.photo.empty())
+    return false;
+  out.name = std::filesystem::path(p.path).filename().string();
+  out.at1200 = quality::scaledTo(out.photo, 1200);
+  return true;
+}
+
 void BM_RealPhotos(benchmark::State &state) {
   onOneCoreWithTheEyeCascade();
   cv::CascadeClassifier opencv(kCascade);
@@ -694,11 +708,11 @@ void BM_RealPhotos(benchmark::State &state) {
   for (auto _ : state) {
     PhotoRow rows[2][3], free[2], animals[4], small;
     for (const quality::FacePhoto &p : photos) {
-      const cv::Mat photo = cv::imread(p.path, cv::IMREAD_COLOR);
-      if (photo.empty())
+      PhotoAt1200 read;
+      if (!readAt1200(p, read))
         continue;
-      const std::string name = std::filesystem::path(p.path).filename().string();
-      const cv::Mat at1200 = quality::scaledTo(photo, 1200);
+      const cv::Mat &photo = read.photo, &at1200 = read.at1200;
+      const std::string &name = read.name;
       const double toPhoto = double(std::max(photo.cols, photo.rows)) / std::max(at1200.cols, at1200.rows);
       PhotoRow *set = rows[p.heldOut ? 1 : 0];
       measurePhoto(opencv, at1200, p, toPhoto, set[0], name);
@@ -804,11 +818,11 @@ void BM_EngineOnly(benchmark::State &state) {
   };
   std::vector<Picture> pictures;
   for (const quality::FacePhoto &p : photos) {
-    const cv::Mat photo = cv::imread(p.path, cv::IMREAD_COLOR);
-    if (photo.empty())
+    PhotoAt1200 read;
+    if (!readAt1200(p, read))
       continue;
-    const std::string name = std::filesystem::path(p.path).filename().string();
-    const cv::Mat at1200 = quality::scaledTo(photo, 1200);
+    const cv::Mat &at1200 = read.at1200;
+    const std::string &name = read.name;
     cv::Mat turned;
     cv::rotate(at1200, turned, cv::ROTATE_90_CLOCKWISE);
     pictures.push_back({name, at1200, true});
