@@ -112,28 +112,32 @@ FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *library, BeautyFaceWork *rec
     edge.endPass();
   }
   if (across >= 3) {
+    // The outer quarters of the mouth, where the teeth may lie in shadow.
+    const std::int64_t quarter = (last - first) / 4;
     for (std::int64_t p = first; p <= last; ++p) {
       const Line l = at(p);
       const std::int32_t line = static_cast<std::int32_t>(p);
+      const bool corner = p - first < quarter || last - p < quarter;
       if (frame.normal) {
         if (l.c == l.d) {
           Beauty_LipFillRun(mask, frame, line, l.a, l.b);
         } else {
           Beauty_LipFillRun(mask, frame, line, l.a,
-                            l.c - 1 - edge.teethCells(0, line, l.c - 2, -1, l.c - 1 - l.a));
-          Beauty_LipFillRun(mask, frame, line, l.d + 1 + edge.teethCells(1, line, l.d + 1, 1, l.b - l.d - 1),
+                            l.c - 1 - edge.teethCells(0, line, l.c - 2, -1, l.c - 1 - l.a, corner));
+          Beauty_LipFillRun(mask, frame, line, l.d + 1 + edge.teethCells(1, line, l.d + 1, 1, l.b - l.d - 1, corner),
                             l.b);
         }
       } else if (l.c == l.d) {
         Beauty_LipFillRun(mask, frame, line, l.b, l.a);
       } else {
-        Beauty_LipFillRun(mask, frame, line, l.c + 1 + edge.teethCells(0, line, l.c + 1, 1, l.a - l.c - 1),
+        Beauty_LipFillRun(mask, frame, line, l.c + 1 + edge.teethCells(0, line, l.c + 1, 1, l.a - l.c - 1, corner),
                           l.a);
         Beauty_LipFillRun(mask, frame, line, l.b,
-                          l.d - 1 - edge.teethCells(1, line, l.d - 2, -1, l.d - 1 - l.b));
+                          l.d - 1 - edge.teethCells(1, line, l.d - 2, -1, l.d - 1 - l.b, corner));
       }
     }
   }
+
 
   if (frame.feather.width > 0 && frame.feather.height > 0) {
     for (int pass = 0; pass < 2 && status == FaceStatus_Ok; ++pass)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "tests/faceengine/lips/lipfixture.h"
@@ -11,8 +12,9 @@ namespace {
 
 struct MaskRun {
   explicit MaskRun(const std::vector<MouthScene> &scenes, std::uint32_t width = 400,
-                   std::uint32_t height = 300)
-      : photo(BeautyFormat_Planar420, width, height, paintScenes(scenes)), rig(&photo.image, scenes) {
+                   std::uint32_t height = 300, std::function<Colour(std::int32_t, std::int32_t)> paint = {})
+      : photo(BeautyFormat_Planar420, width, height, paint ? paint : paintScenes(scenes)),
+        rig(&photo.image, scenes) {
     Beauty_InitLipLandmarkList(&rig.allocator.base, &set);
   }
   ~MaskRun() {
@@ -159,6 +161,50 @@ TEST(LipMask, UpperRunsOnTheTeethOfAHiddenUpperLipLeaveThemFree) {
   for (VTL_POINT q : {s.at(0, 0.17), s.at(-0.3, 0.155), s.at(0.3, 0.155)})
     EXPECT_GE(run.over(q), 200) << "lower lip at " << q.x << "," << q.y;
   EXPECT_EQ(run.rig.allocator.damaged, 0);
+}
+
+// Towards a corner the teeth lie in shadow: grey teeth, too dark to look like the bright ones, between
+// the lit ones. The runs there give up the shaded teeth too; a lower lip lit as pale as those teeth, at
+// the other corner, keeps its lipstick.
+TEST(LipMask, RunsKeepOffShadedTeethAtACornerButNotOffAPaleLip) {
+  constexpr Colour kShaded{130, 112, 140}, kPale{120, 112, 150};
+  for (double angle : {0.0, 180.0}) {
+    const MouthScene s = mouth(200, 150, angle, 0.08);
+    const double a = angle * 3.14159265358979323846 / 180, hw = s.halfWidth * s.eyeDistance;
+    // Upright position along the mouth, in fractions of the half width, and across it in pixels.
+    auto upright = [=](std::int32_t x, std::int32_t y) {
+      return std::pair<double, double>{((x - s.cx) * std::cos(a) + (y - s.cy) * std::sin(a)) / hw,
+                                       -(x - s.cx) * std::sin(a) + (y - s.cy) * std::cos(a)};
+    };
+    const std::function<Colour(std::int32_t, std::int32_t)> lit = paintScenes({s});
+    auto paint = [=](std::int32_t x, std::int32_t y) {
+      const auto [u, v] = upright(x, y);
+      const MouthScene::Part part = s.partAt(x, y);
+      // Teeth of the right quarter: four pixels lit, four in shadow.
+      if (part == MouthScene::Teeth && u > 0.5 && static_cast<int>(std::floor(u * hw)) % 8 >= 4)
+        return kShaded;
+      if (part == MouthScene::Lip && u < -0.5 && v > 0)
+        return kPale;
+      return lit(x, y);
+    };
+    MaskRun run({s}, 400, 300, paint);
+    VTL_POINT *p = run.rig.points[0].data();
+    for (int k = 0; k < 3; ++k)
+      p[65 + k] = s.at((k - 1) * 0.5, k == 1 ? -0.03 : -0.02);
+    ASSERT_EQ(run.build(), FaceStatus_Ok) << angle;
+    // Along the middle of the opening, at most a quarter of the lipstick reaches the shaded teeth.
+    for (double u = 0.55; u < 0.8; u += 0.01) {
+      const VTL_POINT q = s.at(u, 0);
+      if (run.photo.at(q.x, q.y).y == kShaded.y) {
+        EXPECT_LE(run.over(q), 64) << angle << ": shaded teeth at u " << u;
+      }
+    }
+    // The lower lip is thin this near a corner: its soft edge reaches its middle.
+    for (VTL_POINT q : {s.at(-0.55, 0.085), s.at(-0.6, 0.08)})
+      EXPECT_GE(run.over(q), 140) << angle << ": pale lip at " << q.x << "," << q.y;
+    EXPECT_GE(run.over(s.at(0.55, 0.085)), 140) << angle << ": lower lip beside the shaded teeth";
+    EXPECT_EQ(run.rig.allocator.damaged, 0);
+  }
 }
 
 // A mouth cut by the photo's edges (landmarks past every side): the mask stays inside its buffer.
