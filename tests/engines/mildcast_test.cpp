@@ -1,0 +1,89 @@
+// Mild casts and tints go where grey surfaces show them, though the surfaces lean a little of their own;
+// a scene filled with one colour keeps it.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engines/correction/correctionengine.h"
+#include "engines/correction/tintestimate.h"
+#include "tests/engines/enginetestsupport.h"
+
+using namespace enginetest;
+
+namespace {
+
+// Surfaces of one linear colour shaded from deep shade to bright light with a fine ripple (texture in
+// every tone), under a light of the given gains (luminance kept), clipped at white.
+TestImage shadedSurface(const double colour[3], const double light[3]) {
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double shade = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, colour[k] * shade * light[k] / norm)));
+    }
+    return Rgb{c[0], c[1], c[2]};
+  });
+}
+
+// The log-chromaticity that the conservative mode would take back.
+double removedShift(const vtlengine::CastEstimate &e) {
+  return vtlengine::castRemovalShare(e, 2) * e.magnitude;
+}
+
+} // namespace
+
+TEST(MildCast, AMildLightOverGreySurfacesThatLeanALittleGoes) {
+  vtlengine::CorrectionEngine engine;
+  struct Case {
+    const char *name;
+    double lean[2];   // the surfaces' own log red/green, log blue/green
+    double light[3];  // the cast's gains
+  };
+  const Case cases[] = {
+      // Half a daylight-to-shade mistake, each way, over stone a little yellow or blue of its own.
+      {"mild cool light over yellowish stone", {0.0, -0.1}, {std::sqrt(0.75), 1.0, std::sqrt(1.3)}},
+      {"mild warm light over bluish stone", {0.0, 0.1}, {std::sqrt(1.3), 1.0, std::sqrt(0.7)}},
+  };
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  for (const Case &c : cases) {
+    const double stone[3] = {0.8 * std::exp(c.lean[0]), 0.8, 0.8 * std::exp(c.lean[1])};
+    const TestImage good = shadedSurface(stone, neutral);
+    const TestImage cast = shadedSurface(stone, c.light);
+    // The stone's own lean stays.
+    bool detected = true;
+    EXPECT_LT(removedShift(castEstimateOf(engine, good, &detected)), 0.03) << c.name;
+    EXPECT_FALSE(detected) << c.name;
+    const vtlengine::CastEstimate e = castEstimateOf(engine, cast, &detected);
+    EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f)
+        << c.name << ": estimate " << e.magnitude << ", confidence " << e.confidence;
+    EXPECT_TRUE(detected) << c.name;
+    const Corrected back = correct(engine, cast, automaticWithTint());
+    ASSERT_EQ(back.result, 0);
+    EXPECT_LT(meanDeltaE(back.image, good), 0.7 * meanDeltaE(cast, good)) << c.name;
+  }
+}
+
+TEST(MildCast, FoliageKeepsItsGreenWhereAGreenTintGoes) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  const double green[3] = {1.0, 1.15, 1.0};
+  // Leaves and a meadow, shaded as the stone is, under a neutral light: their green is their own.
+  const double leaves[][3] = {{0.08, 0.35, 0.03}, {0.2, 0.4, 0.1}};
+  for (const auto &leaf : leaves) {
+    const TestImage scene = shadedSurface(leaf, neutral);
+    bool detected = true;
+    EXPECT_LT(removedShift(castEstimateOf(engine, scene, &detected)), 0.02) << leaf[0];
+    EXPECT_FALSE(detected) << leaf[0];
+    const Corrected out = correct(engine, scene, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_GT(meanChroma(out.image), 0.85 * meanChroma(scene)) << leaf[0];
+  }
+  // The same tint over reddish stone goes.
+  const double stone[3] = {0.8 * std::exp(0.1), 0.8, 0.8};
+  bool detected = false;
+  EXPECT_GT(vtlengine::castRemovalShare(castEstimateOf(engine, shadedSurface(stone, green), &detected), 2), 0.8f);
+  EXPECT_TRUE(detected);
+}
