@@ -1,12 +1,15 @@
 // Mild casts and tints go where grey surfaces show them, though the surfaces lean a little of their own;
-// a scene filled with one colour keeps it.
+// a scene filled with one colour keeps it; and a veil over a dim photo without true black is taken off
+// rather than brightened.
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "engines/correction/coresettings.h"
 #include "engines/correction/correctionengine.h"
 #include "engines/correction/tintestimate.h"
+#include "engines/correction/toneplan.h"
 #include "tests/engines/enginetestsupport.h"
 
 using namespace enginetest;
@@ -86,4 +89,41 @@ TEST(MildCast, FoliageKeepsItsGreenWhereAGreenTintGoes) {
   bool detected = false;
   EXPECT_GT(vtlengine::castRemovalShare(castEstimateOf(engine, shadedSurface(stone, green), &detected), 2), 0.8f);
   EXPECT_TRUE(detected);
+}
+
+namespace {
+
+// A dim indoor photo without true black: low contrast everywhere, its darkest tones an eighth of the
+// way up and its whites well below white.
+TestImage dimFlatRoom() {
+  return makeImage(240, 160, 0, [](int x, int y) {
+    const float t = 0.5f + 0.5f * std::sin(x * 0.07f) * std::cos(y * 0.05f) + 0.05f * ((x + 2 * y) % 3 - 1);
+    const float e = 0.12f + 0.55f * std::fmin(1.0f, std::fmax(0.0f, t));
+    return Rgb{e * 1.02f, e, e * 0.95f};
+  });
+}
+
+} // namespace
+
+TEST(Haze, AVeilOverADimPhotoWithoutTrueBlackIsTakenOffNotBrightened) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage room = dimFlatRoom();
+  // The veil that halves the contrast, the same added to every encoded channel.
+  const TestImage veiled = makeImage(room.width, room.height, 0, [&](int x, int y) {
+    const Rgb c = room.pixel(x, y);
+    return Rgb{0.5f * c.r + 0.25f, 0.5f * c.g + 0.25f, 0.5f * c.b + 0.25f};
+  });
+  const VTLCOREPARAM block = automaticWithTint();
+  const vtlengine::CoreSettings settings = vtlengine::readCoreSettings(reinterpret_cast<const std::uint8_t *>(&block));
+  // The room's own darkest tones are its own: no black point stretches it.
+  EXPECT_LT(vtlengine::planTone(profileStatsOf(engine, room), settings).blackPoint, 0.02f);
+  // The veil's floor goes, though its whites are dim.
+  EXPECT_GT(vtlengine::planTone(profileStatsOf(engine, veiled), settings).blackPoint, 0.18f);
+  // Taken off, the veil leaves the room no brighter than the correction makes the room itself: the
+  // dim whites are the room's, not the veil's to be brightened.
+  const Corrected out = correct(engine, veiled, automaticWithTint());
+  const Corrected own = correct(engine, room, automaticWithTint());
+  ASSERT_EQ(out.result, 0);
+  ASSERT_EQ(own.result, 0);
+  EXPECT_LT(meanLuma(out.image), meanLuma(own.image) + 0.05);
 }
