@@ -255,16 +255,24 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
     arm = static_cast<float>((-u * 0.7 + v * 0.714) / std::hypot(u, v)) *
           smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipped));
   }
+  const float size = static_cast<float>(std::hypot(u, v));
+  // A tint moves red and blue alike against green, a short way. Whites leaning so are seldom a scene's
+  // own: tinted whites of that size are a camera's or a tube's tint. A clipped green (or red and blue)
+  // only bounds the lean, which is then taken as far as it shows.
+  float tint = 0.0f;
+  if ((u < 0.0 && v < 0.0 && !redClipped && !blueClipped) || (u > 0.0 && v > 0.0 && !greenClipped)) {
+    tint = smoothstep(0.95f, 0.98f, static_cast<float>(std::fabs(u + v) * 0.7071 / std::hypot(u, v))) *
+           smoothstep(0.08f, 0.12f, size) * smoothstep(0.3f, 0.22f, size);
+  }
   *outU = u;
   *outV = v;
-  const float size = static_cast<float>(std::hypot(u, v));
   const float reach = topsReachWhite(stats);
   // Noise that each channel has of its own lifts each channel's brightest values by chance, the weak
   // channels of a saturated surface most, so that its tops lean like a white's under a coloured light.
   // A photo's own fine grain leaves the tops; added noise of a few levels in each channel does not.
   const float quiet = quietChannels(stats);
-  return smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size) * reach *
-         quiet;
+  const float light = smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size);
+  return std::max(light, tint) * reach * quiet;
 }
 
 } // namespace

@@ -93,6 +93,55 @@ TEST(MildCast, FoliageKeepsItsGreenWhereAGreenTintGoes) {
 
 namespace {
 
+// Foliage, a red and a blue object and a brown ground, shaded below white, with a sheet of white paper
+// (linear `white`) in the middle, all under a light of the given gains: no grey surface but the paper.
+TestImage colouredSceneWithPaper(const double light[3], double white) {
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    static const double kColours[4][3] = {
+        {0.08, 0.35, 0.03}, {0.7, 0.08, 0.05}, {0.04, 0.2, 0.6}, {0.3, 0.18, 0.08}};
+    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double *colour = kColours[(x / 60 + y / 80) % 4];
+    const bool paper = x >= 100 && x < 124 && y >= 60 && y < 84;
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+      const double linear = paper ? white : colour[k] * (0.05 + 0.6 * std::fmin(1.0, std::fmax(0.0, t)));
+      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, linear * light[k] / norm)));
+    }
+    return Rgb{c[0], c[1], c[2]};
+  });
+}
+
+} // namespace
+
+TEST(MildCast, AGreenOrMagentaTintShowsInTheWhitesOfAColouredScene) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  bool detected = true;
+  EXPECT_LT(removedShift(castEstimateOf(engine, colouredSceneWithPaper(neutral, 0.97), &detected)), 0.02);
+  EXPECT_FALSE(detected);
+  // A green tint clips the paper's green, and red and blue still show how far it went; a magenta one
+  // over a paper a little less bright.
+  struct Tint {
+    double gains[3];
+    double paper;
+  };
+  const Tint tints[] = {{{1.0, 1.15, 1.0}, 0.97}, {{1.0, 1.0 / 1.15, 1.0}, 0.88}};
+  for (const Tint &t : tints) {
+    const double *tint = t.gains;
+    const TestImage scene = colouredSceneWithPaper(tint, t.paper);
+    const vtlengine::CastEstimate e = castEstimateOf(engine, scene, &detected);
+    EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f) << "green gain " << tint[1];
+    EXPECT_TRUE(detected) << "green gain " << tint[1];
+    const Corrected out = correct(engine, scene, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    const Rgb paper = out.image.pixel(112, 72);
+    EXPECT_LT(std::fabs(paper.g - 0.5f * (paper.r + paper.b)), 0.03f) << "green gain " << tint[1];
+  }
+}
+
+namespace {
+
 // A dim indoor photo without true black: low contrast everywhere, its darkest tones an eighth of the
 // way up and its whites well below white.
 TestImage dimFlatRoom() {
