@@ -106,8 +106,8 @@ float illuminantLikeness(double u, double v) {
     }
   }
   const float shift = static_cast<float>(size);
-  const float beside = smoothstep(0.13f, 0.08f, static_cast<float>(nearest)) * smoothstep(0.13f, 0.17f, shift) *
-                       smoothstep(0.3f, 0.22f, shift);
+  const float beside = smoothstep(0.13f, 0.08f, static_cast<float>(nearest)) *
+                       smoothstep(0.13f, 0.17f, shift) * smoothstep(0.3f, 0.22f, shift);
   return std::max(along, beside);
 }
 
@@ -271,7 +271,8 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
   // channels of a saturated surface most, so that its tops lean like a white's under a coloured light.
   // A photo's own fine grain leaves the tops; added noise of a few levels in each channel does not.
   const float quiet = quietChannels(stats);
-  const float light = smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size);
+  const float light =
+      smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size);
   return std::max(light, tint) * reach * quiet;
 }
 

@@ -42,8 +42,8 @@ TEST(MildCast, AMildLightOverGreySurfacesThatLeanALittleGoes) {
   vtlengine::CorrectionEngine engine;
   struct Case {
     const char *name;
-    double lean[2];   // the surfaces' own log red/green, log blue/green
-    double light[3];  // the cast's gains
+    double lean[2];  // the surfaces' own log red/green, log blue/green
+    double light[3]; // the cast's gains
   };
   const Case cases[] = {
       // Half a daylight-to-shade mistake, each way, over stone a little yellow or blue of its own.
@@ -87,7 +87,8 @@ TEST(MildCast, FoliageKeepsItsGreenWhereAGreenTintGoes) {
   // The same tint over reddish stone goes.
   const double stone[3] = {0.8 * std::exp(0.1), 0.8, 0.8};
   bool detected = false;
-  EXPECT_GT(vtlengine::castRemovalShare(castEstimateOf(engine, shadedSurface(stone, green), &detected), 2), 0.8f);
+  EXPECT_GT(vtlengine::castRemovalShare(castEstimateOf(engine, shadedSurface(stone, green), &detected), 2),
+            0.8f);
   EXPECT_TRUE(detected);
 }
 
@@ -163,7 +164,8 @@ TEST(Haze, AVeilOverADimPhotoWithoutTrueBlackIsTakenOffNotBrightened) {
     return Rgb{0.5f * c.r + 0.25f, 0.5f * c.g + 0.25f, 0.5f * c.b + 0.25f};
   });
   const VTLCOREPARAM block = automaticWithTint();
-  const vtlengine::CoreSettings settings = vtlengine::readCoreSettings(reinterpret_cast<const std::uint8_t *>(&block));
+  const vtlengine::CoreSettings settings =
+      vtlengine::readCoreSettings(reinterpret_cast<const std::uint8_t *>(&block));
   // The room's own darkest tones are its own: no black point stretches it.
   EXPECT_LT(vtlengine::planTone(profileStatsOf(engine, room), settings).blackPoint, 0.02f);
   // The veil's floor goes, though its whites are dim.
