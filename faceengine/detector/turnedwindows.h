@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+struct FaceAllocator;
+struct FaceDetector;
+struct CascadeModel;
+
+// The working picture turned so that faces of one roll stand upright, through the scan's lighting
+// curve, with its integral and squared integral: tilted windows are walked with the upright tables on
+// it. Built the first time a window of that roll asks, kept until the scan's integrals change.
+struct TurnedPicture {
+  std::int32_t angle;
+  std::int32_t width, height;
+  // Centres of the picture and of the turned canvas, Q8.
+  std::int32_t pictureCentreX, pictureCentreY, canvasCentreX, canvasCentreY;
+  std::int32_t cosine, sine;
+  std::uint8_t *pixels;
+  std::uint32_t *integral;
+  std::uint32_t *squared;
+};
+
+enum : int { TurnedPictureSlots = 8, TurnedWindowMinSide = 31 };
+
+struct TurnedPictures {
+  TurnedPicture pictures[TurnedPictureSlots];
+  std::int32_t count;
+  // What the pictures were built from: the working image's luma, the curve and the square shift.
+  const std::uint8_t *source;
+  std::int32_t lightingMode;
+  std::int32_t squareShift;
+};
+
+// Whether a slot's model is one of the turned kinds (tilt 30 and tilt 45), whose windows are turned
+// upright before the walk.
+bool FaceDetector_IsTurnedKind(const CascadeModel *model);
+
+// The window of side `side` whose top-left pixel is (x, y) in the working picture, turned upright by
+// the detector's scan angle and walked with the model's tables on the turned picture: the walk's score,
+// -1 when rejected or when the turned window is out of the contrast range, -3 when the turned picture
+// cannot be had.
+std::int32_t FaceDetector_EvaluateTurnedWindow(FaceDetector *d, std::int32_t x, std::int32_t y, std::int32_t side,
+                                               const CascadeModel *model);
+
+// Frees the turned pictures; the next turned window builds them again.
+void FaceDetector_ReleaseTurnedPictures(TurnedPictures **pictures, FaceAllocator *allocator);
