@@ -5,27 +5,96 @@
 #include "faceengine/detector/cascademodel.h"
 #include "faceengine/detector/cascadeplan.h"
 #include "faceengine/detector/facedetector.h"
-#include "faceengine/detector/integralimages.h"
+#include "faceengine/detector/featureevaluators.h"
 #include "faceengine/detector/lightingcurves.h"
 #include "faceengine/detector/windowevaluation.h"
 #include "faceengine/kit/faceallocator.h"
 
 namespace {
 
+// The geometries of the upright tables for faces turned by 0, 1, 2 and 3 quarter turns.
+constexpr int kQuarterTurnSets[4] = {EvaluatorIdentity, EvaluatorRotated90, EvaluatorRotated180,
+                                     EvaluatorRotated270};
+
 std::int32_t absOf(std::int32_t v) {
   return v < 0 ? -v : v;
 }
 
 void freePicture(FaceAllocator *allocator, TurnedPicture *p) {
-  Beauty_Free(allocator, p->pixels);
   Beauty_Free(allocator, p->integral);
   Beauty_Free(allocator, p->squared);
   std::memset(p, 0, sizeof *p);
 }
 
-// The luma turned by the angle about the picture's centre onto a canvas that holds all of it: canvas
-// pixel t shows picture point R(angle)(t - canvas centre) + picture centre, sampled between the four
-// pixels around it (the edge repeated outside), then mapped through the curve.
+std::int64_t floorDivision(std::int64_t n, std::int64_t k) {
+  return n >= 0 ? n / k : -((-n + k - 1) / k);
+}
+
+// Narrows [*from, *to) to the u where 0 <= a + u k < limit.
+void narrowTo(std::int64_t a, std::int64_t k, std::int64_t limit, std::int32_t *from, std::int32_t *to) {
+  std::int64_t low, high;
+  if (k == 0) {
+    low = 0;
+    high = a >= 0 && a < limit ? *to : 0;
+  } else if (k > 0) {
+    low = -floorDivision(a, k);
+    high = -floorDivision(a - limit, k);
+  } else {
+    low = floorDivision(a - limit, -k) + 1;
+    high = floorDivision(a, -k) + 1;
+  }
+  *from = std::int32_t(low > *from ? (low < *to ? low : *to) : *from);
+  *to = std::int32_t(high < *to ? (high > *from ? high : *from) : *to);
+}
+
+// One canvas row from Q16 picture coordinates (px, py) stepped by (c, s): each sample between the
+// four pixels around it, the edge repeated outside, mapped through the curve.
+void sampleRow(const DetectorPlane &picture, const std::uint8_t *curve, std::int32_t px, std::int32_t py,
+               std::int32_t c, std::int32_t s, std::int32_t width, std::uint8_t *out) {
+  const std::int32_t W = picture.width, H = picture.height;
+  const std::uint8_t *luma = picture.data;
+  const std::int32_t maxX = (W - 1) << 16, maxY = (H - 1) << 16;
+  auto edgeSample = [&](std::int32_t x, std::int32_t y) {
+    const std::int32_t qx = x < 0 ? 0 : x > maxX ? maxX : x;
+    const std::int32_t qy = y < 0 ? 0 : y > maxY ? maxY : y;
+    const std::int32_t x0 = qx >> 16, y0 = qy >> 16;
+    const std::int32_t fx = (qx >> 8) & 255, fy = (qy >> 8) & 255;
+    const std::int32_t x1 = x0 + 1 < W ? x0 + 1 : x0, y1 = y0 + 1 < H ? y0 + 1 : y0;
+    const std::uint8_t *r0 = luma + std::ptrdiff_t(y0) * W, *r1 = luma + std::ptrdiff_t(y1) * W;
+    const std::int32_t top = r0[x0] * (256 - fx) + r0[x1] * fx;
+    const std::int32_t bottom = r1[x0] * (256 - fx) + r1[x1] * fx;
+    return std::uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
+  };
+  // The samples whose four pixels all lie inside, a run along the row, need no clamping.
+  std::int32_t from = 0, to = width;
+  narrowTo(px, c, maxX, &from, &to);
+  narrowTo(py, s, maxY, &from, &to);
+  auto inside = [&](std::int32_t u) {
+    const std::int32_t x = px + u * c, y = py + u * s;
+    return x >= 0 && y >= 0 && x < maxX && y < maxY;
+  };
+  if (from < to && !(inside(from) && inside(to - 1)))
+    from = to = 0;
+  for (std::int32_t u = 0; u < from; ++u)
+    out[u] = edgeSample(px + u * c, py + u * s);
+  std::int32_t x = px + from * c, y = py + from * s;
+  for (std::int32_t u = from; u < to; ++u, x += c, y += s) {
+    const std::int32_t fx = (x >> 8) & 255, fy = (y >> 8) & 255;
+    const std::uint8_t *r0 = luma + std::ptrdiff_t(y >> 16) * W + (x >> 16);
+    const std::int32_t top = r0[0] * (256 - fx) + r0[1] * fx;
+    const std::int32_t bottom = r0[W] * (256 - fx) + r0[W + 1] * fx;
+    out[u] = std::uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
+  }
+  for (std::int32_t u = to; u < width; ++u)
+    out[u] = edgeSample(px + u * c, py + u * s);
+  if (curve)
+    for (std::int32_t u = 0; u < width; ++u)
+      out[u] = curve[out[u]];
+}
+
+// The luma turned by the angle about the picture's centre onto a canvas that holds all of it (canvas
+// pixel t shows picture point R(angle)(t - canvas centre) + picture centre), row by row into the
+// integral and the squared integral; the turned pixels themselves are not kept.
 bool buildPicture(FaceDetector *d, std::int32_t angle, TurnedPicture *p) {
   const DetectorPlane &working = d->workingImage;
   const std::int32_t W = working.width, H = working.height;
@@ -42,39 +111,45 @@ bool buildPicture(FaceDetector *d, std::int32_t angle, TurnedPicture *p) {
   p->canvasCentreY = height * 128;
   p->cosine = c;
   p->sine = s;
-  p->pixels = static_cast<std::uint8_t *>(Beauty_Alloc(d->allocator, Beauty_AllocSize(area, 1)));
   p->integral = static_cast<std::uint32_t *>(Beauty_Alloc(d->allocator, Beauty_AllocSize(area, 4)));
   p->squared = static_cast<std::uint32_t *>(Beauty_Alloc(d->allocator, Beauty_AllocSize(area, 4)));
-  if (!p->pixels || !p->integral || !p->squared) {
+  auto *row = static_cast<std::uint8_t *>(Beauty_Alloc(d->allocator, std::uint32_t(width)));
+  if (!p->integral || !p->squared || !row) {
+    Beauty_Free(d->allocator, row);
     freePicture(d->allocator, p);
     return false;
   }
   const std::uint8_t *curve = FaceDetector_LightingCurve(d->imageStats.lightingMode);
-  const std::uint8_t *luma = working.data;
+  const std::int32_t shift = d->squareShift;
   // Q16 picture coordinates (from the first pixel's centre) of each row's first sample, stepped by
   // the cosine and sine along the row; the canvases of pictures up to 2^14 pixels a side stay in 32 bits.
-  const std::int32_t maxX = (W - 1) << 16, maxY = (H - 1) << 16;
   for (std::int32_t v = 0; v < height; ++v) {
     const std::int64_t dv = std::int64_t(v) * 256 + 128 - p->canvasCentreY;
     const std::int64_t du = 128 - std::int64_t(p->canvasCentreX);
-    std::int32_t px = std::int32_t(((du * c - dv * s) >> 8) + (std::int64_t(p->pictureCentreX) - 128) * 256);
-    std::int32_t py = std::int32_t(((du * s + dv * c) >> 8) + (std::int64_t(p->pictureCentreY) - 128) * 256);
-    std::uint8_t *out = p->pixels + std::ptrdiff_t(v) * width;
-    for (std::int32_t u = 0; u < width; ++u, px += c, py += s) {
-      const std::int32_t qx = px < 0 ? 0 : px > maxX ? maxX : px;
-      const std::int32_t qy = py < 0 ? 0 : py > maxY ? maxY : py;
-      const std::int32_t x0 = qx >> 16, y0 = qy >> 16;
-      const std::int32_t fx = (qx >> 8) & 255, fy = (qy >> 8) & 255;
-      const std::int32_t x1 = x0 + 1 < W ? x0 + 1 : x0, y1 = y0 + 1 < H ? y0 + 1 : y0;
-      const std::uint8_t *r0 = luma + std::ptrdiff_t(y0) * W, *r1 = luma + std::ptrdiff_t(y1) * W;
-      const std::int32_t top = r0[x0] * (256 - fx) + r0[x1] * fx;
-      const std::int32_t bottom = r1[x0] * (256 - fx) + r1[x1] * fx;
-      const std::uint8_t value = std::uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
-      out[u] = curve ? curve[value] : value;
+    const std::int32_t px = std::int32_t(((du * c - dv * s) >> 8) + (std::int64_t(p->pictureCentreX) - 128) * 256);
+    const std::int32_t py = std::int32_t(((du * s + dv * c) >> 8) + (std::int64_t(p->pictureCentreY) - 128) * 256);
+    sampleRow(working, curve, px, py, c, s, width, row);
+    std::uint32_t *out = p->integral + std::ptrdiff_t(v) * width;
+    std::uint32_t *outSquared = p->squared + std::ptrdiff_t(v) * width;
+    std::uint32_t sum = 0, sumSquares = 0;
+    if (v == 0) {
+      for (std::int32_t u = 0; u < width; ++u) {
+        sum += row[u];
+        sumSquares += std::uint32_t(row[u]) * row[u];
+        out[u] = sum;
+        outSquared[u] = sumSquares >> shift;
+      }
+      continue;
+    }
+    const std::uint32_t *above = out - width, *aboveSquared = outSquared - width;
+    for (std::int32_t u = 0; u < width; ++u) {
+      sum += row[u];
+      sumSquares += std::uint32_t(row[u]) * row[u];
+      out[u] = sum + above[u];
+      outSquared[u] = (sumSquares >> shift) + aboveSquared[u];
     }
   }
-  FaceDetector_BuildIntegralImages(width, p->pixels, width, p->integral, p->squared, d->squareShift, nullptr, 0,
-                                   0, width, height);
+  Beauty_Free(d->allocator, row);
   return true;
 }
 
@@ -113,9 +188,23 @@ bool FaceDetector_IsTurnedKind(const CascadeModel *model) {
   return model && (model->modelNumber == 5 || model->modelNumber == 6);
 }
 
+void FaceDetector_SplitTurnedAngle(std::int32_t angle, std::int32_t *base, std::int32_t *quarters) {
+  std::int32_t a = angle % 360;
+  if (a <= -45)
+    a += 360;
+  else if (a > 315)
+    a -= 360;
+  *quarters = (a + 44) / 90;
+  *base = a - 90 * *quarters;
+}
+
 std::int32_t FaceDetector_EvaluateTurnedWindow(FaceDetector *d, std::int32_t x, std::int32_t y, std::int32_t side,
                                                const CascadeModel *model) {
-  TurnedPicture *p = pictureFor(d, d->scanAngle);
+  // One turned picture serves the four rolls a quarter turn apart: on it a face of the other three
+  // lies on its side or upside down, which the quarter-turn geometries of the upright tables read.
+  std::int32_t base = 0, quarters = 0;
+  FaceDetector_SplitTurnedAngle(d->scanAngle, &base, &quarters);
+  TurnedPicture *p = pictureFor(d, base);
   if (!p)
     return WindowRejected;
   // The window's centre, Q8 about the picture's centre, turned back onto the canvas.
@@ -142,7 +231,7 @@ std::int32_t FaceDetector_EvaluateTurnedWindow(FaceDetector *d, std::int32_t x, 
                               g,
                               d->areaNormaliser,
                               d->tolerance,
-                              &FaceDetector_EvaluatorSets[EvaluatorIdentity]};
+                              &FaceDetector_EvaluatorSets[kQuarterTurnSets[quarters]]};
   if (CascadePlan *plan = FaceDetector_FindPlan(&d->plans, d->allocator, &context, model))
     return FaceDetector_WalkPlan(d->plans, plan, &context, model);
   return FaceDetector_EvaluateCascade(&context, model);

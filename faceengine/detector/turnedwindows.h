@@ -6,21 +6,21 @@ struct FaceAllocator;
 struct FaceDetector;
 struct CascadeModel;
 
-// The working picture turned so that faces of one roll stand upright, through the scan's lighting
-// curve, with its integral and squared integral: tilted windows are walked with the upright tables on
-// it. Built the first time a window of that roll asks, kept until the scan's integrals change.
+// The working picture turned so that faces of one roll (and of the rolls a quarter turn from it)
+// stand upright (or lie on a side, or upside down), through the scan's lighting curve, with its
+// integral and squared integral: tilted windows are walked with the upright tables on it. Built the
+// first time a window of those rolls asks, kept until the scan's integrals change.
 struct TurnedPicture {
   std::int32_t angle;
   std::int32_t width, height;
   // Centres of the picture and of the turned canvas, Q8.
   std::int32_t pictureCentreX, pictureCentreY, canvasCentreX, canvasCentreY;
   std::int32_t cosine, sine;
-  std::uint8_t *pixels;
   std::uint32_t *integral;
   std::uint32_t *squared;
 };
 
-enum : int { TurnedPictureSlots = 8, TurnedWindowMinSide = 31 };
+enum : int { TurnedPictureSlots = 4, TurnedWindowMinSide = 31 };
 
 struct TurnedPictures {
   TurnedPicture pictures[TurnedPictureSlots];
@@ -34,6 +34,9 @@ struct TurnedPictures {
 // Whether a slot's model is one of the turned kinds (tilt 30 and tilt 45), whose windows are turned
 // upright before the walk.
 bool FaceDetector_IsTurnedKind(const CascadeModel *model);
+
+// The roll split into a base roll in (-45, 45] and the quarter turns 0..3 that take it to the roll.
+void FaceDetector_SplitTurnedAngle(std::int32_t angle, std::int32_t *base, std::int32_t *quarters);
 
 // The window of side `side` whose top-left pixel is (x, y) in the working picture, turned upright by
 // the detector's scan angle and walked with the model's tables on the turned picture: the walk's score,

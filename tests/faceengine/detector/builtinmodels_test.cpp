@@ -112,24 +112,27 @@ TEST(BuiltinModels, FindTheAstronautTiltedWhereTheUprightKindsAloneMissHer) {
     if (o % 6 != 0)
       for (int v = 0; v < 2; ++v)
         uprightOnly.slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, v, 22)] = nullptr;
-  // Turned clockwise about her face's centre: a slight turn stays with the upright kinds; a stronger
-  // one is found only through the 30-degree kind.
+  // Turned about her face's centre (clockwise for positive turns): a slight turn stays with the
+  // upright kinds; a stronger one is found only through the 30-degree kind. Turned on by quarter turns,
+  // the same face is found at the roll a quarter turn on, from the same turned picture.
   struct Case {
     double turn;
-    int angle;
+    int quarters;
+    int centreX, centreY, angle;
     std::size_t uprightAlone;
   };
-  const Case cases[] = {{10, 0, 1}, {20, 30, 0}, {25, 30, 0}};
+  const Case cases[] = {{10, 0, 175, 91, 0, 1},    {20, 0, 175, 91, 30, 0},   {25, 0, 175, 91, 30, 0},
+                        {15, 1, 292, 175, 120, 0}, {15, 2, 208, 292, -150, 0}, {15, 3, 91, 208, -60, 0}};
   for (const Case &c : cases) {
-    const RgbPicture picture = tilted(upright, c.turn, 175, 91);
+    const RgbPicture picture = turned(tilted(upright, c.turn, 175, 91), c.quarters);
     const auto faces = detect(picture, kEngineAngles);
-    ASSERT_EQ(faces.size(), 1u) << c.turn;
+    EXPECT_EQ(faces.size(), 1u) << c.turn << " " << c.quarters; if (faces.size() != 1) continue;
     const FaceNode &f = faces[0];
-    EXPECT_NEAR(f.rect.x + f.rect.width / 2, 175, 12) << c.turn;
-    EXPECT_NEAR(f.rect.y + f.rect.height / 2, 91, 12) << c.turn;
-    EXPECT_NEAR(f.rect.width, 90, 20) << c.turn;
-    EXPECT_EQ(f.faceAngle, c.angle) << c.turn;
-    EXPECT_EQ(detect(picture, kEngineAngles, &uprightOnly).size(), c.uprightAlone) << c.turn;
+    EXPECT_NEAR(f.rect.x + f.rect.width / 2, c.centreX, 12) << c.turn << " " << c.quarters;
+    EXPECT_NEAR(f.rect.y + f.rect.height / 2, c.centreY, 12) << c.turn << " " << c.quarters;
+    EXPECT_NEAR(f.rect.width, 90, 20) << c.turn << " " << c.quarters;
+    EXPECT_EQ(f.faceAngle, c.angle) << c.turn << " " << c.quarters;
+    EXPECT_EQ(detect(picture, kEngineAngles, &uprightOnly).size(), c.uprightAlone) << c.turn << " " << c.quarters;
   }
 }
 
