@@ -22,7 +22,6 @@ std::int32_t absOf(std::int32_t v) {
 
 void freePicture(FaceAllocator *allocator, TurnedPicture *p) {
   Beauty_Free(allocator, p->integral);
-  Beauty_Free(allocator, p->squared);
   std::memset(p, 0, sizeof *p);
 }
 
@@ -48,9 +47,10 @@ void narrowTo(std::int64_t a, std::int64_t k, std::int64_t limit, std::int32_t *
 }
 
 // One canvas row from Q16 picture coordinates (px, py) stepped by (c, s): each sample between the
-// four pixels around it, the edge repeated outside, mapped through the curve.
+// four pixels around it, the edge repeated outside, mapped through the curve. Samples further than
+// `margin` pixels outside the picture lie in no turned window and are left 0.
 void sampleRow(const DetectorPlane &picture, const std::uint8_t *curve, std::int32_t px, std::int32_t py,
-               std::int32_t c, std::int32_t s, std::int32_t width, std::uint8_t *out) {
+               std::int32_t c, std::int32_t s, std::int32_t width, std::int32_t margin, std::uint8_t *out) {
   const std::int32_t W = picture.width, H = picture.height;
   const std::uint8_t *luma = picture.data;
   const std::int32_t maxX = (W - 1) << 16, maxY = (H - 1) << 16;
@@ -65,8 +65,13 @@ void sampleRow(const DetectorPlane &picture, const std::uint8_t *curve, std::int
     const std::int32_t bottom = r1[x0] * (256 - fx) + r1[x1] * fx;
     return std::uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
   };
-  // The samples whose four pixels all lie inside, a run along the row, need no clamping.
-  std::int32_t from = 0, to = width;
+  // The samples near enough to the picture, a run along the row.
+  std::int32_t first = 0, last = width;
+  const std::int64_t m = std::int64_t(margin) << 16;
+  narrowTo(px + m, c, maxX + 2 * m + 1, &first, &last);
+  narrowTo(py + m, s, maxY + 2 * m + 1, &first, &last);
+  // The samples whose four pixels all lie inside, a run within it, need no clamping.
+  std::int32_t from = first, to = last;
   narrowTo(px, c, maxX, &from, &to);
   narrowTo(py, s, maxY, &from, &to);
   auto inside = [&](std::int32_t u) {
@@ -74,8 +79,10 @@ void sampleRow(const DetectorPlane &picture, const std::uint8_t *curve, std::int
     return x >= 0 && y >= 0 && x < maxX && y < maxY;
   };
   if (from < to && !(inside(from) && inside(to - 1)))
-    from = to = 0;
-  for (std::int32_t u = 0; u < from; ++u)
+    from = to = first;
+  for (std::int32_t u = 0; u < first; ++u)
+    out[u] = 0;
+  for (std::int32_t u = first; u < from; ++u)
     out[u] = edgeSample(px + u * c, py + u * s);
   std::int32_t x = px + from * c, y = py + from * s;
   for (std::int32_t u = from; u < to; ++u, x += c, y += s) {
@@ -85,16 +92,18 @@ void sampleRow(const DetectorPlane &picture, const std::uint8_t *curve, std::int
     const std::int32_t bottom = r0[W] * (256 - fx) + r0[W + 1] * fx;
     out[u] = std::uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
   }
-  for (std::int32_t u = to; u < width; ++u)
+  for (std::int32_t u = to > first ? to : first; u < last; ++u)
     out[u] = edgeSample(px + u * c, py + u * s);
+  for (std::int32_t u = last; u < width; ++u)
+    out[u] = 0;
   if (curve)
-    for (std::int32_t u = 0; u < width; ++u)
+    for (std::int32_t u = first; u < last; ++u)
       out[u] = curve[out[u]];
 }
 
 // The luma turned by the angle about the picture's centre onto a canvas that holds all of it (canvas
 // pixel t shows picture point R(angle)(t - canvas centre) + picture centre), row by row into the
-// integral and the squared integral; the turned pixels themselves are not kept.
+// integral; the turned pixels themselves are not kept.
 bool buildPicture(FaceDetector *d, std::int32_t angle, TurnedPicture *p) {
   const DetectorPlane &working = d->workingImage;
   const std::int32_t W = working.width, H = working.height;
@@ -112,15 +121,19 @@ bool buildPicture(FaceDetector *d, std::int32_t angle, TurnedPicture *p) {
   p->cosine = c;
   p->sine = s;
   p->integral = static_cast<std::uint32_t *>(Beauty_Alloc(d->allocator, Beauty_AllocSize(area, 4)));
-  p->squared = static_cast<std::uint32_t *>(Beauty_Alloc(d->allocator, Beauty_AllocSize(area, 4)));
   auto *row = static_cast<std::uint8_t *>(Beauty_Alloc(d->allocator, std::uint32_t(width)));
-  if (!p->integral || !p->squared || !row) {
+  if (!p->integral || !row) {
     Beauty_Free(d->allocator, row);
     freePicture(d->allocator, p);
     return false;
   }
   const std::uint8_t *curve = FaceDetector_LightingCurve(d->imageStats.lightingMode);
-  const std::int32_t shift = d->squareShift;
+  // A window of side n inside the picture, turned about its centre, reaches at most
+  // n (|cos| + |sin| - 1) / 2 pixels past the picture's edge; a few more cover the rounding of its
+  // place. No window is larger than the picture's shorter side.
+  const std::int32_t longest = W < H ? W : H;
+  const std::int32_t margin =
+      std::int32_t((std::int64_t(longest) * (absOf(c) + absOf(s) - 65536)) >> 17) + 4;
   // Q16 picture coordinates (from the first pixel's centre) of each row's first sample, stepped by
   // the cosine and sine along the row; the canvases of pictures up to 2^14 pixels a side stay in 32 bits.
   for (std::int32_t v = 0; v < height; ++v) {
@@ -128,25 +141,13 @@ bool buildPicture(FaceDetector *d, std::int32_t angle, TurnedPicture *p) {
     const std::int64_t du = 128 - std::int64_t(p->canvasCentreX);
     const std::int32_t px = std::int32_t(((du * c - dv * s) >> 8) + (std::int64_t(p->pictureCentreX) - 128) * 256);
     const std::int32_t py = std::int32_t(((du * s + dv * c) >> 8) + (std::int64_t(p->pictureCentreY) - 128) * 256);
-    sampleRow(working, curve, px, py, c, s, width, row);
+    sampleRow(working, curve, px, py, c, s, width, margin, row);
     std::uint32_t *out = p->integral + std::ptrdiff_t(v) * width;
-    std::uint32_t *outSquared = p->squared + std::ptrdiff_t(v) * width;
-    std::uint32_t sum = 0, sumSquares = 0;
-    if (v == 0) {
-      for (std::int32_t u = 0; u < width; ++u) {
-        sum += row[u];
-        sumSquares += std::uint32_t(row[u]) * row[u];
-        out[u] = sum;
-        outSquared[u] = sumSquares >> shift;
-      }
-      continue;
-    }
-    const std::uint32_t *above = out - width, *aboveSquared = outSquared - width;
+    const std::uint32_t *above = v ? out - width : nullptr;
+    std::uint32_t sum = 0;
     for (std::int32_t u = 0; u < width; ++u) {
       sum += row[u];
-      sumSquares += std::uint32_t(row[u]) * row[u];
-      out[u] = sum + above[u];
-      outSquared[u] = (sumSquares >> shift) + aboveSquared[u];
+      out[u] = sum + (above ? above[u] : 0);
     }
   }
   Beauty_Free(d->allocator, row);
@@ -156,8 +157,7 @@ bool buildPicture(FaceDetector *d, std::int32_t angle, TurnedPicture *p) {
 TurnedPicture *pictureFor(FaceDetector *d, std::int32_t angle) {
   TurnedPictures *all = d->turned;
   const std::int32_t mode = d->imageStats.lightingMode;
-  if (all && (all->source != d->workingImage.data || all->lightingMode != mode ||
-              all->squareShift != d->squareShift))
+  if (all && (all->source != d->workingImage.data || all->lightingMode != mode))
     FaceDetector_ReleaseTurnedPictures(&d->turned, d->allocator);
   if (!d->turned) {
     all = static_cast<TurnedPictures *>(Beauty_Alloc(d->allocator, sizeof(TurnedPictures)));
@@ -166,7 +166,6 @@ TurnedPicture *pictureFor(FaceDetector *d, std::int32_t angle) {
     std::memset(all, 0, sizeof *all);
     all->source = d->workingImage.data;
     all->lightingMode = mode;
-    all->squareShift = d->squareShift;
     d->turned = all;
   }
   all = d->turned;
@@ -217,9 +216,6 @@ std::int32_t FaceDetector_EvaluateTurnedWindow(FaceDetector *d, std::int32_t x, 
   if (left < 1 || top < 1 || left + side >= p->width || top + side >= p->height)
     return WindowRejected;
   const std::ptrdiff_t at = std::ptrdiff_t(top - 1) * p->width + (left - 1);
-  const std::int32_t g = FaceDetector_ContrastNormaliser(d, p->integral + at, p->squared + at, p->width, side);
-  if (g < 0)
-    return WindowRejected;
   const std::int32_t unit = d->scanScale >> 10;
   const WindowContext context{p->integral + at,
                               p->width,
@@ -228,7 +224,7 @@ std::int32_t FaceDetector_EvaluateTurnedWindow(FaceDetector *d, std::int32_t x, 
                               unit,
                               unit * p->width,
                               d->baseSize,
-                              g,
+                              d->lastNormaliser,
                               d->areaNormaliser,
                               d->tolerance,
                               &FaceDetector_EvaluatorSets[kQuarterTurnSets[quarters]]};

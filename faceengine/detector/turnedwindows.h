@@ -6,10 +6,10 @@ struct FaceAllocator;
 struct FaceDetector;
 struct CascadeModel;
 
-// The working picture turned so that faces of one roll (and of the rolls a quarter turn from it)
-// stand upright (or lie on a side, or upside down), through the scan's lighting curve, with its
-// integral and squared integral: tilted windows are walked with the upright tables on it. Built the
-// first time a window of those rolls asks, kept until the scan's integrals change.
+// The working picture turned so that faces of one roll stand upright (and those a quarter turn from
+// it lie on a side or upside down), through the scan's lighting curve, as its integral: tilted
+// windows are walked with the upright tables on it. Built the first time a window of those rolls
+// asks, kept until the scan's integrals change.
 struct TurnedPicture {
   std::int32_t angle;
   std::int32_t width, height;
@@ -17,7 +17,6 @@ struct TurnedPicture {
   std::int32_t pictureCentreX, pictureCentreY, canvasCentreX, canvasCentreY;
   std::int32_t cosine, sine;
   std::uint32_t *integral;
-  std::uint32_t *squared;
 };
 
 enum : int { TurnedPictureSlots = 4, TurnedWindowMinSide = 31 };
@@ -25,10 +24,9 @@ enum : int { TurnedPictureSlots = 4, TurnedWindowMinSide = 31 };
 struct TurnedPictures {
   TurnedPicture pictures[TurnedPictureSlots];
   std::int32_t count;
-  // What the pictures were built from: the working image's luma, the curve and the square shift.
+  // What the pictures were built from: the working image's luma and the curve.
   const std::uint8_t *source;
   std::int32_t lightingMode;
-  std::int32_t squareShift;
 };
 
 // Whether a slot's model is one of the turned kinds (tilt 30 and tilt 45), whose windows are turned
@@ -39,9 +37,9 @@ bool FaceDetector_IsTurnedKind(const CascadeModel *model);
 void FaceDetector_SplitTurnedAngle(std::int32_t angle, std::int32_t *base, std::int32_t *quarters);
 
 // The window of side `side` whose top-left pixel is (x, y) in the working picture, turned upright by
-// the detector's scan angle and walked with the model's tables on the turned picture: the walk's score,
-// -1 when rejected or when the turned window is out of the contrast range, -3 when the turned picture
-// cannot be had.
+// the detector's scan angle and walked with the model's tables on the turned picture with the upright
+// window's contrast (the detector's last normaliser): the walk's score, or -1 when rejected, also
+// when the turned window leaves the canvas or memory for the turned picture runs out.
 std::int32_t FaceDetector_EvaluateTurnedWindow(FaceDetector *d, std::int32_t x, std::int32_t y, std::int32_t side,
                                                const CascadeModel *model);
 

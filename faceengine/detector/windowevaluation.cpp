@@ -70,12 +70,8 @@ std::uint32_t exactRoot(std::uint32_t v) {
   return std::uint32_t(std::sqrt(double(v)));
 }
 
-} // namespace
-
-std::int32_t FaceDetector_ContrastNormaliser(const FaceDetector *d, const std::uint32_t *sumsOrigin,
-                                            const std::uint32_t *squaresOrigin, std::int32_t stride,
-                                            std::int32_t side) {
-  const Window sums{sumsOrigin, stride}, squares{squaresOrigin, stride};
+// 1024 / standard deviation of the window, or -1 when its contrast is out of range.
+std::int32_t normaliser(const FaceDetector *d, const Window &sums, const Window &squares, std::int32_t side) {
   const std::uint32_t A = std::uint32_t(side) * std::uint32_t(side);
   const std::uint32_t S = std::uint32_t(sums.box(0, side, 0, side));
   const std::uint32_t Q = std::uint32_t(squares.box(0, side, 0, side));
@@ -86,12 +82,6 @@ std::int32_t FaceDetector_ContrastNormaliser(const FaceDetector *d, const std::u
     return -1;
   const std::uint32_t g = A / exactRoot(v);
   return g >= 14 ? std::int32_t(g) : -1;
-}
-
-namespace {
-
-std::int32_t normaliser(const FaceDetector *d, const Window &sums, const Window &squares, std::int32_t side) {
-  return FaceDetector_ContrastNormaliser(d, sums.origin, squares.origin, sums.stride, side);
 }
 
 // Decides the side of a profile pose and may refine an upright roll, from fixed box differences.
@@ -228,9 +218,9 @@ std::int32_t FaceDetector_EvaluateWindow(FaceDetector *d, std::int32_t x, std::i
           : nullptr;
   if (!model || !set)
     return WindowOutside;
-  // The tilted kinds walk the upright tables over the window turned upright, from windows of 31 pixels
-  // on, where the roll check that sends windows there is sure enough to pay for the turn; tracking
-  // keeps to the models of its own angles.
+  // The tilted kinds walk the upright tables over the window turned upright, with the upright
+  // window's contrast, from windows of 31 pixels on, where the roll check that sends windows there is
+  // sure enough to pay for the turn; tracking keeps to the models of its own angles.
   if (FaceDetector_IsTurnedKind(model))
     return (d->options & FaceDetectorOption_Tracking) || side < TurnedWindowMinSide
                ? WindowOutside

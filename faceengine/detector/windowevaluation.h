@@ -24,12 +24,6 @@ std::int32_t FaceDetector_EvaluateWindow(FaceDetector *detector, std::int32_t x,
 // The same for an eye window with the eye model and a strict walk.
 std::int32_t FaceDetector_EvaluateEyeWindow(FaceDetector *detector, std::int32_t x, std::int32_t y);
 
-// 1024 / standard deviation of the window of that side whose integral origins (the elements above and
-// left of its first pixel) are given, or -1 when its contrast is out of range.
-std::int32_t FaceDetector_ContrastNormaliser(const FaceDetector *detector, const std::uint32_t *sumsOrigin,
-                                            const std::uint32_t *squaresOrigin, std::int32_t stride,
-                                            std::int32_t side);
-
 // The orientation index of an angle in degrees.
 std::int32_t FaceDetector_OrientationIndex(std::int32_t angle);
 
