@@ -20,11 +20,6 @@ std::int32_t absOf(std::int32_t v) {
   return v < 0 ? -v : v;
 }
 
-void freePicture(FaceAllocator *allocator, TurnedPicture *p) {
-  Beauty_Free(allocator, p->integral);
-  std::memset(p, 0, sizeof *p);
-}
-
 std::int64_t floorDivision(std::int64_t n, std::int64_t k) {
   return n >= 0 ? n / k : -((-n + k - 1) / k);
 }
@@ -101,15 +96,17 @@ void sampleRow(const DetectorPlane &picture, const std::uint8_t *curve, std::int
       out[u] = curve[out[u]];
 }
 
-// The luma turned by the angle about the picture's centre onto a canvas that holds all of it (canvas
-// pixel t shows picture point R(angle)(t - canvas centre) + picture centre), row by row into the
-// integral; the turned pixels themselves are not kept.
-bool buildPicture(FaceDetector *d, std::int32_t angle, TurnedPicture *p) {
-  const DetectorPlane &working = d->workingImage;
+} // namespace
+
+bool FaceDetector_BuildTurnedPicture(FaceAllocator *allocator, const DetectorPlane &working,
+                                     const std::uint8_t *curve, std::int32_t angle, bool whole,
+                                     TurnedPicture *p) {
   const std::int32_t W = working.width, H = working.height;
   const std::int32_t c = FaceDetector_CosineQ16(angle), s = FaceDetector_SineQ16(angle);
-  const std::int32_t width = std::int32_t((std::int64_t(W) * absOf(c) + std::int64_t(H) * absOf(s)) >> 16) + 2;
-  const std::int32_t height = std::int32_t((std::int64_t(W) * absOf(s) + std::int64_t(H) * absOf(c)) >> 16) + 2;
+  const std::int32_t width =
+      std::int32_t((std::int64_t(W) * absOf(c) + std::int64_t(H) * absOf(s)) >> 16) + 2;
+  const std::int32_t height =
+      std::int32_t((std::int64_t(W) * absOf(s) + std::int64_t(H) * absOf(c)) >> 16) + 2;
   const std::uint64_t area = std::uint64_t(width) * std::uint64_t(height);
   p->angle = angle;
   p->width = width;
@@ -120,27 +117,29 @@ bool buildPicture(FaceDetector *d, std::int32_t angle, TurnedPicture *p) {
   p->canvasCentreY = height * 128;
   p->cosine = c;
   p->sine = s;
-  p->integral = static_cast<std::uint32_t *>(Beauty_Alloc(d->allocator, Beauty_AllocSize(area, 4)));
-  auto *row = static_cast<std::uint8_t *>(Beauty_Alloc(d->allocator, std::uint32_t(width)));
+  p->integral = static_cast<std::uint32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(area, 4)));
+  auto *row = static_cast<std::uint8_t *>(Beauty_Alloc(allocator, std::uint32_t(width)));
   if (!p->integral || !row) {
-    Beauty_Free(d->allocator, row);
-    freePicture(d->allocator, p);
+    Beauty_Free(allocator, row);
+    FaceDetector_FreeTurnedPicture(allocator, p);
     return false;
   }
-  const std::uint8_t *curve = FaceDetector_LightingCurve(d->imageStats.lightingMode);
   // A window of side n inside the picture, turned about its centre, reaches at most
   // n (|cos| + |sin| - 1) / 2 pixels past the picture's edge; a few more cover the rounding of its
   // place. No window is larger than the picture's shorter side.
-  const std::int32_t longest = W < H ? W : H;
+  const std::int32_t largestWindow = W < H ? W : H;
   const std::int32_t margin =
-      std::int32_t((std::int64_t(longest) * (absOf(c) + absOf(s) - 65536)) >> 17) + 4;
+      whole ? width + height
+            : std::int32_t((std::int64_t(largestWindow) * (absOf(c) + absOf(s) - 65536)) >> 17) + 4;
   // Q16 picture coordinates (from the first pixel's centre) of each row's first sample, stepped by
   // the cosine and sine along the row; the canvases of pictures up to 2^14 pixels a side stay in 32 bits.
   for (std::int32_t v = 0; v < height; ++v) {
     const std::int64_t dv = std::int64_t(v) * 256 + 128 - p->canvasCentreY;
     const std::int64_t du = 128 - std::int64_t(p->canvasCentreX);
-    const std::int32_t px = std::int32_t(((du * c - dv * s) >> 8) + (std::int64_t(p->pictureCentreX) - 128) * 256);
-    const std::int32_t py = std::int32_t(((du * s + dv * c) >> 8) + (std::int64_t(p->pictureCentreY) - 128) * 256);
+    const std::int32_t px =
+        std::int32_t(((du * c - dv * s) >> 8) + (std::int64_t(p->pictureCentreX) - 128) * 256);
+    const std::int32_t py =
+        std::int32_t(((du * s + dv * c) >> 8) + (std::int64_t(p->pictureCentreY) - 128) * 256);
     sampleRow(working, curve, px, py, c, s, width, margin, row);
     std::uint32_t *out = p->integral + std::ptrdiff_t(v) * width;
     const std::uint32_t *above = v ? out - width : nullptr;
@@ -150,9 +149,28 @@ bool buildPicture(FaceDetector *d, std::int32_t angle, TurnedPicture *p) {
       out[u] = sum + (above ? above[u] : 0);
     }
   }
-  Beauty_Free(d->allocator, row);
+  Beauty_Free(allocator, row);
   return true;
 }
+
+void FaceDetector_FreeTurnedPicture(FaceAllocator *allocator, TurnedPicture *p) {
+  Beauty_Free(allocator, p->integral);
+  std::memset(p, 0, sizeof *p);
+}
+
+bool FaceDetector_PlaceTurnedWindow(const TurnedPicture &p, std::int32_t x, std::int32_t y, std::int32_t side,
+                                    std::int32_t *left, std::int32_t *top) {
+  // The window's centre, Q8 about the picture's centre, turned back onto the canvas.
+  const std::int64_t cx = std::int64_t(x) * 256 + std::int64_t(side) * 128 - p.pictureCentreX;
+  const std::int64_t cy = std::int64_t(y) * 256 + std::int64_t(side) * 128 - p.pictureCentreY;
+  const std::int64_t tx = ((cx * p.cosine + cy * p.sine) >> 16) + p.canvasCentreX;
+  const std::int64_t ty = ((cy * p.cosine - cx * p.sine) >> 16) + p.canvasCentreY;
+  *left = std::int32_t((tx - std::int64_t(side) * 128 + 128) >> 8);
+  *top = std::int32_t((ty - std::int64_t(side) * 128 + 128) >> 8);
+  return *left >= 1 && *top >= 1 && *left + side < p.width && *top + side < p.height;
+}
+
+namespace {
 
 TurnedPicture *pictureFor(FaceDetector *d, std::int32_t angle) {
   TurnedPictures *all = d->turned;
@@ -175,7 +193,9 @@ TurnedPicture *pictureFor(FaceDetector *d, std::int32_t angle) {
   if (all->count == TurnedPictureSlots)
     return nullptr;
   TurnedPicture *p = &all->pictures[all->count];
-  if (!buildPicture(d, angle, p))
+  if (!FaceDetector_BuildTurnedPicture(d->allocator, d->workingImage,
+                                       FaceDetector_LightingCurve(d->imageStats.lightingMode), angle, false,
+                                       p))
     return nullptr;
   ++all->count;
   return p;
@@ -197,8 +217,8 @@ void FaceDetector_SplitTurnedAngle(std::int32_t angle, std::int32_t *base, std::
   *base = a - 90 * *quarters;
 }
 
-std::int32_t FaceDetector_EvaluateTurnedWindow(FaceDetector *d, std::int32_t x, std::int32_t y, std::int32_t side,
-                                               const CascadeModel *model) {
+std::int32_t FaceDetector_EvaluateTurnedWindow(FaceDetector *d, std::int32_t x, std::int32_t y,
+                                               std::int32_t side, const CascadeModel *model) {
   // One turned picture serves the four rolls a quarter turn apart: on it a face of the other three
   // lies on its side or upside down, which the quarter-turn geometries of the upright tables read.
   std::int32_t base = 0, quarters = 0;
@@ -206,14 +226,8 @@ std::int32_t FaceDetector_EvaluateTurnedWindow(FaceDetector *d, std::int32_t x, 
   TurnedPicture *p = pictureFor(d, base);
   if (!p)
     return WindowRejected;
-  // The window's centre, Q8 about the picture's centre, turned back onto the canvas.
-  const std::int64_t cx = std::int64_t(x) * 256 + std::int64_t(side) * 128 - p->pictureCentreX;
-  const std::int64_t cy = std::int64_t(y) * 256 + std::int64_t(side) * 128 - p->pictureCentreY;
-  const std::int64_t tx = ((cx * p->cosine + cy * p->sine) >> 16) + p->canvasCentreX;
-  const std::int64_t ty = ((cy * p->cosine - cx * p->sine) >> 16) + p->canvasCentreY;
-  const std::int32_t left = std::int32_t((tx - std::int64_t(side) * 128 + 128) >> 8);
-  const std::int32_t top = std::int32_t((ty - std::int64_t(side) * 128 + 128) >> 8);
-  if (left < 1 || top < 1 || left + side >= p->width || top + side >= p->height)
+  std::int32_t left = 0, top = 0;
+  if (!FaceDetector_PlaceTurnedWindow(*p, x, y, side, &left, &top))
     return WindowRejected;
   const std::ptrdiff_t at = std::ptrdiff_t(top - 1) * p->width + (left - 1);
   const std::int32_t unit = d->scanScale >> 10;
@@ -238,7 +252,7 @@ void FaceDetector_ReleaseTurnedPictures(TurnedPictures **pictures, FaceAllocator
   if (!all)
     return;
   for (std::int32_t i = 0; i < all->count; ++i)
-    freePicture(allocator, &all->pictures[i]);
+    FaceDetector_FreeTurnedPicture(allocator, &all->pictures[i]);
   Beauty_Free(allocator, all);
   *pictures = nullptr;
 }

@@ -121,18 +121,21 @@ TEST(BuiltinModels, FindTheAstronautTiltedWhereTheUprightKindsAloneMissHer) {
     int centreX, centreY, angle;
     std::size_t uprightAlone;
   };
-  const Case cases[] = {{10, 0, 175, 91, 0, 1},    {20, 0, 175, 91, 30, 0},   {25, 0, 175, 91, 30, 0},
+  const Case cases[] = {{10, 0, 175, 91, 0, 1},    {20, 0, 175, 91, 30, 0},    {25, 0, 175, 91, 30, 0},
                         {15, 1, 292, 175, 120, 0}, {15, 2, 208, 292, -150, 0}, {15, 3, 91, 208, -60, 0}};
   for (const Case &c : cases) {
     const RgbPicture picture = turned(tilted(upright, c.turn, 175, 91), c.quarters);
     const auto faces = detect(picture, kEngineAngles);
-    EXPECT_EQ(faces.size(), 1u) << c.turn << " " << c.quarters; if (faces.size() != 1) continue;
+    EXPECT_EQ(faces.size(), 1u) << c.turn << " " << c.quarters;
+    if (faces.size() != 1)
+      continue;
     const FaceNode &f = faces[0];
     EXPECT_NEAR(f.rect.x + f.rect.width / 2, c.centreX, 12) << c.turn << " " << c.quarters;
     EXPECT_NEAR(f.rect.y + f.rect.height / 2, c.centreY, 12) << c.turn << " " << c.quarters;
     EXPECT_NEAR(f.rect.width, 90, 20) << c.turn << " " << c.quarters;
     EXPECT_EQ(f.faceAngle, c.angle) << c.turn << " " << c.quarters;
-    EXPECT_EQ(detect(picture, kEngineAngles, &uprightOnly).size(), c.uprightAlone) << c.turn << " " << c.quarters;
+    EXPECT_EQ(detect(picture, kEngineAngles, &uprightOnly).size(), c.uprightAlone)
+        << c.turn << " " << c.quarters;
   }
 }
 
