@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "faceengine/detector/cascademodel.h"
 #include "faceengine/detector/cascadeplan.h"
 #include "faceengine/detector/facedetector.h"
@@ -39,6 +41,57 @@ void narrowTo(std::int64_t a, std::int64_t k, std::int64_t limit, std::int32_t *
   }
   *from = std::int32_t(low > *from ? (low < *to ? low : *to) : *from);
   *to = std::int32_t(high < *to ? (high > *from ? high : *from) : *to);
+}
+
+const bool wideSampling = __builtin_cpu_supports("avx2");
+
+// The first multiple of 8 of `count` samples from Q16 picture point (x, y) stepped by (c, s), all with
+// their four pixels inside the picture, eight at a time with AVX2: the same values as one at a time.
+__attribute__((target("avx2"))) std::int32_t sampleInsideWide(const std::uint8_t *luma, std::int32_t W,
+                                                              std::int32_t x, std::int32_t y, std::int32_t c,
+                                                              std::int32_t s, std::int32_t count,
+                                                              std::uint8_t *out) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(c)));
+  __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(y), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s)));
+  const __m256i stepX = _mm256_set1_epi32(8 * c), stepY = _mm256_set1_epi32(8 * s);
+  const __m256i width = _mm256_set1_epi32(W), low = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
+  const __m256i half = _mm256_set1_epi32(32768);
+  // The low byte of each 32-bit lane, four to a 128-bit half.
+  const __m256i bytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8,
+                                         12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const auto *words = reinterpret_cast<const int *>(luma);
+  // The pixel pair below is read from two bytes before it, so that the last row's reads end inside.
+  const auto *wordsBelow = reinterpret_cast<const int *>(luma + W - 2);
+  std::int32_t done = 0;
+  for (; done + 8 <= count; done += 8) {
+    const __m256i fx = _mm256_and_si256(_mm256_srai_epi32(vx, 8), low);
+    const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(vy, 8), low);
+    const __m256i at =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vy, 16), width), _mm256_srai_epi32(vx, 16));
+    const __m256i above = _mm256_i32gather_epi32(words, at, 1);
+    const __m256i below = _mm256_i32gather_epi32(wordsBelow, at, 1);
+    const __m256i restX = _mm256_sub_epi32(full, fx);
+    const __m256i top =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(above, low), restX),
+                         _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(above, 8), low), fx));
+    const __m256i bottom =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(below, 16), low), restX),
+                         _mm256_mullo_epi32(_mm256_srli_epi32(below, 24), fx));
+    const __m256i value = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, _mm256_sub_epi32(full, fy)),
+                                          _mm256_mullo_epi32(bottom, fy)),
+                         half),
+        16);
+    const __m256i packed = _mm256_shuffle_epi8(value, bytes);
+    const std::uint32_t first = std::uint32_t(_mm256_extract_epi32(packed, 0));
+    const std::uint32_t second = std::uint32_t(_mm256_extract_epi32(packed, 4));
+    std::memcpy(out + done, &first, 4);
+    std::memcpy(out + done + 4, &second, 4);
+    vx = _mm256_add_epi32(vx, stepX);
+    vy = _mm256_add_epi32(vy, stepY);
+  }
+  return done;
 }
 
 // One canvas row from Q16 picture coordinates (px, py) stepped by (c, s): each sample between the
@@ -79,20 +132,23 @@ void sampleRow(const DetectorPlane &picture, const std::uint8_t *curve, std::int
     out[u] = 0;
   for (std::int32_t u = first; u < from; ++u)
     out[u] = edgeSample(px + u * c, py + u * s);
-  std::int32_t x = px + from * c, y = py + from * s;
-  for (std::int32_t u = from; u < to; ++u, x += c, y += s) {
+  std::int32_t u = from;
+  if (wideSampling)
+    u += sampleInsideWide(luma, W, px + from * c, py + from * s, c, s, to - from, out + from);
+  std::int32_t x = px + u * c, y = py + u * s;
+  for (; u < to; ++u, x += c, y += s) {
     const std::int32_t fx = (x >> 8) & 255, fy = (y >> 8) & 255;
     const std::uint8_t *r0 = luma + std::ptrdiff_t(y >> 16) * W + (x >> 16);
     const std::int32_t top = r0[0] * (256 - fx) + r0[1] * fx;
     const std::int32_t bottom = r0[W] * (256 - fx) + r0[W + 1] * fx;
     out[u] = std::uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
   }
-  for (std::int32_t u = to > first ? to : first; u < last; ++u)
+  for (u = to > first ? to : first; u < last; ++u)
     out[u] = edgeSample(px + u * c, py + u * s);
-  for (std::int32_t u = last; u < width; ++u)
+  for (u = last; u < width; ++u)
     out[u] = 0;
   if (curve)
-    for (std::int32_t u = first; u < last; ++u)
+    for (u = first; u < last; ++u)
       out[u] = curve[out[u]];
 }
 
@@ -142,11 +198,16 @@ bool FaceDetector_BuildTurnedPicture(FaceAllocator *allocator, const DetectorPla
         std::int32_t(((du * s + dv * c) >> 8) + (std::int64_t(p->pictureCentreY) - 128) * 256);
     sampleRow(working, curve, px, py, c, s, width, margin, row);
     std::uint32_t *out = p->integral + std::ptrdiff_t(v) * width;
-    const std::uint32_t *above = v ? out - width : nullptr;
     std::uint32_t sum = 0;
+    if (v == 0) {
+      for (std::int32_t u = 0; u < width; ++u)
+        out[u] = sum += row[u];
+      continue;
+    }
+    const std::uint32_t *above = out - width;
     for (std::int32_t u = 0; u < width; ++u) {
       sum += row[u];
-      out[u] = sum + (above ? above[u] : 0);
+      out[u] = sum + above[u];
     }
   }
   Beauty_Free(allocator, row);
@@ -202,10 +263,6 @@ TurnedPicture *pictureFor(FaceDetector *d, std::int32_t angle) {
 }
 
 } // namespace
-
-bool FaceDetector_IsTurnedKind(const CascadeModel *model) {
-  return model && (model->modelNumber == 5 || model->modelNumber == 6);
-}
 
 void FaceDetector_SplitTurnedAngle(std::int32_t angle, std::int32_t *base, std::int32_t *quarters) {
   std::int32_t a = angle % 360;

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-struct CascadeModel;
+#include "faceengine/detector/cascademodel.h"
+
 struct DetectorPlane;
 struct FaceAllocator;
 struct FaceDetector;
@@ -45,7 +46,9 @@ bool FaceDetector_PlaceTurnedWindow(const TurnedPicture &picture, std::int32_t x
 
 // Whether a slot's model is one of the turned kinds (tilt 30 and tilt 45), whose windows are turned
 // upright before the walk.
-bool FaceDetector_IsTurnedKind(const CascadeModel *model);
+inline bool FaceDetector_IsTurnedKind(const CascadeModel *model) {
+  return model && (model->modelNumber == 5 || model->modelNumber == 6);
+}
 
 // The roll split into a base roll in (-45, 45] and the quarter turns 0..3 that take it to the roll.
 void FaceDetector_SplitTurnedAngle(std::int32_t angle, std::int32_t *base, std::int32_t *quarters);
