@@ -162,7 +162,7 @@ struct FaceDetector {
   const CascadeModelTables *models;
   // The models' records placed for the scales of the current detection.
   CascadePlanCache *plans;
-  // The picture turned for the tilted windows of the current detection.
+  // The pictures turned for the tilted windows of the current detection.
   TurnedPictures *turned;
   // Still pictures: faces the cascades leave out (turned, tilted, looking down) come from this model.
   FaceDetectorFaceSearch faceSearch;
