@@ -244,7 +244,7 @@ int automaticStrength(const ProfileStats &stats, const CoreSettings &settings, f
   return std::clamp(static_cast<int>(std::lround(strength)), 0, settings.maxStrength);
 }
 
-float exposeLinear(float x, float ev, float darkKnee, float darkWhite) {
+float exposeLinear(float x, float ev, float darkKnee) {
   if (ev == 0.0f) {
     return x;
   }
@@ -262,15 +262,14 @@ float exposeLinear(float x, float ev, float darkKnee, float darkWhite) {
   if (x <= knee) {
     return g * x;
   }
-  // Hermite from (knee, g knee) with slope g to (1, white) with the secant slope.
+  // Hermite from (knee, g knee) with slope g to (1, 1) with the secant slope.
   const float y0 = g * knee;
-  const float white = std::clamp(darkWhite, y0 + 0.01f, 1.0f);
   const float span = 1.0f - knee;
-  const float secant = (white - y0) / span;
+  const float secant = (1.0f - y0) / span;
   const float t = (x - knee) / span;
   const float t2 = t * t;
   const float t3 = t2 * t;
-  return (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * span * g + (-2 * t3 + 3 * t2) * white +
+  return (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * span * g + (-2 * t3 + 3 * t2) * 1.0f +
          (t3 - t2) * span * secant;
 }
 
@@ -307,14 +306,13 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     }
   }
   // A photo surely brightened past white (a large darkening, a wide clipped share) keeps the ratio of its
-  // bright tones nearly up to white as it comes down, and its clipped whites come down part of the way:
-  // they were pushed up by the same gain as the mid-tones. Elsewhere white stays white.
+  // bright tones nearly up to white as it comes down: they were pushed up by the same gain as the
+  // mid-tones. White stays white.
   const float pushed = smoothstep(0.35f, 0.65f, -plan.exposureEv) * smoothstep(0.1f, 0.2f, stats.clippedFraction);
   plan.darkKnee = 0.8f + 0.15f * pushed;
-  plan.darkWhite = 1.0f - 0.5f * (1.0f - std::exp2(std::min(0.0f, plan.exposureEv))) * pushed;
   auto preCurve = [&](float e) {
-    return linearToSrgb(exposeLinear(srgbToLinear(removeBlack(e, plan.blackPoint)), plan.exposureEv,
-                                     plan.darkKnee, plan.darkWhite));
+    return linearToSrgb(
+        exposeLinear(srgbToLinear(removeBlack(e, plan.blackPoint)), plan.exposureEv, plan.darkKnee));
   };
   float pivot = 0.5f;
   if (settings.contrast && settings.contrastMode == 0 && settings.contrastAmount > 0) {
@@ -353,7 +351,7 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     plan.curve.table.resize(ToneCurve::kCurveSize + 1);
     for (int i = 0; i <= ToneCurve::kCurveSize; ++i) {
       const float e = static_cast<float>(i) / ToneCurve::kCurveSize;
-      float v = linearToSrgb(exposeLinear(srgbToLinear(e), plan.exposureEv, plan.darkKnee, plan.darkWhite));
+      float v = linearToSrgb(exposeLinear(srgbToLinear(e), plan.exposureEv, plan.darkKnee));
       if (a > 0.0f) {
         if (v < pivot) {
           v = pivot * std::pow(v / pivot, 1.0f + a);

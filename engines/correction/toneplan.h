@@ -58,7 +58,6 @@ struct TonePlan {
   int strengthUsed = 0;
   float exposureEv = 0.0f;
   float darkKnee = 0.8f;      // linear light up to which darkening keeps every tone's ratio
-  float darkWhite = 1.0f;     // where darkening takes white (linear light)
   float blackPoint = 0.0f;    // per channel, encoded; 0 = no black enhancement
   float contrastAmount = 0.0f;
   ToneCurve curve;            // exposure and global contrast; empty when neither acts
@@ -71,7 +70,7 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings);
 
 // Exposure curve on linear light with gain 2^ev: linear through the mid-tones, a soft shoulder
 // that never reaches clipping for brightening; for darkening linear up to darkKnee (below 1), then
-// a rise to darkWhite (white stays white at 1).
-float exposeLinear(float x, float ev, float darkKnee = 0.8f, float darkWhite = 1.0f);
+// a rise that keeps white white.
+float exposeLinear(float x, float ev, float darkKnee = 0.8f);
 
 } // namespace vtlengine
