@@ -546,11 +546,15 @@ int printDecisions(const std::vector<Photo> &photos) {
   vtlengine::CorrectionEngine engine;
   // room: headroom (EV) of the brightest colours; top: of the very brightest specks (channel, luma);
   // p1: the luma's 1st percentile; cast: the estimate in log red/green, log blue/green; share: what
-  // the conservative tint mode would remove of it; supp: the share of the grey pixels in its cluster; noise: the spread of the luma's noise; face: the
-  // share of skin in the faces found; chn: the noise each channel has of its own.
-  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s %5s  %-12s  %13s  %13s\n",
+  // the conservative tint mode would remove of it; supp: the share of the grey pixels in its cluster;
+  // noise: the spread of the luma's noise; face: the share of skin in the faces found; chn: the noise each
+  // channel has of its own; step: the mean luma step of the colours just short of white; sat+: how much
+  // more saturated the bright tones are than the mid-tones; own: how surely the clipped highlights are the
+  // scene's own light.
+  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s %5s  %-12s  %13s  %13s  %s\n",
               "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu",
-              "castv", "conf", "share", "supp", "noise  face   chn", "grey world", "white patch");
+              "castv", "conf", "share", "supp", "noise  face   chn", "grey world", "white patch",
+              " step   sat+  own");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -578,11 +582,13 @@ int printDecisions(const std::vector<Photo> &photos) {
                     std::log(e.illuminant[2] / e.illuminant[1]), e.confidence,
                     vtlengine::castRemovalShare(e, 2), e.support);
         std::printf("  %6.4f %5.2f %5.3f", stats.lumaNoise, stats.faceSkin, stats.channelNoise);
-        std::printf("  %6.3f %6.3f  %6.3f %6.3f%s\n", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
+        std::printf("  %6.3f %6.3f  %6.3f %6.3f%s", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
                     std::log(stats.greyWorld[2] / stats.greyWorld[1]),
                     std::log(stats.whitePatch[0] / stats.whitePatch[1]),
                     std::log(stats.whitePatch[2] / stats.whitePatch[1]),
                     stats.whitePatchValid ? "" : " (none)");
+        std::printf("  %6.3f %6.3f %4.2f\n", stats.brightStep, stats.brightSaturation - stats.midSaturation,
+                    evidence.ownLight);
         delete profile;
       }
     }

@@ -55,6 +55,14 @@ struct ProfileStats {
   float edgeSpread = 1.0f;
   // The spread (encoded luma) of the noise, read where the picture is quietest.
   float lumaNoise = 0.0f;
+  // How the tones run into white: the mean step of encoded luma to the next pixel right and below over
+  // the colours just short of clipping (strongest channel 0.9..0.985), or -1 when too few are there to
+  // tell. A glow or a defocused bright background runs smoothly into white.
+  float brightStep = -1.0f;
+  // The mean saturation ((max - min) / max, encoded) of the unclipped colours of the mid-tones (luma
+  // 0.4..0.6) and of the bright tones (luma 0.8..0.95), or -1 where too few are there.
+  float midSaturation = -1.0f;
+  float brightSaturation = -1.0f;
   bool faceKeyValid = false;
   double faceLogKey = -3.0;  // mean log2 luminance inside the faces
   float faceCoverage = 0.0f;

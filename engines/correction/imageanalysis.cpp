@@ -32,6 +32,10 @@ struct ChunkSums {
   double whiteCount = 0.0;
   double skin = 0.0;
   double clipped = 0.0;
+  double brightStep = 0.0;
+  double brightStepCount = 0.0;
+  double saturation[2] = {0.0, 0.0};
+  double saturationCount[2] = {0.0, 0.0};
 };
 
 // Bins a log-chromaticity (u, v) into the chroma histogram of a chunk's sums.
@@ -498,6 +502,21 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
             }
           }
           sum.skin += skinWeight(p[0], p[1], p[2]);
+          if (mx < kClipLevel) {
+            const int band = e >= 0.4f && e < 0.6f ? 0 : e >= 0.8f && e < 0.95f ? 1 : -1;
+            if (band >= 0) {
+              const float mn = std::min(p[0], std::min(p[1], p[2]));
+              sum.saturation[band] += (mx - mn) / std::max(mx, 1.0e-3f);
+              sum.saturationCount[band] += 1.0;
+            }
+            if (mx >= 0.9f && x + 1 < w && y + 1 < h) {
+              const float *right = small.pixel(x + 1, y);
+              const float *below = small.pixel(x, y + 1);
+              sum.brightStep += std::fabs(luma(right[0], right[1], right[2]) - e) +
+                                std::fabs(luma(below[0], below[1], below[2]) - e);
+              sum.brightStepCount += 1.0;
+            }
+          }
         }
       }
     }
@@ -515,6 +534,12 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
     total.whiteCount += p.whiteCount;
     total.skin += p.skin;
     total.clipped += p.clipped;
+    total.brightStep += p.brightStep;
+    total.brightStepCount += p.brightStepCount;
+    for (int b = 0; b < 2; ++b) {
+      total.saturation[b] += p.saturation[b];
+      total.saturationCount[b] += p.saturationCount[b];
+    }
     for (std::size_t i = 0; i < p.chroma.size(); ++i) {
       s.chroma[i] += p.chroma[i];
     }
@@ -533,6 +558,17 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
   s.logKey = total.logCount > 0.0 ? total.logSum / total.logCount : -3.0;
   s.clippedFraction = static_cast<float>(total.clipped / pixels);
   s.skinFraction = static_cast<float>(total.skin / pixels);
+  // A few hundred pixels of a picture tell a tonal band's texture and colour.
+  const double enough = std::max(50.0, 0.0005 * pixels);
+  if (total.brightStepCount >= enough) {
+    s.brightStep = static_cast<float>(total.brightStep / total.brightStepCount);
+  }
+  if (total.saturationCount[0] >= enough) {
+    s.midSaturation = static_cast<float>(total.saturation[0] / total.saturationCount[0]);
+  }
+  if (total.saturationCount[1] >= enough) {
+    s.brightSaturation = static_cast<float>(total.saturation[1] / total.saturationCount[1]);
+  }
   if (total.greyCount > 0.0) {
     for (int k = 0; k < 3; ++k) {
       s.greyWorld[k] = static_cast<float>(total.grey[k] / total.greyCount);

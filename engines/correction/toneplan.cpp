@@ -77,6 +77,10 @@ float darkenedExposure(const ProfileStats &stats, const CoreSettings &settings, 
   const float top = topHeadroom(stats.maxChannel, blackPoint);
   const float lumaTop = topHeadroom(stats.luma, blackPoint);
   float confidence = smoothstep(0.6f, 0.72f, top) * smoothstep(0.9f, 0.8f, top) * smoothstep(1.3f, 1.1f, lumaTop);
+  // A low-key scene (a dark interior, a night) whose brightest light is a coloured accent, its luminance
+  // well below its strongest channel, has no white to lose: its specks below white are its own.
+  const float key = keyAfterBlack(stats.luma, blackPoint);
+  confidence *= 1.0f - smoothstep(0.1f, 0.2f, lumaTop - top) * smoothstep(-4.8f, -5.3f, key);
   if (confidence <= 0.0f) {
     return 0.0f;
   }
@@ -93,6 +97,23 @@ float darkenedExposure(const ProfileStats &stats, const CoreSettings &settings, 
 float clippedTogether(const ProfileStats &stats) {
   return smoothstep(0.006f, 0.012f, stats.minChannel.fractionAbove(0.985f)) *
          smoothstep(0.05f, 0.065f, stats.clippedFraction);
+}
+
+// How surely the clipped highlights are a bright scene's own light (a lamp's glow, a defocused bright
+// background) rather than a brightened photo's (0..1). Such light runs smoothly into white, beyond the
+// photo's own noise, and its colours are as saturated near white as in the mid-tones or more; a push
+// past white clips textured surfaces and takes the colour out of the bright tones as it clips their
+// strongest channel. A grey photo's colours say nothing, nor do bands too sparse to measure.
+float ownLightEvidence(const ProfileStats &stats) {
+  if (stats.brightStep < 0.0f || stats.midSaturation < 0.0f || stats.brightSaturation < 0.0f) {
+    return 0.0f;
+  }
+  // The mean step that noise of the measured spread alone gives (2 / sqrt(pi) sigma per direction); a
+  // fine relief all over the picture reads as noise too, so no more than a film's grain is taken off.
+  const float noiseStep = 2.26f * std::min(stats.lumaNoise, 0.008f);
+  const float step = std::sqrt(std::max(0.0f, stats.brightStep * stats.brightStep - noiseStep * noiseStep));
+  return smoothstep(0.03f, 0.015f, step) *
+         smoothstep(0.0f, 0.03f, stats.brightSaturation - stats.midSaturation);
 }
 
 // How surely a veil lies over the photo (0..1), given the floor of its darkest tones. A veil lifts every
@@ -119,7 +140,7 @@ float strengthFraction(int strength) {
 
 ExposureEvidence exposureEvidence(const ProfileStats &stats, float blackPoint) {
   return {keyAfterBlack(stats.luma, blackPoint), headroomAfterBlack(stats, blackPoint),
-          topHeadroom(stats.maxChannel, blackPoint), topHeadroom(stats.luma, blackPoint)};
+          topHeadroom(stats.maxChannel, blackPoint), topHeadroom(stats.luma, blackPoint), ownLightEvidence(stats)};
 }
 
 float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
@@ -173,8 +194,12 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     // clipped sky or lamps are its own, and so is a bright scene's snow or sand.
     const float whites = smoothstep(0.02f, 0.04f, stats.luma.fractionAbove(0.985f)) *
                          smoothstep(-3.4f, -3.0f, key) * smoothstep(-1.2f, -1.8f, key);
-    const float evidence =
+    const float plain =
         std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites, clippedTogether(stats)});
+    // A bright scene's own light clips a share that a glow or a bright background reaches by nature: only
+    // clipping well beyond that marks it brightened.
+    const float own = ownLightEvidence(stats);
+    const float evidence = (1.0f - own) * plain + own * std::min(plain, smoothstep(0.2f, 0.28f, stats.clippedFraction));
     // Whites clipped in all three channels say the whole picture went up; a cast that clips one
     // channel of the brightest colours says nothing of how far.
     const float whitesClipped = smoothstep(0.004f, 0.015f, stats.minChannel.fractionAbove(0.985f));
@@ -219,7 +244,7 @@ int automaticStrength(const ProfileStats &stats, const CoreSettings &settings, f
   return std::clamp(static_cast<int>(std::lround(strength)), 0, settings.maxStrength);
 }
 
-float exposeLinear(float x, float ev) {
+float exposeLinear(float x, float ev, float darkKnee) {
   if (ev == 0.0f) {
     return x;
   }
@@ -233,7 +258,7 @@ float exposeLinear(float x, float ev) {
     const float a = g / top;
     return 0.7f + top * (1.0f - std::exp(-a * (x - knee))) / (1.0f - std::exp(-a * (1.0f - knee)));
   }
-  const float knee = 0.8f;
+  const float knee = std::clamp(darkKnee, 0.5f, 0.98f);
   if (x <= knee) {
     return g * x;
   }
@@ -285,8 +310,14 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
       plan.exposureEv = naturalExposure(stats, settings, plan.blackPoint) * strengthFraction(plan.strengthUsed);
     }
   }
+  // A photo surely brightened past white (a large darkening, a wide clipped share) keeps the ratio of its
+  // bright tones nearly up to white as it comes down: they were pushed up by the same gain as the
+  // mid-tones. White stays white.
+  const float pushed = smoothstep(0.35f, 0.65f, -plan.exposureEv) * smoothstep(0.1f, 0.2f, stats.clippedFraction);
+  plan.darkKnee = 0.8f + 0.15f * pushed;
   auto preCurve = [&](float e) {
-    return linearToSrgb(exposeLinear(srgbToLinear(removeBlack(e, plan.blackPoint)), plan.exposureEv));
+    return linearToSrgb(
+        exposeLinear(srgbToLinear(removeBlack(e, plan.blackPoint)), plan.exposureEv, plan.darkKnee));
   };
   float pivot = 0.5f;
   if (settings.contrast && settings.contrastMode == 0 && settings.contrastAmount > 0) {
@@ -325,7 +356,7 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     plan.curve.table.resize(ToneCurve::kCurveSize + 1);
     for (int i = 0; i <= ToneCurve::kCurveSize; ++i) {
       const float e = static_cast<float>(i) / ToneCurve::kCurveSize;
-      float v = linearToSrgb(exposeLinear(srgbToLinear(e), plan.exposureEv));
+      float v = linearToSrgb(exposeLinear(srgbToLinear(e), plan.exposureEv, plan.darkKnee));
       if (a > 0.0f) {
         if (v < pivot) {
           v = pivot * std::pow(v / pivot, 1.0f + a);

@@ -21,12 +21,14 @@ int automaticStrength(const ProfileStats &stats, const CoreSettings &settings, f
 
 // What the exposure decision reads from the profile: the log2 key of the mid-tones, the headroom
 // (EV) of the brightest colours below white, and how far below white the very brightest specks stay
-// in their strongest channel and in luminance, all after the black point.
+// in their strongest channel and in luminance, all after the black point; and how surely the clipped
+// highlights are the scene's own light (0..1).
 struct ExposureEvidence {
   float key = 0.0f;
   float headroom = 0.0f;
   float top = 0.0f;
   float lumaTop = 0.0f;
+  float ownLight = 0.0f;
 };
 ExposureEvidence exposureEvidence(const ProfileStats &stats, float blackPoint);
 
@@ -55,6 +57,7 @@ struct ToneCurve {
 struct TonePlan {
   int strengthUsed = 0;
   float exposureEv = 0.0f;
+  float darkKnee = 0.8f;      // linear light up to which darkening keeps every tone's ratio
   float blackPoint = 0.0f;    // per channel, encoded; 0 = no black enhancement
   float contrastAmount = 0.0f;
   ToneCurve curve;            // exposure and global contrast; empty when neither acts
@@ -66,7 +69,8 @@ struct TonePlan {
 TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings);
 
 // Exposure curve on linear light with gain 2^ev: linear through the mid-tones, a soft shoulder
-// that never reaches clipping for brightening; for darkening white stays white.
-float exposeLinear(float x, float ev);
+// that never reaches clipping for brightening; for darkening linear up to darkKnee (below 1), then
+// a rise that keeps white white.
+float exposeLinear(float x, float ev, float darkKnee = 0.8f);
 
 } // namespace vtlengine
