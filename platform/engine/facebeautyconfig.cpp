@@ -41,6 +41,41 @@ void setSettings(const EngineParamRecord &r, FaceBeautyConfig &c) {
 
 } // namespace
 
+FaceFeatureParts splitFaceFeatures(const FaceBeautyConfig &config) {
+  using Level = std::int32_t FaceBeautyConfig::*;
+  static const Level skin[] = {&FaceBeautyConfig::smoothLevel, &FaceBeautyConfig::toningLevel,
+                               &FaceBeautyConfig::deflashLevel, &FaceBeautyConfig::blemishLevel,
+                               &FaceBeautyConfig::blushLevel};
+  static const Level regional[] = {
+      &FaceBeautyConfig::eyeEnhanceLevel, &FaceBeautyConfig::teethLevel,    &FaceBeautyConfig::catchlightLevel,
+      &FaceBeautyConfig::mascaraLevel,    &FaceBeautyConfig::eyeshadowLevel, &FaceBeautyConfig::lipstickLevel,
+      &FaceBeautyConfig::eyelinerLevel,   &FaceBeautyConfig::liplinerLevel,  &FaceBeautyConfig::lipSharpenLevel,
+      &FaceBeautyConfig::eyeCirclesLevel};
+  static const Level shape[] = {&FaceBeautyConfig::eyeEnlargeLevel, &FaceBeautyConfig::slimLevel};
+  FaceFeatureParts parts{config, config, config};
+  auto clear = [](FaceBeautyConfig &part, const auto &levels) {
+    for (const Level level : levels)
+      part.*level = 0;
+  };
+  clear(parts.skin, regional);
+  clear(parts.skin, shape);
+  clear(parts.regional, skin);
+  clear(parts.regional, shape);
+  clear(parts.shape, skin);
+  clear(parts.shape, regional);
+  return parts;
+}
+
+bool hasFeatureLevel(const FaceBeautyConfig &c) {
+  for (std::int32_t level :
+       {c.smoothLevel, c.eyeEnhanceLevel, c.teethLevel, c.toningLevel, c.eyeEnlargeLevel, c.deflashLevel,
+        c.slimLevel, c.catchlightLevel, c.blushLevel, c.mascaraLevel, c.eyeshadowLevel, c.lipstickLevel,
+        c.eyelinerLevel, c.liplinerLevel, c.lipSharpenLevel, c.eyeCirclesLevel, c.blemishLevel})
+    if (level != 0)
+      return true;
+  return false;
+}
+
 std::uint32_t faceLevelSlot(int value) {
   const int l = std::clamp(value, 0, 100);
   return static_cast<std::uint32_t>(std::floor(l * 255.0 / 100.0));

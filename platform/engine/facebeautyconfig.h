@@ -19,6 +19,18 @@ FaceBeautyConfig defaultFaceBeautyConfig(const EngineParamRecord &record);
 // feature off.
 void fillFaceBeautyConfig(const EngineParamRecord &record, bool relative, FaceBeautyConfig &config);
 
+// A configuration split by what each feature reads: skin keeps the levels of the features that measure
+// the skin of the whole photo (smoothing, toning, shine, blemishes, blush), shape those of the warps (eye
+// enlargement, slimming), regional those of the features that read and change only their own region (eye
+// enhancement, catch light, make-up, eye circles, teeth, lips). Every other slot is copied into all three;
+// each feature runs in exactly one of them.
+struct FaceFeatureParts {
+  FaceBeautyConfig skin, regional, shape;
+};
+FaceFeatureParts splitFaceFeatures(const FaceBeautyConfig &config);
+// Whether any feature level of the configuration is non-zero.
+bool hasFeatureLevel(const FaceBeautyConfig &config);
+
 // The level slot of a source level 0..100: floor(L x 255 / 100).
 std::uint32_t faceLevelSlot(int level);
 // A converted level v relative to a recommendation r.

@@ -131,6 +131,21 @@ struct ScaledFaces {
   std::vector<std::vector<VTL_POINT>> blocks;
 };
 
+// A copy of a face picture made over pixels, in bytes of its own; false when memory runs out.
+bool copyFacePicture(const FacePictureBytes &pixels, const BeautyImage &picture, FacePictureBytes &bytes,
+                     BeautyImage &copy) {
+  try {
+    bytes = pixels;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  copy = picture;
+  for (BeautyPlane &plane : copy.planes)
+    if (plane.data != nullptr)
+      plane.data = bytes.data() + (plane.data - pixels.data());
+  return true;
+}
+
 } // namespace
 
 std::mutex &faceBlemishLock() {
@@ -163,44 +178,64 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
   BeautyImage yuv{};
   if (!makeFacePicture(picture, blueFirst, pixels, yuv))
     return false;
+  // Faces that cannot be carried to the picture's size leave it as it was.
+  ScaledFaces scaledFaces;
+  if (faces.faceScaleSide <= 0 || !scaledFaces.build(faces.list, faces.count,
+                                                     std::max(picture.width, picture.height),
+                                                     faces.faceScaleSide))
+    return false;
   // The picture as made: a feature's code can say done where nothing was changed, so the pixels to write
   // back are found by comparing with it.
-  FacePictureBytes madeBytes;
-  BeautyImage made = yuv;
-  try {
-    madeBytes = pixels;
-  } catch (const std::bad_alloc &) {
+  FacePictureBytes madeBytes, regionalBytes;
+  BeautyImage made{}, regionalPicture{};
+  if (!copyFacePicture(pixels, yuv, madeBytes, made))
     return false;
-  }
-  for (BeautyPlane &plane : made.planes)
-    if (plane.data != nullptr)
-      plane.data = madeBytes.data() + (plane.data - pixels.data());
   const FaceBeautyConfig defaults = defaultFaceBeautyConfig(record);
-  bool changed = false;
-  auto run = [&](VTL_FACE *face, int count, const FaceBeautyConfig &config) {
-    if (config.blemishLevel != 0) {
-      // The engine's blemish removal must never run twice at once in the process.
-      std::lock_guard<std::mutex> blemish(faceBlemishLock());
-      FaceEngine_Beautify(faces.engine, &yuv, face, count, &config);
-    } else {
-      FaceEngine_Beautify(faces.engine, &yuv, face, count, &config);
-    }
-    changed = changed || FaceEngine_LastChangedFeatures(faces.engine) != 0;
-  };
-  {
-    const int side = std::max(picture.width, picture.height);
-    ScaledFaces scaledFaces;
-    // Faces that cannot be carried to the picture's size leave it as it was.
-    if (faces.faceScaleSide <= 0 || !scaledFaces.build(faces.list, faces.count, side, faces.faceScaleSide))
-      return false;
-    const bool recommended =
-        useRecommendations && faces.configurations.size() == static_cast<std::size_t>(faces.count);
+  const bool recommended =
+      useRecommendations && faces.configurations.size() == static_cast<std::size_t>(faces.count);
+  std::vector<FaceFeatureParts> parts;
+  try {
     for (int i = 0; i < faces.count; ++i) {
       FaceBeautyConfig config = recommended ? faces.configurations[static_cast<std::size_t>(i)] : defaults;
       fillFaceBeautyConfig(record, relative, config);
-      run(&scaledFaces.faces[static_cast<std::size_t>(i)], 1, config);
+      parts.push_back(splitFaceFeatures(config));
     }
+  } catch (const std::bad_alloc &) {
+    return false;
   }
+  auto any = [&](FaceBeautyConfig FaceFeatureParts::*part) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const FaceFeatureParts &p) { return hasFeatureLevel(p.*part); });
+  };
+  // The skin features measure the skin of the whole photo (its colours, its regions) and the regional
+  // features find their regions in the photo; each works on the photo as it came, so that neither sees
+  // what the other changed: whitened teeth must not move the smoothing of an arm. The regional changes
+  // are then added to the retouched skin, and the warps move the result.
+  const bool apart = any(&FaceFeatureParts::skin) && any(&FaceFeatureParts::regional);
+  if (apart && !copyFacePicture(pixels, yuv, regionalBytes, regionalPicture))
+    return false;
+  bool changed = false;
+  auto run = [&](BeautyImage *target, FaceBeautyConfig FaceFeatureParts::*part) {
+    for (int i = 0; i < faces.count; ++i) {
+      const FaceBeautyConfig &config = parts[static_cast<std::size_t>(i)].*part;
+      if (!hasFeatureLevel(config))
+        continue;
+      VTL_FACE *face = &scaledFaces.faces[static_cast<std::size_t>(i)];
+      if (config.blemishLevel != 0) {
+        // The engine's blemish removal must never run twice at once in the process.
+        std::lock_guard<std::mutex> blemish(faceBlemishLock());
+        FaceEngine_Beautify(faces.engine, target, face, 1, &config);
+      } else {
+        FaceEngine_Beautify(faces.engine, target, face, 1, &config);
+      }
+      changed = changed || FaceEngine_LastChangedFeatures(faces.engine) != 0;
+    }
+  };
+  run(&yuv, &FaceFeatureParts::skin);
+  run(apart ? &regionalPicture : &yuv, &FaceFeatureParts::regional);
+  if (apart)
+    addFacePictureChanges(yuv, made, regionalPicture);
+  run(&yuv, &FaceFeatureParts::shape);
   // The round trip through 4:2:0 costs chroma detail, so only the pixels a feature changed take it.
   if (changed)
     writeChangedFacePixelsBack(yuv, made, picture, blueFirst, 6);

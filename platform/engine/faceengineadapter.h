@@ -20,7 +20,9 @@ public:
   virtual bool faceEnginePresent() const;
   // Beautifies the picture in place; true when nothing failed (also when there was nothing to do).
   // useRecommendations starts each face from the engine's recommended configuration, relative takes the
-  // record's levels relative to it.
+  // record's levels relative to it. The skin features and the eye and mouth features each work on the
+  // picture as it came, so that an eye or mouth feature changes its own region and no other pixel; the
+  // warps (eye enlargement, slimming) move the result.
   virtual bool beautify(const EngineParamRecord &record, const ImageDescriptor &picture, bool blueFirst,
                         bool useRecommendations, bool relative, EngineSession *session);
 

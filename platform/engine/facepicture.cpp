@@ -381,3 +381,21 @@ bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, FacePictureB
   picture.planes[2] = {static_cast<std::int32_t>(cw), vPlane};
   return true;
 }
+
+bool addFacePictureChanges(BeautyImage &picture, const BeautyImage &made, const BeautyImage &changed) {
+  for (const BeautyImage *other : {&made, &changed})
+    if (picture.format != BeautyFormat_Planar420 || other->format != BeautyFormat_Planar420 ||
+        other->width != picture.width || other->height != picture.height)
+      return false;
+  const std::size_t widths[3] = {picture.width, (picture.width + 1) / 2, (picture.width + 1) / 2};
+  const std::size_t heights[3] = {picture.height, (picture.height + 1) / 2, (picture.height + 1) / 2};
+  for (int plane = 0; plane < 3; ++plane)
+    for (std::size_t y = 0; y < heights[plane]; ++y) {
+      std::uint8_t *row = picture.planes[plane].data + y * static_cast<std::size_t>(picture.planes[plane].stride);
+      const std::uint8_t *before = planeRow(made, plane, y), *after = planeRow(changed, plane, y);
+      for (std::size_t x = 0; x < widths[plane]; ++x)
+        if (after[x] != before[x])
+          row[x] = static_cast<std::uint8_t>(std::clamp(row[x] + after[x] - before[x], 0, 255));
+    }
+  return true;
+}

@@ -29,3 +29,8 @@ bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &tar
 // as it was is not taken through 4:2:0. False also when made does not match.
 bool writeChangedFacePixelsBack(const BeautyImage &picture, const BeautyImage &made,
                                 const ImageDescriptor &target, bool blueFirst, int firstRow);
+
+// Adds to picture the changes from made to changed, three face pictures of one size as makeFacePicture
+// makes them: a sample where changed differs from made moves by that difference (clamped to 0..255), every
+// other sample keeps its value. False, with picture untouched, when the three do not match.
+bool addFacePictureChanges(BeautyImage &picture, const BeautyImage &made, const BeautyImage &changed);

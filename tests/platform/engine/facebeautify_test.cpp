@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -181,6 +182,32 @@ TEST(FacePicture, SixteenBitSamplesKeepTheirLowBytesWhereTheHighByteStayed) {
   EXPECT_EQ(picture.pixel(0, 6)[1], 128);
   EXPECT_EQ(picture.pixel(7, 7)[0], 0) << "a changed sample becomes value x 256";
   EXPECT_GT(picture.pixel(7, 7)[1], 128);
+}
+
+TEST(FacePicture, AddedChangesMoveOnlyTheChangedSamplesAndClamp) {
+  // Three 4 x 2 pictures: luma 8 samples, then a 2 x 1 Cb and a 2 x 1 Cr plane.
+  auto picture = [](FacePictureBytes &bytes, std::initializer_list<std::uint8_t> values) {
+    bytes.assign(values);
+    BeautyImage image{};
+    image.format = BeautyFormat_Planar420;
+    image.width = 4;
+    image.height = 2;
+    image.planes[0] = {4, bytes.data()};
+    image.planes[1] = {2, bytes.data() + 8};
+    image.planes[2] = {2, bytes.data() + 10};
+    return image;
+  };
+  FacePictureBytes a, m, c;
+  BeautyImage target = picture(a, {250, 5, 90, 90, 90, 90, 90, 90, 120, 120, 130, 130});
+  const BeautyImage made = picture(m, {200, 60, 80, 80, 80, 80, 80, 80, 128, 128, 128, 128});
+  const BeautyImage changed = picture(c, {230, 40, 80, 80, 80, 80, 80, 80, 128, 140, 128, 128});
+  ASSERT_TRUE(addFacePictureChanges(target, made, changed));
+  const std::vector<std::uint8_t> expected{255, 0, 90, 90, 90, 90, 90, 90, 120, 132, 130, 130};
+  EXPECT_EQ(std::vector<std::uint8_t>(a.begin(), a.end()), expected)
+      << "+30 on 250 stops at 255, -20 on 5 at 0; unchanged samples keep what the target holds";
+  BeautyImage smaller = made;
+  smaller.width = 2;
+  EXPECT_FALSE(addFacePictureChanges(target, smaller, changed));
 }
 
 // Module entries that count blemish calls and how many run at once; smoothing answers a chosen code.
@@ -375,12 +402,151 @@ TEST_F(FaceBeautifyTest, APhotoWithoutFacesKeepsItsSkinColouredSurfaces) {
   EXPECT_EQ(picture.bytes, before);
 }
 
+TEST_F(FaceBeautifyTest, SmoothingMeasuresThePhotoAsItCameAndNotAnotherFacesWhitenedTeeth) {
+  // Smoothing that pulls every luma towards the brightest of the whole photo, as a skin model measured
+  // over the photo would, and teeth whitening that makes a 2 x 2 block below each face's centre white.
+  m_entries.smoothSkin = [](BeautyLibrary *library) {
+    BeautyImage &image = library->bound.region.image;
+    int brightest = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      for (std::uint32_t x = 0; x < image.width; ++x)
+        brightest = std::max<int>(brightest, image.planes[0].data[std::size_t(y) * image.planes[0].stride + x]);
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      for (std::uint32_t x = 0; x < image.width; ++x) {
+        std::uint8_t &v = image.planes[0].data[std::size_t(y) * image.planes[0].stride + x];
+        v = std::uint8_t(v + (brightest - v) / 4);
+      }
+    return FaceEngineStatus(FaceStatus_Ok);
+  };
+  m_entries.whitenTeeth = [](BeautyLibrary *library) {
+    BeautyImage &image = library->bound.region.image;
+    for (std::int32_t i = 0; i < library->workCount; ++i) {
+      const BeautyRect &r = library->work[i].face.rect;
+      const std::int32_t x = (r.x + r.width / 2) & ~1, y = (r.y + r.height * 3 / 4) & ~1;
+      for (std::int32_t k = 0; k < 4; ++k)
+        image.planes[0].data[std::size_t(y + k / 2) * image.planes[0].stride + std::size_t(x + k % 2)] = 235;
+    }
+    return FaceEngineStatus(FaceStatus_Ok);
+  };
+  Beauty_InstallModuleEntries(&m_entries);
+  // Grey texture of luma about 80 to 120, with two faces side by side.
+  Picture picture(256, 192, 0);
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x)
+      std::fill_n(picture.pixel(x, y), 3, std::uint8_t(70 + (x * 3 + y * 5) % 40));
+  EngineSession session(m_libraries);
+  AnalysisRequest request;
+  request.analysed = picture.descriptor;
+  request.beautifyOn = true;
+  session.analyze(request);
+  VTL_FACE placed[2];
+  placed[0].id = 1;
+  placed[0].eye1 = {40, 70};
+  placed[0].eye2 = {90, 70};
+  placed[1].id = 2;
+  placed[1].eye1 = {160, 70};
+  placed[1].eye2 = {210, 70};
+  ASSERT_TRUE(m_adapter.detectAndAnalyseFaces(picture.descriptor, true, true, &session, placed, 2));
+  ASSERT_EQ(session.faceState().count, 2);
+  const std::vector<std::uint8_t> photo = picture.bytes;
+  auto beautified = [&](bool teeth) {
+    picture.bytes = photo;
+    EngineParamRecord record;
+    record.fbSmoothOn = true;
+    record.fbSmooth = 50;
+    record.fbTeethOn = teeth;
+    record.fbTeeth = 100;
+    EXPECT_TRUE(m_adapter.beautify(record, picture.descriptor, true, false, false, &session));
+    return picture.bytes;
+  };
+  const std::vector<std::uint8_t> smoothed = beautified(false), whitened = beautified(true);
+  ASSERT_NE(smoothed, photo);
+  int changed = 0, white = 0;
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const std::size_t at = std::size_t(y) * picture.stride + std::size_t(x) * 3;
+      if (std::equal(smoothed.begin() + std::ptrdiff_t(at), smoothed.begin() + std::ptrdiff_t(at + 3),
+                     whitened.begin() + std::ptrdiff_t(at)))
+        continue;
+      ++changed;
+      white += whitened[at] > 200 ? 1 : 0;
+    }
+  EXPECT_EQ(changed, 8) << "the two whitened blocks and nothing else";
+  EXPECT_EQ(white, 8);
+}
+
 TEST_F(FaceBeautifyTest, WithoutAFaceEngineOrASessionNothingIsDone) {
   Picture picture(64, 64, 0);
   EngineParamRecord none;
   EngineSession session(m_libraries);
   EXPECT_TRUE(m_adapter.beautify(none, picture.descriptor, true, true, true, &session)) << "no face engine";
   EXPECT_FALSE(m_adapter.beautify(none, picture.descriptor, true, true, true, nullptr));
+}
+
+
+struct RegionalCase {
+  const char *name;
+  bool EngineParamRecord::*on;
+  int EngineParamRecord::*level;
+};
+
+TEST(FaceBeautifyRegions, EyeAndMouthFeaturesOverSmoothedAndTonedSkinChangeOnlyTheirOwnRegion) {
+  FaceEyeCascade_Install();
+  ImageReadRequest read;
+  ImageReadResult photo;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
+  CorrectionLibraries libraries;
+  FaceEngineAdapter adapter;
+  EngineSession session(libraries);
+  AnalysisRequest request;
+  request.analysed = describeImage(photo.full8);
+  request.beautifyOn = true;
+  session.analyze(request);
+  ASSERT_TRUE(adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session, nullptr, 0));
+  ASSERT_EQ(session.faceState().count, 1);
+  const ImageDescriptor picture = describeImage(photo.full8);
+  const std::size_t bytes = std::size_t(picture.stride) * picture.height;
+  const std::vector<std::uint8_t> original(picture.channels[0], picture.channels[0] + bytes);
+  auto beautified = [&](bool skin, const RegionalCase *feature) {
+    std::copy(original.begin(), original.end(), picture.channels[0]);
+    EngineParamRecord record;
+    record.fbSmoothOn = record.fbSkinToningOn = skin;
+    record.fbSmooth = record.fbSkinToning = 60;
+    record.fbSmoothMode = 2;
+    if (feature != nullptr) {
+      record.*feature->on = true;
+      record.*feature->level = 100;
+    }
+    EXPECT_TRUE(adapter.beautify(record, picture, true, true, true, &session));
+    return std::vector<std::uint8_t>(picture.channels[0], picture.channels[0] + bytes);
+  };
+  const std::vector<std::uint8_t> skin = beautified(true, nullptr);
+  ASSERT_NE(skin, original);
+  const RegionalCase cases[] = {
+      {"teeth whitening", &EngineParamRecord::fbTeethOn, &EngineParamRecord::fbTeeth},
+      {"lipstick", &EngineParamRecord::bLipstick, &EngineParamRecord::iLipstick},
+      {"eyeliner", &EngineParamRecord::bEyeliner, &EngineParamRecord::iEyeliner},
+      {"eye circles", &EngineParamRecord::fbEyeCirclesOn, &EngineParamRecord::fbEyeCircles},
+  };
+  for (const RegionalCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> alone = beautified(false, &c), over = beautified(true, &c);
+    std::size_t region = 0, outside = 0, acted = 0;
+    for (std::size_t at = 0; at < bytes; at += std::size_t(picture.pixelStep)) {
+      const bool own = !std::equal(alone.begin() + std::ptrdiff_t(at),
+                                   alone.begin() + std::ptrdiff_t(at) + picture.pixelStep,
+                                   original.begin() + std::ptrdiff_t(at));
+      const bool moved = !std::equal(over.begin() + std::ptrdiff_t(at),
+                                     over.begin() + std::ptrdiff_t(at) + picture.pixelStep,
+                                     skin.begin() + std::ptrdiff_t(at));
+      region += own ? 1 : 0;
+      acted += own && moved ? 1 : 0;
+      outside += !own && moved ? 1 : 0;
+    }
+    EXPECT_GT(region, 0u) << "the feature finds its region on the portrait";
+    EXPECT_GT(acted * 10, region * 9) << "and still acts there over the retouched skin";
+    EXPECT_EQ(outside, 0u) << "no pixel outside its region changes";
+  }
 }
 
 } // namespace
