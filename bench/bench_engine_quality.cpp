@@ -546,11 +546,11 @@ int printDecisions(const std::vector<Photo> &photos) {
   vtlengine::CorrectionEngine engine;
   // room: headroom (EV) of the brightest colours; top: of the very brightest specks (channel, luma);
   // p1: the luma's 1st percentile; cast: the estimate in log red/green, log blue/green; share: what
-  // the conservative tint mode would remove of it; noise: the spread of the luma's noise; face: the
+  // the conservative tint mode would remove of it; supp: the share of the grey pixels in its cluster; noise: the spread of the luma's noise; face: the
   // share of skin in the faces found; chn: the noise each channel has of its own.
-  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s  %-12s  %13s  %13s\n",
+  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s %5s  %-12s  %13s  %13s\n",
               "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu",
-              "castv", "conf", "share", "noise  face   chn", "grey world", "white patch");
+              "castv", "conf", "share", "supp", "noise  face   chn", "grey world", "white patch");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -570,13 +570,13 @@ int printDecisions(const std::vector<Photo> &photos) {
         const vtlengine::ExposureEvidence evidence = vtlengine::exposureEvidence(stats, 0.0f);
         const vtlengine::CastEstimate e = vtlengine::estimateCast(stats);
         std::printf("%-14.14s %-14.14s%2s %6.2f %6.2f %6.2f %5.2f %5.2f %6.3f %6.3f %6.3f %4d %6.2f %6.3f "
-                    "%6.3f %6.2f %5.2f",
+                    "%6.3f %6.2f %5.2f %5.2f",
                     photo.name.c_str(), d.name, d.variants.size() > 1 ? std::to_string(v + 1).c_str() : "",
                     unc, evidence.key, evidence.headroom, evidence.top, evidence.lumaTop,
                     stats.clippedFraction, stats.luma.percentile(0.01f), tone.blackPoint, tone.strengthUsed,
                     tone.exposureEv, std::log(e.illuminant[0] / e.illuminant[1]),
                     std::log(e.illuminant[2] / e.illuminant[1]), e.confidence,
-                    vtlengine::castRemovalShare(e, 2));
+                    vtlengine::castRemovalShare(e, 2), e.support);
         std::printf("  %6.4f %5.2f %5.3f", stats.lumaNoise, stats.faceSkin, stats.channelNoise);
         std::printf("  %6.3f %6.3f  %6.3f %6.3f%s\n", std::log(stats.greyWorld[0] / stats.greyWorld[1]),
                     std::log(stats.greyWorld[2] / stats.greyWorld[1]),

@@ -94,7 +94,21 @@ float illuminantLikeness(double u, double v) {
     }
   }
   const float reach = arm == 2 ? smoothstep(0.5f, 0.35f, static_cast<float>(size)) : 1.0f;
-  return smoothstep(0.8f, 0.92f, static_cast<float>(best)) * reach;
+  const float along = smoothstep(0.8f, 0.92f, static_cast<float>(best)) * reach;
+  // A mild light over a photo whose grey surfaces leaned a little of their own lands beside the axes
+  // rather than on them: a short shift lying close to the daylight line or to the tint axis is a light's
+  // all the same, while a surface's own colour lies far off both (ginger fur, a blue sky, pale wood).
+  // A lean shorter than a mild light is the photo's own, wherever it points.
+  double nearest = std::fabs(u * kAxes[2][1] - v * kAxes[2][0]);
+  for (int i = 0; i < 2; ++i) {
+    if (u * kAxes[i][0] + v * kAxes[i][1] > 0.0) {
+      nearest = std::min(nearest, std::fabs(u * kAxes[i][1] - v * kAxes[i][0]));
+    }
+  }
+  const float shift = static_cast<float>(size);
+  const float beside = smoothstep(0.13f, 0.08f, static_cast<float>(nearest)) *
+                       smoothstep(0.13f, 0.17f, shift) * smoothstep(0.3f, 0.22f, shift);
+  return std::max(along, beside);
 }
 
 // How many textured grey pixels a tonal band holds to confirm or deny a cast; 0 when too few were
@@ -167,7 +181,13 @@ float clusterConfidence(const ProfileStats &stats, double u, double v, double sh
   // same way, so most sit in one cluster off neutral; when the cluster holds only a few of them,
   // the rest are coloured surfaces whose shading passed for grey, and the cluster is doubtful.
   float confidence = smoothstep(0.1f, 0.55f, static_cast<float>(share));
-  confidence *= bandAgreement(stats, u, v);
+  // Where nearly all the grey pixels sit in one cluster a short way from neutral, the tonal bands that
+  // disagree are the few dark or bright surfaces of their own colour beside them; a long shift still
+  // needs the bands, as a scene filled with one colour moves its grey pixels far.
+  const float band = bandAgreement(stats, u, v);
+  const float dominant = smoothstep(0.7f, 0.9f, static_cast<float>(share)) *
+                         smoothstep(0.23f, 0.18f, static_cast<float>(std::hypot(u, v)));
+  confidence *= band + (1.0f - band) * dominant;
   // On a picture whose channels carry noise of their own, chance contrasts pass for texture and
   // the shading of a coloured surface seen through the noise passes for grey: its grey pixels
   // confirm less.
@@ -235,16 +255,25 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
     arm = static_cast<float>((-u * 0.7 + v * 0.714) / std::hypot(u, v)) *
           smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipped));
   }
+  const float size = static_cast<float>(std::hypot(u, v));
+  // A tint moves red and blue alike against green, a short way. Whites leaning so are seldom a scene's
+  // own: tinted whites of that size are a camera's or a tube's tint. A clipped green (or red and blue)
+  // only bounds the lean, which is then taken as far as it shows.
+  float tint = 0.0f;
+  if ((u < 0.0 && v < 0.0 && !redClipped && !blueClipped) || (u > 0.0 && v > 0.0 && !greenClipped)) {
+    tint = smoothstep(0.95f, 0.98f, static_cast<float>(std::fabs(u + v) * 0.7071 / std::hypot(u, v))) *
+           smoothstep(0.08f, 0.12f, size) * smoothstep(0.3f, 0.22f, size);
+  }
   *outU = u;
   *outV = v;
-  const float size = static_cast<float>(std::hypot(u, v));
   const float reach = topsReachWhite(stats);
   // Noise that each channel has of its own lifts each channel's brightest values by chance, the weak
   // channels of a saturated surface most, so that its tops lean like a white's under a coloured light.
   // A photo's own fine grain leaves the tops; added noise of a few levels in each channel does not.
   const float quiet = quietChannels(stats);
-  return smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size) * reach *
-         quiet;
+  const float light =
+      smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size);
+  return std::max(light, tint) * reach * quiet;
 }
 
 } // namespace
@@ -301,6 +330,7 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     greyTotal += c;
   }
   double share = 0.0;
+  double support = 0.0;
   bool greyFound = false;
   if (greyTotal >= 50.0 && greyClusterEstimate(stats, 0.1, &u, &v, &share)) {
     greyFound = true;
@@ -314,6 +344,7 @@ CastEstimate estimateCast(const ProfileStats &stats) {
       v = nv;
     }
     confidence = clusterConfidence(stats, u, v, share);
+    support = share;
     // The highlights show the light most faithfully. When their own grey cluster stands apart from
     // the one nearest to neutral (a coloured surface that the cast happened to move near neutral),
     // the grey cluster they point to is the other candidate, and the better confirmed one is taken.
@@ -338,6 +369,7 @@ CastEstimate estimateCast(const ProfileStats &stats) {
         u = au;
         v = av;
         confidence = alternative;
+        support = alternativeShare;
       }
     }
   } else {
@@ -386,6 +418,7 @@ CastEstimate estimateCast(const ProfileStats &stats) {
   e.illuminant = {static_cast<float>(r / y), static_cast<float>(g / y), static_cast<float>(b / y)};
   e.magnitude = static_cast<float>(std::hypot(u, v));
   e.confidence = static_cast<float>(confidence);
+  e.support = static_cast<float>(support);
   return e;
 }
 

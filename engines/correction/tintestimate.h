@@ -12,6 +12,7 @@ struct CastEstimate {
   std::array<float, 3> illuminant{{1.0f, 1.0f, 1.0f}};  // linear, luminance 1
   float magnitude = 0.0f;   // log-chromaticity distance from neutral
   float confidence = 0.0f;  // 0..1: how far the two estimates agree
+  float support = 0.0f;     // share of the grey pixels in the cluster the estimate came from
 };
 
 // The mean log-chromaticity (log red/green, log blue/green) of the greyest pixels of a tonal band

@@ -261,8 +261,13 @@ TonePlan planTone(const ProfileStats &stats, const CoreSettings &settings) {
     // An underexposed photo's dim whites are no veil's either: where the exposure is sure to brighten
     // and the darkest tones sit near black, as a veil never leaves them, the black point would only
     // deepen the shadows that the brightening lifts.
-    const float nearBlack = smoothstep(0.2f, 0.12f, std::min(stats.luma.percentile(0.01f), stats.minChannel.percentile(0.01f)));
-    const float wanted = blackPointFor(stats, settings) * smoothstep(1.8f, 1.45f, headroomAfterBlack(stats, 0.0f)) *
+    // Darkest tones lifted a quarter of the way to white are no scene's own shadows, however dim the
+    // whites: a veil over a dim photo dims its whites further, and its black point goes all the same.
+    const float floor = std::min(stats.luma.percentile(0.01f), stats.minChannel.percentile(0.01f));
+    const float nearBlack = smoothstep(0.2f, 0.12f, floor);
+    const float veilTaken =
+        std::max(smoothstep(1.8f, 1.45f, headroomAfterBlack(stats, 0.0f)), smoothstep(0.2f, 0.28f, floor));
+    const float wanted = blackPointFor(stats, settings) * veilTaken *
                          (1.0f - nearBlack * smoothstep(0.25f, 0.5f, naturalExposure(stats, settings, 0.0f)));
     plan.strengthUsed = settings.automaticStrength ? automaticStrength(stats, settings, wanted) : settings.strength;
     const float share = plan.strengthUsed > 0 ? std::min(1.0f, strengthFraction(plan.strengthUsed)) : 0.0f;

@@ -27,6 +27,8 @@ std::int32_t toGrid(std::int32_t v, std::int32_t step) {
 
 // How far the width of a grid on the mouth corners stays from that of the eye boxes' grid.
 constexpr std::int32_t kGridWidthApart = 3;
+// The columns a grid on the mouth corners has beyond one and a half times their distance.
+constexpr std::int32_t kCornerGridMargin = 4;
 
 // The bounds of the outer lip landmarks (32-43) in a grid's columns and rows.
 struct LipSpan {
@@ -106,11 +108,11 @@ bool cornerGrid(const BeautyFace &face, const BeautyMouthGrid &eyes, BeautyMouth
   const std::int64_t c = Beauty_CosQ16[k], s = Beauty_SinQ16[k];
   grid->centre[0] += static_cast<std::int32_t>(Beauty_RoundShift(dj * c + di * s, 16));
   grid->centre[1] += static_cast<std::int32_t>(Beauty_RoundShift(-dj * s + di * c, 16));
-  grid->size[0] = across + across / 2 + 4;
+  grid->size[0] = across + across / 2 + kCornerGridMargin;
   // A record's grid width tells the two grids apart, also when the eye boxes come back a pixel off.
   if (std::abs(grid->size[0] - eyes.size[0]) < kGridWidthApart)
     grid->size[0] = eyes.size[0] + kGridWidthApart;
-  grid->size[1] = across + across / 2 + 4;
+  grid->size[1] = across + across / 2 + kCornerGridMargin;
   grid->mouthCentre = {grid->centre[0] * step, grid->centre[1] * step};
   grid->mouthSize = {grid->size[0] * step, grid->size[1] * step};
   return true;
@@ -588,11 +590,20 @@ bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis 
   // A record a column or so narrower or wider than the eye boxes' grid was measured on it with eye boxes
   // a pixel off; one further apart and as wide as the grid of the corners, give or take that column, on
   // that grid, at the record's own width.
+  // A record measured on another copy of the photo (the full photo for a preview) has its widths at that
+  // copy's size: the eye boxes' grid grows with the face, the corners' grid by their distance alone.
+  std::int32_t onEyes = mouth.gridWidth, onCorners = mouth.gridWidth;
+  const std::int64_t now = toGrid(face.rect.width, grid->step), then = mouth.faceWidth;
+  if (then > 0 && now != then) {
+    auto scaled = [&](std::int64_t v) { return static_cast<std::int32_t>((2 * v * now + then) / (2 * then)); };
+    onEyes = scaled(mouth.gridWidth);
+    onCorners = scaled(mouth.gridWidth - kCornerGridMargin) + kCornerGridMargin;
+  }
   BeautyMouthGrid corners{};
-  if (std::abs(mouth.gridWidth - grid->size[0]) >= kGridWidthApart - 1 && cornerGrid(face, *grid, &corners) &&
-      std::abs(mouth.gridWidth - corners.size[0]) < kGridWidthApart) {
-    corners.size[0] = mouth.gridWidth;
-    corners.mouthSize.x = mouth.gridWidth * corners.step;
+  if (std::abs(onEyes - grid->size[0]) >= kGridWidthApart - 1 && cornerGrid(face, *grid, &corners) &&
+      std::abs(onCorners - corners.size[0]) < kGridWidthApart) {
+    corners.size[0] = onCorners;
+    corners.mouthSize.x = onCorners * corners.step;
     *grid = corners;
   }
   return true;

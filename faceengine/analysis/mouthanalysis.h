@@ -41,7 +41,8 @@ bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std
 
 // The grid that a face's mouth record was measured on: the eye boxes' grid, or the one centred on the mouth
 // corners when the record's grid width is at least two columns off the eye boxes' grid and within two of
-// the corners' grid.
+// the corners' grid. A record measured on a copy of the photo at another size (its face width in grid
+// columns differs) is compared at this size, and a grid on the corners takes its width at this size.
 bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth, std::int32_t imageWidth,
                               std::int32_t imageHeight, BeautyMouthGrid *grid);
 

@@ -212,3 +212,76 @@ std::int32_t Beauty_DropLipColouredCells(const std::uint8_t *luma, const std::ui
     }
   return dropped;
 }
+
+namespace {
+constexpr std::int32_t kBrighterThanLips = 12;
+} // namespace
+
+std::int32_t Beauty_FillOpeningGaps(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *mask,
+                                    std::int32_t w, std::int32_t h, std::int32_t reach, std::int32_t *scratch) {
+  if (!luma || !cr || !mask || !scratch || w < 1 || h < 1 || reach < 1)
+    return 0;
+  std::int32_t *runTop = scratch, *runBottom = scratch + w, *bandTop = scratch + 2 * w,
+               *bandBottom = scratch + 3 * w;
+  auto at = [w](std::int32_t x, std::int32_t y) { return static_cast<std::ptrdiff_t>(y) * w + x; };
+  std::int32_t from = w, to = -1, thickness = 0;
+  for (std::int32_t x = 0; x < w; ++x) {
+    runTop[x] = h;
+    runBottom[x] = -1;
+    std::int32_t n = 0;
+    for (std::int32_t y = 0; y < h; ++y)
+      if (mask[at(x, y)]) {
+        runTop[x] = std::min(runTop[x], y);
+        runBottom[x] = y;
+        ++n;
+      }
+    thickness = std::max(thickness, n);
+    if (n > 0) {
+      from = std::min(from, x);
+      to = x;
+    }
+  }
+  if (to < from)
+    return 0;
+  // The lips lie just above and below the opening: a band as thick as it on either side.
+  for (std::int32_t x = from; x <= to; ++x) {
+    const bool marked = runBottom[x] >= 0;
+    bandTop[x] = marked ? runTop[x] - thickness : h;
+    bandBottom[x] = marked ? runBottom[x] + thickness : -1;
+  }
+  Colour lip{};
+  if (!lipColour(luma, cr, w, h, from, to, bandTop, bandBottom, &lip))
+    return 0;
+  // Each column's reach on either side: the highest top and the lowest bottom of the marked columns
+  // within reach, read before any cell is marked.
+  auto sideReach = [&](std::int32_t first, std::int32_t last, std::int32_t *top, std::int32_t *bottom) {
+    *top = h;
+    *bottom = -1;
+    for (std::int32_t k = std::max(from, first); k <= std::min(to, last); ++k)
+      if (runBottom[k] >= 0) {
+        *top = std::min(*top, runTop[k]);
+        *bottom = std::max(*bottom, runBottom[k]);
+      }
+  };
+  std::int32_t *fillTop = bandTop, *fillBottom = bandBottom;
+  for (std::int32_t x = from; x <= to; ++x) {
+    std::int32_t leftTop, leftBottom, rightTop, rightBottom;
+    sideReach(x - reach, x - 1, &leftTop, &leftBottom);
+    sideReach(x + 1, x + reach, &rightTop, &rightBottom);
+    // Where one side has no opening within reach the column keeps its own run.
+    const bool between = leftBottom >= 0 && rightBottom >= 0;
+    fillTop[x] = std::min(runTop[x], between ? std::max(leftTop, rightTop) : h);
+    fillBottom[x] = std::max(runBottom[x], between ? std::min(leftBottom, rightBottom) : -1);
+  }
+  std::int32_t filled = 0;
+  for (std::int32_t x = from; x <= to; ++x)
+    for (std::int32_t y = std::max(0, fillTop[x]); y <= std::min(h - 1, fillBottom[x]); ++y) {
+      const std::ptrdiff_t i = at(x, y);
+      // Brighter than the lips as well: beside the teeth, subsampled chroma gives lip pixels theirs.
+      if (!mask[i] && looksLikeTeeth(luma[i], cr[i], lip) && luma[i] >= lip.y + kBrighterThanLips) {
+        mask[i] = 3;
+        ++filled;
+      }
+    }
+  return filled;
+}

@@ -32,3 +32,12 @@ bool Beauty_OpeningShowsTeeth(const std::uint8_t *luma, const std::uint8_t *cr, 
 std::int32_t Beauty_DropLipColouredCells(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *mask,
                                          std::int32_t w, std::int32_t h, const std::int32_t *upperLip,
                                          const std::int32_t *lowerLip);
+
+// Makes the opening of a mask whole between the lips: an unmarked cell is marked 3 when it lies within
+// reach of the opening's columns on both sides (at most reach columns away each), no higher than the
+// lower of the two sides' tops and no lower than the higher of their bottoms (or inside its own column's
+// run), and when it looks like teeth against the lips and is brighter than them (the lips: the reddest
+// three tenths of a band one opening thickness above and below the opening).
+// The cells it marks, 0 without a lip colour or a marked cell. scratch holds 4 w values.
+std::int32_t Beauty_FillOpeningGaps(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *mask,
+                                    std::int32_t w, std::int32_t h, std::int32_t reach, std::int32_t *scratch);

@@ -5,6 +5,7 @@
 
 #include "faceengine/analysis/analysisstages.h"
 #include "faceengine/analysis/mouthaxis.h"
+#include "faceengine/analysis/outerlipscolours.h"
 #include "faceengine/kit/beautyimage.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/fixedpoint.h"
@@ -20,42 +21,14 @@ constexpr std::int32_t kDarker = 24;
 // Longest inward profile in pixels.
 constexpr std::int32_t kLongest = 256;
 
-// Luma, Cb and Cr (x16) over the grid about the mouth.
-struct Colours {
-  const std::uint8_t *luma, *cb, *cr;
-  std::int32_t w, h, left, top;
-  std::int64_t imageWidth, imageHeight;
-  bool at(std::int64_t qx, std::int64_t qy, std::int32_t *l, std::int32_t *b, std::int32_t *r) const {
-    const std::int64_t x = Beauty_FloorDiv(qx + kQ / 2, kQ), y = Beauty_FloorDiv(qy + kQ / 2, kQ);
-    const std::int64_t j = x - left, i = y - top;
-    if (x < 0 || y < 0 || x >= imageWidth || y >= imageHeight || j < 0 || i < 0 || j >= w || i >= h)
-      return false;
-    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(i) * w + static_cast<std::ptrdiff_t>(j);
-    *l = luma[o], *b = cb[o], *r = cr[o];
-    return true;
-  }
-  // The mean over a band of half width half along (ux, uy) about the Q8 position; false off the grid.
-  bool band(std::int64_t qx, std::int64_t qy, std::int64_t ux, std::int64_t uy, std::int32_t half, std::int32_t *l,
-            std::int32_t *b, std::int32_t *r) const {
-    std::int32_t sl = 0, sb = 0, sr = 0, count = 0;
-    for (std::int32_t v = -half; v <= half; ++v) {
-      std::int32_t vl = 0, vb = 0, vr = 0;
-      if (!at(qx + ux * v, qy + uy * v, &vl, &vb, &vr))
-        return false;
-      sl += vl, sb += vb, sr += vr, ++count;
-    }
-    *l = sl * 16 / count, *b = sb * 16 / count, *r = sr * 16 / count;
-    return true;
-  }
-};
-
 bool unset(VTL_POINT p) {
   return p.x == 0 && p.y == 0;
 }
 
 } // namespace
 
-bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImage *image, VTL_POINT *landmarks) {
+bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImage *image,
+                           VTL_POINT *landmarks) {
   if (!allocatorSlot || !*allocatorSlot || !image || !landmarks || !Beauty_ImageIsValid(image))
     return false;
   for (int k = 62; k <= 67; ++k)
@@ -91,21 +64,13 @@ bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImag
     Beauty_Free(allocator, cr);
     return false;
   }
-  const Colours s{luma, cb, cr, size[0], size[1], centre[0] - size[0] / 2, centre[1] - size[1] / 2, image->width,
-                 image->height};
+  const BeautyLipColours s{
+      luma,         cb,           cr, size[0], size[1], centre[0] - size[0] / 2, centre[1] - size[1] / 2,
+      image->width, image->height};
 
-  // The lower lip's colour: the middle of the way from its outer middle point to its inner one.
-  std::int64_t lipB = 0, lipR = 0, lipCount = 0;
-  {
-    const VTL_POINT a = landmarks[41], b = landmarks[66];
-    for (int i = 2; i <= 6; ++i) {
-      std::int32_t vl = 0, vb = 0, vr = 0;
-      const std::int64_t qx = (std::int64_t(a.x) * (8 - i) + std::int64_t(b.x) * i) * kQ / 8;
-      const std::int64_t qy = (std::int64_t(a.y) * (8 - i) + std::int64_t(b.y) * i) * kQ / 8;
-      if (s.band(qx, qy, ux, uy, half, &vl, &vb, &vr))
-        lipB += vb, lipR += vr, ++lipCount;
-    }
-  }
+  // The lower lip's colour.
+  std::int64_t lipB = 0, lipR = 0;
+  const std::int64_t lipCount = s.lowerLip(landmarks, ux, uy, half, &lipB, &lipR);
   VTL_POINT moved[5];
   bool any = false;
   const VTL_POINT inner[5] = {c0, landmarks[62], landmarks[63], landmarks[64], c1};
@@ -133,8 +98,8 @@ bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImag
     bool inside = true;
     for (std::int32_t t = 1; t <= 2 * least && inside; ++t) {
       std::int32_t vl = 0, vb = 0, vr = 0;
-      inside =
-          s.band(std::int64_t(p.x) * kQ + nx * t, std::int64_t(p.y) * kQ + ny * t, ux, uy, half, &vl, &vb, &vr);
+      inside = s.band(std::int64_t(p.x) * kQ + nx * t, std::int64_t(p.y) * kQ + ny * t, ux, uy, half, &vl,
+                      &vb, &vr);
       skinL += vl, skinB += vb, skinR += vr;
     }
     if (!inside)
@@ -152,8 +117,8 @@ bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImag
       continue;
     for (std::int32_t t = 0; t < n && inside; ++t) {
       std::int32_t vl = 0, vb = 0, vr = 0;
-      inside =
-          s.band(std::int64_t(p.x) * kQ - nx * t, std::int64_t(p.y) * kQ - ny * t, ux, uy, half, &vl, &vb, &vr);
+      inside = s.band(std::int64_t(p.x) * kQ - nx * t, std::int64_t(p.y) * kQ - ny * t, ux, uy, half, &vl,
+                      &vb, &vr);
       toward[t] = (vb - skinB) * dB + (vr - skinR) * dR;
       dark[t] = vl < skinL - kDarker * 16;
     }

@@ -87,16 +87,34 @@ void LipInnerEdge::endPass() {
   }
 }
 
+bool LipInnerEdge::looksLikeTeeth(int ref, std::int32_t line, std::int32_t cross) const {
+  std::int32_t y = 0, c = 0;
+  if (!sample(line, cross, y, c))
+    return false;
+  // Along the way from the lip's colour to the teeth's: a cell past the middle looks like the teeth.
+  const std::int64_t dY = m_teethY - m_lipY[ref], dC = m_teethC - m_lipC[ref], norm = dY * dY + dC * dC;
+  return 2 * ((y * 16 - m_lipY[ref]) * dY + (c * 16 - m_lipC[ref]) * dC) >= norm;
+}
+
+bool LipInnerEdge::shadedTeeth(int ref, std::int32_t line, std::int32_t cross) const {
+  std::int32_t y = 0, c = 0;
+  if (!sample(line, cross, y, c) || y * 16 >= m_teethY)
+    return false;
+  // As pale as the teeth (redness past the middle from the lip's to the teeth's), next to a cell of a
+  // neighbouring line that looks like the teeth: a lip lit pale shows no such neighbour.
+  const std::int64_t dC = m_teethC - m_lipC[ref];
+  return 2 * (c * 16 - m_lipC[ref]) * dC >= dC * dC &&
+         (looksLikeTeeth(ref, line - 1, cross) || looksLikeTeeth(ref, line + 1, cross));
+}
+
 std::int32_t LipInnerEdge::teethCells(std::int32_t lip, std::int32_t line, std::int32_t start,
-                                      std::int32_t step, std::int32_t limit) const {
+                                      std::int32_t step, std::int32_t limit, bool nearCorner) const {
   const int ref = m_reference[lip];
   if (!m_usable[ref])
     return 0;
-  // Along the way from the lip's colour to the teeth's: a cell past the middle looks like the teeth.
-  const std::int64_t dY = m_teethY - m_lipY[ref], dC = m_teethC - m_lipC[ref], norm = dY * dY + dC * dC;
   std::int32_t n = 0;
-  for (std::int32_t y = 0, c = 0; n < limit && sample(line, start + n * step, y, c); ++n)
-    if (2 * ((y * 16 - m_lipY[ref]) * dY + (c * 16 - m_lipC[ref]) * dC) < norm)
-      break;
+  while (n < limit && (looksLikeTeeth(ref, line, start + n * step) ||
+                       (nearCorner && shadedTeeth(ref, line, start + n * step))))
+    ++n;
   return n >= 2 ? n : 0;
 }

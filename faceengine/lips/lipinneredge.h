@@ -30,12 +30,16 @@ public:
   FaceEngineStatus status() const { return m_status; }
   // After both passes, the teeth-like cells at the teeth side of a run of the lip: from cell start,
   // stepping by step (+1 or -1), at most limit cells; 0 when fewer than two in a row, or when the photo
-  // was not sampled or its teeth look too much like that lip (and like the other lip).
+  // was not sampled or its teeth look too much like that lip (and like the other lip). Near a corner the
+  // teeth often lie in shadow, too dark for that test: there a cell darker than the teeth, as pale as
+  // they are and next to a teeth-like cell of a neighbouring line counts as teeth too.
   std::int32_t teethCells(std::int32_t lip, std::int32_t line, std::int32_t start, std::int32_t step,
-                          std::int32_t limit) const;
+                          std::int32_t limit, bool nearCorner = false) const;
 
 private:
   bool sample(std::int32_t line, std::int32_t cross, std::int32_t &y, std::int32_t &c) const;
+  bool looksLikeTeeth(int ref, std::int32_t line, std::int32_t cross) const;
+  bool shadedTeeth(int ref, std::int32_t line, std::int32_t cross) const;
 
   FaceAllocator *m_allocator = nullptr;
   std::uint8_t *m_luma = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "faceengine/analysis/facepreparation.h"
 #include "faceengine/kit/boxfilter.h"
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/lips/colourblend.h"
@@ -70,15 +71,17 @@ FaceEngineStatus lineFace(BeautyLibrary *library, const BeautyFaceWork &record, 
   const BeautyRect rect =
       Beauty_LipBlendRect(static_cast<std::int32_t>(b.imageWidth), static_cast<std::int32_t>(b.imageHeight),
                           record.landmarks, &set);
+  VTL_POINT points[BeautyLandmarksWithInnerLip];
+  const VTL_POINT *landmarks = Beauty_LipPointsOf(library, record, points) ? points : record.landmarks;
   BeautyLipFrame frame;
-  Beauty_LipFrameOf(b.imageWidth, b.imageHeight, record.landmarks, &set, &frame);
+  Beauty_LipFrameOf(b.imageWidth, b.imageHeight, landmarks, &set, &frame);
   BeautyImage mask{};
   FaceEngineStatus status =
       Beauty_ImageAllocGray(library->allocator, &mask, static_cast<std::uint32_t>(frame.maskWidth),
                             static_cast<std::uint32_t>(frame.maskHeight));
   if (status == FaceStatus_Ok) {
     std::memset(mask.planes[0].data, 0, static_cast<std::size_t>(frame.maskWidth) * frame.maskHeight);
-    status = drawOutline(library, record.landmarks, frame, &mask);
+    status = drawOutline(library, landmarks, frame, &mask);
   }
   if (status == FaceStatus_Ok)
     status = Beauty_BlendColourInMask(&library->bound.region.image, &rect, curves[0], curves[1], curves[2],

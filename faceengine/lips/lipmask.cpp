@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "faceengine/analysis/facepreparation.h"
+#include "faceengine/analysis/outerlipscorner.h"
 #include "faceengine/kit/boxfilter.h"
 #include "faceengine/lips/lipframe.h"
 #include "faceengine/lips/lipinneredge.h"
@@ -52,11 +54,20 @@ std::int32_t Beauty_PrepareSplineKnots(const VTL_POINT *points, std::int64_t *ke
   return n;
 }
 
+bool Beauty_LipPointsOf(BeautyLibrary *library, const BeautyFaceWork &record, VTL_POINT *points) {
+  if (!library || !record.landmarks || record.landmarkCount < BeautyLandmarksWithInnerLip)
+    return false;
+  std::memcpy(static_cast<void *>(points), record.landmarks, BeautyLandmarksWithInnerLip * sizeof(VTL_POINT));
+  Beauty_MoveInMouthCorners(&library->allocator, &library->bound.region.image, points);
+  return true;
+}
+
 FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *library, BeautyFaceWork *record, BeautyLipPointSet *set,
                                      BeautyImage *mask) {
   if (!library || !record || !record->landmarks || !set || set->indexCount < 1 || !mask)
     return FaceStatus_BadArgument;
-  const VTL_POINT *landmarks = record->landmarks;
+  VTL_POINT points[BeautyLandmarksWithInnerLip];
+  const VTL_POINT *landmarks = Beauty_LipPointsOf(library, *record, points) ? points : record->landmarks;
   BeautyLipFrame frame;
   Beauty_LipFrameOf(library->bound.imageWidth, library->bound.imageHeight, landmarks, set, &frame);
   FaceEngineStatus status =
@@ -112,25 +123,28 @@ FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *library, BeautyFaceWork *rec
     edge.endPass();
   }
   if (across >= 3) {
+    // The outer quarters of the mouth, where the teeth may lie in shadow.
+    const std::int64_t quarter = (last - first) / 4;
     for (std::int64_t p = first; p <= last; ++p) {
       const Line l = at(p);
       const std::int32_t line = static_cast<std::int32_t>(p);
+      const bool corner = p - first < quarter || last - p < quarter;
       if (frame.normal) {
         if (l.c == l.d) {
           Beauty_LipFillRun(mask, frame, line, l.a, l.b);
         } else {
           Beauty_LipFillRun(mask, frame, line, l.a,
-                            l.c - 1 - edge.teethCells(0, line, l.c - 2, -1, l.c - 1 - l.a));
-          Beauty_LipFillRun(mask, frame, line, l.d + 1 + edge.teethCells(1, line, l.d + 1, 1, l.b - l.d - 1),
-                            l.b);
+                            l.c - 1 - edge.teethCells(0, line, l.c - 2, -1, l.c - 1 - l.a, corner));
+          Beauty_LipFillRun(mask, frame, line,
+                            l.d + 1 + edge.teethCells(1, line, l.d + 1, 1, l.b - l.d - 1, corner), l.b);
         }
       } else if (l.c == l.d) {
         Beauty_LipFillRun(mask, frame, line, l.b, l.a);
       } else {
-        Beauty_LipFillRun(mask, frame, line, l.c + 1 + edge.teethCells(0, line, l.c + 1, 1, l.a - l.c - 1),
-                          l.a);
+        Beauty_LipFillRun(mask, frame, line,
+                          l.c + 1 + edge.teethCells(0, line, l.c + 1, 1, l.a - l.c - 1, corner), l.a);
         Beauty_LipFillRun(mask, frame, line, l.b,
-                          l.d - 1 - edge.teethCells(1, line, l.d - 2, -1, l.d - 1 - l.b));
+                          l.d - 1 - edge.teethCells(1, line, l.d - 2, -1, l.d - 1 - l.b, corner));
       }
     }
   }

@@ -21,6 +21,11 @@ void Beauty_FreeImagePair(FaceAllocator *allocator, BeautyLipPointSet *set);
 std::int32_t Beauty_PrepareSplineKnots(const VTL_POINT *points, std::int64_t *keys, std::int64_t *values,
                                        std::int32_t byX, std::int32_t n);
 
+// The record's first 68 landmarks into points, with a mouth corner the locator put on the skin beside
+// the lips moved in (Beauty_MoveInMouthCorners): the lip features paint from these; the other features
+// keep the landmarks as they are. False, with nothing written, when the record has fewer points.
+bool Beauty_LipPointsOf(BeautyLibrary *library, const BeautyFaceWork &record, VTL_POINT *points);
+
 // Builds the mask of the record's face into the caller's empty mask, (W / f) x (H / f) of the bound
 // photo. 0, or the first failing step's status (-3, -4); the caller frees the mask in every case.
 FaceEngineStatus Beauty_BuildLipMask(BeautyLibrary *library, BeautyFaceWork *record, BeautyLipPointSet *set,

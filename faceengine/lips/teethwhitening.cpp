@@ -64,15 +64,19 @@ std::int32_t faceWidth(const BeautyFace &face, const BeautyMouthGrid &grid) {
   return static_cast<std::int32_t>(Beauty_RoundShift(std::int64_t(face.rect.width) * 1024 / grid.step, 10));
 }
 
-// The record's upper and lower lip lines on a w x h grid, scaled as the opening search scales them.
+// The record's upper and lower lip lines on a w x h grid, scaled as the opening search scales them. A
+// record measured at another size puts a line between two rows here; the lips are read on the row away
+// from the opening, since the one towards it may hold teeth.
 void lipRows(const BeautyMouthAnalysis &mouth, std::int32_t faceWidth, std::int32_t w, std::int32_t h,
              std::int32_t *upper, std::int32_t *lower) {
   Beauty_ResampleIntArray(mouth.upperLip, mouth.gridWidth, upper, w);
   Beauty_ResampleIntArray(mouth.lowerLip, mouth.gridWidth, lower, w);
-  for (std::int32_t *row : {upper, lower})
-    for (std::int32_t k = 0; k < w; ++k)
-      row[k] = static_cast<std::int32_t>(
-          std::clamp<std::int64_t>(std::int64_t(row[k]) * faceWidth / mouth.faceWidth, 0, h - 1));
+  const std::int64_t f = mouth.faceWidth;
+  for (std::int32_t k = 0; k < w; ++k) {
+    upper[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t(upper[k]) * faceWidth / f, 0, h - 1));
+    lower[k] = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>((std::int64_t(lower[k]) * faceWidth + f - 1) / f, 0, h - 1));
+  }
 }
 
 // The most cells the opening covers in one column: its thickness across the mouth.
@@ -90,14 +94,16 @@ std::int32_t openingThickness(const std::uint8_t *opening, std::int32_t w, std::
 // Four passes of the box filter reach about 2 r cells past the opening, at least 10 with the smallest
 // feather of 5. On an opening thinner than that the lips beside it are only a few cells high: the
 // search's opening then takes in lip pixels, and the feather would whiten the rest of them. Such an
-// opening loses its lip-coloured cells and gets a feather that shrinks with its thickness, kept
-// inside it; 0 for any other opening.
+// opening loses its lip-coloured cells, is made whole between the teeth it keeps, and gets a feather
+// that shrinks with its thickness, kept inside it; 0 for any other opening. scratch holds 4 w values.
 std::int32_t thinOpeningFeather(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *opening,
                                 std::int32_t w, std::int32_t h, const std::int32_t *upperLip,
-                                const std::int32_t *lowerLip) {
+                                const std::int32_t *lowerLip, std::int32_t *scratch) {
   if (openingThickness(opening, w, h) >= 20)
     return 0;
   Beauty_DropLipColouredCells(luma, cr, opening, w, h, upperLip, lowerLip);
+  // What the search or the drop left out between teeth comes back, so that the teeth whiten evenly.
+  Beauty_FillOpeningGaps(luma, cr, opening, w, h, std::max(3, openingThickness(opening, w, h)), scratch);
   return std::max(3, openingThickness(opening, w, h) / 4) | 1;
 }
 
@@ -123,7 +129,7 @@ FaceEngineStatus turnedOpening(BeautyLibrary *library, const BeautyFace &face, c
   }
   // The meeting line of nearly closed lips passes the opening's own test; it shows no teeth.
   if (status == FaceStatus_Ok) {
-    auto *lips = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(2 * std::uint64_t(mw), 4)));
+    auto *lips = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(6 * std::uint64_t(mw), 4)));
     if (!lips) {
       status = FaceStatus_OutOfMemory;
     } else {
@@ -131,7 +137,7 @@ FaceEngineStatus turnedOpening(BeautyLibrary *library, const BeautyFace &face, c
       if (!Beauty_OpeningShowsTeeth(luma, chroma, opening, mw, mh, lips, lips + mw))
         status = FaceStatus_NothingFound;
       else
-        *feather = thinOpeningFeather(luma, chroma, opening, mw, mh, lips, lips + mw);
+        *feather = thinOpeningFeather(luma, chroma, opening, mw, mh, lips, lips + mw, lips + 2 * mw);
       Beauty_Free(allocator, lips);
     }
   }

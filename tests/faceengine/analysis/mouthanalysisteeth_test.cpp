@@ -79,4 +79,35 @@ TEST(TeethOnTheGrid, LinesSettleOnTheTeethBetweenTheLips) {
                                        l2.data(), lo2.data(), &left, &right, scratch.data()));
 }
 
+// Teeth (rows 4-7) between lips, marked in columns 2-13 but for the gap of columns 6-7: teeth-coloured
+// cells of the gap join the opening; lip-coloured ones, a lip pixel with the teeth's chroma, teeth
+// colour above the sides' tops and teeth beyond the last marked column do not.
+TEST(TeethOnTheGrid, TheGapsOfAnOpeningBetweenItsTeethAreFilled) {
+  constexpr int w = 16, h = 12;
+  std::vector<std::uint8_t> luma(w * h, 105), cr(w * h, 178), mask(w * h, 0);
+  auto set = [&](int x, int y, std::uint8_t l, std::uint8_t c) { luma[y * w + x] = l, cr[y * w + x] = c; };
+  for (int x = 0; x < w; ++x)
+    for (int y = 4; y <= 7; ++y) {
+      set(x, y, 185, 142);
+      mask[y * w + x] = x >= 2 && x <= 13 && (x < 6 || x > 7);
+    }
+  set(7, 5, 105, 178); // lip
+  set(7, 6, 105, 142); // lip luma, teeth chroma
+  set(6, 3, 185, 142); // teeth colour above the opening
+  std::vector<std::int32_t> scratch(4 * w);
+  EXPECT_EQ(Beauty_FillOpeningGaps(luma.data(), cr.data(), mask.data(), w, h, 3, scratch.data()), 6);
+  for (int y = 4; y <= 7; ++y)
+    EXPECT_NE(mask[y * w + 6], 0) << "column 6, row " << y;
+  EXPECT_NE(mask[4 * w + 7], 0);
+  EXPECT_NE(mask[7 * w + 7], 0);
+  EXPECT_EQ(mask[5 * w + 7], 0) << "the lip";
+  EXPECT_EQ(mask[6 * w + 7], 0) << "the lip with the teeth's chroma";
+  EXPECT_EQ(mask[3 * w + 6], 0) << "above the opening";
+  for (int y = 4; y <= 7; ++y)
+    EXPECT_EQ(mask[y * w + 14], 0) << "beyond the opening, row " << y;
+  // Nothing marked: nothing to fill.
+  std::vector<std::uint8_t> none(w * h, 0);
+  EXPECT_EQ(Beauty_FillOpeningGaps(luma.data(), cr.data(), none.data(), w, h, 3, scratch.data()), 0);
+}
+
 } // namespace

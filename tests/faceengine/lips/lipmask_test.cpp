@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
+#include "faceengine/analysis/outerlipscorner.h"
 #include "tests/faceengine/lips/lipfixture.h"
 
 namespace {
 
 struct MaskRun {
   explicit MaskRun(const std::vector<MouthScene> &scenes, std::uint32_t width = 400,
-                   std::uint32_t height = 300)
-      : photo(BeautyFormat_Planar420, width, height, paintScenes(scenes)), rig(&photo.image, scenes) {
+                   std::uint32_t height = 300, std::function<Colour(std::int32_t, std::int32_t)> paint = {})
+      : photo(BeautyFormat_Planar420, width, height, paint ? paint : paintScenes(scenes)),
+        rig(&photo.image, scenes) {
     Beauty_InitLipLandmarkList(&rig.allocator.base, &set);
   }
   ~MaskRun() {
@@ -161,6 +165,112 @@ TEST(LipMask, UpperRunsOnTheTeethOfAHiddenUpperLipLeaveThemFree) {
   EXPECT_EQ(run.rig.allocator.damaged, 0);
 }
 
+// Towards a corner the teeth lie in shadow: grey teeth, too dark to look like the bright ones, between
+// the lit ones. The runs there give up the shaded teeth too; a lower lip lit as pale as those teeth, at
+// the other corner, keeps its lipstick.
+TEST(LipMask, RunsKeepOffShadedTeethAtACornerButNotOffAPaleLip) {
+  constexpr Colour kShaded{130, 112, 140}, kPale{120, 112, 150};
+  for (double angle : {0.0, 180.0}) {
+    const MouthScene s = mouth(200, 150, angle, 0.08);
+    const double a = angle * 3.14159265358979323846 / 180, hw = s.halfWidth * s.eyeDistance;
+    // Upright position along the mouth, in fractions of the half width, and across it in pixels.
+    auto upright = [=](std::int32_t x, std::int32_t y) {
+      return std::pair<double, double>{((x - s.cx) * std::cos(a) + (y - s.cy) * std::sin(a)) / hw,
+                                       -(x - s.cx) * std::sin(a) + (y - s.cy) * std::cos(a)};
+    };
+    const std::function<Colour(std::int32_t, std::int32_t)> lit = paintScenes({s});
+    auto paint = [=](std::int32_t x, std::int32_t y) {
+      const auto [u, v] = upright(x, y);
+      const MouthScene::Part part = s.partAt(x, y);
+      // Teeth of the right quarter: four pixels lit, four in shadow.
+      if (part == MouthScene::Teeth && u > 0.5 && static_cast<int>(std::floor(u * hw)) % 8 >= 4)
+        return kShaded;
+      if (part == MouthScene::Lip && u < -0.5 && v > 0)
+        return kPale;
+      return lit(x, y);
+    };
+    MaskRun run({s}, 400, 300, paint);
+    VTL_POINT *p = run.rig.points[0].data();
+    for (int k = 0; k < 3; ++k)
+      p[65 + k] = s.at((k - 1) * 0.5, k == 1 ? -0.03 : -0.02);
+    ASSERT_EQ(run.build(), FaceStatus_Ok) << angle;
+    // Along the middle of the opening, at most a quarter of the lipstick reaches the shaded teeth.
+    for (double u = 0.55; u < 0.8; u += 0.01) {
+      const VTL_POINT q = s.at(u, 0);
+      if (run.photo.at(q.x, q.y).y == kShaded.y) {
+        EXPECT_LE(run.over(q), 64) << angle << ": shaded teeth at u " << u;
+      }
+    }
+    // The lower lip is thin this near a corner: its soft edge reaches its middle.
+    for (VTL_POINT q : {s.at(-0.55, 0.085), s.at(-0.6, 0.08)})
+      EXPECT_GE(run.over(q), 140) << angle << ": pale lip at " << q.x << "," << q.y;
+    EXPECT_GE(run.over(s.at(0.55, 0.085)), 140) << angle << ": lower lip beside the shaded teeth";
+    EXPECT_EQ(run.rig.allocator.damaged, 0);
+  }
+}
+
+// A mouth corner located out on the skin beside the lips moves in to the lips for the mask: the skin
+// between it and the lips stays free, the lips still reach their corner, and the landmarks stay.
+TEST(LipMask, ACornerOnTheSkinMovesInToTheLips) {
+  struct Case {
+    const char *name;
+    double angle, opening;
+  };
+  for (const Case &c :
+       {Case{"closed", 0, 0.0}, Case{"open", 0, 0.05}, Case{"turned over, closed", 180, 0.0}}) {
+    const MouthScene s = mouth(200, 150, c.angle, c.opening);
+    MaskRun run({s});
+    VTL_POINT *p = run.rig.points[0].data();
+    p[54] = s.at(0, 0.5);
+    // The left corner 16 pixels out on the skin, along the mouth.
+    p[32] = s.at(-1 - 16 / (s.halfWidth * s.eyeDistance), 0);
+    const std::vector<VTL_POINT> located = run.rig.points[0];
+    ASSERT_EQ(run.build(), FaceStatus_Ok) << c.name;
+    for (double u : {-1.25, -1.18, -1.1})
+      EXPECT_LE(run.over(s.at(u, 0)), 40) << c.name << ": skin beside the corner at u " << u;
+    // Where the teeth show, the corner may land a few pixels inside the lips' thin tip; the lips are thin
+    // there, and their soft edge reaches their middle.
+    for (VTL_POINT q : {s.at(-0.75, -0.03), s.at(-0.75, 0.033)})
+      EXPECT_GE(run.over(q), 140) << c.name << ": lip near the corner at " << q.x << "," << q.y;
+    for (int k = 32; k <= 67; ++k)
+      EXPECT_TRUE(p[k].x == located[std::size_t(k)].x && p[k].y == located[std::size_t(k)].y)
+          << c.name << " " << k;
+    Beauty_ImageFree(&run.rig.allocator.base, &run.mask);
+    EXPECT_EQ(run.rig.allocator.damaged, 0) << c.name;
+  }
+}
+
+// Corners that lie on the lips, in a dark corner's shadow or on lips as pale as the skin stay.
+TEST(LipMask, CornersOnTheLipsInShadowOrOnPaleLipsStay) {
+  struct Case {
+    const char *name;
+    double out;
+    bool shadow, pale;
+  };
+  for (const Case &c : {Case{"on the lips", 0, false, false}, Case{"in the corner's shadow", 16, true, false},
+                        Case{"pale lips", 16, false, true}}) {
+    MouthScene s = mouth(200, 150, 0, 0.0);
+    if (c.pale)
+      s.lip = {140, 111, 156};
+    const double hw = s.halfWidth * s.eyeDistance;
+    const std::function<Colour(std::int32_t, std::int32_t)> lit = paintScenes({s});
+    auto paint = [=](std::int32_t x, std::int32_t y) {
+      const bool beside = x < s.cx - hw && x > s.cx - hw - 20 && std::abs(y - s.cy) < 6;
+      return c.shadow && beside ? Colour{60, 118, 140} : lit(x, y);
+    };
+    MaskRun run({s}, 400, 300, paint);
+    std::vector<VTL_POINT> p = run.rig.points[0];
+    p[54] = s.at(0, 0.5);
+    p[32] = s.at(-1 - c.out / hw, 0);
+    const std::vector<VTL_POINT> located = p;
+    EXPECT_FALSE(Beauty_MoveInMouthCorners(&run.rig.library.allocator, &run.photo.image, p.data())) << c.name;
+    for (int k = 32; k <= 67; ++k)
+      EXPECT_TRUE(p[std::size_t(k)].x == located[std::size_t(k)].x &&
+                  p[std::size_t(k)].y == located[std::size_t(k)].y)
+          << c.name << " " << k;
+  }
+}
+
 // A mouth cut by the photo's edges (landmarks past every side): the mask stays inside its buffer.
 TEST(LipMask, LinesAndRunsStayInsideTheMaskAtThePhotoEdges) {
   for (const MouthScene &s : {mouth(10, 150, 0, 0.05), mouth(390, 150, 0, 0.05), mouth(200, 3, 90, 0.05),
@@ -183,12 +293,16 @@ TEST(LipMask, LinesAndRunsStayInsideTheMaskAtThePhotoEdges) {
 
 TEST(LipMask, MemoryFailuresPassOnAndLeaveOnlyTheMask) {
   const MouthScene s = mouth(200, 150, 0, 0.05);
-  for (std::uint32_t step = 1; step <= 6; ++step) {
+  // The first three blocks are the planes the corner check reads: without them the corners stay.
+  for (std::uint32_t step = 1; step <= 9; ++step) {
     MaskRun run({s});
     run.rig.allocator.failAt = run.rig.allocator.allocations + step;
     const FaceEngineStatus status = run.build();
     EXPECT_TRUE(status == FaceStatus_Ok || status == FaceStatus_OutOfMemory) << step;
-    if (step == 1) {
+    if (step <= 3) {
+      EXPECT_EQ(status, FaceStatus_Ok) << step;
+    }
+    if (step == 4) {
       EXPECT_EQ(status, FaceStatus_OutOfMemory);
     }
     Beauty_ImageFree(&run.rig.allocator.base, &run.mask);

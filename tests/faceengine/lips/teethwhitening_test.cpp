@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "faceengine/analysis/mouthanalysis.h"
@@ -20,9 +22,11 @@ MouthScene mouth(double cx, double cy, double eyeDistance = 120, double angle = 
 
 struct TeethRun {
   TeethRun(const std::vector<MouthScene> &scenes, BeautyPixelFormat format = BeautyFormat_Planar420,
-           std::uint32_t width = 400, std::uint32_t height = 300)
-      : photo(format, width, height, paintScenes(scenes)),
-        original(format, width, height, paintScenes(scenes)), rig(&photo.image, scenes), before(photo.bytes) {
+           std::uint32_t width = 400, std::uint32_t height = 300,
+           std::function<Colour(std::int32_t, std::int32_t)> paint = {})
+      : photo(format, width, height, paint ? paint : paintScenes(scenes)),
+        original(format, width, height, paint ? paint : paintScenes(scenes)), rig(&photo.image, scenes),
+        before(photo.bytes) {
     rig.library.config.teethLevel = 255;
   }
   Colour now(VTL_POINT p) const { return photo.at(p.x, p.y); }
@@ -192,6 +196,89 @@ TEST(TeethWhitening, TheThinLipsOfASmallSmileStay) {
     EXPECT_LE(largestChange(run, s, MouthScene::Lip), 6) << c.name << ": the lips stay";
     EXPECT_LE(largestChange(run, s, MouthScene::Skin, 0.8), 2) << c.name << ": the skin above and below stays";
   }
+}
+
+// A wide smile whose eye boxes lie up and aside of it (moveEyes): the lips leave the eye boxes' grid,
+// and the mouth is measured on the grid of its corners.
+MouthScene turnedSmile(double cx, double cy, double eyeDistance) {
+  MouthScene s = mouth(cx, cy, eyeDistance);
+  s.halfWidth = 0.6;
+  s.opening = 0.05;
+  return s;
+}
+
+void moveEyes(TeethRun &run, const MouthScene &s) {
+  const std::int32_t by = static_cast<std::int32_t>(0.3 * s.eyeDistance);
+  for (BeautyRect *eye : {&run.rig.work[0].face.eyeBox1, &run.rig.work[0].face.eyeBox2})
+    eye->x += by, eye->y -= by;
+}
+
+// The pixels whose luma changed by more than 3.
+std::int32_t changedPixels(const TeethRun &run, const BeautyRect &a) {
+  std::int32_t n = 0;
+  for (std::int32_t y = a.y; y < a.y + a.height; ++y)
+    for (std::int32_t x = a.x; x < a.x + a.width; ++x)
+      n += std::abs(run.now({x, y}).y - run.was({x, y}).y) > 3;
+  return n;
+}
+
+// The window finds and analyses the faces on the full photo and shows a preview a little over half
+// its size: the mouth record measured on the full photo's grid must lead to the same teeth there.
+TEST(TeethWhitening, ARecordMeasuredOnTheFullPhotoWhitensThePreview) {
+  const double k = 0.56;
+  const MouthScene full = turnedSmile(900, 600, 300), small = turnedSmile(900 * k, 600 * k, 300 * k);
+  TeethRun big({full}, BeautyFormat_Planar420, 1800, 1200);
+  moveEyes(big, full);
+  ASSERT_TRUE(big.rig.analyseMouths());
+  const BeautyMouthAnalysis &measured = big.rig.cache[0].mouth;
+  BeautyMouthGrid eyes{};
+  ASSERT_TRUE(Beauty_MouthGridOfFace(big.rig.work[0].face, 1800, 1200, &eyes));
+  ASSERT_GE(std::abs(measured.gridWidth - eyes.size[0]), 3) << "measured on the mouth corners' grid";
+  ASSERT_EQ(Beauty_WhitenTeeth(&big.rig.library), FaceStatus_Ok);
+  expectWhiter(big, full, "the full photo");
+
+  TeethRun preview({small}, BeautyFormat_Planar420, 1008, 672);
+  moveEyes(preview, small);
+  BeautyMouthAnalysis &copied = preview.rig.cache[0].mouth;
+  copied = measured;
+  for (std::int32_t **line : {&copied.upperLip, &copied.lowerLip, &copied.mouthLine}) {
+    const std::size_t bytes = std::size_t(measured.gridWidth) * sizeof(std::int32_t);
+    *line = static_cast<std::int32_t *>(Beauty_Alloc(preview.rig.library.allocator, std::uint32_t(bytes)));
+    ASSERT_NE(*line, nullptr);
+  }
+  std::memcpy(copied.upperLip, measured.upperLip, std::size_t(measured.gridWidth) * 4);
+  std::memcpy(copied.lowerLip, measured.lowerLip, std::size_t(measured.gridWidth) * 4);
+  std::memcpy(copied.mouthLine, measured.mouthLine, std::size_t(measured.gridWidth) * 4);
+  ASSERT_EQ(Beauty_WhitenTeeth(&preview.rig.library), FaceStatus_Ok);
+  expectWhiter(preview, small, "the preview");
+  EXPECT_TRUE(preview.photo.sameOutside(preview.before, mouthArea(small)));
+  // The same teeth: the region of the full photo at the preview's scale.
+  const double whole = changedPixels(big, mouthArea(full)) * k * k, part = changedPixels(preview, mouthArea(small));
+  EXPECT_GT(part, 0.7 * whole);
+  EXPECT_LT(part, 1.3 * whole);
+}
+
+// Two columns of a small smile's teeth in shadow: darker than the rest, so the search or the lip test
+// leaves them out of the opening, but brighter and less red than the lips. They whiten with the rest.
+TEST(TeethWhitening, TeethInShadowBetweenTheOthersWhitenToo) {
+  MouthScene s = mouth(100, 100, 30);
+  s.opening = 0.06;
+  s.upperLip = 0.14, s.lowerLip = 0.16;
+  const std::int32_t gap = static_cast<std::int32_t>(s.cx) + 3;
+  const auto base = paintScenes({s});
+  TeethRun run({s}, BeautyFormat_Planar420, 200, 160, [&](std::int32_t x, std::int32_t y) {
+    return (x == gap || x == gap + 1) && s.partAt(x, y) == MouthScene::Teeth ? Colour{140, 112, 142} : base(x, y);
+  });
+  ASSERT_TRUE(run.rig.analyseMouths());
+  ASSERT_EQ(Beauty_WhitenTeeth(&run.rig.library), FaceStatus_Ok);
+  std::int32_t brightest = 0;
+  for (std::int32_t y = 90; y < 110; ++y)
+    if (s.partAt(gap, y) == MouthScene::Teeth)
+      brightest = std::max(brightest, run.now({gap, y}).y - run.was({gap, y}).y);
+  EXPECT_GT(brightest, 8) << "the shaded teeth are whiter";
+  EXPECT_GT(largestChange(run, s, MouthScene::Teeth), 8);
+  EXPECT_LE(largestChange(run, s, MouthScene::Lip), 6) << "the lips stay";
+  EXPECT_LE(largestChange(run, s, MouthScene::Skin, 0.8), 2) << "the skin above and below stays";
 }
 
 TEST(TeethWhitening, StatusesWhenNothingQualifies) {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "faceengine/kit/fixedpoint.h"
+#include "faceengine/module/beautymodule.h"
+
+// Luma, Cb and Cr planes of a grid about the mouth, read at Q8 positions of the image, for the outer
+// lip points' profiles.
+struct BeautyLipColours {
+  static constexpr std::int64_t kQ = 256;
+  const std::uint8_t *luma, *cb, *cr;
+  std::int32_t w, h, left, top;
+  std::int64_t imageWidth, imageHeight;
+  // The pixel nearest the Q8 position; false off the grid or the image.
+  bool at(std::int64_t qx, std::int64_t qy, std::int32_t *l, std::int32_t *b, std::int32_t *r) const {
+    const std::int64_t x = Beauty_FloorDiv(qx + kQ / 2, kQ), y = Beauty_FloorDiv(qy + kQ / 2, kQ);
+    const std::int64_t j = x - left, i = y - top;
+    if (x < 0 || y < 0 || x >= imageWidth || y >= imageHeight || j < 0 || i < 0 || j >= w || i >= h)
+      return false;
+    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(i) * w + static_cast<std::ptrdiff_t>(j);
+    *l = luma[o], *b = cb[o], *r = cr[o];
+    return true;
+  }
+  // The mean (x16) over a band of half width half along (ux, uy) about the Q8 position; false off the grid.
+  bool band(std::int64_t qx, std::int64_t qy, std::int64_t ux, std::int64_t uy, std::int32_t half,
+            std::int32_t *l, std::int32_t *b, std::int32_t *r) const {
+    std::int32_t sl = 0, sb = 0, sr = 0, count = 0;
+    for (std::int32_t v = -half; v <= half; ++v) {
+      std::int32_t vl = 0, vb = 0, vr = 0;
+      if (!at(qx + ux * v, qy + uy * v, &vl, &vb, &vr))
+        return false;
+      sl += vl, sb += vb, sr += vr, ++count;
+    }
+    *l = sl * 16 / count, *b = sb * 16 / count, *r = sr * 16 / count;
+    return true;
+  }
+  // The sums of the lower lip's Cb and Cr (x16) over the middle of the way from its outer middle point (41)
+  // to its inner one (66), bands along (ux, uy); the number of bands read.
+  std::int64_t lowerLip(const VTL_POINT *landmarks, std::int64_t ux, std::int64_t uy, std::int32_t half,
+                        std::int64_t *sumB, std::int64_t *sumR) const {
+    const VTL_POINT a = landmarks[41], b = landmarks[66];
+    std::int64_t count = 0;
+    *sumB = *sumR = 0;
+    for (int i = 2; i <= 6; ++i) {
+      std::int32_t vl = 0, vb = 0, vr = 0;
+      const std::int64_t qx = (std::int64_t(a.x) * (8 - i) + std::int64_t(b.x) * i) * kQ / 8;
+      const std::int64_t qy = (std::int64_t(a.y) * (8 - i) + std::int64_t(b.y) * i) * kQ / 8;
+      if (band(qx, qy, ux, uy, half, &vl, &vb, &vr))
+        *sumB += vb, *sumR += vr, ++count;
+    }
+    return count;
+  }
+};

@@ -1,0 +1,180 @@
+// Mild casts and tints go where grey surfaces show them, though the surfaces lean a little of their own;
+// a scene filled with one colour keeps it; and a veil over a dim photo without true black is taken off
+// rather than brightened.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engines/correction/coresettings.h"
+#include "engines/correction/correctionengine.h"
+#include "engines/correction/tintestimate.h"
+#include "engines/correction/toneplan.h"
+#include "tests/engines/enginetestsupport.h"
+
+using namespace enginetest;
+
+namespace {
+
+// Surfaces of one linear colour shaded from deep shade to bright light with a fine ripple (texture in
+// every tone), under a light of the given gains (luminance kept), clipped at white.
+TestImage shadedSurface(const double colour[3], const double light[3]) {
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double shade = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, colour[k] * shade * light[k] / norm)));
+    }
+    return Rgb{c[0], c[1], c[2]};
+  });
+}
+
+// The log-chromaticity that the conservative mode would take back.
+double removedShift(const vtlengine::CastEstimate &e) {
+  return vtlengine::castRemovalShare(e, 2) * e.magnitude;
+}
+
+} // namespace
+
+TEST(MildCast, AMildLightOverGreySurfacesThatLeanALittleGoes) {
+  vtlengine::CorrectionEngine engine;
+  struct Case {
+    const char *name;
+    double lean[2];  // the surfaces' own log red/green, log blue/green
+    double light[3]; // the cast's gains
+  };
+  const Case cases[] = {
+      // Half a daylight-to-shade mistake, each way, over stone a little yellow or blue of its own.
+      {"mild cool light over yellowish stone", {0.0, -0.1}, {std::sqrt(0.75), 1.0, std::sqrt(1.3)}},
+      {"mild warm light over bluish stone", {0.0, 0.1}, {std::sqrt(1.3), 1.0, std::sqrt(0.7)}},
+  };
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  for (const Case &c : cases) {
+    const double stone[3] = {0.8 * std::exp(c.lean[0]), 0.8, 0.8 * std::exp(c.lean[1])};
+    const TestImage good = shadedSurface(stone, neutral);
+    const TestImage cast = shadedSurface(stone, c.light);
+    // The stone's own lean stays.
+    bool detected = true;
+    EXPECT_LT(removedShift(castEstimateOf(engine, good, &detected)), 0.03) << c.name;
+    EXPECT_FALSE(detected) << c.name;
+    const vtlengine::CastEstimate e = castEstimateOf(engine, cast, &detected);
+    EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f)
+        << c.name << ": estimate " << e.magnitude << ", confidence " << e.confidence;
+    EXPECT_TRUE(detected) << c.name;
+    const Corrected back = correct(engine, cast, automaticWithTint());
+    ASSERT_EQ(back.result, 0);
+    EXPECT_LT(meanDeltaE(back.image, good), 0.7 * meanDeltaE(cast, good)) << c.name;
+  }
+}
+
+TEST(MildCast, FoliageKeepsItsGreenWhereAGreenTintGoes) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  const double green[3] = {1.0, 1.15, 1.0};
+  // Leaves and a meadow, shaded as the stone is, under a neutral light: their green is their own.
+  const double leaves[][3] = {{0.08, 0.35, 0.03}, {0.2, 0.4, 0.1}};
+  for (const auto &leaf : leaves) {
+    const TestImage scene = shadedSurface(leaf, neutral);
+    bool detected = true;
+    EXPECT_LT(removedShift(castEstimateOf(engine, scene, &detected)), 0.02) << leaf[0];
+    EXPECT_FALSE(detected) << leaf[0];
+    const Corrected out = correct(engine, scene, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_GT(meanChroma(out.image), 0.85 * meanChroma(scene)) << leaf[0];
+  }
+  // The same tint over reddish stone goes.
+  const double stone[3] = {0.8 * std::exp(0.1), 0.8, 0.8};
+  bool detected = false;
+  EXPECT_GT(vtlengine::castRemovalShare(castEstimateOf(engine, shadedSurface(stone, green), &detected), 2),
+            0.8f);
+  EXPECT_TRUE(detected);
+}
+
+namespace {
+
+// Foliage, a red and a blue object and a brown ground, shaded below white, with a sheet of white paper
+// (linear `white`) in the middle, all under a light of the given gains: no grey surface but the paper.
+TestImage colouredSceneWithPaper(const double light[3], double white) {
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    static const double kColours[4][3] = {
+        {0.08, 0.35, 0.03}, {0.7, 0.08, 0.05}, {0.04, 0.2, 0.6}, {0.3, 0.18, 0.08}};
+    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double *colour = kColours[(x / 60 + y / 80) % 4];
+    const bool paper = x >= 100 && x < 124 && y >= 60 && y < 84;
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+      const double linear = paper ? white : colour[k] * (0.05 + 0.6 * std::fmin(1.0, std::fmax(0.0, t)));
+      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, linear * light[k] / norm)));
+    }
+    return Rgb{c[0], c[1], c[2]};
+  });
+}
+
+} // namespace
+
+TEST(MildCast, AGreenOrMagentaTintShowsInTheWhitesOfAColouredScene) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  bool detected = true;
+  EXPECT_LT(removedShift(castEstimateOf(engine, colouredSceneWithPaper(neutral, 0.97), &detected)), 0.02);
+  EXPECT_FALSE(detected);
+  // A green tint clips the paper's green, and red and blue still show how far it went; a magenta one
+  // over a paper a little less bright.
+  struct Tint {
+    double gains[3];
+    double paper;
+  };
+  const Tint tints[] = {{{1.0, 1.15, 1.0}, 0.97}, {{1.0, 1.0 / 1.15, 1.0}, 0.88}};
+  for (const Tint &t : tints) {
+    const double *tint = t.gains;
+    const TestImage scene = colouredSceneWithPaper(tint, t.paper);
+    const vtlengine::CastEstimate e = castEstimateOf(engine, scene, &detected);
+    EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f) << "green gain " << tint[1];
+    EXPECT_TRUE(detected) << "green gain " << tint[1];
+    const Corrected out = correct(engine, scene, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    const Rgb paper = out.image.pixel(112, 72);
+    EXPECT_LT(std::fabs(paper.g - 0.5f * (paper.r + paper.b)), 0.03f) << "green gain " << tint[1];
+  }
+}
+
+namespace {
+
+// A dim indoor photo without true black: low contrast everywhere, its darkest tones an eighth of the
+// way up and its whites well below white.
+TestImage dimFlatRoom() {
+  return makeImage(240, 160, 0, [](int x, int y) {
+    const float t = 0.5f + 0.5f * std::sin(x * 0.07f) * std::cos(y * 0.05f) + 0.05f * ((x + 2 * y) % 3 - 1);
+    const float e = 0.12f + 0.55f * std::fmin(1.0f, std::fmax(0.0f, t));
+    return Rgb{e * 1.02f, e, e * 0.95f};
+  });
+}
+
+} // namespace
+
+TEST(Haze, AVeilOverADimPhotoWithoutTrueBlackIsTakenOffNotBrightened) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage room = dimFlatRoom();
+  // The veil that halves the contrast, the same added to every encoded channel.
+  const TestImage veiled = makeImage(room.width, room.height, 0, [&](int x, int y) {
+    const Rgb c = room.pixel(x, y);
+    return Rgb{0.5f * c.r + 0.25f, 0.5f * c.g + 0.25f, 0.5f * c.b + 0.25f};
+  });
+  const VTLCOREPARAM block = automaticWithTint();
+  const vtlengine::CoreSettings settings =
+      vtlengine::readCoreSettings(reinterpret_cast<const std::uint8_t *>(&block));
+  // The room's own darkest tones are its own: no black point stretches it.
+  EXPECT_LT(vtlengine::planTone(profileStatsOf(engine, room), settings).blackPoint, 0.02f);
+  // The veil's floor goes, though its whites are dim.
+  EXPECT_GT(vtlengine::planTone(profileStatsOf(engine, veiled), settings).blackPoint, 0.18f);
+  // Taken off, the veil leaves the room no brighter than the correction makes the room itself: the
+  // dim whites are the room's, not the veil's to be brightened.
+  const Corrected out = correct(engine, veiled, automaticWithTint());
+  const Corrected own = correct(engine, room, automaticWithTint());
+  ASSERT_EQ(out.result, 0);
+  ASSERT_EQ(own.result, 0);
+  EXPECT_LT(meanLuma(out.image), meanLuma(own.image) + 0.05);
+}
