@@ -68,7 +68,8 @@ int main(int argc, char **argv) {
       {"FaceDetector_ProfileModels", &profile, 8, profileScale, kStrictSpan, 13, 0, ""},
       {"FaceDetector_SmallModels", &small, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 7, 0, ""},
       // Its variant 0 is unused: the half-profile kind's pre-check takes that slot.
-      {"FaceDetector_HalfProfileModels", &profile, 0, halfScale, kStrictSpan, 9, 0, "FaceDetector_ProfileModels"},
+      {"FaceDetector_HalfProfileModels", &profile, 0, halfScale, kStrictSpan, 9, 0,
+       "FaceDetector_ProfileModels"},
       {"FaceDetector_PreCheckModels", &precheck, kFrontalPreCheckStages, kPreCheckScoreScale, kStrictSpan, 4,
        kHalfProfilePreCheckStages, ""},
   };

@@ -37,8 +37,8 @@ const KindPattern kPatterns[] = {
 };
 
 // The box kind whose weights times c equal the rectangles' weight at every unit pixel.
-bool matchKind(const std::vector<Rect> &rects, int window, const KindPattern **kind, int *x0, int *y0, int *bw,
-               int *bh, double *c) {
+bool matchKind(const std::vector<Rect> &rects, int window, const KindPattern **kind, int *x0, int *y0,
+               int *bw, int *bh, double *c) {
   int left = window, top = window, right = 0, bottom = 0;
   for (const Rect &r : rects) {
     left = std::min(left, r.x);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,8 +170,8 @@ TEST(BuiltinModels, TheHalfProfilePreCheckPassesTheConfirmedWindowsAndFewOthers)
     grey[i] = std::uint8_t(
         (picture.pixels[3 * i] * 77 + picture.pixels[3 * i + 1] * 150 + picture.pixels[3 * i + 2] * 29) >> 8);
   std::vector<std::uint32_t> integral(grey.size()), squared(grey.size());
-  FaceDetector_BuildIntegralImages(width, grey.data(), width, integral.data(), squared.data(), 0, nullptr, 0, 0,
-                                   width, height);
+  FaceDetector_BuildIntegralImages(width, grey.data(), width, integral.data(), squared.data(), 0, nullptr, 0,
+                                   0, width, height);
   std::mt19937 random(9);
   int windows = 0, confirmed = 0, confirmedAndPassed = 0, passed = 0;
   for (int geometry : {int(EvaluatorIdentity), int(EvaluatorMirroredX)})
@@ -179,8 +179,10 @@ TEST(BuiltinModels, TheHalfProfilePreCheckPassesTheConfirmedWindowsAndFewOthers)
       const int side = (scale * 22) >> 10;
       for (int n = 0; n < 600; ++n) {
         const bool face = n % 2 == 0;
-        const int x = face ? 24 + 45 - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(width - side - 1));
-        const int y = face ? 24 + 45 - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(height - side - 1));
+        const int x =
+            face ? 24 + 45 - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(width - side - 1));
+        const int y =
+            face ? 24 + 45 - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(height - side - 1));
         if (x < 0 || y < 0 || x + side >= width || y + side >= height)
           continue;
         double sum = 0, sum2 = 0;

@@ -206,15 +206,20 @@ TEST(CascadePlan, AWalkAfterARejectionOfTheSameWindowWalksLikeTheGeneralWalk) {
     WindowContext turned = first;
     turned.angle = 90;
     const CascadeModel *a = models[random() % 3], *b = models[random() % 3];
-    for (const auto &[model, context] :
-         {std::pair{a, &first}, std::pair{models[random() % 3], &other}, std::pair{a, &turned},
-          std::pair{b, &second}}) {
+    for (const auto &[model, context] : {std::pair{a, &first}, std::pair{models[random() % 3], &other},
+                                         std::pair{a, &turned}, std::pair{b, &second}}) {
       CascadePlan *plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), context, model);
       ASSERT_NE(plan, nullptr);
       const std::int32_t expected = FaceDetector_EvaluateCascade(context, model);
       ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, context, model), expected)
           << (context == &second ? "second" : "first") << " walk at " << x << "," << y << ", runs "
-          << (a == &full ? 2 : a == &middle ? 1 : 0) << " then " << (b == &full ? 2 : b == &middle ? 1 : 0);
+          << (a == &full     ? 2
+              : a == &middle ? 1
+                             : 0)
+          << " then "
+          << (b == &full     ? 2
+              : b == &middle ? 1
+                             : 0);
     }
     shortPassedAfterLongFailed += a != models[0] && b == models[0] &&
                                   FaceDetector_EvaluateCascade(&first, a) < 0 &&
