@@ -39,9 +39,10 @@ constexpr double kHalfProfileScoreFactor = 1.15;
 // stages (2.5 ms with four stages of these) to about one.
 constexpr std::int32_t kFrontalPreCheckStages = 5;
 constexpr std::int32_t kHalfProfilePreCheckStages = 6;
-// A pre-check's score only needs to be positive: any margin above its last threshold counts (the
-// margin stays below 2^17, so the product stays inside 32 bits).
-constexpr std::int32_t kPreCheckScoreScale = 32768;
+// A pre-check's score only needs to be positive: a margin of 4 above its last threshold counts. The
+// margin stays below the last stage's 53 records times 3462, under 2^18, so its product with the
+// scale stays inside 32 bits.
+constexpr std::int32_t kPreCheckScoreScale = 16384;
 } // namespace
 
 int main(int argc, char **argv) {
@@ -63,6 +64,19 @@ int main(int argc, char **argv) {
   const ConvertedCascade small = ShrinkCascade(frontal, 14);
   const ConvertedCascade precheck =
       precheckSource.window == 22 ? precheckSource : ShrinkCascade(precheckSource, 22);
+  // The largest margin of a pre-check is what its last stage's own records can add (each stage but the
+  // last is followed by as many records undoing it).
+  for (const std::int32_t stages : {kFrontalPreCheckStages, kHalfProfilePreCheckStages}) {
+    std::int32_t own = 0, end = 0;
+    for (std::int32_t k = 0; k < stages; ++k) {
+      own = precheck.stageEnds[std::size_t(k)] - end - own;
+      end = precheck.stageEnds[std::size_t(k)];
+    }
+    if (std::int64_t(own) * ConvertedMaxResponse * kPreCheckScoreScale >= (std::int64_t(1) << 32)) {
+      std::fprintf(stderr, "vtl_cascadeconvert: a pre-check's score would overflow\n");
+      return 1;
+    }
+  }
   const std::vector<ConvertedModelSource> models = {
       {"FaceDetector_FrontalModels", &frontal, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 4, 0, ""},
       {"FaceDetector_ProfileModels", &profile, 8, profileScale, kStrictSpan, 13, 0, ""},
