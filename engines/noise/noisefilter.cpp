@@ -20,8 +20,9 @@ using vtlengine::ImageView;
 constexpr int kPad = 8;          // context rows and columns around a tile (at least kFilterReach)
 constexpr int kTileRows = 64;
 constexpr int kChunkColumns = 512;
-constexpr int kTilesPerGroup = 4;
-constexpr int kMaxGroups = 8;
+// Groups of tiles a call runs at once: as many as tiles up to this, so that the pipeline's bands, filtered
+// side by side, come in pieces small enough to keep every worker busy to the end.
+constexpr int kMaxGroups = 16;
 // Windows reach less far across rows than along them: the pipeline cuts pictures into bands of
 // rows, and the less a pixel depends on rows beyond a band's edge, the closer the bands' versions
 // agree in the cross-faded seams.
@@ -80,11 +81,11 @@ struct Workspace {
   std::vector<std::uint8_t> snapshot, previous;
 };
 
-// Workspaces kept between calls, so that their pages are reused instead of zeroed again for every
-// photo. At most kLive are in use at once, whatever the number of processors and of callers (the
-// pipeline filters a photo's bands at once), so that the filter's memory does not grow with the
-// machine: a worker wanting one more waits for one to come back. A worker holds one at a time, so
-// the wait always ends.
+// Workspaces kept between calls (every one that was in use), so that their pages are reused instead of
+// zeroed again for every photo and every band. At most kLive are in use at once, whatever the number of
+// processors and of callers (the pipeline filters a photo's bands at once), so that the filter's memory
+// does not grow with the machine: a worker wanting one more waits for one to come back. A worker holds
+// one at a time, so the wait always ends.
 class WorkspacePool {
 public:
   std::unique_ptr<Workspace> take() {
@@ -111,7 +112,7 @@ public:
 
 private:
   static constexpr int kLive = 12;
-  static constexpr std::size_t kKept = 4;
+  static constexpr std::size_t kKept = kLive;
   std::mutex m_lock;
   std::condition_variable m_returned;
   int m_live = 0;
@@ -424,7 +425,7 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * image.format.bytesPerPixel;
   // Groups of tiles run in parallel, each top to bottom; only the rows around a group's edges are
   // copied before any group writes.
-  const int groups = std::clamp(tiles / kTilesPerGroup, 1, kMaxGroups);
+  const int groups = std::clamp(tiles, 1, kMaxGroups);
   const int perGroup = (tiles + groups - 1) / groups;
   std::vector<std::vector<std::uint8_t>> above(static_cast<std::size_t>(groups)), below(static_cast<std::size_t>(groups));
   auto copyRows = [&](std::vector<std::uint8_t> &out, int from, int to) {

@@ -54,7 +54,7 @@ struct NoiseRows {
   // The search offsets of one row offset for one row: offset k's patch distance comes from three rows of
   // horizontal sums (h0[k], h1[k], h2[k]: the rows above, at and below) less the pixel's `offset`, its tap
   // is q[k + x]; offset `skip` (or none, when out of range) is left out, and so is every block of
-  // kRowLanes pixels whose `active` byte is 0. Each distance d becomes the weight (1 - d scale)^64
+  // kRowLanes pixels whose `active` byte is 0. Each distance d becomes the weight (1 - d scale)^16
   // (clamped to [0, 1]), accumulated in offset order: sum += w * tap, weights += w,
   // largest = max(largest, w).
   void (*weighRow)(const float *const *h0, const float *const *h1, const float *const *h2, const float *q,

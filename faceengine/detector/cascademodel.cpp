@@ -2,8 +2,36 @@
 
 namespace {
 
+// Orientation indices of the tilted frontal kinds: 30, 60, 120, 150, 210, 240, 300 and 330 degrees,
+// and 45, 135, 225 and 315.
+constexpr int kTilt30[] = {2, 4, 8, 10, 14, 16, 20, 22};
+constexpr int kTilt45[] = {3, 9, 15, 21};
+
+struct TurnedModels {
+  CascadeModel tilt30[2], tilt45[2];
+};
+
+// The upright frontal tables under the numbers of the tilted kinds, which turn their windows upright.
+TurnedModels turnedModels() {
+  TurnedModels m{};
+  for (int v = 0; v < 2; ++v) {
+    m.tilt30[v] = FaceDetector_FrontalModels[v];
+    m.tilt30[v].modelNumber = 5;
+    m.tilt45[v] = FaceDetector_FrontalModels[v];
+    m.tilt45[v].modelNumber = 6;
+  }
+  return m;
+}
+
 CascadeModelTables builtinTables() {
+  static const TurnedModels turned = turnedModels();
   CascadeModelTables t{};
+  for (int v = 0; v < 2; ++v) {
+    for (int o : kTilt30)
+      t.slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, v, 22)] = &turned.tilt30[v];
+    for (int o : kTilt45)
+      t.slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, v, 22)] = &turned.tilt45[v];
+  }
   for (int o = 0; o < 24; o += 6)
     for (int v = 0; v < 2; ++v) {
       const int slot = FaceDetector_CascadeSlot(o, v, 22);

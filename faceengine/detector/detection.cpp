@@ -10,6 +10,7 @@
 #include "faceengine/detector/scalelist.h"
 #include "faceengine/detector/skinmap.h"
 #include "faceengine/detector/tracking.h"
+#include "faceengine/detector/turnedwindows.h"
 #include "faceengine/detector/windowscan.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
@@ -421,6 +422,7 @@ std::int32_t FaceDetector_DetectEx(FaceDetector *d, const FaceDetectorImage *ima
     // A tracked frame converts what its cycle needs.
     result = FaceDetector_TrackFrame(d, image, region);
     FaceDetector_ReleasePlans(&d->plans, d->allocator);
+    FaceDetector_ReleaseTurnedPictures(&d->turned, d->allocator);
     ++d->detectionCount;
     FaceDetector_SelectCurrentFace(d);
     if (result != 0)
@@ -432,6 +434,7 @@ std::int32_t FaceDetector_DetectEx(FaceDetector *d, const FaceDetectorImage *ima
   bool aborted = false;
   result = detectStill(d, &aborted);
   FaceDetector_ReleasePlans(&d->plans, d->allocator);
+  FaceDetector_ReleaseTurnedPictures(&d->turned, d->allocator);
   if (!aborted)
     d->progress(d->progressData, 2, 0);
   ++d->detectionCount;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "faceengine/detector/cascadeplan.h"
+#include "faceengine/detector/turnedwindows.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
 
@@ -165,6 +166,7 @@ std::int32_t FaceDetector_Destroy(FaceDetector *detector) {
   FaceAllocator *allocator = detector->allocator;
   FaceDetector_ReleasePlanes(detector);
   FaceDetector_ReleasePlans(&detector->plans, allocator);
+  FaceDetector_ReleaseTurnedPictures(&detector->turned, allocator);
   Beauty_Free(allocator, detector->profileBand.data);
   Beauty_Free(allocator, detector->entryRolls);
   Beauty_Free(allocator, detector->entryPoses);

@@ -9,6 +9,7 @@
 #include "faceengine/detector/facenode.h"
 
 struct CascadePlanCache;
+struct TurnedPictures;
 struct FaceAllocator;
 
 // A face model that is not a cascade: scored face boxes (x, y, width, height, score 0..1000, roll in
@@ -161,6 +162,8 @@ struct FaceDetector {
   const CascadeModelTables *models;
   // The models' records placed for the scales of the current detection.
   CascadePlanCache *plans;
+  // The pictures turned for the tilted windows of the current detection.
+  TurnedPictures *turned;
   // Still pictures: faces the cascades leave out (turned, tilted, looking down) come from this model.
   FaceDetectorFaceSearch faceSearch;
   // Tracking: the share of the search a frame does within the caller's time budget.

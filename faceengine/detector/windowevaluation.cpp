@@ -4,6 +4,7 @@
 
 #include "faceengine/detector/cascadeplan.h"
 #include "faceengine/detector/facedetector.h"
+#include "faceengine/detector/turnedwindows.h"
 
 namespace {
 
@@ -217,6 +218,13 @@ std::int32_t FaceDetector_EvaluateWindow(FaceDetector *d, std::int32_t x, std::i
           : nullptr;
   if (!model || !set)
     return WindowOutside;
+  // The tilted kinds walk the upright tables over the window turned upright, with the upright
+  // window's contrast, from windows of 31 pixels on, where the roll check that sends windows there is
+  // sure enough to pay for the turn; tracking keeps to the models of its own angles.
+  if (FaceDetector_IsTurnedKind(model))
+    return (d->options & FaceDetectorOption_Tracking) || side < TurnedWindowMinSide
+               ? WindowOutside
+               : FaceDetector_EvaluateTurnedWindow(d, x, y, side, model);
   const std::int32_t unit = d->scanScale >> 10;
   const WindowContext context{sums.origin,
                               stride,

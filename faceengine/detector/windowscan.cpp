@@ -6,6 +6,7 @@
 #include "faceengine/detector/addface.h"
 #include "faceengine/detector/cascademodel.h"
 #include "faceengine/detector/facedetector.h"
+#include "faceengine/detector/turnedwindows.h"
 #include "faceengine/detector/windowevaluation.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
@@ -240,8 +241,11 @@ struct Scan {
       return false;
     const std::int32_t slot = FaceDetector_CascadeSlot(o, 0, d->baseSize);
     const auto &tables = d->models->slots;
+    // A tilted kind turns each window it walks: as an entry of its own it would cost a scan of the
+    // turned picture per angle, so it serves the windows that the upright entries' roll check sends
+    // there.
     if (pose == 0)
-      return tables[CascadePoseFrontal][slot];
+      return tables[CascadePoseFrontal][slot] && !FaceDetector_IsTurnedKind(tables[CascadePoseFrontal][slot]);
     if (pose == 45 || pose == -45)
       return tables[CascadePoseHalf][slot] || tables[CascadePoseHalfMirrored][slot];
     if (pose == 90 || pose == -90)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "faceengine/detector/cascademodel.h"
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/detector/integralimages.h"
 #include "faceengine/kit/faceallocator.h"
@@ -74,6 +75,71 @@ TEST(BuiltinModels, FindTheAstronautUprightAndTurned) {
     EXPECT_NEAR(f.rect.width, 85, 20) << c.quarters;
     EXPECT_EQ(f.faceAngle, c.angle) << c.quarters;
     EXPECT_EQ(f.confidence, 100) << c.quarters;
+  }
+}
+
+// The picture turned clockwise by the angle about a point, sampled between the four pixels around each
+// point, mid grey outside.
+RgbPicture tilted(const RgbPicture &p, double degrees, double cx, double cy) {
+  RgbPicture out(p.width, p.height, 128, 128, 128);
+  const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const double sx = c * (x - cx) + s * (y - cy) + cx, sy = -s * (x - cx) + c * (y - cy) + cy;
+      const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+      if (x0 < 0 || y0 < 0 || x0 + 1 >= p.width || y0 + 1 >= p.height)
+        continue;
+      const double fx = sx - x0, fy = sy - y0;
+      std::uint8_t rgb[3];
+      for (int k = 0; k < 3; ++k) {
+        const auto at = [&](int u, int v) {
+          return double(p.pixels[(std::size_t(v) * p.width + u) * 3 + k]);
+        };
+        rgb[k] = std::uint8_t(std::lround((at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                                          (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy));
+      }
+      out.set(x, y, rgb[0], rgb[1], rgb[2]);
+    }
+  return out;
+}
+
+// The face engine's angles: the tilted rolls are entries of the scan.
+constexpr std::int16_t kEngineAngles[] = {
+    0, 90, -90, 30, -30, 60, -60, 45, -45, 135, -135, 180, FaceDetector_AngleListEnd};
+
+TEST(BuiltinModels, FindTheAstronautTiltedWhereTheUprightKindsAloneMissHer) {
+  const RgbPicture upright = LoadAstronaut();
+  ASSERT_EQ(upright.width, 384);
+  // The built-in tables without the tilted kinds: what the upright kinds find alone.
+  CascadeModelTables uprightOnly = *FaceDetector_BuiltinModels();
+  for (int o = 0; o < 24; ++o)
+    if (o % 6 != 0)
+      for (int v = 0; v < 2; ++v)
+        uprightOnly.slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, v, 22)] = nullptr;
+  // Turned about her face's centre (clockwise for positive turns): a slight turn stays with the
+  // upright kinds; a stronger one is found only through the 30-degree kind. Turned on by quarter turns,
+  // the same face is found at the roll a quarter turn on, from the same turned picture.
+  struct Case {
+    double turn;
+    int quarters;
+    int centreX, centreY, angle;
+    std::size_t uprightAlone;
+  };
+  const Case cases[] = {{10, 0, 175, 91, 0, 1},    {20, 0, 175, 91, 30, 0},    {25, 0, 175, 91, 30, 0},
+                        {15, 1, 292, 175, 120, 0}, {15, 2, 208, 292, -150, 0}, {15, 3, 91, 208, -60, 0}};
+  for (const Case &c : cases) {
+    const RgbPicture picture = turned(tilted(upright, c.turn, 175, 91), c.quarters);
+    const auto faces = detect(picture, kEngineAngles);
+    EXPECT_EQ(faces.size(), 1u) << c.turn << " " << c.quarters;
+    if (faces.size() != 1)
+      continue;
+    const FaceNode &f = faces[0];
+    EXPECT_NEAR(f.rect.x + f.rect.width / 2, c.centreX, 12) << c.turn << " " << c.quarters;
+    EXPECT_NEAR(f.rect.y + f.rect.height / 2, c.centreY, 12) << c.turn << " " << c.quarters;
+    EXPECT_NEAR(f.rect.width, 90, 20) << c.turn << " " << c.quarters;
+    EXPECT_EQ(f.faceAngle, c.angle) << c.turn << " " << c.quarters;
+    EXPECT_EQ(detect(picture, kEngineAngles, &uprightOnly).size(), c.uprightAlone)
+        << c.turn << " " << c.quarters;
   }
 }
 
