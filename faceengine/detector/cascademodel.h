@@ -72,13 +72,19 @@ inline int FaceDetector_CascadeSlot(int orientation, int variant, int baseSize) 
 }
 
 // The compiled-in models: the upright frontal model at 0, 90, 180 and 270 degrees with the small
-// frontal model in those orientations' 14-pixel slots, and the profile model for poses +90 and -90
-// there; the tilted frontal kinds (30 and 45 degrees) are the upright frontal tables walked over the
-// windows turned upright. The half-profile slots and the eye model are empty.
+// frontal model in those orientations' 14-pixel slots, the profile model for poses +90 and -90 and the
+// half-profile model for poses +45 and -45 there; the tilted frontal kinds (30 and 45 degrees) are the
+// upright frontal tables walked over the windows turned upright. The eye model is empty.
 const CascadeModelTables *FaceDetector_BuiltinModels();
 
 // Variants 0 and 1 of the converted frontal (kind 4), profile (kind 13) and small frontal (kind 7, the
-// frontal tables over 14-unit windows) models.
+// frontal tables over 14-unit windows) models. The frontal kind's variant 0 slots hold its pre-check
+// (FaceDetector_PreCheckModels[0]) in place of FaceDetector_FrontalModels[0].
 extern const CascadeModel FaceDetector_FrontalModels[2];
 extern const CascadeModel FaceDetector_ProfileModels[2];
 extern const CascadeModel FaceDetector_SmallModels[2];
+// The half-profile kind (kind 9) confirms with [1], the whole profile tables at a higher score scale.
+extern const CascadeModel FaceDetector_HalfProfileModels[2];
+// The pre-checks, from other frontal tables than the frontal model's: [0] the frontal kind's, [1] the
+// half-profile kind's, one stage longer (walks of one window share where [0] rejected).
+extern const CascadeModel FaceDetector_PreCheckModels[2];

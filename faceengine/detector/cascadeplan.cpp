@@ -338,11 +338,13 @@ CascadePlan *findPlan(CascadePlanCache **cachePointer, FaceAllocator *allocator,
       plan.reordered = reordered;
       plan.orderedEnd = orderedEnd;
       cache->resumePlan = nullptr;
+      cache->rejectCount = 0;
       return &plan;
     }
   }
   // A slot about to hold another plan must not be resumed.
   cache->resumePlan = nullptr;
+  cache->rejectCount = 0;
   // A compiled-in short variant gets the room and forms of its long one, which follows it on the
   // windows that pass.
   const std::int32_t capacity = std::max(count, FaceDetector_LongestBuiltInRun(records));
@@ -401,7 +403,24 @@ walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *contex
   // The last place whose miss replaced its response: runs up to it cannot be undone at once.
   std::int32_t missAt = -1;
   std::int32_t i = 0;
-  // Variant 0 is a prefix of variant 1: a window that passed it goes on where it stopped.
+  // The rejections are kept while walks stay on one window.
+  if (cache->rejectOrigin != origin || cache->rejectNormaliser != context->contrastNormaliser ||
+      cache->rejectArea != context->areaNormaliser) {
+    cache->rejectOrigin = origin;
+    cache->rejectNormaliser = context->contrastNormaliser;
+    cache->rejectArea = context->areaNormaliser;
+    cache->rejectCount = 0;
+  } else if (!Tolerant) {
+    for (std::int32_t k = 0; k < cache->rejectCount; ++k) {
+      const CascadePlanCache::Rejection &r = cache->rejections[k];
+      if (r.plan == plan && r.angle == context->angle && r.index < count) {
+        cache->resumePlan = nullptr;
+        return -1;
+      }
+    }
+  }
+  // The profile and small kinds' variant 0 is a prefix of variant 1: a window that passed it goes on
+  // where it stopped.
   if (cache->resumePlan == plan && cache->resumeOrigin == origin &&
       cache->resumeNormaliser == context->contrastNormaliser &&
       cache->resumeArea == context->areaNormaliser && cache->resumeTolerance == t &&
@@ -449,7 +468,12 @@ walkPlan(CascadePlanCache *cache, CascadePlan *plan, const WindowContext *contex
     const std::int32_t threshold = f.threshold;
     sums[i] = sum;
     if (sum + response < threshold) {
-      if (!Tolerant || i < strict || misses == 0)
+      if (!Tolerant) {
+        if (cache->rejectCount < CascadePlanRejectionSlots)
+          cache->rejections[cache->rejectCount++] = CascadePlanCache::Rejection{plan, context->angle, i};
+        return -1;
+      }
+      if (i < strict || misses == 0)
         return -1;
       --misses;
       missAt = i;

@@ -80,7 +80,8 @@ enum : int {
   CascadePlanSlots = 16,
   CascadePlanFormSlots = 4,
   CascadePlanMaxRecords = 8192,
-  CascadePlanRecentSlots = 32
+  CascadePlanRecentSlots = 32,
+  CascadePlanRejectionSlots = 8
 };
 
 // The plans of the current scan, reused across windows and replaced in turn.
@@ -100,6 +101,15 @@ struct CascadePlanCache {
   const std::uint32_t *resumeOrigin;
   std::int32_t resumeNormaliser, resumeArea, resumeTolerance, resumeAngle;
   std::int32_t resumeIndex, resumeSum, resumePrevious, resumeMisses, resumeMissAt;
+  // Where strict walks of the current window rejected, by plan and angle: another walk of the same
+  // plan, window, contrast and angle rejects at the same place when its run reaches it (the frontal
+  // and half-profile kinds' pre-checks walk one cascade over the same windows).
+  const std::uint32_t *rejectOrigin;
+  std::int32_t rejectNormaliser, rejectArea, rejectCount;
+  struct Rejection {
+    const CascadePlan *plan;
+    std::int32_t angle, index;
+  } rejections[CascadePlanRejectionSlots];
   // Plans found lately, by geometry and model, with the model's record count: the windows of a scan
   // ask for the same few again and again.
   struct Recent {

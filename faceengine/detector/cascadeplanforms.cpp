@@ -283,7 +283,8 @@ bool FaceDetector_PlanStep(const std::int16_t *table, CascadePlanForm *form) {
 // The longest run of the compiled-in models over the records, or 0 when they are none of theirs.
 std::int32_t FaceDetector_LongestBuiltInRun(const BoxClassifier *records) {
   std::int32_t longest = 0;
-  for (const CascadeModel *models : {FaceDetector_FrontalModels, FaceDetector_ProfileModels})
+  for (const CascadeModel *models :
+       {FaceDetector_FrontalModels, FaceDetector_ProfileModels, FaceDetector_PreCheckModels})
     for (int v = 0; v < 2; ++v) {
       std::int32_t count = 0;
       if (FaceDetector_PlanRecordRun(&models[v], &count) == records)

@@ -1,5 +1,6 @@
-// Writes the detector's face models from OpenCV's frontal and profile cascades:
-//   vtl_cascadeconvert <frontal.xml> <profile.xml> <output.cpp>
+// Writes the detector's face models from OpenCV's frontal and profile cascades, with the pre-checks
+// from a second frontal cascade:
+//   vtl_cascadeconvert <frontal.xml> <profile.xml> <precheck.xml> <output.cpp>
 #include <cstdio>
 #include <fstream>
 
@@ -23,40 +24,88 @@ constexpr double kFrontalScoreScale = 1200;
 // ten misses turned darkened wallpapers, photos and composites into hundreds of false faces, which
 // also hid most of the composites' faces.
 constexpr std::int32_t kStrictSpan = 0x7FFFFF;
+// The half-profile kind confirms with the profile tables, their score 1.15 times the profile kind's:
+// on the real photos that finds the darkened 37-pixel face of messi5 beside every face the other
+// kinds find (1.3 times finds the same). With the profile tables' own first stages as its pre-check
+// it cost 5 ms per photo, and 1.3 times found one turned face of sample1 more but a false face on the
+// turned dragonfly photo. Cuts of the profile tables show false faces from the first 24 of their 26
+// stages (18 stages: 15 false faces on the face photos, 14 stages: 111).
+constexpr double kHalfProfileScoreFactor = 1.15;
+// The pre-checks, the first stages of the second frontal cascade. Five pass the windows that lead to a
+// frontal face (the same boxes on the real photos and their darkened and turned copies) and leave a
+// third as many windows to the confirmation as the frontal tables' first eight stages, for about 1 ms
+// less per photo. Six serve the half-profile kind: a window's walks share where the frontal one
+// rejected, which brings the kind's cost from 5 ms per photo with the profile tables' own first eight
+// stages (2.5 ms with four stages of these) to about one.
+constexpr std::int32_t kFrontalPreCheckStages = 5;
+constexpr std::int32_t kHalfProfilePreCheckStages = 6;
+// A pre-check's score only needs to be positive: a margin of 4 above its last threshold counts. The
+// margin stays below the last stage's 53 records times 3462, under 2^18, so its product with the
+// scale stays inside 32 bits.
+constexpr std::int32_t kPreCheckScoreScale = 16384;
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s frontal.xml profile.xml output.cpp\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s frontal.xml profile.xml precheck.xml output.cpp\n", argv[0]);
     return 2;
   }
-  ConvertedCascade frontal, profile;
+  ConvertedCascade frontal, profile, precheckSource;
   std::string error;
-  if (!ConvertCascade(argv[1], &frontal, &error) || !ConvertCascade(argv[2], &profile, &error)) {
+  if (!ConvertCascade(argv[1], &frontal, &error) || !ConvertCascade(argv[2], &profile, &error) ||
+      !ConvertCascade(argv[3], &precheckSource, &error)) {
     std::fprintf(stderr, "vtl_cascadeconvert: %s\n", error.c_str());
     return 1;
   }
   const std::int32_t profileScale =
       std::int32_t(kFrontalScoreScale * frontal.leafScale / profile.leafScale + 0.5);
+  const std::int32_t halfScale = std::int32_t(profileScale * kHalfProfileScoreFactor + 0.5);
   // The small-face kind: the frontal tables over 14-unit windows.
   const ConvertedCascade small = ShrinkCascade(frontal, 14);
-  const std::vector<ConvertedModelSource> models = {
-      {"FaceDetector_FrontalModels", &frontal, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 4},
-      {"FaceDetector_ProfileModels", &profile, 8, profileScale, kStrictSpan, 13},
-      {"FaceDetector_SmallModels", &small, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 7},
-  };
-  const std::string notice = ReadCascadeNotice(argv[1]);
-  if (notice.empty()) {
-    std::fprintf(stderr, "vtl_cascadeconvert: %s carries no licence notice\n", argv[1]);
-    return 1;
+  const ConvertedCascade precheck =
+      precheckSource.window == 22 ? precheckSource : ShrinkCascade(precheckSource, 22);
+  // The largest margin of a pre-check is what its last stage's own records can add (each stage but the
+  // last is followed by as many records undoing it).
+  for (const std::int32_t stages : {kFrontalPreCheckStages, kHalfProfilePreCheckStages}) {
+    std::int32_t own = 0, end = 0;
+    for (std::int32_t k = 0; k < stages; ++k) {
+      own = precheck.stageEnds[std::size_t(k)] - end - own;
+      end = precheck.stageEnds[std::size_t(k)];
+    }
+    if (std::int64_t(own) * ConvertedMaxResponse * kPreCheckScoreScale >= (std::int64_t(1) << 32)) {
+      std::fprintf(stderr, "vtl_cascadeconvert: a pre-check's score would overflow\n");
+      return 1;
+    }
   }
-  std::ofstream out(argv[3], std::ios::binary);
-  out << WriteCascadeSource(models, notice);
+  const std::vector<ConvertedModelSource> models = {
+      {"FaceDetector_FrontalModels", &frontal, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 4, 0, ""},
+      {"FaceDetector_ProfileModels", &profile, 8, profileScale, kStrictSpan, 13, 0, ""},
+      {"FaceDetector_SmallModels", &small, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 7, 0, ""},
+      // Its variant 0 is unused: the half-profile kind's pre-check takes that slot.
+      {"FaceDetector_HalfProfileModels", &profile, 0, halfScale, kStrictSpan, 9, 0,
+       "FaceDetector_ProfileModels"},
+      {"FaceDetector_PreCheckModels", &precheck, kFrontalPreCheckStages, kPreCheckScoreScale, kStrictSpan, 4,
+       kHalfProfilePreCheckStages, ""},
+  };
+  // Each distinct licence notice of the sources.
+  std::string notices;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string notice = ReadCascadeNotice(argv[i]);
+    if (notice.empty()) {
+      std::fprintf(stderr, "vtl_cascadeconvert: %s carries no licence notice\n", argv[i]);
+      return 1;
+    }
+    if (notices.find(notice) == std::string::npos)
+      notices += (notices.empty() ? "" : "\n") + notice;
+  }
+  std::ofstream out(argv[4], std::ios::binary);
+  out << WriteCascadeSource(models, notices);
   out.close();
   if (!out) {
-    std::fprintf(stderr, "vtl_cascadeconvert: %s cannot be written\n", argv[3]);
+    std::fprintf(stderr, "vtl_cascadeconvert: %s cannot be written\n", argv[4]);
     return 1;
   }
-  std::printf("frontal %zu records, profile %zu records\n", frontal.records.size(), profile.records.size());
+  std::printf("frontal %zu records, profile %zu records, pre-check %d records\n", frontal.records.size(),
+              profile.records.size(), precheck.stageEnds[std::size_t(kHalfProfilePreCheckStages) - 1]);
   return 0;
 }

@@ -25,16 +25,20 @@ struct ConvertedCascade {
   std::vector<std::int32_t> stageEnds;
   // Table units per unit of the source's leaf values.
   double leafScale = 0;
+  // The side of the window the records are placed in: 22, or 24 until shrunk.
+  int window = 22;
 };
 
 enum : std::int32_t { ConvertedMaxResponse = 3462 };
 
 // Reads a HAAR stump cascade written by OpenCV; false with a message for trees, tilted features,
-// windows other than 20 x 20 and weight patterns that match no box kind.
+// windows other than 20 x 20 and 24 x 24 and weight patterns that match no box kind. A 20-unit cascade
+// comes out in 22-unit windows, a 24-unit one in 24-unit windows (for ShrinkCascade).
 bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string *error);
 
-// The cascade for windows of baseSize units (below 22): each box shrunk about its centre (at least one
-// unit a block) and its boundary moved by the change of its blocks' area, the tables and thresholds kept.
+// The cascade for windows of baseSize units (below its own): each box shrunk about its centre (at least
+// one unit a block) and its boundary moved by the change of its blocks' area, the tables and thresholds
+// kept.
 ConvertedCascade ShrinkCascade(const ConvertedCascade &source, int baseSize);
 
 struct ConvertedModelSource {
@@ -44,6 +48,10 @@ struct ConvertedModelSource {
   std::int32_t scoreScale;
   std::int32_t strictSpan;
   std::uint8_t modelNumber;
+  // Stages of variant 1, 0 for all of them.
+  std::int32_t variantOneStages = 0;
+  // An earlier model of the same cascade whose records this one walks (empty: its own records).
+  std::string recordsOf;
 };
 
 // C++ source defining `const CascadeModel <name>[2]` for each model, under a comment of the notice.

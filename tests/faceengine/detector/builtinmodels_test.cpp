@@ -2,13 +2,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "faceengine/detector/cascademodel.h"
 #include "faceengine/detector/facedetector.h"
+#include "faceengine/detector/integralimages.h"
 #include "faceengine/kit/faceallocator.h"
 #include "tests/faceengine/detector/detectortestkit.h"
 
@@ -184,6 +188,126 @@ TEST(BuiltinModels, TheAstronautsMirrorImagesShowNoFalseProfile) {
     EXPECT_EQ(faces[0].pose, 0) << side;
     const auto more = detect(picture, nullptr, &tables);
     EXPECT_EQ(more.size(), 2u) << side;
+  }
+}
+
+// The network tests' first face crop (a face turned a little to one side) pasted side x side into a
+// plain picture.
+RgbPicture pastedCrop(int side) {
+  std::ifstream file(std::string(VTL_FACE_CROP_DIR) + "/face1.rgb", std::ios::binary);
+  const std::vector<std::uint8_t> rgb((std::istreambuf_iterator<char>(file)), {});
+  RgbPicture p(160, 160, 120, 130, 110);
+  if (rgb.size() != 112u * 112u * 3u)
+    return p;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const std::size_t s = (std::size_t(y * 112 / side) * 112 + std::size_t(x * 112 / side)) * 3;
+      p.set(24 + x, 24 + y, rgb[s], rgb[s + 1], rgb[s + 2]);
+    }
+  return p;
+}
+
+// The scan reaches the half-profile kind: with the frontal and profile tables taken out, its pre-check
+// and confirmation alone find the crop, as a half profile.
+TEST(BuiltinModels, TheHalfProfileKindAloneFindsATurnedFace) {
+  CascadeModelTables onlyHalf = *FaceDetector_BuiltinModels();
+  for (int table : {CascadePoseFrontal, CascadePoseProfile, CascadePoseProfileMirrored})
+    for (const CascadeModel *&slot : onlyHalf.slots[table])
+      slot = nullptr;
+  for (int side : {56, 90}) {
+    const auto faces = detect(pastedCrop(side), nullptr, &onlyHalf);
+    ASSERT_EQ(faces.size(), 1u) << side;
+    const FaceNode &f = faces[0];
+    EXPECT_TRUE(f.pose == 45 || f.pose == -45) << side << ": pose " << f.pose;
+    EXPECT_NEAR(f.rect.x + f.rect.width / 2, 24 + side / 2, side / 4) << side;
+    EXPECT_NEAR(f.rect.y + f.rect.height / 2, 24 + side / 2, side / 4) << side;
+  }
+}
+
+// The half-profile kind's pre-check stands before its confirmation in the scan: it passes nearly every
+// window the confirmation passes (the confirmation's probes around a passed window find the rest; 47
+// of 53 here) and leaves out most others. Windows of the pasted crop at several scales, both sides,
+// densest around the face, each with the contrast of its own pixels.
+TEST(BuiltinModels, TheHalfProfilePreCheckPassesTheConfirmedWindowsAndFewOthers) {
+  const RgbPicture picture = pastedCrop(90);
+  const int width = picture.width, height = picture.height;
+  std::vector<std::uint8_t> grey(std::size_t(width) * height);
+  for (std::size_t i = 0; i < grey.size(); ++i)
+    grey[i] = std::uint8_t(
+        (picture.pixels[3 * i] * 77 + picture.pixels[3 * i + 1] * 150 + picture.pixels[3 * i + 2] * 29) >> 8);
+  std::vector<std::uint32_t> integral(grey.size()), squared(grey.size());
+  FaceDetector_BuildIntegralImages(width, grey.data(), width, integral.data(), squared.data(), 0, nullptr, 0,
+                                   0, width, height);
+  std::mt19937 random(9);
+  int windows = 0, confirmed = 0, confirmedAndPassed = 0, passed = 0;
+  for (int geometry : {int(EvaluatorIdentity), int(EvaluatorMirroredX)})
+    for (std::int32_t scale : {2560, 3072, 3584, 4096}) {
+      const int side = (scale * 22) >> 10;
+      for (int n = 0; n < 600; ++n) {
+        const bool face = n % 2 == 0;
+        const int x =
+            face ? 24 + 45 - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(width - side - 1));
+        const int y =
+            face ? 24 + 45 - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(height - side - 1));
+        if (x < 0 || y < 0 || x + side >= width || y + side >= height)
+          continue;
+        double sum = 0, sum2 = 0;
+        for (int v = y; v < y + side; ++v)
+          for (int u = x; u < x + side; ++u) {
+            const double g = grey[std::size_t(v) * width + u];
+            sum += g;
+            sum2 += g * g;
+          }
+        const double area = double(side) * side;
+        const double deviation = std::sqrt(std::max(0.0, sum2 / area - (sum / area) * (sum / area)));
+        if (deviation < 1 || 1024 / deviation < 14)
+          continue;
+        WindowContext context{};
+        context.integralOrigin = integral.data() + std::ptrdiff_t(y) * width + x;
+        context.stride = width;
+        context.scale = scale;
+        context.unitScale = scale >> 10;
+        context.rowStep = context.unitScale * width;
+        context.baseSize = 22;
+        context.contrastNormaliser = std::int32_t(1024 / deviation);
+        context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+        context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
+        ++windows;
+        const bool passes = FaceDetector_EvaluateCascade(&context, &FaceDetector_PreCheckModels[1]) > 0;
+        passed += passes;
+        if (FaceDetector_EvaluateCascade(&context, &FaceDetector_HalfProfileModels[1]) > 0) {
+          ++confirmed;
+          confirmedAndPassed += passes;
+        }
+      }
+    }
+  ASSERT_GT(confirmed, 20);
+  EXPECT_GE(confirmedAndPassed * 10, confirmed * 8) << confirmedAndPassed << " of " << confirmed;
+  EXPECT_LT(passed * 3, windows) << passed << " of " << windows;
+}
+
+// What the scan finds does not change with the frontal pre-check: the frontal kind with its own
+// tables' first stages as variant 0, as before, finds the same boxes in the astronaut, turned every
+// way, and in the pasted crop.
+TEST(BuiltinModels, TheFrontalPreCheckKeepsTheFacesOfThePrefix) {
+  CascadeModelTables prefix = *FaceDetector_BuiltinModels();
+  for (int o = 0; o < 24; o += 6)
+    prefix.slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, 0, 22)] = &FaceDetector_FrontalModels[0];
+  const RgbPicture astronaut = LoadAstronaut();
+  std::vector<RgbPicture> pictures;
+  for (int quarters = 0; quarters < 4; ++quarters)
+    pictures.push_back(turned(astronaut, quarters));
+  pictures.push_back(pastedCrop(56));
+  pictures.push_back(pastedCrop(90));
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const auto ours = detect(pictures[i]), before = detect(pictures[i], kQuarterTurns, &prefix);
+    ASSERT_EQ(ours.size(), before.size()) << i;
+    ASSERT_FALSE(ours.empty()) << i;
+    for (std::size_t k = 0; k < ours.size(); ++k) {
+      EXPECT_EQ(ours[k].rect.x, before[k].rect.x) << i;
+      EXPECT_EQ(ours[k].rect.y, before[k].rect.y) << i;
+      EXPECT_EQ(ours[k].rect.width, before[k].rect.width) << i;
+    }
   }
 }
 

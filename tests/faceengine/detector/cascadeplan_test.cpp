@@ -1,6 +1,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ struct Case {
 };
 
 // The placed walk gives every window the score or rejection of the general walk, for every geometry,
-// scale and tolerance, both variants of both converted models.
+// scale and tolerance, both variants of both converted models and the pre-checks.
 TEST(CascadePlan, WalksLikeTheGeneralWalk) {
   // Misses that can happen change a stage's sum with the order of its records: such walks keep the
   // cascade's order.
@@ -69,6 +70,8 @@ TEST(CascadePlan, WalksLikeTheGeneralWalk) {
       {"frontal full strict", &FaceDetector_FrontalModels[1], 0, false},
       {"frontal short, then full, tolerant", &FaceDetector_FrontalModels[0], 400, true},
       {"profile short, then full, tolerant", &FaceDetector_ProfileModels[0], 900, true},
+      {"frontal pre-check strict", &FaceDetector_PreCheckModels[0], 0, false},
+      {"half-profile pre-check tolerant", &FaceDetector_PreCheckModels[1], 400, false},
   };
   const Plane plane;
   ASSERT_GT(plane.width, 200);
@@ -164,6 +167,67 @@ TEST(CascadePlan, ShorterRunsEndingAmongMovedStagesWalkLikeTheGeneralWalk) {
     FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
     EXPECT_GT(passed, 0) << end;
   }
+  EXPECT_EQ(allocator.liveBlocks.load(), 0);
+}
+
+// A walk after another run of the same records rejected the same window may reject at once: only
+// when its run reaches the place of that rejection and the window, contrast and angle are the same.
+// Runs of every length follow each other, both ways, over the same and over changed contrasts, with
+// walks of other geometries and angles in between.
+TEST(CascadePlan, AWalkAfterARejectionOfTheSameWindowWalksLikeTheGeneralWalk) {
+  const CascadeModel &full = FaceDetector_ProfileModels[1];
+  CascadeStage stages[2] = {full.stages[0], full.stages[1]};
+  CascadeStage &run = stages[stages[0].recordCount > 0 ? 0 : 1];
+  // Fourteen of the profile cascade's stages.
+  run.recordCount = 1417;
+  CascadeModel middle = full;
+  middle.stages = stages;
+  middle.finalThreshold = static_cast<const BoxClassifier *>(run.records)[run.recordCount - 1].threshold;
+  const CascadeModel *models[] = {&FaceDetector_ProfileModels[0], &middle, &full};
+  const Plane plane;
+  FaceTestAllocator allocator;
+  FaceTestAllocator_Init(&allocator, 0);
+  CascadePlanCache *cache = nullptr;
+  std::mt19937 random(11);
+  int shortPassedAfterLongFailed = 0;
+  for (int n = 0; n < 600; ++n) {
+    const std::int32_t scale = n % 2 ? 4096 : 4506;
+    const std::int32_t side = (scale * 22) >> 10;
+    const bool face = n % 3 == 0;
+    const int x = face ? 100 + int(random() % 21) : int(random() % unsigned(plane.width - side - 1));
+    const int y = face ? 25 + int(random() % 21) : int(random() % unsigned(plane.height - side - 1));
+    WindowContext first = windowOn(plane, x, y, scale, n % 4 < 2 ? 0 : 4, 14 + int(random() % 60));
+    WindowContext second = first;
+    if (n % 5 == 0)
+      second.contrastNormaliser += 1;
+    // Other walks of the window in between, as the scan's other entries make them.
+    WindowContext other = first;
+    other.evaluatorSet = &FaceDetector_EvaluatorSets[n % 4 < 2 ? 4 : 0];
+    WindowContext turned = first;
+    turned.angle = 90;
+    const CascadeModel *a = models[random() % 3], *b = models[random() % 3];
+    for (const auto &[model, context] : {std::pair{a, &first}, std::pair{models[random() % 3], &other},
+                                         std::pair{a, &turned}, std::pair{b, &second}}) {
+      CascadePlan *plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), context, model);
+      ASSERT_NE(plan, nullptr);
+      const std::int32_t expected = FaceDetector_EvaluateCascade(context, model);
+      ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, context, model), expected)
+          << (context == &second ? "second" : "first") << " walk at " << x << "," << y << ", runs "
+          << (a == &full     ? 2
+              : a == &middle ? 1
+                             : 0)
+          << " then "
+          << (b == &full     ? 2
+              : b == &middle ? 1
+                             : 0);
+    }
+    shortPassedAfterLongFailed += a != models[0] && b == models[0] &&
+                                  FaceDetector_EvaluateCascade(&first, a) < 0 &&
+                                  FaceDetector_EvaluateCascade(&second, b) >= 0;
+  }
+  FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
+  // Longer runs that reject past the end of the short one come before it, so the place counts.
+  EXPECT_GT(shortPassedAfterLongFailed, 0);
   EXPECT_EQ(allocator.liveBlocks.load(), 0);
 }
 

@@ -528,7 +528,8 @@ TEST(Tracking, FollowedFacesAreScaledWithTheInput) {
   EXPECT_EQ(faces[0].missedFrames, 0);
   EXPECT_NEAR(faces[0].rect.x + faces[0].rect.width / 2, (big.rect.x + big.rect.width / 2) / 2, 4);
   EXPECT_NEAR(faces[0].rect.y + faces[0].rect.height / 2, (big.rect.y + big.rect.height / 2) / 2, 4);
-  EXPECT_NEAR(faces[0].rect.width, big.rect.width / 2, 6);
+  // The two boxes come from scale levels of their own, up to two steps of 1.1 apart (82 and 49 wide).
+  EXPECT_NEAR(faces[0].rect.width, big.rect.width / 2, 10);
   FaceDetector_Destroy(d);
 }
 

@@ -186,7 +186,7 @@ TEST(CascadeConverter, RefusesWhatItCannotConvert) {
   const Case cases[] = {
       {"tree.xml", cascadeXml(stages, 20, true), "tree"},
       {"tilted.xml", cascadeXml(stages, 20, false, true), "tilted"},
-      {"window24.xml", cascadeXml(stages, 24), "20 x 20"},
+      {"window28.xml", cascadeXml(stages, 28), "20 x 20"},
   };
   for (const Case &c : cases) {
     ConvertedCascade converted;
@@ -206,12 +206,54 @@ TEST(CascadeConverter, GeneratedSourceCarriesTheNotice) {
   const std::string path = writeTemp("notice.xml", cascadeXml(fixture()));
   ASSERT_TRUE(ConvertCascade(path, &converted, &error)) << error;
   const std::string source =
-      WriteCascadeSource({{"TestModels", &converted, 1, 988, 0x7FFFFF, 4}}, ReadCascadeNotice(path));
+      WriteCascadeSource({{"TestModels", &converted, 1, 988, 0x7FFFFF, 4, 0, ""}}, ReadCascadeNotice(path));
 
   EXPECT_NE(source.find("//   Test notice.\n"), std::string::npos);
   // Variant 0 is the first stage's own records, a prefix of variant 1.
   EXPECT_NE(source.find("TestModelsStages0[2] = {{TestModelsRecords, 3, 24}"), std::string::npos);
   EXPECT_NE(source.find("TestModelsStages1[2] = {{TestModelsRecords, 10, 24}"), std::string::npos);
+}
+
+// A model may walk another's records, and a model's own tables hold only the records its variants walk.
+TEST(CascadeConverter, ModelsShareRecordsAndWriteOnlyTheRecordsTheyWalk) {
+  ConvertedCascade converted;
+  std::string error;
+  const std::string path = writeTemp("shared.xml", cascadeXml(fixture()));
+  ASSERT_TRUE(ConvertCascade(path, &converted, &error)) << error;
+  const std::string source = WriteCascadeSource({{"Whole", &converted, 1, 988, 0x7FFFFF, 4, 0, ""},
+                                                 {"Shared", &converted, 0, 1200, 0x7FFFFF, 9, 0, "Whole"},
+                                                 {"Short", &converted, 1, 32768, 0x7FFFFF, 4, 1, ""}},
+                                                ReadCascadeNotice(path));
+  EXPECT_NE(source.find("WholeTables[10][64]"), std::string::npos);
+  EXPECT_EQ(source.find("SharedTables"), std::string::npos);
+  EXPECT_NE(source.find("SharedStages0[2] = {{WholeRecords, 10, 24}"), std::string::npos);
+  EXPECT_NE(source.find("ShortTables[3][64]"), std::string::npos);
+  EXPECT_NE(source.find("ShortStages1[2] = {{ShortRecords, 3, 24}"), std::string::npos);
+}
+
+// A 24-unit cascade keeps its own window until it is shrunk into the 22-unit one: no inset, and the
+// boundary of a box as OpenCV normalises a 24-unit window (22 x 22 inner units).
+TEST(CascadeConverter, TwentyFourUnitCascadesAreShrunkIntoTheWindow) {
+  ConvertedCascade at20, at24;
+  std::string error;
+  ASSERT_TRUE(ConvertCascade(writeTemp("w20.xml", cascadeXml(fixture(), 20)), &at20, &error)) << error;
+  ASSERT_TRUE(ConvertCascade(writeTemp("w24.xml", cascadeXml(fixture(), 24)), &at24, &error)) << error;
+  EXPECT_EQ(at20.window, 22);
+  EXPECT_EQ(at24.window, 24);
+  ASSERT_EQ(at24.records.size(), at20.records.size());
+  for (std::size_t i = 0; i < at24.records.size(); ++i) {
+    EXPECT_EQ(at24.records[i].x + 1, at20.records[i].x) << i;
+    EXPECT_EQ(at24.records[i].y + 1, at20.records[i].y) << i;
+    EXPECT_NEAR(at24.records[i].boundary, at20.records[i].boundary * 484.0 / 324.0, 1e-9) << i;
+  }
+  const ConvertedCascade shrunk = ShrinkCascade(at24, 22);
+  EXPECT_EQ(shrunk.window, 22);
+  // The 4 x 4 blocks of the first edge at (2, 3) of 24 units become 4 x 4 blocks about the same place
+  // scaled by 22 / 24.
+  EXPECT_EQ(shrunk.records[0].w, 4);
+  EXPECT_EQ(shrunk.records[0].h, 4);
+  EXPECT_EQ(shrunk.records[0].x, 6);
+  EXPECT_EQ(shrunk.records[0].y, 7);
 }
 
 // The small-face kind's cascade: every box shrunk about its centre into the 14-unit window, its boundary
