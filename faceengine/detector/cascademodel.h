@@ -78,8 +78,9 @@ inline int FaceDetector_CascadeSlot(int orientation, int variant, int baseSize) 
 const CascadeModelTables *FaceDetector_BuiltinModels();
 
 // Variants 0 and 1 of the converted frontal (kind 4), profile (kind 13) and small frontal (kind 7, the
-// frontal tables over 14-unit windows) models. The frontal kind's variant 0 slots hold its pre-check
-// (FaceDetector_PreCheckModels[0]) in place of FaceDetector_FrontalModels[0].
+// frontal tables over 14-unit windows) models. The frontal and profile kinds' variant 0 slots hold
+// their pre-checks (FaceDetector_PreCheckModels[0], FaceDetector_ProfilePreCheckModels[0]) in place of
+// their own tables' first stages.
 extern const CascadeModel FaceDetector_FrontalModels[2];
 extern const CascadeModel FaceDetector_ProfileModels[2];
 extern const CascadeModel FaceDetector_SmallModels[2];
@@ -88,3 +89,5 @@ extern const CascadeModel FaceDetector_HalfProfileModels[2];
 // The pre-checks, from other frontal tables than the frontal model's: [0] the frontal kind's, [1] the
 // half-profile kind's, one stage longer (walks of one window share where [0] rejected).
 extern const CascadeModel FaceDetector_PreCheckModels[2];
+// The profile kind's pre-check (both the same): the first stages of the pre-checks' records.
+extern const CascadeModel FaceDetector_ProfilePreCheckModels[2];

@@ -39,6 +39,14 @@ constexpr double kHalfProfileScoreFactor = 1.15;
 // stages (2.5 ms with four stages of these) to about one.
 constexpr std::int32_t kFrontalPreCheckStages = 5;
 constexpr std::int32_t kHalfProfilePreCheckStages = 6;
+// The profile kind's pre-check, three of the same stages in place of the profile tables' own first
+// eight: the frontal walks of a window have mostly rejected it already, and the profile kind costs
+// about 5 ms less per photo (42.7 to 37.0 on the real photos) with the same faces found. It passes
+// twice as many windows (9 % of them) and leaves 58 % of the profile windows that the tables' own
+// stages confirm; two stages leave 74 % for 0.4 ms more, four lose a profile face of basketball1.
+// The same stages shrunk to 14 units do not serve the small kind: five or six of them pass as many
+// windows as its own first eight and lose half the windows its tables confirm.
+constexpr std::int32_t kProfilePreCheckStages = 3;
 // A pre-check's score only needs to be positive: a margin of 4 above its last threshold counts. The
 // margin stays below the last stage's 53 records times 3462, under 2^18, so its product with the
 // scale stays inside 32 bits.
@@ -66,7 +74,8 @@ int main(int argc, char **argv) {
       precheckSource.window == 22 ? precheckSource : ShrinkCascade(precheckSource, 22);
   // The largest margin of a pre-check is what its last stage's own records can add (each stage but the
   // last is followed by as many records undoing it).
-  for (const std::int32_t stages : {kFrontalPreCheckStages, kHalfProfilePreCheckStages}) {
+  for (const std::int32_t stages :
+       {kFrontalPreCheckStages, kHalfProfilePreCheckStages, kProfilePreCheckStages}) {
     std::int32_t own = 0, end = 0;
     for (std::int32_t k = 0; k < stages; ++k) {
       own = precheck.stageEnds[std::size_t(k)] - end - own;
@@ -86,6 +95,8 @@ int main(int argc, char **argv) {
        "FaceDetector_ProfileModels"},
       {"FaceDetector_PreCheckModels", &precheck, kFrontalPreCheckStages, kPreCheckScoreScale, kStrictSpan, 4,
        kHalfProfilePreCheckStages, ""},
+      {"FaceDetector_ProfilePreCheckModels", &precheck, kProfilePreCheckStages, kPreCheckScoreScale,
+       kStrictSpan, 13, kProfilePreCheckStages, "FaceDetector_PreCheckModels"},
   };
   // Each distinct licence notice of the sources.
   std::string notices;

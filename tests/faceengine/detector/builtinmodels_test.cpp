@@ -167,9 +167,9 @@ RgbPicture mirroredAndShrunk(const RgbPicture &p, int longSide) {
   return out;
 }
 
-// The profile model's score scale sits just below the one at which the astronaut's mirror images show
-// false profiles beside the face: 1.3 times as much shows one under the chin at 194 pixels and one at
-// the top left at 312.
+// The profile model's score scale (with its own first stages as the pre-check) sits just below the one at
+// which the astronaut's mirror images show false profiles beside the face: 1.3 times as much shows one under
+// the chin at 194 pixels and one at the top left at 312.
 TEST(BuiltinModels, TheAstronautsMirrorImagesShowNoFalseProfile) {
   const RgbPicture astronaut = LoadAstronaut();
   CascadeModel raised[2] = {FaceDetector_ProfileModels[0], FaceDetector_ProfileModels[1]};
@@ -181,6 +181,10 @@ TEST(BuiltinModels, TheAstronautsMirrorImagesShowNoFalseProfile) {
       for (int v = 0; v < 2; ++v)
         if (slot == &FaceDetector_ProfileModels[v])
           slot = &raised[v];
+  // The scale was measured with the profile tables' own first stages as the pre-check.
+  for (int table : {CascadePoseProfile, CascadePoseProfileMirrored})
+    for (int o = 0; o < 24; o += 6)
+      tables.slots[table][FaceDetector_CascadeSlot(o, 0, 22)] = &raised[0];
   for (int side : {194, 312}) {
     const RgbPicture picture = mirroredAndShrunk(astronaut, side);
     const auto faces = detect(picture, nullptr);
@@ -224,12 +228,15 @@ TEST(BuiltinModels, TheHalfProfileKindAloneFindsATurnedFace) {
   }
 }
 
-// The half-profile kind's pre-check stands before its confirmation in the scan: it passes nearly every
-// window the confirmation passes (the confirmation's probes around a passed window find the rest; 47
-// of 53 here) and leaves out most others. Windows of the pasted crop at several scales, both sides,
-// densest around the face, each with the contrast of its own pixels.
-TEST(BuiltinModels, TheHalfProfilePreCheckPassesTheConfirmedWindowsAndFewOthers) {
-  const RgbPicture picture = pastedCrop(90);
+// How a pre-check and its confirmation take windows of the picture at the scales and geometries, half
+// of them around the centre and the others anywhere, each with the contrast of its own pixels.
+struct PassCounts {
+  int windows = 0, confirmed = 0, confirmedAndPassed = 0, passed = 0;
+};
+
+PassCounts passCounts(const RgbPicture &picture, int centreX, int centreY, std::int32_t baseSize,
+                      const std::vector<std::int32_t> &scales, const std::vector<int> &geometries,
+                      const CascadeModel &check, const CascadeModel &confirmation, unsigned seed) {
   const int width = picture.width, height = picture.height;
   std::vector<std::uint8_t> grey(std::size_t(width) * height);
   for (std::size_t i = 0; i < grey.size(); ++i)
@@ -238,17 +245,17 @@ TEST(BuiltinModels, TheHalfProfilePreCheckPassesTheConfirmedWindowsAndFewOthers)
   std::vector<std::uint32_t> integral(grey.size()), squared(grey.size());
   FaceDetector_BuildIntegralImages(width, grey.data(), width, integral.data(), squared.data(), 0, nullptr, 0,
                                    0, width, height);
-  std::mt19937 random(9);
-  int windows = 0, confirmed = 0, confirmedAndPassed = 0, passed = 0;
-  for (int geometry : {int(EvaluatorIdentity), int(EvaluatorMirroredX)})
-    for (std::int32_t scale : {2560, 3072, 3584, 4096}) {
-      const int side = (scale * 22) >> 10;
+  std::mt19937 random(seed);
+  PassCounts counts;
+  for (int geometry : geometries)
+    for (std::int32_t scale : scales) {
+      const int side = (scale * baseSize) >> 10;
       for (int n = 0; n < 600; ++n) {
         const bool face = n % 2 == 0;
         const int x =
-            face ? 24 + 45 - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(width - side - 1));
+            face ? centreX - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(width - side - 1));
         const int y =
-            face ? 24 + 45 - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(height - side - 1));
+            face ? centreY - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(height - side - 1));
         if (x < 0 || y < 0 || x + side >= width || y + side >= height)
           continue;
         double sum = 0, sum2 = 0;
@@ -268,22 +275,70 @@ TEST(BuiltinModels, TheHalfProfilePreCheckPassesTheConfirmedWindowsAndFewOthers)
         context.scale = scale;
         context.unitScale = scale >> 10;
         context.rowStep = context.unitScale * width;
-        context.baseSize = 22;
+        context.baseSize = baseSize;
         context.contrastNormaliser = std::int32_t(1024 / deviation);
         context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
         context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
-        ++windows;
-        const bool passes = FaceDetector_EvaluateCascade(&context, &FaceDetector_PreCheckModels[1]) > 0;
-        passed += passes;
-        if (FaceDetector_EvaluateCascade(&context, &FaceDetector_HalfProfileModels[1]) > 0) {
-          ++confirmed;
-          confirmedAndPassed += passes;
+        ++counts.windows;
+        const bool passes = FaceDetector_EvaluateCascade(&context, &check) > 0;
+        counts.passed += passes;
+        if (FaceDetector_EvaluateCascade(&context, &confirmation) > 0) {
+          ++counts.confirmed;
+          counts.confirmedAndPassed += passes;
         }
       }
     }
-  ASSERT_GT(confirmed, 20);
-  EXPECT_GE(confirmedAndPassed * 10, confirmed * 8) << confirmedAndPassed << " of " << confirmed;
-  EXPECT_LT(passed * 3, windows) << passed << " of " << windows;
+  return counts;
+}
+
+// The half-profile kind's pre-check stands before its confirmation in the scan: it passes nearly every
+// window the confirmation passes (the confirmation's probes around a passed window find the rest; 47
+// of 53 here) and leaves out most others. Windows of the pasted crop at several scales, both sides,
+// densest around the face.
+TEST(BuiltinModels, TheHalfProfilePreCheckPassesTheConfirmedWindowsAndFewOthers) {
+  const PassCounts c = passCounts(pastedCrop(90), 24 + 45, 24 + 45, 22, {2560, 3072, 3584, 4096},
+                                  {int(EvaluatorIdentity), int(EvaluatorMirroredX)},
+                                  FaceDetector_PreCheckModels[1], FaceDetector_HalfProfileModels[1], 9);
+  ASSERT_GT(c.confirmed, 20);
+  EXPECT_GE(c.confirmedAndPassed * 10, c.confirmed * 8) << c.confirmedAndPassed << " of " << c.confirmed;
+  EXPECT_LT(c.passed * 3, c.windows) << c.passed << " of " << c.windows;
+}
+
+// The profile kind with its pre-check finds what it found with its own tables' first stages, alone
+// (the other kinds taken out) and with every kind, in the crop of a face turned a little, the
+// astronaut and their mirror images.
+TEST(BuiltinModels, TheProfilePreCheckKeepsTheFacesOfThePrefix) {
+  CascadeModelTables profileKind = *FaceDetector_BuiltinModels();
+  for (int table : {CascadePoseFrontal, CascadePoseHalf, CascadePoseHalfMirrored})
+    for (const CascadeModel *&slot : profileKind.slots[table])
+      slot = nullptr;
+  const CascadeModelTables onlyProfile = profileKind;
+  const auto withPrefix = [](CascadeModelTables t) {
+    for (int table : {CascadePoseProfile, CascadePoseProfileMirrored})
+      for (int o = 0; o < 24; o += 6)
+        t.slots[table][FaceDetector_CascadeSlot(o, 0, 22)] = &FaceDetector_ProfileModels[0];
+    return t;
+  };
+  const CascadeModelTables all = *FaceDetector_BuiltinModels();
+  const CascadeModelTables onlyProfilePrefix = withPrefix(onlyProfile), allPrefix = withPrefix(all);
+  const RgbPicture astronaut = LoadAstronaut();
+  const RgbPicture pictures[] = {pastedCrop(56), pastedCrop(90), astronaut, mirroredAndShrunk(astronaut, 194),
+                                 mirroredAndShrunk(astronaut, 312)};
+  std::size_t profiles = 0;
+  for (std::size_t i = 0; i < std::size(pictures); ++i)
+    for (const auto &[ours, prefix] :
+         {std::pair{&onlyProfile, &onlyProfilePrefix}, std::pair{&all, &allPrefix}}) {
+      const auto found = detect(pictures[i], nullptr, ours), before = detect(pictures[i], nullptr, prefix);
+      ASSERT_EQ(found.size(), before.size()) << i;
+      profiles += ours == &onlyProfile ? found.size() : 0;
+      for (std::size_t k = 0; k < found.size(); ++k) {
+        EXPECT_EQ(found[k].rect.x, before[k].rect.x) << i;
+        EXPECT_EQ(found[k].rect.y, before[k].rect.y) << i;
+        EXPECT_EQ(found[k].rect.width, before[k].rect.width) << i;
+        EXPECT_EQ(found[k].pose, before[k].pose) << i;
+      }
+    }
+  EXPECT_GT(profiles, 0u);
 }
 
 // What the scan finds does not change with the frontal pre-check: the frontal kind with its own

@@ -72,6 +72,8 @@ TEST(CascadePlan, WalksLikeTheGeneralWalk) {
       {"profile short, then full, tolerant", &FaceDetector_ProfileModels[0], 900, true},
       {"frontal pre-check strict", &FaceDetector_PreCheckModels[0], 0, false},
       {"half-profile pre-check tolerant", &FaceDetector_PreCheckModels[1], 400, false},
+      {"profile pre-check strict", &FaceDetector_ProfilePreCheckModels[0], 0, false},
+      {"profile pre-check tolerant", &FaceDetector_ProfilePreCheckModels[0], 900, false},
   };
   const Plane plane;
   ASSERT_GT(plane.width, 200);
@@ -183,51 +185,59 @@ TEST(CascadePlan, AWalkAfterARejectionOfTheSameWindowWalksLikeTheGeneralWalk) {
   CascadeModel middle = full;
   middle.stages = stages;
   middle.finalThreshold = static_cast<const BoxClassifier *>(run.records)[run.recordCount - 1].threshold;
-  const CascadeModel *models[] = {&FaceDetector_ProfileModels[0], &middle, &full};
+  // The profile kind's pre-check and the frontal and half-profile ones walk one run in three lengths
+  // over the same windows too.
+  const std::array<const CascadeModel *, 3> trios[] = {{&FaceDetector_ProfileModels[0], &middle, &full},
+                                                       {&FaceDetector_ProfilePreCheckModels[0],
+                                                        &FaceDetector_PreCheckModels[0],
+                                                        &FaceDetector_PreCheckModels[1]}};
   const Plane plane;
   FaceTestAllocator allocator;
   FaceTestAllocator_Init(&allocator, 0);
-  CascadePlanCache *cache = nullptr;
-  std::mt19937 random(11);
-  int shortPassedAfterLongFailed = 0;
-  for (int n = 0; n < 600; ++n) {
-    const std::int32_t scale = n % 2 ? 4096 : 4506;
-    const std::int32_t side = (scale * 22) >> 10;
-    const bool face = n % 3 == 0;
-    const int x = face ? 100 + int(random() % 21) : int(random() % unsigned(plane.width - side - 1));
-    const int y = face ? 25 + int(random() % 21) : int(random() % unsigned(plane.height - side - 1));
-    WindowContext first = windowOn(plane, x, y, scale, n % 4 < 2 ? 0 : 4, 14 + int(random() % 60));
-    WindowContext second = first;
-    if (n % 5 == 0)
-      second.contrastNormaliser += 1;
-    // Other walks of the window in between, as the scan's other entries make them.
-    WindowContext other = first;
-    other.evaluatorSet = &FaceDetector_EvaluatorSets[n % 4 < 2 ? 4 : 0];
-    WindowContext turned = first;
-    turned.angle = 90;
-    const CascadeModel *a = models[random() % 3], *b = models[random() % 3];
-    for (const auto &[model, context] : {std::pair{a, &first}, std::pair{models[random() % 3], &other},
-                                         std::pair{a, &turned}, std::pair{b, &second}}) {
-      CascadePlan *plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), context, model);
-      ASSERT_NE(plan, nullptr);
-      const std::int32_t expected = FaceDetector_EvaluateCascade(context, model);
-      ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, context, model), expected)
-          << (context == &second ? "second" : "first") << " walk at " << x << "," << y << ", runs "
-          << (a == &full     ? 2
-              : a == &middle ? 1
-                             : 0)
-          << " then "
-          << (b == &full     ? 2
-              : b == &middle ? 1
-                             : 0);
+  for (const auto &models : trios) {
+    CascadePlanCache *cache = nullptr;
+    std::mt19937 random(11);
+    int shortPassedAfterLongFailed = 0;
+    for (int n = 0; n < 600; ++n) {
+      const std::int32_t scale = n % 2 ? 4096 : 4506;
+      const std::int32_t side = (scale * 22) >> 10;
+      const bool face = n % 3 == 0;
+      const int x = face ? 100 + int(random() % 21) : int(random() % unsigned(plane.width - side - 1));
+      const int y = face ? 25 + int(random() % 21) : int(random() % unsigned(plane.height - side - 1));
+      WindowContext first = windowOn(plane, x, y, scale, n % 4 < 2 ? 0 : 4, 14 + int(random() % 60));
+      WindowContext second = first;
+      if (n % 5 == 0)
+        second.contrastNormaliser += 1;
+      // Other walks of the window in between, as the scan's other entries make them.
+      WindowContext other = first;
+      other.evaluatorSet = &FaceDetector_EvaluatorSets[n % 4 < 2 ? 4 : 0];
+      WindowContext turned = first;
+      turned.angle = 90;
+      const CascadeModel *a = models[random() % 3], *b = models[random() % 3];
+      for (const auto &[model, context] : {std::pair{a, &first}, std::pair{models[random() % 3], &other},
+                                           std::pair{a, &turned}, std::pair{b, &second}}) {
+        CascadePlan *plan = FaceDetector_FindPlan(&cache, FaceTestAllocator_Base(&allocator), context, model);
+        ASSERT_NE(plan, nullptr);
+        const std::int32_t expected = FaceDetector_EvaluateCascade(context, model);
+        ASSERT_EQ(FaceDetector_WalkPlan(cache, plan, context, model), expected)
+            << (context == &second ? "second" : "first") << " walk at " << x << "," << y << ", runs "
+            << (a == models[2]   ? 2
+                : a == models[1] ? 1
+                                 : 0)
+            << " then "
+            << (b == models[2]   ? 2
+                : b == models[1] ? 1
+                                 : 0)
+            << " of trio " << (&models - trios);
+      }
+      shortPassedAfterLongFailed += a != models[0] && b == models[0] &&
+                                    FaceDetector_EvaluateCascade(&first, a) < 0 &&
+                                    FaceDetector_EvaluateCascade(&second, b) >= 0;
     }
-    shortPassedAfterLongFailed += a != models[0] && b == models[0] &&
-                                  FaceDetector_EvaluateCascade(&first, a) < 0 &&
-                                  FaceDetector_EvaluateCascade(&second, b) >= 0;
+    FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
+    // Longer runs that reject past the end of the short one come before it, so the place counts.
+    EXPECT_GT(shortPassedAfterLongFailed, 0) << "trio " << (&models - trios);
   }
-  FaceDetector_ReleasePlans(&cache, FaceTestAllocator_Base(&allocator));
-  // Longer runs that reject past the end of the short one come before it, so the place counts.
-  EXPECT_GT(shortPassedAfterLongFailed, 0);
   EXPECT_EQ(allocator.liveBlocks.load(), 0);
 }
 
