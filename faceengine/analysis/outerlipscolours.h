@@ -8,6 +8,22 @@
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/module/beautymodule.h"
 
+// Shared by the moves of the outer lip points.
+namespace beautylips {
+// Unit vectors in Q8.
+constexpr std::int64_t kQ = 256;
+// Least chroma distance (Cb, Cr units) between the lower lip and the skin beside the mouth.
+constexpr std::int64_t kLeastContrast = 8;
+// Luma below the skin's by more than this is no longer skin.
+constexpr std::int32_t kDarker = 24;
+// Longest inward profile in pixels.
+constexpr std::int32_t kLongest = 256;
+
+inline bool unset(VTL_POINT p) {
+  return p.x == 0 && p.y == 0;
+}
+} // namespace beautylips
+
 // Luma, Cb and Cr planes of a grid about the mouth, read at Q8 positions of the image, for the outer
 // lip points' profiles.
 struct BeautyLipColours {

@@ -10,22 +10,7 @@
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/fixedpoint.h"
 
-namespace {
-
-// Unit vectors in Q8.
-constexpr std::int64_t kQ = 256;
-// Least chroma distance (Cb, Cr units) between the lower lip and the skin above the upper lip.
-constexpr std::int64_t kLeastContrast = 8;
-// Luma below the skin's by more than this is no longer skin.
-constexpr std::int32_t kDarker = 24;
-// Longest inward profile in pixels.
-constexpr std::int32_t kLongest = 256;
-
-bool unset(VTL_POINT p) {
-  return p.x == 0 && p.y == 0;
-}
-
-} // namespace
+using namespace beautylips;
 
 bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImage *image,
                            VTL_POINT *landmarks) {
