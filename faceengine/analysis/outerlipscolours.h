@@ -1,9 +1,28 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "faceengine/analysis/analysisstages.h"
+#include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/fixedpoint.h"
 #include "faceengine/module/beautymodule.h"
+
+// Shared by the moves of the outer lip points.
+namespace beautylips {
+// Unit vectors in Q8.
+constexpr std::int64_t kQ = 256;
+// Least chroma distance (Cb, Cr units) between the lower lip and the skin beside the mouth.
+constexpr std::int64_t kLeastContrast = 8;
+// Luma below the skin's by more than this is no longer skin.
+constexpr std::int32_t kDarker = 24;
+// Longest inward profile in pixels.
+constexpr std::int32_t kLongest = 256;
+
+inline bool unset(VTL_POINT p) {
+  return p.x == 0 && p.y == 0;
+}
+} // namespace beautylips
 
 // Luma, Cb and Cr planes of a grid about the mouth, read at Q8 positions of the image, for the outer
 // lip points' profiles.
@@ -50,5 +69,39 @@ struct BeautyLipColours {
         *sumB += vb, *sumR += vr, ++count;
     }
     return count;
+  }
+};
+
+// The planes of the box from (minX, minY) to (maxX, maxY) grown by grow on every side, freed with it.
+struct BeautyLipPlanes {
+  FaceAllocator *allocator = nullptr;
+  std::uint8_t *luma = nullptr, *cb = nullptr, *cr = nullptr;
+  BeautyLipColours colours{};
+
+  BeautyLipPlanes() = default;
+  BeautyLipPlanes(const BeautyLipPlanes &) = delete;
+  BeautyLipPlanes &operator=(const BeautyLipPlanes &) = delete;
+  ~BeautyLipPlanes() {
+    Beauty_Free(allocator, luma);
+    Beauty_Free(allocator, cb);
+    Beauty_Free(allocator, cr);
+  }
+  // False when the box's centre lies off the image or a plane cannot be had.
+  bool read(FaceAllocator *from, const BeautyImage *image, std::int32_t minX, std::int32_t minY,
+            std::int32_t maxX, std::int32_t maxY, std::int32_t grow) {
+    allocator = from;
+    const std::int32_t size[2] = {maxX - minX + 2 * grow + 1, maxY - minY + 2 * grow + 1};
+    const std::int32_t centre[2] = {minX - grow + size[0] / 2, minY - grow + size[1] / 2};
+    if (centre[0] < 0 || centre[1] < 0 || centre[0] >= static_cast<std::int32_t>(image->width) ||
+        centre[1] >= static_cast<std::int32_t>(image->height))
+      return false;
+    if (Beauty_ExtractRotatedPlane(0, allocator, image, centre, size, 0, 1, &luma) != FaceStatus_Ok ||
+        Beauty_ExtractRotatedPlane(1, allocator, image, centre, size, 0, 1, &cb) != FaceStatus_Ok ||
+        Beauty_ExtractRotatedPlane(2, allocator, image, centre, size, 0, 1, &cr) != FaceStatus_Ok)
+      return false;
+    colours = BeautyLipColours{
+        luma,         cb,           cr, size[0], size[1], centre[0] - size[0] / 2, centre[1] - size[1] / 2,
+        image->width, image->height};
+    return true;
   }
 };

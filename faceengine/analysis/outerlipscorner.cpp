@@ -12,18 +12,7 @@
 
 namespace {
 
-// Unit vectors in Q8.
-constexpr std::int64_t kQ = 256;
-// Least chroma distance (Cb, Cr units) between the lower lip and the skin beside the corner.
-constexpr std::int64_t kLeastContrast = 8;
-// Luma below the skin's by more than this is no longer skin.
-constexpr std::int32_t kDarker = 24;
-// Longest inward profile in pixels.
-constexpr std::int32_t kLongest = 256;
-
-bool unset(VTL_POINT p) {
-  return p.x == 0 && p.y == 0;
-}
+using namespace beautylips;
 
 // One corner, its inner points, and its outer neighbours each with the next outer point.
 struct CornerSide {
@@ -60,24 +49,10 @@ bool Beauty_MoveInMouthCorners(FaceAllocator *const *allocatorSlot, const Beauty
   minX = std::min(minX, chin.x), maxX = std::max(maxX, chin.x);
   minY = std::min(minY, chin.y), maxY = std::max(maxY, chin.y);
   const std::int32_t grow = std::max(2 * least, patch) + half + 4;
-  const std::int32_t size[2] = {maxX - minX + 2 * grow + 1, maxY - minY + 2 * grow + 1};
-  const std::int32_t centre[2] = {minX - grow + size[0] / 2, minY - grow + size[1] / 2};
-  if (centre[0] < 0 || centre[1] < 0 || centre[0] >= static_cast<std::int32_t>(image->width) ||
-      centre[1] >= static_cast<std::int32_t>(image->height))
+  BeautyLipPlanes planes;
+  if (!planes.read(*allocatorSlot, image, minX, minY, maxX, maxY, grow))
     return false;
-  FaceAllocator *allocator = *allocatorSlot;
-  std::uint8_t *luma = nullptr, *cb = nullptr, *cr = nullptr;
-  if (Beauty_ExtractRotatedPlane(0, allocator, image, centre, size, 0, 1, &luma) != FaceStatus_Ok ||
-      Beauty_ExtractRotatedPlane(1, allocator, image, centre, size, 0, 1, &cb) != FaceStatus_Ok ||
-      Beauty_ExtractRotatedPlane(2, allocator, image, centre, size, 0, 1, &cr) != FaceStatus_Ok) {
-    Beauty_Free(allocator, luma);
-    Beauty_Free(allocator, cb);
-    Beauty_Free(allocator, cr);
-    return false;
-  }
-  const BeautyLipColours s{
-      luma,         cb,           cr, size[0], size[1], centre[0] - size[0] / 2, centre[1] - size[1] / 2,
-      image->width, image->height};
+  const BeautyLipColours &s = planes.colours;
 
   std::int64_t chinL = 0, chinCount = 0;
   for (std::int32_t a = -patch; a <= patch; ++a)
@@ -188,9 +163,6 @@ bool Beauty_MoveInMouthCorners(FaceAllocator *const *allocatorSlot, const Beauty
     }
     any = true;
   }
-  Beauty_Free(allocator, luma);
-  Beauty_Free(allocator, cb);
-  Beauty_Free(allocator, cr);
   if (any)
     std::copy(moved, moved + 68, landmarks);
   return any;

@@ -10,22 +10,7 @@
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/fixedpoint.h"
 
-namespace {
-
-// Unit vectors in Q8.
-constexpr std::int64_t kQ = 256;
-// Least chroma distance (Cb, Cr units) between the lower lip and the skin above the upper lip.
-constexpr std::int64_t kLeastContrast = 8;
-// Luma below the skin's by more than this is no longer skin.
-constexpr std::int32_t kDarker = 24;
-// Longest inward profile in pixels.
-constexpr std::int32_t kLongest = 256;
-
-bool unset(VTL_POINT p) {
-  return p.x == 0 && p.y == 0;
-}
-
-} // namespace
+using namespace beautylips;
 
 bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImage *image,
                            VTL_POINT *landmarks) {
@@ -49,24 +34,10 @@ bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImag
     minY = std::min(minY, landmarks[k].y), maxY = std::max(maxY, landmarks[k].y);
   }
   const std::int32_t grow = 2 * least + half + 4;
-  const std::int32_t size[2] = {maxX - minX + 2 * grow + 1, maxY - minY + 2 * grow + 1};
-  const std::int32_t centre[2] = {minX - grow + size[0] / 2, minY - grow + size[1] / 2};
-  if (centre[0] < 0 || centre[1] < 0 || centre[0] >= static_cast<std::int32_t>(image->width) ||
-      centre[1] >= static_cast<std::int32_t>(image->height))
+  BeautyLipPlanes planes;
+  if (!planes.read(*allocatorSlot, image, minX, minY, maxX, maxY, grow))
     return false;
-  FaceAllocator *allocator = *allocatorSlot;
-  std::uint8_t *luma = nullptr, *cb = nullptr, *cr = nullptr;
-  if (Beauty_ExtractRotatedPlane(0, allocator, image, centre, size, 0, 1, &luma) != FaceStatus_Ok ||
-      Beauty_ExtractRotatedPlane(1, allocator, image, centre, size, 0, 1, &cb) != FaceStatus_Ok ||
-      Beauty_ExtractRotatedPlane(2, allocator, image, centre, size, 0, 1, &cr) != FaceStatus_Ok) {
-    Beauty_Free(allocator, luma);
-    Beauty_Free(allocator, cb);
-    Beauty_Free(allocator, cr);
-    return false;
-  }
-  const BeautyLipColours s{
-      luma,         cb,           cr, size[0], size[1], centre[0] - size[0] / 2, centre[1] - size[1] / 2,
-      image->width, image->height};
+  const BeautyLipColours &s = planes.colours;
 
   // The lower lip's colour.
   std::int64_t lipB = 0, lipR = 0;
@@ -151,9 +122,6 @@ bool Beauty_NarrowUpperLip(FaceAllocator *const *allocatorSlot, const BeautyImag
                 static_cast<std::int32_t>(Beauty_FloorDiv(std::int64_t(p.y) * kQ - ny * move + kQ / 2, kQ))};
     any = true;
   }
-  Beauty_Free(allocator, luma);
-  Beauty_Free(allocator, cb);
-  Beauty_Free(allocator, cr);
   if (any)
     for (int k = 0; k < 5; ++k)
       landmarks[33 + k] = moved[k];
