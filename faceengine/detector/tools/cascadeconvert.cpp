@@ -40,12 +40,13 @@ constexpr double kHalfProfileScoreFactor = 1.15;
 constexpr std::int32_t kFrontalPreCheckStages = 5;
 constexpr std::int32_t kHalfProfilePreCheckStages = 6;
 // The profile kind's pre-check, three of the same stages in place of the profile tables' own first
-// eight: the frontal walks of a window have mostly rejected it already, and the profile kind costs
-// about 5 ms less per photo (42.7 to 37.0 on the real photos) with the same faces found. It passes
-// twice as many windows (9 % of them) and leaves 58 % of the profile windows that the tables' own
-// stages confirm; two stages leave 74 % for 0.4 ms more, four lose a profile face of basketball1.
+// eight: the frontal walks of a window have mostly rejected it already, and the real photos take about
+// 6 ms less each (43.3 to 36.6 ms, medians of alternated runs) with the same faces found, a few of
+// them in other boxes. It passes twice as many windows (9 % of them) and leaves 58 % of the profile
+// windows the tables' own stages confirm; two stages leave 74 % at about the same cost, five or six
+// lose the three-quarter face of basketball1.
 // The same stages shrunk to 14 units do not serve the small kind: five or six of them pass as many
-// windows as its own first eight and lose half the windows its tables confirm.
+// windows as its own first eight, for no time, and lose half the windows its tables confirm.
 constexpr std::int32_t kProfilePreCheckStages = 3;
 // A pre-check's score only needs to be positive: a margin of 4 above its last threshold counts. The
 // margin stays below the last stage's 53 records times 3462, under 2^18, so its product with the
