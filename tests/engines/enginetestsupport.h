@@ -89,5 +89,12 @@ vtlengine::ProfileStats profileStatsOf(vtlengine::CorrectionEngine &engine, Test
 
 // The cast estimate of a picture's profile, and whether the conservative tint mode detects it.
 vtlengine::CastEstimate castEstimateOf(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected);
+// The log-chromaticity that the conservative tint mode would take back.
+double removedShift(const vtlengine::CastEstimate &e);
+
+// A 240 x 160 picture of one linear colour over the left `leftColumns` and another over the rest, both
+// shaded from deep shade to bright light with a fine ripple (texture in every tone), under a light of the
+// given gains (luminance kept), clipped at white.
+TestImage shadedSurfaces(const double left[3], const double right[3], int leftColumns, const double light[3]);
 
 } // namespace enginetest

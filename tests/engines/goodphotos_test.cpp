@@ -20,22 +20,7 @@ namespace {
 TestImage wallBesideStone(const double light[3], int wallColumns = 144) {
   const double wall[3] = {0.95, 0.86, 0.72};
   const double stone[3] = {0.8, 0.8, 0.8};
-  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
-  return makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
-    const double shade = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
-    const double *surface = x < wallColumns ? wall : stone;
-    float c[3];
-    for (int k = 0; k < 3; ++k) {
-      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, surface[k] * shade * light[k] / norm)));
-    }
-    return Rgb{c[0], c[1], c[2]};
-  });
-}
-
-// The log-chromaticity that the conservative mode would take back.
-double removedShift(const vtlengine::CastEstimate &e) {
-  return vtlengine::castRemovalShare(e, 2) * e.magnitude;
+  return shadedSurfaces(wall, stone, wallColumns, light);
 }
 
 } // namespace

@@ -19,21 +19,7 @@ namespace {
 // Surfaces of one linear colour shaded from deep shade to bright light with a fine ripple (texture in
 // every tone), under a light of the given gains (luminance kept), clipped at white.
 TestImage shadedSurface(const double colour[3], const double light[3]) {
-  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
-  return makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
-    const double shade = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
-    float c[3];
-    for (int k = 0; k < 3; ++k) {
-      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, colour[k] * shade * light[k] / norm)));
-    }
-    return Rgb{c[0], c[1], c[2]};
-  });
-}
-
-// The log-chromaticity that the conservative mode would take back.
-double removedShift(const vtlengine::CastEstimate &e) {
-  return vtlengine::castRemovalShare(e, 2) * e.magnitude;
+  return shadedSurfaces(colour, colour, 0, light);
 }
 
 } // namespace
