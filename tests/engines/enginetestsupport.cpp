@@ -316,7 +316,8 @@ double removedShift(const vtlengine::CastEstimate &e) {
   return vtlengine::castRemovalShare(e, 2) * e.magnitude;
 }
 
-TestImage shadedSurfaces(const double left[3], const double right[3], int leftColumns, const double light[3]) {
+TestImage shadedSurfaces(const double left[3], const double right[3], int leftColumns,
+                         const double light[3]) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
     const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
