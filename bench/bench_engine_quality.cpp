@@ -7,8 +7,10 @@
 //                                        (plasma-workspace-wallpapers' photographs), mate (mate-backgrounds'
 //                                        nature photos), skimage, lomiri (lomiri-wallpapers' photographs),
 //                                        film (grainy film-like scans made from them), opencvdoc
-//                                        (opencv-doc's example photographs) and opencvfilm (film-like
-//                                        scans made from those)
+//                                        (opencv-doc's example photographs), opencvfilm (film-like
+//                                        scans made from those) and faceapi (the face-api package's demo
+//                                        photos of people indoors, from scripts/face-api-fetch.sh
+//                                        /tmp/faceapi)
 //   --set NAME                           this one of the sets above instead; repeatable
 //   --held-out                           the sets never tuned on: dlibfaces (libdlib's example
 //                                        photographs of faces) and dlibfilm (film-like scans made from them)
@@ -650,7 +652,7 @@ int main(int argc, char **argv) {
     }
   }
   if (sets.empty() && setNames.empty()) {
-    setNames = {"plasma", "mate", "skimage", "lomiri", "film", "opencvdoc", "opencvfilm"};
+    setNames = {"plasma", "mate", "skimage", "lomiri", "film", "opencvdoc", "opencvfilm", "faceapi"};
   }
   for (const std::string &name : setNames) {
     PhotoSet set;

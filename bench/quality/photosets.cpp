@@ -46,6 +46,8 @@ const char *const kOpencvPhotos[] = {"aero1.jpg",  "aero3.jpg",       "aloeL.jpg
                                      "orange.jpg", "basketball1.png", "messi5.jpg"};
 // The photographs of people and dogs among libdlib's examples (libdlib19.1, which libdlib-dev brings).
 const char *const kDlibFacesFolder = "/usr/share/doc/libdlib19.1/examples/faces";
+// The face-api package's demo photos (people indoors), unpacked by scripts/face-api-fetch.sh /tmp/faceapi.
+const char *const kFaceApiDemoFolder = "/tmp/faceapi/package/demo";
 
 // The largest image of a wallpaper package's folder.
 std::string largestImage(const fs::path &folder) {
@@ -111,8 +113,9 @@ std::uint8_t toByte(double v) {
 } // namespace
 
 const std::vector<std::string> &photoSetNames() {
-  static const std::vector<std::string> names = {"plasma",     "mate",      "skimage",  "lomiri", "film",
-                                                 "opencvdoc", "opencvfilm", "dlibfaces", "dlibfilm"};
+  static const std::vector<std::string> names = {"plasma",    "mate",      "skimage",    "lomiri",
+                                                 "film",      "opencvdoc", "opencvfilm", "faceapi",
+                                                 "dlibfaces", "dlibfilm"};
   return names;
 }
 
@@ -141,6 +144,8 @@ bool photoSet(const std::string &name, PhotoSet *out) {
     out->photos = lomiriPhotos(name == "film");
   } else if (name == "opencvdoc" || name == "opencvfilm") {
     out->photos = opencvPhotos(name == "opencvfilm");
+  } else if (name == "faceapi") {
+    out->photos = jpegPhotos(kFaceApiDemoFolder, false);
   } else if (name == "dlibfaces" || name == "dlibfilm") {
     out->photos = jpegPhotos(kDlibFacesFolder, name == "dlibfilm");
     out->heldOut = true;

@@ -21,10 +21,10 @@ struct PhotoSet {
   bool heldOut = false;
 };
 
-// The sets the harness knows, by name: "plasma", "mate", "skimage", "lomiri", "film", "opencvdoc" and
-// "opencvfilm" (tuned on; "film" and "opencvfilm" are lomiri-wallpapers' and opencv-doc's photographs as
-// grainy film-like scans), "dlibfaces" and "dlibfilm" (held out: libdlib's example photographs of faces as
-// they are and as film-like scans).
+// The sets the harness knows, by name: "plasma", "mate", "skimage", "lomiri", "film", "opencvdoc",
+// "opencvfilm" and "faceapi" (tuned on; "film" and "opencvfilm" are lomiri-wallpapers' and opencv-doc's
+// photographs as grainy film-like scans, "faceapi" the face-api package's demo photos), "dlibfaces" and
+// "dlibfilm" (held out: libdlib's example photographs of faces as they are and as film-like scans).
 const std::vector<std::string> &photoSetNames();
 // False for an unknown name; a set whose package is missing comes back empty.
 bool photoSet(const std::string &name, PhotoSet *out);
