@@ -39,41 +39,45 @@ void setSettings(const EngineParamRecord &r, FaceBeautyConfig &c) {
   c.lipSharpenType = std::clamp(r.fbLipSharpType + 1, 1, 3);
 }
 
+using Level = std::int32_t FaceBeautyConfig::*;
+// Every feature's level, by the part of the face tools it belongs to.
+const Level kSkinLevels[] = {&FaceBeautyConfig::smoothLevel, &FaceBeautyConfig::toningLevel,
+                             &FaceBeautyConfig::deflashLevel, &FaceBeautyConfig::blemishLevel,
+                             &FaceBeautyConfig::blushLevel};
+const Level kRegionalLevels[] = {&FaceBeautyConfig::eyeEnhanceLevel, &FaceBeautyConfig::teethLevel,
+                                 &FaceBeautyConfig::catchlightLevel, &FaceBeautyConfig::mascaraLevel,
+                                 &FaceBeautyConfig::eyeshadowLevel,  &FaceBeautyConfig::lipstickLevel,
+                                 &FaceBeautyConfig::eyelinerLevel,   &FaceBeautyConfig::liplinerLevel,
+                                 &FaceBeautyConfig::lipSharpenLevel, &FaceBeautyConfig::eyeCirclesLevel};
+const Level kShapeLevels[] = {&FaceBeautyConfig::eyeEnlargeLevel, &FaceBeautyConfig::slimLevel};
+
+template <typename Levels> void clearLevels(FaceBeautyConfig &part, const Levels &levels) {
+  for (const Level level : levels)
+    part.*level = 0;
+}
+
+template <typename Levels> bool anyLevel(const FaceBeautyConfig &config, const Levels &levels) {
+  for (const Level level : levels)
+    if (config.*level != 0)
+      return true;
+  return false;
+}
+
 } // namespace
 
 FaceFeatureParts splitFaceFeatures(const FaceBeautyConfig &config) {
-  using Level = std::int32_t FaceBeautyConfig::*;
-  static const Level skin[] = {&FaceBeautyConfig::smoothLevel, &FaceBeautyConfig::toningLevel,
-                               &FaceBeautyConfig::deflashLevel, &FaceBeautyConfig::blemishLevel,
-                               &FaceBeautyConfig::blushLevel};
-  static const Level regional[] = {
-      &FaceBeautyConfig::eyeEnhanceLevel, &FaceBeautyConfig::teethLevel,    &FaceBeautyConfig::catchlightLevel,
-      &FaceBeautyConfig::mascaraLevel,    &FaceBeautyConfig::eyeshadowLevel, &FaceBeautyConfig::lipstickLevel,
-      &FaceBeautyConfig::eyelinerLevel,   &FaceBeautyConfig::liplinerLevel,  &FaceBeautyConfig::lipSharpenLevel,
-      &FaceBeautyConfig::eyeCirclesLevel};
-  static const Level shape[] = {&FaceBeautyConfig::eyeEnlargeLevel, &FaceBeautyConfig::slimLevel};
   FaceFeatureParts parts{config, config, config};
-  auto clear = [](FaceBeautyConfig &part, const auto &levels) {
-    for (const Level level : levels)
-      part.*level = 0;
-  };
-  clear(parts.skin, regional);
-  clear(parts.skin, shape);
-  clear(parts.regional, skin);
-  clear(parts.regional, shape);
-  clear(parts.shape, skin);
-  clear(parts.shape, regional);
+  clearLevels(parts.skin, kRegionalLevels);
+  clearLevels(parts.skin, kShapeLevels);
+  clearLevels(parts.regional, kSkinLevels);
+  clearLevels(parts.regional, kShapeLevels);
+  clearLevels(parts.shape, kSkinLevels);
+  clearLevels(parts.shape, kRegionalLevels);
   return parts;
 }
 
 bool hasFeatureLevel(const FaceBeautyConfig &c) {
-  for (std::int32_t level :
-       {c.smoothLevel, c.eyeEnhanceLevel, c.teethLevel, c.toningLevel, c.eyeEnlargeLevel, c.deflashLevel,
-        c.slimLevel, c.catchlightLevel, c.blushLevel, c.mascaraLevel, c.eyeshadowLevel, c.lipstickLevel,
-        c.eyelinerLevel, c.liplinerLevel, c.lipSharpenLevel, c.eyeCirclesLevel, c.blemishLevel})
-    if (level != 0)
-      return true;
-  return false;
+  return anyLevel(c, kSkinLevels) || anyLevel(c, kRegionalLevels) || anyLevel(c, kShapeLevels);
 }
 
 std::uint32_t faceLevelSlot(int value) {

@@ -180,9 +180,9 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
     return false;
   // Faces that cannot be carried to the picture's size leave it as it was.
   ScaledFaces scaledFaces;
-  if (faces.faceScaleSide <= 0 || !scaledFaces.build(faces.list, faces.count,
-                                                     std::max(picture.width, picture.height),
-                                                     faces.faceScaleSide))
+  if (faces.faceScaleSide <= 0 ||
+      !scaledFaces.build(faces.list, faces.count, std::max(picture.width, picture.height),
+                         faces.faceScaleSide))
     return false;
   // The picture as made: a feature's code can say done where nothing was changed, so the pixels to write
   // back are found by comparing with it.
@@ -233,8 +233,8 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
   };
   run(&yuv, &FaceFeatureParts::skin);
   run(apart ? &regionalPicture : &yuv, &FaceFeatureParts::regional);
-  if (apart)
-    addFacePictureChanges(yuv, made, regionalPicture);
+  if (apart && !addFacePictureChanges(yuv, made, regionalPicture))
+    return false;
   run(&yuv, &FaceFeatureParts::shape);
   // The round trip through 4:2:0 costs chroma detail, so only the pixels a feature changed take it.
   if (changed)
