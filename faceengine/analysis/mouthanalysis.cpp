@@ -87,7 +87,8 @@ int cornerLine(const BeautyMouthGrid &grid, const VTL_POINT *p, const int *indic
 // True when the lips lie inside the grid with room for the corners' skin on both sides.
 bool holdsLips(const BeautyMouthGrid &grid, const LipSpan &span) {
   const std::int32_t margin = grid.size[0] / 10;
-  return span.left >= margin && span.right < grid.size[0] - margin && span.top >= 1 && span.bottom < grid.size[1] - 1;
+  return span.left >= margin && span.right < grid.size[0] - margin && span.top >= 1 &&
+         span.bottom < grid.size[1] - 1;
 }
 
 // The grid centred on the mouth corners (32, 38), which stay as located while the other lip points may
@@ -166,15 +167,18 @@ bool parted(const std::int32_t *u, const std::int32_t *m, const std::int32_t *lo
 }
 
 // Corners and mean redness ratio of one candidate; work holds 6 w + h + 2 o + 1 values.
-void measure(const BeautyImage &smooth, const std::uint8_t *cr, std::int32_t h, Candidate &c, std::int32_t *work) {
+void measure(const BeautyImage &smooth, const std::uint8_t *cr, std::int32_t h, Candidate &c,
+             std::int32_t *work) {
   const std::int32_t w = static_cast<std::int32_t>(smooth.width);
-  std::int32_t *line = work, *upper = line + w, *lower = upper + w, *e1 = lower + w, *e2 = e1 + w, *ratio = e2 + w,
-               *g = ratio + w, *kernel = g + h;
+  std::int32_t *line = work, *upper = line + w, *lower = upper + w, *e1 = lower + w, *e2 = e1 + w,
+               *ratio = e2 + w, *g = ratio + w, *kernel = g + h;
   traceLines(smooth, c, line, upper, lower);
   const std::int32_t o = (h + 11) / 20;
   for (std::int32_t j = 0; j < 2 * o + 1; ++j)
     kernel[j] = j < o ? -1 : j == o ? 0 : 1;
-  auto crAt = [cr, w](std::int32_t x, std::int32_t y) { return std::int32_t(cr[static_cast<std::ptrdiff_t>(y) * w + x]); };
+  auto crAt = [cr, w](std::int32_t x, std::int32_t y) {
+    return std::int32_t(cr[static_cast<std::ptrdiff_t>(y) * w + x]);
+  };
   std::int32_t max1 = INT_MIN, max2 = INT_MIN;
   for (std::int32_t x = 0; x < w; ++x) {
     const std::int32_t q = std::min(crAt(x, upper[x]), crAt(x, lower[x])) - 128;
@@ -225,8 +229,8 @@ void measure(const BeautyImage &smooth, const std::uint8_t *cr, std::int32_t h, 
 
 // The least red rows of the Cr grid and their lip rows; the accepted ones are counted. profile and
 // valleys hold h entries.
-std::int32_t findValleys(const std::uint8_t *cr, std::int32_t w, std::int32_t h, std::int32_t *profile, Valley *valleys,
-                         std::int32_t *valleyCount) {
+std::int32_t findValleys(const std::uint8_t *cr, std::int32_t w, std::int32_t h, std::int32_t *profile,
+                         Valley *valleys, std::int32_t *valleyCount) {
   const std::int32_t d = std::max(1, h / 10);
   std::int32_t count = 0;
   for (std::int32_t y = 0; y < h; ++y) {
@@ -309,7 +313,8 @@ namespace {
 
 // The record takes the three lines (upper lip, lower lip, mouth line), letting its old ones go.
 FaceEngineStatus keepLines(FaceAllocator *allocator, BeautyMouthAnalysis *mouth, std::int32_t *lines[3],
-                           std::int32_t left, std::int32_t right, std::int32_t gridWidth, std::int32_t faceWidth) {
+                           std::int32_t left, std::int32_t right, std::int32_t gridWidth,
+                           std::int32_t faceWidth) {
   Beauty_Free(allocator, mouth->upperLip);
   Beauty_Free(allocator, mouth->lowerLip);
   Beauty_Free(allocator, mouth->mouthLine);
@@ -360,7 +365,8 @@ FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image,
     Beauty_Free(allocator, cr);
     return FaceStatus_NothingFound;
   }
-  auto *candidates = static_cast<Candidate *>(Beauty_Alloc(allocator, Beauty_AllocSize(validCount, sizeof(Candidate))));
+  auto *candidates =
+      static_cast<Candidate *>(Beauty_Alloc(allocator, Beauty_AllocSize(validCount, sizeof(Candidate))));
   BeautyImage smooth{};
   status = candidates ? Beauty_ImageAllocGray(allocator, &smooth, static_cast<std::uint32_t>(w),
                                               static_cast<std::uint32_t>(h))
@@ -410,17 +416,19 @@ FaceEngineStatus analyseOnGrid(BeautyLibrary *library, const BeautyImage *image,
 // about the opening that opened (the landmarks with the inner lip points 62-67 of the opening between
 // the outer lips) shows.
 FaceEngineStatus teethOnGrid(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
-                             const BeautyMouthGrid &grid, const VTL_POINT *opened, BeautyMouthAnalysis *mouth) {
+                             const BeautyMouthGrid &grid, const VTL_POINT *opened,
+                             BeautyMouthAnalysis *mouth) {
   const std::int32_t w = grid.size[0], h = grid.size[1];
   if (w < 5 || h < 3)
     return FaceStatus_NothingFound;
   FaceAllocator *allocator = library->allocator;
   std::uint8_t *luma = nullptr, *cr = nullptr;
-  FaceEngineStatus status =
-      Beauty_AnalyseMouthRegion(&library->allocator, image, grid.centre, grid.size, grid.angle, grid.step, &luma, &cr);
-  auto *ints = status == FaceStatus_Ok
-                   ? static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(4 * std::uint64_t(w), 4)))
-                   : nullptr;
+  FaceEngineStatus status = Beauty_AnalyseMouthRegion(&library->allocator, image, grid.centre, grid.size,
+                                                      grid.angle, grid.step, &luma, &cr);
+  auto *ints =
+      status == FaceStatus_Ok
+          ? static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(4 * std::uint64_t(w), 4)))
+          : nullptr;
   std::int32_t *lines[3] = {};
   if (status == FaceStatus_Ok) {
     for (std::int32_t *&l : lines)
@@ -490,12 +498,13 @@ bool lipsOpen(BeautyLibrary *library, const BeautyImage *image, const BeautyFace
 
 } // namespace
 
-FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image, const BeautyFaceWork *work,
-                                     BeautyMouthAnalysis *mouth) {
+FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image,
+                                     const BeautyFaceWork *work, BeautyMouthAnalysis *mouth) {
   if (!library || !image || !work || !mouth)
     return FaceStatus_BadArgument;
   const BeautyFace &face = work->face;
-  const std::int32_t imageW = static_cast<std::int32_t>(image->width), imageH = static_cast<std::int32_t>(image->height);
+  const std::int32_t imageW = static_cast<std::int32_t>(image->width),
+                     imageH = static_cast<std::int32_t>(image->height);
   if (!Beauty_IntersectRects(&face.rect, &face.eyeBox1, &face.eyeBox2, imageW, imageH))
     return FaceStatus_BadArgument;
   if (!work->active || face.eyeBox1.width == 0 || face.eyeBox1.height == 0 || face.eyeBox2.width == 0 ||
@@ -560,8 +569,8 @@ bool Beauty_MouthGridOfCorners(const BeautyFace &face, std::int32_t imageWidth, 
   return true;
 }
 
-FaceEngineStatus Beauty_AnalyseMouthOnCorners(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
-                                              BeautyMouthAnalysis *mouth) {
+FaceEngineStatus Beauty_AnalyseMouthOnCorners(BeautyLibrary *library, const BeautyImage *image,
+                                              const BeautyFace &face, BeautyMouthAnalysis *mouth) {
   if (!library || !image || !mouth)
     return FaceStatus_BadArgument;
   BeautyMouthGrid grid{};
@@ -583,8 +592,8 @@ BeautyPoint Beauty_MouthGridPoint(const BeautyMouthGrid &grid, std::int32_t colu
           static_cast<std::int32_t>(grid.step * (grid.centre[1] + Beauty_RoundShift(u, 16)))};
 }
 
-bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth, std::int32_t imageWidth,
-                              std::int32_t imageHeight, BeautyMouthGrid *grid) {
+bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth,
+                              std::int32_t imageWidth, std::int32_t imageHeight, BeautyMouthGrid *grid) {
   if (!Beauty_MouthGridOfFace(face, imageWidth, imageHeight, grid))
     return false;
   // A record a column or so narrower or wider than the eye boxes' grid was measured on it with eye boxes
@@ -595,7 +604,9 @@ bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis 
   std::int32_t onEyes = mouth.gridWidth, onCorners = mouth.gridWidth;
   const std::int64_t now = toGrid(face.rect.width, grid->step), then = mouth.faceWidth;
   if (then > 0 && now != then) {
-    auto scaled = [&](std::int64_t v) { return static_cast<std::int32_t>((2 * v * now + then) / (2 * then)); };
+    auto scaled = [&](std::int64_t v) {
+      return static_cast<std::int32_t>((2 * v * now + then) / (2 * then));
+    };
     onEyes = scaled(mouth.gridWidth);
     onCorners = scaled(mouth.gridWidth - kCornerGridMargin) + kCornerGridMargin;
   }

@@ -14,8 +14,8 @@
 // summed over the whole grid; when that finds no mouth and the outer lip landmarks (32-43) hold an open
 // mouth, the lines are put on the teeth between the lips (on a grid centred on the mouth corners when
 // the lips leave the first one), and lips without teeth between them give no mouth.
-FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image, const BeautyFaceWork *work,
-                                     BeautyMouthAnalysis *mouth);
+FaceEngineStatus Beauty_AnalyseMouth(BeautyLibrary *library, const BeautyImage *image,
+                                     const BeautyFaceWork *work, BeautyMouthAnalysis *mouth);
 
 // The grid spacing for an image: the power of two nearest max(width, height, 1024) / 1024 rounded
 // (the smaller one on a tie).
@@ -43,8 +43,8 @@ bool Beauty_MouthGridOfFace(const BeautyFace &face, std::int32_t imageWidth, std
 // corners when the record's grid width is at least two columns off the eye boxes' grid and within two of
 // the corners' grid. A record measured on a copy of the photo at another size (its face width in grid
 // columns differs) is compared at this size, and a grid on the corners takes its width at this size.
-bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth, std::int32_t imageWidth,
-                              std::int32_t imageHeight, BeautyMouthGrid *grid);
+bool Beauty_MouthGridOfRecord(const BeautyFace &face, const BeautyMouthAnalysis &mouth,
+                              std::int32_t imageWidth, std::int32_t imageHeight, BeautyMouthGrid *grid);
 
 // The grid of a face on its mouth corners (32, 38) alone, for a face whose eye boxes are gone: turned with
 // the corners' line (level within 7 degrees), centred between them, one and a half times their distance
@@ -56,8 +56,8 @@ bool Beauty_MouthGridOfCorners(const BeautyFace &face, std::int32_t imageWidth, 
 // (Beauty_MouthGridOfCorners), without the eye boxes: 0 with the record written (old arrays freed); 97
 // for closed lips, lips that show no teeth or no usable corners (and when the lip opening's measure lacks
 // memory, which it answers as closed); -4 for a null argument; -3 without memory for the lines.
-FaceEngineStatus Beauty_AnalyseMouthOnCorners(BeautyLibrary *library, const BeautyImage *image, const BeautyFace &face,
-                                              BeautyMouthAnalysis *mouth);
+FaceEngineStatus Beauty_AnalyseMouthOnCorners(BeautyLibrary *library, const BeautyImage *image,
+                                              const BeautyFace &face, BeautyMouthAnalysis *mouth);
 
 // The image pixel that the grid samples at column j, row i.
 BeautyPoint Beauty_MouthGridPoint(const BeautyMouthGrid &grid, std::int32_t column, std::int32_t row);

@@ -37,8 +37,9 @@ bool looksLikeTeeth(std::int32_t y, std::int32_t cr, Colour lip) {
 }
 
 // The lips' colour: the reddest three tenths of the samples inside the outer contour of columns from..to.
-bool lipColour(const std::uint8_t *luma, const std::uint8_t *cr, std::int32_t w, std::int32_t h, std::int32_t from,
-               std::int32_t to, const std::int32_t *top, const std::int32_t *bottom, Colour *lip) {
+bool lipColour(const std::uint8_t *luma, const std::uint8_t *cr, std::int32_t w, std::int32_t h,
+               std::int32_t from, std::int32_t to, const std::int32_t *top, const std::int32_t *bottom,
+               Colour *lip) {
   auto inside = [&](auto visit) {
     for (std::int32_t x = from; x <= to; ++x)
       for (std::int32_t y = std::max(0, top[x]); y <= std::min(h - 1, bottom[x]); ++y)
@@ -65,7 +66,8 @@ bool lipColour(const std::uint8_t *luma, const std::uint8_t *cr, std::int32_t w,
 bool Beauty_KeepLinesOnTeeth(const std::uint8_t *luma, const std::uint8_t *cr, std::int32_t w, std::int32_t h,
                              std::int32_t from, std::int32_t to, const std::int32_t *outerTop,
                              const std::int32_t *outerBottom, std::int32_t *upper, std::int32_t *line,
-                             std::int32_t *lower, std::int32_t *left, std::int32_t *right, std::int32_t *scratch) {
+                             std::int32_t *lower, std::int32_t *left, std::int32_t *right,
+                             std::int32_t *scratch) {
   if (!luma || !cr || !upper || !line || !lower || !left || !right || !scratch || w < 1 || h < 3)
     return false;
   from = std::max(0, from);
@@ -155,7 +157,8 @@ bool Beauty_OpeningShowsTeeth(const std::uint8_t *luma, const std::uint8_t *cr, 
   }
   if (openingY.count == 0)
     return false;
-  return openingY.percentile(90) >= lipY.percentile(50) + 12 || openingCr.percentile(50) + 10 <= lipCr.percentile(50);
+  return openingY.percentile(90) >= lipY.percentile(50) + 12 ||
+         openingCr.percentile(50) + 10 <= lipCr.percentile(50);
 }
 
 std::int32_t Beauty_DropLipColouredCells(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *mask,
@@ -218,7 +221,8 @@ constexpr std::int32_t kBrighterThanLips = 12;
 } // namespace
 
 std::int32_t Beauty_FillOpeningGaps(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *mask,
-                                    std::int32_t w, std::int32_t h, std::int32_t reach, std::int32_t *scratch) {
+                                    std::int32_t w, std::int32_t h, std::int32_t reach,
+                                    std::int32_t *scratch) {
   if (!luma || !cr || !mask || !scratch || w < 1 || h < 1 || reach < 1)
     return 0;
   std::int32_t *runTop = scratch, *runBottom = scratch + w, *bandTop = scratch + 2 * w,

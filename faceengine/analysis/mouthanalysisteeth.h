@@ -16,7 +16,8 @@
 bool Beauty_KeepLinesOnTeeth(const std::uint8_t *luma, const std::uint8_t *cr, std::int32_t w, std::int32_t h,
                              std::int32_t from, std::int32_t to, const std::int32_t *outerTop,
                              const std::int32_t *outerBottom, std::int32_t *upper, std::int32_t *line,
-                             std::int32_t *lower, std::int32_t *left, std::int32_t *right, std::int32_t *scratch);
+                             std::int32_t *lower, std::int32_t *left, std::int32_t *right,
+                             std::int32_t *scratch);
 
 // Whether the marked pixels of an opening mask show teeth against the lips on the upper and lower lip
 // lines (rows per column of the grid): their bright tenth is brighter than the lips or most of them are
@@ -40,4 +41,5 @@ std::int32_t Beauty_DropLipColouredCells(const std::uint8_t *luma, const std::ui
 // three tenths of a band one opening thickness above and below the opening).
 // The cells it marks, 0 without a lip colour or a marked cell. scratch holds 4 w values.
 std::int32_t Beauty_FillOpeningGaps(const std::uint8_t *luma, const std::uint8_t *cr, std::uint8_t *mask,
-                                    std::int32_t w, std::int32_t h, std::int32_t reach, std::int32_t *scratch);
+                                    std::int32_t w, std::int32_t h, std::int32_t reach,
+                                    std::int32_t *scratch);

@@ -15,4 +15,5 @@
 
 // True when a corner moved. The landmarks (68, the inner lip points and the chin 54 set) are in image
 // pixels.
-bool Beauty_MoveInMouthCorners(FaceAllocator *const *allocatorSlot, const BeautyImage *image, VTL_POINT *landmarks);
+bool Beauty_MoveInMouthCorners(FaceAllocator *const *allocatorSlot, const BeautyImage *image,
+                               VTL_POINT *landmarks);

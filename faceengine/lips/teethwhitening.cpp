@@ -73,7 +73,8 @@ void lipRows(const BeautyMouthAnalysis &mouth, std::int32_t faceWidth, std::int3
   Beauty_ResampleIntArray(mouth.lowerLip, mouth.gridWidth, lower, w);
   const std::int64_t f = mouth.faceWidth;
   for (std::int32_t k = 0; k < w; ++k) {
-    upper[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t(upper[k]) * faceWidth / f, 0, h - 1));
+    upper[k] =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t(upper[k]) * faceWidth / f, 0, h - 1));
     lower[k] = static_cast<std::int32_t>(
         std::clamp<std::int64_t>((std::int64_t(lower[k]) * faceWidth + f - 1) / f, 0, h - 1));
   }
@@ -124,12 +125,13 @@ FaceEngineStatus turnedOpening(BeautyLibrary *library, const BeautyFace &face, c
                                 grid.angle, grid.step, &luma, &chroma);
   if (status == FaceStatus_Ok) {
     const std::int32_t width = faceWidth(face, grid);
-    status = Beauty_FindMouthOpening(&library->allocator, &width, grid.size, luma, chroma, &mouth,
-                                     opening, nullptr, nullptr);
+    status = Beauty_FindMouthOpening(&library->allocator, &width, grid.size, luma, chroma, &mouth, opening,
+                                     nullptr, nullptr);
   }
   // The meeting line of nearly closed lips passes the opening's own test; it shows no teeth.
   if (status == FaceStatus_Ok) {
-    auto *lips = static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(6 * std::uint64_t(mw), 4)));
+    auto *lips =
+        static_cast<std::int32_t *>(Beauty_Alloc(allocator, Beauty_AllocSize(6 * std::uint64_t(mw), 4)));
     if (!lips) {
       status = FaceStatus_OutOfMemory;
     } else {
@@ -224,8 +226,7 @@ FaceEngineStatus whitenOnGrid(BeautyLibrary *library, const BeautyFace &face, co
     return status;
   BeautyImage mask{};
   BeautyPoint origin{};
-  status = openingMask(library, turned, tw, th, cx - tw / 2, cy - th / 2, b, feather, &mask,
-                       &origin);
+  status = openingMask(library, turned, tw, th, cx - tw / 2, cy - th / 2, b, feather, &mask, &origin);
   Beauty_Free(library->allocator, turned);
   if (status == FaceStatus_Ok) {
     const std::int32_t strength = library->config.teethLevel * 16;
@@ -269,7 +270,7 @@ FaceEngineStatus whitenFace(BeautyLibrary *library, const BeautyFaceWork &record
   FaceEngineStatus status = Beauty_AnalyseMouthOnCorners(library, &library->bound.region.image, face, &own);
   if (status == FaceStatus_Ok)
     status = Beauty_MouthGridOfCorners(face, width, height, &grid) ? whitenOnGrid(library, face, grid, own)
-                                                                    : FaceStatus_NothingFound;
+                                                                   : FaceStatus_NothingFound;
   Beauty_Free(library->allocator, own.upperLip);
   Beauty_Free(library->allocator, own.lowerLip);
   Beauty_Free(library->allocator, own.mouthLine);

@@ -391,7 +391,8 @@ bool addFacePictureChanges(BeautyImage &picture, const BeautyImage &made, const 
   const std::size_t heights[3] = {picture.height, (picture.height + 1) / 2, (picture.height + 1) / 2};
   for (int plane = 0; plane < 3; ++plane)
     for (std::size_t y = 0; y < heights[plane]; ++y) {
-      std::uint8_t *row = picture.planes[plane].data + y * static_cast<std::size_t>(picture.planes[plane].stride);
+      std::uint8_t *row =
+          picture.planes[plane].data + y * static_cast<std::size_t>(picture.planes[plane].stride);
       const std::uint8_t *before = planeRow(made, plane, y), *after = planeRow(changed, plane, y);
       for (std::size_t x = 0; x < widths[plane]; ++x)
         if (after[x] != before[x])

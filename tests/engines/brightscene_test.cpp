@@ -27,7 +27,8 @@ TestImage barkBeside(Bright bright, double ev) {
     double level;
     const double *tint;
     if (x < 80 + 10 * std::sin(y * 0.05)) {
-      const double relief = 0.5 + 0.5 * std::sin(x * 0.9) * std::cos(y * 0.37) + 0.15 * std::sin(x * 2.3 + y * 1.7);
+      const double relief =
+          0.5 + 0.5 * std::sin(x * 0.9) * std::cos(y * 0.37) + 0.15 * std::sin(x * 2.3 + y * 1.7);
       level = 0.03 + 0.22 * std::fmin(1.2, std::fmax(0.0, relief));
       tint = barkTint;
     } else if (bright == Bright::Glow) {
@@ -90,8 +91,8 @@ TEST(BrightScenes, ATexturedBrightSurfacePushedPastWhiteComesDown) {
 
 namespace {
 
-// Dark leather with a fine relief and, across it, a narrow yellow-green band whose strongest channel stays about
-// three quarters of a stop below white (its luminance further below): a low-key photo with a coloured
+// Dark leather with a fine relief and, across it, a narrow yellow-green band whose strongest channel stays
+// about three quarters of a stop below white (its luminance further below): a low-key photo with a coloured
 // accent and no white, at an exposure offset (EV, linear light).
 TestImage leatherWithBand(double ev) {
   const double gain = std::exp2(ev);
@@ -105,7 +106,8 @@ TestImage leatherWithBand(double ev) {
         c[k] = static_cast<float>(toSrgb(std::fmin(1.0, gain * shade * band[k])));
       }
     } else {
-      const double relief = 0.5 + 0.5 * std::sin(x * 0.8) * std::cos(y * 0.45) + 0.2 * std::sin(x * 2.1 + y * 1.3);
+      const double relief =
+          0.5 + 0.5 * std::sin(x * 0.8) * std::cos(y * 0.45) + 0.2 * std::sin(x * 2.1 + y * 1.3);
       const double level = 0.004 + 0.02 * std::fmin(1.2, std::fmax(0.0, relief));
       for (int k = 0; k < 3; ++k) {
         c[k] = static_cast<float>(toSrgb(std::fmin(1.0, gain * level * leather[k])));

@@ -47,7 +47,7 @@ TEST(GoodPhotos, AWarmWallBesideGreyStoneKeepsItsWarmthAndComesBackFromAWarmCast
 TEST(GoodPhotos, ASlightLeanOfTheLightStaysAndACastGoes) {
   vtlengine::CorrectionEngine engine;
   struct Case {
-    double lean;  // log-chromaticity along the daylight line, warm above 0
+    double lean; // log-chromaticity along the daylight line, warm above 0
     bool removed;
   };
   const Case cases[] = {{0.08, false}, {-0.08, false}, {0.3, true}, {-0.3, true}};

@@ -44,8 +44,8 @@ TEST(TeethOnTheGrid, AnOpeningShowsTeethWhenBrighterOrLessRedThanTheLips) {
   }
   OpeningGrid empty(110, 160, 200, 140);
   std::fill(empty.mask.begin(), empty.mask.end(), 0);
-  EXPECT_FALSE(Beauty_OpeningShowsTeeth(empty.luma.data(), empty.cr.data(), empty.mask.data(), empty.kW, empty.kH,
-                                        empty.upper.data(), empty.lower.data()));
+  EXPECT_FALSE(Beauty_OpeningShowsTeeth(empty.luma.data(), empty.cr.data(), empty.mask.data(), empty.kW,
+                                        empty.kH, empty.upper.data(), empty.lower.data()));
 }
 
 // Lines searched over the whole lips (rows 0-8) settle on the teeth of columns 2-9; skin-coloured rows
@@ -61,8 +61,9 @@ TEST(TeethOnTheGrid, LinesSettleOnTheTeethBetweenTheLips) {
     }
   std::vector<std::int32_t> top(w, 0), bottom(w, 8), upper(w, 0), line(w, 4), lower(w, 11), scratch(2 * w);
   std::int32_t left = 0, right = 0;
-  ASSERT_TRUE(Beauty_KeepLinesOnTeeth(luma.data(), cr.data(), w, h, 0, w - 1, top.data(), bottom.data(), upper.data(),
-                                      line.data(), lower.data(), &left, &right, scratch.data()));
+  ASSERT_TRUE(Beauty_KeepLinesOnTeeth(luma.data(), cr.data(), w, h, 0, w - 1, top.data(), bottom.data(),
+                                      upper.data(), line.data(), lower.data(), &left, &right,
+                                      scratch.data()));
   EXPECT_EQ(left, 2);
   EXPECT_EQ(right, 9);
   for (int x = left; x <= right; ++x) {
@@ -75,8 +76,8 @@ TEST(TeethOnTheGrid, LinesSettleOnTheTeethBetweenTheLips) {
     for (int y = 3; y <= 5; ++y)
       luma[y * w + x] = 110, cr[y * w + x] = 165;
   std::vector<std::int32_t> u2(w, 0), l2(w, 4), lo2(w, 11);
-  EXPECT_FALSE(Beauty_KeepLinesOnTeeth(luma.data(), cr.data(), w, h, 0, w - 1, top.data(), bottom.data(), u2.data(),
-                                       l2.data(), lo2.data(), &left, &right, scratch.data()));
+  EXPECT_FALSE(Beauty_KeepLinesOnTeeth(luma.data(), cr.data(), w, h, 0, w - 1, top.data(), bottom.data(),
+                                       u2.data(), l2.data(), lo2.data(), &left, &right, scratch.data()));
 }
 
 // Teeth (rows 4-7) between lips, marked in columns 2-13 but for the gap of columns 6-7: teeth-coloured

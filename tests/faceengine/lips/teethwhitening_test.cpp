@@ -194,7 +194,8 @@ TEST(TeethWhitening, TheThinLipsOfASmallSmileStay) {
     ASSERT_EQ(Beauty_WhitenTeeth(&run.rig.library), FaceStatus_Ok) << c.name;
     EXPECT_GT(largestChange(run, s, MouthScene::Teeth), 8) << c.name << ": the teeth are whiter";
     EXPECT_LE(largestChange(run, s, MouthScene::Lip), 6) << c.name << ": the lips stay";
-    EXPECT_LE(largestChange(run, s, MouthScene::Skin, 0.8), 2) << c.name << ": the skin above and below stays";
+    EXPECT_LE(largestChange(run, s, MouthScene::Skin, 0.8), 2)
+        << c.name << ": the skin above and below stays";
   }
 }
 
@@ -253,7 +254,8 @@ TEST(TeethWhitening, ARecordMeasuredOnTheFullPhotoWhitensThePreview) {
   expectWhiter(preview, small, "the preview");
   EXPECT_TRUE(preview.photo.sameOutside(preview.before, mouthArea(small)));
   // The same teeth: the region of the full photo at the preview's scale.
-  const double whole = changedPixels(big, mouthArea(full)) * k * k, part = changedPixels(preview, mouthArea(small));
+  const double whole = changedPixels(big, mouthArea(full)) * k * k,
+               part = changedPixels(preview, mouthArea(small));
   EXPECT_GT(part, 0.7 * whole);
   EXPECT_LT(part, 1.3 * whole);
 }
@@ -267,7 +269,8 @@ TEST(TeethWhitening, TeethInShadowBetweenTheOthersWhitenToo) {
   const std::int32_t gap = static_cast<std::int32_t>(s.cx) + 3;
   const auto base = paintScenes({s});
   TeethRun run({s}, BeautyFormat_Planar420, 200, 160, [&](std::int32_t x, std::int32_t y) {
-    return (x == gap || x == gap + 1) && s.partAt(x, y) == MouthScene::Teeth ? Colour{140, 112, 142} : base(x, y);
+    return (x == gap || x == gap + 1) && s.partAt(x, y) == MouthScene::Teeth ? Colour{140, 112, 142}
+                                                                             : base(x, y);
   });
   ASSERT_TRUE(run.rig.analyseMouths());
   ASSERT_EQ(Beauty_WhitenTeeth(&run.rig.library), FaceStatus_Ok);

@@ -410,7 +410,8 @@ TEST_F(FaceBeautifyTest, SmoothingMeasuresThePhotoAsItCameAndNotAnotherFacesWhit
     int brightest = 0;
     for (std::uint32_t y = 0; y < image.height; ++y)
       for (std::uint32_t x = 0; x < image.width; ++x)
-        brightest = std::max<int>(brightest, image.planes[0].data[std::size_t(y) * image.planes[0].stride + x]);
+        brightest =
+            std::max<int>(brightest, image.planes[0].data[std::size_t(y) * image.planes[0].stride + x]);
     for (std::uint32_t y = 0; y < image.height; ++y)
       for (std::uint32_t x = 0; x < image.width; ++x) {
         std::uint8_t &v = image.planes[0].data[std::size_t(y) * image.planes[0].stride + x];
@@ -482,7 +483,6 @@ TEST_F(FaceBeautifyTest, WithoutAFaceEngineOrASessionNothingIsDone) {
   EXPECT_TRUE(m_adapter.beautify(none, picture.descriptor, true, true, true, &session)) << "no face engine";
   EXPECT_FALSE(m_adapter.beautify(none, picture.descriptor, true, true, true, nullptr));
 }
-
 
 struct RegionalCase {
   const char *name;
