@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engines/common/parallelfor.h"
+#include "engines/noise/blocksearch.h"
 #include "engines/noise/noiserows.h"
+#include "engines/noise/noiseworkspace.h"
 
 namespace vtlnoise {
 
@@ -17,69 +19,21 @@ namespace {
 
 using vtlengine::ImageView;
 
-constexpr int kPad = 8;          // context rows and columns around a tile (at least kFilterReach)
 constexpr int kTileRows = 64;
 constexpr int kChunkColumns = 512;
 // Groups of tiles a call runs at once: as many as tiles up to this, so that the pipeline's bands, filtered
 // side by side, come in pieces small enough to keep every worker busy to the end.
 constexpr int kMaxGroups = 16;
-// Windows reach less far across rows than along them: the pipeline cuts pictures into bands of
-// rows, and the less a pixel depends on rows beyond a band's edge, the closer the bands' versions
-// agree in the cross-faded seams.
-constexpr int kSearch = 4;       // luma search window radius along a row
-constexpr int kSearchRows = 3;   // and across rows
-constexpr int kChromaTaps = 3;   // chroma taps each side along a row, every second pixel
-constexpr int kChromaRows = 2;   // and across rows
-constexpr float kChromaSpatialSigma = 4.0f;
 // Colour levels below this (in 0..1 sample units) are no noise worth smoothing.
 constexpr float kQuiet = 0.25f / 255.0f;
-// Luma noise below half an 8-bit step: what the search would take away of it does not survive the
-// rounding of the result, so blocks of pixels with no higher level keep their luma as it is.
-constexpr float kQuietLuma = 0.5f / 255.0f;
-
+// Pictures whose pooled luma level (of all bands; a band's own level can be texture) reaches this are
+// searched on blocks of 2 x 2 pixels (a quarter of the weights); below it, where a 3 x 3 patch still tells
+// fine texture from the noise, every pixel has weights of its own.
+constexpr float kHeavyLuma = 4.5f / 255.0f;
 static_assert(kPad >= kFilterReach, "tile context covers the filter's reach");
 static_assert(kSearch + 1 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
+static_assert(kBlockReach <= kFilterReach, "the block search's reach");
 static_assert(kSearchRows + 1 <= kFilterReach && 2 * kChromaRows + 1 <= kFilterReach, "rows");
-
-inline int roundUp(int n) { return (n + kRowLanes - 1) / kRowLanes * kRowLanes; }
-
-inline void sized(std::vector<float> &v, std::size_t n) {
-  if (v.size() < n) {
-    v.resize(n);
-  }
-}
-
-inline void zeroed(std::vector<float> &v, std::size_t n) {
-  sized(v, n);
-  std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
-}
-
-// A plane of floats with rows `stride` apart, and the row slack the inner loops read beyond a row.
-struct Plane {
-  int width = 0, height = 0, stride = 0;
-  std::vector<float> data;
-
-  void shape(int w, int h) {
-    width = w;
-    height = h;
-    stride = roundUp(w) + 2 * kRowLanes;
-    sized(data, static_cast<std::size_t>(stride) * (h + 1));
-  }
-  float *row(int r) { return data.data() + static_cast<std::size_t>(r) * stride; }
-  const float *row(int r) const { return data.data() + static_cast<std::size_t>(r) * stride; }
-};
-
-// Scratch memory of one worker, reused from tile to tile and from call to call (fresh allocations
-// of this size would cost more in page faults than the filter itself).
-struct Workspace {
-  Plane y, cb, cr, guide, cbs, crs, boxRows;
-  Plane invG2, invC2, sumB, sumR, sumW;
-  Plane sigma, offset, scale, acc, wsum, wmax;
-  std::vector<float> diff, ring;
-  std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
-  std::vector<float> rgb, planar;
-  std::vector<std::uint8_t> snapshot, previous;
-};
 
 // Workspaces kept between calls (every one that was in use), so that their pages are reused instead of
 // zeroed again for every photo and every band. At most kLive are in use at once, whatever the number of
@@ -123,21 +77,6 @@ WorkspacePool &workspacePool() {
   static WorkspacePool pool;
   return pool;
 }
-
-// Where the rows of a tile come from: its own rows live in the picture; the context rows above were
-// copied before anything above them was written (by the tile before it, or for its group), and so
-// were the rows below the last tile of a group; the rows below any other tile are still unwritten.
-struct RowSource {
-  const ImageView *image;
-  int own0, own1;
-  const std::uint8_t *above;           // rows from aboveFrom up to own0
-  int aboveFrom;
-  const std::uint8_t *below;           // rows from own1 on, or null to read them from the picture
-  std::size_t rowBytes;
-};
-
-// Padded rows of a tile: its own rows with kPad rows each side.
-inline int tileRows(const RowSource &src) { return src.own1 - src.own0 + 2 * kPad; }
 
 // Copies the tile's rows (own and context, the picture's edge rows repeated beyond it) as they
 // were before any tile wrote: the column chunks of the tile then read only this copy.
@@ -185,36 +124,12 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
   }
 }
 
-// 3 x 3 mean of a plane (its outermost ring repeats its neighbours).
-void boxMean3(const Plane &p, Plane &out, Plane &h) {
-  const int width = p.width, height = p.height;
-  out.shape(width, height);
-  h.shape(width, height);
-  for (int r = 0; r < height; ++r) {
-    const float *s = p.row(r);
-    float *d = h.row(r);
-    d[0] = 3.0f * s[0];
-    d[width - 1] = 3.0f * s[width - 1];
-    for (int x = 1; x < width - 1; ++x) {
-      d[x] = s[x - 1] + s[x] + s[x + 1];
-    }
-  }
-  for (int r = 0; r < height; ++r) {
-    const float *s0 = h.row(std::max(0, r - 1));
-    const float *s1 = h.row(r);
-    const float *s2 = h.row(std::min(height - 1, r + 1));
-    float *d = out.row(r);
-    for (int x = 0; x < width; ++x) {
-      d[x] = (s0[x] + s1[x] + s2[x]) * (1.0f / 9.0f);
-    }
-  }
-}
-
 struct Levels {
   float luma[kBands];
   float chroma[kBands];
   float lumaMax = 0.0f;
   float chromaMax = 0.0f;
+  bool heavy = false; // searched on blocks of 2 x 2 pixels
 };
 
 struct Amounts {
@@ -320,8 +235,7 @@ void filterChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
   float spatial[2 * kChromaRows + 1][2 * kChromaTaps + 1];
   for (int j = -kChromaRows; j <= kChromaRows; ++j) {
     for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
-      spatial[j + kChromaRows][i + kChromaTaps] = std::exp(-static_cast<float>(4 * (i * i + j * j)) /
-                                                           (2.0f * kChromaSpatialSigma * kChromaSpatialSigma));
+      spatial[j + kChromaRows][i + kChromaTaps] = chromaSpatial(i, j);
     }
   }
   static_assert((2 * kChromaRows + 1) * (2 * kChromaTaps + 1) <= kMaxChromaTaps, "taps");
@@ -361,18 +275,22 @@ void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, c
   const int own = src.own1 - src.own0;
   boxMean3(ws.y, ws.guide, ws.boxRows);
   const int n = roundUp(w);
-  for (Plane *p : {&ws.sigma, &ws.offset, &ws.scale, &ws.invG2, &ws.invC2}) {
-    p->shape(w, own);
-  }
   const LevelTables tables{levels.luma, levels.chroma, a.lumaH, a.chromaWidth};
-  for (int r = 0; r < own; ++r) {
-    rows.levelsRow(ws.guide.row(r + kPad) + kPad, tables, ws.sigma.row(r), ws.offset.row(r), ws.scale.row(r),
-                   ws.invG2.row(r), ws.invC2.row(r), n);
-  }
-  filterLuma(src, a, rows, ws, w);
   const bool chroma = a.chromaAmount > 0.0f && levels.chromaMax >= kQuiet;
-  if (chroma) {
-    filterChroma(src, rows, ws, w);
+  if (levels.heavy) {
+    searchBlocks(src, tables, chroma, rows, ws, w);
+  } else {
+    for (Plane *p : {&ws.sigma, &ws.offset, &ws.scale, &ws.invG2, &ws.invC2}) {
+      p->shape(w, own);
+    }
+    for (int r = 0; r < own; ++r) {
+      rows.levelsRow(ws.guide.row(r + kPad) + kPad, tables, ws.sigma.row(r), ws.offset.row(r), ws.scale.row(r),
+                     ws.invG2.row(r), ws.invC2.row(r), n);
+    }
+    filterLuma(src, a, rows, ws, w);
+    if (chroma) {
+      filterChroma(src, rows, ws, w);
+    }
   }
   std::vector<float> &rgb = ws.rgb;
   sized(ws.planar, static_cast<std::size_t>(3 * n));
@@ -419,6 +337,7 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
   if (!(levels.lumaMax >= kQuietLuma) && !(levels.chromaMax >= kQuiet)) {
     return;
   }
+  levels.heavy = profile.overall[0] >= kHeavyLuma;
   const Amounts amounts = amountsOf(settings);
   const NoiseRows &rows = noiseRows(settings.path);
   const int tiles = (image.height + kTileRows - 1) / kTileRows;

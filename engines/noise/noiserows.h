@@ -34,6 +34,20 @@ struct LevelTables {
   const float *luma, *chroma; // kBands levels each
   float lumaH;                // the luma weights' width relative to the level
   float chromaWidth;          // how wide the colour steps are that the colour smoothing crosses
+  float patch = 9.0f;         // pixels of a search patch
+};
+
+// Loops over blocks of 2 x 2 pixels run over a multiple of kBlockLanes blocks (kRowLanes pixels).
+constexpr int kBlockLanes = kRowLanes / 2;
+constexpr int kMaxOffsets = 9;
+
+// The two pixel rows of a row of blocks for one row offset of the search: each row's taps (offset k's tap
+// of pixel x at tap[k + x], null for a row left out: beyond the picture or below it), its sums per pixel
+// and its weights and largest weight per block.
+struct BlockRows {
+  const float *tap[2];
+  float *sum[2];
+  float *weights[2], *largest[2];
 };
 
 // One row's results and what they are mixed from: the luma sums of the search and the colour sums
@@ -71,6 +85,21 @@ struct NoiseRows {
                     float *invG2, float *invC2, int n);
   // The filtered row as red, green and blue planes.
   void (*combineRow)(const CombineInputs &in, float *red, float *green, float *blue, int n);
+
+  // Searches on blocks of 2 x 2 pixels, whose weights come from the 4 x 4 patch about the block and are
+  // shared by its pixels (nb blocks, a multiple of kBlockLanes):
+  // out[j] = sums of (a - b)^2 over rows 0 and 1 and columns 2j and 2j + 1.
+  void (*pairDistance)(const float *a0, const float *a1, const float *b0, const float *b1, float *out, int nb);
+  // out[j] = the mean of rows a and b at columns 2j and 2j + 1.
+  void (*pairMean)(const float *a, const float *b, float *out, int nb);
+  // pixels[x] = blocks[x / 2] for 2 nb pixels.
+  void (*widen)(const float *blocks, float *pixels, int nb);
+  // The search offsets of one row offset for one row of blocks: offset k's distance of block j is
+  // pa[k][j] + pa[k][j + 1] + pb[k][j] + pb[k][j + 1] less the block's `offset`; weighted as in weighRow,
+  // each into the sums of the block's pixels of every row present, in offset order.
+  void (*weighBlocks)(const float *const *pa, const float *const *pb, int count, int skip,
+                      const std::uint8_t *active, const float *offset, const float *scale, const BlockRows &rows,
+                      int nb);
 };
 
 // The widest path this build and processor run.

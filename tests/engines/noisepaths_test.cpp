@@ -1,5 +1,7 @@
 // The noise filter's instruction paths, called directly: every path gives the scalar loops' bytes.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -39,6 +41,12 @@ vtlnoise::NoiseProfile levels(float luma, float chroma, float brightLuma) {
 
 vtlnoise::NoiseProfile levels(float luma, float chroma) { return levels(luma, chroma, luma); }
 
+// The same levels with a pooled luma level of heavy noise: searched on blocks of 2 x 2 pixels.
+vtlnoise::NoiseProfile heavy(vtlnoise::NoiseProfile profile) {
+  profile.overall[0] = 6.0f / 255.0f;
+  return profile;
+}
+
 std::vector<std::uint8_t> filtered(const TestImage &picture, const vtlnoise::NoiseProfile &profile,
                                    vtlnoise::NoisePath path) {
   TestImage copy = picture;
@@ -60,9 +68,12 @@ TEST(NoisePaths, EveryPathGivesTheScalarBytesAtEverySizeAndFormat) {
   // with and without alpha.
   const Case cases[] = {{1, 1, 0},   {7, 3, 1},   {37, 41, 2}, {1030, 36, 0},
                         {45, 70, 3}, {19, 33, 4}, {64, 9, 7}};
-  // Noise everywhere, and luma noise in the dark bands only (blocks of bright pixels skip the search).
+  // Noise everywhere, and luma noise in the dark bands only (blocks of bright pixels skip the search); each
+  // searched per pixel and on blocks.
   const vtlnoise::NoiseProfile profiles[] = {levels(6.0f / 255.0f, 9.0f / 255.0f),
-                                             levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f)};
+                                             levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f),
+                                             heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)),
+                                             heavy(levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f))};
   for (const vtlnoise::NoiseProfile &profile : profiles) {
     for (const Case &c : cases) {
       const TestImage picture =
@@ -118,6 +129,71 @@ TEST(NoisePaths, LumaNoiseBelowHalfAnEightBitStepIsNotSearched) {
     }
     EXPECT_GT(darkChanged, (width / 2 - 8) * height / 2) << "format " << format;
   }
+}
+
+TEST(NoisePaths, ABandWithTheFilterReachBelowItGivesItsRowsAsOneCall) {
+  // Heights that end a band mid-block and mid-tile; both searches.
+  for (const vtlnoise::NoiseProfile &profile :
+       {levels(6.0f / 255.0f, 9.0f / 255.0f), heavy(levels(6.0f / 255.0f, 9.0f / 255.0f))}) {
+    for (int own : {37, 64, 71}) {
+      const TestImage picture = noisyScene(90, 140, 0, static_cast<unsigned>(own));
+      const std::vector<std::uint8_t> whole = filtered(picture, profile, vtlnoise::bestNoisePath());
+      TestImage band = picture;
+      band.height = own + vtlnoise::kFilterReach;
+      band.bytes.resize(static_cast<std::size_t>(band.stride) * band.height);
+      const std::vector<std::uint8_t> banded = filtered(band, profile, vtlnoise::bestNoisePath());
+      const std::size_t ownBytes = static_cast<std::size_t>(band.stride) * own;
+      EXPECT_TRUE(std::equal(banded.begin(), banded.begin() + static_cast<std::ptrdiff_t>(ownBytes), whole.begin()))
+          << own << " rows, heavy " << (profile.overall[0] > 0.0f);
+    }
+  }
+}
+
+TEST(NoisePaths, TheBlockSearchSmoothsHeavyNoiseAsThePixelSearchDoesWithoutBlockSteps) {
+  // Grey fields and a step under heavy noise; the same levels searched per pixel and on blocks.
+  std::mt19937 random(9);
+  std::normal_distribution<float> gauss(0.0f, 8.0f / 255.0f);
+  const int width = 128, height = 96;
+  auto cleanAt = [](int x, int y) { return x < 64 ? 0.3f : 0.3f + 0.3f * static_cast<float>(y >= 48); };
+  const TestImage clean = makeImage(width, height, 0, [&](int x, int y) {
+    const float v = cleanAt(x, y);
+    return Rgb{v, v, v};
+  });
+  const TestImage noisy = makeImage(width, height, 0, [&](int x, int y) {
+    const float v = cleanAt(x, y);
+    return Rgb{v + gauss(random), v + gauss(random), v + gauss(random)};
+  });
+  const vtlnoise::NoiseProfile perPixel = levels(6.0f / 255.0f, 9.0f / 255.0f);
+  TestImage pixels = noisy, blocks = noisy;
+  pixels.bytes = filtered(noisy, perPixel, vtlnoise::bestNoisePath());
+  blocks.bytes = filtered(noisy, heavy(perPixel), vtlnoise::bestNoisePath());
+  ASSERT_NE(pixels.bytes, blocks.bytes);
+  auto error = [&](const TestImage &image) {
+    double sum = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const float d = image.pixel(x, y).g - clean.pixel(x, y).g;
+        sum += d * d;
+      }
+    }
+    return std::sqrt(sum / (width * height));
+  };
+  EXPECT_LT(error(blocks), 1.1 * error(pixels));
+  EXPECT_LT(error(blocks), 0.5 * error(noisy));
+  // Steps between neighbours of one block and of two blocks are alike on the flat field.
+  double inside = 0, across = 0;
+  for (int y = 4; y < 44; ++y) {
+    for (int x = 4; x < 60; x += 2) {
+      inside += std::fabs(blocks.pixel(x, y).g - blocks.pixel(x + 1, y).g) +
+                std::fabs(blocks.pixel(y, x).g - blocks.pixel(y, x + 1).g);
+      across += std::fabs(blocks.pixel(x + 1, y).g - blocks.pixel(x + 2, y).g) +
+                std::fabs(blocks.pixel(y, x + 1).g - blocks.pixel(y, x + 2).g);
+    }
+  }
+  EXPECT_LT(across, 1.2 * inside);
+  EXPECT_GT(across, 0.8 * inside);
+  // The step keeps its height.
+  EXPECT_GT(blocks.pixel(100, 52).g - blocks.pixel(100, 43).g, 0.27f);
 }
 
 } // namespace

@@ -1,0 +1,217 @@
+#include "engines/noise/blocksearch.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace vtlnoise {
+
+namespace {
+
+constexpr int kPadBlocks = kPad / 2;
+static_assert(kPad % 2 == 0, "tiles and their context start on a block");
+static_assert(kBlockReach <= kPad, "tile context covers the block search's reach");
+static_assert(kSearch + 2 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
+static_assert(kSearchRows + 2 <= kBlockReach && 2 * kChromaRows + 1 <= kBlockReach, "rows");
+
+// Block means of a padded plane: block (i, j) of rows 2i and 2i + 1 (the last row repeated when the plane
+// has an odd number) and columns 2j and 2j + 1.
+void blockMeans(const Plane &p, Plane &out, const NoiseRows &rows) {
+  const int height = (p.height + 1) / 2;
+  const int width = (p.width + 1) / 2;
+  out.shape(width, height);
+  for (int i = 0; i < height; ++i) {
+    rows.pairMean(p.row(2 * i), p.row(std::min(2 * i + 1, p.height - 1)), out.row(i), roundUp(width));
+  }
+}
+
+// The two passes multiply their weights, each pass's colour widths are wider by this, so that the pair
+// crosses colour steps as the full window does.
+constexpr float kPassWidening = 1.3f;
+
+void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int own, int nb) {
+  const int height = src.image->height;
+  constexpr int kOffsets = 2 * kSearch + 1;
+  const int ringStride = nb + 2 * kBlockLanes;
+  sized(ws.ring, static_cast<std::size_t>(2 * kOffsets * ringStride));
+  // Pair rows t (rows 2t - 1 and 2t), two at a time: the patch of block b covers pair rows b and b + 1.
+  auto ringRow = [&](int k, int t) {
+    return ws.ring.data() + static_cast<std::size_t>((t % 2) * kOffsets + k) * static_cast<std::size_t>(ringStride);
+  };
+  const int groups = nb / kBlockLanes;
+  const float *pa[kOffsets], *pb[kOffsets];
+  for (int dy = -kSearchRows; dy <= kSearchRows; ++dy) {
+    // Rows beyond the picture are compared, never averaged in.
+    const int first = std::max(0, -dy - src.own0);
+    const int last = std::min(own, height - dy - src.own0);
+    if (first >= last) {
+      continue;
+    }
+    const int skip = dy == 0 ? kSearch : -1;
+    const int b0 = first / 2, b1 = (last - 1) / 2 + 1;
+    for (int t = b0; t <= b1; ++t) {
+      const int a = 2 * t - 1 + kPad;
+      const float *p0 = ws.y.row(a) + kPad - 1, *p1 = ws.y.row(a + 1) + kPad - 1;
+      const float *q0 = ws.y.row(a + dy) + kPad - 1 - kSearch, *q1 = ws.y.row(a + 1 + dy) + kPad - 1 - kSearch;
+      for (int k = 0; k < kOffsets; ++k) {
+        if (k != skip) {
+          rows.pairDistance(p0, p1, q0 + k, q1 + k, ringRow(k, t), nb + kBlockLanes);
+        }
+      }
+      if (t == b0) {
+        continue;
+      }
+      const int b = t - 1;
+      for (int k = 0; k < kOffsets; ++k) {
+        pa[k] = ringRow(k, b);
+        pb[k] = ringRow(k, t);
+      }
+      BlockRows out;
+      for (int i = 0; i < 2; ++i) {
+        const int r = 2 * b + i;
+        const bool present = r >= first && r < last;
+        out.tap[i] = present ? ws.y.row(r + kPad + dy) + kPad - kSearch : nullptr;
+        out.sum[i] = ws.acc.row(r);
+        out.weights[i] = ws.blockWsum.row(r);
+        out.largest[i] = ws.blockWmax.row(r);
+      }
+      rows.weighBlocks(pa, pb, kOffsets, skip, ws.active.data() + static_cast<std::size_t>(b) * groups,
+                       ws.offset.row(b + kChromaRows), ws.scale.row(b + kChromaRows), out, nb);
+    }
+  }
+}
+
+// The colour mean as two passes of its taps, along rows and then across them (the product of their
+// spatial weights is the full window's): the first over the tile's rows within the second's reach, its
+// means kept in cbh and crh; the second averages those, its sums the colour sums.
+void searchChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int own) {
+  const int height = src.image->height;
+  const int n = roundUp(w);
+  constexpr int reach = 2 * kChromaRows;
+  // Pass one covers rows -reach .. own + reach - 1 of the tile.
+  const int passRows = own + 2 * reach;
+  ws.cbh.shape(w, passRows);
+  ws.crh.shape(w, passRows);
+  sized(ws.planar, static_cast<std::size_t>(n));
+  float *sw = ws.planar.data();
+  ChromaTaps taps;
+  for (int r = 0; r < passRows; ++r) {
+    const int pc = r - reach + kPad;
+    taps.count = 0;
+    for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
+      const int t = taps.count++;
+      const int cq = kPad + 2 * i;
+      taps.guide[t] = ws.guide.row(pc) + cq;
+      taps.blue[t] = ws.cbs.row(pc) + cq;
+      taps.red[t] = ws.crs.row(pc) + cq;
+      taps.rawBlue[t] = ws.cb.row(pc) + cq;
+      taps.rawRed[t] = ws.cr.row(pc) + cq;
+      taps.spatial[t] = chromaSpatial(i, 0);
+    }
+    const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
+                              ws.widthG.row(r / 2), ws.widthC.row(r / 2)};
+    float *b = ws.cbh.row(r), *red = ws.crh.row(r);
+    std::fill(b, b + n, 0.0f);
+    std::fill(red, red + n, 0.0f);
+    std::fill(sw, sw + n, 0.0f);
+    rows.chromaRow(centre, taps, b, red, sw, n);
+    // The centre tap weighs 1, so no sum of weights is 0.
+    for (int x = 0; x < n; ++x) {
+      b[x] /= sw[x];
+      red[x] /= sw[x];
+    }
+  }
+  ws.sumB.shape(w, own);
+  ws.sumR.shape(w, own);
+  ws.sumW.shape(w, own);
+  for (int r = 0; r < own; ++r) {
+    const int pc = r + kPad;
+    taps.count = 0;
+    for (int j = -kChromaRows; j <= kChromaRows; ++j) {
+      // Rows beyond the picture are never averaged in.
+      const int y = src.own0 + r + 2 * j;
+      if (y < 0 || y >= height) {
+        continue;
+      }
+      const int t = taps.count++;
+      taps.guide[t] = ws.guide.row(pc + 2 * j) + kPad;
+      taps.blue[t] = ws.cbs.row(pc + 2 * j) + kPad;
+      taps.red[t] = ws.crs.row(pc + 2 * j) + kPad;
+      taps.rawBlue[t] = ws.cbh.row(r + reach + 2 * j);
+      taps.rawRed[t] = ws.crh.row(r + reach + 2 * j);
+      taps.spatial[t] = chromaSpatial(0, j);
+    }
+    const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
+                              ws.widthG.row(r / 2 + kChromaRows), ws.widthC.row(r / 2 + kChromaRows)};
+    float *b = ws.sumB.row(r), *red = ws.sumR.row(r), *weights = ws.sumW.row(r);
+    std::fill(b, b + n, 0.0f);
+    std::fill(red, red + n, 0.0f);
+    std::fill(weights, weights + n, 0.0f);
+    rows.chromaRow(centre, taps, b, red, weights, n);
+  }
+}
+
+} // namespace
+
+void searchBlocks(const RowSource &src, LevelTables tables, bool chroma, const NoiseRows &rows, Workspace &ws,
+                  int w) {
+  const int own = src.own1 - src.own0;
+  const int ownBlocks = (own + 1) / 2;
+  const int n = roundUp(w);
+  const int nb = n / 2;
+  // Levels per block, of the rows of blocks the colour passes reach too (kChromaRows more each side).
+  blockMeans(ws.guide, ws.blockGuide, rows);
+  const int levelRows = ownBlocks + 2 * kChromaRows;
+  for (Plane *p : {&ws.sigma, &ws.offset, &ws.scale, &ws.invG2, &ws.invC2}) {
+    p->shape(nb, levelRows);
+  }
+  tables.patch = 16.0f;
+  tables.chromaWidth *= kPassWidening;
+  for (int i = 0; i < levelRows; ++i) {
+    rows.levelsRow(ws.blockGuide.row(i - kChromaRows + kPadBlocks) + kPadBlocks, tables, ws.sigma.row(i),
+                   ws.offset.row(i), ws.scale.row(i), ws.invG2.row(i), ws.invC2.row(i), nb);
+  }
+  // Luma: blocks of kBlockLanes blocks with a level worth a search.
+  const int groups = nb / kBlockLanes;
+  ws.active.assign(static_cast<std::size_t>(ownBlocks) * groups, 0);
+  bool noisy = false;
+  for (int b = 0; b < ownBlocks; ++b) {
+    const float *sigma = ws.sigma.row(b + kChromaRows);
+    std::uint8_t *active = ws.active.data() + static_cast<std::size_t>(b) * groups;
+    for (int j = 0; j < (w + 1) / 2; ++j) {
+      if (sigma[j] >= kQuietLuma) {
+        active[j / kBlockLanes] = 1;
+        noisy = true;
+      }
+    }
+  }
+  ws.acc.shape(w, own);
+  ws.wsum.shape(w, own);
+  ws.wmax.shape(w, own);
+  ws.blockWsum.shape(nb, own);
+  ws.blockWmax.shape(nb, own);
+  ws.acc.clear(n);
+  ws.blockWsum.clear(nb);
+  ws.blockWmax.clear(nb);
+  if (noisy && tables.lumaH > 0.0f) {
+    searchLuma(src, rows, ws, own, nb);
+  }
+  for (int r = 0; r < own; ++r) {
+    rows.widen(ws.blockWsum.row(r), ws.wsum.row(r), nb);
+    rows.widen(ws.blockWmax.row(r), ws.wmax.row(r), nb);
+  }
+  if (!chroma) {
+    return;
+  }
+  // The colour widths of each row of blocks for its pixels.
+  ws.widthG.shape(w, levelRows);
+  ws.widthC.shape(w, levelRows);
+  for (int i = 0; i < levelRows; ++i) {
+    rows.widen(ws.invG2.row(i), ws.widthG.row(i), nb);
+    rows.widen(ws.invC2.row(i), ws.widthC.row(i), nb);
+  }
+  boxMean3(ws.cb, ws.cbs, ws.boxRows);
+  boxMean3(ws.cr, ws.crs, ws.boxRows);
+  searchChroma(src, rows, ws, w, own);
+}
+
+} // namespace vtlnoise

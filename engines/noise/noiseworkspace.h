@@ -1,0 +1,117 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engines/common/pixelaccess.h"
+#include "engines/noise/noiserows.h"
+
+namespace vtlnoise {
+
+constexpr int kPad = 8; // context rows and columns around a tile (at least the filter's reach)
+// Windows reach less far across rows than along them: the pipeline cuts pictures into bands of
+// rows, and the less a pixel depends on rows beyond a band's edge, the closer the bands' versions
+// agree in the cross-faded seams.
+constexpr int kSearch = 4;       // luma search window radius along a row
+constexpr int kSearchRows = 3;   // and across rows
+constexpr int kChromaTaps = 3;   // chroma taps each side along a row, every second pixel
+constexpr int kChromaRows = 2;   // and across rows
+constexpr float kChromaSpatialSigma = 4.0f;
+// Luma noise below half an 8-bit step: what the search would take away of it does not survive the
+// rounding of the result, so blocks of pixels with no higher level keep their luma as it is.
+constexpr float kQuietLuma = 0.5f / 255.0f;
+static_assert(2 * kSearch + 1 <= kMaxOffsets, "offsets");
+
+inline int roundUp(int n) { return (n + kRowLanes - 1) / kRowLanes * kRowLanes; }
+
+inline void sized(std::vector<float> &v, std::size_t n) {
+  if (v.size() < n) {
+    v.resize(n);
+  }
+}
+
+// A plane of floats with rows `stride` apart, and the row slack the inner loops read beyond a row.
+struct Plane {
+  int width = 0, height = 0, stride = 0;
+  std::vector<float> data;
+
+  void shape(int w, int h) {
+    width = w;
+    height = h;
+    stride = roundUp(w) + 2 * kRowLanes;
+    sized(data, static_cast<std::size_t>(stride) * (h + 1));
+  }
+  float *row(int r) { return data.data() + static_cast<std::size_t>(r) * stride; }
+  const float *row(int r) const { return data.data() + static_cast<std::size_t>(r) * stride; }
+  // The first n values of every row zero.
+  void clear(int n) {
+    for (int r = 0; r < height; ++r) {
+      std::fill(row(r), row(r) + n, 0.0f);
+    }
+  }
+};
+
+// Scratch memory of one worker, reused from tile to tile and from call to call (fresh allocations
+// of this size would cost more in page faults than the filter itself).
+struct Workspace {
+  Plane y, cb, cr, guide, cbs, crs, boxRows;
+  Plane invG2, invC2, sumB, sumR, sumW;
+  Plane sigma, offset, scale, acc, wsum, wmax;
+  // The block search: block means of the guide over the padded tile, the per-block sums of each pixel row,
+  // the colour widths of a row of blocks for its pixels, and the colour means along rows.
+  Plane blockGuide, blockWsum, blockWmax, widthG, widthC, cbh, crh;
+  std::vector<float> diff, ring;
+  std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
+  std::vector<float> rgb, planar;
+  std::vector<std::uint8_t> snapshot, previous;
+};
+
+// 3 x 3 mean of a plane (its outermost ring repeats its neighbours).
+inline void boxMean3(const Plane &p, Plane &out, Plane &h) {
+  const int width = p.width, height = p.height;
+  out.shape(width, height);
+  h.shape(width, height);
+  for (int r = 0; r < height; ++r) {
+    const float *s = p.row(r);
+    float *d = h.row(r);
+    d[0] = 3.0f * s[0];
+    d[width - 1] = 3.0f * s[width - 1];
+    for (int x = 1; x < width - 1; ++x) {
+      d[x] = s[x - 1] + s[x] + s[x + 1];
+    }
+  }
+  for (int r = 0; r < height; ++r) {
+    const float *s0 = h.row(std::max(0, r - 1));
+    const float *s1 = h.row(r);
+    const float *s2 = h.row(std::min(height - 1, r + 1));
+    float *d = out.row(r);
+    for (int x = 0; x < width; ++x) {
+      d[x] = (s0[x] + s1[x] + s2[x]) * (1.0f / 9.0f);
+    }
+  }
+}
+
+// The spatial weights of the colour mean's taps, two pixels apart.
+inline float chromaSpatial(int i, int j) {
+  return std::exp(-static_cast<float>(4 * (i * i + j * j)) / (2.0f * kChromaSpatialSigma * kChromaSpatialSigma));
+}
+
+// Where the rows of a tile come from: its own rows live in the picture; the context rows above were
+// copied before anything above them was written (by the tile before it, or for its group), and so
+// were the rows below the last tile of a group; the rows below any other tile are still unwritten.
+struct RowSource {
+  const vtlengine::ImageView *image;
+  int own0, own1;
+  const std::uint8_t *above;           // rows from aboveFrom up to own0
+  int aboveFrom;
+  const std::uint8_t *below;           // rows from own1 on, or null to read them from the picture
+  std::size_t rowBytes;
+};
+
+// Padded rows of a tile: its own rows with kPad rows each side.
+inline int tileRows(const RowSource &src) { return src.own1 - src.own0 + 2 * kPad; }
+
+} // namespace vtlnoise
