@@ -29,7 +29,7 @@ constexpr float kQuiet = 0.25f / 255.0f;
 // Pictures whose pooled luma level (of all bands; a band's own level can be texture) reaches this are
 // searched on blocks of 2 x 2 pixels (a quarter of the weights); below it, where a 3 x 3 patch still tells
 // fine texture from the noise, every pixel has weights of its own.
-constexpr float kHeavyLuma = 4.5f / 255.0f;
+constexpr float kHeavyLuma = 5.0f / 255.0f;
 static_assert(kPad >= kFilterReach, "tile context covers the filter's reach");
 static_assert(kSearch + 1 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
 static_assert(kBlockReach <= kFilterReach, "the block search's reach");
