@@ -110,9 +110,6 @@ void searchChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
     const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
                               ws.widthG.row(r / 2), ws.widthC.row(r / 2)};
     float *b = ws.cbh.row(r), *red = ws.crh.row(r);
-    std::fill(b, b + n, 0.0f);
-    std::fill(red, red + n, 0.0f);
-    std::fill(sw, sw + n, 0.0f);
     rows.chromaRow(centre, taps, b, red, sw, n);
     // The centre tap weighs 1, so no sum of weights is 0.
     for (int x = 0; x < n; ++x) {
@@ -143,9 +140,6 @@ void searchChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
     const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
                               ws.widthG.row(r / 2 + kChromaRows), ws.widthC.row(r / 2 + kChromaRows)};
     float *b = ws.sumB.row(r), *red = ws.sumR.row(r), *weights = ws.sumW.row(r);
-    std::fill(b, b + n, 0.0f);
-    std::fill(red, red + n, 0.0f);
-    std::fill(weights, weights + n, 0.0f);
     rows.chromaRow(centre, taps, b, red, weights, n);
   }
 }

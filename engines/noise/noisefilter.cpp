@@ -226,11 +226,6 @@ void filterChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
   ws.sumB.shape(w, own);
   ws.sumR.shape(w, own);
   ws.sumW.shape(w, own);
-  for (int r = 0; r < own; ++r) {
-    std::fill(ws.sumB.row(r), ws.sumB.row(r) + n, 0.0f);
-    std::fill(ws.sumR.row(r), ws.sumR.row(r) + n, 0.0f);
-    std::fill(ws.sumW.row(r), ws.sumW.row(r) + n, 0.0f);
-  }
   const int height = src.image->height;
   float spatial[2 * kChromaRows + 1][2 * kChromaTaps + 1];
   for (int j = -kChromaRows; j <= kChromaRows; ++j) {

@@ -75,8 +75,8 @@ struct NoiseRows {
                    int count, int skip, const std::uint8_t *active, const float *offset, const float *scale,
                    float *sum, float *weights, float *largest, int n);
   // The taps of the edge-aware colour mean for one row, in tap order: a weight from the guide and
-  // (smoothed) colour steps between the centre and the tap, times the tap's spatial weight, accumulated
-  // over the tap's colour differences.
+  // (smoothed) colour steps between the centre and the tap, times the tap's spatial weight, summed from 0
+  // over the tap's colour differences into sumB, sumR and weights.
   void (*chromaRow)(const ChromaCentre &centre, const ChromaTaps &taps, float *sumB, float *sumR, float *weights,
                     int n);
   // Per pixel of a row, from its guide (smoothed luma): the luma level (sigma), the search's distance
