@@ -113,13 +113,29 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
   for (int r = 0; r < height; ++r) {
     vtlengine::readRgb(copy, r, readFrom, readTo - readFrom, rgb.data());
     float *py = ws.y.row(r), *pb = ws.cb.row(r), *pr = ws.cr.row(r);
-    for (int c = 0; c < width; ++c) {
-      const int x = std::clamp(x0 - kPad + c, 0, image.width - 1) - readFrom;
+    auto convert = [&](int c, int x) {
       const float red = rgb[3 * x], green = rgb[3 * x + 1], blue = rgb[3 * x + 2];
       const float luma = 0.2126f * red + 0.7152f * green + 0.0722f * blue;
       py[c] = luma;
       pb[c] = blue - luma;
       pr[c] = red - luma;
+    };
+    // Columns inside the picture in a plain loop (it vectorises), the repeated edge columns beside it.
+    const int inside0 = readFrom - (x0 - kPad), inside1 = readTo - (x0 - kPad);
+    for (int c = 0; c < inside0; ++c) {
+      convert(c, 0);
+    }
+    const float *in = rgb.data() + 3 * (x0 - kPad + inside0 - readFrom);
+    for (int c = inside0; c < inside1; ++c) {
+      const float *p = in + 3 * (c - inside0);
+      const float red = p[0], green = p[1], blue = p[2];
+      const float luma = 0.2126f * red + 0.7152f * green + 0.0722f * blue;
+      py[c] = luma;
+      pb[c] = blue - luma;
+      pr[c] = red - luma;
+    }
+    for (int c = inside1; c < width; ++c) {
+      convert(c, readTo - 1 - readFrom);
     }
   }
 }
