@@ -93,6 +93,63 @@ void snapshotTile(const RowSource &src, Workspace &ws) {
   }
 }
 
+// 8-bit pixels of `step` samples read and written as readRgb and writeRgb do, with the layout known to the
+// compiler, so that the loops vectorise.
+template <int step, bool blueFirst>
+void readBytes(const std::uint8_t *p, int count, float *rgb) {
+  constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
+  constexpr float inv255 = 1.0f / 255.0f;
+  for (int i = 0; i < count; ++i, p += step) {
+    rgb[3 * i + 0] = p[r] * inv255;
+    rgb[3 * i + 1] = p[1] * inv255;
+    rgb[3 * i + 2] = p[b] * inv255;
+  }
+}
+
+inline float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+template <int step, bool blueFirst>
+void writeBytes(const float *red, const float *green, const float *blue, int count, std::uint8_t *p) {
+  constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
+  for (int i = 0; i < count; ++i, p += step) {
+    p[r] = static_cast<std::uint8_t>(clamp01(red[i]) * 255.0f + 0.5f);
+    p[1] = static_cast<std::uint8_t>(clamp01(green[i]) * 255.0f + 0.5f);
+    p[b] = static_cast<std::uint8_t>(clamp01(blue[i]) * 255.0f + 0.5f);
+  }
+}
+
+// Reads count pixels of row y from x0 as red, green, blue floats.
+void readRow(const ImageView &image, int y, int x0, int count, float *rgb) {
+  const vtlengine::PixelFormat &f = image.format;
+  const std::uint8_t *p = image.row(y) + static_cast<std::ptrdiff_t>(x0) * f.bytesPerPixel;
+  if (f.is16) {
+    vtlengine::readRgb(image, y, x0, count, rgb);
+  } else if (f.samplesPerPixel == 3) {
+    f.blueFirst ? readBytes<3, true>(p, count, rgb) : readBytes<3, false>(p, count, rgb);
+  } else {
+    f.blueFirst ? readBytes<4, true>(p, count, rgb) : readBytes<4, false>(p, count, rgb);
+  }
+}
+
+// Writes count pixels of row y from x0 from red, green and blue planes; rgb is room for 3 count floats.
+void writeRow(const ImageView &image, int y, int x0, int count, const float *red, const float *green,
+              const float *blue, float *rgb) {
+  const vtlengine::PixelFormat &f = image.format;
+  std::uint8_t *p = image.row(y) + static_cast<std::ptrdiff_t>(x0) * f.bytesPerPixel;
+  if (f.is16) {
+    for (int x = 0; x < count; ++x) {
+      rgb[3 * x] = red[x];
+      rgb[3 * x + 1] = green[x];
+      rgb[3 * x + 2] = blue[x];
+    }
+    vtlengine::writeRgb(image, y, x0, count, rgb);
+  } else if (f.samplesPerPixel == 3) {
+    f.blueFirst ? writeBytes<3, true>(red, green, blue, count, p) : writeBytes<3, false>(red, green, blue, count, p);
+  } else {
+    f.blueFirst ? writeBytes<4, true>(red, green, blue, count, p) : writeBytes<4, false>(red, green, blue, count, p);
+  }
+}
+
 // Planes of columns [x0, x1) of the tile, with kPad columns of the neighbours (the picture's edge
 // columns repeated beyond it).
 void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
@@ -111,7 +168,7 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
   copy.height = height;
   copy.stride = static_cast<std::ptrdiff_t>(src.rowBytes);
   for (int r = 0; r < height; ++r) {
-    vtlengine::readRgb(copy, r, readFrom, readTo - readFrom, rgb.data());
+    readRow(copy, r, readFrom, readTo - readFrom, rgb.data());
     float *py = ws.y.row(r), *pb = ws.cb.row(r), *pr = ws.cr.row(r);
     auto convert = [&](int c, int x) {
       const float red = rgb[3 * x], green = rgb[3 * x + 1], blue = rgb[3 * x + 2];
@@ -321,12 +378,7 @@ void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, c
     in.keep = a.keep;
     in.chromaAmount = a.chromaAmount;
     rows.combineRow(in, red, green, blue, n);
-    for (int x = 0; x < w; ++x) {
-      rgb[3 * x] = red[x];
-      rgb[3 * x + 1] = green[x];
-      rgb[3 * x + 2] = blue[x];
-    }
-    vtlengine::writeRgb(image, src.own0 + r, x0, w, rgb.data());
+    writeRow(image, src.own0 + r, x0, w, red, green, blue, rgb.data());
   }
 }
 
