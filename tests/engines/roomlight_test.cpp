@@ -32,7 +32,8 @@ TestImage portraitInRoom(const double room[3], const double over[3]) {
     const double *surface = face ? (x < 100 ? kSkin : kDarkSkin) : y >= 110 ? kCoat : kWall;
     float c[3];
     for (int k = 0; k < 3; ++k) {
-      const double lit = window ? 0.955 + 0.008 * std::sin(x * 0.7 + y * 0.3) : surface[k] * shade * room[k] / roomNorm;
+      const double lit =
+          window ? 0.955 + 0.008 * std::sin(x * 0.7 + y * 0.3) : surface[k] * shade * room[k] / roomNorm;
       c[k] = static_cast<float>(toSrgb(std::fmin(1.0, lit * over[k] / overNorm)));
     }
     return Rgb{c[0], c[1], c[2]};
@@ -50,8 +51,8 @@ TEST(RoomLight, APortraitKeepsItsRoomLightWhileTheSameLeanOverEverythingGoes) {
     const TestImage room = portraitInRoom(light, neutral);
     bool detected = true;
     const vtlengine::CastEstimate own = castEstimateOf(engine, room, &detected);
-    EXPECT_LT(removedShift(own), 0.03) << light[0] << " " << light[2] << ": estimate " << own.magnitude
-                                       << ", confidence " << own.confidence;
+    EXPECT_LT(removedShift(own), 0.03)
+        << light[0] << " " << light[2] << ": estimate " << own.magnitude << ", confidence " << own.confidence;
     EXPECT_FALSE(detected) << light[0] << " " << light[2];
     const Corrected kept = correct(engine, room, automaticWithTint());
     ASSERT_EQ(kept.result, 0);
@@ -61,8 +62,8 @@ TEST(RoomLight, APortraitKeepsItsRoomLightWhileTheSameLeanOverEverythingGoes) {
     const TestImage good = portraitInRoom(neutral, neutral);
     const TestImage cast = portraitInRoom(neutral, light);
     const vtlengine::CastEstimate e = castEstimateOf(engine, cast, &detected);
-    EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f) << light[0] << " " << light[2] << ": estimate "
-                                                       << e.magnitude << ", confidence " << e.confidence;
+    EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f)
+        << light[0] << " " << light[2] << ": estimate " << e.magnitude << ", confidence " << e.confidence;
     EXPECT_TRUE(detected) << light[0] << " " << light[2];
     const Corrected back = correct(engine, cast, automaticWithTint());
     ASSERT_EQ(back.result, 0);
