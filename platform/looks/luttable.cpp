@@ -55,15 +55,16 @@ struct TetrahedronTable {
   int of[32];
   constexpr TetrahedronTable() : of() {
     for (int bits = 0; bits < 32; ++bits)
-      of[bits] = tetrahedronOf((bits & 16) != 0, (bits & 8) != 0, (bits & 4) != 0, (bits & 2) != 0,
-                               (bits & 1) != 0);
+      of[bits] =
+          tetrahedronOf((bits & 16) != 0, (bits & 8) != 0, (bits & 4) != 0, (bits & 2) != 0, (bits & 1) != 0);
   }
 };
 constexpr TetrahedronTable kTetrahedra;
 
 // The interpolation inside one cell: c000 its lower corner, steps the offsets (in floats) to the next
 // grid point along each axis (0 at the top of the grid), f the fractions.
-inline void interpolateCell(const float *c000, const std::ptrdiff_t steps[3], const float f[3], float out[3]) {
+inline void interpolateCell(const float *c000, const std::ptrdiff_t steps[3], const float f[3],
+                            float out[3]) {
   const int bits = (f[0] >= f[1] ? 16 : 0) | (f[1] >= f[2] ? 8 : 0) | (f[0] >= f[2] ? 4 : 0) |
                    (f[2] >= f[1] ? 2 : 0) | (f[2] >= f[0] ? 1 : 0);
   const int *order = kAxisOrder[kTetrahedra.of[bits]];
