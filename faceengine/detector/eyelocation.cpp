@@ -245,11 +245,11 @@ void searchFace(FaceDetector *d, FaceNode *node) {
   };
   node->eyeA = mapBack(eyeA);
   node->eyeB = mapBack(eyeB);
-  // Two eyes of the model whose line leaves the face's roll by more than the roll check allows, or that
+  // Two eyes whose line leaves the face's roll by more than the roll check allows, or that
   // lie closer than a quarter of the face, are no pair of eyes: one of them is an eyebrow, a nostril or
   // hair. The faces' landmarks then place both.
   std::int32_t angle = 0, distance = 0;
-  if (model && node->eyeA.width > 0 && node->eyeB.width > 0) {
+  if (node->eyeA.width > 0 && node->eyeB.width > 0) {
     FaceDetector_AngleFromEyes(&node->eyeA, &node->eyeB, node->trackRect.width, node->detectAngle, &angle,
                                &distance);
     if (distance == 0)
