@@ -556,7 +556,7 @@ int printDecisions(const std::vector<Photo> &photos) {
   std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s %5s  %-12s  %13s  %13s  %s\n",
               "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu",
               "castv", "conf", "share", "supp", "noise  face   chn", "grey world", "white patch",
-              " step   sat+  own");
+              " step   sat+  own   near  clip  lclip fkey ftop");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -589,8 +589,14 @@ int printDecisions(const std::vector<Photo> &photos) {
                     std::log(stats.whitePatch[0] / stats.whitePatch[1]),
                     std::log(stats.whitePatch[2] / stats.whitePatch[1]),
                     stats.whitePatchValid ? "" : " (none)");
-        std::printf("  %6.3f %6.3f %4.2f\n", stats.brightStep, stats.brightSaturation - stats.midSaturation,
+        std::printf("  %6.3f %6.3f %4.2f", stats.brightStep, stats.brightSaturation - stats.midSaturation,
                     evidence.ownLight);
+        // The bright tones below clipping (strongest channel 0.8..0.985) and at it (strongest channel and
+        // luma), the faces' key (log2 luminance) and the middle face's brightest tones.
+        std::printf("  %5.3f %5.3f %5.3f %5.2f %4.2f\n",
+                    stats.maxChannel.fractionAbove(0.8f) - stats.maxChannel.fractionAbove(0.985f),
+                    stats.maxChannel.fractionAbove(0.985f), stats.luma.fractionAbove(0.985f),
+                    stats.faceKeyValid ? stats.faceLogKey : 0.0, stats.faceTop);
         delete profile;
       }
     }
