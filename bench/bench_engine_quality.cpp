@@ -24,6 +24,10 @@
 //   --decisions                          what the preset decides from each copy's profile (no correcting)
 //   --damage NAME                        only this damage ("none", "-0.75 EV", "warm cast", ...); repeatable
 //   --keep FOLDER                        writes each good photo and our correction of it there
+//   --residual                           where our difference to the reference lies, per photo and copy:
+//                                        its share in the shadows, mid-tones and bright tones of the
+//                                        reference and in what the copy clipped, and the mid-tones'
+//                                        lightness left (our L* minus the reference's)
 //
 // Every photo is scaled to at most 1024 pixels on the long side first. Prints for each set per damage
 // (with the worst photo), the mean of the damaged rows and per photo, then the goals each row meets.
@@ -98,6 +102,46 @@ const char *const kColumnNames[ColumnCount] = {"uncorrected", "ours", "imagemagi
 int g_longSide = 1024;
 // Where --keep puts each good photo and our correction of it, to look at; empty: nowhere.
 std::string g_keepFolder;
+bool g_residual = false;
+std::mutex g_printLock;
+
+// Where our difference to the reference lies: the reference's shadows (L* below 25), mid-tones, bright
+// tones (L* above 75) the copy kept, and what the copy clipped in some channel; each part's pixel share
+// and share of the summed difference, and the mid-tones' mean L* left.
+void printResidual(const std::string &name, const char *damage, const LabPicture &lab, const Picture &copy,
+                   const Picture &ours) {
+  if (ours.width != lab.width || ours.height != lab.height) {
+    return;
+  }
+  enum { Shadows, Mid, Bright, Clipped, Parts };
+  double pixels[Parts] = {}, difference[Parts] = {}, total = 0.0, midLightness = 0.0;
+  for (std::size_t i = 0; i < lab.lab.size(); ++i) {
+    const std::uint8_t *c = &copy.rgb[3 * i];
+    const std::uint8_t *q = &ours.rgb[3 * i];
+    const vtlengine::Lab out = vtlengine::srgbToLab(q[0] / 255.0, q[1] / 255.0, q[2] / 255.0);
+    const double e = vtlengine::ciede2000(lab.lab[i], out);
+    const double l = lab.lab[i].L;
+    const int part = std::max({c[0], c[1], c[2]}) >= 254 ? Clipped
+                     : l < 25.0                          ? Shadows
+                     : l > 75.0                          ? Bright
+                                                         : Mid;
+    pixels[part] += 1.0;
+    difference[part] += e;
+    total += e;
+    if (part == Mid) {
+      midLightness += out.L - l;
+    }
+  }
+  const double n = static_cast<double>(lab.lab.size());
+  const std::lock_guard<std::mutex> lock(g_printLock);
+  std::printf("residual %-14.14s %-14s mean %5.2f", name.c_str(), damage, total / n);
+  const char *const names[Parts] = {"shadows", "mid", "bright", "clipped"};
+  for (int p = 0; p < Parts; ++p) {
+    std::printf("  %s %4.0f%%/%4.0f%%", names[p], 100.0 * pixels[p] / n,
+                total > 0.0 ? 100.0 * difference[p] / total : 0.0);
+  }
+  std::printf("  mid L* %+5.2f\n", pixels[Mid] > 0.0 ? midLightness / pixels[Mid] : 0.0);
+}
 
 // The reference: the photo as 8-bit sRGB, at most g_longSide pixels on the long side.
 bool loadReference(const Photo &photo, const std::string &dir, Picture *out) {
@@ -226,6 +270,9 @@ void measurePhoto(Worker &worker, const Picture &reference, const std::string &n
         }
       }
       add(Ours, meanDeltaE(lab, ours));
+      if (g_residual) {
+        printResidual(name, damages()[d].name, lab, copy, ours);
+      }
       for (int c : {ImageMagick, RawTherapee}) {
         Picture out;
         if (started[c] > 0 && finishPeer(started[c], worker.dir, tools[c], &out)) {
@@ -646,13 +693,16 @@ int main(int argc, char **argv) {
       setNames.push_back(argv[++i]);
     } else if (argument == "--keep" && i + 1 < argc) {
       g_keepFolder = argv[++i];
+    } else if (argument == "--residual") {
+      g_residual = true;
     } else if (argument == "--held-out") {
       heldOut = true;
       setNames.insert(setNames.end(), {"dlibfaces", "dlibfilm"});
     } else {
       std::fprintf(stderr,
                    "usage: %s [--set NAME]... [--held-out] [--photos FOLDER]... [--no-peers] [--fresh-peers] "
-                   "[--jobs N] [--size PIXELS] [--stages] [--decisions] [--damage NAME]... [--keep FOLDER]\n",
+                   "[--jobs N] [--size PIXELS] [--stages] [--decisions] [--damage NAME]... [--keep FOLDER] "
+                   "[--residual]\n",
                    argv[0]);
       return 2;
     }
