@@ -127,7 +127,7 @@ float lightBesideFacesEvidence(const ProfileStats &stats, float key, float black
   const float faceKey =
       std::log2(srgbToLinear(removeBlack(linearToSrgb(std::exp2(static_cast<float>(stats.faceLogKey))), blackPoint)) +
                 1.0e-4f);
-  return smoothstep(0.3f, 0.5f, stats.faceSkin) * smoothstep(0.93f, 0.89f, stats.faceTop) *
+  return smoothstep(0.1f, 0.3f, stats.faceSkin) * smoothstep(0.93f, 0.89f, stats.faceTop) *
          smoothstep(-1.0f, -1.3f, faceKey) * smoothstep(-3.6f, -3.2f, faceKey) * smoothstep(-1.8f, -2.3f, key);
 }
 
@@ -216,9 +216,10 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     const float own = std::max(ownLightEvidence(stats), lightBesideFacesEvidence(stats, key, blackPoint));
     const float evidence = (1.0f - own) * plain + own * std::min(plain, smoothstep(0.2f, 0.28f, stats.clippedFraction));
     // Whites clipped in all three channels say the whole picture went up; a cast that clips one
-    // channel of the brightest colours says nothing of how far.
+    // channel of the brightest colours says nothing of how far. Where the evidence is sure, even a few
+    // per cent clipped mark a push of most of a stop: the evidence, not the share, bounds the pull-down.
     const float whitesClipped = smoothstep(0.004f, 0.015f, stats.minChannel.fractionAbove(0.985f));
-    ev = -evidence * std::min(0.8f, 0.35f + 0.15f * whitesClipped + 3.0f * stats.clippedFraction);
+    ev = -evidence * std::min(0.8f, 0.55f + 0.15f * whitesClipped + 3.0f * stats.clippedFraction);
   }
   // A face found on fur, a wing or foliage has little skin in it: its pull fades with the skin seen.
   const float faceTrust = smoothstep(0.4f, 0.7f, stats.faceSkin);
