@@ -54,8 +54,10 @@
 
 #include "bench/quality/damages.h"
 #include "bench/quality/peercache.h"
+#include "bench/quality/peerruns.h"
 #include "bench/quality/photosets.h"
 #include "bench/quality/qualitypicture.h"
+#include "bench/quality/residual.h"
 #include "bench/support/benchsupport.h"
 #include "engines/api/vtlcoreparam.h"
 #include "engines/correction/coresettings.h"
@@ -80,6 +82,8 @@ namespace {
 namespace fs = std::filesystem;
 using quality::allDamages;
 using quality::Damage;
+using quality::finishPeer;
+using quality::finishPeer;
 using quality::LabPicture;
 using quality::meanDeltaE;
 using quality::PeerCache;
@@ -87,6 +91,7 @@ using quality::Photo;
 using quality::PhotoSet;
 using quality::Picture;
 using quality::readPng;
+using quality::startPeer;
 using quality::toLab;
 using quality::writePng;
 
@@ -105,45 +110,6 @@ int g_longSide = 1024;
 // Where --keep puts each good photo and our correction of it, to look at; empty: nowhere.
 std::string g_keepFolder;
 bool g_residual = false;
-std::mutex g_printLock;
-
-// Where our difference to the reference lies: the reference's shadows (L* below 25), mid-tones, bright
-// tones (L* above 75) the copy kept, and what the copy clipped in some channel; each part's pixel share
-// and share of the summed difference, and the mid-tones' mean L* left.
-void printResidual(const std::string &name, const char *damage, const LabPicture &lab, const Picture &copy,
-                   const Picture &ours) {
-  if (ours.width != lab.width || ours.height != lab.height) {
-    return;
-  }
-  enum { Shadows, Mid, Bright, Clipped, Parts };
-  double pixels[Parts] = {}, difference[Parts] = {}, total = 0.0, midLightness = 0.0;
-  for (std::size_t i = 0; i < lab.lab.size(); ++i) {
-    const std::uint8_t *c = &copy.rgb[3 * i];
-    const std::uint8_t *q = &ours.rgb[3 * i];
-    const vtlengine::Lab out = vtlengine::srgbToLab(q[0] / 255.0, q[1] / 255.0, q[2] / 255.0);
-    const double e = vtlengine::ciede2000(lab.lab[i], out);
-    const double l = lab.lab[i].L;
-    const int part = std::max({c[0], c[1], c[2]}) >= 254 ? Clipped
-                     : l < 25.0                          ? Shadows
-                     : l > 75.0                          ? Bright
-                                                         : Mid;
-    pixels[part] += 1.0;
-    difference[part] += e;
-    total += e;
-    if (part == Mid) {
-      midLightness += out.L - l;
-    }
-  }
-  const double n = static_cast<double>(lab.lab.size());
-  const std::lock_guard<std::mutex> lock(g_printLock);
-  std::printf("residual %-14.14s %-14s mean %5.2f", name.c_str(), damage, total / n);
-  const char *const names[Parts] = {"shadows", "mid", "bright", "clipped"};
-  for (int p = 0; p < Parts; ++p) {
-    std::printf("  %s %4.0f%%/%4.0f%%", names[p], 100.0 * pixels[p] / n,
-                total > 0.0 ? 100.0 * difference[p] / total : 0.0);
-  }
-  std::printf("  mid L* %+5.2f\n", pixels[Mid] > 0.0 ? midLightness / pixels[Mid] : 0.0);
-}
 
 // The reference: the photo as 8-bit sRGB, at most g_longSide pixels on the long side.
 bool loadReference(const Photo &photo, const std::string &dir, Picture *out) {
@@ -206,24 +172,6 @@ struct Worker {
   }
 };
 
-// Starts a peer on the copy in the worker's folder; the result is read by finishPeer.
-pid_t startPeer(const std::string &dir, const std::string &tool) {
-  const std::string input = dir + "/in.png";
-  const std::string output = dir + "/" + tool + ".png";
-  std::remove(output.c_str());
-  std::vector<std::string> command;
-  if (tool == "imagemagick") {
-    command = {benchsupport::kImageMagick, input, "-auto-level", "-auto-gamma", output};
-  } else {
-    command = {"rawtherapee-cli", "-q", "-Y", "-a", "-o", output, "-n", "-p", dir + "/auto.pp3", "-c", input};
-  }
-  return benchsupport::startProgram(command, true);
-}
-
-bool finishPeer(pid_t peer, const std::string &dir, const std::string &tool, Picture *out) {
-  return benchsupport::waitForProgram(peer) && readPng(dir + "/" + tool + ".png", out);
-}
-
 // result[photo][damage][column]: the mean over the damage's variants, or -1 when not measured.
 using Results = std::vector<std::vector<std::array<double, ColumnCount>>>;
 
@@ -273,7 +221,7 @@ void measurePhoto(Worker &worker, const Picture &reference, const std::string &n
       }
       add(Ours, meanDeltaE(lab, ours));
       if (g_residual) {
-        printResidual(name, damages()[d].name, lab, copy, ours);
+        quality::printResidual(name, damages()[d].name, lab, copy, ours);
       }
       for (int c : {ImageMagick, RawTherapee}) {
         Picture out;
