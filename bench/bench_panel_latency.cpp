@@ -36,7 +36,8 @@ static void initPresets() {
 // parameters, the photo takes them, the loader corrects the preview, the view paints it. The photo is a
 // plasma wallpaper scaled to 24 megapixels with grain, under the built-in "Intelligent Auto" preset. With
 // the argument 1 the photo also holds its full size, as it does in a window whose view is larger than
-// the preview, so that each edit corrects the full size too.
+// the preview, so that each edit corrects the full size too. A step counts until the preview made with
+// its own value is painted.
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,7 +147,9 @@ void BM_PanelStep(benchmark::State &state, const char *sliderName, void (*enable
       state.SkipWithError("the step changed no parameter");
       break;
     }
-    spinUntil([&] { return corrected; });
+    // A step that arrives while the preview of the one before is still being corrected first gets
+    // that stale picture; its own follows from the loader's next run.
+    spinUntil([&] { return corrected && !loader.correctsPreview(image); });
     correctSeconds += clock.nsecsElapsed() / 1e9;
     clock.restart();
     view.viewport()->repaint();

@@ -43,6 +43,9 @@ public:
   int pendingLoadCount() const { return m_pendingLoads.size(); }
   QList<SharedVtlImage> loadedOrLoading() const;
   QFuture<void> applyLowResCorrections(const SharedVtlImage &image);
+  // A preview correction of the image is running or queued (one for newer parameters follows a stale
+  // one as soon as that ends).
+  bool correctsPreview(const SharedVtlImage &image) const { return m_lowResJobs.contains(image); }
   QFuture<void> unload(const SharedVtlImage &image);
   void queueForUnload(const SharedVtlImage &image);
   void setUnloadQueueLimit(int limit) { m_unloadQueueLimit = limit; }

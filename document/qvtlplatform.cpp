@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,35 @@ QImage copyPixels(const std::uint8_t *pixels, int width, int height, int stride,
   if (!copy.isNull())
     copy.setText(kOwnedKey, swapRB ? QStringLiteral("app") : QStringLiteral("platform"));
   return copy;
+}
+
+// A private copy in the native opaque layout (blue, green, red and a fourth byte) becomes the picture
+// itself, without a second copy; the picture frees it. Null, with the copy left as it was, for any other
+// layout.
+QImage adoptOpaqueCopy(ImageBuffer &copy, bool hasAlpha, bool swapRB) {
+  if (hasAlpha || !swapRB || QSysInfo::ByteOrder != QSysInfo::LittleEndian || copy.bytesPerPixel() != 4 ||
+      copy.bitsPerChannel != 8 || copy.stride % 4 != 0)
+    return QImage();
+  auto *owner = new (std::nothrow) ImageBuffer();
+  if (owner == nullptr)
+    return QImage();
+  *owner = std::move(copy);
+  // Opaque formats need the fourth byte at 255 whatever the platform left there.
+  for (int y = 0; y < owner->height; ++y) {
+    std::uint8_t *row = owner->row(y);
+    for (int x = 0; x < owner->width; ++x)
+      row[4 * x + 3] = 255;
+  }
+  const auto release = [](void *info) { delete static_cast<ImageBuffer *>(info); };
+  QImage picture(owner->pixels, owner->width, owner->height, owner->stride, QImage::Format_RGB32, release,
+                 owner);
+  if (picture.isNull()) {
+    copy = std::move(*owner);
+    delete owner;
+    return QImage();
+  }
+  picture.setText(kOwnedKey, QStringLiteral("app"));
+  return picture;
 }
 
 QImage copyDescribed(const ImageDescriptor &image) {
@@ -237,8 +267,10 @@ int QVTLPlatform::image(QImage *out, bool original, bool fullRes) {
   ImageBuffer copy;
   if (m_engine->copyImage(original, fullRes, copy) != 0 || !copy.hasPixels() || copy.bitsPerChannel != 8)
     return -1;
-  QImage converted = copyPixels(copy.pixels, copy.width, copy.height, copy.stride, copy.bytesPerPixel(),
-                                described.hasAlpha, described.swapRB);
+  QImage converted = adoptOpaqueCopy(copy, described.hasAlpha, described.swapRB);
+  if (converted.isNull())
+    converted = copyPixels(copy.pixels, copy.width, copy.height, copy.stride, copy.bytesPerPixel(),
+                           described.hasAlpha, described.swapRB);
   if (converted.isNull())
     return -1;
   *out = converted;

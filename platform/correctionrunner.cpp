@@ -39,6 +39,10 @@ void CorrectionRunner::shutdown() {
   m_worker.shutdown();
 }
 
+void CorrectionRunner::dropSpares() {
+  m_spares.clear();
+}
+
 void CorrectionRunner::runCorrection(const EngineParamStack &requested, VTLDetector *detector, bool fullRes,
                                      CorrectionRequest *request) {
   const bool full = fullRes && !m_images.isPreviewOnly();
@@ -81,7 +85,7 @@ void CorrectionRunner::runCorrection(const EngineParamStack &requested, VTLDetec
   }
 
   const ImageBuffer &source = *start.source;
-  ImageBuffer copy = source.clone();
+  ImageBuffer copy = full ? source.clone() : m_spares.copyOf(source);
   if (!copy.hasPixels())
     return;
   if (request != nullptr) {
@@ -114,6 +118,7 @@ void CorrectionRunner::runCorrection(const EngineParamStack &requested, VTLDetec
       resume = kept;
     } else if (start.correctedBefore) {
       keep = std::make_shared<LayerCheckpoint>();
+      keep->pixels = m_spares.checkpointStorage();
       keep->source = start.source;
       keep->session = start.session;
       keep->facesRevision = start.facesRevision;
@@ -152,10 +157,6 @@ void CorrectionRunner::runCorrection(const EngineParamStack &requested, VTLDetec
   if (request != nullptr && request->stopRequested())
     return;
 
-  ImageBuffer display;
-  if (!makeDisplayImage(copy, m_images.displayProfile(), display))
-    return;
-  copy.release();
   EngineSession &session = *start.session;
   detection.noiseDetected = session.noiseFound(session.noiseModeForPreset(stack.record(0).presetNumber));
   detection.tintDetected = session.abnormalTint(stack.record(0).tintMethod);
@@ -163,8 +164,26 @@ void CorrectionRunner::runCorrection(const EngineParamStack &requested, VTLDetec
   std::shared_ptr<const LayerCheckpoint> next = resume;
   if (keep && !keep->pixels.empty())
     next = std::move(keep);
-  if (!m_images.publishCorrection(full, start.source, display, stack, detection, std::move(next)))
-    return;
+  if (full) {
+    ImageBuffer display;
+    if (!makeDisplayImage(copy, m_images.displayProfile(), display))
+      return;
+    copy.release();
+    if (!m_images.publishCorrection(true, start.source, display, stack, detection, std::move(next)))
+      return;
+  } else {
+    const bool replaced = next != start.checkpoint;
+    if (!m_images.publishPreviewCorrection(start.source, copy, stack, detection, std::move(next)))
+      return;
+    // Only a photo being edited keeps spares, so that photos only opened hold no more than before.
+    if (start.correctedBefore) {
+      m_spares.keepWorkingCopy(std::move(copy));
+      if (replaced) {
+        resume.reset();
+        m_spares.recycle(std::move(start.checkpoint));
+      }
+    }
+  }
   if (detector != nullptr) {
     const bool force = detector->forceAnalysis;
     *detector = detection;

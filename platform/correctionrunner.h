@@ -6,6 +6,7 @@
 #include "platform/correctionworker.h"
 #include "platform/engine/engineparamstack.h"
 #include "platform/engine/vtldetector.h"
+#include "platform/previewspares.h"
 
 class AnalysisRunner;
 class CorrectionLibraries;
@@ -34,6 +35,8 @@ public:
   void stopAndWait();
   // Ends and joins the worker; later requests only get their last report.
   void shutdown();
+  // Lets go of the buffers kept for the next preview correction; call when the image goes.
+  void dropSpares();
 
 private:
   // One correction; request is set on the correction worker.
@@ -45,6 +48,7 @@ private:
   FaceEngineAdapter *m_faces;
   WorkingImages &m_images;
   AnalysisRunner &m_analysis;
+  PreviewSpares m_spares;
   // The correction and restart workers of the design are one thread with a pending slot.
   CorrectionWorker m_worker;
 };

@@ -80,6 +80,8 @@ void VTLPlatformWin::stopWorkers() {
 void VTLPlatformWin::reset() {
   stopWorkers();
   m_images.clear();
+  if (m_corrections)
+    m_corrections->dropSpares();
 }
 
 int VTLPlatformWin::loadImage(const char *pathUtf8, const EngineView *view, int previewMax, const float *,

@@ -241,6 +241,26 @@ bool WorkingImages::publishCorrection(bool full, const std::shared_ptr<ImageBuff
   ImageBuffer &corrected = full ? m_fullCorrected : m_previewCorrected;
   if (!copyDisplayImage(display, corrected))
     return false;
+  noteAppliedLocked(full, stack, detection, std::move(checkpoint));
+  return true;
+}
+
+bool WorkingImages::publishPreviewCorrection(const std::shared_ptr<ImageBuffer> &source,
+                                             const ImageBuffer &working, const EngineParamStack &stack,
+                                             const VTLDetector &detection,
+                                             std::shared_ptr<const LayerCheckpoint> checkpoint) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_previewSource != source)
+    return false;
+  // The display copy keeps its block, as handed-out descriptors expect.
+  if (!makeDisplayImage(working, m_displayProfile, m_previewCorrected))
+    return false;
+  noteAppliedLocked(false, stack, detection, std::move(checkpoint));
+  return true;
+}
+
+void WorkingImages::noteAppliedLocked(bool full, const EngineParamStack &stack, const VTLDetector &detection,
+                                      std::shared_ptr<const LayerCheckpoint> checkpoint) {
   std::unique_ptr<EngineParamStack> &last = full ? m_fullApplied : m_previewApplied;
   if (!last)
     last = std::make_unique<EngineParamStack>(stack.count());
@@ -248,7 +268,6 @@ bool WorkingImages::publishCorrection(bool full, const std::shared_ptr<ImageBuff
   m_detection = detection;
   if (!full)
     m_previewCheckpoint = std::move(checkpoint);
-  return true;
 }
 
 void WorkingImages::noteFacesChanged() {

@@ -92,6 +92,11 @@ public:
   bool publishCorrection(bool full, const std::shared_ptr<ImageBuffer> &source, const ImageBuffer &display,
                          const EngineParamStack &stack, const VTLDetector &detection,
                          std::shared_ptr<const LayerCheckpoint> checkpoint = nullptr);
+  // publishCorrection for the preview from its corrected working copy, which is converted straight into
+  // the display copy's block: no display-sized buffer in between.
+  bool publishPreviewCorrection(const std::shared_ptr<ImageBuffer> &source, const ImageBuffer &working,
+                                const EngineParamStack &stack, const VTLDetector &detection,
+                                std::shared_ptr<const LayerCheckpoint> checkpoint);
   // The beautify faces of the session are about to change: pixels made with the old ones are stale.
   void noteFacesChanged();
 
@@ -115,6 +120,8 @@ private:
   void makeDisplayCopiesLocked();
   const ImageBuffer &displayLocked(bool original, bool fullRes) const;
   void dropFullSizeLocked();
+  void noteAppliedLocked(bool full, const EngineParamStack &stack, const VTLDetector &detection,
+                         std::shared_ptr<const LayerCheckpoint> checkpoint);
 
   // Guards every member below: the loader, the analysis worker, the correction worker and the readers of
   // the display copies meet here.

@@ -44,6 +44,21 @@ QImage ImageItem::composed() const {
   return canvas;
 }
 
+namespace {
+
+// The same pictures in the same order: an unchanged list leaves the scaled copy as it is, which the
+// view's every new preview would otherwise make again for both photos it holds.
+bool sameOverlays(const QList<QImage> &a, const QList<QImage> &b) {
+  if (a.size() != b.size())
+    return false;
+  for (int i = 0; i < a.size(); ++i)
+    if (a.at(i).cacheKey() != b.at(i).cacheKey())
+      return false;
+  return true;
+}
+
+} // namespace
+
 bool ImageItem::paintScaled(QPainter *painter, const QRectF &target) {
   const QTransform device = painter->deviceTransform();
   if (m_image.isNull() || device.type() > QTransform::TxScale || device.m11() <= 0.0 || device.m22() <= 0.0)
@@ -85,12 +100,16 @@ void ImageItem::setImage(const QImage &image) {
 }
 
 void ImageItem::setClippingOverlays(const QList<QImage> &overlays) {
+  if (sameOverlays(overlays, m_clippingOverlays))
+    return;
   m_clippingOverlays = overlays;
   m_scaledDirty = true;
   update();
 }
 
 void ImageItem::setMaskOverlays(const QList<QImage> &overlays) {
+  if (sameOverlays(overlays, m_maskOverlays))
+    return;
   m_maskOverlays = overlays;
   m_scaledDirty = true;
   update();

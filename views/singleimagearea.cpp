@@ -260,7 +260,8 @@ void SingleImageArea::updateCorrectedItem(int changes) {
 void SingleImageArea::updateClippingOverlays() {
   const int kind =
       m_overlayTarget == OVERLAY_CORRECTED ? VtlImage::LOWRES_CORRECTED : VtlImage::LOWRES_ORIGINAL;
-  if (m_image.isNull() || (m_image->availableImages() & kind) == 0) {
+  // Warnings nobody shows are not built: each would cost a pass over every new preview.
+  if (m_image.isNull() || (m_image->availableImages() & kind) == 0 || (!m_showWhites && !m_showBlacks)) {
     m_whitesOverlay = QImage();
     m_blacksOverlay = QImage();
     m_overlaySourceKey = 0;
@@ -299,7 +300,7 @@ void SingleImageArea::setWhitesBlacksClipping(bool bShowWhitesClipping, bool bSh
     return;
   m_showWhites = bShowWhitesClipping;
   m_showBlacks = bShowBlacksClipping;
-  updateOverlays();
+  updateClippingOverlays();
 }
 
 void SingleImageArea::setDisplayMode(AbstractImageArea::DisplayMode mode) {

@@ -38,6 +38,10 @@ ImageBuffer &ImageBuffer::operator=(ImageBuffer &&other) noexcept {
 }
 
 bool ImageBuffer::allocate(std::size_t size) {
+  return allocateBlock(size, true);
+}
+
+bool ImageBuffer::allocateBlock(std::size_t size, bool zeroFilled) {
   release();
   if (size == 0)
     return false;
@@ -48,8 +52,9 @@ bool ImageBuffer::allocate(std::size_t size) {
       return false;
     m_block = std::unique_ptr<std::uint8_t, ImageBlockDeleter>(block, ImageBlockDeleter{mappedSize});
   } else {
-    m_block = std::unique_ptr<std::uint8_t, ImageBlockDeleter>(new (std::nothrow) std::uint8_t[size](),
-                                                               ImageBlockDeleter{});
+    std::uint8_t *block =
+        zeroFilled ? new (std::nothrow) std::uint8_t[size]() : new (std::nothrow) std::uint8_t[size];
+    m_block = std::unique_ptr<std::uint8_t, ImageBlockDeleter>(block, ImageBlockDeleter{});
     if (!m_block)
       return false;
   }
@@ -87,7 +92,7 @@ void ImageBuffer::release() {
 
 ImageBuffer ImageBuffer::clone() const {
   ImageBuffer copy;
-  if (!hasPixels() || !copy.allocate(byteSize))
+  if (!hasPixels() || !copy.allocateBlock(byteSize, false))
     return copy;
   std::memcpy(copy.pixels, pixels, byteSize);
   copy.bitsPerChannel = bitsPerChannel;

@@ -50,5 +50,8 @@ struct ImageBuffer {
   int stride = 0;
 
 private:
+  // allocate(), leaving a heap block unfilled for a caller that writes every byte of it.
+  bool allocateBlock(std::size_t size, bool zeroFilled);
+
   std::unique_ptr<std::uint8_t, ImageBlockDeleter> m_block;
 };

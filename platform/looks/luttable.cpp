@@ -39,6 +39,47 @@ void setIdentityLut(LutTable &table, int n) {
   }
 }
 
+namespace {
+
+// The tetrahedron of a cell by the order of the fractions: the axes from the largest fraction to the
+// smallest, ties resolved as x before y before z only where the comparisons below say so.
+constexpr int kAxisOrder[6][3] = {{0, 1, 2}, {0, 2, 1}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {1, 0, 2}};
+
+constexpr int tetrahedronOf(bool xy, bool yz, bool xz, bool zy, bool zx) {
+  return xy ? (yz ? 0 : (xz ? 1 : 2)) : (zy ? 3 : (zx ? 4 : 5));
+}
+
+// The tetrahedron for each outcome of the five comparisons, looked up instead of branched on: the
+// fractions of a photo's pixels fall in any order, so branches would mostly be mispredicted.
+struct TetrahedronTable {
+  int of[32];
+  constexpr TetrahedronTable() : of() {
+    for (int bits = 0; bits < 32; ++bits)
+      of[bits] =
+          tetrahedronOf((bits & 16) != 0, (bits & 8) != 0, (bits & 4) != 0, (bits & 2) != 0, (bits & 1) != 0);
+  }
+};
+constexpr TetrahedronTable kTetrahedra;
+
+// The interpolation inside one cell: c000 its lower corner, steps the offsets (in floats) to the next
+// grid point along each axis (0 at the top of the grid), f the fractions.
+inline void interpolateCell(const float *c000, const std::ptrdiff_t steps[3], const float f[3],
+                            float out[3]) {
+  const int bits = (f[0] >= f[1] ? 16 : 0) | (f[1] >= f[2] ? 8 : 0) | (f[0] >= f[2] ? 4 : 0) |
+                   (f[2] >= f[1] ? 2 : 0) | (f[2] >= f[0] ? 1 : 0);
+  const int *order = kAxisOrder[kTetrahedra.of[bits]];
+  const float *a = c000 + steps[order[0]];
+  const float *b = a + steps[order[1]];
+  const float *c111 = c000 + steps[0] + steps[1] + steps[2];
+  const float w0 = 1 - f[order[0]], w1 = f[order[0]] - f[order[1]], w2 = f[order[1]] - f[order[2]],
+              w3 = f[order[2]];
+  for (int c = 0; c < 3; ++c) {
+    out[c] = w0 * c000[c] + w1 * a[c] + w2 * b[c] + w3 * c111[c];
+  }
+}
+
+} // namespace
+
 void sampleLutTetrahedral(const LutTable &table, float x, float y, float z, float out[3]) {
   const int n = table.size;
   const float top = static_cast<float>(n - 1);
@@ -49,49 +90,11 @@ void sampleLutTetrahedral(const LutTable &table, float x, float y, float z, floa
   const int i = static_cast<int>(x);
   const int j = static_cast<int>(y);
   const int k = static_cast<int>(z);
-  const int i1 = std::min(i + 1, n - 1);
-  const int j1 = std::min(j + 1, n - 1);
-  const int k1 = std::min(k + 1, n - 1);
-  const float fx = x - static_cast<float>(i);
-  const float fy = y - static_cast<float>(j);
-  const float fz = z - static_cast<float>(k);
-  const float *c000 = table.entry(i, j, k);
-  const float *c111 = table.entry(i1, j1, k1);
-  const float *a = nullptr;
-  const float *b = nullptr;
-  float w0 = 0, w1 = 0, w2 = 0, w3 = 0;
-  if (fx >= fy) {
-    if (fy >= fz) {
-      a = table.entry(i1, j, k);
-      b = table.entry(i1, j1, k);
-      w0 = 1 - fx, w1 = fx - fy, w2 = fy - fz, w3 = fz;
-    } else if (fx >= fz) {
-      a = table.entry(i1, j, k);
-      b = table.entry(i1, j, k1);
-      w0 = 1 - fx, w1 = fx - fz, w2 = fz - fy, w3 = fy;
-    } else {
-      a = table.entry(i, j, k1);
-      b = table.entry(i1, j, k1);
-      w0 = 1 - fz, w1 = fz - fx, w2 = fx - fy, w3 = fy;
-    }
-  } else {
-    if (fz >= fy) {
-      a = table.entry(i, j, k1);
-      b = table.entry(i, j1, k1);
-      w0 = 1 - fz, w1 = fz - fy, w2 = fy - fx, w3 = fx;
-    } else if (fz >= fx) {
-      a = table.entry(i, j1, k);
-      b = table.entry(i, j1, k1);
-      w0 = 1 - fy, w1 = fy - fz, w2 = fz - fx, w3 = fx;
-    } else {
-      a = table.entry(i, j1, k);
-      b = table.entry(i1, j1, k);
-      w0 = 1 - fy, w1 = fy - fx, w2 = fx - fz, w3 = fz;
-    }
-  }
-  for (int c = 0; c < 3; ++c) {
-    out[c] = w0 * c000[c] + w1 * a[c] + w2 * b[c] + w3 * c111[c];
-  }
+  const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(n) * n * 3;
+  const std::ptrdiff_t steps[3] = {i + 1 < n ? plane : 0, j + 1 < n ? static_cast<std::ptrdiff_t>(n) * 3 : 0,
+                                   k + 1 < n ? 3 : 0};
+  const float f[3] = {x - static_cast<float>(i), y - static_cast<float>(j), z - static_cast<float>(k)};
+  interpolateCell(table.entry(i, j, k), steps, f, out);
 }
 
 namespace {
@@ -131,6 +134,51 @@ void applyStrength(const LutTable &table, const float colour[3], double strength
   const double factor = (strength - 100.0) / 100.0;
   for (int c = 0; c < 3; ++c) {
     out[c] = static_cast<float>(once[c] + (twice[c] - once[c]) * factor);
+  }
+}
+
+// Where each 8-bit sample value falls on an axis of a unit-domain table: the offset of its cell's lower
+// grid point, the step to the next one and the fraction, as sampleLutTetrahedral finds them.
+struct AxisCells {
+  std::ptrdiff_t offset[256];
+  std::ptrdiff_t step[256];
+  float fraction[256];
+
+  AxisCells(const LutTable &table, std::ptrdiff_t stride) {
+    const int n = table.size;
+    const float top = static_cast<float>(n - 1);
+    const float scale = static_cast<float>(n - 1) / 255.0f;
+    for (int v = 0; v < 256; ++v) {
+      float x = static_cast<float>(v) * scale;
+      x = x > 0.0f ? std::min(x, top) : 0.0f;
+      const int i = static_cast<int>(x);
+      offset[v] = i * stride;
+      step[v] = i + 1 < n ? stride : 0;
+      fraction[v] = x - static_cast<float>(i);
+    }
+  }
+};
+
+// A unit-domain table at full strength on 8-bit samples, the common case of a look stage: the cell of
+// each sample value is found once per call instead of once per pixel.
+void applyRowsDirect8(const LutTable &table, std::uint8_t *pixels, int stride, int width, int firstRow,
+                      int endRow, int channelCount, const int offsets[3]) {
+  const std::ptrdiff_t n = table.size;
+  const AxisCells red(table, n * n * 3), green(table, n * 3), blue(table, 3);
+  const float *grid = table.grid.data();
+  for (int y = firstRow; y < endRow; ++y) {
+    std::uint8_t *pixel = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x, pixel += channelCount) {
+      const int r = pixel[offsets[0]], g = pixel[offsets[1]], b = pixel[offsets[2]];
+      const std::ptrdiff_t steps[3] = {red.step[r], green.step[g], blue.step[b]};
+      const float f[3] = {red.fraction[r], green.fraction[g], blue.fraction[b]};
+      float result[3];
+      interpolateCell(grid + red.offset[r] + green.offset[g] + blue.offset[b], steps, f, result);
+      for (int c = 0; c < 3; ++c) {
+        const float value = result[c] * 255.0f;
+        pixel[offsets[c]] = value > 0.0f ? static_cast<std::uint8_t>(std::min(value, 255.0f)) : 0;
+      }
+    }
   }
 }
 
@@ -212,6 +260,8 @@ void applyLut(const LutTable *table, std::uint8_t *pixels, int stride, int width
   auto run = [&](int first, int end) {
     if (sixteenBit) {
       applyRows<std::uint16_t>(*table, pixels, stride, width, first, end, channelCount, offsets, capped);
+    } else if (capped == 100.0 && unitDomain(*table)) {
+      applyRowsDirect8(*table, pixels, stride, width, first, end, channelCount, offsets);
     } else {
       applyRows<std::uint8_t>(*table, pixels, stride, width, first, end, channelCount, offsets, capped);
     }

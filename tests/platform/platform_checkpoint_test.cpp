@@ -102,6 +102,14 @@ const Change kInputLook = [](ParamSet &set) {
   set.blocks[0].inLUT = lookKey("Input/Test/soft.cube");
   set.blocks[0].iInLUTstrength = 70;
 };
+// The neutral-density look of pre-processing at a strength: a change before every other step.
+Change density(int strength) {
+  return [strength](ParamSet &set) {
+    set.blocks[0].bGroupPreprocess = true;
+    set.blocks[0].bNeutralDensity = true;
+    set.blocks[0].iNeutralDensity = strength;
+  };
+}
 // A darker oval in the middle, on a local layer.
 const Change kVignette = [](ParamSet &set) {
   set.masks[1].type = 2;
@@ -135,8 +143,11 @@ TEST_F(PlatformCheckpoint, EachStepOfASequenceGivesTheBytesOfAFullCorrection) {
       {"deltas and finishing, then the look off",
        {{}, {kDeltasAndFinishing}, {kDeltasAndFinishing, kNoLook}}},
       {"a local layer over a look change", {{kVignette}, {kVignette, kLookAt150}}},
+      // Each step corrects in the buffers and checkpoint storage the step before left.
+      {"density steps, then a look change",
+       {{density(70)}, {density(71)}, {density(70)}, {density(140)}, {density(140), kLookAt150}}},
   };
-  // The same steps on a second platform, each forced to correct in full.
+  // The same steps on a second platform, each forced to correct in full, and on a new platform each.
   PlatformPtr platform = loaded(m_photo);
   PlatformPtr reference = loaded(m_photo);
   ASSERT_NE(platform, nullptr);
@@ -151,6 +162,11 @@ TEST_F(PlatformCheckpoint, EachStepOfASequenceGivesTheBytesOfAFullCorrection) {
       VTLDetector full;
       full.forceAnalysis = true;
       ASSERT_EQ(picture, corrected(*reference, same, &full)) << c.name << ", step " << i;
+      // And against a platform that corrects this photo once: nothing left from earlier steps.
+      PlatformPtr fresh = loaded(m_photo);
+      ASSERT_NE(fresh, nullptr);
+      ParamSet once = settings(c.steps[i]);
+      ASSERT_EQ(picture, corrected(*fresh, once)) << c.name << ", step " << i << " against a fresh platform";
       EXPECT_NE(picture, previous) << c.name << ", step " << i << " changed nothing";
       EXPECT_EQ(detector.autoStrengthValid, full.autoStrengthValid) << c.name << ", step " << i;
       EXPECT_EQ(detector.autoStrength, full.autoStrength) << c.name << ", step " << i;

@@ -79,6 +79,29 @@ TEST_F(WorkingImagesTest, PublishedResultIsWrittenIntoTheHandedOutBlockAndEarlie
   }
 }
 
+TEST_F(WorkingImagesTest, APreviewWorkingCopyIsConvertedIntoTheHandedOutBlockUnlessItIsStale) {
+  const ImageDescriptor handedOut = m_holder->describe(false, false);
+  ImageBuffer working = m_preview->clone();
+  for (std::size_t i = 0; i < working.byteSize; ++i)
+    working.pixels[i] = static_cast<std::uint8_t>(255 - working.pixels[i]);
+  // The display layout: blue, green, red and an opaque fourth byte.
+  std::vector<std::uint8_t> expected;
+  for (int y = 0; y < working.height; ++y)
+    for (int x = 0; x < working.width; ++x) {
+      const std::uint8_t *pixel = working.row(y) + 3 * x;
+      expected.insert(expected.end(), {pixel[0], pixel[1], pixel[2], 255});
+    }
+  ASSERT_TRUE(
+      m_holder->publishPreviewCorrection(m_preview, working, EngineParamStack(4), VTLDetector{}, nullptr));
+  EXPECT_EQ(bytesOf(copyOf(false, false)), expected);
+  EXPECT_EQ(m_holder->describe(false, false).channels[0], handedOut.channels[0]);
+
+  ASSERT_TRUE(m_holder->load(m_photo.c_str(), std::make_unique<EngineParamStack>(4), 1200, nullptr, nullptr));
+  EXPECT_FALSE(
+      m_holder->publishPreviewCorrection(m_preview, working, EngineParamStack(4), VTLDetector{}, nullptr));
+  EXPECT_EQ(bytesOf(copyOf(false, false)), bytesOf(copyOf(true, false)));
+}
+
 TEST_F(WorkingImagesTest, ResultOfAnImageReplacedWhileItWasCorrectedIsNotPublished) {
   struct Case {
     const char *name;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -289,5 +290,108 @@ TEST(LutApply, OneTableServesBothChannelOrdersAtOnce) {
   for (int i = 0; i < width * height; ++i) {
     ASSERT_EQ(bgr[i * 3], rgb[i * 3 + 2]) << i;
     ASSERT_EQ(bgr[i * 3 + 2], rgb[i * 3]) << i;
+  }
+}
+
+namespace {
+
+// The tetrahedral rule written out case by case: the six tetrahedra of a cell chosen by the order of
+// the fractions, the first tested case winning a tie.
+void referenceSample(const LutTable &t, float x, float y, float z, float out[3]) {
+  const int n = t.size;
+  const float top = static_cast<float>(n - 1);
+  x = x > 0.0f ? std::min(x, top) : 0.0f;
+  y = y > 0.0f ? std::min(y, top) : 0.0f;
+  z = z > 0.0f ? std::min(z, top) : 0.0f;
+  const int i = static_cast<int>(x), j = static_cast<int>(y), k = static_cast<int>(z);
+  const int i1 = std::min(i + 1, n - 1), j1 = std::min(j + 1, n - 1), k1 = std::min(k + 1, n - 1);
+  const float fx = x - static_cast<float>(i), fy = y - static_cast<float>(j), fz = z - static_cast<float>(k);
+  const float *a, *b;
+  float w0, w1, w2, w3;
+  if (fx >= fy && fy >= fz) {
+    a = t.entry(i1, j, k), b = t.entry(i1, j1, k), w0 = 1 - fx, w1 = fx - fy, w2 = fy - fz, w3 = fz;
+  } else if (fx >= fy && fx >= fz) {
+    a = t.entry(i1, j, k), b = t.entry(i1, j, k1), w0 = 1 - fx, w1 = fx - fz, w2 = fz - fy, w3 = fy;
+  } else if (fx >= fy) {
+    a = t.entry(i, j, k1), b = t.entry(i1, j, k1), w0 = 1 - fz, w1 = fz - fx, w2 = fx - fy, w3 = fy;
+  } else if (fz >= fy) {
+    a = t.entry(i, j, k1), b = t.entry(i, j1, k1), w0 = 1 - fz, w1 = fz - fy, w2 = fy - fx, w3 = fx;
+  } else if (fz >= fx) {
+    a = t.entry(i, j1, k), b = t.entry(i, j1, k1), w0 = 1 - fy, w1 = fy - fz, w2 = fz - fx, w3 = fx;
+  } else {
+    a = t.entry(i, j1, k), b = t.entry(i1, j1, k), w0 = 1 - fy, w1 = fy - fx, w2 = fx - fz, w3 = fz;
+  }
+  const float *c000 = t.entry(i, j, k), *c111 = t.entry(i1, j1, k1);
+  for (int c = 0; c < 3; ++c)
+    out[c] = w0 * c000[c] + w1 * a[c] + w2 * b[c] + w3 * c111[c];
+}
+
+std::uint32_t bits(float value) {
+  std::uint32_t out;
+  std::memcpy(&out, &value, sizeof out);
+  return out;
+}
+
+// A table of an odd size whose entries go past both ends of the range, so clamping shows.
+LutTable scrambledTable() {
+  LutTable table;
+  setIdentityLut(table, 6);
+  std::uint32_t state = 12345;
+  for (float &value : table.grid) {
+    state = state * 1664525u + 1013904223u;
+    value = static_cast<float>(state >> 8) / static_cast<float>(1u << 24) * 1.4f - 0.2f;
+  }
+  return table;
+}
+
+} // namespace
+
+TEST(LutApply, SamplesAreTheTetrahedralRuleBitForBit) {
+  const LutTable table = scrambledTable();
+  // Grid points, ties of two and three fractions, the top edge, outside the grid and NaN.
+  const float positions[] = {0.0f, 0.5f, 1.0f, 1.25f, 2.5f, 2.75f, 4.999f, 5.0f, 7.0f, -1.0f, std::nanf("")};
+  for (float x : positions)
+    for (float y : positions)
+      for (float z : positions) {
+        float got[3], want[3];
+        sampleLutTetrahedral(table, x, y, z, got);
+        referenceSample(table, x, y, z, want);
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(bits(got[c]), bits(want[c])) << x << ' ' << y << ' ' << z << " channel " << c;
+      }
+}
+
+TEST(LutApply, EightBitPixelsAtFullStrengthMapAsTheRuleSamplesThem) {
+  const LutTable table = scrambledTable();
+  // Every combination of these values, blue first, with and without a fourth sample.
+  const int values[] = {0, 1, 50, 51, 102, 127, 128, 200, 254, 255};
+  for (int channels : {3, 4}) {
+    std::vector<std::uint8_t> pixels;
+    for (int r : values)
+      for (int g : values)
+        for (int b : values) {
+          pixels.insert(pixels.end(), {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)});
+          if (channels == 4)
+            pixels.push_back(std::uint8_t(r ^ g));
+        }
+    const std::vector<std::uint8_t> before = pixels;
+    const int width = static_cast<int>(pixels.size()) / channels;
+    applyLut(&table, pixels.data(), width * channels, width, 1, false, true, channels == 4, kLutTetrahedral,
+             100);
+    const float scale = 5.0f / 255.0f;
+    for (int p = 0; p < width; ++p) {
+      const std::uint8_t *in = &before[static_cast<std::size_t>(p * channels)];
+      const std::uint8_t *out = &pixels[static_cast<std::size_t>(p * channels)];
+      float want[3];
+      referenceSample(table, in[2] * scale, in[1] * scale, in[0] * scale, want);
+      for (int c = 0; c < 3; ++c) {
+        const float value = want[c] * 255.0f;
+        const int expected = value > 0.0f ? static_cast<int>(std::min(value, 255.0f)) : 0;
+        ASSERT_EQ(out[2 - c], expected) << "pixel " << p << " channel " << c;
+      }
+      if (channels == 4) {
+        ASSERT_EQ(out[3], in[3]);
+      }
+    }
   }
 }
