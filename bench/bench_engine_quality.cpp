@@ -13,7 +13,9 @@
 //                                        /tmp/faceapi)
 //   --set NAME                           this one of the sets above instead; repeatable
 //   --held-out                           the sets never tuned on: dlibfaces (libdlib's example
-//                                        photographs of faces) and dlibfilm (film-like scans made from them)
+//                                        photographs of faces), dlibfilm (film-like scans made from them),
+//                                        objects (opencv-doc's and matplotlib's photographs of things indoors
+//                                        and a portrait) and objectsfilm (film-like scans made from those)
 //   --photos DIR                         every .jpg and .png of DIR as one more set
 //   --no-peers                           leaves ImageMagick and RawTherapee out
 //   --fresh-peers                        measures the peers again instead of taking their remembered
@@ -642,7 +644,7 @@ int main(int argc, char **argv) {
       g_keepFolder = argv[++i];
     } else if (argument == "--held-out") {
       heldOut = true;
-      setNames.insert(setNames.end(), {"dlibfaces", "dlibfilm"});
+      setNames.insert(setNames.end(), {"dlibfaces", "dlibfilm", "objects", "objectsfilm"});
     } else {
       std::fprintf(stderr,
                    "usage: %s [--set NAME]... [--held-out] [--photos FOLDER]... [--no-peers] [--fresh-peers] "

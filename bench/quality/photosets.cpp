@@ -44,6 +44,12 @@ const char *const kOpencvPhotos[] = {"aero1.jpg",  "aero3.jpg",       "aloeL.jpg
                                      "baboon.jpg", "building.jpg",    "butterfly.jpg", "ela_original.jpg",
                                      "fruits.jpg", "graf1.png",       "home.jpg",      "leuvenA.jpg",
                                      "orange.jpg", "basketball1.png", "messi5.jpg"};
+// Photographs of things indoors and close by among opencv-doc's example data and matplotlib's sample data
+// (a squirrel, a desk, toys, a circuit board, a car in motion, a portrait): never tuned on.
+const char *const kObjectPhotos[] = {
+    kOpencvFolder,      "squirrel_cls.jpg",       "left.jpg", "stuff.jpg", "board.jpg",
+    "rubberwhale1.png", "licenseplate_motion.jpg"};
+const char *const kMatplotlibPhotos[] = {"/usr/share/matplotlib/mpl-data/sample_data", "grace_hopper.jpg"};
 // The photographs of people and dogs among libdlib's examples (libdlib19.1, which libdlib-dev brings).
 const char *const kDlibFacesFolder = "/usr/share/doc/libdlib19.1/examples/faces";
 // The face-api package's demo photos (people indoors), unpacked by scripts/face-api-fetch.sh /tmp/faceapi.
@@ -93,6 +99,16 @@ std::vector<Photo> opencvPhotos(bool film) {
   return photos;
 }
 
+// The photos listed after a folder, the first entry, that are installed.
+template <std::size_t N> void addListed(const char *const (&list)[N], bool film, std::vector<Photo> *photos) {
+  for (std::size_t i = 1; i < N; ++i) {
+    const std::string path = std::string(list[0]) + "/" + list[i];
+    if (exists(path)) {
+      photos->push_back({fs::path(list[i]).stem().string(), path, film});
+    }
+  }
+}
+
 // Every .jpg of a folder, by name, as they are or as film-like scans.
 std::vector<Photo> jpegPhotos(const char *folder, bool film) {
   std::vector<Photo> photos;
@@ -115,7 +131,7 @@ std::uint8_t toByte(double v) {
 const std::vector<std::string> &photoSetNames() {
   static const std::vector<std::string> names = {"plasma",    "mate",      "skimage",    "lomiri",
                                                  "film",      "opencvdoc", "opencvfilm", "faceapi",
-                                                 "dlibfaces", "dlibfilm"};
+                                                 "dlibfaces", "dlibfilm",  "objects",    "objectsfilm"};
   return names;
 }
 
@@ -148,6 +164,10 @@ bool photoSet(const std::string &name, PhotoSet *out) {
     out->photos = jpegPhotos(kFaceApiDemoFolder, false);
   } else if (name == "dlibfaces" || name == "dlibfilm") {
     out->photos = jpegPhotos(kDlibFacesFolder, name == "dlibfilm");
+    out->heldOut = true;
+  } else if (name == "objects" || name == "objectsfilm") {
+    addListed(kObjectPhotos, name == "objectsfilm", &out->photos);
+    addListed(kMatplotlibPhotos, name == "objectsfilm", &out->photos);
     out->heldOut = true;
   } else {
     return false;
