@@ -380,9 +380,10 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmI
   const std::int32_t fx = cx + std::int32_t((dx * cosine - dy * sine + 32768) >> 16);
   const std::int32_t fy = cy + std::int32_t((dx * sine + dy * cosine + 32768) >> 16);
   const std::int32_t boxSide = std::min({mean, picture.width, picture.height});
-  *face = SmallFace{DetectorRegion{std::clamp(fx - boxSide / 2, 0, picture.width - boxSide),
-                                   std::clamp(fy - boxSide / 2, 0, picture.height - boxSide), boxSide, boxSide},
-                    std::int32_t(std::min<std::int64_t>(total, 1 << 30)), roll};
+  *face =
+      SmallFace{DetectorRegion{std::clamp(fx - boxSide / 2, 0, picture.width - boxSide),
+                               std::clamp(fy - boxSide / 2, 0, picture.height - boxSide), boxSide, boxSide},
+                std::int32_t(std::min<std::int64_t>(total, 1 << 30)), roll};
   return true;
 }
 
@@ -420,11 +421,23 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
       seen = overlaps(marks[i].box, out[j].box);
     if (seen)
       continue;
+    // A mark centred on a likelier one is mostly the same blob at another size: the likelier one's
+    // turned crops have shown that place already.
+    const DetectorRegion &box = marks[i].box;
+    const std::int32_t cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    bool repeated = false;
+    for (std::int32_t j = 0; j < i && !repeated; ++j) {
+      const DetectorRegion &b = marks[j].box;
+      repeated = cx >= b.x && cx < b.x + b.width && cy >= b.y && cy < b.y + b.height;
+    }
     SmallFace face{};
     bool ok = false;
-    for (const std::int32_t roll : kRolls)
+    for (const std::int32_t roll : kRolls) {
+      if (roll != 0 && repeated)
+        break;
       if ((ok = confirm(allocator, caches, integrals, *picture, marks[i], roll, smallest, largest, &face)))
         break;
+    }
     if (!ok)
       continue;
     bool held = false;
