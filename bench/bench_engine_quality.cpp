@@ -26,6 +26,10 @@
 //   --decisions                          what the preset decides from each copy's profile (no correcting)
 //   --damage NAME                        only this damage ("none", "-0.75 EV", "warm cast", ...); repeatable
 //   --keep FOLDER                        writes each good photo and our correction of it there
+//   --residual                           where our difference to the reference lies, per photo and copy:
+//                                        its share in the shadows, mid-tones and bright tones of the
+//                                        reference and in what the copy clipped, and the mid-tones'
+//                                        lightness left (our L* minus the reference's)
 //
 // Every photo is scaled to at most 1024 pixels on the long side first. Prints for each set per damage
 // (with the worst photo), the mean of the damaged rows and per photo, then the goals each row meets.
@@ -50,8 +54,10 @@
 
 #include "bench/quality/damages.h"
 #include "bench/quality/peercache.h"
+#include "bench/quality/peerruns.h"
 #include "bench/quality/photosets.h"
 #include "bench/quality/qualitypicture.h"
+#include "bench/quality/residual.h"
 #include "bench/support/benchsupport.h"
 #include "engines/api/vtlcoreparam.h"
 #include "engines/correction/coresettings.h"
@@ -76,6 +82,8 @@ namespace {
 namespace fs = std::filesystem;
 using quality::allDamages;
 using quality::Damage;
+using quality::finishPeer;
+using quality::finishPeer;
 using quality::LabPicture;
 using quality::meanDeltaE;
 using quality::PeerCache;
@@ -83,6 +91,7 @@ using quality::Photo;
 using quality::PhotoSet;
 using quality::Picture;
 using quality::readPng;
+using quality::startPeer;
 using quality::toLab;
 using quality::writePng;
 
@@ -100,6 +109,7 @@ const char *const kColumnNames[ColumnCount] = {"uncorrected", "ours", "imagemagi
 int g_longSide = 1024;
 // Where --keep puts each good photo and our correction of it, to look at; empty: nowhere.
 std::string g_keepFolder;
+bool g_residual = false;
 
 // The reference: the photo as 8-bit sRGB, at most g_longSide pixels on the long side.
 bool loadReference(const Photo &photo, const std::string &dir, Picture *out) {
@@ -162,24 +172,6 @@ struct Worker {
   }
 };
 
-// Starts a peer on the copy in the worker's folder; the result is read by finishPeer.
-pid_t startPeer(const std::string &dir, const std::string &tool) {
-  const std::string input = dir + "/in.png";
-  const std::string output = dir + "/" + tool + ".png";
-  std::remove(output.c_str());
-  std::vector<std::string> command;
-  if (tool == "imagemagick") {
-    command = {benchsupport::kImageMagick, input, "-auto-level", "-auto-gamma", output};
-  } else {
-    command = {"rawtherapee-cli", "-q", "-Y", "-a", "-o", output, "-n", "-p", dir + "/auto.pp3", "-c", input};
-  }
-  return benchsupport::startProgram(command, true);
-}
-
-bool finishPeer(pid_t peer, const std::string &dir, const std::string &tool, Picture *out) {
-  return benchsupport::waitForProgram(peer) && readPng(dir + "/" + tool + ".png", out);
-}
-
 // result[photo][damage][column]: the mean over the damage's variants, or -1 when not measured.
 using Results = std::vector<std::vector<std::array<double, ColumnCount>>>;
 
@@ -228,6 +220,9 @@ void measurePhoto(Worker &worker, const Picture &reference, const std::string &n
         }
       }
       add(Ours, meanDeltaE(lab, ours));
+      if (g_residual) {
+        quality::printResidual(name, damages()[d].name, lab, copy, ours);
+      }
       for (int c : {ImageMagick, RawTherapee}) {
         Picture out;
         if (started[c] > 0 && finishPeer(started[c], worker.dir, tools[c], &out)) {
@@ -558,7 +553,7 @@ int printDecisions(const std::vector<Photo> &photos) {
   std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s %5s  %-12s  %13s  %13s  %s\n",
               "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu",
               "castv", "conf", "share", "supp", "noise  face   chn", "grey world", "white patch",
-              " step   sat+  own");
+              " step   sat+  own   near  clip  lclip fkey ftop");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -591,8 +586,14 @@ int printDecisions(const std::vector<Photo> &photos) {
                     std::log(stats.whitePatch[0] / stats.whitePatch[1]),
                     std::log(stats.whitePatch[2] / stats.whitePatch[1]),
                     stats.whitePatchValid ? "" : " (none)");
-        std::printf("  %6.3f %6.3f %4.2f\n", stats.brightStep, stats.brightSaturation - stats.midSaturation,
+        std::printf("  %6.3f %6.3f %4.2f", stats.brightStep, stats.brightSaturation - stats.midSaturation,
                     evidence.ownLight);
+        // The bright tones below clipping (strongest channel 0.8..0.985) and at it (strongest channel and
+        // luma), the faces' key (log2 luminance) and the middle face's brightest tones.
+        std::printf("  %5.3f %5.3f %5.3f %5.2f %4.2f\n",
+                    stats.maxChannel.fractionAbove(0.8f) - stats.maxChannel.fractionAbove(0.985f),
+                    stats.maxChannel.fractionAbove(0.985f), stats.luma.fractionAbove(0.985f),
+                    stats.faceKeyValid ? stats.faceLogKey : 0.0, stats.faceTop);
         delete profile;
       }
     }
@@ -642,13 +643,16 @@ int main(int argc, char **argv) {
       setNames.push_back(argv[++i]);
     } else if (argument == "--keep" && i + 1 < argc) {
       g_keepFolder = argv[++i];
+    } else if (argument == "--residual") {
+      g_residual = true;
     } else if (argument == "--held-out") {
       heldOut = true;
       setNames.insert(setNames.end(), {"dlibfaces", "dlibfilm", "objects", "objectsfilm"});
     } else {
       std::fprintf(stderr,
                    "usage: %s [--set NAME]... [--held-out] [--photos FOLDER]... [--no-peers] [--fresh-peers] "
-                   "[--jobs N] [--size PIXELS] [--stages] [--decisions] [--damage NAME]... [--keep FOLDER]\n",
+                   "[--jobs N] [--size PIXELS] [--stages] [--decisions] [--damage NAME]... [--keep FOLDER] "
+                   "[--residual]\n",
                    argv[0]);
       return 2;
     }

@@ -23,6 +23,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include "bench/quality/realfaces.h"
+#include "faceengine/detector/eyelocation.h"
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/detector/windowevaluation.h"
 #include "faceengine/engine/faceengine.h"
@@ -460,6 +461,9 @@ struct EngineFaces {
   std::vector<bool> searchEyes, bothEyes;
   // The eyes as the detection gives them, before any analysis: eye1 x, y, eye2 x, y.
   std::vector<cv::Vec4i> eyes;
+  // After the analysis: the eyes retouching gets, and the eyes of the landmarks the locator places from
+  // the box alone, without the eye search's eyes (zero when it placed none).
+  std::vector<cv::Vec4i> finalEyes, landmarkEyes;
   double milliseconds = 0;
 };
 
@@ -509,11 +513,43 @@ EngineFaces engineFaces(const cv::Mat &colour, bool analyse) {
   }
   if (analyse && count > 0)
     FaceEngine_AnalyseFaces(engine, &picture, list, count);
-  for (std::int32_t i = 0; i < count; ++i)
+  for (std::int32_t i = 0; i < count; ++i) {
     out.bothEyes.push_back(bothEyes(list[i]));
+    out.finalEyes.emplace_back(list[i].eye1.x, list[i].eye1.y, list[i].eye2.x, list[i].eye2.y);
+  }
   FaceEngine_ReleaseFaces(engine, list, count);
+  out.landmarkEyes.assign(std::size_t(count), cv::Vec4i());
+  // The same detection once more, analysed without the eye search's eyes.
+  if (analyse && count > 0 && FaceEngine_DetectFaces(engine, &picture, &list, &count) == FaceStatus_Ok) {
+    for (std::int32_t i = 0; i < count; ++i)
+      list[i].eye1 = list[i].eye2 = VTL_POINT{0, 0};
+    FaceEngine_AnalyseFaces(engine, &picture, list, count);
+    for (std::int32_t i = 0; i < count && std::size_t(i) < out.landmarkEyes.size(); ++i)
+      if (list[i].landmarks) {
+        cv::Point2d c[2];
+        for (int e = 0; e < 2; ++e) {
+          for (int k = 12 + 6 * e; k < 18 + 6 * e; ++k)
+            c[e] += cv::Point2d(list[i].landmarks[k].x, list[i].landmarks[k].y) / 6.0;
+        }
+        out.landmarkEyes[std::size_t(i)] = cv::Vec4i(int(c[0].x), int(c[0].y), int(c[1].x), int(c[1].y));
+      }
+    FaceEngine_ReleaseFaces(engine, list, count);
+  }
   FaceEngine_Destroy(engine);
   return out;
+}
+
+// The larger distance of two eyes to the landmark eyes (either way round), in eye distances of the
+// landmark eyes; -1 without landmark eyes.
+double eyeError(const cv::Vec4i &eyes, const cv::Vec4i &landmark) {
+  const cv::Point2d l1(landmark[0], landmark[1]), l2(landmark[2], landmark[3]);
+  const double d = cv::norm(l1 - l2);
+  if (d <= 0)
+    return -1;
+  const cv::Point2d e1(eyes[0], eyes[1]), e2(eyes[2], eyes[3]);
+  const double same = std::max(cv::norm(e1 - l1), cv::norm(e2 - l2));
+  const double crossed = std::max(cv::norm(e1 - l2), cv::norm(e2 - l1));
+  return std::min(same, crossed) / d;
 }
 
 std::vector<cv::Rect> scaledBoxes(const std::vector<cv::Rect> &boxes, double f) {
@@ -529,6 +565,11 @@ std::vector<cv::Rect> scaledBoxes(const std::vector<cv::Rect> &boxes, double f) 
 struct PhotoRow {
   quality::FaceScore ours, opencv1200, opencv320;
   int photos = 0, searchEyes = 0, bothEyes = 0;
+  // Of the faces with both eyes from the eye search: those with landmark eyes to compare with, those
+  // within a quarter of an eye distance of them, and the sum of their errors. Of all found faces with
+  // landmark eyes: those whose retouching eyes lie more than an eighth of an eye distance off them.
+  int searchCompared = 0, searchNear = 0, finalCompared = 0, finalOff = 0;
+  double searchError = 0;
   double oursMs = 0, opencv1200Ms = 0, opencv320Ms = 0;
 
   void print(const char *name) const {
@@ -573,6 +614,17 @@ void measurePhoto(cv::CascadeClassifier &opencv, const cv::Mat &colour1200, cons
     if (alone.found) {
       row.searchEyes += e.searchEyes[i];
       row.bothEyes += e.bothEyes[i];
+      const double searchError = e.searchEyes[i] ? eyeError(e.eyes[i], e.landmarkEyes[i]) : -1;
+      if (searchError >= 0) {
+        ++row.searchCompared;
+        row.searchNear += searchError <= 0.25;
+        row.searchError += searchError;
+      }
+      const double finalError = eyeError(e.finalEyes[i], e.landmarkEyes[i]);
+      if (finalError >= 0) {
+        ++row.finalCompared;
+        row.finalOff += finalError > 0.125;
+      }
     }
   }
   for (std::size_t i = 0; i < hit.size(); ++i)
@@ -673,7 +725,11 @@ void onOneCoreWithTheEyeCascade() {
   const char *core = std::getenv("VTL_BENCH_CORE");
   CPU_SET(core ? std::atoi(core) : 0, &one);
   sched_setaffinity(0, sizeof one, &one);
-  FaceEyeCascade_Install();
+  // VTL_EYE_MODEL=1: the detector's own eye model in place of OpenCV's eye cascade.
+  if (std::getenv("VTL_EYE_MODEL"))
+    FaceDetector_SetEyeSearch(nullptr);
+  else
+    FaceEyeCascade_Install();
 }
 
 // The real photos with faces (as found, darkened to 0.35 and turned 90 degrees clockwise), the
@@ -766,6 +822,11 @@ void BM_RealPhotos(benchmark::State &state) {
         all[k].photos += rows[held][k].photos;
         all[k].searchEyes += rows[held][k].searchEyes;
         all[k].bothEyes += rows[held][k].bothEyes;
+        all[k].searchCompared += rows[held][k].searchCompared;
+        all[k].searchNear += rows[held][k].searchNear;
+        all[k].searchError += rows[held][k].searchError;
+        all[k].finalCompared += rows[held][k].finalCompared;
+        all[k].finalOff += rows[held][k].finalOff;
         all[k].oursMs += rows[held][k].oursMs;
         all[k].opencv1200Ms += rows[held][k].opencv1200Ms;
         all[k].opencv320Ms += rows[held][k].opencv320Ms;
@@ -780,6 +841,16 @@ void BM_RealPhotos(benchmark::State &state) {
     animals[1].print("animals darkened 0.35");
     animals[2].print("animals turned 90");
     animals[3].print("animals turned -90");
+    // The eye search's eyes against the landmark eyes placed from the box alone.
+    std::printf("\n%-26s %5s %6s %8s %6s %9s %6s\n", "eyes", "found", "search", "compared", "near",
+                "mean err", "off");
+    const char *allNames[3] = {"all", "all darkened 0.35", "all turned 90"};
+    for (int k = 0; k < 3; ++k) {
+      const PhotoRow &r = all[k];
+      std::printf("%-26s %5d %6d %8d %6d %9.3f %3d/%-3d\n", allNames[k], r.ours.found, r.searchEyes,
+                  r.searchCompared, r.searchNear, r.searchCompared ? r.searchError / r.searchCompared : 0.0,
+                  r.finalOff, r.finalCompared);
+    }
     int animalFalse = 0;
     for (const PhotoRow &r : animals)
       animalFalse += r.ours.falseFaces;
@@ -790,6 +861,8 @@ void BM_RealPhotos(benchmark::State &state) {
     state.counters["false"] = all[0].ours.falseFaces + free[0].ours.falseFaces + free[1].ours.falseFaces;
     state.counters["false_animals"] = animalFalse;
     state.counters["both_eyes_percent"] = all[0].ours.found ? 100.0 * all[0].bothEyes / all[0].ours.found : 0;
+    state.counters["search_eyes"] = all[0].searchEyes;
+    state.counters["search_eyes_near"] = all[0].searchNear;
     state.counters["ms_per_photo"] = all[0].oursMs / std::max(1, all[0].photos);
     state.counters["small_faces"] = small.ours.faces;
     state.counters["small_found"] = small.ours.found;

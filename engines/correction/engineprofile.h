@@ -69,6 +69,10 @@ struct ProfileStats {
   // The share of the faces' central parts with the colour of skin, of any complexion and under a mild
   // light: a face found on fur, foliage or a wing has little of it.
   float faceSkin = 0.0f;
+  // The brightest tones of the faces' central parts: the strongest channel (encoded) below which 98 % of
+  // a face's pixels lie, of the middle face. A face lit well stays short of white; a push past white
+  // clips its highlights as well.
+  float faceTop = 0.0f;
 };
 
 constexpr int kMaxProfileFaces = 16;

@@ -85,6 +85,7 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
   double sum = 0.0;
   double count = 0.0;
   double skin = 0.0;
+  std::vector<float> tops;
   for (int i = 0; i < profile->faceCount; ++i) {
     const VTL_FAE_FACE &f = profile->faces[i];
     if (f.measureWidth <= 0) {
@@ -96,17 +97,23 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
     const int x1 = std::clamp(static_cast<int>((f.face[0] + 0.75 * f.face[2]) * scale), x0 + 1, small.width);
     const int y0 = std::clamp(static_cast<int>((f.face[1] + 0.25 * f.face[3]) * scale), 0, small.height - 1);
     const int y1 = std::clamp(static_cast<int>((f.face[1] + 0.80 * f.face[3]) * scale), y0 + 1, small.height);
+    Histogram top;
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         const float *p = small.pixel(x, y);
         sum += log2Luminance(p[0], p[1], p[2]);
         skin += skinLikeness(p);
+        top.add(std::max({p[0], p[1], p[2]}));
         count += 1.0;
       }
     }
+    tops.push_back(top.percentile(0.98f));
   }
   if (count > 0.0) {
     profile->stats.faceSkin = static_cast<float>(skin / count);
+    // The middle face: a face found on a bright window or a lamp is white where the others are not.
+    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+    profile->stats.faceTop = tops[tops.size() / 2];
     profile->stats.faceKeyValid = true;
     profile->stats.faceLogKey = sum / count;
     profile->stats.faceCoverage =

@@ -276,6 +276,44 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
   return std::max(light, tint) * reach * quiet;
 }
 
+// How far the channel tops lean from those of whites under a light at (u, v): a clipped channel only
+// bounds its lean against green, and with green clipped too it tells nothing.
+double topsAway(const ProfileStats &stats, double u, double v) {
+  constexpr float kClipped = 0.985f;
+  double top[3];
+  bool clipped[3];
+  for (int k = 0; k < 3; ++k) {
+    const float encoded = stats.channels[k].percentile(0.999f);
+    top[k] = std::max(1.0e-3f, srgbToLinear(encoded));
+    clipped[k] = encoded >= kClipped;
+  }
+  auto away = [&](double light, int channel) {
+    const double measured = std::log(top[channel] / top[1]);
+    if (clipped[channel] && clipped[1]) {
+      return 0.0;
+    }
+    if (clipped[channel]) {
+      return std::max(0.0, measured - light);
+    }
+    if (clipped[1]) {
+      return std::max(0.0, light - measured);
+    }
+    return std::fabs(measured - light);
+  };
+  return std::hypot(away(u, 0), away(v, 2));
+}
+
+// How far the whites deny that a cast at (u, v) lies over the whole picture (0..1). A cast laid over a
+// photo moves its whites with everything else, so the channel tops lean its way. A room's coloured
+// light falls on the walls and the skin, while the brightest whites (a window, a lamp's glare) stay
+// near white, as the camera balanced them: whites clearly nearer neutral than the cast say that the
+// lean is the scene's own light.
+float whitesDenial(const ProfileStats &stats, double u, double v) {
+  const double carried = topsAway(stats, u, v);
+  const double neutral = topsAway(stats, 0.0, 0.0);
+  return smoothstep(0.04f, 0.1f, static_cast<float>(carried - neutral)) * topsReachWhite(stats);
+}
+
 } // namespace
 
 bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share) {
@@ -394,6 +432,22 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     u = tu;
     v = tv;
     confidence = topConfidence;
+    // Where a channel clipped the whites only bound a tint's lean (a green tint clips green, a magenta
+    // one red and blue). Grey surfaces, from a cluster holding many of the grey pixels, that lean
+    // between green and magenta a little further, within that bound, show how far the tint went.
+    const auto onTintAxis = [](double a, double b) {
+      return std::fabs(a + b) * 0.7071 >= 0.95 * std::hypot(a, b);
+    };
+    if (greyFound && onTintAxis(tu, tv) && onTintAxis(greyU, greyV)) {
+      const float within = smoothstep(0.06f, 0.02f, static_cast<float>(topsAway(stats, greyU, greyV))) *
+                           smoothstep(0.25f, 0.15f, static_cast<float>(std::hypot(greyU - tu, greyV - tv))) *
+                           illuminantLikeness(greyU, greyV) * smoothstep(0.3f, 0.5f, static_cast<float>(share));
+      if (within >= 0.5f && std::hypot(greyU, greyV) > std::hypot(tu, tv)) {
+        u = greyU;
+        v = greyV;
+        confidence = topConfidence * within;
+      }
+    }
   }
   // The grey pixels and the brightest whites are different surfaces. Where each alone is in doubt (the
   // grey ones beside widely clipped highlights or in bands that disagree, the whites beside a clipped
@@ -413,6 +467,7 @@ CastEstimate estimateCast(const ProfileStats &stats) {
       confidence = kAgreedCast * agreement;
     }
   }
+  confidence *= 1.0f - whitesDenial(stats, u, v);
   const double r = std::exp(u), g = 1.0, b = std::exp(v);
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   e.illuminant = {static_cast<float>(r / y), static_cast<float>(g / y), static_cast<float>(b / y)};

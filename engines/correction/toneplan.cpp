@@ -116,6 +116,21 @@ float ownLightEvidence(const ProfileStats &stats) {
          smoothstep(0.0f, 0.03f, stats.brightSaturation - stats.midSaturation);
 }
 
+// How surely the clipped highlights are a light beside well-lit people (a window, a lamp) rather than a
+// push past white (0..1): the faces, mostly skin, sit in or below the natural band with their own
+// highlights short of white, in a photo that is not bright all over. A push lifts the faces with the
+// rest and clips their highlights too.
+float lightBesideFacesEvidence(const ProfileStats &stats, float key, float blackPoint) {
+  if (!stats.faceKeyValid || stats.faceCoverage <= 0.003f) {
+    return 0.0f;
+  }
+  const float faceKey =
+      std::log2(srgbToLinear(removeBlack(linearToSrgb(std::exp2(static_cast<float>(stats.faceLogKey))), blackPoint)) +
+                1.0e-4f);
+  return smoothstep(0.1f, 0.3f, stats.faceSkin) * smoothstep(0.93f, 0.89f, stats.faceTop) *
+         smoothstep(-1.0f, -1.3f, faceKey) * smoothstep(-3.6f, -3.2f, faceKey) * smoothstep(-1.8f, -2.3f, key);
+}
+
 // How surely a veil lies over the photo (0..1), given the floor of its darkest tones. A veil lifts every
 // channel's darkest tones and dims the whites together: a photo with true blacks keeps them, and a light
 // picture with bright whites has no veil. Darkest tones paler than a veil leaves them are the scene's own
@@ -196,14 +211,15 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
                          smoothstep(-3.4f, -3.0f, key) * smoothstep(-1.2f, -1.8f, key);
     const float plain =
         std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites, clippedTogether(stats)});
-    // A bright scene's own light clips a share that a glow or a bright background reaches by nature: only
-    // clipping well beyond that marks it brightened.
-    const float own = ownLightEvidence(stats);
+    // A bright scene's own light clips a share that a glow, a bright background or a window beside the
+    // people reaches by nature: only clipping well beyond that marks it brightened.
+    const float own = std::max(ownLightEvidence(stats), lightBesideFacesEvidence(stats, key, blackPoint));
     const float evidence = (1.0f - own) * plain + own * std::min(plain, smoothstep(0.2f, 0.28f, stats.clippedFraction));
     // Whites clipped in all three channels say the whole picture went up; a cast that clips one
-    // channel of the brightest colours says nothing of how far.
+    // channel of the brightest colours says nothing of how far. Where the evidence is sure, even a few
+    // per cent clipped mark a push of most of a stop: the evidence, not the share, bounds the pull-down.
     const float whitesClipped = smoothstep(0.004f, 0.015f, stats.minChannel.fractionAbove(0.985f));
-    ev = -evidence * std::min(0.8f, 0.35f + 0.15f * whitesClipped + 3.0f * stats.clippedFraction);
+    ev = -evidence * std::min(0.8f, 0.55f + 0.15f * whitesClipped + 3.0f * stats.clippedFraction);
   }
   // A face found on fur, a wing or foliage has little skin in it: its pull fades with the skin seen.
   const float faceTrust = smoothstep(0.4f, 0.7f, stats.faceSkin);

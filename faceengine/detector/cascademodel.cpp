@@ -48,6 +48,7 @@ CascadeModelTables builtinTables() {
       t.slots[CascadePoseHalf][slot] = half;
       t.slots[CascadePoseHalfMirrored][slot] = half;
     }
+  t.eye = &FaceDetector_EyeModel;
   return t;
 }
 

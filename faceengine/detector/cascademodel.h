@@ -74,8 +74,11 @@ inline int FaceDetector_CascadeSlot(int orientation, int variant, int baseSize) 
 // The compiled-in models: the upright frontal model at 0, 90, 180 and 270 degrees with the small
 // frontal model in those orientations' 14-pixel slots, the profile model for poses +90 and -90 and the
 // half-profile model for poses +45 and -45 there; the tilted frontal kinds (30 and 45 degrees) are the
-// upright frontal tables walked over the windows turned upright. The eye model is empty.
+// upright frontal tables walked over the windows turned upright; the eye model.
 const CascadeModelTables *FaceDetector_BuiltinModels();
+
+// The eye model (kind 2): OpenCV's eye cascade over 14-unit windows, walked strictly.
+extern const CascadeModel FaceDetector_EyeModel;
 
 // Variants 0 and 1 of the converted frontal (kind 4), profile (kind 13) and small frontal (kind 7, the
 // frontal tables over 14-unit windows) models. The frontal and profile kinds' variant 0 slots hold

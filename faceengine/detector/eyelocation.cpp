@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "faceengine/detector/eyewindowsearch.h"
 #include "faceengine/detector/facedetector.h"
 #include "faceengine/detector/lightingcurves.h"
 #include "faceengine/kit/faceallocator.h"
@@ -117,36 +118,41 @@ bool steadyEnough(const FaceNode *node) {
   return (change < 0 ? -change : change) * 100 / node->startArea <= 20;
 }
 
-void searchFace(FaceDetector *d, FaceNode *node) {
-  node->eyeA = DetectorRegion{};
-  node->eyeB = DetectorRegion{};
-  const FaceDetectorEyeSearch search = g_eyeSearch.load();
-  const DetectorRegion face = eyeSearchRect(d, node);
-  const std::int32_t w = face.width, h = face.height;
-  if (!search || w <= 0 || h <= 0)
-    return;
-  if ((w <= 50 || ((w * 341 + 512) >> 10) < 14) && w < d->minFaceSize)
-    return;
-  const std::int32_t theta = std::abs(node->faceAngle - node->detectAngle) >= 16 &&
-                                     std::abs(node->faceAngle - node->detectAngle) <= 19
-                                 ? node->faceAngle
-                                 : node->detectAngle;
-  // Every face is brought to the crop width, so that its eyes are at least 20 pixels wide.
-  const std::int32_t f = FaceDetectorEyeCropWidth * 1024 / w;
-  const std::int32_t step = w * 1024 / FaceDetectorEyeCropWidth;
-  std::int32_t cw = (w * f + 512) >> 10, ch = ((((h * 717 + 512) >> 10) * f) + 512) >> 10;
-  cw += cw & 1;
-  ch += ch & 1;
-  auto *crop = static_cast<std::uint8_t *>(Beauty_Alloc(d->allocator, std::uint32_t(cw * ch)));
+// The crop the eye search sees of a face: scale f and step (Q10) from the working image, size, and the
+// expected width of an eye in it.
+struct EyeCrop {
+  std::int32_t f, step, width, height, eyeSize;
+};
+
+EyeCrop eyeCrop(std::int32_t w, std::int32_t h, bool model) {
+  EyeCrop c{};
+  if (model) {
+    // Every face becomes 68 pixels wide: eyes of about a quarter of the face box, 17 pixels, which the
+    // passes try from 14 to 19 pixels.
+    c.f = FaceDetectorEyeModelCropWidth * 1024 / w;
+    c.step = w * 1024 / FaceDetectorEyeModelCropWidth;
+    c.eyeSize = (FaceDetectorEyeModelCropWidth + 2) / 4;
+  } else {
+    // Every face is brought to the crop width, so that its eyes are at least 20 pixels wide.
+    c.f = FaceDetectorEyeCropWidth * 1024 / w;
+    c.step = w * 1024 / FaceDetectorEyeCropWidth;
+  }
+  c.width = (w * c.f + 512) >> 10;
+  c.height = ((((h * 717 + 512) >> 10) * c.f) + 512) >> 10;
+  c.width += c.width & 1;
+  c.height += c.height & 1;
+  return c;
+}
+
+// The installed search's raw eye windows, each voting 100, into the two strongest eyes of the crop.
+void voteRawHits(FaceDetector *d, FaceDetectorEyeSearch search, const std::uint8_t *crop, std::int32_t cw,
+                 std::int32_t ch, DetectorRegion *first, DetectorRegion *second) {
   auto *hits = static_cast<std::int32_t *>(Beauty_Alloc(d->allocator, 3 * kMaxHits * 4));
   const std::int32_t mapSide = std::min(std::max(cw, ch), std::int32_t(kMaxMap));
   const std::int32_t r = mapSide * 1024 / std::max(cw, ch);
   const std::int32_t mw = (cw * r + 512) >> 10, mh = (ch * r + 512) >> 10;
   auto *map = static_cast<std::int64_t *>(Beauty_Alloc(d->allocator, std::uint32_t((mw + 1) * (mh + 1) * 8)));
-  if (crop && hits && map) {
-    const std::int32_t offset = ((h * 280 + 512) >> 10) - ((h * 717 + 512) >> 11);
-    FaceDetector_RotatedCrop(d->workingImage.width, d->workingImage.height, d->workingImage.data, cw, ch,
-                             crop, theta, face.x, face.y + offset, face.x + w / 2, face.y + h / 2, step);
+  if (hits && map) {
     const std::int32_t found = search(crop, cw, ch, hits, kMaxHits);
     // Raw hits whose centre lies in the crop vote with score 100 each.
     std::fill(map, map + (mw + 1) * (mh + 1), 0);
@@ -177,38 +183,78 @@ void searchFace(FaceDetector *d, FaceNode *node) {
                                           map[(y + 1) * (mw + 1) + x] - map[y * (mw + 1) + x];
     int ax = 0, ay = 0, bx = 0, by = 0;
     const std::int32_t back = std::max(cw, ch) * 1024 / mapSide;
-    DetectorRegion first{}, second{};
     if (bestBox(map, mw, mh, B, -1, -1, 0, &bx, &by)) {
-      first = boxAt(hits, count, (bx * back + 512) >> 10, (by * back + 512) >> 10);
+      *first = boxAt(hits, count, (bx * back + 512) >> 10, (by * back + 512) >> 10);
       if (bestBox(map, mw, mh, B, bx, by, (mapSide * 410 + 512) >> 10, &ax, &ay))
-        second = boxAt(hits, count, (ax * back + 512) >> 10, (ay * back + 512) >> 10);
+        *second = boxAt(hits, count, (ax * back + 512) >> 10, (ay * back + 512) >> 10);
     }
-    DetectorRegion eyeB = first, eyeA = second;
-    const auto centreX = [](const DetectorRegion &e) { return e.x + e.width / 2; };
-    if ((eyeA.width == 0 && centreX(eyeB) < cw / 2) || (centreX(eyeA) > cw / 2 && eyeB.width == 0) ||
-        (eyeA.width && eyeB.width && centreX(eyeB) < centreX(eyeA)))
-      std::swap(eyeA, eyeB);
-    // Back into the working image: unscale, turn by theta about the face centre.
-    const std::int64_t c = FaceDetector_CosineQ16(theta), s = FaceDetector_SineQ16(theta);
-    const auto mapBack = [&](const DetectorRegion &e) {
-      if (e.width <= 0)
-        return DetectorRegion{};
-      const std::int64_t ex = (std::int64_t(2 * e.x + e.width) << 9) / f,
-                         ey = (std::int64_t(2 * e.y + e.height) << 9) / f;
-      const std::int64_t side = (std::int64_t(e.width) << 10) / f;
-      const std::int64_t dx = ex - w / 2, dy = ey + offset - h / 2;
-      const std::int64_t x = ((c * dx - s * dy + 32768) >> 16) + face.x + w / 2;
-      const std::int64_t y = ((s * dx + c * dy + 32768) >> 16) + face.y + h / 2;
-      DetectorRegion out{std::int32_t(x - side / 2), std::int32_t(y - side / 2), std::int32_t(side),
-                         std::int32_t(side)};
-      return inside(out, d->workingImage.width, d->workingImage.height) ? out : DetectorRegion{};
-    };
-    node->eyeA = mapBack(eyeA);
-    node->eyeB = mapBack(eyeB);
   }
-  Beauty_Free(d->allocator, crop);
   Beauty_Free(d->allocator, hits);
   Beauty_Free(d->allocator, map);
+}
+
+void searchFace(FaceDetector *d, FaceNode *node) {
+  node->eyeA = DetectorRegion{};
+  node->eyeB = DetectorRegion{};
+  const FaceDetectorEyeSearch search = g_eyeSearch.load();
+  const bool model = !search && d->models && d->models->eye;
+  const DetectorRegion face = eyeSearchRect(d, node);
+  const std::int32_t w = face.width, h = face.height;
+  if ((!search && !model) || w <= 0 || h <= 0)
+    return;
+  if ((w <= 50 || ((w * 341 + 512) >> 10) < 14) && w < d->minFaceSize)
+    return;
+  const std::int32_t theta = std::abs(node->faceAngle - node->detectAngle) >= 16 &&
+                                     std::abs(node->faceAngle - node->detectAngle) <= 19
+                                 ? node->faceAngle
+                                 : node->detectAngle;
+  const EyeCrop c = eyeCrop(w, h, model);
+  const std::int32_t cw = c.width, ch = c.height, f = c.f;
+  auto *crop = static_cast<std::uint8_t *>(Beauty_Alloc(d->allocator, std::uint32_t(cw * ch)));
+  if (!crop)
+    return;
+  // The crop shows the face upright from a little above its top over the upper 0.7 of its height.
+  const std::int32_t offset = ((h * 280 + 512) >> 10) - ((h * 717 + 512) >> 11);
+  FaceDetector_RotatedCrop(d->workingImage.width, d->workingImage.height, d->workingImage.data, cw, ch, crop,
+                           theta, face.x, face.y + offset, face.x + w / 2, face.y + h / 2, c.step);
+  DetectorRegion first{}, second{};
+  if (model)
+    FaceDetector_SearchEyeWindows(d, crop, cw, ch, c.eyeSize, node->eyeEarlyStop != 0, &first, &second);
+  else
+    voteRawHits(d, search, crop, cw, ch, &first, &second);
+  Beauty_Free(d->allocator, crop);
+  DetectorRegion eyeB = first, eyeA = second;
+  const auto centreX = [](const DetectorRegion &e) { return e.x + e.width / 2; };
+  if ((eyeA.width == 0 && centreX(eyeB) < cw / 2) || (centreX(eyeA) > cw / 2 && eyeB.width == 0) ||
+      (eyeA.width && eyeB.width && centreX(eyeB) < centreX(eyeA)))
+    std::swap(eyeA, eyeB);
+  // Back into the working image: unscale, turn by theta about the face centre.
+  const std::int64_t cosine = FaceDetector_CosineQ16(theta), sine = FaceDetector_SineQ16(theta);
+  const auto mapBack = [&](const DetectorRegion &e) {
+    if (e.width <= 0)
+      return DetectorRegion{};
+    const std::int64_t ex = (std::int64_t(2 * e.x + e.width) << 9) / f,
+                       ey = (std::int64_t(2 * e.y + e.height) << 9) / f;
+    const std::int64_t side = (std::int64_t(e.width) << 10) / f;
+    const std::int64_t dx = ex - w / 2, dy = ey + offset - h / 2;
+    const std::int64_t x = ((cosine * dx - sine * dy + 32768) >> 16) + face.x + w / 2;
+    const std::int64_t y = ((sine * dx + cosine * dy + 32768) >> 16) + face.y + h / 2;
+    DetectorRegion out{std::int32_t(x - side / 2), std::int32_t(y - side / 2), std::int32_t(side),
+                       std::int32_t(side)};
+    return inside(out, d->workingImage.width, d->workingImage.height) ? out : DetectorRegion{};
+  };
+  node->eyeA = mapBack(eyeA);
+  node->eyeB = mapBack(eyeB);
+  // Two eyes whose line leaves the face's roll by more than the roll check allows, or that
+  // lie closer than a quarter of the face, are no pair of eyes: one of them is an eyebrow, a nostril or
+  // hair. The faces' landmarks then place both.
+  std::int32_t angle = 0, distance = 0;
+  if (node->eyeA.width > 0 && node->eyeB.width > 0) {
+    FaceDetector_AngleFromEyes(&node->eyeA, &node->eyeB, node->trackRect.width, node->detectAngle, &angle,
+                               &distance);
+    if (distance == 0)
+      node->eyeA = node->eyeB = DetectorRegion{};
+  }
 }
 
 // Square eye boxes of the side the eye distance gives, centred on each eye and clipped to the image.

@@ -4,25 +4,16 @@
 
 #include "faceengine/detector/detectorimage.h"
 
-// One eye window found in a face crop.
-struct EyeCandidate {
-  EyeCandidate *next;
-  EyeCandidate *previous;
-  std::int32_t x, y;
-  std::int32_t side, side2;
-  std::int32_t score, score2;
-};
-
 // Raw eye windows (x, y, side) in an upright face crop of width x height bytes; returns how many of at
 // most capacity were written.
 typedef std::int32_t (*FaceDetectorEyeSearch)(const std::uint8_t *crop, std::int32_t width,
                                               std::int32_t height, std::int32_t *hits, std::int32_t capacity);
 
-// Installs the process's eye search; without one, faces get no eye boxes.
+// Installs the process's eye search; without one, the detector's eye model searches the eyes.
 void FaceDetector_SetEyeSearch(FaceDetectorEyeSearch search);
 
-// Face width of the crop that the eye search sees.
-enum : std::int32_t { FaceDetectorEyeCropWidth = 73 };
+// Face width of the crop that the installed eye search sees, and that the eye model sees.
+enum : std::int32_t { FaceDetectorEyeCropWidth = 73, FaceDetectorEyeModelCropWidth = 68 };
 
 void FaceDetector_RotatedCrop(std::int32_t sourceWidth, std::int32_t sourceHeight, const std::uint8_t *source,
                               std::int32_t cropWidth, std::int32_t cropHeight, std::uint8_t *crop,

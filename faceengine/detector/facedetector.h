@@ -238,7 +238,8 @@ void FaceDetector_ReleasePlanes(FaceDetector *detector);
 std::int32_t FaceDetector_NoProgress(void *data, std::int32_t phase, std::int32_t amount);
 void FaceDetector_SelectCurrentFace(FaceDetector *detector);
 
-// Eye boxes come with the eye models; until then the faces keep empty ones.
+// Gives every face of the list its eye boxes and the roll between them, from the installed eye search
+// or, without one, the eye model.
 std::int32_t FaceDetector_LocateEyes(FaceDetector *detector);
 
 // Replaces the cascade models the detector evaluates (the built-in ones by default).

@@ -264,5 +264,7 @@ std::int32_t FaceDetector_EvaluateEyeWindow(FaceDetector *d, std::int32_t x, std
   const WindowContext context{
       sums.origin,       stride, d->scanScale, d->scanAngle, unit, unit * stride, d->baseSize, g,
       d->areaNormaliser, 0,      set};
+  if (CascadePlan *plan = FaceDetector_FindPlan(&d->plans, d->allocator, &context, model))
+    return FaceDetector_WalkPlan(d->plans, plan, &context, model);
   return FaceDetector_EvaluateCascade(&context, model);
 }

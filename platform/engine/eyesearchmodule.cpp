@@ -14,7 +14,9 @@ FaceDetectorEyeSearch loadEyeSearchModule(const std::string &pluginFolder) {
   void *entry = module != nullptr ? dlsym(module, kFaceEyesSearchEntry) : nullptr;
   if (entry == nullptr) {
     const char *why = dlerror();
-    std::fprintf(stderr, "Face detector: the eye search %s cannot be loaded (%s); faces get no eyes\n",
+    std::fprintf(stderr,
+                 "Face detector: the eye search %s cannot be loaded (%s); the detector's own eye model finds "
+                 "the eyes\n",
                  path.c_str(), why != nullptr ? why : "no entry point");
     if (module != nullptr)
       dlclose(module);

@@ -1,5 +1,6 @@
 // A bright scene whose own light clips (a glow, a defocused bright background) keeps its exposure, while a
-// copy of it brightened past white comes down; a textured bright surface pushed past white comes down too.
+// copy of it brightened past white comes down; a textured bright surface pushed past white comes down too,
+// and a mid-key scene whose few whites clipped comes back to its key.
 
 #include <cmath>
 
@@ -129,4 +130,45 @@ TEST(BrightScenes, ALowKeyPhotoWithAColouredAccentStaysDarkAndItsDarkenedCopyCom
   const Corrected back = correct(engine, dark, automaticWithTint());
   ASSERT_EQ(back.result, 0);
   EXPECT_GT(logKey(back.image), logKey(dark) + 0.5) << "strength " << back.block.iStrength;
+}
+
+namespace {
+
+// A mid-key meadow with a fine relief and a few white sails (about 4 % of the picture, just short of white),
+// at an exposure offset (EV, linear light, clipped at white).
+TestImage meadowWithSails(double ev) {
+  const double gain = std::exp2(ev);
+  const double grass[3] = {0.1, 0.14, 0.045};
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    double c[3];
+    if ((x / 20) % 3 == 1 && (y / 20) % 3 == 1 && x % 20 > 7 && y % 20 > 6) {
+      c[0] = c[1] = c[2] = 0.9;
+    } else {
+      const double relief =
+          1.0 + 0.4 * std::sin(x * 0.7) * std::cos(y * 0.45) + 0.2 * std::sin(x * 1.9 + y * 1.1);
+      for (int k = 0; k < 3; ++k) {
+        c[k] = grass[k] * relief * (0.8 + 0.4 * y / 160.0);
+      }
+    }
+    return Rgb{static_cast<float>(toSrgb(std::fmin(1.0, gain * c[0]))),
+               static_cast<float>(toSrgb(std::fmin(1.0, gain * c[1]))),
+               static_cast<float>(toSrgb(std::fmin(1.0, gain * c[2])))};
+  });
+}
+
+} // namespace
+
+TEST(BrightScenes, AMidKeySceneWithAFewWhitesPushedPastWhiteComesBackToItsKey) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage good = meadowWithSails(0.0);
+  const TestImage pushed = meadowWithSails(0.75);
+  ASSERT_LT(clippedShare(good), 0.005);
+  ASSERT_GT(clippedShare(pushed), 0.02);
+  ASSERT_LT(clippedShare(pushed), 0.06);
+  const Corrected kept = correct(engine, good, automaticWithTint());
+  ASSERT_EQ(kept.result, 0);
+  EXPECT_LT(meanDeltaE(kept.image, good), 1.0) << "strength " << kept.block.iStrength;
+  const Corrected back = correct(engine, pushed, automaticWithTint());
+  ASSERT_EQ(back.result, 0);
+  EXPECT_NEAR(logKey(back.image), logKey(good), 0.1) << "strength " << back.block.iStrength;
 }

@@ -132,7 +132,31 @@ ConvertedCascade ShrinkCascade(const ConvertedCascade &source, int baseSize) {
   return out;
 }
 
-bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string *error) {
+bool CascadeScoreFits(const ConvertedCascade &cascade, std::int32_t records, std::int32_t scoreScale) {
+  if (scoreScale < 0)
+    return false;
+  // Every stage before the last walked is followed by as many records undoing it, so a walk ends at
+  // that stage's base plus what its own records add, and its last threshold is at least that base.
+  std::int32_t ownStart = 0, own = 0;
+  for (const std::int32_t end : cascade.stageEnds) {
+    ownStart += own;
+    own = end - ownStart;
+    if (end == records) {
+      std::int64_t margin = 0;
+      for (std::int32_t i = ownStart; i < end; ++i) {
+        const auto &t = cascade.records[std::size_t(i)].table;
+        margin += *std::max_element(t.begin(), t.end());
+      }
+      return std::uint64_t(margin) * std::uint64_t(scoreScale) < (std::uint64_t(1) << 32);
+    }
+    ownStart = end;
+  }
+  // Walks end at a stage's end.
+  return false;
+}
+
+bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string *error,
+                    std::int32_t maxResponse) {
   cv::FileStorage fs;
   try {
     if (!fs.open(path, cv::FileStorage::READ)) {
@@ -204,12 +228,13 @@ bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string 
   for (const Stage &s : stages)
     for (const Stump &t : s.stumps)
       span = std::max(span, std::fabs(t.left - t.right));
-  const double k = span > 0 ? ConvertedMaxResponse / span : 1.0;
+  const double k = span > 0 ? maxResponse / span : 1.0;
 
   // Each stage's own records and, for the first n - 1 stages, their complements.
   ConvertedCascade result;
   result.leafScale = k;
   result.window = window == 20 ? 22 : window;
+  result.maxResponse = maxResponse;
   std::int64_t base = 0;
   std::int32_t previous = 0;
   for (std::size_t si = 0; si < stages.size(); ++si) {
@@ -259,13 +284,13 @@ bool ConvertCascade(const std::string &path, ConvertedCascade *out, std::string 
     if (si + 1 == stages.size())
       break;
     for (ConvertedRecord r : own) {
-      r.low = std::int16_t(ConvertedMaxResponse - r.low);
-      r.high = std::int16_t(ConvertedMaxResponse - r.high);
+      r.low = std::int16_t(maxResponse - r.low);
+      r.high = std::int16_t(maxResponse - r.high);
       setBoundary(&r, r.boundary);
       r.threshold = previous;
       result.records.push_back(r);
     }
-    base += std::int64_t(own.size()) * ConvertedMaxResponse;
+    base += std::int64_t(own.size()) * maxResponse;
     if (base > (std::int64_t(1) << 30)) {
       *error = path + ": the cascade is too long";
       return false;
@@ -300,7 +325,8 @@ VariantCounts variantCounts(const ConvertedModelSource &m) {
     const std::size_t n = stages > 0 ? std::min<std::size_t>(std::size_t(stages), ends.size()) : ends.size();
     return ends[n - 1];
   };
-  return {{upTo(m.variantZeroStages), upTo(m.variantOneStages)}};
+  const std::int32_t zero = upTo(m.variantZeroStages);
+  return {{zero, m.single ? zero : upTo(m.variantOneStages)}};
 }
 
 } // namespace
@@ -338,7 +364,7 @@ std::string WriteCascadeSource(const std::vector<ConvertedModelSource> &models, 
       }
       o << "};\n\n";
     }
-    for (int v = 0; v < 2; ++v)
+    for (int v = 0; v < (m.single ? 1 : 2); ++v)
       o << "const CascadeStage " << m.name << "Stages" << v << "[2] = {{" << owner << "Records, "
         << counts.records[v] << ", 24}, {nullptr, 0, 16}};\n";
     o << "\n";
@@ -348,11 +374,23 @@ std::string WriteCascadeSource(const std::vector<ConvertedModelSource> &models, 
     const auto &records = m.cascade->records;
     const std::string &owner = m.recordsOf.empty() ? m.name : m.recordsOf;
     const VariantCounts counts = variantCounts(m);
-    o << "\nconst CascadeModel " << m.name << "[2] = {\n";
-    for (int v = 0; v < 2; ++v)
-      o << "  {" << m.name << "Stages" << v << ", 2, 0, "
+    const auto model = [&](int v) {
+      o << "{" << m.name << "Stages" << v << ", 2, 0, "
         << records[std::size_t(counts.records[v]) - 1].threshold << ", " << m.scoreScale << ", "
-        << m.strictSpan << ", {}, " << int(m.modelNumber) << ", " << owner << "Tables[0], {}},\n";
+        << m.strictSpan << ", {}, " << int(m.modelNumber) << ", " << owner << "Tables[0], {}}";
+    };
+    if (m.single) {
+      o << "\nconst CascadeModel " << m.name << " = ";
+      model(0);
+      o << ";\n";
+      continue;
+    }
+    o << "\nconst CascadeModel " << m.name << "[2] = {\n";
+    for (int v = 0; v < 2; ++v) {
+      o << "  ";
+      model(v);
+      o << ",\n";
+    }
     o << "};\n";
   }
   return o.str();

@@ -221,3 +221,62 @@ TEST(EyeHistory, FollowedFacesAreSearchedWhileSteadyInTheirReportedBox) {
     FaceDetector_ClearFaces(det.d);
   }
 }
+
+namespace {
+
+// Two eyes in a 73-wide crop: the left one at (18, 30), the right one g_rightLift above (52, 30).
+std::int32_t g_rightLift = 0;
+
+std::int32_t twoEyeSearch(const std::uint8_t *, std::int32_t, std::int32_t, std::int32_t *hits,
+                          std::int32_t capacity) {
+  const std::int32_t eyes[2][2] = {{18, 30}, {52, 30 - g_rightLift}};
+  std::int32_t n = 0;
+  for (int copy = 0; copy < 4; ++copy)
+    for (const auto &e : eyes)
+      if (n < capacity) {
+        hits[3 * n] = e[0] - 5;
+        hits[3 * n + 1] = e[1] - 5;
+        hits[3 * n + 2] = 10;
+        ++n;
+      }
+  return n;
+}
+
+} // namespace
+
+TEST(EyeSearch, APairFarOffTheFacesRollIsDroppedForTheLandmarksToPlace) {
+  TestDetector det(FaceDetectorOption_EyeSearch);
+  ASSERT_NE(det.d, nullptr);
+  const GreyPicture p(320, 240, 128);
+  const FaceDetectorImage input = p.input();
+  FaceDetector_DetectEx(det.d, &input, nullptr, nullptr, nullptr);
+  FaceDetector_ClearFaces(det.d);
+  struct Installed {
+    Installed() { FaceDetector_SetEyeSearch(twoEyeSearch); }
+    ~Installed() { FaceDetector_SetEyeSearch(nullptr); }
+  } installed;
+  // An eyebrow over the right eye lies some way above the left eye's line; a level pair is kept.
+  const struct {
+    std::int32_t lift;
+    bool kept;
+  } cases[] = {{0, true}, {4, true}, {16, false}};
+  for (const auto &c : cases) {
+    auto *f = static_cast<FaceNode *>(Beauty_Alloc(det.d->allocator, sizeof(FaceNode)));
+    ASSERT_NE(f, nullptr);
+    *f = FaceNode{};
+    f->trackRect = DetectorRegion{100, 60, 120, 120};
+    f->reportedRect = f->trackRect;
+    f->startArea = 120 * 120;
+    FaceDetector_AppendFace(&det.d->faces, f);
+    g_rightLift = c.lift;
+    FaceDetector_LocateEyes(det.d);
+    const FaceNode *node = det.d->faces.first;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->eyeA.width > 0 && node->eyeB.width > 0, c.kept) << c.lift;
+    if (!c.kept) {
+      EXPECT_EQ(node->eyeA.width, 0) << c.lift;
+      EXPECT_EQ(node->eyeB.width, 0) << c.lift;
+    }
+    FaceDetector_ClearFaces(det.d);
+  }
+}

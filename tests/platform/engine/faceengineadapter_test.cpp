@@ -371,12 +371,17 @@ const LandmarkLocatorModule kRecordingModule = recordingModule();
 
 // Without an eye search the detector finds the portrait's face but no eyes: the face still reaches the
 // locator, without made-up eyes, and its eyes then come from its landmarks instead of its box.
+// An eye search that finds no eye window (without any, the detector's eye model searches).
+std::int32_t findsNoEyes(const std::uint8_t *, std::int32_t, std::int32_t, std::int32_t *, std::int32_t) {
+  return 0;
+}
+
 TEST_F(FaceAdapterTest, AFaceWhoseEyesWereNotFoundTakesThemFromItsLandmarks) {
   ImageReadRequest read;
   ImageReadResult photo;
   ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
   g_handed.clear();
-  FaceDetector_SetEyeSearch(nullptr);
+  FaceDetector_SetEyeSearch(findsNoEyes);
   LandmarkLocator_InstallModule(&kRecordingModule);
   const bool done =
       m_adapter.detectAndAnalyseFaces(describeImage(photo.full8), true, true, &session(), nullptr, 0);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -293,6 +294,97 @@ TEST(CascadeConverter, ShrunkCascadeKeepsItsBoxesInsideTheSmallWindow) {
   EXPECT_EQ(small.records[0].h, 3);
   EXPECT_EQ(small.records[0].x, 4);
   EXPECT_EQ(small.records[0].y, 5);
+}
+
+} // namespace
+
+namespace {
+
+// A stage's own records and the complements that undo them sum to the model's largest response at
+// every index, whatever that largest response is.
+TEST(CascadeConverter, TablesStayInsideTheModelsResponseRange) {
+  ConvertedCascade converted;
+  std::string error;
+  ASSERT_TRUE(ConvertCascade(writeTemp("range.xml", cascadeXml(fixture())), &converted, &error, 1643))
+      << error;
+  EXPECT_EQ(converted.maxResponse, 1643);
+  int largest = 0;
+  for (const ConvertedRecord &r : converted.records)
+    for (std::int16_t e : r.table) {
+      EXPECT_GE(e, 0);
+      largest = std::max<int>(largest, e);
+    }
+  EXPECT_EQ(largest, 1643);
+  // Stage one's three records, then their complements.
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t k = 0; k < 64; ++k)
+      EXPECT_EQ(converted.records[i].table[k] + converted.records[i + 3].table[k], 1643) << i << " at " << k;
+}
+
+// The score of a walk is its margin times the scale in 32 bits: the margin is at most what the last
+// stage's own records add, and a scale one above the largest that fits is refused.
+TEST(CascadeConverter, ScoreScalesThatCouldOverflowAreRefused) {
+  ConvertedCascade converted;
+  std::string error;
+  ASSERT_TRUE(ConvertCascade(writeTemp("score.xml", cascadeXml(fixture())), &converted, &error)) << error;
+  struct Case {
+    const char *name;
+    std::int32_t records;
+    std::size_t firstOwn;
+  } cases[] = {{"stage one", 3, 0}, {"both stages", 10, 6}};
+  for (const Case &c : cases) {
+    std::int64_t margin = 0;
+    for (std::size_t i = c.firstOwn; i < std::size_t(c.records); ++i)
+      margin += *std::max_element(converted.records[i].table.begin(), converted.records[i].table.end());
+    const std::int64_t largest = ((std::int64_t(1) << 32) - 1) / margin;
+    EXPECT_TRUE(CascadeScoreFits(converted, c.records, std::int32_t(largest))) << c.name;
+    EXPECT_FALSE(CascadeScoreFits(converted, c.records, std::int32_t(largest + 1))) << c.name;
+  }
+  // Walks end at a stage's end.
+  EXPECT_FALSE(CascadeScoreFits(converted, 4, 1));
+}
+
+TEST(CascadeConverter, ASingleModelIsWrittenWithoutVariants) {
+  ConvertedCascade converted;
+  std::string error;
+  const std::string path = writeTemp("single.xml", cascadeXml(fixture()));
+  ASSERT_TRUE(ConvertCascade(path, &converted, &error)) << error;
+  ConvertedModelSource model{"OneModel", &converted, 1, 8192, 40, 2, 0, ""};
+  model.single = true;
+  const std::string source = WriteCascadeSource({model}, ReadCascadeNotice(path));
+  EXPECT_NE(source.find("OneModelTables[3][64]"), std::string::npos);
+  EXPECT_NE(source.find("OneModelStages0[2] = {{OneModelRecords, 3, 24}"), std::string::npos);
+  EXPECT_EQ(source.find("OneModelStages1"), std::string::npos);
+  EXPECT_NE(source.find("const CascadeModel OneModel = {OneModelStages0, 2, 0, "), std::string::npos);
+  EXPECT_EQ(source.find("OneModel[2]"), std::string::npos);
+}
+
+// The compiled-in eye model holds OpenCV's eye cascade as the converter gives it at its response range
+// over 14-unit windows: record for record, up to the end of the stages it walks.
+TEST(CascadeConverter, TheEyeModelIsTheConvertedEyeCascade) {
+  ConvertedCascade source;
+  std::string error;
+  ASSERT_TRUE(ConvertCascade(VTL_EYE_CASCADE, &source, &error, 1643)) << error;
+  const ConvertedCascade eye = ShrinkCascade(source, 14);
+  const CascadeStage &stage = FaceDetector_EyeModel.stages[0];
+  const auto *records = static_cast<const BoxClassifier *>(stage.records);
+  ASSERT_GT(stage.recordCount, 0);
+  EXPECT_NE(std::find(eye.stageEnds.begin(), eye.stageEnds.end(), stage.recordCount), eye.stageEnds.end());
+  EXPECT_TRUE(CascadeScoreFits(eye, stage.recordCount, FaceDetector_EyeModel.scoreScale));
+  for (std::int32_t i = 0; i < stage.recordCount; ++i) {
+    const ConvertedRecord &r = eye.records[std::size_t(i)];
+    const BoxClassifier &b = records[i];
+    ASSERT_EQ(b.threshold, r.threshold) << i;
+    ASSERT_EQ(b.kind, r.kind) << i;
+    ASSERT_EQ(b.x, r.x) << i;
+    ASSERT_EQ(b.y, r.y) << i;
+    ASSERT_EQ(b.w, r.w) << i;
+    ASSERT_EQ(b.h, r.h) << i;
+    ASSERT_EQ(b.shift, r.shift) << i;
+    for (std::size_t k = 0; k < 64; ++k)
+      ASSERT_EQ(b.responses[k], r.table[k]) << i << " at " << k;
+  }
+  EXPECT_EQ(FaceDetector_EyeModel.finalThreshold, records[stage.recordCount - 1].threshold);
 }
 
 } // namespace
