@@ -871,6 +871,53 @@ void BM_RealPhotos(benchmark::State &state) {
 }
 BENCHMARK(BM_RealPhotos)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The small-face row alone: each pasted face found or missed, with the time of each picture's detection;
+// VTL_FACE_DUMP=folder writes each picture there as a PNG, for looking at the misses.
+void BM_SmallFaces(benchmark::State &state) {
+  onOneCoreWithTheEyeCascade();
+  const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
+  if (photos.empty()) {
+    state.SkipWithError(
+        "the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
+    return;
+  }
+  const char *dump = std::getenv("VTL_FACE_DUMP");
+  cv::CascadeClassifier opencv(kCascade);
+  for (auto _ : state) {
+    quality::FaceScore total, opencvTotal;
+    double ms = 0;
+    int index = 0;
+    for (const SmallFacePhoto &p : smallFacePhotos(photos)) {
+      const EngineFaces e = engineFaces(p.picture, false);
+      std::vector<bool> hit;
+      const quality::FaceScore s = quality::scoreDetections(p.truth, e.boxes, &hit);
+      add(total, s);
+      ms += e.milliseconds;
+      cv::Mat grey;
+      cv::cvtColor(p.picture, grey, cv::COLOR_BGR2GRAY);
+      std::vector<bool> theirHit;
+      add(opencvTotal, quality::scoreDetections(p.truth, theirs(opencv, grey), &theirHit));
+      for (std::size_t i = 0; i < hit.size(); ++i) {
+        const cv::Rect &f = p.truth.faces[i];
+        std::printf("  picture %d face %zu at %d,%d %d x %d %s%s\n", index, i + 1, f.x, f.y, f.width,
+                    f.height, hit[i] ? "found" : "missed", theirHit[i] ? ", OpenCV found it" : "");
+      }
+      for (const cv::Rect &b : e.boxes)
+        std::printf("  picture %d box %d,%d %d x %d\n", index, b.x, b.y, b.width, b.height);
+      if (dump)
+        cv::imwrite(std::string(dump) + "/small" + std::to_string(index) + ".png", p.picture);
+      ++index;
+    }
+    state.counters["small_faces"] = total.faces;
+    state.counters["small_found"] = total.found;
+    state.counters["small_false"] = total.falseFaces;
+    state.counters["ms_per_picture"] = ms / std::max(1, index);
+    state.counters["opencv_found"] = opencvTotal.found;
+    state.counters["opencv_false"] = opencvTotal.falseFaces;
+  }
+}
+BENCHMARK(BM_SmallFaces)->Unit(benchmark::kSecond)->Iterations(1);
+
 // The engine's detection alone on the pictures of the real-photo table (the face photos as found,
 // darkened and turned, the face-free and the animal photos, at 1200 pixels), the time on one core as
 // the median over rounds of each picture's processor time, summed over the face photos as found; the

@@ -5,6 +5,7 @@
 
 #include "faceengine/detector/cascademodel.h"
 #include "faceengine/detector/cascadeplan.h"
+#include "faceengine/detector/lightingcurves.h"
 #include "faceengine/kit/faceallocator.h"
 #include "faceengine/kit/facestatus.h"
 
@@ -14,6 +15,10 @@ constexpr std::int32_t FrontalWindow = 22;
 // Summed scores a face needs: below the scan's 350, as the windows here are the picture's own pixels,
 // not a reduced copy's. At 150 the face-free and animal photos show no face.
 constexpr std::int32_t ConfirmThreshold = 150;
+// Rolls the frontal model is walked at on a mark, upright first: it takes faces within about ten
+// degrees of upright, and a crop of the mark turned by 15 or 30 degrees either way stands more tilted
+// faces upright (on the pasted small faces of the fidelity bench, 6 of 30 found only so).
+constexpr std::int32_t kRolls[] = {0, 15, -15, 30, -30};
 
 // Whether two boxes share more than a fifth of the smaller one.
 bool overlaps(const DetectorRegion &a, const DetectorRegion &b) {
@@ -199,21 +204,52 @@ std::int32_t findMarks(FaceAllocator *allocator, const SmallFacePicture &picture
   return count;
 }
 
-// Integral buffers of the crops around the marks, side + 1 elements a row.
+// Integral buffers of the crops around the marks, side + 1 elements a row, and the scratch of their
+// window walks.
 struct ConfirmIntegrals {
   std::int32_t side;
   Buffer<std::uint32_t> *sums;
   Buffer<std::uint64_t> *squares;
+  // One row of a turned crop.
+  Buffer<std::uint8_t> *row;
+  // A byte per window place of one size, and the places waiting for their walks.
+  Buffer<std::uint8_t> *visited;
+  Buffer<std::int32_t> *pending;
 };
 
-// The frontal model over windows of the picture itself around the mark: sizes from three quarters to
-// one and a half of the mark (a face's skin blob is smaller than its box), a tenth of the window apart, on
-// exclusive integrals of the part they cover. A face where the pre-check and the full model pass in windows
-// whose scores, on the best window's place, reach the threshold; false otherwise. The face's box is their
-// score-weighted mean.
-bool confirm(FaceAllocator *allocator, CascadePlanCache **cache, const ConfirmIntegrals &in,
-             const SmallFacePicture &picture, const Mark &mark, std::int32_t smallest, std::int32_t largest,
-             SmallFace *face) {
+// The crop's row y (x0, y0 its top-left corner in the picture) turned by the roll about (cx, cy),
+// sampled bilinearly in Q8 with the nearest edge pixel standing in outside the picture.
+void turnedRow(const SmallFacePicture &picture, std::int32_t x0, std::int32_t y, std::int32_t w,
+               std::int32_t cx, std::int32_t cy, std::int64_t cosine, std::int64_t sine, std::uint8_t *out) {
+  const std::int64_t dy = y - cy;
+  const std::int32_t W = picture.width, H = picture.height;
+  for (std::int32_t x = 0; x < w; ++x) {
+    const std::int64_t dx = x0 + x - cx;
+    const std::int64_t px = (std::int64_t(cx) << 16) + dx * cosine - dy * sine;
+    const std::int64_t py = (std::int64_t(cy) << 16) + dx * sine + dy * cosine;
+    const std::int32_t u = std::int32_t(px >> 16), v = std::int32_t(py >> 16);
+    const std::int32_t fx = std::int32_t(px >> 8) & 255, fy = std::int32_t(py >> 8) & 255;
+    const std::int32_t u0 = std::clamp(u, 0, W - 1), u1 = std::clamp(u + 1, 0, W - 1);
+    const std::uint8_t *r0 = picture.luma + std::ptrdiff_t(std::clamp(v, 0, H - 1)) * picture.stride;
+    const std::uint8_t *r1 = picture.luma + std::ptrdiff_t(std::clamp(v + 1, 0, H - 1)) * picture.stride;
+    const std::int32_t top = r0[u0] * (256 - fx) + r0[u1] * fx;
+    const std::int32_t bottom = r1[u0] * (256 - fx) + r1[u1] * fx;
+    out[x] = std::uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
+  }
+}
+
+// The frontal model over windows of the picture itself around the mark, turned by the roll about the
+// mark's centre: sizes from three quarters to one and a half of the mark (a face's skin blob is smaller
+// than its box), a tenth of the window apart, on exclusive integrals of the part they cover. A face
+// where the pre-check and the full model pass in windows whose scores, on the best window's place,
+// reach the threshold; false otherwise. The face's box is their score-weighted mean, turned back.
+// The pre-check walks every other place of a size first and the places around each window it
+// passes after it: windows it rejects stand apart from those it passes, and most places of a mark
+// that is no face are never walked. The pre-check and the full model keep plan caches of their own,
+// so that the plans of every size of both fit.
+bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmIntegrals &in,
+             const SmallFacePicture &picture, const Mark &mark, std::int32_t roll, std::int32_t smallest,
+             std::int32_t largest, SmallFace *face) {
   const CascadeModelTables *tables = FaceDetector_BuiltinModels();
   const CascadeModel *check =
       tables->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(0, 0, FrontalWindow)];
@@ -237,8 +273,14 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **cache, const ConfirmIn
   Buffer<std::uint64_t> &squares = *in.squares;
   std::fill(sums.data, sums.data + stride, 0u);
   std::fill(squares.data, squares.data + stride, 0u);
+  const std::int32_t cx = mark.box.x + mark.box.width / 2, cy = mark.box.y + mark.box.height / 2;
+  const std::int64_t cosine = FaceDetector_CosineQ16(roll), sine = FaceDetector_SineQ16(roll);
   for (std::int32_t y = 0; y < h; ++y) {
     const std::uint8_t *row = picture.luma + std::ptrdiff_t(y0 + y) * picture.stride + x0;
+    if (roll != 0) {
+      turnedRow(picture, x0, y0 + y, w, cx, cy, cosine, sine, in.row->data);
+      row = in.row->data;
+    }
     const std::ptrdiff_t above = std::ptrdiff_t(y) * stride, here = above + stride;
     sums.data[here] = 0;
     squares.data[here] = 0;
@@ -278,22 +320,41 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **cache, const ConfirmIn
         std::max<std::int32_t>(1, std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale))),
         0,
         &FaceDetector_EvaluatorSets[EvaluatorIdentity]};
-    for (std::int32_t y = 0; y + n <= h; y += step)
-      for (std::int32_t x = 0; x + n <= w && count < Capacity; x += step) {
-        const std::int32_t normaliser = windowNormaliser(sums.data, squares.data, stride, x, y, n, area);
-        if (normaliser < 14)
+    const std::int32_t cols = (w - n) / step + 1, rows = (h - n) / step + 1;
+    std::uint8_t *visited = in.visited->data;
+    std::int32_t *pending = in.pending->data;
+    std::fill(visited, visited + std::ptrdiff_t(cols) * rows, std::uint8_t(0));
+    for (std::int32_t j0 = 0; j0 < rows; j0 += 2)
+      for (std::int32_t i0 = 0; i0 < cols && count < Capacity; i0 += 2) {
+        if (visited[j0 * cols + i0])
           continue;
-        context.integralOrigin = sums.data + std::ptrdiff_t(y) * stride + x;
-        context.contrastNormaliser = normaliser;
-        if (walk(cache, allocator, &context, check) < 0)
-          continue;
-        const std::int32_t score = walk(cache, allocator, &context, model);
-        if (score <= 0)
-          continue;
-        passed[count] = Passed{DetectorRegion{x0 + x, y0 + y, n, n}, score};
-        if (best < 0 || score > passed[best].score)
-          best = count;
-        ++count;
+        visited[j0 * cols + i0] = 1;
+        std::int32_t waiting = 0;
+        pending[waiting++] = j0 * cols + i0;
+        while (waiting > 0 && count < Capacity) {
+          const std::int32_t place = pending[--waiting];
+          const std::int32_t i = place % cols, j = place / cols, x = i * step, y = j * step;
+          const std::int32_t normaliser = windowNormaliser(sums.data, squares.data, stride, x, y, n, area);
+          if (normaliser < 14)
+            continue;
+          context.integralOrigin = sums.data + std::ptrdiff_t(y) * stride + x;
+          context.contrastNormaliser = normaliser;
+          if (walk(&caches[0], allocator, &context, check) < 0)
+            continue;
+          for (std::int32_t nj = std::max(0, j - 1); nj <= std::min(rows - 1, j + 1); ++nj)
+            for (std::int32_t ni = std::max(0, i - 1); ni <= std::min(cols - 1, i + 1); ++ni)
+              if (!visited[nj * cols + ni]) {
+                visited[nj * cols + ni] = 1;
+                pending[waiting++] = nj * cols + ni;
+              }
+          const std::int32_t score = walk(&caches[1], allocator, &context, model);
+          if (score <= 0)
+            continue;
+          passed[count] = Passed{DetectorRegion{x0 + x, y0 + y, n, n}, score};
+          if (best < 0 || score > passed[best].score)
+            best = count;
+          ++count;
+        }
       }
   }
   if (best < 0)
@@ -314,8 +375,15 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **cache, const ConfirmIn
   if (total < ConfirmThreshold)
     return false;
   const std::int32_t mean = std::int32_t(side / total);
-  *face = SmallFace{DetectorRegion{std::int32_t(x / total), std::int32_t(y / total), mean, mean},
-                    std::int32_t(std::min<std::int64_t>(total, 1 << 30))};
+  // The mean window's centre, turned back into the picture.
+  const std::int64_t dx = x / total + mean / 2 - cx, dy = y / total + mean / 2 - cy;
+  const std::int32_t fx = cx + std::int32_t((dx * cosine - dy * sine + 32768) >> 16);
+  const std::int32_t fy = cy + std::int32_t((dx * sine + dy * cosine + 32768) >> 16);
+  const std::int32_t boxSide = std::min({mean, picture.width, picture.height});
+  *face =
+      SmallFace{DetectorRegion{std::clamp(fx - boxSide / 2, 0, picture.width - boxSide),
+                               std::clamp(fy - boxSide / 2, 0, picture.height - boxSide), boxSide, boxSide},
+                std::int32_t(std::min<std::int64_t>(total, 1 << 30)), roll};
   return true;
 }
 
@@ -338,10 +406,13 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
   const std::uint64_t cells = std::uint64_t(side + 1) * std::uint64_t(side + 1);
   Buffer<std::uint32_t> sums(allocator, markCount > 0 ? cells : 1);
   Buffer<std::uint64_t> squares(allocator, markCount > 0 ? cells : 1);
-  if (!sums.data || !squares.data)
+  Buffer<std::uint8_t> row(allocator, std::uint64_t(side));
+  Buffer<std::uint8_t> visited(allocator, markCount > 0 ? cells : 1);
+  Buffer<std::int32_t> pending(allocator, markCount > 0 ? cells : 1);
+  if (!sums.data || !squares.data || !row.data || !visited.data || !pending.data)
     return FaceStatus_OutOfMemory;
-  const ConfirmIntegrals integrals = {side, &sums, &squares};
-  CascadePlanCache *cache = nullptr;
+  const ConfirmIntegrals integrals = {side, &sums, &squares, &row, &visited, &pending};
+  CascadePlanCache *caches[2] = {nullptr, nullptr};
   std::int32_t found = 0;
   for (std::int32_t i = 0; i < markCount && found < capacity; ++i) {
     // A mark on a face found already is that face.
@@ -350,8 +421,23 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
       seen = overlaps(marks[i].box, out[j].box);
     if (seen)
       continue;
+    // A mark centred on a likelier one is mostly the same blob at another size: the likelier one's
+    // turned crops have shown that place already.
+    const DetectorRegion &box = marks[i].box;
+    const std::int32_t cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    bool repeated = false;
+    for (std::int32_t j = 0; j < i && !repeated; ++j) {
+      const DetectorRegion &b = marks[j].box;
+      repeated = cx >= b.x && cx < b.x + b.width && cy >= b.y && cy < b.y + b.height;
+    }
     SmallFace face{};
-    const bool ok = confirm(allocator, &cache, integrals, *picture, marks[i], smallest, largest, &face);
+    bool ok = false;
+    for (const std::int32_t roll : kRolls) {
+      if (roll != 0 && repeated)
+        break;
+      if ((ok = confirm(allocator, caches, integrals, *picture, marks[i], roll, smallest, largest, &face)))
+        break;
+    }
     if (!ok)
       continue;
     bool held = false;
@@ -362,6 +448,7 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
     if (!held)
       out[found++] = face;
   }
-  FaceDetector_ReleasePlans(&cache, allocator);
+  FaceDetector_ReleasePlans(&caches[0], allocator);
+  FaceDetector_ReleasePlans(&caches[1], allocator);
   return found;
 }

@@ -8,9 +8,11 @@ struct FaceAllocator;
 
 // A face of the small-face pass, in the pixels of the picture it searched.
 struct SmallFace {
-  // Upright, without eyes: the analysis places them from the face's landmarks.
+  // Without eyes: the analysis places them from the face's landmarks.
   DetectorRegion box;
   std::int32_t score;
+  // Degrees, clockwise on the picture: 0, 15, -15, 30 or -30.
+  std::int32_t roll;
 };
 
 // The picture the pass searches: an 8-bit luma plane and, when the picture has colour, its Cb and Cr
@@ -28,9 +30,10 @@ enum : std::int32_t {
   SmallFaceMaxMarks = 8
 };
 
-// Upright frontal faces of `smallest` to `largest` pixels, smaller than a working copy's smallest window
-// shows, in a picture with colour: skin blobs of face size mark where they may be, and the frontal model
-// confirms each mark on the picture's own pixels around it, where the face is 22 pixels or more. A grey
+// Frontal faces of `smallest` to `largest` pixels, upright or tilted by up to about 40 degrees, smaller
+// than a working copy's smallest window shows, in a picture with colour: skin blobs of face size mark
+// where they may be, and the frontal model confirms each mark on the picture's own pixels around it,
+// where the face is 22 pixels or more, upright or turned. A grey
 // picture has no skin to mark and gives none. Marks on a face of `known` (picture pixels) are passed
 // over. The number of faces written (at most capacity), or -3 when memory runs out, -4 for a bad
 // argument.

@@ -425,10 +425,10 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
       face.id = stored + 1;
       insertByArea(list, stored++, face);
     }
-    // The small faces are upright and in image pixels already; their eyes come from their landmarks.
+    // The small faces are in image pixels already; their eyes come from their landmarks.
     for (std::int32_t i = 0; i < smallCount; ++i) {
       const DetectorRegion none{};
-      VTL_FACE face = faceRecord(small[i].box, none, none, none, 0, 0, 1024);
+      VTL_FACE face = faceRecord(small[i].box, none, none, none, small[i].roll, 0, 1024);
       face.id = stored + 1;
       insertByArea(list, stored++, face);
     }

@@ -81,6 +81,25 @@ TEST(SmallFacePass, LeavesKnownFacesAndFindsNoneInTexture) {
   EXPECT_TRUE(find(bare).empty());
 }
 
+// A face tilted by 30 degrees, beyond what the upright frontal model takes, of 26 and 30 pixels: found,
+// with a roll of its side.
+TEST(SmallFacePass, FindsTiltedFaces) {
+  struct Case {
+    double degrees;
+    int side;
+  };
+  for (const Case c : {Case{-30, 26}, Case{30, 30}}) {
+    SmallFacePlanes p(1200, 900, 5);
+    const Pasted f = {1, 500, 400, c.side};
+    p.paste(SmallFacePlanes::turned(SmallFacePlanes::crop(VTL_FACE_CROP_DIR, f.n), c.degrees), f.left, f.top,
+            f.side);
+    const std::vector<SmallFace> faces = find(p);
+    ASSERT_EQ(faces.size(), 1u) << c.degrees;
+    EXPECT_TRUE(holds(f, faces[0].box)) << c.degrees;
+    EXPECT_GT(faces[0].roll * c.degrees, 0) << c.degrees;
+  }
+}
+
 TEST(SmallFacePass, RefusesBadArguments) {
   const SmallFacePlanes p = picture(false);
   const SmallFacePicture good = view(p);

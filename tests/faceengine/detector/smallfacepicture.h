@@ -42,6 +42,31 @@ struct SmallFacePlanes {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
   }
 
+  // The 112 x 112 R, G, B crop turned by `degrees` clockwise about its centre, sampled bilinearly, the
+  // nearest edge pixel standing in outside it.
+  static std::vector<std::uint8_t> turned(const std::vector<std::uint8_t> &rgb, double degrees) {
+    constexpr int Crop = 112;
+    const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a), m = (Crop - 1) / 2.0;
+    std::vector<std::uint8_t> out(rgb.size());
+    for (int v = 0; v < Crop; ++v)
+      for (int u = 0; u < Crop; ++u) {
+        // The source point that turns onto (u, v).
+        const double x = m + (u - m) * c + (v - m) * s, y = m - (u - m) * s + (v - m) * c;
+        const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+        const double fx = x - x0, fy = y - y0;
+        auto at = [&](int px, int py, int k) {
+          return double(
+              rgb[(std::size_t(std::clamp(py, 0, Crop - 1)) * Crop + std::clamp(px, 0, Crop - 1)) * 3 + k]);
+        };
+        for (int k = 0; k < 3; ++k) {
+          const double top = at(x0, y0, k) * (1 - fx) + at(x0 + 1, y0, k) * fx;
+          const double bottom = at(x0, y0 + 1, k) * (1 - fx) + at(x0 + 1, y0 + 1, k) * fx;
+          out[(std::size_t(v) * Crop + u) * 3 + k] = std::uint8_t(std::lround(top * (1 - fy) + bottom * fy));
+        }
+      }
+    return out;
+  }
+
   // Pastes a 112 x 112 R, G, B crop as side x side at (left, top), each pixel the mean of the crop's
   // pixels it covers, converted as JPEG does.
   void paste(const std::vector<std::uint8_t> &rgb, int left, int top, int side) {
