@@ -54,7 +54,7 @@ void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
       const float *q0 = ws.y.row(a + dy) + kPad - 1 - kSearch, *q1 = ws.y.row(a + 1 + dy) + kPad - 1 - kSearch;
       for (int k = 0; k < kOffsets; ++k) {
         if (k != skip) {
-          rows.pairDistance(p0, p1, q0 + k, q1 + k, ringRow(k, t), nb);
+          rows.pairDistance(p0, p1, q0 + k, q1 + k, ringRow(k, t), nb + kBlockLanes);
         }
       }
       if (t == b0) {

@@ -90,16 +90,14 @@ struct NoiseRows {
 
   // Searches on blocks of 2 x 2 pixels, whose weights come from the 4 x 4 patch about the block and are
   // shared by its pixels (nb blocks, a multiple of kBlockLanes):
-  // out[j] = sums of (a - b)^2 over rows 0 and 1 and columns 2j .. 2j + 3 (block j's and block j + 1's
-  // sums, added in that order); reads 2 (nb + kBlockLanes) columns.
+  // out[j] = sums of (a - b)^2 over rows 0 and 1 and columns 2j and 2j + 1.
   void (*pairDistance)(const float *a0, const float *a1, const float *b0, const float *b1, float *out, int nb);
   // out[j] = the mean of rows a and b at columns 2j and 2j + 1.
   void (*pairMean)(const float *a, const float *b, float *out, int nb);
   // pixels[x] = blocks[x / 2] for 2 nb pixels.
   void (*widen)(const float *blocks, float *pixels, int nb);
   // The search offsets of one row offset for one row of blocks: offset k's distance of block j is
-  // pa[k][j] + pb[k][j] (pairDistance's sums of its two pairs of rows) less the block's `offset`; weighted
-  // as in weighRow,
+  // pa[k][j] + pa[k][j + 1] + pb[k][j] + pb[k][j + 1] less the block's `offset`; weighted as in weighRow,
   // each into the sums of the block's pixels of every row present, in offset order.
   void (*weighBlocks)(const float *const *pa, const float *const *pb, int count, int skip,
                       const std::uint8_t *active, const float *offset, const float *scale, const BlockRows &rows,
