@@ -163,6 +163,20 @@ namespace {
 int g_searches = 0;
 int g_cropHeight = 0;
 
+// The eye search is the process's: put back none whatever the test's end.
+struct InstalledEyeSearch {
+  explicit InstalledEyeSearch(FaceDetectorEyeSearch search) { FaceDetector_SetEyeSearch(search); }
+  ~InstalledEyeSearch() { FaceDetector_SetEyeSearch(nullptr); }
+};
+
+// The detector has run once, on a plain picture, and holds no face.
+void runOnPlainPicture(TestDetector &det) {
+  const GreyPicture p(320, 240, 128);
+  const FaceDetectorImage input = p.input();
+  FaceDetector_DetectEx(det.d, &input, nullptr, nullptr, nullptr);
+  FaceDetector_ClearFaces(det.d);
+}
+
 std::int32_t countingSearch(const std::uint8_t *, std::int32_t, std::int32_t height, std::int32_t *,
                             std::int32_t) {
   ++g_searches;
@@ -175,15 +189,8 @@ std::int32_t countingSearch(const std::uint8_t *, std::int32_t, std::int32_t hei
 TEST(EyeHistory, FollowedFacesAreSearchedWhileSteadyInTheirReportedBox) {
   TestDetector det(FaceDetectorOption_Tracking | FaceDetectorOption_EyeSearch);
   ASSERT_NE(det.d, nullptr);
-  const GreyPicture p(320, 240, 128);
-  const FaceDetectorImage input = p.input();
-  FaceDetector_DetectEx(det.d, &input, nullptr, nullptr, nullptr);
-  FaceDetector_ClearFaces(det.d);
-  // The eye search is the process's: put back none whatever the test's end.
-  struct Installed {
-    Installed() { FaceDetector_SetEyeSearch(countingSearch); }
-    ~Installed() { FaceDetector_SetEyeSearch(nullptr); }
-  } installed;
+  runOnPlainPicture(det);
+  const InstalledEyeSearch installed(countingSearch);
   const struct {
     const char *name;
     std::int32_t missed, side, motionX, reportedHeight;
@@ -247,14 +254,8 @@ std::int32_t twoEyeSearch(const std::uint8_t *, std::int32_t, std::int32_t, std:
 TEST(EyeSearch, APairFarOffTheFacesRollIsDroppedForTheLandmarksToPlace) {
   TestDetector det(FaceDetectorOption_EyeSearch);
   ASSERT_NE(det.d, nullptr);
-  const GreyPicture p(320, 240, 128);
-  const FaceDetectorImage input = p.input();
-  FaceDetector_DetectEx(det.d, &input, nullptr, nullptr, nullptr);
-  FaceDetector_ClearFaces(det.d);
-  struct Installed {
-    Installed() { FaceDetector_SetEyeSearch(twoEyeSearch); }
-    ~Installed() { FaceDetector_SetEyeSearch(nullptr); }
-  } installed;
+  runOnPlainPicture(det);
+  const InstalledEyeSearch installed(twoEyeSearch);
   // An eyebrow over the right eye lies some way above the left eye's line; a level pair is kept.
   const struct {
     std::int32_t lift;
