@@ -52,11 +52,11 @@ void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
       const int a = 2 * t - 1 + kPad;
       const float *p0 = ws.y.row(a) + kPad - 1, *p1 = ws.y.row(a + 1) + kPad - 1;
       const float *q0 = ws.y.row(a + dy) + kPad - 1 - kSearch, *q1 = ws.y.row(a + 1 + dy) + kPad - 1 - kSearch;
+      float *dist[kOffsets];
       for (int k = 0; k < kOffsets; ++k) {
-        if (k != skip) {
-          rows.pairDistance(p0, p1, q0 + k, q1 + k, ringRow(k, t), nb + kBlockLanes);
-        }
+        dist[k] = ringRow(k, t);
       }
+      rows.pairDistance(p0, p1, q0, q1, kOffsets, skip, dist, nb + kBlockLanes);
       if (t == b0) {
         continue;
       }
