@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "bench/support/benchsupport.h"
@@ -184,10 +187,20 @@ void printQuality() {
   }
 }
 
+// FNV-1a of a picture's bytes: exact in a counter, so that two builds' outputs can be compared byte for
+// byte.
+double bytesHash(const Picture &picture) {
+  std::uint32_t h = 2166136261u;
+  for (std::uint8_t b : picture.bytes) {
+    h = (h ^ b) * 16777619u;
+  }
+  return static_cast<double>(h);
+}
+
 // A 24-megapixel noisy picture filtered in bands as the pipeline does, all cores.
 // Filters a fresh copy of the picture in every iteration; the processor seconds of all threads in the
 // timed parts.
-double timedFilterRuns(benchmark::State &state, const Picture &picture, Prepared &p) {
+double timedFilterRuns(benchmark::State &state, const Picture &picture, Prepared &p, Picture *result = nullptr) {
   Picture work = picture;
   double cpuSeconds = 0;
   for (auto _ : state) {
@@ -200,6 +213,9 @@ double timedFilterRuns(benchmark::State &state, const Picture &picture, Prepared
     state.PauseTiming();
     cpuSeconds += processCpuSeconds() - cpuBefore;
     state.ResumeTiming();
+  }
+  if (result != nullptr) {
+    *result = std::move(work);
   }
   return cpuSeconds;
 }
@@ -239,6 +255,13 @@ void noiseFilterGrainPhoto(benchmark::State &state, const benchsupport::GrainPho
   const std::string file = (folder / "photo.jpg").string();
   Picture picture;
   const bool made = !folder.empty() && benchsupport::write24MpCrop(photo, seed, file) && readPhoto(file, &picture);
+  // VTL_BENCH_PHOTO_DIR keeps the JPEG, for the server's outputs to be compared between builds.
+  const char *keep = std::getenv("VTL_BENCH_PHOTO_DIR");
+  if (made && keep != nullptr && *keep != '\0') {
+    std::error_code error;
+    std::filesystem::copy_file(file, std::filesystem::path(keep) / (photo.name + ".jpg"),
+                               std::filesystem::copy_options::overwrite_existing, error);
+  }
   if (!folder.empty())
     benchsupport::removeFolder(folder);
   if (!made) {
@@ -246,8 +269,10 @@ void noiseFilterGrainPhoto(benchmark::State &state, const benchsupport::GrainPho
     return;
   }
   Prepared p = analyse(picture);
-  const double cpuSeconds = timedFilterRuns(state, picture, p);
+  Picture filtered;
+  const double cpuSeconds = timedFilterRuns(state, picture, p, &filtered);
   state.counters["found"] = p.found ? 1 : 0;
+  state.counters["bytes_fnv"] = bytesHash(filtered);
   state.counters["cpu_s"] = cpuSeconds / static_cast<double>(state.iterations());
 }
 

@@ -52,11 +52,11 @@ void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
       const int a = 2 * t - 1 + kPad;
       const float *p0 = ws.y.row(a) + kPad - 1, *p1 = ws.y.row(a + 1) + kPad - 1;
       const float *q0 = ws.y.row(a + dy) + kPad - 1 - kSearch, *q1 = ws.y.row(a + 1 + dy) + kPad - 1 - kSearch;
+      float *dist[kOffsets];
       for (int k = 0; k < kOffsets; ++k) {
-        if (k != skip) {
-          rows.pairDistance(p0, p1, q0 + k, q1 + k, ringRow(k, t), nb + kBlockLanes);
-        }
+        dist[k] = ringRow(k, t);
       }
+      rows.pairDistance(p0, p1, q0, q1, kOffsets, skip, dist, nb + kBlockLanes);
       if (t == b0) {
         continue;
       }
@@ -99,6 +99,9 @@ void searchChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
     taps.count = 0;
     for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
       const int t = taps.count++;
+      if (i == 0) {
+        taps.centre = t;
+      }
       const int cq = kPad + 2 * i;
       taps.guide[t] = ws.guide.row(pc) + cq;
       taps.blue[t] = ws.cbs.row(pc) + cq;
@@ -130,6 +133,9 @@ void searchChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
         continue;
       }
       const int t = taps.count++;
+      if (j == 0) {
+        taps.centre = t;
+      }
       taps.guide[t] = ws.guide.row(pc + 2 * j) + kPad;
       taps.blue[t] = ws.cbs.row(pc + 2 * j) + kPad;
       taps.red[t] = ws.crs.row(pc + 2 * j) + kPad;

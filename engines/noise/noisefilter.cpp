@@ -321,6 +321,9 @@ void filterChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
       for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
         const int cq = kPad + 2 * i;
         const int t = taps.count++;
+        if (i == 0 && j == 0) {
+          taps.centre = t;
+        }
         taps.guide[t] = ws.guide.row(pq) + cq;
         taps.blue[t] = ws.cbs.row(pq) + cq;
         taps.red[t] = ws.crs.row(pq) + cq;

@@ -21,9 +21,11 @@ struct ChromaCentre {
 constexpr int kMaxChromaTaps = 35;
 
 // The taps of one row, each a row pointer at the tap's column: guide, smoothed and raw colour
-// differences, and its spatial weight.
+// differences, and its spatial weight. The `centre` tap (or none, -1) reads the centre's own guide and
+// smoothed colours: with finite widths its steps are 0 and its weight its spatial weight alone.
 struct ChromaTaps {
   int count = 0;
+  int centre = -1;
   const float *guide[kMaxChromaTaps], *blue[kMaxChromaTaps], *red[kMaxChromaTaps];
   const float *rawBlue[kMaxChromaTaps], *rawRed[kMaxChromaTaps];
   float spatial[kMaxChromaTaps];
@@ -88,8 +90,10 @@ struct NoiseRows {
 
   // Searches on blocks of 2 x 2 pixels, whose weights come from the 4 x 4 patch about the block and are
   // shared by its pixels (nb blocks, a multiple of kBlockLanes):
-  // out[j] = sums of (a - b)^2 over rows 0 and 1 and columns 2j and 2j + 1.
-  void (*pairDistance)(const float *a0, const float *a1, const float *b0, const float *b1, float *out, int nb);
+  // For each offset k < count but `skip` (or none, when out of range): out[k][j] = sums of (a - b)^2 over
+  // rows 0 and 1 and columns 2j and 2j + 1, b's columns shifted by k.
+  void (*pairDistance)(const float *a0, const float *a1, const float *b0, const float *b1, int count, int skip,
+                       float *const *out, int nb);
   // out[j] = the mean of rows a and b at columns 2j and 2j + 1.
   void (*pairMean)(const float *a, const float *b, float *out, int nb);
   // pixels[x] = blocks[x / 2] for 2 nb pixels.

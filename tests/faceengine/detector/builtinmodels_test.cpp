@@ -341,6 +341,48 @@ TEST(BuiltinModels, TheProfilePreCheckKeepsTheFacesOfThePrefix) {
   EXPECT_GT(profiles, 0u);
 }
 
+// The face of basketball1 turned three quarters to its left (data/basketball1-threequarter-96.grey,
+// 96 x 96 grey), brought to side x side by averaging the pixels each one covers.
+RgbPicture threeQuarterFace(int side) {
+  constexpr int Cut = 96;
+  std::ifstream file(VTL_TEST_DATA_DIR "/basketball1-threequarter-96.grey", std::ios::binary);
+  const std::vector<std::uint8_t> grey((std::istreambuf_iterator<char>(file)), {});
+  RgbPicture p(side, side, 128, 128, 128);
+  if (grey.size() != std::size_t(Cut) * Cut)
+    return p;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const int u0 = x * Cut / side, u1 = std::max(u0 + 1, (x + 1) * Cut / side);
+      const int v0 = y * Cut / side, v1 = std::max(v0 + 1, (y + 1) * Cut / side);
+      int sum = 0;
+      for (int v = v0; v < v1; ++v)
+        for (int u = u0; u < u1; ++u)
+          sum += grey[std::size_t(v) * Cut + u];
+      const int area = (u1 - u0) * (v1 - v0);
+      const auto g = std::uint8_t((sum + area / 2) / area);
+      p.set(x, y, g, g, g);
+    }
+  return p;
+}
+
+// A real face turned three quarters is the profile kinds' to find: in the whole walk the profile or
+// half-profile kind takes it (turned to its left: the mirrored tables), not the frontal one. A stronger
+// profile pre-check loses the windows its walk shares with the frontal one and leaves this face to the
+// frontal kind, or to none on the whole photo at 330 pixels.
+TEST(BuiltinModels, TheProfileKindsFindARealFaceTurnedThreeQuarters) {
+  for (int side : {72, 86, 96}) {
+    const auto faces = detect(threeQuarterFace(side));
+    ASSERT_EQ(faces.size(), 1u) << side;
+    const FaceNode &f = faces[0];
+    EXPECT_TRUE(f.pose == -45 || f.pose == -90) << side << ": pose " << f.pose;
+    // The face's middle, between the ear and the nose, about (45, 47) of the 96-pixel cut.
+    EXPECT_NEAR(f.rect.x + f.rect.width / 2, side * 45 / 96, side / 8) << side;
+    EXPECT_NEAR(f.rect.y + f.rect.height / 2, side * 47 / 96, side / 8) << side;
+    EXPECT_GE(f.rect.width * 10, side * 4) << side;
+    EXPECT_LE(f.rect.width * 4, side * 3) << side;
+  }
+}
+
 // What the scan finds does not change with the frontal pre-check: the frontal kind with its own
 // tables' first stages as variant 0, as before, finds the same boxes in the astronaut, turned every
 // way, and in the pasted crop.
