@@ -13,6 +13,7 @@
 
 #include "document/detectorrecords.h"
 #include "document/photofilekey.h"
+#include "document/qvtlplatform.h"
 #include "document/vtlimagestate.h"
 #include "environment/environment.h"
 #include "model/qvtlparams.h"
@@ -191,6 +192,17 @@ int OpenFileManager::clampedIndex(int index) const {
 }
 
 void OpenFileManager::announceCurrentIndex() {
+  // Only the current photo keeps buffers for its next slider step: a photo left behind, or closed,
+  // lets them go, so that they do not add up over a session.
+  const SharedVtlImage current = currentImage();
+  const SharedVtlImage edited = m_edited.toStrongRef();
+  if (edited != current) {
+    if (edited && edited->platform() != nullptr)
+      edited->platform()->setEditing(false);
+    if (current && current->platform() != nullptr)
+      current->platform()->setEditing(true);
+    m_edited = current;
+  }
   emit currentFileIndexChanged(m_currentIndex, pageOf(m_currentIndex), indexOnPage(m_currentIndex));
 }
 

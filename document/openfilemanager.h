@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
+#include <QWeakPointer>
 #include <QStringList>
 
 #include "document/vtlimage.h"
@@ -84,12 +85,15 @@ private:
   int indexOnPage(int index) const;
   int currentPage() const;
   int clampedIndex(int index) const;
+  // Tells the photos when they become and stop being the one edited, then announces the index.
   void announceCurrentIndex();
   void requestFileIndex(int index);
   static void removeThumbnail(const SharedVtlImage &image);
 
   QList<SharedVtlImage> m_images;
   QSharedPointer<Preset> m_currentPreset;
+  // The photo last told it is edited.
+  QWeakPointer<VtlImage> m_edited;
   int m_pageSize = 1;
   int m_currentIndex = -1;
   int m_filmstripFirst = -1;

@@ -245,6 +245,11 @@ int QVTLPlatform::correctFile(const QString &sourcePath, const QString &targetPa
                                rawLibrary, rawParams);
 }
 
+void QVTLPlatform::setEditing(bool editing) {
+  if (m_engine != nullptr)
+    m_engine->setEditing(editing);
+}
+
 QString QVTLPlatform::lastCorrectFileError() {
   if (m_engine == nullptr)
     return QStringLiteral("the correction libraries could not be loaded");

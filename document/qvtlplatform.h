@@ -70,6 +70,8 @@ public:
                   const VTLRAWParams *rawParams, const QList<VTL_FACE> &faces = QList<VTL_FACE>());
   // Why the newest correctFile failed; empty after a success or when not known.
   QString lastCorrectFileError();
+  // Whether the user edits this photo now; a photo not edited lets its editing buffers go.
+  void setEditing(bool editing);
 
   // One of the four working images as a private copy. Leaves the output alone on failure.
   int image(QImage *out, bool original, bool fullRes);

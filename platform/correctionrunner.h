@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/base/progresscallback.h"
@@ -37,6 +38,9 @@ public:
   void shutdown();
   // Lets go of the buffers kept for the next preview correction; call when the image goes.
   void dropSpares();
+  // Whether the photo is being edited: only then are those buffers kept.
+  void setEditing(bool editing) { m_spares.setKeeping(editing); }
+  std::size_t spareBytes() { return m_spares.heldBytes(); }
 
 private:
   // One correction; request is set on the correction worker.

@@ -85,6 +85,9 @@ public:
   // Copies a display image under the image lock, so that a running correction or a reload cannot change
   // or free it while it is read. 0, or -1 when there is no such image.
   virtual int copyImage(bool original, bool fullRes, ImageBuffer &out) = 0;
+  // Whether the user edits this photo now. Only a photo being edited keeps buffers that make its next
+  // preview correction cheaper; false lets them go at once. Edited is the start.
+  virtual void setEditing(bool editing) { static_cast<void>(editing); }
   // Why the newest correctFile of this object failed; empty after a success or when not known.
   virtual std::string lastCorrectFileError() { return std::string(); }
 

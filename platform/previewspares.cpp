@@ -37,7 +37,9 @@ std::vector<std::uint8_t> PreviewSpares::checkpointStorage() {
 
 void PreviewSpares::keepWorkingCopy(ImageBuffer working) {
   std::lock_guard<std::mutex> lock(m_lock);
-  m_working = std::move(working);
+  // The one let go is freed after the lock, with `working` when it is not kept.
+  if (m_keeping)
+    std::swap(m_working, working);
 }
 
 void PreviewSpares::recycle(std::shared_ptr<const LayerCheckpoint> replaced) {
@@ -47,7 +49,7 @@ void PreviewSpares::recycle(std::shared_ptr<const LayerCheckpoint> replaced) {
   std::vector<std::uint8_t> storage = std::move(const_cast<LayerCheckpoint &>(*replaced).pixels);
   replaced.reset();
   std::lock_guard<std::mutex> lock(m_lock);
-  if (storage.capacity() > m_checkpointStorage.capacity())
+  if (m_keeping && storage.capacity() > m_checkpointStorage.capacity())
     m_checkpointStorage.swap(storage);
 }
 
@@ -57,4 +59,20 @@ void PreviewSpares::clear() {
   std::lock_guard<std::mutex> lock(m_lock);
   working = std::move(m_working);
   storage.swap(m_checkpointStorage);
+}
+
+void PreviewSpares::setKeeping(bool keeping) {
+  ImageBuffer working;
+  std::vector<std::uint8_t> storage;
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_keeping = keeping;
+  if (!keeping) {
+    working = std::move(m_working);
+    storage.swap(m_checkpointStorage);
+  }
+}
+
+std::size_t PreviewSpares::heldBytes() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return (m_working.hasPixels() ? m_working.byteSize : 0) + m_checkpointStorage.capacity();
 }

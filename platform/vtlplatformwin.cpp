@@ -100,6 +100,15 @@ bool VTLPlatformWin::holdsFullSizeImages() {
   return m_images.holdsFullSize();
 }
 
+void VTLPlatformWin::setEditing(bool editing) {
+  if (m_corrections)
+    m_corrections->setEditing(editing);
+}
+
+std::size_t VTLPlatformWin::spareBytes() {
+  return m_corrections ? m_corrections->spareBytes() : 0;
+}
+
 int VTLPlatformWin::loadHostImage(HostFilterRecord *, const EngineView *, int, void *, void *, const char *) {
   return -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,6 +71,7 @@ public:
   void setDisplayProfile(const std::uint8_t *bytes, std::size_t size) override;
   int copyImage(bool original, bool fullRes, ImageBuffer &out) override;
   std::string lastCorrectFileError() override;
+  void setEditing(bool editing) override;
 
   const std::string &appId() const { return m_appId; }
   const std::string &pluginFolder() const { return m_pluginFolder; }
@@ -78,6 +80,8 @@ public:
   bool isLowResOnly() const { return m_images.isPreviewOnly(); }
   // Whether any full-size working or display image is held (none in preview-only mode after the analysis).
   bool holdsFullSizeImages();
+  // The bytes held for the next preview correction.
+  std::size_t spareBytes();
 
 private:
   ~VTLPlatformWin() override;

@@ -33,6 +33,8 @@ public:
   int requestedThumbnailSize = 0;
 
   bool *destroyed = nullptr;
+  // Each setEditing, in order.
+  std::vector<bool> editing;
 
   // Fills the display image with one colour per pixel from a function of (x, y) giving 0xRRGGBB.
   template <typename Colour> void setDisplay(int width, int height, int bytesPerPixel, Colour colour) {
@@ -123,6 +125,7 @@ public:
     delete this;
   }
   void setDisplayProfile(const std::uint8_t *, std::size_t) override {}
+  void setEditing(bool edited) override { editing.push_back(edited); }
   int copyImage(bool, bool, ImageBuffer &out) override {
     if (!display.hasPixels())
       return -1;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,8 +14,10 @@
 
 #include "document/detectorrecords.h"
 #include "document/openfilemanager.h"
+#include "document/qvtlplatform.h"
 #include "environment/environment.h"
 #include "presets/preset.h"
+#include "tests/document/fakeplatform.h"
 #include "tests/document/loader_support.h"
 #include "tests/support/tempdir.h"
 
@@ -262,6 +267,30 @@ TEST(OpenFileManagerClose, ClosingTheOnlyImageLeavesNoPage) {
   manager.closeCurrent();
   EXPECT_EQ(log.names, QStringList({"currentFileWillChange", "openImagesChanged 0", "openFilesChanged 0 0",
                                     "currentPageChanged 0", "currentFileIndexChanged -1 -1 0"}));
+}
+
+TEST(OpenFileManagerEditing, OnlyTheCurrentPhotoIsToldItIsEdited) {
+  // Photos 0 to 2 have platforms; photo 3 is not loaded yet.
+  std::vector<FakePlatform *> fakes;
+  std::vector<std::unique_ptr<QVTLPlatform>> facades;
+  const QList<SharedVtlImage> images = namedImages(4);
+  for (int i = 0; i < 3; ++i) {
+    fakes.push_back(new FakePlatform);
+    facades.push_back(std::make_unique<QVTLPlatform>(fakes.back()));
+    images.at(i)->setPlatform(facades.back().get());
+  }
+  OpenFileManager manager(nullptr, 1);
+  manager.addImages(images, true);
+  manager.setCurrentFileIndex(2);
+  manager.setCurrentFileIndex(1);
+  manager.closeCurrent(); // photo 2 becomes current again
+  manager.setCurrentFileIndex(2); // photo 3, without a platform
+  manager.setPageSize(2); // the same current photo announced again
+  EXPECT_EQ(fakes[0]->editing, std::vector<bool>({true, false}));
+  EXPECT_EQ(fakes[1]->editing, std::vector<bool>({true, false}));
+  EXPECT_EQ(fakes[2]->editing, std::vector<bool>({true, false, true, false}));
+  manager.setCurrentFileIndex(1);
+  EXPECT_EQ(fakes[2]->editing.back(), true);
 }
 
 TEST(OpenFileManagerRange, PreloadsTheVisibleRangeWithoutItsLastIndex) {

@@ -14,6 +14,7 @@
 #include "platform/base/imagebuffer.h"
 #include "platform/ivtlplatform.h"
 #include "platform/params/lutkey.h"
+#include "platform/vtlplatformwin.h"
 #include "tests/platform/fixtures/platform_fixtures.h"
 #include "tests/support/tempdir.h"
 
@@ -178,6 +179,57 @@ TEST_F(PlatformCheckpoint, EachStepOfASequenceGivesTheBytesOfAFullCorrection) {
   ASSERT_NE(fresh, nullptr);
   ParamSet last = settings(std::end(cases)[-1].steps.back());
   EXPECT_EQ(corrected(*fresh, last), corrected(*platform, last));
+}
+
+std::size_t spareBytes(IVTLPlatform &platform) {
+  return static_cast<VTLPlatformWin &>(platform).spareBytes();
+}
+
+TEST_F(PlatformCheckpoint, APhotoLeftForAnotherHoldsNoSparesAndStillCorrectsToTheSameBytes) {
+  PlatformPtr a = loaded(m_photo);
+  PlatformPtr b = loaded(m_photo);
+  PlatformPtr fresh = loaded(m_photo);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  for (int strength : {70, 71, 72}) {
+    ParamSet step = settings({density(strength)});
+    corrected(*a, step);
+  }
+  ASSERT_GT(spareBytes(*a), 0u) << "steps on an edited photo keep spares";
+
+  // The user moves to photo B and edits it; photo A is corrected again meanwhile, once synchronously
+  // and once on its worker, where a correction still running gives back what it worked in.
+  a->setEditing(false);
+  b->setEditing(true);
+  for (int strength : {80, 81}) {
+    ParamSet step = settings({density(strength)});
+    corrected(*b, step);
+  }
+  EXPECT_GT(spareBytes(*b), 0u);
+  EXPECT_EQ(spareBytes(*a), 0u);
+  ParamSet behind = settings({density(73)});
+  const std::vector<std::uint8_t> left = corrected(*a, behind);
+  ParamSet later = settings({density(74)});
+  ProgressLog log;
+  ProgressLog::Request *request = log.newRequest();
+  a->applyCorrectionsAsync(&later.view(), &ProgressLog::callback, request);
+  log.waitFinal(request);
+  EXPECT_EQ(spareBytes(*a), 0u) << "a photo no longer edited keeps what its corrections give back";
+  ParamSet once = settings({density(73)});
+  EXPECT_EQ(left, corrected(*fresh, once));
+
+  // Back on photo A: its next steps are those of a fresh correction and keep spares again.
+  a->setEditing(true);
+  for (int strength : {140, 141}) {
+    ParamSet step = settings({density(strength)});
+    const std::vector<std::uint8_t> picture = corrected(*a, step);
+    PlatformPtr other = loaded(m_photo);
+    ASSERT_NE(other, nullptr);
+    ParamSet same = settings({density(strength)});
+    EXPECT_EQ(picture, corrected(*other, same)) << "strength " << strength;
+  }
+  EXPECT_GT(spareBytes(*a), 0u);
 }
 
 } // namespace
