@@ -752,13 +752,18 @@ bool readAt1200(const quality::FacePhoto &p, PhotoAt1200 &out) {
   return true;
 }
 
+// The real-photo benches need the photo packages; without them they say which.
+void skipWithoutPhotos(benchmark::State &state) {
+  state.SkipWithError(
+      "the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
+}
+
 void BM_RealPhotos(benchmark::State &state) {
   onOneCoreWithTheEyeCascade();
   cv::CascadeClassifier opencv(kCascade);
   const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
   if (photos.empty() || opencv.empty()) {
-    state.SkipWithError(
-        "the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
+    skipWithoutPhotos(state);
     return;
   }
   for (auto _ : state) {
@@ -877,8 +882,7 @@ void BM_SmallFaces(benchmark::State &state) {
   onOneCoreWithTheEyeCascade();
   const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
   if (photos.empty()) {
-    state.SkipWithError(
-        "the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
+    skipWithoutPhotos(state);
     return;
   }
   const char *dump = std::getenv("VTL_FACE_DUMP");
@@ -927,8 +931,7 @@ void BM_EngineOnly(benchmark::State &state) {
   onOneCoreWithTheEyeCascade();
   const std::vector<quality::FacePhoto> photos = quality::realFacePhotos();
   if (photos.empty()) {
-    state.SkipWithError(
-        "the photos are missing (scripts/install-bench-deps.sh, opencv-doc, face-api, tracking)");
+    skipWithoutPhotos(state);
     return;
   }
   struct Picture {

@@ -98,17 +98,9 @@ void searchChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
     const int pc = r - reach + kPad;
     taps.count = 0;
     for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
-      const int t = taps.count++;
-      if (i == 0) {
-        taps.centre = t;
-      }
       const int cq = kPad + 2 * i;
-      taps.guide[t] = ws.guide.row(pc) + cq;
-      taps.blue[t] = ws.cbs.row(pc) + cq;
-      taps.red[t] = ws.crs.row(pc) + cq;
-      taps.rawBlue[t] = ws.cb.row(pc) + cq;
-      taps.rawRed[t] = ws.cr.row(pc) + cq;
-      taps.spatial[t] = chromaSpatial(i, 0);
+      taps.add(ws.guide.row(pc) + cq, ws.cbs.row(pc) + cq, ws.crs.row(pc) + cq, ws.cb.row(pc) + cq,
+               ws.cr.row(pc) + cq, chromaSpatial(i, 0), i == 0);
     }
     const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
                               ws.widthG.row(r / 2), ws.widthC.row(r / 2)};
@@ -132,16 +124,8 @@ void searchChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
       if (y < 0 || y >= height) {
         continue;
       }
-      const int t = taps.count++;
-      if (j == 0) {
-        taps.centre = t;
-      }
-      taps.guide[t] = ws.guide.row(pc + 2 * j) + kPad;
-      taps.blue[t] = ws.cbs.row(pc + 2 * j) + kPad;
-      taps.red[t] = ws.crs.row(pc + 2 * j) + kPad;
-      taps.rawBlue[t] = ws.cbh.row(r + reach + 2 * j);
-      taps.rawRed[t] = ws.crh.row(r + reach + 2 * j);
-      taps.spatial[t] = chromaSpatial(0, j);
+      taps.add(ws.guide.row(pc + 2 * j) + kPad, ws.cbs.row(pc + 2 * j) + kPad, ws.crs.row(pc + 2 * j) + kPad,
+               ws.cbh.row(r + reach + 2 * j), ws.crh.row(r + reach + 2 * j), chromaSpatial(0, j), j == 0);
     }
     const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
                               ws.widthG.row(r / 2 + kChromaRows), ws.widthC.row(r / 2 + kChromaRows)};

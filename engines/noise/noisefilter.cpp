@@ -320,16 +320,8 @@ void filterChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
       const int pq = pc + 2 * j;
       for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
         const int cq = kPad + 2 * i;
-        const int t = taps.count++;
-        if (i == 0 && j == 0) {
-          taps.centre = t;
-        }
-        taps.guide[t] = ws.guide.row(pq) + cq;
-        taps.blue[t] = ws.cbs.row(pq) + cq;
-        taps.red[t] = ws.crs.row(pq) + cq;
-        taps.rawBlue[t] = ws.cb.row(pq) + cq;
-        taps.rawRed[t] = ws.cr.row(pq) + cq;
-        taps.spatial[t] = spatial[j + kChromaRows][i + kChromaTaps];
+        taps.add(ws.guide.row(pq) + cq, ws.cbs.row(pq) + cq, ws.crs.row(pq) + cq, ws.cb.row(pq) + cq,
+                 ws.cr.row(pq) + cq, spatial[j + kChromaRows][i + kChromaTaps], i == 0 && j == 0);
       }
     }
     const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,

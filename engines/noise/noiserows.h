@@ -29,6 +29,21 @@ struct ChromaTaps {
   const float *guide[kMaxChromaTaps], *blue[kMaxChromaTaps], *red[kMaxChromaTaps];
   const float *rawBlue[kMaxChromaTaps], *rawRed[kMaxChromaTaps];
   float spatial[kMaxChromaTaps];
+
+  // Appends a tap: the guide, the smoothed and the raw colour planes at its place, and its spatial weight.
+  void add(const float *g, const float *b, const float *r, const float *rawB, const float *rawR, float weight,
+           bool isCentre) {
+    if (isCentre) {
+      centre = count;
+    }
+    guide[count] = g;
+    blue[count] = b;
+    red[count] = r;
+    rawBlue[count] = rawB;
+    rawRed[count] = rawR;
+    spatial[count] = weight;
+    ++count;
+  }
 };
 
 // The profile's levels per intensity band of luma and what the filter's settings make of them.
