@@ -555,7 +555,7 @@ int printDecisions(const std::vector<Photo> &photos) {
   std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s %5s  %-12s  %13s  %13s  %s\n",
               "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu",
               "castv", "conf", "share", "supp", "noise  face   chn", "grey world", "white patch",
-              " step   sat+  own   near  clip  lclip fkey ftop");
+              " step   sat+  own   near  clip  lclip fkey ftop fclip");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -591,11 +591,11 @@ int printDecisions(const std::vector<Photo> &photos) {
         std::printf("  %6.3f %6.3f %4.2f", stats.brightStep, stats.brightSaturation - stats.midSaturation,
                     evidence.ownLight);
         // The bright tones below clipping (strongest channel 0.8..0.985) and at it (strongest channel and
-        // luma), the faces' key (log2 luminance) and the middle face's brightest tones.
-        std::printf("  %5.3f %5.3f %5.3f %5.2f %4.2f\n",
+        // luma), the faces' key (log2 luminance), the middle face's brightest tones and its share at white.
+        std::printf("  %5.3f %5.3f %5.3f %5.2f %4.2f %4.2f\n",
                     stats.maxChannel.fractionAbove(0.8f) - stats.maxChannel.fractionAbove(0.985f),
                     stats.maxChannel.fractionAbove(0.985f), stats.luma.fractionAbove(0.985f),
-                    stats.faceKeyValid ? stats.faceLogKey : 0.0, stats.faceTop);
+                    stats.faceKeyValid ? stats.faceLogKey : 0.0, stats.faceTop, stats.faceClipped);
         delete profile;
       }
     }

@@ -73,6 +73,9 @@ struct ProfileStats {
   // a face's pixels lie, of the middle face. A face lit well stays short of white; a push past white
   // clips its highlights as well.
   float faceTop = 0.0f;
+  // The share of the middle face's central parts whose strongest channel is at white: skin lit well keeps
+  // short of white over most of a face.
+  float faceClipped = 0.0f;
 };
 
 constexpr int kMaxProfileFaces = 16;

@@ -86,6 +86,7 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
   double count = 0.0;
   double skin = 0.0;
   std::vector<float> tops;
+  std::vector<float> clippedShares;
   for (int i = 0; i < profile->faceCount; ++i) {
     const VTL_FAE_FACE &f = profile->faces[i];
     if (f.measureWidth <= 0) {
@@ -98,22 +99,31 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
     const int y0 = std::clamp(static_cast<int>((f.face[1] + 0.25 * f.face[3]) * scale), 0, small.height - 1);
     const int y1 = std::clamp(static_cast<int>((f.face[1] + 0.80 * f.face[3]) * scale), y0 + 1, small.height);
     Histogram top;
+    double clipped = 0.0;
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         const float *p = small.pixel(x, y);
         sum += log2Luminance(p[0], p[1], p[2]);
         skin += skinLikeness(p);
-        top.add(std::max({p[0], p[1], p[2]}));
+        const float mx = std::max({p[0], p[1], p[2]});
+        top.add(mx);
+        if (mx >= kClipLevel) {
+          clipped += 1.0;
+        }
         count += 1.0;
       }
     }
     tops.push_back(top.percentile(0.98f));
+    clippedShares.push_back(static_cast<float>(clipped / (static_cast<double>(x1 - x0) * (y1 - y0))));
   }
   if (count > 0.0) {
     profile->stats.faceSkin = static_cast<float>(skin / count);
     // The middle face: a face found on a bright window or a lamp is white where the others are not.
     std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
     profile->stats.faceTop = tops[tops.size() / 2];
+    const auto middle = clippedShares.begin() + clippedShares.size() / 2;
+    std::nth_element(clippedShares.begin(), middle, clippedShares.end());
+    profile->stats.faceClipped = *middle;
     profile->stats.faceKeyValid = true;
     profile->stats.faceLogKey = sum / count;
     profile->stats.faceCoverage =

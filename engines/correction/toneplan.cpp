@@ -127,8 +127,31 @@ float lightBesideFacesEvidence(const ProfileStats &stats, float key, float black
   const float faceKey =
       std::log2(srgbToLinear(removeBlack(linearToSrgb(std::exp2(static_cast<float>(stats.faceLogKey))), blackPoint)) +
                 1.0e-4f);
+  // A window is far brighter than the room: it clips whole, and the room's brightest surfaces stay well
+  // short of white. A push lifts those surfaces (a white shirt, a lit wall) toward white beside what it
+  // clipped, so the tones just short of white outnumber the clipped ones.
+  const float clipped = stats.maxChannel.fractionAbove(0.985f);
+  const float nearWhite = stats.maxChannel.fractionAbove(0.8f) - clipped;
+  const float compact = smoothstep(2.0f, 1.4f, nearWhite / std::max(clipped, 1.0e-4f));
   return smoothstep(0.1f, 0.3f, stats.faceSkin) * smoothstep(0.93f, 0.89f, stats.faceTop) *
-         smoothstep(-1.0f, -1.3f, faceKey) * smoothstep(-3.6f, -3.2f, faceKey) * smoothstep(-1.8f, -2.3f, key);
+         smoothstep(-1.0f, -1.3f, faceKey) * smoothstep(-3.6f, -3.2f, faceKey) *
+         smoothstep(-1.8f, -2.3f, key) * compact;
+}
+
+// How surely faces clipped over much of their skin mark a push past white (0..1): skin lit well keeps
+// its strongest channel short of white over most of the face, even in sunlight; a push clips it widely.
+// A warm cast clips skin's red channel as well: the share of it that tint removal takes back says
+// nothing of the exposure.
+float clippedFacesEvidence(const ProfileStats &stats, const CoreSettings &settings) {
+  if (!stats.faceKeyValid || stats.faceCoverage <= 0.003f) {
+    return 0.0f;
+  }
+  float evidence = smoothstep(0.1f, 0.3f, stats.faceSkin) * smoothstep(0.4f, 0.6f, stats.faceClipped);
+  if (evidence > 0.0f && settings.tintRemoval) {
+    const float castShare = castRemovalShare(estimateCast(stats), settings.tintMode) * settings.tintScale;
+    evidence *= 1.0f - std::clamp(castShare, 0.0f, 1.0f);
+  }
+  return evidence;
 }
 
 // How surely a veil lies over the photo (0..1), given the floor of its darkest tones. A veil lifts every
@@ -210,7 +233,8 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     const float whites = smoothstep(0.02f, 0.04f, stats.luma.fractionAbove(0.985f)) *
                          smoothstep(-3.4f, -3.0f, key) * smoothstep(-1.2f, -1.8f, key);
     const float plain =
-        std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites, clippedTogether(stats)});
+        std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites, clippedTogether(stats),
+                  clippedFacesEvidence(stats, settings)});
     // A bright scene's own light clips a share that a glow, a bright background or a window beside the
     // people reaches by nature: only clipping well beyond that marks it brightened.
     const float own = std::max(ownLightEvidence(stats), lightBesideFacesEvidence(stats, key, blackPoint));
