@@ -61,7 +61,6 @@ public:
   QVTLPlatform *platform() const { return m_platform; }
   // Whether this is the photo the user edits; its platform, and each platform it is given later, is
   // told so.
-  bool isEdited() const { return m_edited; }
   void setEdited(bool edited);
   // Pool tasks outside the loader that use the platform; each keeps the image while it runs. The loader
   // deletes a platform it takes from the image only once these have ended.
