@@ -140,18 +140,24 @@ float lightBesideFacesEvidence(const ProfileStats &stats, float key, float black
 
 // How surely faces clipped over much of their skin mark a push past white (0..1): skin lit well keeps
 // its strongest channel short of white over most of the face, even in sunlight; a push clips it widely.
-// A warm cast clips skin's red channel as well: the share of it that tint removal takes back says
-// nothing of the exposure.
+// A cast that lifts red clips skin's red channel as well: neither the share of it that tint removal
+// takes back nor a red cast the estimate is fairly sure of, taken back or not, says anything of the
+// exposure.
 float clippedFacesEvidence(const ProfileStats &stats, const CoreSettings &settings) {
   if (!stats.faceKeyValid || stats.faceCoverage <= 0.003f) {
     return 0.0f;
   }
-  float evidence = smoothstep(0.1f, 0.3f, stats.faceSkin) * smoothstep(0.4f, 0.6f, stats.faceClipped);
-  if (evidence > 0.0f && settings.tintRemoval) {
-    const float castShare = castRemovalShare(estimateCast(stats), settings.tintMode) * settings.tintScale;
-    evidence *= 1.0f - std::clamp(castShare, 0.0f, 1.0f);
+  const float evidence = smoothstep(0.1f, 0.3f, stats.faceSkin) * smoothstep(0.4f, 0.6f, stats.faceClipped);
+  if (evidence <= 0.0f) {
+    return 0.0f;
   }
-  return evidence;
+  const CastEstimate cast = estimateCast(stats);
+  const float redCast = smoothstep(0.3f, 0.6f, cast.confidence) *
+                        smoothstep(0.05f, 0.15f, std::log(cast.illuminant[0] / cast.illuminant[1]));
+  const float removed =
+      settings.tintRemoval ? std::clamp(castRemovalShare(cast, settings.tintMode) * settings.tintScale, 0.0f, 1.0f)
+                           : 0.0f;
+  return evidence * (1.0f - std::max(redCast, removed));
 }
 
 // How surely a veil lies over the photo (0..1), given the floor of its darkest tones. A veil lifts every
