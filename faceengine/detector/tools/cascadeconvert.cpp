@@ -82,8 +82,8 @@ int main(int argc, char **argv) {
   const ConvertedCascade smallPrecheck = ShrinkCascade(precheckSource, 14);
   // The largest margin of a pre-check is what its last stage's own records can add (each stage but the
   // last is followed by as many records undoing it).
-  for (const std::int32_t stages : {kFrontalPreCheckStages, kHalfProfilePreCheckStages, kProfilePreCheckStages,
-                                     kSmallPreCheckStages}) {
+  for (const std::int32_t stages :
+       {kFrontalPreCheckStages, kHalfProfilePreCheckStages, kProfilePreCheckStages, kSmallPreCheckStages}) {
     std::int32_t own = 0, end = 0;
     for (std::int32_t k = 0; k < stages; ++k) {
       own = precheck.stageEnds[std::size_t(k)] - end - own;

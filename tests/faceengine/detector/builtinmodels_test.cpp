@@ -421,8 +421,8 @@ SmallWindowCounts smallWindowCounts(const SmallFacePlanes &p, const std::vector<
                                     const CascadeModel &check, const CascadeModel &confirmation) {
   const int width = p.width, height = p.height;
   std::vector<std::uint32_t> integral(std::size_t(width) * height), squared(integral.size());
-  FaceDetector_BuildIntegralImages(width, p.y.data(), width, integral.data(), squared.data(), 0, nullptr, 0, 0,
-                                   width, height);
+  FaceDetector_BuildIntegralImages(width, p.y.data(), width, integral.data(), squared.data(), 0, nullptr, 0,
+                                   0, width, height);
   SmallWindowCounts counts;
   for (const auto &[left, top, side] : faces)
     for (std::int32_t scale : {1024, 1170, 1317})
@@ -474,7 +474,8 @@ TEST(BuiltinModels, TheSmallKindsPreCheckIsItsOwnAndPassesTheWindowsItsTablesCon
     const CascadeModel *zero = models->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, 0, 14)];
     const CascadeModel *one = models->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, 1, 14)];
     ASSERT_TRUE(zero && one) << o;
-    EXPECT_NE(zero->stages[0].records, one->stages[0].records) << o << ": variant 0 walks variant 1's records";
+    EXPECT_NE(zero->stages[0].records, one->stages[0].records)
+        << o << ": variant 0 walks variant 1's records";
     check = zero;
   }
   std::vector<std::array<int, 3>> faces;

@@ -142,8 +142,8 @@ TEST(SmallFaceKind, BoxesStayInsideTheWindow) {
     const CascadeStage &stage = model->stages[0];
     std::int32_t previous = 0;
     for (std::int32_t i = 0; i < stage.recordCount; ++i) {
-      const auto *r = reinterpret_cast<const BoxClassifier *>(static_cast<const std::uint8_t *>(stage.records) +
-                                                              std::ptrdiff_t(i) * stage.recordSize);
+      const auto *r = reinterpret_cast<const BoxClassifier *>(
+          static_cast<const std::uint8_t *>(stage.records) + std::ptrdiff_t(i) * stage.recordSize);
       EXPECT_GE(r->threshold, previous) << i;
       previous = r->threshold;
       for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry)
