@@ -58,12 +58,15 @@ struct LevelTables {
 constexpr int kBlockLanes = kRowLanes / 2;
 constexpr int kMaxOffsets = 9;
 
-// The two pixel rows of a row of blocks for one row offset of the search: each row's taps (offset k's tap
-// of pixel x at tap[k + x], null for a row left out: beyond the picture or below it), its sums per pixel
-// and its weights and largest weight per block.
+// The two pixel rows of a row of blocks for one row offset of the search, each pixel row's values as its
+// even and its odd columns (element j: column 2j, or 2j + 1): each row's taps (offset k's tap of pixel x
+// is column k + x of the tap row; null for a row left out: beyond the picture or below it), its sums per
+// pixel, and its weights and largest weight per block. With both rows present, weights[1] and largest[1]
+// may be null: the second row's are then the first's (they are, while both rows take part in every row
+// offset).
 struct BlockRows {
-  const float *tap[2];
-  float *sum[2];
+  const float *even[2], *odd[2];
+  float *sumEven[2], *sumOdd[2];
   float *weights[2], *largest[2];
 };
 
@@ -113,9 +116,13 @@ struct NoiseRows {
   void (*pairMean)(const float *a, const float *b, float *out, int nb);
   // pixels[x] = blocks[x / 2] for 2 nb pixels.
   void (*widen)(const float *blocks, float *pixels, int nb);
+  // even[j] = pixels[2 j], odd[j] = pixels[2 j + 1], for nb of each; merge is the inverse.
+  void (*split)(const float *pixels, float *even, float *odd, int nb);
+  void (*merge)(const float *even, const float *odd, float *pixels, int nb);
   // The search offsets of one row offset for one row of blocks: offset k's distance of block j is
   // pa[k][j] + pa[k][j + 1] + pb[k][j] + pb[k][j + 1] less the block's `offset`; weighted as in weighRow,
   // each into the sums of the block's pixels of every row present, in offset order.
+  // (Blocks of kBlockLanes whose `active` byte is 0 are left out.)
   void (*weighBlocks)(const float *const *pa, const float *const *pb, int count, int skip,
                       const std::uint8_t *active, const float *offset, const float *scale, const BlockRows &rows,
                       int nb);
