@@ -73,13 +73,13 @@ void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
     const int b0 = first / 2, b1 = (last - 1) / 2 + 1;
     for (int t = b0; t <= b1; ++t) {
       const int a = 2 * t - 1 + kPad;
-      const float *p0 = ws.y.row(a) + kPad - 1, *p1 = ws.y.row(a + 1) + kPad - 1;
-      const float *q0 = ws.y.row(a + dy) + kPad - 1 - kSearch, *q1 = ws.y.row(a + 1 + dy) + kPad - 1 - kSearch;
+      const SplitRows p{{ws.yEven.row(a), ws.yEven.row(a + 1)}, {ws.yOdd.row(a), ws.yOdd.row(a + 1)}};
+      const SplitRows q{{ws.yEven.row(a + dy), ws.yEven.row(a + 1 + dy)}, {ws.yOdd.row(a + dy), ws.yOdd.row(a + 1 + dy)}};
       float *dist[kOffsets];
       for (int k = 0; k < kOffsets; ++k) {
         dist[k] = ringRow(k, t);
       }
-      rows.pairDistance(p0, p1, q0, q1, kOffsets, skip, dist, nb + kBlockLanes);
+      rows.pairDistance(p, q, kPad - 1, kPad - 1 - kSearch, kOffsets, skip, dist, nb + kBlockLanes);
       if (t == b0) {
         continue;
       }

@@ -70,6 +70,11 @@ struct BlockRows {
   float *weights[2], *largest[2];
 };
 
+// Two pixel rows as their even columns (element i: column 2i) and their odd ones (column 2i + 1).
+struct SplitRows {
+  const float *even[2], *odd[2];
+};
+
 // One row's results and what they are mixed from: the luma sums of the search and the colour sums
 // (null when the colour was not smoothed).
 struct CombineInputs {
@@ -109,8 +114,9 @@ struct NoiseRows {
   // Searches on blocks of 2 x 2 pixels, whose weights come from the 4 x 4 patch about the block and are
   // shared by its pixels (nb blocks, a multiple of kBlockLanes):
   // For each offset k < count but `skip` (or none, when out of range): out[k][j] = sums of (a - b)^2 over
-  // rows 0 and 1 and columns 2j and 2j + 1, b's columns shifted by k.
-  void (*pairDistance)(const float *a0, const float *a1, const float *b0, const float *b1, int count, int skip,
+  // rows 0 and 1 and a's columns aColumn + 2j and aColumn + 2j + 1, b's columns bColumn - aColumn + k
+  // from them; each row given as its even and odd columns (as in BlockRows).
+  void (*pairDistance)(const SplitRows &a, const SplitRows &b, int aColumn, int bColumn, int count, int skip,
                        float *const *out, int nb);
   // out[j] = the mean of rows a and b at columns 2j and 2j + 1.
   void (*pairMean)(const float *a, const float *b, float *out, int nb);
