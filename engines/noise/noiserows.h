@@ -132,6 +132,8 @@ struct NoiseRows {
   void (*weighBlocks)(const float *const *pa, const float *const *pb, int count, int skip,
                       const std::uint8_t *active, const float *offset, const float *scale, const BlockRows &rows,
                       int nb);
+  // out[x] = in[x] clamped to [0, 1] as a byte of 0..255, rounded to nearest (halves up).
+  void (*toBytes)(const float *in, std::uint8_t *out, int n);
 };
 
 // The widest path this build and processor run.

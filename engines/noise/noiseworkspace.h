@@ -68,7 +68,7 @@ struct Workspace {
   std::vector<float> diff, ring;
   std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
   std::vector<float> rgb, planar;
-  std::vector<std::uint8_t> snapshot, previous;
+  std::vector<std::uint8_t> snapshot, previous, bytes;
 };
 
 // 3 x 3 mean of a plane (its outermost ring repeats its neighbours).
