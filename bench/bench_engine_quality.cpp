@@ -10,12 +10,14 @@
 //                                        (opencv-doc's example photographs), opencvfilm (film-like
 //                                        scans made from those) and faceapi (the face-api package's demo
 //                                        photos of people indoors, from scripts/face-api-fetch.sh
-//                                        /tmp/faceapi)
+//                                        /tmp/faceapi), dlibfaces (libdlib's example photographs of
+//                                        faces), dlibfilm (film-like scans made from them), objects
+//                                        (opencv-doc's and matplotlib's photographs of things indoors and a
+//                                        portrait) and objectsfilm (film-like scans made from those)
 //   --set NAME                           this one of the sets above instead; repeatable
-//   --held-out                           the sets never tuned on: dlibfaces (libdlib's example
-//                                        photographs of faces), dlibfilm (film-like scans made from them),
-//                                        objects (opencv-doc's and matplotlib's photographs of things indoors
-//                                        and a portrait) and objectsfilm (film-like scans made from those)
+//   --held-out                           the sets never tuned on: stills (libdlib's street scenes seen from
+//                                        a car, opencv-doc's sweets on white, light box and a frame of its
+//                                        campus video) and stillsfilm (film-like scans made from those)
 //   --photos DIR                         every .jpg and .png of DIR as one more set
 //   --no-peers                           leaves ImageMagick and RawTherapee out
 //   --fresh-peers                        measures the peers again instead of taking their remembered
@@ -647,7 +649,7 @@ int main(int argc, char **argv) {
       g_residual = true;
     } else if (argument == "--held-out") {
       heldOut = true;
-      setNames.insert(setNames.end(), {"dlibfaces", "dlibfilm", "objects", "objectsfilm"});
+      setNames.insert(setNames.end(), {"stills", "stillsfilm"});
     } else {
       std::fprintf(stderr,
                    "usage: %s [--set NAME]... [--held-out] [--photos FOLDER]... [--no-peers] [--fresh-peers] "
@@ -658,7 +660,8 @@ int main(int argc, char **argv) {
     }
   }
   if (sets.empty() && setNames.empty()) {
-    setNames = {"plasma", "mate", "skimage", "lomiri", "film", "opencvdoc", "opencvfilm", "faceapi"};
+    setNames = {"plasma",    "mate",     "skimage", "lomiri",     "film",  "opencvdoc",
+                "opencvfilm", "faceapi", "dlibfaces", "dlibfilm", "objects", "objectsfilm"};
   }
   for (const std::string &name : setNames) {
     PhotoSet set;
