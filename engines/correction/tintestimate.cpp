@@ -458,7 +458,18 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   }
   // Where the grey surfaces leave the light in doubt, the brightest whites may still tell it.
   double tu, tv;
-  const float topConfidence = channelTopEstimate(stats, &tu, &tv);
+  float topConfidence = channelTopEstimate(stats, &tu, &tv);
+  const auto onTintAxis = [](double a, double b) { return std::fabs(a + b) * 0.7071 >= 0.95 * std::hypot(a, b); };
+  // A tint laid over the photo moves its grey surfaces as far as its whites. Where one cluster near the
+  // whites holds most of the grey pixels and leans their way clearly less far, the whites' tint is the
+  // light on them alone (a cold lamp over a white thing on a desk), which the photo keeps. A cluster far
+  // from the whites is a coloured surface's, which tells nothing of them.
+  if (greyFound && onTintAxis(tu, tv)) {
+    const double along = (greyU * tu + greyV * tv) / std::max(1.0e-6, tu * tu + tv * tv);
+    topConfidence *= 1.0f - smoothstep(0.6f, 0.75f, static_cast<float>(support)) *
+                                smoothstep(0.75f, 0.6f, static_cast<float>(along)) *
+                                smoothstep(0.15f, 0.1f, static_cast<float>(std::hypot(greyU - tu, greyV - tv)));
+  }
   t.topU = static_cast<float>(tu);
   t.topV = static_cast<float>(tv);
   t.topConfidence = topConfidence;
@@ -479,9 +490,6 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
     // Where a channel clipped the whites only bound a tint's lean (a green tint clips green, a magenta
     // one red and blue). Grey surfaces, from a cluster holding many of the grey pixels, that lean
     // between green and magenta a little further, within that bound, show how far the tint went.
-    const auto onTintAxis = [](double a, double b) {
-      return std::fabs(a + b) * 0.7071 >= 0.95 * std::hypot(a, b);
-    };
     if (greyFound && onTintAxis(tu, tv) && onTintAxis(greyU, greyV)) {
       const float within = smoothstep(0.06f, 0.02f, static_cast<float>(topsAway(stats, greyU, greyV))) *
                            smoothstep(0.25f, 0.15f, static_cast<float>(std::hypot(greyU - tu, greyV - tv))) *
