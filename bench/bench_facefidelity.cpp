@@ -699,8 +699,13 @@ std::vector<SmallFacePhoto> smallFacePhotos(const std::vector<quality::FacePhoto
     SmallFacePhoto s{quality::scaledTo(photo, 1200), {"small faces", {}, {}, true}};
     for (int k = i; k < i + perPhoto; ++k) {
       const cv::Mat &crop = crops[std::size_t(k) % crops.size()];
-      // The face's own side, without the fifth around it.
-      const int side = 24 + k * 16 / (count - 1);
+      // The face's own side, without the fifth around it; VTL_SMALL_FACE_MIN and VTL_SMALL_FACE_MAX move
+      // the row to other sizes (48 to 72 pixels: the small kind's faces in the 320-pixel copy).
+      static const int lo =
+          std::getenv("VTL_SMALL_FACE_MIN") ? std::atoi(std::getenv("VTL_SMALL_FACE_MIN")) : 24;
+      static const int hi =
+          std::getenv("VTL_SMALL_FACE_MAX") ? std::atoi(std::getenv("VTL_SMALL_FACE_MAX")) : 40;
+      const int side = lo + k * (hi - lo) / (count - 1);
       const double f = side * 7.0 / 5.0 / std::max(crop.cols, crop.rows);
       cv::Mat small;
       cv::resize(crop, small, cv::Size(), f, f, cv::INTER_AREA);

@@ -107,11 +107,17 @@ double processCpuSeconds() {
 }
 
 // The plug-in folder's libraries as the platform loads them, once per program; the benchmarks call the
-// noise library's entries directly.
+// noise library's entries directly. VTL_BENCH_PLUGIN_DIR names another folder (another build's
+// libraries, to be timed against this one's).
+const char *pluginFolder() {
+  const char *other = std::getenv("VTL_BENCH_PLUGIN_DIR");
+  return other != nullptr && *other != '\0' ? other : VTL_PLUGIN_DIR;
+}
+
 const CorrectionEntryPoints &noiseLibrary() {
   static CorrectionLibraries libraries;
   if (!libraries.anyLoaded())
-    libraries.load(VTL_PLUGIN_DIR);
+    libraries.load(pluginFolder());
   return libraries.entries();
 }
 
@@ -295,7 +301,7 @@ BENCHMARK(BM_NoiseDetect24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (!noiseLibraryComplete()) {
-    std::fprintf(stderr, "cannot load %s from %s\n", VTL_NOISE_FILE, VTL_PLUGIN_DIR);
+    std::fprintf(stderr, "cannot load %s from %s\n", VTL_NOISE_FILE, pluginFolder());
     return 1;
   }
   printQuality();

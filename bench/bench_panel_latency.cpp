@@ -91,6 +91,8 @@ void BM_PanelStep(benchmark::State &state, const char *sliderName, void (*enable
   enable(start.block(0));
   image->setCorrectionParamsGF(start, QStringLiteral("bench"), NO_UNDO);
   image->setVisibilityStatus(VISIBLE);
+  // The window's current photo.
+  image->setEdited(true);
   loader.loadFull(image);
   spinUntil([&] { return image->loadStatus() == CORRECTED; });
   if (withFullSize) {

@@ -656,6 +656,7 @@ QFuture<void> ImageLoader::onFullResLoaded(const SharedVtlImage &image, QVTLPlat
   if (record)
     mergeRecord(image, *record);
   if (old != nullptr) {
+    old->setEditing(false);
     // A preview job started before the swap may still be computing on the old platform.
     QList<QFuture<void>> users;
     if (m_lowResJobs.contains(image))

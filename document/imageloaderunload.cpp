@@ -85,8 +85,11 @@ void ImageLoader::releasePlatform(const SharedVtlImage &image) {
   QVTLPlatform *platform = image->platform();
   image->setPlatform(nullptr);
   image->setImages(VtlImage::ALL_IMAGES);
-  if (platform != nullptr)
+  if (platform != nullptr) {
+    // Its buffers go now, not when the jobs still using it end.
+    platform->setEditing(false);
     deleteWhenUnused(image, platform, {});
+  }
   VTLDetector *record = image->detector();
   image->setDetector(nullptr);
   delete record;

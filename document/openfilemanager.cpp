@@ -197,10 +197,10 @@ void OpenFileManager::announceCurrentIndex() {
   const SharedVtlImage current = currentImage();
   const SharedVtlImage edited = m_edited.toStrongRef();
   if (edited != current) {
-    if (edited && edited->platform() != nullptr)
-      edited->platform()->setEditing(false);
-    if (current && current->platform() != nullptr)
-      current->platform()->setEditing(true);
+    if (edited)
+      edited->setEdited(false);
+    if (current)
+      current->setEdited(true);
     m_edited = current;
   }
   emit currentFileIndexChanged(m_currentIndex, pageOf(m_currentIndex), indexOnPage(m_currentIndex));

@@ -246,8 +246,15 @@ int QVTLPlatform::correctFile(const QString &sourcePath, const QString &targetPa
 }
 
 void QVTLPlatform::setEditing(bool editing) {
+  if (editing == m_editing)
+    return;
+  m_editing = editing;
   if (m_engine != nullptr)
     m_engine->setEditing(editing);
+}
+
+std::size_t QVTLPlatform::spareBytes() {
+  return m_engine != nullptr ? m_engine->spareBytes() : 0;
 }
 
 QString QVTLPlatform::lastCorrectFileError() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <QImage>
@@ -70,8 +71,11 @@ public:
                   const VTLRAWParams *rawParams, const QList<VTL_FACE> &faces = QList<VTL_FACE>());
   // Why the newest correctFile failed; empty after a success or when not known.
   QString lastCorrectFileError();
-  // Whether the user edits this photo now; a photo not edited lets its editing buffers go.
+  // Whether the user edits this photo now; a photo not edited lets its editing buffers go. A platform
+  // starts as not edited.
   void setEditing(bool editing);
+  // The bytes its editing buffers hold.
+  std::size_t spareBytes();
 
   // One of the four working images as a private copy. Leaves the output alone on failure.
   int image(QImage *out, bool original, bool fullRes);
@@ -113,6 +117,7 @@ private:
   static bool progressCallback(unsigned current, unsigned total, void *context);
 
   IVTLPlatform *m_engine = nullptr;
+  bool m_editing = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(QVTLPlatform::Modes)

@@ -126,6 +126,14 @@ void VtlImage::setIndex(int index) {
 
 void VtlImage::setPlatform(QVTLPlatform *platform) {
   m_platform = platform;
+  if (m_platform != nullptr)
+    m_platform->setEditing(m_edited);
+}
+
+void VtlImage::setEdited(bool edited) {
+  m_edited = edited;
+  if (m_platform != nullptr)
+    m_platform->setEditing(edited);
 }
 
 void VtlImage::setCropSettings(const CropSettings &settings, PushOption opt) {

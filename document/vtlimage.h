@@ -59,6 +59,9 @@ public:
   QString filePath() const { return m_filePath; }
   int index() const { return m_index; }
   QVTLPlatform *platform() const { return m_platform; }
+  // Whether this is the photo the user edits; its platform, and each platform it is given later, is
+  // told so.
+  void setEdited(bool edited);
   // Pool tasks outside the loader that use the platform; each keeps the image while it runs. The loader
   // deletes a platform it takes from the image only once these have ended.
   PoolJobs &platformJobs() { return m_platformJobs; }
@@ -148,6 +151,7 @@ private:
   int m_index = -1;
   QSharedPointer<Preset> m_latestPersistentPreset;
   QVTLPlatform *m_platform = nullptr;
+  bool m_edited = false;
   PoolJobs m_platformJobs;
   QSize m_fullResSize;
   QSize m_lowResSize;

@@ -86,8 +86,11 @@ public:
   // or free it while it is read. 0, or -1 when there is no such image.
   virtual int copyImage(bool original, bool fullRes, ImageBuffer &out) = 0;
   // Whether the user edits this photo now. Only a photo being edited keeps buffers that make its next
-  // preview correction cheaper; false lets them go at once. Edited is the start.
+  // preview correction cheaper; false lets them go at once. Not edited is the start, so that photos
+  // corrected in the background (preloaded, synchronised) keep none.
   virtual void setEditing(bool editing) { static_cast<void>(editing); }
+  // The bytes of those buffers held now.
+  virtual std::size_t spareBytes() { return 0; }
   // Why the newest correctFile of this object failed; empty after a success or when not known.
   virtual std::string lastCorrectFileError() { return std::string(); }
 

@@ -27,7 +27,8 @@ public:
   // Lets the spares go (the photo is closed or reloaded).
   void clear();
   // While not keeping (the user edits another photo), the spares are let go and so is whatever a
-  // correction gives back; keeping is the start.
+  // correction gives back. Not keeping is the start: a photo corrected in the background (preloaded,
+  // synchronised) keeps nothing until it is edited.
   void setKeeping(bool keeping);
   // The bytes of pixel storage held for the next correction.
   std::size_t heldBytes();
@@ -36,5 +37,5 @@ private:
   std::mutex m_lock;
   ImageBuffer m_working;
   std::vector<std::uint8_t> m_checkpointStorage;
-  bool m_keeping = true;
+  bool m_keeping = false;
 };

@@ -72,6 +72,7 @@ public:
   int copyImage(bool original, bool fullRes, ImageBuffer &out) override;
   std::string lastCorrectFileError() override;
   void setEditing(bool editing) override;
+  std::size_t spareBytes() override;
 
   const std::string &appId() const { return m_appId; }
   const std::string &pluginFolder() const { return m_pluginFolder; }
@@ -80,8 +81,6 @@ public:
   bool isLowResOnly() const { return m_images.isPreviewOnly(); }
   // Whether any full-size working or display image is held (none in preview-only mode after the analysis).
   bool holdsFullSizeImages();
-  // The bytes held for the next preview correction.
-  std::size_t spareBytes();
 
 private:
   ~VTLPlatformWin() override;

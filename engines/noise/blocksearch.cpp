@@ -12,6 +12,10 @@ static_assert(kPad % 2 == 0, "tiles and their context start on a block");
 static_assert(kBlockReach <= kPad, "tile context covers the block search's reach");
 static_assert(kSearch + 2 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
 static_assert(kSearchRows + 2 <= kBlockReach && 2 * kChromaRows + 1 <= kBlockReach, "rows");
+// The padded column of offset 0's tap of a row's first pixel: even, so that even pixels' taps for even
+// offsets are even columns.
+constexpr int kTapColumn = kPad - kSearch;
+static_assert(kTapColumn % 2 == 0, "taps");
 
 // Block means of a padded plane: block (i, j) of rows 2i and 2i + 1 (the last row repeated when the plane
 // has an odd number) and columns 2j and 2j + 1.
@@ -38,6 +42,25 @@ void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
     return ws.ring.data() + static_cast<std::size_t>((t % 2) * kOffsets + k) * static_cast<std::size_t>(ringStride);
   };
   const int groups = nb / kBlockLanes;
+  // The luma as even and odd columns, so that a block's weight multiplies its pixels' taps as they are.
+  const int halfStride = ws.y.stride / 2;
+  ws.yEven.shape(halfStride, ws.y.height);
+  ws.yOdd.shape(halfStride, ws.y.height);
+  for (int r = 0; r < ws.y.height; ++r) {
+    rows.split(ws.y.row(r), ws.yEven.row(r), ws.yOdd.row(r), halfStride);
+  }
+  // Rows present for every row offset searched: a block's two such rows get the same weights in the same
+  // order, so the second row takes the first's.
+  int always0 = 0, always1 = own;
+  for (int dy = -kSearchRows; dy <= kSearchRows; ++dy) {
+    const int first = std::max(0, -dy - src.own0);
+    const int last = std::min(own, height - dy - src.own0);
+    if (first < last) {
+      always0 = std::max(always0, first);
+      always1 = std::min(always1, last);
+    }
+  }
+  auto shared = [&](int b) { return 2 * b >= always0 && 2 * b + 1 < always1; };
   const float *pa[kOffsets], *pb[kOffsets];
   for (int dy = -kSearchRows; dy <= kSearchRows; ++dy) {
     // Rows beyond the picture are compared, never averaged in.
@@ -50,13 +73,13 @@ void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
     const int b0 = first / 2, b1 = (last - 1) / 2 + 1;
     for (int t = b0; t <= b1; ++t) {
       const int a = 2 * t - 1 + kPad;
-      const float *p0 = ws.y.row(a) + kPad - 1, *p1 = ws.y.row(a + 1) + kPad - 1;
-      const float *q0 = ws.y.row(a + dy) + kPad - 1 - kSearch, *q1 = ws.y.row(a + 1 + dy) + kPad - 1 - kSearch;
+      const SplitRows p{{ws.yEven.row(a), ws.yEven.row(a + 1)}, {ws.yOdd.row(a), ws.yOdd.row(a + 1)}};
+      const SplitRows q{{ws.yEven.row(a + dy), ws.yEven.row(a + 1 + dy)}, {ws.yOdd.row(a + dy), ws.yOdd.row(a + 1 + dy)}};
       float *dist[kOffsets];
       for (int k = 0; k < kOffsets; ++k) {
         dist[k] = ringRow(k, t);
       }
-      rows.pairDistance(p0, p1, q0, q1, kOffsets, skip, dist, nb + kBlockLanes);
+      rows.pairDistance(p, q, kPad - 1, kPad - 1 - kSearch, kOffsets, skip, dist, nb + kBlockLanes);
       if (t == b0) {
         continue;
       }
@@ -69,13 +92,25 @@ void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
       for (int i = 0; i < 2; ++i) {
         const int r = 2 * b + i;
         const bool present = r >= first && r < last;
-        out.tap[i] = present ? ws.y.row(r + kPad + dy) + kPad - kSearch : nullptr;
-        out.sum[i] = ws.acc.row(r);
+        const int tapRow = r + kPad + dy;
+        out.even[i] = present ? ws.yEven.row(tapRow) + kTapColumn / 2 : nullptr;
+        out.odd[i] = present ? ws.yOdd.row(tapRow) + kTapColumn / 2 : nullptr;
+        out.sumEven[i] = ws.accEven.row(r);
+        out.sumOdd[i] = ws.accOdd.row(r);
         out.weights[i] = ws.blockWsum.row(r);
         out.largest[i] = ws.blockWmax.row(r);
       }
+      if (shared(b)) {
+        out.weights[1] = out.largest[1] = nullptr;
+      }
       rows.weighBlocks(pa, pb, kOffsets, skip, ws.active.data() + static_cast<std::size_t>(b) * groups,
                        ws.offset.row(b + kChromaRows), ws.scale.row(b + kChromaRows), out, nb);
+    }
+  }
+  for (int b = 0; 2 * b + 1 < own; ++b) {
+    if (shared(b)) {
+      std::copy_n(ws.blockWsum.row(2 * b), nb, ws.blockWsum.row(2 * b + 1));
+      std::copy_n(ws.blockWmax.row(2 * b), nb, ws.blockWmax.row(2 * b + 1));
     }
   }
 }
@@ -171,15 +206,15 @@ void searchBlocks(const RowSource &src, LevelTables tables, bool chroma, const N
   ws.acc.shape(w, own);
   ws.wsum.shape(w, own);
   ws.wmax.shape(w, own);
-  ws.blockWsum.shape(nb, own);
-  ws.blockWmax.shape(nb, own);
-  ws.acc.clear(n);
-  ws.blockWsum.clear(nb);
-  ws.blockWmax.clear(nb);
+  for (Plane *p : {&ws.accEven, &ws.accOdd, &ws.blockWsum, &ws.blockWmax}) {
+    p->shape(nb, own);
+    p->clear(nb);
+  }
   if (noisy && tables.lumaH > 0.0f) {
     searchLuma(src, rows, ws, own, nb);
   }
   for (int r = 0; r < own; ++r) {
+    rows.merge(ws.accEven.row(r), ws.accOdd.row(r), ws.acc.row(r), nb);
     rows.widen(ws.blockWsum.row(r), ws.wsum.row(r), nb);
     rows.widen(ws.blockWmax.row(r), ws.wmax.row(r), nb);
   }

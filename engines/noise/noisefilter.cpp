@@ -93,8 +93,8 @@ void snapshotTile(const RowSource &src, Workspace &ws) {
   }
 }
 
-// 8-bit pixels of `step` samples read and written as readRgb and writeRgb do, with the layout known to the
-// compiler, so that the loops vectorise.
+// 8-bit pixels of `step` samples read as readRgb reads them, with the layout known to the compiler, so
+// that the loops vectorise.
 template <int step, bool blueFirst>
 void readBytes(const std::uint8_t *p, int count, float *rgb) {
   constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
@@ -106,15 +106,15 @@ void readBytes(const std::uint8_t *p, int count, float *rgb) {
   }
 }
 
-inline float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
+// Pixels from the rows' bytes of each channel.
 template <int step, bool blueFirst>
-void writeBytes(const float *red, const float *green, const float *blue, int count, std::uint8_t *p) {
+void writeBytes(const std::uint8_t *red, const std::uint8_t *green, const std::uint8_t *blue, int count,
+                std::uint8_t *p) {
   constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
   for (int i = 0; i < count; ++i, p += step) {
-    p[r] = static_cast<std::uint8_t>(clamp01(red[i]) * 255.0f + 0.5f);
-    p[1] = static_cast<std::uint8_t>(clamp01(green[i]) * 255.0f + 0.5f);
-    p[b] = static_cast<std::uint8_t>(clamp01(blue[i]) * 255.0f + 0.5f);
+    p[r] = red[i];
+    p[1] = green[i];
+    p[b] = blue[i];
   }
 }
 
@@ -131,22 +131,34 @@ void readRow(const ImageView &image, int y, int x0, int count, float *rgb) {
   }
 }
 
-// Writes count pixels of row y from x0 from red, green and blue planes; rgb is room for 3 count floats.
-void writeRow(const ImageView &image, int y, int x0, int count, const float *red, const float *green,
-              const float *blue, float *rgb) {
+// Writes count pixels of row y from x0 from red, green and blue planes of n values (count rounded up),
+// through the workspace's rgb floats (16 bits; loadChunk made room) or its bytes (8 bits).
+void writeRow(const ImageView &image, int y, int x0, int count, int n, const float *red, const float *green,
+              const float *blue, const NoiseRows &rows, Workspace &ws) {
   const vtlengine::PixelFormat &f = image.format;
   std::uint8_t *p = image.row(y) + static_cast<std::ptrdiff_t>(x0) * f.bytesPerPixel;
   if (f.is16) {
+    float *rgb = ws.rgb.data();
     for (int x = 0; x < count; ++x) {
       rgb[3 * x] = red[x];
       rgb[3 * x + 1] = green[x];
       rgb[3 * x + 2] = blue[x];
     }
     vtlengine::writeRgb(image, y, x0, count, rgb);
-  } else if (f.samplesPerPixel == 3) {
-    f.blueFirst ? writeBytes<3, true>(red, green, blue, count, p) : writeBytes<3, false>(red, green, blue, count, p);
+    return;
+  }
+  // Each channel's bytes a vector at a time, then the pixels.
+  if (ws.bytes.size() < static_cast<std::size_t>(3 * n)) {
+    ws.bytes.resize(static_cast<std::size_t>(3 * n));
+  }
+  std::uint8_t *r = ws.bytes.data(), *g = r + n, *b = g + n;
+  rows.toBytes(red, r, n);
+  rows.toBytes(green, g, n);
+  rows.toBytes(blue, b, n);
+  if (f.samplesPerPixel == 3) {
+    f.blueFirst ? writeBytes<3, true>(r, g, b, count, p) : writeBytes<3, false>(r, g, b, count, p);
   } else {
-    f.blueFirst ? writeBytes<4, true>(red, green, blue, count, p) : writeBytes<4, false>(red, green, blue, count, p);
+    f.blueFirst ? writeBytes<4, true>(r, g, b, count, p) : writeBytes<4, false>(r, g, b, count, p);
   }
 }
 
@@ -355,7 +367,6 @@ void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, c
       filterChroma(src, rows, ws, w);
     }
   }
-  std::vector<float> &rgb = ws.rgb;
   sized(ws.planar, static_cast<std::size_t>(3 * n));
   float *red = ws.planar.data(), *green = red + n, *blue = green + n;
   for (int r = 0; r < own; ++r) {
@@ -373,7 +384,7 @@ void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, c
     in.keep = a.keep;
     in.chromaAmount = a.chromaAmount;
     rows.combineRow(in, red, green, blue, n);
-    writeRow(image, src.own0 + r, x0, w, red, green, blue, rgb.data());
+    writeRow(image, src.own0 + r, x0, w, n, red, green, blue, rows, ws);
   }
 }
 

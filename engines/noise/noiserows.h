@@ -58,13 +58,21 @@ struct LevelTables {
 constexpr int kBlockLanes = kRowLanes / 2;
 constexpr int kMaxOffsets = 9;
 
-// The two pixel rows of a row of blocks for one row offset of the search: each row's taps (offset k's tap
-// of pixel x at tap[k + x], null for a row left out: beyond the picture or below it), its sums per pixel
-// and its weights and largest weight per block.
+// The two pixel rows of a row of blocks for one row offset of the search, each pixel row's values as its
+// even and its odd columns (element j: column 2j, or 2j + 1): each row's taps (offset k's tap of pixel x
+// is column k + x of the tap row; null for a row left out: beyond the picture or below it), its sums per
+// pixel, and its weights and largest weight per block. With both rows present, weights[1] and largest[1]
+// may be null: the second row's are then the first's (they are, while both rows take part in every row
+// offset).
 struct BlockRows {
-  const float *tap[2];
-  float *sum[2];
+  const float *even[2], *odd[2];
+  float *sumEven[2], *sumOdd[2];
   float *weights[2], *largest[2];
+};
+
+// Two pixel rows as their even columns (element i: column 2i) and their odd ones (column 2i + 1).
+struct SplitRows {
+  const float *even[2], *odd[2];
 };
 
 // One row's results and what they are mixed from: the luma sums of the search and the colour sums
@@ -105,20 +113,30 @@ struct NoiseRows {
 
   // Searches on blocks of 2 x 2 pixels, whose weights come from the 4 x 4 patch about the block and are
   // shared by its pixels (nb blocks, a multiple of kBlockLanes):
-  // For each offset k < count but `skip` (or none, when out of range): out[k][j] = sums of (a - b)^2 over
-  // rows 0 and 1 and columns 2j and 2j + 1, b's columns shifted by k.
-  void (*pairDistance)(const float *a0, const float *a1, const float *b0, const float *b1, int count, int skip,
+  // For each offset k < count but `skip` (or none, when out of range), the cells: c[j] = sums of (a - b)^2
+  // over rows 0 and 1 and a's columns aColumn + 2j and aColumn + 2j + 1, b's columns bColumn - aColumn + k
+  // from them (c[j] = (column sums of the first) + (of the second), each the sum of row 0 and row 1); each
+  // row given as its even and odd columns (as in BlockRows). out[k][j] = c[j] + c[j + 1] for the first
+  // nb - kBlockLanes blocks (the cells of nb blocks are worked out).
+  void (*pairDistance)(const SplitRows &a, const SplitRows &b, int aColumn, int bColumn, int count, int skip,
                        float *const *out, int nb);
   // out[j] = the mean of rows a and b at columns 2j and 2j + 1.
   void (*pairMean)(const float *a, const float *b, float *out, int nb);
   // pixels[x] = blocks[x / 2] for 2 nb pixels.
   void (*widen)(const float *blocks, float *pixels, int nb);
+  // even[j] = pixels[2 j], odd[j] = pixels[2 j + 1], for nb of each; merge is the inverse.
+  void (*split)(const float *pixels, float *even, float *odd, int nb);
+  void (*merge)(const float *even, const float *odd, float *pixels, int nb);
   // The search offsets of one row offset for one row of blocks: offset k's distance of block j is
-  // pa[k][j] + pa[k][j + 1] + pb[k][j] + pb[k][j + 1] less the block's `offset`; weighted as in weighRow,
+  // pa[k][j] + pb[k][j] (pairDistance's sums of the rows above and below) less the block's `offset`;
+  // weighted as in weighRow,
   // each into the sums of the block's pixels of every row present, in offset order.
+  // (Blocks of kBlockLanes whose `active` byte is 0 are left out.)
   void (*weighBlocks)(const float *const *pa, const float *const *pb, int count, int skip,
                       const std::uint8_t *active, const float *offset, const float *scale, const BlockRows &rows,
                       int nb);
+  // out[x] = in[x] clamped to [0, 1] as a byte of 0..255, rounded to nearest (halves up).
+  void (*toBytes)(const float *in, std::uint8_t *out, int n);
 };
 
 // The widest path this build and processor run.

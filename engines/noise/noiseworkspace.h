@@ -61,12 +61,14 @@ struct Workspace {
   Plane invG2, invC2, sumB, sumR, sumW;
   Plane sigma, offset, scale, acc, wsum, wmax;
   // The block search: block means of the guide over the padded tile, the per-block sums of each pixel row,
-  // the colour widths of a row of blocks for its pixels, and the colour means along rows.
+  // the colour widths of a row of blocks for its pixels, and the colour means along rows; the luma and the
+  // luma sums as even and odd columns.
   Plane blockGuide, blockWsum, blockWmax, widthG, widthC, cbh, crh;
+  Plane yEven, yOdd, accEven, accOdd;
   std::vector<float> diff, ring;
   std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
   std::vector<float> rgb, planar;
-  std::vector<std::uint8_t> snapshot, previous;
+  std::vector<std::uint8_t> snapshot, previous, bytes;
 };
 
 // 3 x 3 mean of a plane (its outermost ring repeats its neighbours).

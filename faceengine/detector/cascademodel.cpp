@@ -35,10 +35,11 @@ CascadeModelTables builtinTables() {
   for (int o = 0; o < 24; o += 6)
     for (int v = 0; v < 2; ++v) {
       const int slot = FaceDetector_CascadeSlot(o, v, 22);
-      // Variant 0 of the frontal, profile and half-profile kinds is a pre-check of its own.
+      // Variant 0 of every kind here is a pre-check of its own.
       t.slots[CascadePoseFrontal][slot] =
           v == 0 ? &FaceDetector_PreCheckModels[0] : &FaceDetector_FrontalModels[1];
-      t.slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, v, 14)] = &FaceDetector_SmallModels[v];
+      t.slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, v, 14)] =
+          v == 0 ? &FaceDetector_SmallPreCheckModels[0] : &FaceDetector_SmallModels[1];
       const CascadeModel *profile =
           v == 0 ? &FaceDetector_ProfilePreCheckModels[0] : &FaceDetector_ProfileModels[1];
       t.slots[CascadePoseProfile][slot] = profile;

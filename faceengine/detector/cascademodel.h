@@ -81,9 +81,9 @@ const CascadeModelTables *FaceDetector_BuiltinModels();
 extern const CascadeModel FaceDetector_EyeModel;
 
 // Variants 0 and 1 of the converted frontal (kind 4), profile (kind 13) and small frontal (kind 7, the
-// frontal tables over 14-unit windows) models. The frontal and profile kinds' variant 0 slots hold
-// their pre-checks (FaceDetector_PreCheckModels[0], FaceDetector_ProfilePreCheckModels[0]) in place of
-// their own tables' first stages.
+// frontal tables over 14-unit windows) models. Their variant 0 slots hold their pre-checks
+// (FaceDetector_PreCheckModels[0], FaceDetector_ProfilePreCheckModels[0],
+// FaceDetector_SmallPreCheckModels[0]) in place of their own tables' first stages.
 extern const CascadeModel FaceDetector_FrontalModels[2];
 extern const CascadeModel FaceDetector_ProfileModels[2];
 extern const CascadeModel FaceDetector_SmallModels[2];
@@ -94,3 +94,6 @@ extern const CascadeModel FaceDetector_HalfProfileModels[2];
 extern const CascadeModel FaceDetector_PreCheckModels[2];
 // The profile kind's pre-check (both the same): the first stages of the pre-checks' records.
 extern const CascadeModel FaceDetector_ProfilePreCheckModels[2];
+// The small kind's pre-check (both the same): the second frontal tables' first stages over 14-unit
+// windows.
+extern const CascadeModel FaceDetector_SmallPreCheckModels[2];

@@ -11,6 +11,7 @@
 
 #include "document/imageloader.h"
 #include "document/imagemodel.h"
+#include "document/openfilemanager.h"
 #include "document/qvtlplatform.h"
 #include "document/sfbfacesmodel.h"
 #include "model/qvtlparams.h"
@@ -285,6 +286,46 @@ TEST_F(LoaderTest, UpgradeSwapsPlatformsAndAddsFullSizeKinds) {
   EXPECT_EQ(image->availableImages(), 0);
   EXPECT_EQ(image->platform(), nullptr);
   ASSERT_TRUE(waitUntil([&] { return upgraded.isNull(); }));
+}
+
+// Photos corrected without being visited (preloaded, then synchronised forward) keep no buffers for a
+// slider's next step; the current photo keeps them on each platform it gets, and lets them go when the
+// user moves on.
+TEST_F(LoaderTest, OnlyTheCurrentPhotoKeepsSparesOnItsPlatforms) {
+  ImageLoader loader(1);
+  const SharedVtlImage current = photo("current.jpg");
+  const SharedVtlImage other = photo("other.jpg");
+  OpenFileManager manager(nullptr, 1);
+  manager.addImages({current, other}, true); // current before either photo has a platform
+  ASSERT_EQ(manager.currentImage(), current);
+  loadAndWait(loader, current);
+  loadAndWait(loader, other);
+  const auto step = [&](const SharedVtlImage &image, int strength) {
+    image->setCorrectionParams(exposure(image, strength), QStringLiteral("exp"), NO_UNDO);
+    settle();
+  };
+  for (int strength : {60, 120}) {
+    step(current, strength);
+    step(other, strength);
+  }
+  EXPECT_EQ(other->platform()->spareBytes(), 0u);
+  EXPECT_GT(current->platform()->spareBytes(), 0u);
+
+  // Its full size swaps the current photo's platform; the new one is told as well.
+  current->setShouldComputeFullRes(true);
+  ASSERT_TRUE(waitUntil([&] { return (current->availableImages() & VtlImage::FULLRES_CORRECTED) != 0; }));
+  settle();
+  step(current, 90);
+  EXPECT_GT(current->platform()->spareBytes(), 0u);
+
+  manager.setCurrentFileIndex(1);
+  EXPECT_EQ(current->platform()->spareBytes(), 0u);
+  step(current, 100);
+  EXPECT_EQ(current->platform()->spareBytes(), 0u);
+  step(other, 70);
+  EXPECT_GT(other->platform()->spareBytes(), 0u);
+  for (const SharedVtlImage &image : {current, other})
+    ASSERT_TRUE(waitForEnd(loader.unload(image)));
 }
 
 // The window that owns the loader closes while a photo's full-size upgrade waits in the pool or runs: the

@@ -192,6 +192,7 @@ TEST_F(PlatformCheckpoint, APhotoLeftForAnotherHoldsNoSparesAndStillCorrectsToTh
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   ASSERT_NE(fresh, nullptr);
+  a->setEditing(true);
   for (int strength : {70, 71, 72}) {
     ParamSet step = settings({density(strength)});
     corrected(*a, step);
@@ -230,6 +231,40 @@ TEST_F(PlatformCheckpoint, APhotoLeftForAnotherHoldsNoSparesAndStillCorrectsToTh
     EXPECT_EQ(picture, corrected(*other, same)) << "strength " << strength;
   }
   EXPECT_GT(spareBytes(*a), 0u);
+}
+
+TEST_F(PlatformCheckpoint, APhotoCorrectedWithoutBeingEditedHoldsNoSparesUntilItIsEdited) {
+  // Corrected again and again in the background, as a preset synchronised forward or a preload does,
+  // synchronously and on its worker.
+  PlatformPtr behind = loaded(m_photo);
+  ASSERT_NE(behind, nullptr);
+  const auto sameAsFresh = [this](const std::vector<std::uint8_t> &picture, int strength) {
+    PlatformPtr fresh = loaded(m_photo);
+    ParamSet once = settings({density(strength)});
+    return fresh != nullptr && picture == corrected(*fresh, once);
+  };
+  for (int strength : {70, 71, 72}) {
+    ParamSet step = settings({density(strength)});
+    EXPECT_TRUE(sameAsFresh(corrected(*behind, step), strength)) << "strength " << strength;
+    EXPECT_EQ(spareBytes(*behind), 0u) << "strength " << strength;
+  }
+  ParamSet later = settings({density(73)});
+  ProgressLog log;
+  ProgressLog::Request *request = log.newRequest();
+  behind->applyCorrectionsAsync(&later.view(), &ProgressLog::callback, request);
+  log.waitFinal(request);
+  EXPECT_EQ(spareBytes(*behind), 0u);
+  ImageBuffer copy;
+  ASSERT_EQ(behind->copyImage(false, false, copy), 0);
+  EXPECT_TRUE(sameAsFresh(std::vector<std::uint8_t>(copy.pixels, copy.pixels + copy.byteSize), 73));
+
+  // Once edited it keeps them, and its steps in them are still a fresh correction's.
+  behind->setEditing(true);
+  for (int strength : {140, 141, 142}) {
+    ParamSet step = settings({density(strength)});
+    EXPECT_TRUE(sameAsFresh(corrected(*behind, step), strength)) << "strength " << strength;
+  }
+  EXPECT_GT(spareBytes(*behind), 0u);
 }
 
 } // namespace

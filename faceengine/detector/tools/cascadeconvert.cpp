@@ -1,5 +1,5 @@
 // Writes the detector's face models from OpenCV's frontal and profile cascades, with the pre-checks
-// from a second frontal cascade:
+// (the small kind's too) from a second frontal cascade:
 //   vtl_cascadeconvert <frontal.xml> <profile.xml> <precheck.xml> <output.cpp>
 #include <cstdio>
 #include <fstream>
@@ -45,9 +45,15 @@ constexpr std::int32_t kHalfProfilePreCheckStages = 6;
 // them in other boxes. It passes twice as many windows (9 % of them) and leaves 58 % of the profile
 // windows the tables' own stages confirm; two stages leave 74 % at about the same cost, five or six
 // lose the three-quarter face of basketball1.
-// The same stages shrunk to 14 units do not serve the small kind: five or six of them pass as many
-// windows as its own first eight, for no time, and lose half the windows its tables confirm.
 constexpr std::int32_t kProfilePreCheckStages = 3;
+// The small kind's pre-check: the second frontal cascade's first three stages shrunk from its own 24
+// units straight to 14 (shrunk from the 22-unit pre-checks, rounding twice, four to six stages lose a
+// tenth to a quarter of the windows the small tables confirm). On faces of 48 to 72 pixels pasted into
+// 1200-pixel photos they pass every window the small kind's whole tables confirm on the scan grid (17
+// of 17; four or five stages 15 of 16, six 13 of 16; the alt-tree cascade's first three stages 16 of
+// 17), eight times as many windows as its own first eight stages, and still leave the scan of the real
+// photos 3 % fewer instructions (the small kind's share is 13 %): most windows leave them sooner.
+constexpr std::int32_t kSmallPreCheckStages = 3;
 // A pre-check's score only needs to be positive: a margin of 4 above its last threshold counts. The
 // margin stays below the last stage's 53 records times 3462, under 2^18, so its product with the
 // scale stays inside 32 bits.
@@ -73,10 +79,11 @@ int main(int argc, char **argv) {
   const ConvertedCascade small = ShrinkCascade(frontal, 14);
   const ConvertedCascade precheck =
       precheckSource.window == 22 ? precheckSource : ShrinkCascade(precheckSource, 22);
+  const ConvertedCascade smallPrecheck = ShrinkCascade(precheckSource, 14);
   // The largest margin of a pre-check is what its last stage's own records can add (each stage but the
   // last is followed by as many records undoing it).
   for (const std::int32_t stages :
-       {kFrontalPreCheckStages, kHalfProfilePreCheckStages, kProfilePreCheckStages}) {
+       {kFrontalPreCheckStages, kHalfProfilePreCheckStages, kProfilePreCheckStages, kSmallPreCheckStages}) {
     std::int32_t own = 0, end = 0;
     for (std::int32_t k = 0; k < stages; ++k) {
       own = precheck.stageEnds[std::size_t(k)] - end - own;
@@ -90,6 +97,7 @@ int main(int argc, char **argv) {
   const std::vector<ConvertedModelSource> models = {
       {"FaceDetector_FrontalModels", &frontal, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 4, 0, ""},
       {"FaceDetector_ProfileModels", &profile, 8, profileScale, kStrictSpan, 13, 0, ""},
+      // Its variant 0 is unused: the small kind's pre-check takes that slot.
       {"FaceDetector_SmallModels", &small, 8, std::int32_t(kFrontalScoreScale), kStrictSpan, 7, 0, ""},
       // Its variant 0 is unused: the half-profile kind's pre-check takes that slot.
       {"FaceDetector_HalfProfileModels", &profile, 0, halfScale, kStrictSpan, 9, 0,
@@ -98,6 +106,8 @@ int main(int argc, char **argv) {
        kHalfProfilePreCheckStages, ""},
       {"FaceDetector_ProfilePreCheckModels", &precheck, kProfilePreCheckStages, kPreCheckScoreScale,
        kStrictSpan, 13, kProfilePreCheckStages, "FaceDetector_PreCheckModels"},
+      {"FaceDetector_SmallPreCheckModels", &smallPrecheck, kSmallPreCheckStages, kPreCheckScoreScale,
+       kStrictSpan, 7, kSmallPreCheckStages, ""},
   };
   // Each distinct licence notice of the sources.
   std::string notices;

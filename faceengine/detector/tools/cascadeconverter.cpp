@@ -104,7 +104,8 @@ void kindShape(std::uint8_t kind, int *columns, int *rows) {
 // inner edge (the record's coordinate), the pattern kept inside the window.
 void shrinkAxis(int at, int block, int blocks, double f, int baseSize, int *newAt, int *newBlock) {
   const double centre = (at - block) + blocks * block / 2.0;
-  const int size = std::max(1, int(std::lround(block * f)));
+  // Rounded up, the blocks of a pattern as wide as the source window would reach past this one.
+  const int size = std::clamp(int(std::lround(block * f)), 1, std::max(1, baseSize / blocks));
   int start = int(std::lround(centre * f - blocks * size / 2.0));
   start = std::clamp(start, 0, std::max(0, baseSize - blocks * size));
   *newAt = start + size;

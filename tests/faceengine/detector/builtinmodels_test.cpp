@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "faceengine/detector/integralimages.h"
 #include "faceengine/kit/faceallocator.h"
 #include "tests/faceengine/detector/detectortestkit.h"
+#include "tests/faceengine/detector/smallfacepicture.h"
 
 namespace {
 
@@ -406,6 +408,91 @@ TEST(BuiltinModels, TheFrontalPreCheckKeepsTheFacesOfThePrefix) {
       EXPECT_EQ(ours[k].rect.width, before[k].rect.width) << i;
     }
   }
+}
+
+// Windows of the small kind's sizes (14 to 18 pixels) at every position within a few pixels of each
+// pasted face, upright and a quarter turn either way: those the small tables confirm and how many of
+// them the pre-check passes.
+struct SmallWindowCounts {
+  int windows = 0, passed = 0, confirmed = 0, confirmedAndPassed = 0;
+};
+
+SmallWindowCounts smallWindowCounts(const SmallFacePlanes &p, const std::vector<std::array<int, 3>> &faces,
+                                    const CascadeModel &check, const CascadeModel &confirmation) {
+  const int width = p.width, height = p.height;
+  std::vector<std::uint32_t> integral(std::size_t(width) * height), squared(integral.size());
+  FaceDetector_BuildIntegralImages(width, p.y.data(), width, integral.data(), squared.data(), 0, nullptr, 0,
+                                   0, width, height);
+  SmallWindowCounts counts;
+  for (const auto &[left, top, side] : faces)
+    for (std::int32_t scale : {1024, 1170, 1317})
+      for (int geometry : {int(EvaluatorIdentity), int(EvaluatorRotated90), int(EvaluatorRotated270)}) {
+        const int w = (scale * 14) >> 10;
+        const int cx = left + side / 2 - w / 2, cy = top + side / 2 - w / 2;
+        for (int y = cy - 4; y <= cy + 4; ++y)
+          for (int x = cx - 4; x <= cx + 4; ++x) {
+            double sum = 0, sum2 = 0;
+            for (int v = y; v < y + w; ++v)
+              for (int u = x; u < x + w; ++u) {
+                const double g = p.y[std::size_t(v) * width + u];
+                sum += g;
+                sum2 += g * g;
+              }
+            const double area = double(w) * w;
+            const double deviation = std::sqrt(std::max(0.0, sum2 / area - (sum / area) * (sum / area)));
+            if (deviation < 1 || 1024 / deviation < 14)
+              continue;
+            WindowContext context{};
+            context.integralOrigin = integral.data() + std::ptrdiff_t(y - 1) * width + (x - 1);
+            context.stride = width;
+            context.scale = scale;
+            context.unitScale = scale >> 10;
+            context.rowStep = context.unitScale * width;
+            context.baseSize = 14;
+            context.contrastNormaliser = std::int32_t(1024 / deviation);
+            context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+            context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
+            ++counts.windows;
+            const bool passes = FaceDetector_EvaluateCascade(&context, &check) > 0;
+            counts.passed += passes;
+            if (FaceDetector_EvaluateCascade(&context, &confirmation) > 0) {
+              ++counts.confirmed;
+              counts.confirmedAndPassed += passes;
+            }
+          }
+      }
+  return counts;
+}
+
+// The small kind's variant 0 is a pre-check of its own, not the first stages of its confirmation, and
+// it passes every window the confirmation takes on the network tests' four real face crops pasted at
+// 18 to 30 pixels into a textured picture (a quarter of the others pass it).
+TEST(BuiltinModels, TheSmallKindsPreCheckIsItsOwnAndPassesTheWindowsItsTablesConfirm) {
+  const CascadeModelTables *models = FaceDetector_BuiltinModels();
+  const CascadeModel *check = nullptr;
+  for (int o = 0; o < 24; o += 6) {
+    const CascadeModel *zero = models->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, 0, 14)];
+    const CascadeModel *one = models->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, 1, 14)];
+    ASSERT_TRUE(zero && one) << o;
+    EXPECT_NE(zero->stages[0].records, one->stages[0].records)
+        << o << ": variant 0 walks variant 1's records";
+    check = zero;
+  }
+  std::vector<std::array<int, 3>> faces;
+  SmallFacePlanes p(240, 200, 5);
+  for (int n = 1; n <= 4; ++n) {
+    const std::vector<std::uint8_t> crop = SmallFacePlanes::crop(VTL_FACE_CROP_DIR, n);
+    ASSERT_EQ(crop.size(), 112u * 112u * 3u) << n;
+    for (int k = 0; k < 4; ++k) {
+      const std::array<int, 3> face{10 + (n - 1) * 56 + (k % 2) * 4, 8 + k * 46, 18 + k * 4};
+      p.paste(crop, face[0], face[1], face[2]);
+      faces.push_back(face);
+    }
+  }
+  const SmallWindowCounts c = smallWindowCounts(p, faces, *check, FaceDetector_SmallModels[1]);
+  EXPECT_LT(c.passed * 3, c.windows) << c.passed << " of " << c.windows;
+  ASSERT_GE(c.confirmed, 8);
+  EXPECT_EQ(c.confirmedAndPassed, c.confirmed);
 }
 
 TEST(BuiltinModels, FindNothingInFaceFreePictures) {

@@ -129,38 +129,39 @@ TEST(SmallFacePass, RefusesBadArguments) {
         << c.name;
 }
 
-// The small-face kind reads its boxes inside the 14-pixel window in every geometry, at its own scale
-// and at the one below it, where blocks may shrink but never reach outside.
+// The small-face kind and its pre-check read their boxes inside the 14-pixel window in every geometry,
+// at its own scale and at the one below it, where blocks may shrink but never reach outside.
 TEST(SmallFaceKind, BoxesStayInsideTheWindow) {
   const CascadeModelTables *tables = FaceDetector_BuiltinModels();
+  const CascadeModel *models[2] = {&FaceDetector_SmallPreCheckModels[0], &FaceDetector_SmallModels[1]};
   for (int o : {0, 6, 12, 18})
     for (int v = 0; v < 2; ++v)
-      ASSERT_EQ(tables->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, v, 14)],
-                &FaceDetector_SmallModels[v]);
-  const CascadeModel &model = FaceDetector_SmallModels[1];
-  ASSERT_EQ(model.modelNumber, 7);
-  const CascadeStage &stage = model.stages[0];
-  std::int32_t previous = 0;
-  for (std::int32_t i = 0; i < stage.recordCount; ++i) {
-    const auto *r = reinterpret_cast<const BoxClassifier *>(static_cast<const std::uint8_t *>(stage.records) +
-                                                            std::ptrdiff_t(i) * stage.recordSize);
-    EXPECT_GE(r->threshold, previous) << i;
-    previous = r->threshold;
-    for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry)
-      for (std::int32_t scale : {951, 1024, 1317}) {
-        FeatureBlock blocks[FeatureMaxBlocks];
-        const int n = FaceDetector_BoxBlocks(geometry, scale, 14, r, blocks);
-        ASSERT_GT(n, 0) << i;
-        const int window = (scale * 14) >> 10;
-        for (int b = 0; b < n; ++b) {
-          EXPECT_GE(blocks[b].x0, 0) << i << " geometry " << geometry;
-          EXPECT_GE(blocks[b].y0, 0) << i << " geometry " << geometry;
-          EXPECT_LE(blocks[b].x1, window) << i << " geometry " << geometry << " scale " << scale;
-          EXPECT_LE(blocks[b].y1, window) << i << " geometry " << geometry << " scale " << scale;
+      ASSERT_EQ(tables->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(o, v, 14)], models[v]);
+  for (const CascadeModel *model : models) {
+    ASSERT_EQ(model->modelNumber, 7);
+    const CascadeStage &stage = model->stages[0];
+    std::int32_t previous = 0;
+    for (std::int32_t i = 0; i < stage.recordCount; ++i) {
+      const auto *r = reinterpret_cast<const BoxClassifier *>(
+          static_cast<const std::uint8_t *>(stage.records) + std::ptrdiff_t(i) * stage.recordSize);
+      EXPECT_GE(r->threshold, previous) << i;
+      previous = r->threshold;
+      for (int geometry = 0; geometry < EvaluatorGeometryCount; ++geometry)
+        for (std::int32_t scale : {951, 1024, 1317}) {
+          FeatureBlock blocks[FeatureMaxBlocks];
+          const int n = FaceDetector_BoxBlocks(geometry, scale, 14, r, blocks);
+          ASSERT_GT(n, 0) << i;
+          const int window = (scale * 14) >> 10;
+          for (int b = 0; b < n; ++b) {
+            EXPECT_GE(blocks[b].x0, 0) << i << " geometry " << geometry;
+            EXPECT_GE(blocks[b].y0, 0) << i << " geometry " << geometry;
+            EXPECT_LE(blocks[b].x1, window) << i << " geometry " << geometry << " scale " << scale;
+            EXPECT_LE(blocks[b].y1, window) << i << " geometry " << geometry << " scale " << scale;
+          }
         }
-      }
+    }
+    EXPECT_EQ(previous, model->finalThreshold);
   }
-  EXPECT_EQ(previous, model.finalThreshold);
 }
 
 } // namespace
