@@ -452,10 +452,6 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   t.greyV = static_cast<float>(v);
   t.greyConfidence = static_cast<float>(confidence);
   t.greyShare = static_cast<float>(support);
-  t.bandAgreement = greyFound && trace != nullptr ? bandAgreement(stats, u, v) : 0.0f;
-  for (int b = 0; b < ProfileStats::kGreyBands && trace != nullptr; ++b) {
-    t.bandCount[b] = static_cast<float>(texturedGreyCount(stats, b));
-  }
   // Where the grey surfaces leave the light in doubt, the brightest whites may still tell it.
   double tu, tv;
   float topConfidence = channelTopEstimate(stats, &tu, &tv);
@@ -473,16 +469,21 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   t.topU = static_cast<float>(tu);
   t.topV = static_cast<float>(tv);
   t.topConfidence = topConfidence;
-  t.redClipped = stats.channels[0].fractionAbove(0.985f);
-  for (int b = 0; b < ProfileStats::kGreyBands && trace != nullptr; ++b) {
-    double bu = 0.0, bv = 0.0;
-    if (texturedGreyCount(stats, b) > 0.0 && bandCluster(stats, b, tu, tv, &bu, &bv)) {
-      t.topBandU[b] = static_cast<float>(bu);
-      t.topBandV[b] = static_cast<float>(bv);
+  if (trace != nullptr) {
+    // What the bench prints beside the estimate; the estimate itself needs none of it.
+    t.bandAgreement = greyFound ? bandAgreement(stats, greyU, greyV) : 0.0f;
+    t.redClipped = stats.channels[0].fractionAbove(0.985f);
+    t.greenClipped = stats.channels[1].fractionAbove(0.985f);
+    t.blueClipped = stats.channels[2].fractionAbove(0.985f);
+    for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
+      t.bandCount[b] = static_cast<float>(texturedGreyCount(stats, b));
+      double bu = 0.0, bv = 0.0;
+      if (t.bandCount[b] > 0.0f && bandCluster(stats, b, tu, tv, &bu, &bv)) {
+        t.topBandU[b] = static_cast<float>(bu);
+        t.topBandV[b] = static_cast<float>(bv);
+      }
     }
   }
-  t.greenClipped = stats.channels[1].fractionAbove(0.985f);
-  t.blueClipped = stats.channels[2].fractionAbove(0.985f);
   if (topConfidence > confidence) {
     u = tu;
     v = tv;
