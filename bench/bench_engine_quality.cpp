@@ -26,6 +26,7 @@
 //   --size PIXELS                        another long side than 1024 (a quicker look)
 //   --stages                             the difference each engine stage of the preset makes alone
 //   --decisions                          what the preset decides from each copy's profile (no correcting)
+//   --casts                              the cast estimates of the cast copies beside the casts laid on
 //   --damage NAME                        only this damage ("none", "-0.75 EV", "warm cast", ...); repeatable
 //   --keep FOLDER                        writes each good photo and our correction of it there
 //   --residual                           where our difference to the reference lies, per photo and copy:
@@ -54,6 +55,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/quality/castreport.h"
 #include "bench/quality/damages.h"
 #include "bench/quality/peercache.h"
 #include "bench/quality/peerruns.h"
@@ -611,7 +613,7 @@ int main(int argc, char **argv) {
   bool peers = true;
   bool freshPeers = false;
   bool stages = false;
-  bool decisions = false;
+  bool decisions = false, casts = false;
   bool heldOut = false;
   int jobs = 3;
   std::vector<PhotoSet> sets;
@@ -628,8 +630,8 @@ int main(int argc, char **argv) {
       g_longSide = std::clamp(std::atoi(argv[++i]), 64, 4096);
     } else if (argument == "--stages") {
       stages = true;
-    } else if (argument == "--decisions") {
-      decisions = true;
+    } else if (argument == "--decisions" || argument == "--casts") {
+      (argument == "--casts" ? casts : decisions) = true;
     } else if (argument == "--damage" && i + 1 < argc) {
       const std::string name = argv[++i];
       const auto found = std::find_if(allDamages().begin(), allDamages().end(),
@@ -653,7 +655,7 @@ int main(int argc, char **argv) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--set NAME]... [--held-out] [--photos FOLDER]... [--no-peers] [--fresh-peers] "
-                   "[--jobs N] [--size PIXELS] [--stages] [--decisions] [--damage NAME]... [--keep FOLDER] "
+                   "[--jobs N] [--size PIXELS] [--stages] [--decisions] [--casts] [--damage NAME]... [--keep FOLDER] "
                    "[--residual]\n",
                    argv[0]);
       return 2;
@@ -688,10 +690,10 @@ int main(int argc, char **argv) {
       result = 1;
       continue;
     }
-    const int one = decisions ? printDecisions(set.photos)
-                    : stages  ? printStages(set.photos)
-                              : runTable(set, peers, freshPeers, jobs);
-    result = std::max(result, one);
+    result = std::max(result, casts       ? quality::printCastReport(set.photos, loadReference)
+                              : decisions ? printDecisions(set.photos)
+                              : stages    ? printStages(set.photos)
+                                          : runTable(set, peers, freshPeers, jobs));
   }
   return result;
 }

@@ -71,21 +71,23 @@ Picture noise(const Picture &in) {
 
 const std::vector<Damage> &allDamages() {
   static const std::vector<Damage> list = {
-      {"none", {[](const Picture &p) { return p; }}},
-      {"-1.5 EV", {[](const Picture &p) { return exposure(p, -1.5); }}},
-      {"-0.75 EV", {[](const Picture &p) { return exposure(p, -0.75); }}},
-      {"+0.75 EV", {[](const Picture &p) { return exposure(p, 0.75); }}},
-      {"warm cast", {[](const Picture &p) { return cast(p, 1.3, 1.0, 0.7); }}},
-      {"cool cast", {[](const Picture &p) { return cast(p, 0.75, 1.0, 1.3); }}},
+      {"none", {[](const Picture &p) { return p; }}, {}},
+      {"-1.5 EV", {[](const Picture &p) { return exposure(p, -1.5); }}, {}},
+      {"-0.75 EV", {[](const Picture &p) { return exposure(p, -0.75); }}, {}},
+      {"+0.75 EV", {[](const Picture &p) { return exposure(p, 0.75); }}, {}},
+      {"warm cast", {[](const Picture &p) { return cast(p, 1.3, 1.0, 0.7); }}, {{1.3, 1.0, 0.7}}},
+      {"cool cast", {[](const Picture &p) { return cast(p, 0.75, 1.0, 1.3); }}, {{0.75, 1.0, 1.3}}},
       // Half the strength of the casts above, warm and cool.
       {"mild cast",
        {[](const Picture &p) { return cast(p, std::sqrt(1.3), 1.0, std::sqrt(0.7)); },
-        [](const Picture &p) { return cast(p, std::sqrt(0.75), 1.0, std::sqrt(1.3)); }}},
+        [](const Picture &p) { return cast(p, std::sqrt(0.75), 1.0, std::sqrt(1.3)); }},
+       {{std::sqrt(1.3), 1.0, std::sqrt(0.7)}, {std::sqrt(0.75), 1.0, std::sqrt(1.3)}}},
       {"green/magenta",
        {[](const Picture &p) { return cast(p, 1.0, 1.15, 1.0); },
-        [](const Picture &p) { return cast(p, 1.0, 1.0 / 1.15, 1.0); }}},
-      {"haze", {[](const Picture &p) { return haze(p); }}},
-      {"noise 8", {[](const Picture &p) { return noise(p); }}},
+        [](const Picture &p) { return cast(p, 1.0, 1.0 / 1.15, 1.0); }},
+       {{1.0, 1.15, 1.0}, {1.0, 1.0 / 1.15, 1.0}}},
+      {"haze", {[](const Picture &p) { return haze(p); }}, {}},
+      {"noise 8", {[](const Picture &p) { return noise(p); }}, {}},
   };
   return list;
 }

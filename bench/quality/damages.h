@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace quality {
 struct Damage {
   const char *name;
   std::vector<std::function<Picture(const Picture &)>> variants;
+  // For a cast, the gains of each variant before normalising (what an estimate should find); else empty.
+  std::vector<std::array<double, 3>> castGains;
 };
 
 // Every damage the harness knows, in the order of its tables.

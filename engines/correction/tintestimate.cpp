@@ -209,6 +209,25 @@ float clusterConfidence(const ProfileStats &stats, double u, double v, double sh
 // by well under 0.05 in the quietest quarter; noise of eight levels brings that past 0.08.
 float quietChannels(const ProfileStats &stats) { return smoothstep(0.08f, 0.05f, stats.channelNoise); }
 
+// How far the grey surfaces of the highlights lean as the whites do at (u, v) (0..1). A light laid over
+// the picture moves its bright grey surfaces with its whites; a clipped blue sky leaves the bright grey
+// surfaces beside it (clouds, walls, snow in the sun) where they were. Highlights holding only a few of
+// the textured grey pixels say nothing.
+float highlightsFollowWhites(const ProfileStats &stats, double u, double v) {
+  constexpr int kHighlights = ProfileStats::kGreyBands - 1;
+  const double highlights = texturedGreyCount(stats, kHighlights);
+  double total = 0.0;
+  for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
+    total += texturedGreyCount(stats, b);
+  }
+  double hu, hv;
+  if (highlights <= 0.0 || !bandCluster(stats, kHighlights, u, v, &hu, &hv)) {
+    return 0.0f;
+  }
+  return smoothstep(0.1f, 0.05f, static_cast<float>(std::hypot(hu - u, hv - v))) *
+         smoothstep(0.005f, 0.02f, static_cast<float>(highlights / total));
+}
+
 // Whether something reaches white for the channel tops to be a white's (0..1): in a dim photo, or one
 // of a single pale surface, they are whatever happens to be brightest.
 float topsReachWhite(const ProfileStats &stats) {
@@ -252,8 +271,10 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
       // Towards cool light blue rises about as far as red falls.
       v = std::max(v, -u * 0.714 / 0.7);
     }
+    // Bright grey surfaces that lean with the whites say that a cool light clipped them, not a sky.
     arm = static_cast<float>((-u * 0.7 + v * 0.714) / std::hypot(u, v)) *
-          smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipped));
+          std::max(smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipped)),
+                   highlightsFollowWhites(stats, u, v));
   }
   const float size = static_cast<float>(std::hypot(u, v));
   // A tint moves red and blue alike against green, a short way. Whites leaning so are seldom a scene's
@@ -359,8 +380,10 @@ constexpr double kNarrowShare = 0.2;
 // The confidence that a grey-pixel estimate and a whites' estimate agreeing wholly give.
 constexpr float kAgreedCast = 0.9f;
 
-CastEstimate estimateCast(const ProfileStats &stats) {
+CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   CastEstimate e;
+  CastTrace local;
+  CastTrace &t = trace != nullptr ? *trace : local;
   double u = 0.0, v = 0.0;
   double confidence = 0.0;
   double greyTotal = 0.0;
@@ -425,9 +448,42 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     confidence = 0.0;
   }
   const double greyU = u, greyV = v;
+  t.greyU = static_cast<float>(u);
+  t.greyV = static_cast<float>(v);
+  t.greyConfidence = static_cast<float>(confidence);
+  t.greyShare = static_cast<float>(support);
   // Where the grey surfaces leave the light in doubt, the brightest whites may still tell it.
   double tu, tv;
-  const float topConfidence = channelTopEstimate(stats, &tu, &tv);
+  float topConfidence = channelTopEstimate(stats, &tu, &tv);
+  const auto onTintAxis = [](double a, double b) { return std::fabs(a + b) * 0.7071 >= 0.95 * std::hypot(a, b); };
+  // A tint laid over the photo moves its grey surfaces as far as its whites. Where one cluster near the
+  // whites holds most of the grey pixels and leans their way clearly less far, the whites' tint is the
+  // light on them alone (a cold lamp over a white thing on a desk), which the photo keeps. A cluster far
+  // from the whites is a coloured surface's, which tells nothing of them.
+  if (greyFound && onTintAxis(tu, tv)) {
+    const double along = (greyU * tu + greyV * tv) / std::max(1.0e-6, tu * tu + tv * tv);
+    topConfidence *= 1.0f - smoothstep(0.6f, 0.75f, static_cast<float>(support)) *
+                                smoothstep(0.75f, 0.6f, static_cast<float>(along)) *
+                                smoothstep(0.15f, 0.1f, static_cast<float>(std::hypot(greyU - tu, greyV - tv)));
+  }
+  t.topU = static_cast<float>(tu);
+  t.topV = static_cast<float>(tv);
+  t.topConfidence = topConfidence;
+  if (trace != nullptr) {
+    // What the bench prints beside the estimate; the estimate itself needs none of it.
+    t.bandAgreement = greyFound ? bandAgreement(stats, greyU, greyV) : 0.0f;
+    t.redClipped = stats.channels[0].fractionAbove(0.985f);
+    t.greenClipped = stats.channels[1].fractionAbove(0.985f);
+    t.blueClipped = stats.channels[2].fractionAbove(0.985f);
+    for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
+      t.bandCount[b] = static_cast<float>(texturedGreyCount(stats, b));
+      double bu = 0.0, bv = 0.0;
+      if (t.bandCount[b] > 0.0f && bandCluster(stats, b, tu, tv, &bu, &bv)) {
+        t.topBandU[b] = static_cast<float>(bu);
+        t.topBandV[b] = static_cast<float>(bv);
+      }
+    }
+  }
   if (topConfidence > confidence) {
     u = tu;
     v = tv;
@@ -435,9 +491,6 @@ CastEstimate estimateCast(const ProfileStats &stats) {
     // Where a channel clipped the whites only bound a tint's lean (a green tint clips green, a magenta
     // one red and blue). Grey surfaces, from a cluster holding many of the grey pixels, that lean
     // between green and magenta a little further, within that bound, show how far the tint went.
-    const auto onTintAxis = [](double a, double b) {
-      return std::fabs(a + b) * 0.7071 >= 0.95 * std::hypot(a, b);
-    };
     if (greyFound && onTintAxis(tu, tv) && onTintAxis(greyU, greyV)) {
       const float within = smoothstep(0.06f, 0.02f, static_cast<float>(topsAway(stats, greyU, greyV))) *
                            smoothstep(0.25f, 0.15f, static_cast<float>(std::hypot(greyU - tu, greyV - tv))) *
@@ -461,13 +514,22 @@ CastEstimate estimateCast(const ProfileStats &stats) {
                             illuminantLikeness(mu, mv) * smoothstep(0.12f, 0.2f, size) *
                             smoothstep(0.6f, 0.45f, size) * smoothstep(0.3f, 0.5f, static_cast<float>(share)) *
                             topsReachWhite(stats) * quietChannels(stats);
+    t.agreedConfidence = kAgreedCast * agreement;
     if (kAgreedCast * agreement > confidence) {
       u = mu;
       v = mv;
       confidence = kAgreedCast * agreement;
     }
   }
-  confidence *= 1.0f - whitesDenial(stats, u, v);
+  t.denial = whitesDenial(stats, u, v);
+  for (int b = 0; b < ProfileStats::kGreyBands && trace != nullptr; ++b) {
+    double bu = 0.0, bv = 0.0;
+    if (bandCluster(stats, b, u, v, &bu, &bv)) {
+      t.bandU[b] = static_cast<float>(bu);
+      t.bandV[b] = static_cast<float>(bv);
+    }
+  }
+  confidence *= 1.0f - t.denial;
   const double r = std::exp(u), g = 1.0, b = std::exp(v);
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   e.illuminant = {static_cast<float>(r / y), static_cast<float>(g / y), static_cast<float>(b / y)};

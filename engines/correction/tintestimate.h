@@ -23,7 +23,21 @@ bool greyPixelEstimate(const ProfileStats &stats, int band, float fraction, doub
 // share of the grey pixels in it; false without grey pixels.
 bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share);
 
-CastEstimate estimateCast(const ProfileStats &stats);
+// What the cast estimate weighed, for the quality bench: each candidate's shift and confidence and the
+// whites' denial of the one taken.
+struct CastTrace {
+  float greyU = 0.0f, greyV = 0.0f, greyConfidence = 0.0f, greyShare = 0.0f, bandAgreement = 0.0f;
+  float topU = 0.0f, topV = 0.0f, topConfidence = 0.0f;
+  float topBandU[3] = {0.0f, 0.0f, 0.0f}, topBandV[3] = {0.0f, 0.0f, 0.0f};  // band clusters nearest the tops'
+  float blueClipped = 0.0f, redClipped = 0.0f, greenClipped = 0.0f;  // share of the picture at white, per channel
+  float bandCount[3] = {0.0f, 0.0f, 0.0f};  // textured grey pixels per tonal band (0: too few)
+  // Each band's grey cluster nearest to the estimate taken (neutral when the band has none).
+  float bandU[3] = {0.0f, 0.0f, 0.0f}, bandV[3] = {0.0f, 0.0f, 0.0f};
+  float agreedConfidence = 0.0f;
+  float denial = 0.0f;
+};
+
+CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace = nullptr);
 
 // Detection threshold per tint mode (0 aggressive, 1 default, 2 conservative, 3 strongest).
 float tintThreshold(int mode);
