@@ -230,11 +230,49 @@ TEST(BuiltinModels, TheHalfProfileKindAloneFindsATurnedFace) {
   }
 }
 
-// How a pre-check and its confirmation take windows of the picture at the scales and geometries, half
-// of them around the centre and the others anywhere, each with the contrast of its own pixels.
+// How many windows a pre-check and its confirmation take.
 struct PassCounts {
   int windows = 0, confirmed = 0, confirmedAndPassed = 0, passed = 0;
 };
+
+// Counts the window of `side` pixels at (x, y) of a grey plane, with the contrast of its own pixels,
+// against the pre-check and its confirmation; a window too flat to normalise is left out. `origin` is the
+// integral image's entry the window's sums start from.
+void countWindow(const std::uint8_t *grey, int width, const std::uint32_t *origin, int x, int y, int side,
+                 std::int32_t scale, std::int32_t baseSize, int geometry, const CascadeModel &check,
+                 const CascadeModel &confirmation, PassCounts &counts) {
+  double sum = 0, sum2 = 0;
+  for (int v = y; v < y + side; ++v)
+    for (int u = x; u < x + side; ++u) {
+      const double g = grey[std::size_t(v) * width + u];
+      sum += g;
+      sum2 += g * g;
+    }
+  const double area = double(side) * side;
+  const double deviation = std::sqrt(std::max(0.0, sum2 / area - (sum / area) * (sum / area)));
+  if (deviation < 1 || 1024 / deviation < 14)
+    return;
+  WindowContext context{};
+  context.integralOrigin = origin;
+  context.stride = width;
+  context.scale = scale;
+  context.unitScale = scale >> 10;
+  context.rowStep = context.unitScale * width;
+  context.baseSize = baseSize;
+  context.contrastNormaliser = std::int32_t(1024 / deviation);
+  context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
+  context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
+  ++counts.windows;
+  const bool passes = FaceDetector_EvaluateCascade(&context, &check) > 0;
+  counts.passed += passes;
+  if (FaceDetector_EvaluateCascade(&context, &confirmation) > 0) {
+    ++counts.confirmed;
+    counts.confirmedAndPassed += passes;
+  }
+}
+
+// The windows of the picture at the scales and geometries, half of them around the centre and the
+// others anywhere.
 
 PassCounts passCounts(const RgbPicture &picture, int centreX, int centreY, std::int32_t baseSize,
                       const std::vector<std::int32_t> &scales, const std::vector<int> &geometries,
@@ -260,34 +298,8 @@ PassCounts passCounts(const RgbPicture &picture, int centreX, int centreY, std::
             face ? centreY - side / 2 + int(random() % 21) - 10 : int(random() % unsigned(height - side - 1));
         if (x < 0 || y < 0 || x + side >= width || y + side >= height)
           continue;
-        double sum = 0, sum2 = 0;
-        for (int v = y; v < y + side; ++v)
-          for (int u = x; u < x + side; ++u) {
-            const double g = grey[std::size_t(v) * width + u];
-            sum += g;
-            sum2 += g * g;
-          }
-        const double area = double(side) * side;
-        const double deviation = std::sqrt(std::max(0.0, sum2 / area - (sum / area) * (sum / area)));
-        if (deviation < 1 || 1024 / deviation < 14)
-          continue;
-        WindowContext context{};
-        context.integralOrigin = integral.data() + std::ptrdiff_t(y) * width + x;
-        context.stride = width;
-        context.scale = scale;
-        context.unitScale = scale >> 10;
-        context.rowStep = context.unitScale * width;
-        context.baseSize = baseSize;
-        context.contrastNormaliser = std::int32_t(1024 / deviation);
-        context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
-        context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
-        ++counts.windows;
-        const bool passes = FaceDetector_EvaluateCascade(&context, &check) > 0;
-        counts.passed += passes;
-        if (FaceDetector_EvaluateCascade(&context, &confirmation) > 0) {
-          ++counts.confirmed;
-          counts.confirmedAndPassed += passes;
-        }
+        countWindow(grey.data(), width, integral.data() + std::ptrdiff_t(y) * width + x, x, y, side, scale,
+                    baseSize, geometry, check, confirmation, counts);
       }
     }
   return counts;
@@ -413,53 +425,22 @@ TEST(BuiltinModels, TheFrontalPreCheckKeepsTheFacesOfThePrefix) {
 // Windows of the small kind's sizes (14 to 18 pixels) at every position within a few pixels of each
 // pasted face, upright and a quarter turn either way: those the small tables confirm and how many of
 // them the pre-check passes.
-struct SmallWindowCounts {
-  int windows = 0, passed = 0, confirmed = 0, confirmedAndPassed = 0;
-};
-
-SmallWindowCounts smallWindowCounts(const SmallFacePlanes &p, const std::vector<std::array<int, 3>> &faces,
-                                    const CascadeModel &check, const CascadeModel &confirmation) {
+PassCounts smallWindowCounts(const SmallFacePlanes &p, const std::vector<std::array<int, 3>> &faces,
+                             const CascadeModel &check, const CascadeModel &confirmation) {
   const int width = p.width, height = p.height;
   std::vector<std::uint32_t> integral(std::size_t(width) * height), squared(integral.size());
   FaceDetector_BuildIntegralImages(width, p.y.data(), width, integral.data(), squared.data(), 0, nullptr, 0,
                                    0, width, height);
-  SmallWindowCounts counts;
+  PassCounts counts;
   for (const auto &[left, top, side] : faces)
     for (std::int32_t scale : {1024, 1170, 1317})
       for (int geometry : {int(EvaluatorIdentity), int(EvaluatorRotated90), int(EvaluatorRotated270)}) {
         const int w = (scale * 14) >> 10;
         const int cx = left + side / 2 - w / 2, cy = top + side / 2 - w / 2;
         for (int y = cy - 4; y <= cy + 4; ++y)
-          for (int x = cx - 4; x <= cx + 4; ++x) {
-            double sum = 0, sum2 = 0;
-            for (int v = y; v < y + w; ++v)
-              for (int u = x; u < x + w; ++u) {
-                const double g = p.y[std::size_t(v) * width + u];
-                sum += g;
-                sum2 += g * g;
-              }
-            const double area = double(w) * w;
-            const double deviation = std::sqrt(std::max(0.0, sum2 / area - (sum / area) * (sum / area)));
-            if (deviation < 1 || 1024 / deviation < 14)
-              continue;
-            WindowContext context{};
-            context.integralOrigin = integral.data() + std::ptrdiff_t(y - 1) * width + (x - 1);
-            context.stride = width;
-            context.scale = scale;
-            context.unitScale = scale >> 10;
-            context.rowStep = context.unitScale * width;
-            context.baseSize = 14;
-            context.contrastNormaliser = std::int32_t(1024 / deviation);
-            context.areaNormaliser = std::int32_t((std::int64_t(1) << 30) / (std::int64_t(scale) * scale));
-            context.evaluatorSet = &FaceDetector_EvaluatorSets[geometry];
-            ++counts.windows;
-            const bool passes = FaceDetector_EvaluateCascade(&context, &check) > 0;
-            counts.passed += passes;
-            if (FaceDetector_EvaluateCascade(&context, &confirmation) > 0) {
-              ++counts.confirmed;
-              counts.confirmedAndPassed += passes;
-            }
-          }
+          for (int x = cx - 4; x <= cx + 4; ++x)
+            countWindow(p.y.data(), width, integral.data() + std::ptrdiff_t(y - 1) * width + (x - 1), x, y, w,
+                        scale, 14, geometry, check, confirmation, counts);
       }
   return counts;
 }
@@ -489,7 +470,7 @@ TEST(BuiltinModels, TheSmallKindsPreCheckIsItsOwnAndPassesTheWindowsItsTablesCon
       faces.push_back(face);
     }
   }
-  const SmallWindowCounts c = smallWindowCounts(p, faces, *check, FaceDetector_SmallModels[1]);
+  const PassCounts c = smallWindowCounts(p, faces, *check, FaceDetector_SmallModels[1]);
   EXPECT_LT(c.passed * 3, c.windows) << c.passed << " of " << c.windows;
   ASSERT_GE(c.confirmed, 8);
   EXPECT_EQ(c.confirmedAndPassed, c.confirmed);
