@@ -138,6 +138,37 @@ float lightBesideFacesEvidence(const ProfileStats &stats, float key, float black
          smoothstep(-1.8f, -2.3f, key) * compact;
 }
 
+// How surely the clipped highlights are a white backdrop the subject was shot against (a product on
+// white) rather than a push past white (0..1): most of the picture clipped in every channel with a sharp
+// edge (few tones just short of white beside it), while the rest keeps a normal key. A push that clipped
+// that much would have lifted the rest toward white as well.
+float whiteBackdropEvidence(const ProfileStats &stats) {
+  const float clipped = stats.maxChannel.fractionAbove(0.985f);
+  if (clipped < 0.2f) {
+    return 0.0f;
+  }
+  const float nearWhite = stats.maxChannel.fractionAbove(0.8f) - clipped;
+  const float neutral = stats.minChannel.fractionAbove(0.985f) / clipped;
+  // The key of what lies below the near-whites, from the luma's bins.
+  double logSum = 0.0;
+  std::uint64_t count = 0;
+  const int below = static_cast<int>(0.8f * Histogram::kBins);
+  for (int b = 0; b < below; ++b) {
+    const std::uint32_t n = stats.luma.counts[static_cast<std::size_t>(b)];
+    if (n > 0) {
+      const float encoded = (static_cast<float>(b) + 0.5f) / Histogram::kBins;
+      logSum += static_cast<double>(n) * std::log2(srgbToLinear(encoded) + 1.0e-4f);
+      count += n;
+    }
+  }
+  if (count < stats.luma.total / 20) {
+    return 0.0f;
+  }
+  const float restKey = static_cast<float>(logSum / static_cast<double>(count));
+  return smoothstep(0.4f, 0.6f, clipped) * smoothstep(0.45f, 0.3f, nearWhite / clipped) *
+         smoothstep(0.7f, 0.85f, neutral) * smoothstep(-1.6f, -2.2f, restKey);
+}
+
 // How surely faces clipped over much of their skin mark a push past white (0..1): skin lit well keeps
 // its strongest channel short of white over most of the face, even in sunlight; a push clips it widely.
 // A cast that lifts red clips skin's red channel as well: neither the share of it that tint removal
@@ -244,7 +275,8 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     // A bright scene's own light clips a share that a glow, a bright background or a window beside the
     // people reaches by nature: only clipping well beyond that marks it brightened.
     const float own = std::max(ownLightEvidence(stats), lightBesideFacesEvidence(stats, key, blackPoint));
-    const float evidence = (1.0f - own) * plain + own * std::min(plain, smoothstep(0.2f, 0.28f, stats.clippedFraction));
+    const float evidence = ((1.0f - own) * plain + own * std::min(plain, smoothstep(0.2f, 0.28f, stats.clippedFraction))) *
+                           (1.0f - whiteBackdropEvidence(stats));
     // Whites clipped in all three channels say the whole picture went up; a cast that clips one
     // channel of the brightest colours says nothing of how far. Where the evidence is sure, even a few
     // per cent clipped mark a push of most of a stop: the evidence, not the share, bounds the pull-down.
