@@ -413,7 +413,8 @@ int runTable(const PhotoSet &set, bool peers, bool freshPeers, int jobs) {
           std::fprintf(stderr, "skipping %s (%s)\n", photos[p].name.c_str(), photos[p].path.c_str());
           continue;
         }
-        measurePhoto(worker, reference, photos[p].name, setup, &results[p]);
+        // A film-like copy keeps files and residual lines of its own beside the photo's.
+        measurePhoto(worker, reference, (photos[p].film ? "film-" : "") + photos[p].name, setup, &results[p]);
         const std::lock_guard<std::mutex> lock(report);
         measured[p] = true;
         std::fprintf(stderr, "measured %s\n", photos[p].name.c_str());
