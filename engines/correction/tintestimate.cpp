@@ -522,11 +522,13 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
     }
   }
   t.denial = whitesDenial(stats, u, v);
-  for (int b = 0; b < ProfileStats::kGreyBands && trace != nullptr; ++b) {
-    double bu = 0.0, bv = 0.0;
-    if (bandCluster(stats, b, u, v, &bu, &bv)) {
-      t.bandU[b] = static_cast<float>(bu);
-      t.bandV[b] = static_cast<float>(bv);
+  if (trace != nullptr) {
+    for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
+      double bu = 0.0, bv = 0.0;
+      if (bandCluster(stats, b, u, v, &bu, &bv)) {
+        t.bandU[b] = static_cast<float>(bu);
+        t.bandV[b] = static_cast<float>(bv);
+      }
     }
   }
   confidence *= 1.0f - t.denial;

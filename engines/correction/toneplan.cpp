@@ -23,21 +23,43 @@ float removeBlack(float e, float blackPoint) {
   return blackPoint > 0.0f ? std::max(0.0f, (e - blackPoint) / (1.0f - blackPoint)) : e;
 }
 
-// The log-average luminance of the mid-tones after the black point, from the luma histogram.
-float keyAfterBlack(const Histogram &h, float blackPoint) {
-  const float lo = h.percentile(0.01f);
-  const float hi = h.percentile(0.99f);
+// The log-average luminance after the black point of the histogram's values from `lo` to `hi` (bin
+// centres), and how many values that is.
+float logAverageBetween(const Histogram &h, float lo, float hi, float blackPoint, double *count) {
   double sum = 0.0;
-  double count = 0.0;
+  *count = 0.0;
   for (int i = 0; i < Histogram::kBins; ++i) {
     const float e = (i + 0.5f) / Histogram::kBins;
-    if (h.counts[i] == 0 || e < lo - 1.0f / Histogram::kBins || e > hi + 1.0f / Histogram::kBins) {
+    if (h.counts[i] == 0 || e < lo || e > hi) {
       continue;
     }
     sum += h.counts[i] * std::log2(srgbToLinear(removeBlack(e, blackPoint)) + 1.0e-4);
-    count += h.counts[i];
+    *count += h.counts[i];
   }
-  return count > 0.0 ? static_cast<float>(sum / count) : kKeyCentre;
+  return *count > 0.0 ? static_cast<float>(sum / *count) : kKeyCentre;
+}
+
+// The log-average luminance of the mid-tones after the black point, from the luma histogram.
+float keyAfterBlack(const Histogram &h, float blackPoint) {
+  double count = 0.0;
+  return logAverageBetween(h, h.percentile(0.01f) - 1.0f / Histogram::kBins,
+                           h.percentile(0.99f) + 1.0f / Histogram::kBins, blackPoint, &count);
+}
+
+// How many times the tones just short of white (strongest channel 0.8 to 0.985) outnumber the clipped
+// ones: a window, a lamp or a white backdrop clips whole with few of them beside it, while a push lifts
+// the bright surfaces to just short of white beside what it clipped.
+float nearWhitePerClipped(const ProfileStats &stats) {
+  const float clipped = stats.maxChannel.fractionAbove(0.985f);
+  const float nearWhite = stats.maxChannel.fractionAbove(0.8f) - clipped;
+  return nearWhite / std::max(clipped, 1.0e-4f);
+}
+
+// The share of a cast that tint removal takes back under the settings (0..1).
+float removedCastShare(const CastEstimate &cast, const CoreSettings &settings) {
+  return settings.tintRemoval
+             ? std::clamp(castRemovalShare(cast, settings.tintMode) * settings.tintScale, 0.0f, 1.0f)
+             : 0.0f;
 }
 
 float biasEv(int mode) {
@@ -85,7 +107,7 @@ float darkenedExposure(const ProfileStats &stats, const CoreSettings &settings, 
     return 0.0f;
   }
   if (settings.tintRemoval) {
-    confidence *= 1.0f - std::clamp(castRemovalShare(estimateCast(stats), settings.tintMode) * settings.tintScale, 0.0f, 1.0f);
+    confidence *= 1.0f - removedCastShare(estimateCast(stats), settings);
   }
   return confidence * (top - 0.05f);
 }
@@ -128,11 +150,8 @@ float lightBesideFacesEvidence(const ProfileStats &stats, float key, float black
       std::log2(srgbToLinear(removeBlack(linearToSrgb(std::exp2(static_cast<float>(stats.faceLogKey))), blackPoint)) +
                 1.0e-4f);
   // A window is far brighter than the room: it clips whole, and the room's brightest surfaces stay well
-  // short of white. A push lifts those surfaces (a white shirt, a lit wall) toward white beside what it
-  // clipped, so the tones just short of white outnumber the clipped ones.
-  const float clipped = stats.maxChannel.fractionAbove(0.985f);
-  const float nearWhite = stats.maxChannel.fractionAbove(0.8f) - clipped;
-  const float compact = smoothstep(2.0f, 1.4f, nearWhite / std::max(clipped, 1.0e-4f));
+  // short of white. A push lifts those surfaces (a white shirt, a lit wall) toward white as well.
+  const float compact = smoothstep(2.0f, 1.4f, nearWhitePerClipped(stats));
   return smoothstep(0.1f, 0.3f, stats.faceSkin) * smoothstep(0.93f, 0.89f, stats.faceTop) *
          smoothstep(-1.0f, -1.3f, faceKey) * smoothstep(-3.6f, -3.2f, faceKey) *
          smoothstep(-1.8f, -2.3f, key) * compact;
@@ -147,25 +166,14 @@ float whiteBackdropEvidence(const ProfileStats &stats) {
   if (clipped < 0.2f) {
     return 0.0f;
   }
-  const float nearWhite = stats.maxChannel.fractionAbove(0.8f) - clipped;
   const float neutral = stats.minChannel.fractionAbove(0.985f) / clipped;
-  // The key of what lies below the near-whites, from the luma's bins.
-  double logSum = 0.0;
-  std::uint64_t count = 0;
-  const int below = static_cast<int>(0.8f * Histogram::kBins);
-  for (int b = 0; b < below; ++b) {
-    const std::uint32_t n = stats.luma.counts[static_cast<std::size_t>(b)];
-    if (n > 0) {
-      const float encoded = (static_cast<float>(b) + 0.5f) / Histogram::kBins;
-      logSum += static_cast<double>(n) * std::log2(srgbToLinear(encoded) + 1.0e-4f);
-      count += n;
-    }
-  }
-  if (count < stats.luma.total / 20) {
+  // The key of what lies below the near-whites.
+  double below = 0.0;
+  const float restKey = logAverageBetween(stats.luma, 0.0f, 0.8f, 0.0f, &below);
+  if (below < 0.05 * static_cast<double>(stats.luma.total)) {
     return 0.0f;
   }
-  const float restKey = static_cast<float>(logSum / static_cast<double>(count));
-  return smoothstep(0.4f, 0.6f, clipped) * smoothstep(0.45f, 0.3f, nearWhite / clipped) *
+  return smoothstep(0.4f, 0.6f, clipped) * smoothstep(0.45f, 0.3f, nearWhitePerClipped(stats)) *
          smoothstep(0.7f, 0.85f, neutral) * smoothstep(-1.6f, -2.2f, restKey);
 }
 
@@ -185,10 +193,7 @@ float clippedFacesEvidence(const ProfileStats &stats, const CoreSettings &settin
   const CastEstimate cast = estimateCast(stats);
   const float redCast = smoothstep(0.3f, 0.6f, cast.confidence) *
                         smoothstep(0.05f, 0.15f, std::log(cast.illuminant[0] / cast.illuminant[1]));
-  const float removed =
-      settings.tintRemoval ? std::clamp(castRemovalShare(cast, settings.tintMode) * settings.tintScale, 0.0f, 1.0f)
-                           : 0.0f;
-  return evidence * (1.0f - std::max(redCast, removed));
+  return evidence * (1.0f - std::max(redCast, removedCastShare(cast, settings)));
 }
 
 // How surely a veil lies over the photo (0..1), given the floor of its darkest tones. A veil lifts every
