@@ -158,22 +158,30 @@ float lightBesideFacesEvidence(const ProfileStats &stats, float key, float black
 }
 
 // How surely the clipped highlights are a white backdrop the subject was shot against (a product on
-// white) rather than a push past white (0..1): most of the picture clipped in every channel with a sharp
-// edge (few tones just short of white beside it), while the rest keeps a normal key. A push that clipped
-// that much would have lifted the rest toward white as well.
+// white) rather than a push past white (0..1): most of the picture at the photo's own white in every
+// channel with a sharp edge (few tones just short of it beside it), while the rest keeps a normal key. A
+// push that clipped that much would have lifted the rest toward white as well. A print's shoulder keeps
+// that white a little short of clipping and grain spreads it: the backdrop is read from the level most of
+// the picture's brightest fifth reaches, down by the grain's reach, and never above clipping.
 float whiteBackdropEvidence(const ProfileStats &stats) {
-  const float clipped = stats.maxChannel.fractionAbove(0.985f);
-  if (clipped < 0.2f) {
+  const float reach = 7.0f * std::min(stats.lumaNoise, 0.008f);
+  const float white = std::min(0.985f, stats.maxChannel.percentile(0.85f) - reach);
+  if (white < 0.9f) {
     return 0.0f;
   }
-  const float neutral = stats.minChannel.fractionAbove(0.985f) / clipped;
+  const float backdrop = stats.maxChannel.fractionAbove(white);
+  if (backdrop < 0.2f) {
+    return 0.0f;
+  }
+  const float neutral = stats.minChannel.fractionAbove(white - reach) / backdrop;
+  const float nearWhite = stats.maxChannel.fractionAbove(0.8f) - backdrop;
   // The key of what lies below the near-whites.
   double below = 0.0;
   const float restKey = logAverageBetween(stats.luma, 0.0f, 0.8f, 0.0f, &below);
   if (below < 0.05 * static_cast<double>(stats.luma.total)) {
     return 0.0f;
   }
-  return smoothstep(0.4f, 0.6f, clipped) * smoothstep(0.45f, 0.3f, nearWhitePerClipped(stats)) *
+  return smoothstep(0.4f, 0.6f, backdrop) * smoothstep(0.45f, 0.3f, nearWhite / backdrop) *
          smoothstep(0.7f, 0.85f, neutral) * smoothstep(-1.6f, -2.2f, restKey);
 }
 

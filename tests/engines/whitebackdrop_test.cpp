@@ -1,7 +1,10 @@
 // Things shot against a white backdrop keep their white: a wide area clipped in every channel beside
 // subjects of a normal key is the backdrop, not a push past white.
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,35 @@ TestImage sweetsOnWhite() {
   });
 }
 
+// A film-like print of a picture: blacks a little lifted, whites a little short of white, and grain that
+// clumps over neighbouring pixels, strongest in the mid-tones.
+TestImage filmPrint(const TestImage &in) {
+  const int w = in.width, h = in.height;
+  std::mt19937 random(7);
+  std::normal_distribution<float> gauss(0.0f, 1.0f);
+  std::vector<float> field(static_cast<std::size_t>(w) * h);
+  for (float &f : field) {
+    f = gauss(random);
+  }
+  auto clumped = [&](int x, int y) {
+    float s = 0.0f;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int sx = std::clamp(x + dx, 0, w - 1), sy = std::clamp(y + dy, 0, h - 1);
+        s += (dx == 0 ? 2.0f : 1.0f) * (dy == 0 ? 2.0f : 1.0f) * field[static_cast<std::size_t>(sy) * w + sx];
+      }
+    }
+    return s / 6.0f;
+  };
+  return makeImage(w, h, in.format, [&](int x, int y) {
+    const Rgb p = in.pixel(x, y);
+    const double c[3] = {0.02 + 0.96 * p.r, 0.02 + 0.96 * p.g, 0.02 + 0.96 * p.b};
+    const double luma = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+    const double grain = 0.02 * (0.35 + 2.6 * luma * (1.0 - luma)) * clumped(x, y);
+    return Rgb{static_cast<float>(c[0] + grain), static_cast<float>(c[1] + grain), static_cast<float>(c[2] + grain)};
+  });
+}
+
 double meanBackdrop(const TestImage &image, const TestImage &reference) {
   double sum = 0.0;
   int n = 0;
@@ -61,4 +93,16 @@ TEST(WhiteBackdrop, SweetsOnWhiteKeepTheirWhiteAndTheirExposure) {
   ASSERT_EQ(kept.result, 0);
   EXPECT_GT(meanBackdrop(kept.image, good), 250.0 / 255.0);
   EXPECT_LT(meanDeltaE(kept.image, good), 1.0) << "strength " << kept.block.iStrength;
+}
+
+// A print's shoulder keeps the backdrop short of white and its grain breaks it up: the backdrop is
+// still the photo's own white, not a push past white.
+TEST(WhiteBackdrop, AFilmPrintOfSweetsOnWhiteKeepsItsOwnWhite) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage clean = sweetsOnWhite();
+  const TestImage print = filmPrint(clean);
+  const Corrected kept = correct(engine, print, automaticWithTint());
+  ASSERT_EQ(kept.result, 0);
+  EXPECT_GT(meanBackdrop(kept.image, clean), meanBackdrop(print, clean) - 0.01);
+  EXPECT_LT(meanDeltaE(kept.image, print), 1.0) << "strength " << kept.block.iStrength;
 }
