@@ -89,6 +89,13 @@ float topHeadroom(const Histogram &h, float blackPoint) {
   return -std::log2(std::max(brightest, 1.0e-3f));
 }
 
+// How surely a photo was exposed for its lights (0..1): its very brightest specks stay within half a
+// stop of white. Darkening by as much as the smallest exposure fault worth a correction moves them down
+// with the rest; a dim room lit by lamps or windows keeps them, however dark the room.
+float exposedForLights(const ProfileStats &stats, float blackPoint) {
+  return smoothstep(0.65f, 0.45f, topHeadroom(stats.maxChannel, blackPoint));
+}
+
 // The exposure a photo darkened as a whole needs, with its confidence: a good photo nearly always
 // has a glint, a light or a white that reaches white, and darkening moves even those down. Specks
 // about a stop below white are as often a scene dim by nature (mist, dusk, a night sky) as a
@@ -255,8 +262,12 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     // A veil (lifted blacks) dims the whites
     // as well: with its black point removed, the whites go back up.
     const float veil = smoothstep(0.04f, 0.12f, blackPoint);
+    // Specks kept within half a stop of white say the photo was exposed for its lights, however dim
+    // the rest: a room lit by lamps or windows.
     const float confidence =
-        std::max(smoothstep(0.7f, 1.5f, headroom) * std::max(smoothstep(-1.5f, -3.5f, key), smoothstep(1.3f, 1.9f, headroom)), veil);
+        std::max(smoothstep(0.7f, 1.5f, headroom) * std::max(smoothstep(-1.5f, -3.5f, key), smoothstep(1.3f, 1.9f, headroom)) *
+                     (1.0f - exposedForLights(stats, blackPoint)),
+                 veil);
     // A scene lit by a coloured light of its own (a blue dusk sky) keeps its luminance top far
     // below its strongest channel's and has that much more headroom by nature.
     const float colouredLight =
@@ -306,7 +317,9 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     // Faces well outside the natural band pull the exposure their way.
     float faceEv = 0.0f;
     if (faceKey < target - 0.7f) {
-      faceEv = target - 0.7f - faceKey;
+      // Faces well above a dim scene's key, in a photo exposed for its lights, are its lit part.
+      faceEv = (target - 0.7f - faceKey) *
+               (1.0f - smoothstep(0.8f, 1.3f, faceKey - key) * exposedForLights(stats, blackPoint));
     } else if (faceKey > target + 0.7f) {
       faceEv = target + 0.7f - faceKey;
     }
