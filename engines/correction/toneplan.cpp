@@ -165,8 +165,8 @@ float lightBesideFacesEvidence(const ProfileStats &stats, float key, float black
 }
 
 // How surely the clipped highlights are a white backdrop the subject was shot against (a product on
-// white) rather than a push past white (0..1): most of the picture at the photo's own white in every
-// channel with a sharp edge (few tones just short of it beside it), while the rest keeps a normal key. A
+// white) rather than a push past white (0..1): most of the picture at the photo's own white, even in
+// every channel, with a sharp edge (few tones just short of it beside it), while the rest keeps a normal key. A
 // push that clipped that much would have lifted the rest toward white as well. A print's shoulder keeps
 // that white a little short of clipping and grain spreads it: the backdrop is read from the level most of
 // the picture's brightest fifth reaches, down by the grain's reach, and never above clipping.
@@ -180,7 +180,13 @@ float whiteBackdropEvidence(const ProfileStats &stats) {
   if (backdrop < 0.2f) {
     return 0.0f;
   }
-  const float neutral = stats.minChannel.fractionAbove(white - reach) / backdrop;
+  // A backdrop is even in every channel: a white one at white in all three, under a cast each channel
+  // at a level of its own.
+  float even = 1.0f;
+  for (const Histogram &channel : stats.channels) {
+    const float level = std::min(white, channel.percentile(0.85f) - reach);
+    even = std::min(even, channel.fractionAbove(level - reach - 0.01f) / backdrop);
+  }
   const float nearWhite = stats.maxChannel.fractionAbove(0.8f) - backdrop;
   // The key of what lies below the near-whites.
   double below = 0.0;
@@ -189,7 +195,7 @@ float whiteBackdropEvidence(const ProfileStats &stats) {
     return 0.0f;
   }
   return smoothstep(0.4f, 0.6f, backdrop) * smoothstep(0.45f, 0.3f, nearWhite / backdrop) *
-         smoothstep(0.7f, 0.85f, neutral) * smoothstep(-1.6f, -2.2f, restKey);
+         smoothstep(0.7f, 0.85f, even) * smoothstep(-1.6f, -2.2f, restKey);
 }
 
 // How surely faces clipped over much of their skin mark a push past white (0..1): skin lit well keeps

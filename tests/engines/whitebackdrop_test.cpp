@@ -68,6 +68,36 @@ TestImage filmPrint(const TestImage &in) {
   });
 }
 
+// The picture under a light of the given gains per channel (linear), clipped at white.
+TestImage underLight(const TestImage &in, const double gains[3]) {
+  return makeImage(in.width, in.height, in.format, [&](int x, int y) {
+    const Rgb p = in.pixel(x, y);
+    const double c[3] = {p.r, p.g, p.b};
+    float out[3];
+    for (int k = 0; k < 3; ++k) {
+      out[k] = static_cast<float>(toSrgb(std::fmin(1.0, toLinear(c[k]) * gains[k])));
+    }
+    return Rgb{out[0], out[1], out[2]};
+  });
+}
+
+// The mean of the strongest channel over the reference's white.
+double meanBackdropTop(const TestImage &image, const TestImage &reference) {
+  double sum = 0.0;
+  int n = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb r = reference.pixel(x, y);
+      if (r.r >= 1.0f && r.g >= 1.0f && r.b >= 1.0f) {
+        const Rgb c = image.pixel(x, y);
+        sum += std::fmax(c.r, std::fmax(c.g, c.b));
+        ++n;
+      }
+    }
+  }
+  return n > 0 ? sum / n : 0.0;
+}
+
 double meanBackdrop(const TestImage &image, const TestImage &reference) {
   double sum = 0.0;
   int n = 0;
@@ -105,4 +135,20 @@ TEST(WhiteBackdrop, AFilmPrintOfSweetsOnWhiteKeepsItsOwnWhite) {
   ASSERT_EQ(kept.result, 0);
   EXPECT_GT(meanBackdrop(kept.image, clean), meanBackdrop(print, clean) - 0.01);
   EXPECT_LT(meanDeltaE(kept.image, print), 1.0) << "strength " << kept.block.iStrength;
+}
+
+// A cast takes the backdrop's weaker channels below white but leaves it even in each: still a backdrop,
+// and the exposure stays. Whatever the cast removal makes of it, the backdrop's strongest channel keeps
+// near white.
+TEST(WhiteBackdrop, SweetsOnWhiteUnderACastKeepTheirExposure) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage clean = sweetsOnWhite();
+  const double lights[][3] = {{1.3, 1.0, 0.7}, {0.75, 0.95, 1.35}};
+  for (const auto &light : lights) {
+    const TestImage cast = underLight(clean, light);
+    const Corrected kept = correct(engine, cast, automaticWithTint());
+    ASSERT_EQ(kept.result, 0);
+    EXPECT_GT(meanBackdropTop(kept.image, clean), 0.95) << light[0] << " " << light[2] << ": strength "
+                                                        << kept.block.iStrength;
+  }
 }
