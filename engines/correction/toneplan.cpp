@@ -164,16 +164,17 @@ float lightBesideFacesEvidence(const ProfileStats &stats, float key, float black
          smoothstep(-1.8f, -2.3f, key) * compact;
 }
 
-// How surely the clipped highlights are a white backdrop the subject was shot against (a product on
-// white) rather than a push past white (0..1): most of the picture at the photo's own white, even in
-// every channel, with a sharp edge (few tones just short of it beside it), while the rest keeps a normal key. A
-// push that clipped that much would have lifted the rest toward white as well. A print's shoulder keeps
-// that white a little short of clipping and grain spreads it: the backdrop is read from the level most of
-// the picture's brightest fifth reaches, down by the grain's reach, and never above clipping.
-float whiteBackdropEvidence(const ProfileStats &stats) {
+// How surely the brightest tones are a backdrop the subject was shot against (a product on white)
+// (0..1): most of the picture at the photo's own top level, even in every channel and with nothing
+// brighter, with a sharp edge (few tones a little short of it beside it), while the rest keeps a normal
+// key below it. A push that clipped that much would have lifted the rest toward white as well. A print's
+// shoulder keeps that level a little short of clipping and grain spreads it: it is read from the level
+// most of the picture's brightest seventh reaches, down by the grain's reach, never above clipping and
+// never below `lowest`.
+float backdropEvidence(const ProfileStats &stats, float lowest) {
   const float reach = 7.0f * std::min(stats.lumaNoise, 0.008f);
-  const float white = std::min(0.985f, stats.maxChannel.percentile(0.85f) - reach);
-  if (white < 0.9f) {
+  const float white = std::min(0.985f, stats.maxChannel.percentile(0.85f) - reach - 0.01f);
+  if (white < std::max(lowest, 0.2f) || stats.maxChannel.percentile(0.9999f) > white + reach + 0.05f) {
     return 0.0f;
   }
   const float backdrop = stats.maxChannel.fractionAbove(white);
@@ -187,16 +188,22 @@ float whiteBackdropEvidence(const ProfileStats &stats) {
     const float level = std::min(white, channel.percentile(0.85f) - reach);
     even = std::min(even, channel.fractionAbove(level - reach - 0.01f) / backdrop);
   }
-  const float nearWhite = stats.maxChannel.fractionAbove(0.8f) - backdrop;
-  // The key of what lies below the near-whites.
+  // The bands below it as they lie below white, moved down with it.
+  const float scale = white / 0.985f;
+  const float nearWhite = stats.maxChannel.fractionAbove(0.8f * scale) - backdrop;
+  // The key of what lies below the near-whites, from the backdrop's level.
   double below = 0.0;
-  const float restKey = logAverageBetween(stats.luma, 0.0f, 0.8f, 0.0f, &below);
+  const float restKey = logAverageBetween(stats.luma, 0.0f, 0.8f * scale, 0.0f, &below) -
+                        std::log2(srgbToLinear(scale));
   if (below < 0.05 * static_cast<double>(stats.luma.total)) {
     return 0.0f;
   }
   return smoothstep(0.4f, 0.6f, backdrop) * smoothstep(0.45f, 0.3f, nearWhite / backdrop) *
          smoothstep(0.7f, 0.85f, even) * smoothstep(-1.6f, -2.2f, restKey);
 }
+
+// How surely the clipped highlights are a white backdrop rather than a push past white (0..1).
+float whiteBackdropEvidence(const ProfileStats &stats) { return backdropEvidence(stats, 0.9f); }
 
 // How surely faces clipped over much of their skin mark a push past white (0..1): skin lit well keeps
 // its strongest channel short of white over most of the face, even in sunlight; a push clips it widely.
@@ -270,8 +277,13 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     const float veil = smoothstep(0.04f, 0.12f, blackPoint);
     // Specks kept within half a stop of white say the photo was exposed for its lights, however dim
     // the rest: a room lit by lamps or windows.
+    // A backdrop far below white with nothing brighter is a white one moved down with the rest, however
+    // bright the key it gives the photo.
+    const float darkenedBackdrop = smoothstep(1.0f, 1.3f, topHeadroom(stats.maxChannel, blackPoint)) *
+                                   backdropEvidence(stats, 0.0f);
     const float confidence =
-        std::max(smoothstep(0.7f, 1.5f, headroom) * std::max(smoothstep(-1.5f, -3.5f, key), smoothstep(1.3f, 1.9f, headroom)) *
+        std::max(smoothstep(0.7f, 1.5f, headroom) *
+                     std::max({smoothstep(-1.5f, -3.5f, key), smoothstep(1.3f, 1.9f, headroom), darkenedBackdrop}) *
                      (1.0f - exposedForLights(stats, blackPoint)),
                  veil);
     // A scene lit by a coloured light of its own (a blue dusk sky) keeps its luminance top far

@@ -152,3 +152,16 @@ TEST(WhiteBackdrop, SweetsOnWhiteUnderACastKeepTheirExposure) {
                                                         << kept.block.iStrength;
   }
 }
+
+// Darkened by a stop and a half, the backdrop is the brightest thing in the picture, far below white:
+// a white backdrop moved down with the rest, however bright a key it gives. It comes back near white.
+TEST(WhiteBackdrop, DarkenedSweetsOnWhiteComeBack) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage clean = sweetsOnWhite();
+  const double gain[3] = {std::exp2(-1.5), std::exp2(-1.5), std::exp2(-1.5)};
+  const TestImage darkened = underLight(clean, gain);
+  const Corrected back = correct(engine, darkened, automaticWithTint());
+  ASSERT_EQ(back.result, 0);
+  EXPECT_GT(meanBackdrop(back.image, clean), 0.9) << "strength " << back.block.iStrength;
+  EXPECT_LT(meanDeltaE(back.image, clean), 0.4 * meanDeltaE(darkened, clean));
+}
