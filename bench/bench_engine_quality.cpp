@@ -14,10 +14,11 @@
 //                                        faces), dlibfilm (film-like scans made from them), objects
 //                                        (opencv-doc's and matplotlib's photographs of things indoors and a
 //                                        portrait) and objectsfilm (film-like scans made from those)
-//   --set NAME                           this one of the sets above instead; repeatable
-//   --held-out                           the sets never tuned on: stills (libdlib's street scenes seen from
-//                                        a car, opencv-doc's sweets on white, light box and a frame of its
-//                                        campus video) and stillsfilm (film-like scans made from those)
+//   --set NAME                           this one of the sets above instead, or stills (libdlib's street
+//                                        scenes seen from a car, opencv-doc's sweets on white, light box and
+//                                        a frame of its campus video) or stillsfilm (film-like scans made from
+//                                        those), once held out and now tuned on; repeatable
+//   --held-out                           also the sets never tuned on (none at present)
 //   --photos DIR                         every .jpg and .png of DIR as one more set
 //   --no-peers                           leaves ImageMagick and RawTherapee out
 //   --fresh-peers                        measures the peers again instead of taking their remembered
