@@ -203,6 +203,28 @@ double bytesHash(const Picture &picture) {
   return static_cast<double>(h);
 }
 
+// The process's peak resident set: reset to the present one, and read in MiB (0 where /proc cannot tell).
+void resetPeakResident() {
+  if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+double peakResidentMiB() {
+  double kib = 0;
+  if (std::FILE *f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      if (std::strncmp(line, "VmHWM:", 6) == 0) {
+        kib = std::atof(line + 6);
+      }
+    }
+    std::fclose(f);
+  }
+  return kib / 1024.0;
+}
+
 // A 24-megapixel noisy picture filtered in bands as the pipeline does, all cores.
 // Filters a fresh copy of the picture in every iteration; the processor seconds of all threads in the
 // timed parts.
@@ -276,7 +298,13 @@ void noiseFilterGrainPhoto(benchmark::State &state, const benchsupport::GrainPho
   }
   Prepared p = analyse(picture);
   Picture filtered;
+  // The peak while filtering: the pictures (the photo, its working copy, the result) and the filter's
+  // scratch, which must not grow with the processors the program may use (run it under taskset to compare).
+  resetPeakResident();
+  // What was resident already: the peak less this is what filtering added.
+  state.counters["before_MiB"] = peakResidentMiB();
   const double cpuSeconds = timedFilterRuns(state, picture, p, &filtered);
+  state.counters["peak_MiB"] = peakResidentMiB();
   state.counters["found"] = p.found ? 1 : 0;
   state.counters["bytes_fnv"] = bytesHash(filtered);
   state.counters["cpu_s"] = cpuSeconds / static_cast<double>(state.iterations());

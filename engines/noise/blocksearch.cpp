@@ -115,46 +115,90 @@ void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
   }
 }
 
-// The colour widths of row of blocks i (of the level planes) for its pixels, in the workspace's rows.
-ChromaCentre widened(const NoiseRows &rows, Workspace &ws, int nb, int i) {
+constexpr int kReach = 2 * kChromaRows;
+// Rows kept of the first pass and of the smoothed colours: what the second pass of one row reads.
+constexpr int kRing = 2 * kReach + 1;
+
+// The colour widths of row of blocks i (of the level planes) for its pixels, in the workspace's rows of
+// `slot` (0 for the first pass, 1 for the second).
+ChromaCentre slotWidths(Workspace &ws, int nb, int slot) {
   const std::size_t length = static_cast<std::size_t>(2 * nb + kRowLanes);
-  sized(ws.widths, 2 * length);
-  float *g = ws.widths.data(), *c = g + length;
+  sized(ws.widths, 4 * length);
+  const float *g = ws.widths.data() + 2 * slot * length;
+  return {nullptr, nullptr, nullptr, g, g + length};
+}
+
+ChromaCentre widened(const NoiseRows &rows, Workspace &ws, int nb, int i, int slot) {
+  const std::size_t length = static_cast<std::size_t>(2 * nb + kRowLanes);
+  sized(ws.widths, 4 * length);
+  float *g = ws.widths.data() + 2 * slot * length;
   rows.widen(ws.invG2.row(i), g, nb);
-  rows.widen(ws.invC2.row(i), c, nb);
-  return {nullptr, nullptr, nullptr, g, c};
+  rows.widen(ws.invC2.row(i), g + length, nb);
+  return {nullptr, nullptr, nullptr, g, g + length};
+}
+
+// Padded row p of the 3 x 3 mean of a plane (as boxMean3 makes it), into its row of a ring.
+void boxMeanRow(const Plane &in, Plane &ring, std::vector<float> &sums, int p) {
+  const int width = in.width, height = in.height;
+  const std::size_t stride = static_cast<std::size_t>(in.stride);
+  sized(sums, 3 * stride);
+  float *h[3];
+  for (int k = 0; k < 3; ++k) {
+    const float *s = in.row(std::clamp(p - 1 + k, 0, height - 1));
+    float *d = h[k] = sums.data() + k * stride;
+    d[0] = 3.0f * s[0];
+    d[width - 1] = 3.0f * s[width - 1];
+    for (int x = 1; x < width - 1; ++x) {
+      d[x] = s[x - 1] + s[x] + s[x + 1];
+    }
+  }
+  float *d = ring.row(p % kRing);
+  for (int x = 0; x < width; ++x) {
+    d[x] = (h[0][x] + h[1][x] + h[2][x]) * (1.0f / 9.0f);
+  }
 }
 
 // The colour mean as two passes of its taps, along rows and then across them (the product of their
-// spatial weights is the full window's). The first, here, over the tile's rows within the second's reach,
-// its means kept in cbh and crh; the second (chromaSums) averages those, a row at a time.
-void searchChroma(const NoiseRows &rows, Workspace &ws, int w, int own) {
-  const int n = roundUp(w);
-  const int nb = n / 2;
-  constexpr int reach = 2 * kChromaRows;
-  // Pass one covers rows -reach .. own + reach - 1 of the tile.
-  const int passRows = own + 2 * reach;
-  ws.cbh.shape(w, passRows);
-  ws.crh.shape(w, passRows);
-  sized(ws.planar, static_cast<std::size_t>(n));
-  float *sw = ws.planar.data();
+// spatial weights is the full window's), both a row at a time: the first over the tile's rows within the
+// second's reach (rows -kReach .. own + kReach - 1), its means kept in rings (cbh and crh) as long as the
+// second reads them; the smoothed colours (cbs and crs) too live in rings.
+void startChroma(Workspace &ws, int w) {
+  ws.cbs.shape(ws.cb.width, kRing);
+  ws.crs.shape(ws.cr.width, kRing);
+  ws.cbh.shape(w, kRing);
+  ws.crh.shape(w, kRing);
+  ws.smoothedRows = kPad - kReach;
+  ws.passRows = 0;
+}
+
+// The smoothed colours of padded rows up to p.
+void smoothTo(Workspace &ws, int p) {
+  for (; ws.smoothedRows <= p; ++ws.smoothedRows) {
+    boxMeanRow(ws.cb, ws.cbs, ws.boxRing, ws.smoothedRows);
+    boxMeanRow(ws.cr, ws.crs, ws.boxRing, ws.smoothedRows);
+  }
+}
+
+// The first pass up to its row q.
+void passTo(const NoiseRows &rows, Workspace &ws, int n, int q) {
+  sized(ws.passWeights, static_cast<std::size_t>(n));
+  float *sw = ws.passWeights.data();
   ChromaTaps taps;
-  ChromaCentre widths{};
-  for (int r = 0; r < passRows; ++r) {
-    const int pc = r - reach + kPad;
+  for (; ws.passRows <= q; ++ws.passRows) {
+    const int r = ws.passRows;
+    const int pc = r - kReach + kPad;
+    smoothTo(ws, pc);
+    const float *cbs = ws.cbs.row(pc % kRing), *crs = ws.crs.row(pc % kRing);
     taps.count = 0;
     for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
       const int cq = kPad + 2 * i;
-      taps.add(ws.guide.row(pc) + cq, ws.cbs.row(pc) + cq, ws.crs.row(pc) + cq, ws.cb.row(pc) + cq,
-               ws.cr.row(pc) + cq, chromaSpatial(i, 0), i == 0);
+      taps.add(ws.guide.row(pc) + cq, cbs + cq, crs + cq, ws.cb.row(pc) + cq, ws.cr.row(pc) + cq,
+               chromaSpatial(i, 0), i == 0);
     }
-    // Rows 2i and 2i + 1 lie in row of blocks i.
-    if (r % 2 == 0) {
-      widths = widened(rows, ws, nb, r / 2);
-    }
-    const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad, widths.invG2,
-                              widths.invC2};
-    float *b = ws.cbh.row(r), *red = ws.crh.row(r);
+    // Rows 2i and 2i + 1 lie in row of blocks i: the odd row takes the even one's widths.
+    const ChromaCentre widths = r % 2 == 0 ? widened(rows, ws, n / 2, r / 2, 0) : slotWidths(ws, n / 2, 0);
+    const ChromaCentre centre{ws.guide.row(pc) + kPad, cbs + kPad, crs + kPad, widths.invG2, widths.invC2};
+    float *b = ws.cbh.row(r % kRing), *red = ws.crh.row(r % kRing);
     rows.chromaRow(centre, taps, b, red, sw, n);
     // The centre tap weighs 1, so no sum of weights is 0.
     for (int x = 0; x < n; ++x) {
@@ -164,11 +208,12 @@ void searchChroma(const NoiseRows &rows, Workspace &ws, int w, int own) {
   }
 }
 
-// The second pass of the colour mean for own row r: its sums.
+// The second pass of the colour mean for own row r (rows in order from 0): its sums.
 void chromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB, float *sumR,
                 float *sumW) {
   const int height = src.image->height;
-  constexpr int reach = 2 * kChromaRows;
+  passTo(rows, ws, n, r + 2 * kReach);
+  smoothTo(ws, r + kPad + kReach);
   const int pc = r + kPad;
   ChromaTaps taps;
   for (int j = -kChromaRows; j <= kChromaRows; ++j) {
@@ -177,12 +222,13 @@ void chromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
     if (y < 0 || y >= height) {
       continue;
     }
-    taps.add(ws.guide.row(pc + 2 * j) + kPad, ws.cbs.row(pc + 2 * j) + kPad, ws.crs.row(pc + 2 * j) + kPad,
-             ws.cbh.row(r + reach + 2 * j), ws.crh.row(r + reach + 2 * j), chromaSpatial(0, j), j == 0);
+    const int pq = (pc + 2 * j) % kRing, q = (r + kReach + 2 * j) % kRing;
+    taps.add(ws.guide.row(pc + 2 * j) + kPad, ws.cbs.row(pq) + kPad, ws.crs.row(pq) + kPad, ws.cbh.row(q),
+             ws.crh.row(q), chromaSpatial(0, j), j == 0);
   }
-  const ChromaCentre widths = widened(rows, ws, n / 2, r / 2 + kChromaRows);
-  const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad, widths.invG2,
-                            widths.invC2};
+  const ChromaCentre widths = widened(rows, ws, n / 2, r / 2 + kChromaRows, 1);
+  const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc % kRing) + kPad, ws.crs.row(pc % kRing) + kPad,
+                            widths.invG2, widths.invC2};
   rows.chromaRow(centre, taps, sumB, sumR, sumW, n);
 }
 
@@ -230,9 +276,7 @@ void searchBlocks(const RowSource &src, LevelTables tables, bool chroma, const N
   if (!chroma) {
     return;
   }
-  boxMean3(ws.cb, ws.cbs, ws.boxRing);
-  boxMean3(ws.cr, ws.crs, ws.boxRing);
-  searchChroma(rows, ws, w, own);
+  startChroma(ws, w);
 }
 
 void blockRowSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int r, bool chroma,

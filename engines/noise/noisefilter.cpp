@@ -20,7 +20,9 @@ namespace {
 using vtlengine::ImageView;
 
 constexpr int kTileRows = 64;
-constexpr int kChunkColumns = 512;
+// Columns of a chunk: a worker's planes span one chunk of a tile, so this bounds the memory each worker
+// adds; narrower chunks cost more in the context columns loaded for each.
+constexpr int kChunkColumns = 256;
 // Groups of tiles a call runs at once: as many as tiles up to this, so that the pipeline's bands, filtered
 // side by side, come in pieces small enough to keep every worker busy to the end.
 constexpr int kMaxGroups = 16;

@@ -74,7 +74,8 @@ struct Workspace {
   Plane yEven, yOdd, accEven, accOdd;
   std::vector<float> diff, ring, boxRing;
   std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
-  std::vector<float> rgb, planar, rowSums, widths;
+  std::vector<float> rgb, planar, rowSums, widths, passWeights;
+  int smoothedRows = 0, passRows = 0; // rows of the block search's colour rings made so far
   std::vector<std::uint8_t> bytes;
   // Original bytes the chunks before have overwritten: the kPad columns left of a chunk in the tile's own
   // rows, and the last kPad rows of the tile (the next tile's context above), as the chunk before and the
