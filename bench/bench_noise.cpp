@@ -228,18 +228,32 @@ double peakResidentMiB() {
 // A 24-megapixel noisy picture filtered in bands as the pipeline does, all cores.
 // Filters a fresh copy of the picture in every iteration; the processor seconds of all threads in the
 // timed parts.
-double timedFilterRuns(benchmark::State &state, const Picture &picture, Prepared &p, Picture *result = nullptr) {
+// With `memory`, the peak resident of the runs and the most a run added to what was resident before it
+// (the filter's scratch), in MiB.
+struct FilterMemory {
+  double peak = 0, added = 0;
+};
+
+double timedFilterRuns(benchmark::State &state, const Picture &picture, Prepared &p, Picture *result = nullptr,
+                       FilterMemory *memory = nullptr) {
   Picture work = picture;
   double cpuSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     work.bytes = picture.bytes;
+    resetPeakResident();
+    const double resident = peakResidentMiB();
     const double cpuBefore = processCpuSeconds();
     state.ResumeTiming();
     filterBanded(work, p);
     benchmark::ClobberMemory();
     state.PauseTiming();
     cpuSeconds += processCpuSeconds() - cpuBefore;
+    if (memory != nullptr) {
+      const double peak = peakResidentMiB();
+      memory->peak = std::max(memory->peak, peak);
+      memory->added = std::max(memory->added, peak - resident);
+    }
     state.ResumeTiming();
   }
   if (result != nullptr) {
@@ -298,13 +312,13 @@ void noiseFilterGrainPhoto(benchmark::State &state, const benchsupport::GrainPho
   }
   Prepared p = analyse(picture);
   Picture filtered;
-  // The peak while filtering: the pictures (the photo, its working copy, the result) and the filter's
-  // scratch, which must not grow with the processors the program may use (run it under taskset to compare).
-  resetPeakResident();
-  // What was resident already: the peak less this is what filtering added.
-  state.counters["before_MiB"] = peakResidentMiB();
-  const double cpuSeconds = timedFilterRuns(state, picture, p, &filtered);
-  state.counters["peak_MiB"] = peakResidentMiB();
+  // The peak while filtering (the photo, its working copy and what the filter adds), and what the filter
+  // adds, which must not grow with the processors the program may use (run it under taskset to compare;
+  // the filter keeps its scratch from call to call, so the first photo filtered shows it).
+  FilterMemory memory;
+  const double cpuSeconds = timedFilterRuns(state, picture, p, &filtered, &memory);
+  state.counters["peak_MiB"] = memory.peak;
+  state.counters["filter_MiB"] = memory.added;
   state.counters["found"] = p.found ? 1 : 0;
   state.counters["bytes_fnv"] = bytesHash(filtered);
   state.counters["cpu_s"] = cpuSeconds / static_cast<double>(state.iterations());

@@ -116,7 +116,7 @@ void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
 }
 
 constexpr int kReach = 2 * kChromaRows;
-// Rows kept of the first pass and of the smoothed colours: what the second pass of one row reads.
+// Rows kept of the first pass: what the second pass of one row reads.
 constexpr int kRing = 2 * kReach + 1;
 
 // The colour widths of row of blocks i (of the level planes) for its pixels, in the workspace's rows of
@@ -137,46 +137,15 @@ ChromaCentre widened(const NoiseRows &rows, Workspace &ws, int nb, int i, int sl
   return {nullptr, nullptr, nullptr, g, g + length};
 }
 
-// Padded row p of the 3 x 3 mean of a plane (as boxMean3 makes it), into its row of a ring.
-void boxMeanRow(const Plane &in, Plane &ring, std::vector<float> &sums, int p) {
-  const int width = in.width, height = in.height;
-  const std::size_t stride = static_cast<std::size_t>(in.stride);
-  sized(sums, 3 * stride);
-  float *h[3];
-  for (int k = 0; k < 3; ++k) {
-    const float *s = in.row(std::clamp(p - 1 + k, 0, height - 1));
-    float *d = h[k] = sums.data() + k * stride;
-    d[0] = 3.0f * s[0];
-    d[width - 1] = 3.0f * s[width - 1];
-    for (int x = 1; x < width - 1; ++x) {
-      d[x] = s[x - 1] + s[x] + s[x + 1];
-    }
-  }
-  float *d = ring.row(p % kRing);
-  for (int x = 0; x < width; ++x) {
-    d[x] = (h[0][x] + h[1][x] + h[2][x]) * (1.0f / 9.0f);
-  }
-}
-
 // The colour mean as two passes of its taps, along rows and then across them (the product of their
 // spatial weights is the full window's), both a row at a time: the first over the tile's rows within the
 // second's reach (rows -kReach .. own + kReach - 1), its means kept in rings (cbh and crh) as long as the
 // second reads them; the smoothed colours (cbs and crs) too live in rings.
 void startChroma(Workspace &ws, int w) {
-  ws.cbs.shape(ws.cb.width, kRing);
-  ws.crs.shape(ws.cr.width, kRing);
+  startSmoothing(ws);
   ws.cbh.shape(w, kRing);
   ws.crh.shape(w, kRing);
-  ws.smoothedRows = kPad - kReach;
   ws.passRows = 0;
-}
-
-// The smoothed colours of padded rows up to p.
-void smoothTo(Workspace &ws, int p) {
-  for (; ws.smoothedRows <= p; ++ws.smoothedRows) {
-    boxMeanRow(ws.cb, ws.cbs, ws.boxRing, ws.smoothedRows);
-    boxMeanRow(ws.cr, ws.crs, ws.boxRing, ws.smoothedRows);
-  }
 }
 
 // The first pass up to its row q.
@@ -188,7 +157,7 @@ void passTo(const NoiseRows &rows, Workspace &ws, int n, int q) {
     const int r = ws.passRows;
     const int pc = r - kReach + kPad;
     smoothTo(ws, pc);
-    const float *cbs = ws.cbs.row(pc % kRing), *crs = ws.crs.row(pc % kRing);
+    const float *cbs = smoothedRow(ws.cbs, pc), *crs = smoothedRow(ws.crs, pc);
     taps.count = 0;
     for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
       const int cq = kPad + 2 * i;
@@ -222,12 +191,12 @@ void chromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
     if (y < 0 || y >= height) {
       continue;
     }
-    const int pq = (pc + 2 * j) % kRing, q = (r + kReach + 2 * j) % kRing;
-    taps.add(ws.guide.row(pc + 2 * j) + kPad, ws.cbs.row(pq) + kPad, ws.crs.row(pq) + kPad, ws.cbh.row(q),
-             ws.crh.row(q), chromaSpatial(0, j), j == 0);
+    const int pq = pc + 2 * j, q = (r + kReach + 2 * j) % kRing;
+    taps.add(ws.guide.row(pq) + kPad, smoothedRow(ws.cbs, pq) + kPad, smoothedRow(ws.crs, pq) + kPad,
+             ws.cbh.row(q), ws.crh.row(q), chromaSpatial(0, j), j == 0);
   }
   const ChromaCentre widths = widened(rows, ws, n / 2, r / 2 + kChromaRows, 1);
-  const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc % kRing) + kPad, ws.crs.row(pc % kRing) + kPad,
+  const ChromaCentre centre{ws.guide.row(pc) + kPad, smoothedRow(ws.cbs, pc) + kPad, smoothedRow(ws.crs, pc) + kPad,
                             widths.invG2, widths.invC2};
   rows.chromaRow(centre, taps, sumB, sumR, sumW, n);
 }

@@ -319,12 +319,13 @@ void filterLuma(const RowSource &src, const Amounts &a, const NoiseRows &rows, W
 }
 
 // Colour: a wide edge-aware mean of the smoothed colour differences, guided by smoothed luma, with
-// taps two pixels apart; the sums of own row r.
+// taps two pixels apart; the sums of own row r (rows in order from 0).
 void filterChromaRow(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB,
                      float *sumR, float *sumW) {
   static_assert((2 * kChromaRows + 1) * (2 * kChromaTaps + 1) <= kMaxChromaTaps, "taps");
   const int height = src.image->height;
   const int pc = r + kPad;
+  smoothTo(ws, pc + 2 * kChromaRows);
   ChromaTaps taps;
   for (int j = -kChromaRows; j <= kChromaRows; ++j) {
     // Rows beyond the picture are never averaged in.
@@ -333,13 +334,14 @@ void filterChromaRow(const RowSource &src, const NoiseRows &rows, Workspace &ws,
       continue;
     }
     const int pq = pc + 2 * j;
+    const float *cbs = smoothedRow(ws.cbs, pq), *crs = smoothedRow(ws.crs, pq);
     for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
       const int cq = kPad + 2 * i;
-      taps.add(ws.guide.row(pq) + cq, ws.cbs.row(pq) + cq, ws.crs.row(pq) + cq, ws.cb.row(pq) + cq,
-               ws.cr.row(pq) + cq, chromaSpatial(i, j), i == 0 && j == 0);
+      taps.add(ws.guide.row(pq) + cq, cbs + cq, crs + cq, ws.cb.row(pq) + cq, ws.cr.row(pq) + cq,
+               chromaSpatial(i, j), i == 0 && j == 0);
     }
   }
-  const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
+  const ChromaCentre centre{ws.guide.row(pc) + kPad, smoothedRow(ws.cbs, pc) + kPad, smoothedRow(ws.crs, pc) + kPad,
                             ws.invG2.row(r), ws.invC2.row(r)};
   rows.chromaRow(centre, taps, sumB, sumR, sumW, n);
 }
@@ -366,8 +368,7 @@ void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, c
     }
     filterLuma(src, a, rows, ws, w);
     if (chroma) {
-      boxMean3(ws.cb, ws.cbs, ws.boxRing);
-      boxMean3(ws.cr, ws.crs, ws.boxRing);
+      startSmoothing(ws);
     }
   }
   // The sums of one row at a time (the block search's luma sums as pixels, the colour sums), then the

@@ -75,7 +75,7 @@ struct Workspace {
   std::vector<float> diff, ring, boxRing;
   std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
   std::vector<float> rgb, planar, rowSums, widths, passWeights;
-  int smoothedRows = 0, passRows = 0; // rows of the block search's colour rings made so far
+  int smoothedRows = 0, passRows = 0; // rows of the colour rings made so far
   std::vector<std::uint8_t> bytes;
   // Original bytes the chunks before have overwritten: the kPad columns left of a chunk in the tile's own
   // rows, and the last kPad rows of the tile (the next tile's context above), as the chunk before and the
@@ -113,6 +113,48 @@ inline void boxMean3(const Plane &p, Plane &out, std::vector<float> &ring) {
     }
   }
 }
+
+// The 3 x 3 means of the colour differences (cbs and crs) live in rings of rows, made as the colour mean
+// reaches them (rows in order): a row's mean reads 2 kChromaRows rows either side.
+constexpr int kSmoothRing = 4 * kChromaRows + 1;
+
+// Padded row p of the 3 x 3 mean of a plane (as boxMean3 makes it), into its row of a ring.
+inline void boxMeanRow(const Plane &in, Plane &ring, std::vector<float> &sums, int p) {
+  const int width = in.width, height = in.height;
+  const std::size_t stride = static_cast<std::size_t>(in.stride);
+  sized(sums, 3 * stride);
+  float *h[3];
+  for (int k = 0; k < 3; ++k) {
+    const float *s = in.row(std::clamp(p - 1 + k, 0, height - 1));
+    float *d = h[k] = sums.data() + k * stride;
+    d[0] = 3.0f * s[0];
+    d[width - 1] = 3.0f * s[width - 1];
+    for (int x = 1; x < width - 1; ++x) {
+      d[x] = s[x - 1] + s[x] + s[x + 1];
+    }
+  }
+  float *d = ring.row(p % kSmoothRing);
+  for (int x = 0; x < width; ++x) {
+    d[x] = (h[0][x] + h[1][x] + h[2][x]) * (1.0f / 9.0f);
+  }
+}
+
+// Before the first row of a chunk's colour mean: the first row it reads is the first own row's reach above.
+inline void startSmoothing(Workspace &ws) {
+  ws.cbs.shape(ws.cb.width, kSmoothRing);
+  ws.crs.shape(ws.cr.width, kSmoothRing);
+  ws.smoothedRows = kPad - 2 * kChromaRows;
+}
+
+// The smoothed colours of padded rows up to p.
+inline void smoothTo(Workspace &ws, int p) {
+  for (; ws.smoothedRows <= p; ++ws.smoothedRows) {
+    boxMeanRow(ws.cb, ws.cbs, ws.boxRing, ws.smoothedRows);
+    boxMeanRow(ws.cr, ws.crs, ws.boxRing, ws.smoothedRows);
+  }
+}
+
+inline const float *smoothedRow(const Plane &ring, int p) { return ring.row(p % kSmoothRing); }
 
 // The spatial weights of the colour mean's taps, two pixels apart.
 inline float chromaSpatial(int i, int j) {
