@@ -75,7 +75,7 @@ struct Workspace {
   std::vector<float> diff, ring, boxRing;
   std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
   std::vector<float> rgb, planar, rowSums, widths, passWeights;
-  int smoothedRows = 0, passRows = 0; // rows of the colour rings made so far
+  int smoothedRows = 0, summedRows = 0, passRows = 0; // rows of the colour rings made so far
   std::vector<std::uint8_t> bytes;
   // Original bytes the chunks before have overwritten: the kPad columns left of a chunk in the tile's own
   // rows, and the last kPad rows of the tile (the next tile's context above), as the chunk before and the
@@ -118,24 +118,29 @@ inline void boxMean3(const Plane &p, Plane &out, std::vector<float> &ring) {
 // reaches them (rows in order): a row's mean reads 2 kChromaRows rows either side.
 constexpr int kSmoothRing = 4 * kChromaRows + 1;
 
-// Padded row p of the 3 x 3 mean of a plane (as boxMean3 makes it), into its row of a ring.
-inline void boxMeanRow(const Plane &in, Plane &ring, std::vector<float> &sums, int p) {
+// The row sums (of three neighbours) of padded row p of a plane into its row of a ring of three.
+inline void rowSums3(const Plane &in, float *ring, int p) {
+  const int width = in.width;
+  const float *s = in.row(p);
+  float *d = ring + static_cast<std::size_t>(p % 3) * static_cast<std::size_t>(in.stride);
+  d[0] = 3.0f * s[0];
+  d[width - 1] = 3.0f * s[width - 1];
+  for (int x = 1; x < width - 1; ++x) {
+    d[x] = s[x - 1] + s[x] + s[x + 1];
+  }
+}
+
+// Padded row p of the 3 x 3 mean of a plane (as boxMean3 makes it) from the row sums of its rows, into its
+// row of a ring.
+inline void boxMeanRow(const Plane &in, const float *sums, Plane &ring, int p) {
   const int width = in.width, height = in.height;
   const std::size_t stride = static_cast<std::size_t>(in.stride);
-  sized(sums, 3 * stride);
-  float *h[3];
-  for (int k = 0; k < 3; ++k) {
-    const float *s = in.row(std::clamp(p - 1 + k, 0, height - 1));
-    float *d = h[k] = sums.data() + k * stride;
-    d[0] = 3.0f * s[0];
-    d[width - 1] = 3.0f * s[width - 1];
-    for (int x = 1; x < width - 1; ++x) {
-      d[x] = s[x - 1] + s[x] + s[x + 1];
-    }
-  }
+  const float *h0 = sums + static_cast<std::size_t>(std::max(0, p - 1) % 3) * stride;
+  const float *h1 = sums + static_cast<std::size_t>(p % 3) * stride;
+  const float *h2 = sums + static_cast<std::size_t>(std::min(height - 1, p + 1) % 3) * stride;
   float *d = ring.row(p % kSmoothRing);
   for (int x = 0; x < width; ++x) {
-    d[x] = (h[0][x] + h[1][x] + h[2][x]) * (1.0f / 9.0f);
+    d[x] = (h0[x] + h1[x] + h2[x]) * (1.0f / 9.0f);
   }
 }
 
@@ -144,13 +149,21 @@ inline void startSmoothing(Workspace &ws) {
   ws.cbs.shape(ws.cb.width, kSmoothRing);
   ws.crs.shape(ws.cr.width, kSmoothRing);
   ws.smoothedRows = kPad - 2 * kChromaRows;
+  ws.summedRows = ws.smoothedRows - 1;
+  sized(ws.boxRing, 6 * static_cast<std::size_t>(ws.cb.stride));
 }
 
-// The smoothed colours of padded rows up to p.
+// The smoothed colours of padded rows up to p (each row's sums made once, as the rows go down).
 inline void smoothTo(Workspace &ws, int p) {
+  const std::size_t ring = 3 * static_cast<std::size_t>(ws.cb.stride);
+  float *sumsB = ws.boxRing.data(), *sumsR = sumsB + ring;
   for (; ws.smoothedRows <= p; ++ws.smoothedRows) {
-    boxMeanRow(ws.cb, ws.cbs, ws.boxRing, ws.smoothedRows);
-    boxMeanRow(ws.cr, ws.crs, ws.boxRing, ws.smoothedRows);
+    for (; ws.summedRows <= std::min(ws.smoothedRows + 1, ws.cb.height - 1); ++ws.summedRows) {
+      rowSums3(ws.cb, sumsB, ws.summedRows);
+      rowSums3(ws.cr, sumsR, ws.summedRows);
+    }
+    boxMeanRow(ws.cb, sumsB, ws.cbs, ws.smoothedRows);
+    boxMeanRow(ws.cr, sumsR, ws.crs, ws.smoothedRows);
   }
 }
 
