@@ -27,6 +27,7 @@ bool runAnalysisJob(const CorrectionLibraries &libraries, const AnalysisSource &
   request.userFaces = source.userFaces;
   request.userFaceCount = source.userFaceCount;
   request.faces = faces;
+  request.facesBesideCorrection = source.facesBesideCorrection;
 
   session.reset();
   session = std::make_unique<EngineSession>(libraries);

@@ -20,6 +20,8 @@ struct AnalysisSource {
   bool noFlash = false;
   const VTL_FACE *userFaces = nullptr;
   int userFaceCount = 0;
+  // See AnalysisRequest::facesBesideCorrection.
+  bool facesBesideCorrection = false;
 };
 
 // The analysis of a platform's working images: deletes the old session, makes a new one over the

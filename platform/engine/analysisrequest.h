@@ -31,4 +31,7 @@ struct AnalysisRequest {
   int userFaceCount = 0;
   // Finds and analyses the faces for beautification; none leaves the session without faces.
   FaceEngineAdapter *faces = nullptr;
+  // The analysis returns once the face search has copied the analysed pixels, and the search goes on
+  // beside what follows (which may change those pixels); EngineSession::awaitFaces() waits for its end.
+  bool facesBesideCorrection = false;
 };

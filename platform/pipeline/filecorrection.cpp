@@ -149,6 +149,9 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
       analysis.userFaces = stack.faces().data();
       analysis.userFaceCount = static_cast<int>(stack.faces().size());
     }
+    // The face search needs the pixels only until it has copied them, and its faces only at the
+    // beautify step: it goes on while the photo is corrected.
+    analysis.facesBesideCorrection = true;
     // Faces are found only when some layer will beautify them.
     bool beautify = false;
     for (int i = 0; i < stack.count(); ++i)
