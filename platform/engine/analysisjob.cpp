@@ -28,6 +28,7 @@ bool runAnalysisJob(const CorrectionLibraries &libraries, const AnalysisSource &
   request.userFaceCount = source.userFaceCount;
   request.faces = faces;
   request.facesBesideCorrection = source.facesBesideCorrection;
+  request.previewMaker = source.previewMaker;
 
   session.reset();
   session = std::make_unique<EngineSession>(libraries);

@@ -138,17 +138,28 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
   ScopedStage stage("analysis");
   bool engineDone = true;
   std::vector<std::function<void()>> steps;
+  const bool redEye = request.redEyeOn && !request.noFlash;
+  // A preview left to the analysis is made beside the other steps; the red-eye search then follows them.
+  const bool previewMade = redEye && request.preview.isEmpty() && request.previewMaker;
+  AnalysisRequest withPreview;
+  if (previewMade) {
+    withPreview = request;
+    steps.emplace_back([&withPreview] {
+      ScopedStage step("analysis: preview");
+      withPreview.preview = withPreview.previewMaker();
+    });
+  }
   if (request.engineOn) {
-    steps.emplace_back([this, &request, &engineDone] {
+    steps.emplace_back([this, &request, &engineDone, previewMade, redEye] {
       ScopedStage step("analysis: engine");
       engineDone = analyzeEngine(request);
       step.finish();
-      if (engineDone && request.redEyeOn && !request.noFlash) {
+      if (engineDone && redEye && !previewMade) {
         ScopedStage redEyeStep("analysis: red-eye");
         detectRedEyes(request);
       }
     });
-  } else if (request.redEyeOn && !request.noFlash) {
+  } else if (redEye && !previewMade) {
     steps.emplace_back([this, &request] {
       ScopedStage step("analysis: red-eye");
       detectRedEyes(request);
@@ -169,6 +180,10 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
     });
   }
   runSideBySide(steps);
+  if (previewMade && engineDone) {
+    ScopedStage step("analysis: red-eye");
+    detectRedEyes(withPreview);
+  }
   waitForFacePicture();
   if (!engineDone) {
     // A failed engine analysis leaves only its own profile for release: nothing else of the run counts.
