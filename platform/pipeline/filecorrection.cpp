@@ -150,7 +150,8 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
     analysis.previewMaker = [&source, &preview]() {
       int width = 0, height = 0;
       previewSize(source.full8.width, source.full8.height, kPreviewMax, width, height);
-      return resizeAreaAverage(source.full8, width, height, preview) ? describeImage(preview) : ImageDescriptor();
+      return resizeAreaAverage(source.full8, width, height, preview) ? describeImage(preview)
+                                                                     : ImageDescriptor();
     };
     analysis.iso = source.iso;
     analysis.cameraName = source.cameraText;

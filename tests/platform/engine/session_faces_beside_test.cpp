@@ -43,8 +43,8 @@ class HeldSearch : public FaceEngineAdapter {
 public:
   explicit HeldSearch(SearchEnd end) : m_end(end) {}
 
-  bool detectAndAnalyseFaces(const ImageDescriptor &picture, bool, bool, EngineSession *session, const VTL_FACE *,
-                             int) override {
+  bool detectAndAnalyseFaces(const ImageDescriptor &picture, bool, bool, EngineSession *session,
+                             const VTL_FACE *, int) override {
     if (m_end == SearchEnd::FailsBeforeCopy)
       return false;
     if (m_end == SearchEnd::ThrowsBeforeCopy)
