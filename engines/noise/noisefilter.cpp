@@ -193,7 +193,7 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
                     (x1 - x0) * pixelBytes);
       }
     } else {
-      const std::uint8_t *line = y < src.own0                            ? src.above + (y - src.aboveFrom) * src.rowBytes
+      const std::uint8_t *line = y < src.own0             ? src.above + (y - src.aboveFrom) * src.rowBytes
                                  : src.below != nullptr ? src.below + (y - src.own1) * src.rowBytes
                                                         : image.row(y);
       readPixels(image, line + readFrom * pixelBytes, readTo - readFrom, rgb.data());
