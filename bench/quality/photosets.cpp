@@ -220,7 +220,6 @@ bool photoSet(const std::string &name, PhotoSet *out) {
     if (!frame.empty()) {
       out->photos.push_back({"vtest", frame, film});
     }
-    out->heldOut = true;
   } else {
     return false;
   }
