@@ -196,6 +196,22 @@ float clippedFacesEvidence(const ProfileStats &stats, const CoreSettings &settin
   return evidence * (1.0f - std::max(redCast, removedCastShare(cast, settings)));
 }
 
+// How surely a bright scene was pushed past white (0..1): its bright surfaces (sand, a pale wall, an
+// apple, fur) clipped in their strongest channel over a wide share, with a broad band of tones just short
+// of white beside them, over shadows lifted off black. A bright scene of its own keeps its surfaces short
+// of white, and one whose sky or flowers clip keeps its deep shadows or has no such band. The share of a
+// cast that tint removal takes back clipped that channel, not the exposure.
+float brightPushEvidence(const ProfileStats &stats, const CoreSettings &settings) {
+  const float clipped = stats.maxChannel.fractionAbove(0.985f);
+  const float bright = stats.maxChannel.fractionAbove(0.8f);
+  const float evidence = smoothstep(0.42f, 0.52f, bright) * smoothstep(0.08f, 0.14f, clipped) *
+                         smoothstep(0.06f, 0.12f, stats.luma.percentile(0.01f));
+  if (evidence <= 0.0f) {
+    return 0.0f;
+  }
+  return evidence * (1.0f - removedCastShare(estimateCast(stats), settings));
+}
+
 // How surely a veil lies over the photo (0..1), given the floor of its darkest tones. A veil lifts every
 // channel's darkest tones and dims the whites together: a photo with true blacks keeps them, and a light
 // picture with bright whites has no veil. Darkest tones paler than a veil leaves them are the scene's own
@@ -276,7 +292,7 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
                          smoothstep(-3.4f, -3.0f, key) * smoothstep(-1.2f, -1.8f, key);
     const float plain =
         std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites, clippedTogether(stats),
-                  clippedFacesEvidence(stats, settings)});
+                  clippedFacesEvidence(stats, settings), brightPushEvidence(stats, settings)});
     // A bright scene's own light clips a share that a glow, a bright background or a window beside the
     // people reaches by nature: only clipping well beyond that marks it brightened.
     const float own = std::max(ownLightEvidence(stats), lightBesideFacesEvidence(stats, key, blackPoint));
