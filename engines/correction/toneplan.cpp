@@ -204,8 +204,11 @@ float clippedFacesEvidence(const ProfileStats &stats, const CoreSettings &settin
 float brightPushEvidence(const ProfileStats &stats, const CoreSettings &settings) {
   const float clipped = stats.maxChannel.fractionAbove(0.985f);
   const float bright = stats.maxChannel.fractionAbove(0.8f);
+  // A push lifts a floor of depth by a fifth or so; a floor far above black is a pale scene's own (mist, a
+  // bridge in haze), whose strongest channel a cast clips as widely.
+  const float floor = stats.luma.percentile(0.01f);
   const float evidence = smoothstep(0.42f, 0.52f, bright) * smoothstep(0.08f, 0.14f, clipped) *
-                         smoothstep(0.06f, 0.12f, stats.luma.percentile(0.01f));
+                         smoothstep(0.06f, 0.12f, floor) * smoothstep(0.44f, 0.38f, floor);
   if (evidence <= 0.0f) {
     return 0.0f;
   }
