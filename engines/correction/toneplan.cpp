@@ -196,19 +196,23 @@ float clippedFacesEvidence(const ProfileStats &stats, const CoreSettings &settin
   return evidence * (1.0f - std::max(redCast, removedCastShare(cast, settings)));
 }
 
-// How surely a bright scene was pushed past white (0..1): its bright surfaces (sand, a pale wall, an
-// apple, fur) clipped in their strongest channel over a wide share, with a broad band of tones just short
-// of white beside them, over shadows lifted off black. A bright scene of its own keeps its surfaces short
-// of white, and one whose sky or flowers clip keeps its deep shadows or has no such band. The share of a
-// cast that tint removal takes back clipped that channel, not the exposure.
+// How surely a bright scene was pushed past white (0..1). A push lifts the bright surfaces (sand, a pale
+// wall, an apple, fur) toward white as a whole: they clip widely in their strongest channel beside a broad
+// band of tones just short of white, or their whites clip in every channel above such a band, over shadows
+// lifted off black. A bright scene of its own keeps its surfaces short of white, and one whose sky or
+// flowers clip keeps its deep shadows or has no such band. The share of a cast that tint removal takes back
+// clipped that channel, not the exposure.
 float brightPushEvidence(const ProfileStats &stats, const CoreSettings &settings) {
   const float clipped = stats.maxChannel.fractionAbove(0.985f);
   const float bright = stats.maxChannel.fractionAbove(0.8f);
+  const float surfaces = smoothstep(0.42f, 0.52f, bright) * smoothstep(0.08f, 0.14f, clipped);
+  const float whites =
+      smoothstep(0.02f, 0.04f, stats.luma.fractionAbove(0.985f)) * smoothstep(0.28f, 0.36f, bright - clipped);
   // A push lifts a floor of depth by a fifth or so; a floor far above black is a pale scene's own (mist, a
   // bridge in haze), whose strongest channel a cast clips as widely.
   const float floor = stats.luma.percentile(0.01f);
-  const float evidence = smoothstep(0.42f, 0.52f, bright) * smoothstep(0.08f, 0.14f, clipped) *
-                         smoothstep(0.06f, 0.12f, floor) * smoothstep(0.44f, 0.38f, floor);
+  const float evidence =
+      std::max(surfaces, whites) * smoothstep(0.06f, 0.12f, floor) * smoothstep(0.44f, 0.38f, floor);
   if (evidence <= 0.0f) {
     return 0.0f;
   }

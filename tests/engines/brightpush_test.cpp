@@ -1,6 +1,7 @@
 // A bright scene of its own (sunlit sand kept short of white beside its shaded slopes, yellow flowers
-// clipped over dark leaves) keeps its exposure, while a copy of the sand pushed past white, its strongest
-// channel clipped widely over a lifted floor, comes down.
+// clipped over dark leaves, a pale wall) keeps its exposure, while a copy of the sand pushed past white, its
+// strongest channel clipped widely over a lifted floor, comes down, and so does a copy of the pale wall
+// pushed up to just short of white beside its clipped papers.
 
 #include <cmath>
 
@@ -74,6 +75,37 @@ TestImage flowersOverLeaves() {
   });
 }
 
+// A pale warm wall with a fine relief, lit more from the right, above a strip of dark wooden table, with
+// two white papers (about 5 % of the picture, just short of white) and a dark bowl, at an exposure offset
+// (EV, linear light, clipped at white).
+TestImage paleWall(double ev) {
+  const double gain = std::exp2(ev);
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    double c[3];
+    const bool paper = (x > 30 && x < 70 && y > 30 && y < 60) || (x > 150 && x < 180 && y > 70 && y < 95);
+    const int bx = x - 110, by = y - 80;
+    if (paper) {
+      c[0] = c[1] = c[2] = 0.9 * (1.0 + 0.02 * std::sin(x * 2.1));
+    } else if (bx * bx + by * by < 15 * 15) {
+      c[0] = 0.02;
+      c[1] = 0.025;
+      c[2] = 0.03;
+    } else if (y > 136) {
+      const double wood = 0.05 + 0.03 * (0.5 + 0.5 * std::sin(x * 0.7 + y * 0.2));
+      c[0] = 1.3 * wood;
+      c[1] = wood;
+      c[2] = 0.7 * wood;
+    } else {
+      const double relief = std::sin(x * 1.3) * std::cos(y * 0.9) + 0.5 * std::sin(x * 0.4 + y * 1.7);
+      const double wall = 0.4 * (1.0 + 0.06 * relief) * (0.85 + 0.3 * x / 240.0);
+      c[0] = 1.03 * wall;
+      c[1] = wall;
+      c[2] = 0.92 * wall;
+    }
+    return encodedClipped(c, gain);
+  });
+}
+
 } // namespace
 
 TEST(BrightPush, SunlitSandKeepsItsExposureAndItsCopyPushedPastWhiteComesDown) {
@@ -110,4 +142,22 @@ TEST(BrightPush, FlowersClippedOverDarkLeavesKeepTheirExposure) {
   ASSERT_EQ(kept.result, 0);
   EXPECT_LT(meanDeltaE(kept.image, good), 1.0) << "strength " << kept.block.iStrength;
   EXPECT_NEAR(logKey(kept.image), logKey(good), 0.1);
+}
+
+TEST(BrightPush, APaleWallPushedUpToJustShortOfWhiteBesideItsClippedPapersComesDown) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage good = paleWall(0.0);
+  const TestImage pushed = paleWall(0.75);
+  const vtlengine::ProfileStats after = profileStatsOf(engine, pushed);
+  // Few whites clipped, the wall just short of white: a key as bright as a snowfield's.
+  ASSERT_LT(after.luma.fractionAbove(0.985f), 0.07f);
+  ASSERT_GT(after.maxChannel.fractionAbove(0.8f) - after.maxChannel.fractionAbove(0.985f), 0.4f);
+  const Corrected kept = correct(engine, good, defaultBlock());
+  ASSERT_EQ(kept.result, 0);
+  EXPECT_EQ(kept.block.iStrength, 0);
+  EXPECT_NEAR(logKey(kept.image), logKey(good), 0.1);
+  const Corrected back = correct(engine, pushed, defaultBlock());
+  ASSERT_EQ(back.result, 0);
+  EXPECT_LT(logKey(back.image), logKey(pushed) - 0.4) << "strength " << back.block.iStrength;
+  EXPECT_NEAR(logKey(back.image), logKey(good), 0.3);
 }
