@@ -121,6 +121,15 @@ float clippedTogether(const ProfileStats &stats) {
          smoothstep(0.05f, 0.065f, stats.clippedFraction);
 }
 
+// The mean step of the tones just short of white beyond what the photo's noise gives (2 / sqrt(pi) sigma
+// per direction); a fine relief all over the picture reads as noise too, so no more than a film's grain is
+// taken off. Small where the tones run smoothly into white (a glow, a painted sky), larger on a textured
+// surface.
+float brightStepBeyondNoise(const ProfileStats &stats) {
+  const float noiseStep = 2.26f * std::min(stats.lumaNoise, 0.008f);
+  return std::sqrt(std::max(0.0f, stats.brightStep * stats.brightStep - noiseStep * noiseStep));
+}
+
 // How surely the clipped highlights are a bright scene's own light (a lamp's glow, a defocused bright
 // background) rather than a brightened photo's (0..1). Such light runs smoothly into white, beyond the
 // photo's own noise, and its colours are as saturated near white as in the mid-tones or more; a push
@@ -130,11 +139,7 @@ float ownLightEvidence(const ProfileStats &stats) {
   if (stats.brightStep < 0.0f || stats.midSaturation < 0.0f || stats.brightSaturation < 0.0f) {
     return 0.0f;
   }
-  // The mean step that noise of the measured spread alone gives (2 / sqrt(pi) sigma per direction); a
-  // fine relief all over the picture reads as noise too, so no more than a film's grain is taken off.
-  const float noiseStep = 2.26f * std::min(stats.lumaNoise, 0.008f);
-  const float step = std::sqrt(std::max(0.0f, stats.brightStep * stats.brightStep - noiseStep * noiseStep));
-  return smoothstep(0.03f, 0.015f, step) *
+  return smoothstep(0.03f, 0.015f, brightStepBeyondNoise(stats)) *
          smoothstep(0.0f, 0.03f, stats.brightSaturation - stats.midSaturation);
 }
 
@@ -205,7 +210,10 @@ float clippedFacesEvidence(const ProfileStats &stats, const CoreSettings &settin
 float brightPushEvidence(const ProfileStats &stats, const CoreSettings &settings) {
   const float clipped = stats.maxChannel.fractionAbove(0.985f);
   const float bright = stats.maxChannel.fractionAbove(0.8f);
-  const float surfaces = smoothstep(0.42f, 0.52f, bright) * smoothstep(0.08f, 0.14f, clipped);
+  // Surfaces pushed past white keep their texture up to white; a glow or a painted sky that runs smoothly
+  // into white clips as widely by nature.
+  const float textured = stats.brightStep < 0.0f ? 1.0f : smoothstep(0.012f, 0.022f, brightStepBeyondNoise(stats));
+  const float surfaces = smoothstep(0.42f, 0.52f, bright) * smoothstep(0.08f, 0.14f, clipped) * textured;
   const float whites =
       smoothstep(0.02f, 0.04f, stats.luma.fractionAbove(0.985f)) * smoothstep(0.28f, 0.36f, bright - clipped);
   // A push lifts a floor of depth by a fifth or so; a floor far above black is a pale scene's own (mist, a

@@ -37,8 +37,10 @@ TestImage dunes(double ev) {
     }
     const double ridge = std::sin(x * 0.035 + 0.6 * std::sin(y * 0.04));
     const double ripple = 0.5 + 0.5 * std::sin(x * 0.9 + y * 0.5) * std::cos(y * 0.7);
-    const double level = ridge > -0.35 ? 0.175 + 0.25 * (0.5 + 0.5 * ridge) + 0.04 * ripple
-                                       : 0.045 + 0.06 * ripple;
+    // Sand grains: a fine texture up to the brightest tones.
+    const double grain = 1.0 + 0.08 * std::sin(x * 2.7 + y * 1.9) * std::cos(y * 2.3 - x * 0.8);
+    const double level = grain * (ridge > -0.35 ? 0.175 + 0.25 * (0.5 + 0.5 * ridge) + 0.04 * ripple
+                                                : 0.045 + 0.06 * ripple);
     // Grains of many colours: the sand's hue wanders from ochre to a pale grey-beige.
     const double t = 0.5 + 0.5 * std::sin(x * 0.43 + y * 0.29) * std::cos(x * 0.17 - y * 0.61);
     const double sand[3] = {1.0, 0.6 + 0.15 * t, 0.38 + 0.4 * t};
@@ -106,6 +108,31 @@ TestImage paleWall(double ev) {
   });
 }
 
+// A painted warm sky over the upper two thirds that runs smoothly into a white clipped in red, above a
+// brown hill with a fine texture whose shade stays well off black: as much clipped over as broad a band
+// short of white as the pushed sand, but smooth up to white.
+TestImage paintedSky() {
+  const double tint[3] = {1.0, 0.72, 0.5};
+  const double norm = 0.2126 * tint[0] + 0.7152 * tint[1] + 0.0722 * tint[2];
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    double c[3];
+    if (y < 105) {
+      const double dx = x - 70.0, dy = y - 70.0;
+      const double level = 0.42 + 0.55 * std::exp(-(dx * dx + dy * dy) / (2.0 * 70.0 * 70.0));
+      for (int k = 0; k < 3; ++k) {
+        c[k] = level * tint[k] / norm;
+      }
+    } else {
+      const double relief = 0.5 + 0.5 * std::sin(x * 1.1) * std::cos(y * 0.9) + 0.2 * std::sin(x * 2.3 + y * 1.7);
+      const double level = 0.03 + 0.08 * std::fmin(1.2, std::fmax(0.0, relief));
+      c[0] = 1.2 * level;
+      c[1] = level;
+      c[2] = 0.7 * level;
+    }
+    return encodedClipped(c, 1.0);
+  });
+}
+
 } // namespace
 
 TEST(BrightPush, SunlitSandKeepsItsExposureAndItsCopyPushedPastWhiteComesDown) {
@@ -160,4 +187,17 @@ TEST(BrightPush, APaleWallPushedUpToJustShortOfWhiteBesideItsClippedPapersComesD
   ASSERT_EQ(back.result, 0);
   EXPECT_LT(logKey(back.image), logKey(pushed) - 0.4) << "strength " << back.block.iStrength;
   EXPECT_NEAR(logKey(back.image), logKey(good), 0.3);
+}
+
+TEST(BrightPush, APaintedSkyRunningSmoothlyIntoAClippedWhiteKeepsItsExposure) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage good = paintedSky();
+  const vtlengine::ProfileStats stats = profileStatsOf(engine, good);
+  ASSERT_GT(stats.maxChannel.fractionAbove(0.985f), 0.14f);
+  ASSERT_GT(stats.maxChannel.fractionAbove(0.8f), 0.52f);
+  ASSERT_GT(stats.luma.percentile(0.01f), 0.12f);
+  const Corrected kept = correct(engine, good, defaultBlock());
+  ASSERT_EQ(kept.result, 0);
+  // The few per cent of the luminance clipped in red ask for a touch at most, not the pull of a push.
+  EXPECT_NEAR(logKey(kept.image), logKey(good), 0.2) << "strength " << kept.block.iStrength;
 }
