@@ -7,7 +7,7 @@
 // are the medians of the pairwise ratios. "cpu" is processor seconds (every thread), "peak_MiB" the
 // process's resident high-water mark during our correction. One platform corrects every photo, as the
 // export server's one platform does; the fresh platform's first photo is printed on its own.
-// VTL_BENCH_REPS sets the repetitions (3).
+// VTL_BENCH_REPS sets the repetitions (3); VTL_BENCH_PHOTO names a JPEG to correct as it is instead.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -132,7 +132,11 @@ void correctPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo
   const std::string work = (f.folder / "work.jpg").string();
   const std::string codecOutput = (f.folder / "codecs.jpg").string();
   const std::string rawTherapeeOutput = (f.folder / "rawtherapee.jpg").string();
-  if (!benchsupport::write24MpCrop(photo, seed, original))
+  // VTL_BENCH_PHOTO=file.jpg corrects that file as it is in place of the made photos.
+  const char *given = std::getenv("VTL_BENCH_PHOTO");
+  std::error_code copied;
+  if (given != nullptr ? !fs::copy_file(given, original, fs::copy_options::overwrite_existing, copied)
+                       : !benchsupport::write24MpCrop(photo, seed, original))
     return state.SkipWithError("the photo cannot be made");
   if (f.platform == nullptr)
     f.platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, f.folder.c_str(), "/nonexistent", false, false);

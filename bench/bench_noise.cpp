@@ -203,21 +203,57 @@ double bytesHash(const Picture &picture) {
   return static_cast<double>(h);
 }
 
+// The process's peak resident set: reset to the present one, and read in MiB (0 where /proc cannot tell).
+void resetPeakResident() {
+  if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+double peakResidentMiB() {
+  double kib = 0;
+  if (std::FILE *f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      if (std::strncmp(line, "VmHWM:", 6) == 0) {
+        kib = std::atof(line + 6);
+      }
+    }
+    std::fclose(f);
+  }
+  return kib / 1024.0;
+}
+
 // A 24-megapixel noisy picture filtered in bands as the pipeline does, all cores.
 // Filters a fresh copy of the picture in every iteration; the processor seconds of all threads in the
 // timed parts.
-double timedFilterRuns(benchmark::State &state, const Picture &picture, Prepared &p, Picture *result = nullptr) {
+// With `memory`, the peak resident of the runs and the most a run added to what was resident before it
+// (the filter's scratch), in MiB.
+struct FilterMemory {
+  double peak = 0, added = 0;
+};
+
+double timedFilterRuns(benchmark::State &state, const Picture &picture, Prepared &p, Picture *result = nullptr,
+                       FilterMemory *memory = nullptr) {
   Picture work = picture;
   double cpuSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     work.bytes = picture.bytes;
+    resetPeakResident();
+    const double resident = peakResidentMiB();
     const double cpuBefore = processCpuSeconds();
     state.ResumeTiming();
     filterBanded(work, p);
     benchmark::ClobberMemory();
     state.PauseTiming();
     cpuSeconds += processCpuSeconds() - cpuBefore;
+    if (memory != nullptr) {
+      const double peak = peakResidentMiB();
+      memory->peak = std::max(memory->peak, peak);
+      memory->added = std::max(memory->added, peak - resident);
+    }
     state.ResumeTiming();
   }
   if (result != nullptr) {
@@ -276,7 +312,13 @@ void noiseFilterGrainPhoto(benchmark::State &state, const benchsupport::GrainPho
   }
   Prepared p = analyse(picture);
   Picture filtered;
-  const double cpuSeconds = timedFilterRuns(state, picture, p, &filtered);
+  // The peak while filtering (the photo, its working copy and what the filter adds), and what the filter
+  // adds, which must not grow with the processors the program may use (run it under taskset to compare;
+  // the filter keeps its scratch from call to call, so the first photo filtered shows it).
+  FilterMemory memory;
+  const double cpuSeconds = timedFilterRuns(state, picture, p, &filtered, &memory);
+  state.counters["peak_MiB"] = memory.peak;
+  state.counters["filter_MiB"] = memory.added;
   state.counters["found"] = p.found ? 1 : 0;
   state.counters["bytes_fnv"] = bytesHash(filtered);
   state.counters["cpu_s"] = cpuSeconds / static_cast<double>(state.iterations());

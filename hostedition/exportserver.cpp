@@ -45,14 +45,16 @@ void ExportServer::onMessage(quint32, const QByteArray &message, QLocalSocket *s
   QString reason;
   const int result = m_corrector->correct(path, m_preset->params(), m_quality,
                                           QStringLiteral("VanteloTessaraLR"), QList<VTL_FACE>(), &reason);
-  m_tracker->EventTrack("export", "image_saved", presetUsageSummary(m_preset, false));
+  // The host waits for the reply, not for the usage store's disk writes: the event is stored once the
+  // reply is out, still before the next message is read.
   if (result != 0) {
     refuse(socket, QStringLiteral("%1 not corrected: %2").arg(path, reason), result);
-    return;
+  } else {
+    const QByteArray reply = HostMessages::reply(result);
+    qDebug() << "response" << reply;
+    SingleApplication::writeReply(socket, reply, HostMessages::replyWriteTimeoutMs);
   }
-  const QByteArray reply = HostMessages::reply(result);
-  qDebug() << "response" << reply;
-  SingleApplication::writeReply(socket, reply, HostMessages::replyWriteTimeoutMs);
+  m_tracker->EventTrack("export", "image_saved", presetUsageSummary(m_preset, false));
 }
 
 void ExportServer::refuse(QLocalSocket *socket, const QString &reason, int code) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -428,10 +429,11 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
   const int bandRows = std::clamp(image.height / kBandsPerPicture, std::max(kMinBandRows, 2 * radius),
                                   std::max(kMaxBandRows, 2 * radius));
   const int bands = (image.height + bandRows - 1) / bandRows;
-  // A large picture's bands go to at most kMaxLiveBands workers at once, each working through a run of
-  // them, so that the working rows in use do not grow with the processors.
+  // A large picture's bands go to at most kMaxLiveBands workers at once, so that the working rows in use
+  // do not grow with the processors; each worker takes the next band left as it finishes one, so a worker
+  // that the machine holds back leaves no long run of bands for the end.
   const bool large = static_cast<long long>(image.width) * image.height > kLargePixels;
-  const int run = large ? (bands + kMaxLiveBands - 1) / kMaxLiveBands : 1;
+  const int workers = large ? std::min(kMaxLiveBands, bands) : bands;
   const ByteLevels levels(image, plan);
   std::vector<std::vector<float>> above(static_cast<std::size_t>(bands)), below(static_cast<std::size_t>(bands));
   if (radius > 0) {
@@ -456,7 +458,8 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
   // Working rows are handed from band to band, so each thread allocates them about once.
   std::mutex spareLock;
   std::vector<std::unique_ptr<Scratch>> spare;
-  parallelFor(bands, run, singleThreaded, [&](int begin, int end) {
+  std::atomic<int> nextBand{0};
+  parallelFor(workers, 1, singleThreaded, [&](int, int) {
     std::unique_ptr<Scratch> scratch;
     {
       const std::lock_guard<std::mutex> lock(spareLock);
@@ -468,7 +471,7 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
     if (!scratch) {
       scratch = std::make_unique<Scratch>();
     }
-    for (int b = begin; b < end; ++b) {
+    for (int b = nextBand.fetch_add(1); b < bands; b = nextBand.fetch_add(1)) {
       correctBand(context, b, b * bandRows, std::min(image.height, (b + 1) * bandRows), *scratch);
     }
     const std::lock_guard<std::mutex> lock(spareLock);

@@ -5,6 +5,7 @@
 
 #include "engines/common/smoothstep.h"
 #include "engines/common/srgb.h"
+#include "engines/correction/chromaedge.h"
 
 namespace vtlengine {
 
@@ -335,6 +336,35 @@ float whitesDenial(const ProfileStats &stats, double u, double v) {
   return smoothstep(0.04f, 0.1f, static_cast<float>(carried - neutral)) * topsReachWhite(stats);
 }
 
+// How far the far edge of the mid-tones' colours confirms a light at (u, v) on the warm or cool arm of
+// the daylight line (0..1): nearly all the colours lie beyond neutral on the light's side, and their
+// edge has moved about as far as the estimate. The estimate must be a light's: on the daylight line, a
+// moderate shift, on a clean picture whose highlights kept their colour.
+float cloudEdgeConfirms(const ProfileStats &stats, double u, double v) {
+  constexpr double kArms[2][2] = {{0.5, -0.866}, {-0.7, 0.714}};
+  const int arm = u * kArms[0][0] + v * kArms[0][1] >= u * kArms[1][0] + v * kArms[1][1] ? 0 : 1;
+  const double along = u * kArms[arm][0] + v * kArms[arm][1];
+  const float size = static_cast<float>(std::hypot(u, v));
+  if (along <= 0.0 || size < 0.15f) {
+    return 0.0f;
+  }
+  // The edge lags the estimate a little: the good photo's own edge lay a short way behind neutral, and
+  // colours carried past the chroma range or into clipping drop out.
+  const double edge = chromaEdge(stats, kArms[arm][0], kArms[arm][1], 0.02);
+  const double lag = along - edge;
+  // Only a scene of many hues says so: one colour all over (a pale floor, grey beside a tan wall) is a
+  // narrow cloud whose edge is that colour's own. Across the arm the light moves nothing, so the
+  // cloud's width there is the scene's.
+  const double perpendicular[2] = {-kArms[arm][1], kArms[arm][0]};
+  const double width = -chromaEdge(stats, -perpendicular[0], -perpendicular[1], 0.02) -
+                       chromaEdge(stats, perpendicular[0], perpendicular[1], 0.02);
+  // A dim picture lacks the bright, near-neutral tones that stand at a good photo's edge.
+  return smoothstep(0.2f, 0.3f, static_cast<float>(edge)) * smoothstep(0.25f, 0.15f, static_cast<float>(lag)) *
+         smoothstep(0.25f, 0.45f, static_cast<float>(width)) * topsReachWhite(stats) *
+         smoothstep(-0.15f, -0.08f, static_cast<float>(lag)) * illuminantLikeness(u, v) *
+         smoothstep(0.8f, 0.6f, size) * smoothstep(0.12f, 0.06f, stats.clippedFraction) * quietChannels(stats);
+}
+
 } // namespace
 
 bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share) {
@@ -519,6 +549,25 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
       u = mu;
       v = mv;
       confidence = kAgreedCast * agreement;
+    }
+  }
+  // A light along the daylight line moves the whole cloud of the mid-tones' colours, so that even its
+  // edge on the other side of neutral (the coolest colours under a warm light, the warmest under a cool
+  // one) comes to lie where the estimate does; a scene's own colour, however strong, leaves something
+  // behind neutral on that side. The grey surfaces of a coloured scene leave the estimate in doubt,
+  // while the cloud's edge, carried as far, confirms it.
+  // Both the estimate taken and the grey surfaces' own may be the one the edge confirms.
+  {
+    const float edgeSay = cloudEdgeConfirms(stats, u, v);
+    const float greyEdgeSay = greyFound ? cloudEdgeConfirms(stats, greyU, greyV) : 0.0f;
+    t.edgeConfidence = kAgreedCast * std::max(edgeSay, greyEdgeSay);
+    if (kAgreedCast * edgeSay > confidence) {
+      confidence = kAgreedCast * edgeSay;
+    }
+    if (kAgreedCast * greyEdgeSay > confidence) {
+      u = greyU;
+      v = greyV;
+      confidence = kAgreedCast * greyEdgeSay;
     }
   }
   t.denial = whitesDenial(stats, u, v);

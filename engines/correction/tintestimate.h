@@ -34,6 +34,7 @@ struct CastTrace {
   // Each band's grey cluster nearest to the estimate taken (neutral when the band has none).
   float bandU[3] = {0.0f, 0.0f, 0.0f}, bandV[3] = {0.0f, 0.0f, 0.0f};
   float agreedConfidence = 0.0f;
+  float edgeConfidence = 0.0f;  // the mid-tones' far colour edge confirming the estimate
   float denial = 0.0f;
 };
 

@@ -115,31 +115,59 @@ void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
   }
 }
 
+constexpr int kReach = 2 * kChromaRows;
+// Rows kept of the first pass: what the second pass of one row reads.
+constexpr int kRing = 2 * kReach + 1;
+
+// The colour widths of row of blocks i (of the level planes) for its pixels, in the workspace's rows of
+// `slot` (0 for the first pass, 1 for the second).
+ChromaCentre slotWidths(Workspace &ws, int nb, int slot) {
+  const std::size_t length = static_cast<std::size_t>(2 * nb + kRowLanes);
+  sized(ws.widths, 4 * length);
+  const float *g = ws.widths.data() + 2 * slot * length;
+  return {nullptr, nullptr, nullptr, g, g + length};
+}
+
+ChromaCentre widened(const NoiseRows &rows, Workspace &ws, int nb, int i, int slot) {
+  const std::size_t length = static_cast<std::size_t>(2 * nb + kRowLanes);
+  sized(ws.widths, 4 * length);
+  float *g = ws.widths.data() + 2 * slot * length;
+  rows.widen(ws.invG2.row(i), g, nb);
+  rows.widen(ws.invC2.row(i), g + length, nb);
+  return {nullptr, nullptr, nullptr, g, g + length};
+}
+
 // The colour mean as two passes of its taps, along rows and then across them (the product of their
-// spatial weights is the full window's): the first over the tile's rows within the second's reach, its
-// means kept in cbh and crh; the second averages those, its sums the colour sums.
-void searchChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int own) {
-  const int height = src.image->height;
-  const int n = roundUp(w);
-  constexpr int reach = 2 * kChromaRows;
-  // Pass one covers rows -reach .. own + reach - 1 of the tile.
-  const int passRows = own + 2 * reach;
-  ws.cbh.shape(w, passRows);
-  ws.crh.shape(w, passRows);
-  sized(ws.planar, static_cast<std::size_t>(n));
-  float *sw = ws.planar.data();
+// spatial weights is the full window's), both a row at a time: the first over the tile's rows within the
+// second's reach (rows -kReach .. own + kReach - 1), its means kept in rings (cbh and crh) as long as the
+// second reads them; the smoothed colours (cbs and crs) too live in rings.
+void startChroma(Workspace &ws, int w) {
+  startSmoothing(ws);
+  ws.cbh.shape(w, kRing);
+  ws.crh.shape(w, kRing);
+  ws.passRows = 0;
+}
+
+// The first pass up to its row q.
+void passTo(const NoiseRows &rows, Workspace &ws, int n, int q) {
+  sized(ws.passWeights, static_cast<std::size_t>(n));
+  float *sw = ws.passWeights.data();
   ChromaTaps taps;
-  for (int r = 0; r < passRows; ++r) {
-    const int pc = r - reach + kPad;
+  for (; ws.passRows <= q; ++ws.passRows) {
+    const int r = ws.passRows;
+    const int pc = r - kReach + kPad;
+    smoothTo(ws, pc);
+    const float *cbs = smoothedRow(ws.cbs, pc), *crs = smoothedRow(ws.crs, pc);
     taps.count = 0;
     for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
       const int cq = kPad + 2 * i;
-      taps.add(ws.guide.row(pc) + cq, ws.cbs.row(pc) + cq, ws.crs.row(pc) + cq, ws.cb.row(pc) + cq,
-               ws.cr.row(pc) + cq, chromaSpatial(i, 0), i == 0);
+      taps.add(ws.guide.row(pc) + cq, cbs + cq, crs + cq, ws.cb.row(pc) + cq, ws.cr.row(pc) + cq,
+               chromaSpatial(i, 0), i == 0);
     }
-    const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
-                              ws.widthG.row(r / 2), ws.widthC.row(r / 2)};
-    float *b = ws.cbh.row(r), *red = ws.crh.row(r);
+    // Rows 2i and 2i + 1 lie in row of blocks i: the odd row takes the even one's widths.
+    const ChromaCentre widths = r % 2 == 0 ? widened(rows, ws, n / 2, r / 2, 0) : slotWidths(ws, n / 2, 0);
+    const ChromaCentre centre{ws.guide.row(pc) + kPad, cbs + kPad, crs + kPad, widths.invG2, widths.invC2};
+    float *b = ws.cbh.row(r % kRing), *red = ws.crh.row(r % kRing);
     rows.chromaRow(centre, taps, b, red, sw, n);
     // The centre tap weighs 1, so no sum of weights is 0.
     for (int x = 0; x < n; ++x) {
@@ -147,26 +175,30 @@ void searchChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
       red[x] /= sw[x];
     }
   }
-  ws.sumB.shape(w, own);
-  ws.sumR.shape(w, own);
-  ws.sumW.shape(w, own);
-  for (int r = 0; r < own; ++r) {
-    const int pc = r + kPad;
-    taps.count = 0;
-    for (int j = -kChromaRows; j <= kChromaRows; ++j) {
-      // Rows beyond the picture are never averaged in.
-      const int y = src.own0 + r + 2 * j;
-      if (y < 0 || y >= height) {
-        continue;
-      }
-      taps.add(ws.guide.row(pc + 2 * j) + kPad, ws.cbs.row(pc + 2 * j) + kPad, ws.crs.row(pc + 2 * j) + kPad,
-               ws.cbh.row(r + reach + 2 * j), ws.crh.row(r + reach + 2 * j), chromaSpatial(0, j), j == 0);
+}
+
+// The second pass of the colour mean for own row r (rows in order from 0): its sums.
+void chromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB, float *sumR,
+                float *sumW) {
+  const int height = src.image->height;
+  passTo(rows, ws, n, r + 2 * kReach);
+  smoothTo(ws, r + kPad + kReach);
+  const int pc = r + kPad;
+  ChromaTaps taps;
+  for (int j = -kChromaRows; j <= kChromaRows; ++j) {
+    // Rows beyond the picture are never averaged in.
+    const int y = src.own0 + r + 2 * j;
+    if (y < 0 || y >= height) {
+      continue;
     }
-    const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
-                              ws.widthG.row(r / 2 + kChromaRows), ws.widthC.row(r / 2 + kChromaRows)};
-    float *b = ws.sumB.row(r), *red = ws.sumR.row(r), *weights = ws.sumW.row(r);
-    rows.chromaRow(centre, taps, b, red, weights, n);
+    const int pq = pc + 2 * j, q = (r + kReach + 2 * j) % kRing;
+    taps.add(ws.guide.row(pq) + kPad, smoothedRow(ws.cbs, pq) + kPad, smoothedRow(ws.crs, pq) + kPad,
+             ws.cbh.row(q), ws.crh.row(q), chromaSpatial(0, j), j == 0);
   }
+  const ChromaCentre widths = widened(rows, ws, n / 2, r / 2 + kChromaRows, 1);
+  const ChromaCentre centre{ws.guide.row(pc) + kPad, smoothedRow(ws.cbs, pc) + kPad, smoothedRow(ws.crs, pc) + kPad,
+                            widths.invG2, widths.invC2};
+  rows.chromaRow(centre, taps, sumB, sumR, sumW, n);
 }
 
 } // namespace
@@ -203,9 +235,6 @@ void searchBlocks(const RowSource &src, LevelTables tables, bool chroma, const N
       }
     }
   }
-  ws.acc.shape(w, own);
-  ws.wsum.shape(w, own);
-  ws.wmax.shape(w, own);
   for (Plane *p : {&ws.accEven, &ws.accOdd, &ws.blockWsum, &ws.blockWmax}) {
     p->shape(nb, own);
     p->clear(nb);
@@ -213,24 +242,22 @@ void searchBlocks(const RowSource &src, LevelTables tables, bool chroma, const N
   if (noisy && tables.lumaH > 0.0f) {
     searchLuma(src, rows, ws, own, nb);
   }
-  for (int r = 0; r < own; ++r) {
-    rows.merge(ws.accEven.row(r), ws.accOdd.row(r), ws.acc.row(r), nb);
-    rows.widen(ws.blockWsum.row(r), ws.wsum.row(r), nb);
-    rows.widen(ws.blockWmax.row(r), ws.wmax.row(r), nb);
-  }
   if (!chroma) {
     return;
   }
-  // The colour widths of each row of blocks for its pixels.
-  ws.widthG.shape(w, levelRows);
-  ws.widthC.shape(w, levelRows);
-  for (int i = 0; i < levelRows; ++i) {
-    rows.widen(ws.invG2.row(i), ws.widthG.row(i), nb);
-    rows.widen(ws.invC2.row(i), ws.widthC.row(i), nb);
+  startChroma(ws, w);
+}
+
+void blockRowSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int r, bool chroma,
+                  float *const *out) {
+  const int n = roundUp(w);
+  const int nb = n / 2;
+  rows.merge(ws.accEven.row(r), ws.accOdd.row(r), out[0], nb);
+  rows.widen(ws.blockWsum.row(r), out[1], nb);
+  rows.widen(ws.blockWmax.row(r), out[2], nb);
+  if (chroma) {
+    chromaSums(src, rows, ws, n, r, out[3], out[4], out[5]);
   }
-  boxMean3(ws.cb, ws.cbs, ws.boxRows);
-  boxMean3(ws.cr, ws.crs, ws.boxRows);
-  searchChroma(src, rows, ws, w, own);
 }
 
 } // namespace vtlnoise

@@ -10,11 +10,15 @@ namespace vtlnoise {
 // heavy, a 3 x 3 patch's distance is mostly noise: the larger patch tells texture from noise more surely,
 // so sharing its weights costs no detail. Colour: the edge-aware mean's window as a pass along rows and one
 // across them, twelve taps a pixel in place of thirty-five.
-// Fills, for the chunk of width w whose planes y, cb, cr and guide are loaded, the luma sums (acc, wsum,
-// wmax) and, when `chroma`, the colour sums (sumB, sumR, sumW) of the tile's own rows, as the per-pixel
-// search does; `tables` give the levels (its patch is set here).
+// Searches the chunk of width w whose planes y, cb, cr and guide are loaded, for the tile's own rows, as the
+// per-pixel search does; `tables` give the levels (its patch is set here). blockRowSums then gives own row
+// r's sums.
 void searchBlocks(const RowSource &src, LevelTables tables, bool chroma, const NoiseRows &rows, Workspace &ws,
                   int w);
+// Row r's luma sums as pixels (out[0] sums, out[1] weights, out[2] largest weights) and, when `chroma`, its
+// colour sums (out[3] blue, out[4] red, out[5] weights); each out row holds roundUp(w) values.
+void blockRowSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int r, bool chroma,
+                  float *const *out);
 
 // Rows a pixel of the block search depends on above and below it: a block's patch reaches one row beyond
 // the block's two.

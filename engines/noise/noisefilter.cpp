@@ -20,7 +20,9 @@ namespace {
 using vtlengine::ImageView;
 
 constexpr int kTileRows = 64;
-constexpr int kChunkColumns = 512;
+// Columns of a chunk: a worker's planes span one chunk of a tile, so this bounds the memory each worker
+// adds; narrower chunks cost more in the context columns loaded for each.
+constexpr int kChunkColumns = 256;
 // Groups of tiles a call runs at once: as many as tiles up to this, so that the pipeline's bands, filtered
 // side by side, come in pieces small enough to keep every worker busy to the end.
 constexpr int kMaxGroups = 16;
@@ -78,21 +80,6 @@ WorkspacePool &workspacePool() {
   return pool;
 }
 
-// Copies the tile's rows (own and context, the picture's edge rows repeated beyond it) as they
-// were before any tile wrote: the column chunks of the tile then read only this copy.
-void snapshotTile(const RowSource &src, Workspace &ws) {
-  const ImageView &image = *src.image;
-  const int rows = tileRows(src);
-  ws.snapshot.resize(static_cast<std::size_t>(rows) * src.rowBytes);
-  for (int r = 0; r < rows; ++r) {
-    const int y = std::clamp(src.own0 - kPad + r, 0, image.height - 1);
-    const std::uint8_t *bytes = y < src.own0                          ? src.above + (y - src.aboveFrom) * src.rowBytes
-                                : y >= src.own1 && src.below != nullptr ? src.below + (y - src.own1) * src.rowBytes
-                                                                        : image.row(y);
-    std::memcpy(ws.snapshot.data() + static_cast<std::size_t>(r) * src.rowBytes, bytes, src.rowBytes);
-  }
-}
-
 // 8-bit pixels of `step` samples read as readRgb reads them, with the layout known to the compiler, so
 // that the loops vectorise.
 template <int step, bool blueFirst>
@@ -118,12 +105,14 @@ void writeBytes(const std::uint8_t *red, const std::uint8_t *green, const std::u
   }
 }
 
-// Reads count pixels of row y from x0 as red, green, blue floats.
-void readRow(const ImageView &image, int y, int x0, int count, float *rgb) {
+// Reads count pixels from p (of the picture's format) as red, green, blue floats.
+void readPixels(const ImageView &image, const std::uint8_t *p, int count, float *rgb) {
   const vtlengine::PixelFormat &f = image.format;
-  const std::uint8_t *p = image.row(y) + static_cast<std::ptrdiff_t>(x0) * f.bytesPerPixel;
   if (f.is16) {
-    vtlengine::readRgb(image, y, x0, count, rgb);
+    ImageView line = image;
+    line.pixels = const_cast<std::uint8_t *>(p);
+    line.height = 1;
+    vtlengine::readRgb(line, 0, 0, count, rgb);
   } else if (f.samplesPerPixel == 3) {
     f.blueFirst ? readBytes<3, true>(p, count, rgb) : readBytes<3, false>(p, count, rgb);
   } else {
@@ -163,9 +152,12 @@ void writeRow(const ImageView &image, int y, int x0, int count, int n, const flo
 }
 
 // Planes of columns [x0, x1) of the tile, with kPad columns of the neighbours (the picture's edge
-// columns repeated beyond it).
+// columns repeated beyond it), from the bytes as they were before any tile or chunk wrote. Keeps what the
+// next chunk and the next tile need of the bytes this chunk is about to overwrite.
 void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
   const ImageView &image = *src.image;
+  const std::size_t pixelBytes = static_cast<std::size_t>(image.format.bytesPerPixel);
+  const std::size_t padBytes = kPad * pixelBytes;
   const int width = x1 - x0 + 2 * kPad;
   const int height = tileRows(src);
   ws.y.shape(width, height);
@@ -173,14 +165,39 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
   ws.cr.shape(width, height);
   const int readFrom = std::max(0, x0 - kPad);
   const int readTo = std::min(image.width, x0 - kPad + width);
+  // Chunks are never narrower than the context but the last, so the columns left of one lie in the one
+  // before.
+  const bool keepLeft = x1 < image.width;
+  if (keepLeft) {
+    ws.leftNext.resize(static_cast<std::size_t>(src.own1 - src.own0) * padBytes);
+  }
+  const int carryFrom = src.own1 - kPad;
   sized(ws.rgb, static_cast<std::size_t>(width) * 3);
   std::vector<float> &rgb = ws.rgb;
-  ImageView copy = image;
-  copy.pixels = ws.snapshot.data();
-  copy.height = height;
-  copy.stride = static_cast<std::ptrdiff_t>(src.rowBytes);
   for (int r = 0; r < height; ++r) {
-    readRow(copy, r, readFrom, readTo - readFrom, rgb.data());
+    const int y = std::clamp(src.own0 - kPad + r, 0, image.height - 1);
+    if (y >= src.own0 && y < src.own1) {
+      const std::uint8_t *line = image.row(y);
+      const std::size_t own = static_cast<std::size_t>(y - src.own0);
+      int from = readFrom;
+      if (x0 > 0) {
+        readPixels(image, ws.left.data() + own * padBytes, kPad, rgb.data());
+        from = x0;
+      }
+      readPixels(image, line + from * pixelBytes, readTo - from, rgb.data() + 3 * (from - readFrom));
+      if (keepLeft) {
+        std::memcpy(ws.leftNext.data() + own * padBytes, line + (x1 - kPad) * pixelBytes, padBytes);
+      }
+      if (src.carry && y >= carryFrom) {
+        std::memcpy(ws.carryNext.data() + (y - carryFrom) * src.rowBytes + x0 * pixelBytes, line + x0 * pixelBytes,
+                    (x1 - x0) * pixelBytes);
+      }
+    } else {
+      const std::uint8_t *line = y < src.own0             ? src.above + (y - src.aboveFrom) * src.rowBytes
+                                 : src.below != nullptr ? src.below + (y - src.own1) * src.rowBytes
+                                                        : image.row(y);
+      readPixels(image, line + readFrom * pixelBytes, readTo - readFrom, rgb.data());
+    }
     float *py = ws.y.row(r), *pb = ws.cb.row(r), *pr = ws.cr.row(r);
     auto convert = [&](int c, int x) {
       const float red = rgb[3 * x], green = rgb[3 * x + 1], blue = rgb[3 * x + 2];
@@ -302,44 +319,31 @@ void filterLuma(const RowSource &src, const Amounts &a, const NoiseRows &rows, W
 }
 
 // Colour: a wide edge-aware mean of the smoothed colour differences, guided by smoothed luma, with
-// taps two pixels apart.
-void filterChroma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w) {
-  boxMean3(ws.cb, ws.cbs, ws.boxRows);
-  boxMean3(ws.cr, ws.crs, ws.boxRows);
-  const int own = src.own1 - src.own0;
-  const int n = roundUp(w);
-  ws.sumB.shape(w, own);
-  ws.sumR.shape(w, own);
-  ws.sumW.shape(w, own);
-  const int height = src.image->height;
-  float spatial[2 * kChromaRows + 1][2 * kChromaTaps + 1];
-  for (int j = -kChromaRows; j <= kChromaRows; ++j) {
-    for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
-      spatial[j + kChromaRows][i + kChromaTaps] = chromaSpatial(i, j);
-    }
-  }
+// taps two pixels apart; the sums of own row r (rows in order from 0).
+void filterChromaRow(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB,
+                     float *sumR, float *sumW) {
   static_assert((2 * kChromaRows + 1) * (2 * kChromaTaps + 1) <= kMaxChromaTaps, "taps");
+  const int height = src.image->height;
+  const int pc = r + kPad;
+  smoothTo(ws, pc + 2 * kChromaRows);
   ChromaTaps taps;
-  for (int r = 0; r < own; ++r) {
-    const int pc = r + kPad;
-    taps.count = 0;
-    for (int j = -kChromaRows; j <= kChromaRows; ++j) {
-      // Rows beyond the picture are never averaged in.
-      const int y = src.own0 + r + 2 * j;
-      if (y < 0 || y >= height) {
-        continue;
-      }
-      const int pq = pc + 2 * j;
-      for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
-        const int cq = kPad + 2 * i;
-        taps.add(ws.guide.row(pq) + cq, ws.cbs.row(pq) + cq, ws.crs.row(pq) + cq, ws.cb.row(pq) + cq,
-                 ws.cr.row(pq) + cq, spatial[j + kChromaRows][i + kChromaTaps], i == 0 && j == 0);
-      }
+  for (int j = -kChromaRows; j <= kChromaRows; ++j) {
+    // Rows beyond the picture are never averaged in.
+    const int y = src.own0 + r + 2 * j;
+    if (y < 0 || y >= height) {
+      continue;
     }
-    const ChromaCentre centre{ws.guide.row(pc) + kPad, ws.cbs.row(pc) + kPad, ws.crs.row(pc) + kPad,
-                              ws.invG2.row(r), ws.invC2.row(r)};
-    rows.chromaRow(centre, taps, ws.sumB.row(r), ws.sumR.row(r), ws.sumW.row(r), n);
+    const int pq = pc + 2 * j;
+    const float *cbs = smoothedRow(ws.cbs, pq), *crs = smoothedRow(ws.crs, pq);
+    for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
+      const int cq = kPad + 2 * i;
+      taps.add(ws.guide.row(pq) + cq, cbs + cq, crs + cq, ws.cb.row(pq) + cq, ws.cr.row(pq) + cq,
+               chromaSpatial(i, j), i == 0 && j == 0);
+    }
   }
+  const ChromaCentre centre{ws.guide.row(pc) + kPad, smoothedRow(ws.cbs, pc) + kPad, smoothedRow(ws.crs, pc) + kPad,
+                            ws.invG2.row(r), ws.invC2.row(r)};
+  rows.chromaRow(centre, taps, sumB, sumR, sumW, n);
 }
 
 void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, const NoiseRows &rows,
@@ -348,7 +352,7 @@ void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, c
   loadChunk(src, ws, x0, x1);
   const int w = x1 - x0;
   const int own = src.own1 - src.own0;
-  boxMean3(ws.y, ws.guide, ws.boxRows);
+  boxMean3(ws.y, ws.guide, ws.boxRing);
   const int n = roundUp(w);
   const LevelTables tables{levels.luma, levels.chroma, a.lumaH, a.chromaWidth};
   const bool chroma = a.chromaAmount > 0.0f && levels.chromaMax >= kQuiet;
@@ -364,23 +368,46 @@ void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, c
     }
     filterLuma(src, a, rows, ws, w);
     if (chroma) {
-      filterChroma(src, rows, ws, w);
+      startSmoothing(ws);
     }
+  }
+  // The sums of one row at a time (the block search's luma sums as pixels, the colour sums), then the
+  // row's pixels.
+  const std::size_t rowLength = static_cast<std::size_t>(n + kRowLanes);
+  sized(ws.rowSums, 6 * rowLength);
+  float *sums[6];
+  for (int i = 0; i < 6; ++i) {
+    sums[i] = ws.rowSums.data() + i * rowLength;
   }
   sized(ws.planar, static_cast<std::size_t>(3 * n));
   float *red = ws.planar.data(), *green = red + n, *blue = green + n;
   for (int r = 0; r < own; ++r) {
     const int pr = r + kPad;
+    RowSums row;
+    if (levels.heavy) {
+      blockRowSums(src, rows, ws, w, r, chroma, sums);
+      row = {sums[0], sums[1], sums[2], sums[3], sums[4], sums[5]};
+    } else {
+      row.sum = ws.acc.row(r);
+      row.weights = ws.wsum.row(r);
+      row.largest = ws.wmax.row(r);
+      if (chroma) {
+        filterChromaRow(src, rows, ws, n, r, sums[3], sums[4], sums[5]);
+        row.sumB = sums[3];
+        row.sumR = sums[4];
+        row.sumW = sums[5];
+      }
+    }
     CombineInputs in;
     in.luma = ws.y.row(pr) + kPad;
     in.blue = ws.cb.row(pr) + kPad;
     in.red = ws.cr.row(pr) + kPad;
-    in.sum = ws.acc.row(r);
-    in.weights = ws.wsum.row(r);
-    in.largest = ws.wmax.row(r);
-    in.sumB = chroma ? ws.sumB.row(r) : nullptr;
-    in.sumR = chroma ? ws.sumR.row(r) : nullptr;
-    in.sumW = chroma ? ws.sumW.row(r) : nullptr;
+    in.sum = row.sum;
+    in.weights = row.weights;
+    in.largest = row.largest;
+    in.sumB = chroma ? row.sumB : nullptr;
+    in.sumR = chroma ? row.sumR : nullptr;
+    in.sumW = chroma ? row.sumW : nullptr;
     in.keep = a.keep;
     in.chromaAmount = a.chromaAmount;
     rows.combineRow(in, red, green, blue, n);
@@ -438,20 +465,21 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
         src.rowBytes = rowBytes;
         src.own0 = k * kTileRows;
         src.own1 = std::min(image.height, src.own0 + kTileRows);
-        if (k == t0) {
-          src.above = above[static_cast<std::size_t>(g)].data();
-          src.aboveFrom = std::max(0, src.own0 - kPad);
-        } else {
-          // The tile before this one copied these rows before it wrote.
-          work->previous.swap(work->snapshot);
-          src.above = work->previous.data();
-          src.aboveFrom = (k - 1) * kTileRows - kPad;
-        }
+        // The first tile's context above was copied for its group; the others' by the tile before.
+        src.above = k == t0 ? above[static_cast<std::size_t>(g)].data() : work->carry.data();
+        src.aboveFrom = std::max(0, src.own0 - kPad);
         src.below = k + 1 == t1 ? below[static_cast<std::size_t>(g)].data() : nullptr;
-        snapshotTile(src, *work);
+        src.carry = k + 1 < t1;
+        if (src.carry) {
+          work->carryNext.resize(kPad * rowBytes);
+        }
         // Column chunks keep the scratch planes small on wide pictures.
         for (int x0 = 0; x0 < image.width; x0 += kChunkColumns) {
           filterChunk(src, levels, amounts, rows, *work, x0, std::min(image.width, x0 + kChunkColumns));
+          work->left.swap(work->leftNext);
+        }
+        if (src.carry) {
+          work->carry.swap(work->carryNext);
         }
       }
     }

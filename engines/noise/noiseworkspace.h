@@ -54,41 +54,59 @@ struct Plane {
   }
 };
 
-// Scratch memory of one worker, reused from tile to tile and from call to call (fresh allocations
-// of this size would cost more in page faults than the filter itself).
-struct Workspace {
-  Plane y, cb, cr, guide, cbs, crs, boxRows;
-  Plane invG2, invC2, sumB, sumR, sumW;
-  Plane sigma, offset, scale, acc, wsum, wmax;
-  // The block search: block means of the guide over the padded tile, the per-block sums of each pixel row,
-  // the colour widths of a row of blocks for its pixels, and the colour means along rows; the luma and the
-  // luma sums as even and odd columns.
-  Plane blockGuide, blockWsum, blockWmax, widthG, widthC, cbh, crh;
-  Plane yEven, yOdd, accEven, accOdd;
-  std::vector<float> diff, ring;
-  std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
-  std::vector<float> rgb, planar;
-  std::vector<std::uint8_t> snapshot, previous, bytes;
+// The sums one output row is mixed from: the luma search's, and the colour mean's (when it ran).
+struct RowSums {
+  const float *sum = nullptr, *weights = nullptr, *largest = nullptr;
+  const float *sumB = nullptr, *sumR = nullptr, *sumW = nullptr;
 };
 
-// 3 x 3 mean of a plane (its outermost ring repeats its neighbours).
-inline void boxMean3(const Plane &p, Plane &out, Plane &h) {
+// Scratch memory of one worker, reused from tile to tile and from call to call (fresh allocations
+// of this size would cost more in page faults than the filter itself). Planes span a chunk of a tile;
+// whatever is needed one output row at a time lives in rows of its own, so that the workers' memory
+// stays small however many there are.
+struct Workspace {
+  Plane y, cb, cr, guide, cbs, crs;
+  Plane invG2, invC2;
+  Plane sigma, offset, scale, acc, wsum, wmax;
+  // The block search: block means of the guide over the padded tile, the per-block sums of each pixel row,
+  // and the colour means along rows; the luma and the luma sums as even and odd columns.
+  Plane blockGuide, blockWsum, blockWmax, cbh, crh;
+  Plane yEven, yOdd, accEven, accOdd;
+  std::vector<float> diff, ring, boxRing;
+  std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
+  std::vector<float> rgb, planar, rowSums, widths, passWeights;
+  int smoothedRows = 0, summedRows = 0, passRows = 0; // rows of the colour rings made so far
+  std::vector<std::uint8_t> bytes;
+  // Original bytes the chunks before have overwritten: the kPad columns left of a chunk in the tile's own
+  // rows, and the last kPad rows of the tile (the next tile's context above), as the chunk before and the
+  // tile before saw them; each with the version being saved for the next.
+  std::vector<std::uint8_t> left, leftNext, carry, carryNext;
+};
+
+// 3 x 3 mean of a plane (its outermost ring repeats its neighbours); the row sums in a ring of three rows.
+inline void boxMean3(const Plane &p, Plane &out, std::vector<float> &ring) {
   const int width = p.width, height = p.height;
   out.shape(width, height);
-  h.shape(width, height);
-  for (int r = 0; r < height; ++r) {
+  const std::size_t stride = static_cast<std::size_t>(p.stride);
+  sized(ring, 3 * stride);
+  auto sums = [&](int r) { return ring.data() + static_cast<std::size_t>(r % 3) * stride; };
+  auto horizontal = [&](int r) {
     const float *s = p.row(r);
-    float *d = h.row(r);
+    float *d = sums(r);
     d[0] = 3.0f * s[0];
     d[width - 1] = 3.0f * s[width - 1];
     for (int x = 1; x < width - 1; ++x) {
       d[x] = s[x - 1] + s[x] + s[x + 1];
     }
-  }
+  };
+  horizontal(0);
   for (int r = 0; r < height; ++r) {
-    const float *s0 = h.row(std::max(0, r - 1));
-    const float *s1 = h.row(r);
-    const float *s2 = h.row(std::min(height - 1, r + 1));
+    if (r + 1 < height) {
+      horizontal(r + 1);
+    }
+    const float *s0 = sums(std::max(0, r - 1));
+    const float *s1 = sums(r);
+    const float *s2 = sums(std::min(height - 1, r + 1));
     float *d = out.row(r);
     for (int x = 0; x < width; ++x) {
       d[x] = (s0[x] + s1[x] + s2[x]) * (1.0f / 9.0f);
@@ -96,14 +114,70 @@ inline void boxMean3(const Plane &p, Plane &out, Plane &h) {
   }
 }
 
+// The 3 x 3 means of the colour differences (cbs and crs) live in rings of rows, made as the colour mean
+// reaches them (rows in order): a row's mean reads 2 kChromaRows rows either side.
+constexpr int kSmoothRing = 4 * kChromaRows + 1;
+
+// The row sums (of three neighbours) of padded row p of a plane into its row of a ring of three.
+inline void rowSums3(const Plane &in, float *ring, int p) {
+  const int width = in.width;
+  const float *s = in.row(p);
+  float *d = ring + static_cast<std::size_t>(p % 3) * static_cast<std::size_t>(in.stride);
+  d[0] = 3.0f * s[0];
+  d[width - 1] = 3.0f * s[width - 1];
+  for (int x = 1; x < width - 1; ++x) {
+    d[x] = s[x - 1] + s[x] + s[x + 1];
+  }
+}
+
+// Padded row p of the 3 x 3 mean of a plane (as boxMean3 makes it) from the row sums of its rows, into its
+// row of a ring.
+inline void boxMeanRow(const Plane &in, const float *sums, Plane &ring, int p) {
+  const int width = in.width, height = in.height;
+  const std::size_t stride = static_cast<std::size_t>(in.stride);
+  const float *h0 = sums + static_cast<std::size_t>(std::max(0, p - 1) % 3) * stride;
+  const float *h1 = sums + static_cast<std::size_t>(p % 3) * stride;
+  const float *h2 = sums + static_cast<std::size_t>(std::min(height - 1, p + 1) % 3) * stride;
+  float *d = ring.row(p % kSmoothRing);
+  for (int x = 0; x < width; ++x) {
+    d[x] = (h0[x] + h1[x] + h2[x]) * (1.0f / 9.0f);
+  }
+}
+
+// Before the first row of a chunk's colour mean: the first row it reads is the first own row's reach above.
+inline void startSmoothing(Workspace &ws) {
+  ws.cbs.shape(ws.cb.width, kSmoothRing);
+  ws.crs.shape(ws.cr.width, kSmoothRing);
+  ws.smoothedRows = kPad - 2 * kChromaRows;
+  ws.summedRows = ws.smoothedRows - 1;
+  sized(ws.boxRing, 6 * static_cast<std::size_t>(ws.cb.stride));
+}
+
+// The smoothed colours of padded rows up to p (each row's sums made once, as the rows go down).
+inline void smoothTo(Workspace &ws, int p) {
+  const std::size_t ring = 3 * static_cast<std::size_t>(ws.cb.stride);
+  float *sumsB = ws.boxRing.data(), *sumsR = sumsB + ring;
+  for (; ws.smoothedRows <= p; ++ws.smoothedRows) {
+    for (; ws.summedRows <= std::min(ws.smoothedRows + 1, ws.cb.height - 1); ++ws.summedRows) {
+      rowSums3(ws.cb, sumsB, ws.summedRows);
+      rowSums3(ws.cr, sumsR, ws.summedRows);
+    }
+    boxMeanRow(ws.cb, sumsB, ws.cbs, ws.smoothedRows);
+    boxMeanRow(ws.cr, sumsR, ws.crs, ws.smoothedRows);
+  }
+}
+
+inline const float *smoothedRow(const Plane &ring, int p) { return ring.row(p % kSmoothRing); }
+
 // The spatial weights of the colour mean's taps, two pixels apart.
 inline float chromaSpatial(int i, int j) {
   return std::exp(-static_cast<float>(4 * (i * i + j * j)) / (2.0f * kChromaSpatialSigma * kChromaSpatialSigma));
 }
 
-// Where the rows of a tile come from: its own rows live in the picture; the context rows above were
-// copied before anything above them was written (by the tile before it, or for its group), and so
-// were the rows below the last tile of a group; the rows below any other tile are still unwritten.
+// Where the rows of a tile come from: its own rows live in the picture (but for the columns the chunk
+// before overwrote, kept in the workspace); the context rows above were copied before anything above them
+// was written (by the tile before it, or for its group), and so were the rows below the last tile of a
+// group; the rows below any other tile are still unwritten.
 struct RowSource {
   const vtlengine::ImageView *image;
   int own0, own1;
@@ -111,6 +185,7 @@ struct RowSource {
   int aboveFrom;
   const std::uint8_t *below;           // rows from own1 on, or null to read them from the picture
   std::size_t rowBytes;
+  bool carry = false;                  // the next tile of the group takes its context above from this one
 };
 
 // Padded rows of a tile: its own rows with kPad rows each side.

@@ -27,6 +27,8 @@ bool runAnalysisJob(const CorrectionLibraries &libraries, const AnalysisSource &
   request.userFaces = source.userFaces;
   request.userFaceCount = source.userFaceCount;
   request.faces = faces;
+  request.facesBesideCorrection = source.facesBesideCorrection;
+  request.previewMaker = source.previewMaker;
 
   session.reset();
   session = std::make_unique<EngineSession>(libraries);

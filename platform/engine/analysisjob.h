@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/base/imagedescriptor.h"
 
 class CorrectionLibraries;
 class EngineSession;
@@ -13,6 +16,8 @@ struct VTL_FACE;
 struct AnalysisSource {
   ImageBuffer *fullSource = nullptr;
   ImageBuffer *previewSource = nullptr;
+  // See AnalysisRequest::previewMaker.
+  std::function<ImageDescriptor()> previewMaker;
   // Analyse the preview instead of the full-size image.
   bool analysePreview = false;
   int iso = -1;
@@ -20,6 +25,8 @@ struct AnalysisSource {
   bool noFlash = false;
   const VTL_FACE *userFaces = nullptr;
   int userFaceCount = 0;
+  // See AnalysisRequest::facesBesideCorrection.
+  bool facesBesideCorrection = false;
 };
 
 // The analysis of a platform's working images: deletes the old session, makes a new one over the

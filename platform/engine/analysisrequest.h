@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/base/imagedescriptor.h"
@@ -13,6 +14,9 @@ struct AnalysisRequest {
   // platform analyses the preview) and the preview of the same photo.
   ImageDescriptor analysed;
   ImageDescriptor preview;
+  // Without a preview, makes one when the red-eye search is to run, beside the other steps; the pixels
+  // must stay valid through the analysis. An empty answer leaves the search out.
+  std::function<ImageDescriptor()> previewMaker;
   // ISO speed, -1 when the file gives none.
   int iso = -1;
   // Camera make and model; empty when the file gives none.
@@ -31,4 +35,7 @@ struct AnalysisRequest {
   int userFaceCount = 0;
   // Finds and analyses the faces for beautification; none leaves the session without faces.
   FaceEngineAdapter *faces = nullptr;
+  // The analysis returns once the face search has copied the analysed pixels, and the search goes on
+  // beside what follows (which may change those pixels); EngineSession::awaitFaces() waits for its end.
+  bool facesBesideCorrection = false;
 };

@@ -107,10 +107,13 @@ EngineSession::EngineSession(const CorrectionEntryPoints &entries, VTL_ENGINE en
     : m_entries(entries), m_engine(engine), m_fingerprint(kEmptyFingerprint) {}
 
 EngineSession::~EngineSession() {
+  joinFaces();
   releaseResults();
 }
 
 bool EngineSession::analyze(const AnalysisRequest &request) {
+  joinFaces();
+  m_facesError = nullptr;
   m_redEyeOn = request.redEyeOn;
   m_noiseOn = request.noiseOn;
   m_beautifyOn = request.beautifyOn;
@@ -135,23 +138,36 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
   ScopedStage stage("analysis");
   bool engineDone = true;
   std::vector<std::function<void()>> steps;
+  const bool redEye = request.redEyeOn && !request.noFlash;
+  // A preview left to the analysis is made beside the other steps; the red-eye search then follows them.
+  const bool previewMade = redEye && request.preview.isEmpty() && request.previewMaker;
+  AnalysisRequest withPreview;
+  if (previewMade) {
+    withPreview = request;
+    steps.emplace_back([&withPreview] {
+      ScopedStage step("analysis: preview");
+      withPreview.preview = withPreview.previewMaker();
+    });
+  }
   if (request.engineOn) {
-    steps.emplace_back([this, &request, &engineDone] {
+    steps.emplace_back([this, &request, &engineDone, previewMade, redEye] {
       ScopedStage step("analysis: engine");
       engineDone = analyzeEngine(request);
       step.finish();
-      if (engineDone && request.redEyeOn && !request.noFlash) {
+      if (engineDone && redEye && !previewMade) {
         ScopedStage redEyeStep("analysis: red-eye");
         detectRedEyes(request);
       }
     });
-  } else if (request.redEyeOn && !request.noFlash) {
+  } else if (redEye && !previewMade) {
     steps.emplace_back([this, &request] {
       ScopedStage step("analysis: red-eye");
       detectRedEyes(request);
     });
   }
-  if (request.beautifyOn) {
+  if (request.beautifyOn && request.facesBesideCorrection && request.faces != nullptr) {
+    startFacesBeside(request);
+  } else if (request.beautifyOn) {
     steps.emplace_back([this, &request] {
       ScopedStage step("analysis: faces");
       analyzeBeautifyFaces(request);
@@ -164,8 +180,14 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
     });
   }
   runSideBySide(steps);
+  if (previewMade && engineDone) {
+    ScopedStage step("analysis: red-eye");
+    detectRedEyes(withPreview);
+  }
+  waitForFacePicture();
   if (!engineDone) {
     // A failed engine analysis leaves only its own profile for release: nothing else of the run counts.
+    joinFaces();
     discardLaterSteps();
     return false;
   }
@@ -298,6 +320,65 @@ void EngineSession::analyzeBeautifyFaces(const AnalysisRequest &request) {
   if (request.faces != nullptr)
     request.faces->detectAndAnalyseFaces(request.analysed, true, request.blueFirst, this, request.userFaces,
                                          request.userFaceCount);
+}
+
+void EngineSession::startFacesBeside(const AnalysisRequest &request) {
+  {
+    const std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_pictureTaken = false;
+  }
+  // The search outlives the request: it keeps copies of what it reads from it.
+  AnalysisRequest own;
+  own.analysed = request.analysed;
+  own.blueFirst = request.blueFirst;
+  own.faces = request.faces;
+  std::vector<VTL_FACE> userFaces;
+  if (request.userFaces != nullptr && request.userFaceCount > 0)
+    userFaces.assign(request.userFaces, request.userFaces + request.userFaceCount);
+  auto search = [this, own, userFaces]() mutable {
+    ScopedStage step("analysis: faces");
+    own.userFaces = userFaces.empty() ? nullptr : userFaces.data();
+    own.userFaceCount = static_cast<int>(userFaces.size());
+    try {
+      analyzeBeautifyFaces(own);
+    } catch (...) {
+      m_facesError = std::current_exception();
+    }
+    // A search that ended before taking its copy reads the pixels no more either.
+    facePictureTaken();
+  };
+  try {
+    m_facesThread = std::thread(search);
+  } catch (const std::system_error &) {
+    search();
+  }
+}
+
+void EngineSession::facePictureTaken() {
+  {
+    const std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_pictureTaken = true;
+  }
+  m_pictureTakenChanged.notify_all();
+}
+
+void EngineSession::waitForFacePicture() {
+  std::unique_lock<std::mutex> lock(m_pictureLock);
+  m_pictureTakenChanged.wait(lock, [this] { return m_pictureTaken; });
+}
+
+void EngineSession::joinFaces() {
+  if (m_facesThread.joinable())
+    m_facesThread.join();
+}
+
+void EngineSession::awaitFaces() {
+  joinFaces();
+  if (m_facesError) {
+    std::exception_ptr error = m_facesError;
+    m_facesError = nullptr;
+    std::rethrow_exception(error);
+  }
 }
 
 void EngineSession::releaseBeautifyFaces() {

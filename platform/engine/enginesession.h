@@ -1,8 +1,12 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/analysisrequest.h"
@@ -47,8 +51,13 @@ public:
   const std::vector<EngineFaceRecord> &faeFaces() const { return m_faeFaces; }
   int faeFaceCount() const { return static_cast<int>(m_faeFaces.size()); }
   const std::string &fingerprint() const { return m_fingerprint; }
-  // The face engine's state of this session (see FaceEngineAdapter).
+  // The face engine's state of this session (see FaceEngineAdapter); complete only after awaitFaces().
   SessionFaces &faceState() { return m_faceState; }
+  // Waits for a face search that the analysis left running (AnalysisRequest::facesBesideCorrection)
+  // and rethrows what it threw; at once when none runs.
+  void awaitFaces();
+  // The face search has its own copy of the analysed pixels: from now on they may change.
+  void facePictureTaken();
 
 private:
   void releaseResults();
@@ -57,6 +66,9 @@ private:
   void detectNoise(const AnalysisRequest &request);
   void detectRedEyes(const AnalysisRequest &request);
   void analyzeBeautifyFaces(const AnalysisRequest &request);
+  void startFacesBeside(const AnalysisRequest &request);
+  void waitForFacePicture();
+  void joinFaces();
   void releaseBeautifyFaces();
   void discardLaterSteps();
   void releaseRedEyeLists();
@@ -82,4 +94,11 @@ private:
   int m_redEyeKeyWidth = 0;
   std::string m_fingerprint;
   SessionFaces m_faceState;
+  // A face search left running beside the correction, what it threw, and whether it has taken its copy
+  // of the pixels (under m_pictureLock).
+  std::thread m_facesThread;
+  std::exception_ptr m_facesError;
+  std::mutex m_pictureLock;
+  std::condition_variable m_pictureTakenChanged;
+  bool m_pictureTaken = true;
 };

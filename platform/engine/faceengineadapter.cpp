@@ -265,6 +265,8 @@ bool FaceEngineAdapter::detectAndAnalyseFaces(const ImageDescriptor &picture, bo
   faces.beautifyOn = true;
   if (!prepareFacePicture(session, picture, blueFirst))
     return false;
+  // The rest works on the face picture alone.
+  session->facePictureTaken();
   if (faces.engine == nullptr && FaceEngine_Create(&faces.engine) != FaceStatus_Ok)
     return false;
   const int width = static_cast<int>(faces.picture.width), height = static_cast<int>(faces.picture.height);

@@ -279,6 +279,8 @@ void applyHead(const ImageDescriptor &image, EngineParamRecord &record, LayerRun
 
   if (!check.stopped() && needsBeautify(record) && run.faces != nullptr) {
     const EngineParamRecord copy = record;
+    if (run.session != nullptr)
+      run.session->awaitFaces();
     ScopedStage stage("correct: beautify");
     run.faces->beautify(copy, image, run.blueFirst, true, true, run.session);
   }

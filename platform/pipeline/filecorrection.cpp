@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/areaaverage.h"
 #include "platform/base/imagebuffer.h"
 #include "platform/base/orientation.h"
 #include "platform/base/platformlog.h"
@@ -23,6 +24,9 @@
 #include "platform/raw/vtlrawengine.h"
 
 namespace {
+
+// The longer side of the preview the red-eye search reads.
+constexpr int kPreviewMax = 1200;
 
 int fail(const FileCorrectionTask &task, const std::string &why) {
   if (task.error != nullptr)
@@ -116,8 +120,9 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   const bool keep16 = mimeType == "image/tiff";
 
   ImageReadRequest request;
-  request.previewMax = 1200;
-  request.wantPreview = true;
+  // Only the red-eye search reads the preview: the analysis makes it beside its other steps, and only
+  // when that search runs.
+  request.wantPreview = false;
   request.wantFull8 = true;
   request.wantFull16 = keep16;
   VTLRAWParams settings = task.rawParams != nullptr ? *task.rawParams : VTLRAWParams{};
@@ -138,10 +143,16 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   reading.finish();
 
   std::unique_ptr<EngineSession> session;
+  ImageBuffer preview;
   if (context.libraries != nullptr) {
     AnalysisSource analysis;
     analysis.fullSource = &source.full8;
-    analysis.previewSource = &source.preview;
+    analysis.previewMaker = [&source, &preview]() {
+      int width = 0, height = 0;
+      previewSize(source.full8.width, source.full8.height, kPreviewMax, width, height);
+      return resizeAreaAverage(source.full8, width, height, preview) ? describeImage(preview)
+                                                                     : ImageDescriptor();
+    };
     analysis.iso = source.iso;
     analysis.cameraName = source.cameraText;
     analysis.noFlash = source.noFlash;
@@ -149,13 +160,16 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
       analysis.userFaces = stack.faces().data();
       analysis.userFaceCount = static_cast<int>(stack.faces().size());
     }
+    // The face search needs the pixels only until it has copied them, and its faces only at the
+    // beautify step: it goes on while the photo is corrected.
+    analysis.facesBesideCorrection = true;
     // Faces are found only when some layer will beautify them.
     bool beautify = false;
     for (int i = 0; i < stack.count(); ++i)
       beautify = beautify || needsBeautify(stack.record(i));
     runAnalysisJob(*context.libraries, analysis, session, beautify ? context.faces : nullptr);
   }
-  source.preview.release();
+  preview.release();
   ImageBuffer image;
   if (source.full16.hasPixels()) {
     image = std::move(source.full16);

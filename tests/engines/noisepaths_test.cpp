@@ -149,6 +149,38 @@ TEST(NoisePaths, ABandWithTheFilterReachBelowItGivesItsRowsAsOneCall) {
   }
 }
 
+TEST(NoisePaths, ACropComesOutAsThePictureAwayFromItsCutEdges) {
+  // A picture tall enough for tiles that take their context above from the tile before, and wide enough
+  // for several column chunks; a crop of it lays its tiles and chunks elsewhere (on the same blocks and
+  // lanes). Away from the crop's edges (the filter's reach) both give the same bytes.
+  const int width = 1100, height = 1100;
+  const int cropX = 240, cropY = 100, cropWidth = 600, cropHeight = 300, margin = 8;
+  for (int format : {0, 7}) {
+    const TestImage picture = noisyScene(width, height, format, static_cast<unsigned>(11 + format));
+    TestImage crop = makeImage(cropWidth, cropHeight, format, [](int, int) { return Rgb{0, 0, 0}; });
+    const std::size_t pixelBytes = (is16(format) ? 2 : 1) * (hasAlpha(format) ? 4 : 3);
+    auto cropRow = [&](const std::vector<std::uint8_t> &bytes, int y) {
+      return bytes.data() + static_cast<std::size_t>(cropY + y) * picture.stride + cropX * pixelBytes;
+    };
+    for (int y = 0; y < cropHeight; ++y) {
+      std::memcpy(crop.bytes.data() + static_cast<std::size_t>(y) * crop.stride, cropRow(picture.bytes, y),
+                  cropWidth * pixelBytes);
+    }
+    for (const vtlnoise::NoiseProfile &profile :
+         {levels(6.0f / 255.0f, 9.0f / 255.0f), heavy(levels(6.0f / 255.0f, 9.0f / 255.0f))}) {
+      const std::vector<std::uint8_t> whole = filtered(picture, profile, vtlnoise::bestNoisePath());
+      const std::vector<std::uint8_t> part = filtered(crop, profile, vtlnoise::bestNoisePath());
+      int differing = 0;
+      for (int y = margin; y < cropHeight - margin; ++y) {
+        const std::uint8_t *a = part.data() + static_cast<std::size_t>(y) * crop.stride + margin * pixelBytes;
+        differing += std::memcmp(a, cropRow(whole, y) + margin * pixelBytes, (cropWidth - 2 * margin) * pixelBytes) != 0;
+      }
+      EXPECT_EQ(differing, 0) << "format " << format << ", heavy " << (profile.overall[0] > 0.0f);
+      EXPECT_NE(whole, picture.bytes);
+    }
+  }
+}
+
 TEST(NoisePaths, TheBlockSearchSmoothsHeavyNoiseAsThePixelSearchDoesWithoutBlockSteps) {
   // Grey fields and a step under heavy noise; the same levels searched per pixel and on blocks.
   std::mt19937 random(9);

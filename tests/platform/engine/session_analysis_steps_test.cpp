@@ -385,3 +385,43 @@ TEST_F(SessionSteps, NoImageIsNoAnalysis) {
 }
 
 } // namespace
+
+// A preview left to the analysis is made only for a red-eye search that runs, and that search reads it.
+TEST_F(SessionSteps, APreviewLeftToTheAnalysisIsMadeOnlyForTheRedEyeSearch) {
+  const struct {
+    const char *name;
+    bool engine;
+    bool noFlash;
+    bool madeEmpty;
+    int makes;
+    std::size_t searches;
+  } cases[] = {{"after the engine", true, false, false, 1, 2u},
+               {"without the engine", false, false, false, 1, 2u},
+               {"no flash", true, true, false, 0, 0u},
+               {"no preview could be made", true, false, true, 1, 0u}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_recorder = Recorder();
+    AnalysisRequest r = request(c.engine, true, true);
+    r.preview = ImageDescriptor();
+    r.noFlash = c.noFlash;
+    int makes = 0;
+    r.previewMaker = [&]() {
+      ++makes;
+      return c.madeEmpty ? ImageDescriptor() : describeImage(m_preview);
+    };
+    EngineSession session(m_entries, nullptr);
+    ASSERT_TRUE(session.analyze(r));
+    EXPECT_EQ(makes, c.makes);
+    ASSERT_EQ(g_recorder.redEyeCalls.size(), c.searches);
+    for (const RedEyeCall &call : g_recorder.redEyeCalls) {
+      EXPECT_EQ(call.imageCopy.pixels, m_preview.pixels);
+      EXPECT_EQ(call.imageCopy.width, 100);
+      EXPECT_EQ(call.analysedCopy.width, 250);
+    }
+    EXPECT_EQ(session.redEyeDone(), c.searches > 0);
+    if (c.searches > 0) {
+      EXPECT_EQ(session.redEyeRegions(100), g_recorder.redEyeCalls[1].list);
+    }
+  }
+}

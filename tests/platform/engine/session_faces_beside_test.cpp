@@ -1,0 +1,162 @@
+// A face search left running beside the correction: the analysis returns once the search has its own
+// copy of the pixels, the correction may then change them, and awaitFaces() hands over the search's end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "faceengine/eyecascade/eyecascade.h"
+#include "platform/base/imagebuffer.h"
+#include "platform/engine/correctionentrypoints.h"
+#include "platform/engine/correctionlibraries.h"
+#include "platform/engine/enginesession.h"
+#include "platform/engine/faceengineadapter.h"
+#include "platform/io/imagereader.h"
+
+namespace {
+
+// A 64 x 48 grey picture, blue-green-red.
+struct GreyPicture {
+  explicit GreyPicture(std::uint8_t level) : bytes(64 * 48 * 3, level) {
+    descriptor.width = 64;
+    descriptor.height = 48;
+    descriptor.stride = 64 * 3;
+    descriptor.pixelStep = 3;
+    descriptor.swapRB = true;
+    for (int c = 0; c < 3; ++c)
+      descriptor.channels[c] = bytes.data() + c;
+  }
+  std::vector<std::uint8_t> bytes;
+  ImageDescriptor descriptor;
+};
+
+enum class SearchEnd { TakesCopyThenWaits, FailsBeforeCopy, ThrowsBeforeCopy };
+
+// Reads the first sample as its copy, says so, and then waits for the test to let it finish.
+class HeldSearch : public FaceEngineAdapter {
+public:
+  explicit HeldSearch(SearchEnd end) : m_end(end) {}
+
+  bool detectAndAnalyseFaces(const ImageDescriptor &picture, bool, bool, EngineSession *session,
+                             const VTL_FACE *, int) override {
+    if (m_end == SearchEnd::FailsBeforeCopy)
+      return false;
+    if (m_end == SearchEnd::ThrowsBeforeCopy)
+      throw std::runtime_error("no memory for the face picture");
+    copied = *picture.channels[0];
+    session->facePictureTaken();
+    std::unique_lock<std::mutex> lock(m_lock);
+    heldUntilReleased = m_released.wait_for(lock, std::chrono::seconds(30), [this] { return m_release; });
+    finished = true;
+    return true;
+  }
+
+  void release() {
+    {
+      const std::lock_guard<std::mutex> lock(m_lock);
+      m_release = true;
+    }
+    m_released.notify_all();
+  }
+
+  int copied = -1;
+  bool heldUntilReleased = false;
+  bool finished = false;
+
+private:
+  SearchEnd m_end;
+  std::mutex m_lock;
+  std::condition_variable m_released;
+  bool m_release = false;
+};
+
+AnalysisRequest besideRequest(const ImageDescriptor &picture, FaceEngineAdapter *faces) {
+  AnalysisRequest request;
+  request.analysed = picture;
+  request.beautifyOn = true;
+  request.faces = faces;
+  request.facesBesideCorrection = true;
+  return request;
+}
+
+TEST(FacesBesideCorrection, TheAnalysisReturnsOnceTheSearchHasItsCopy) {
+  const CorrectionEntryPoints noLibraries{};
+  GreyPicture picture(120);
+  HeldSearch search(SearchEnd::TakesCopyThenWaits);
+  EngineSession session(noLibraries, nullptr);
+  // The search is still held here: the analysis did not wait for its end.
+  ASSERT_TRUE(session.analyze(besideRequest(picture.descriptor, &search)));
+  // The correction writes the pixels the search has already copied.
+  picture.bytes.assign(picture.bytes.size(), 7);
+  search.release();
+  session.awaitFaces();
+  EXPECT_TRUE(search.heldUntilReleased);
+  EXPECT_TRUE(search.finished);
+  EXPECT_EQ(search.copied, 120);
+}
+
+TEST(FacesBesideCorrection, ASearchEndingBeforeItsCopyHoldsNothingUp) {
+  const struct {
+    const char *name;
+    SearchEnd end;
+    bool rethrown;
+  } cases[] = {{"failed", SearchEnd::FailsBeforeCopy, false}, {"threw", SearchEnd::ThrowsBeforeCopy, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const CorrectionEntryPoints noLibraries{};
+    GreyPicture picture(60);
+    HeldSearch search(c.end);
+    EngineSession session(noLibraries, nullptr);
+    EXPECT_TRUE(session.analyze(besideRequest(picture.descriptor, &search)));
+    if (c.rethrown)
+      EXPECT_THROW(session.awaitFaces(), std::runtime_error);
+    else
+      EXPECT_NO_THROW(session.awaitFaces());
+    // What was thrown is handed over once.
+    EXPECT_NO_THROW(session.awaitFaces());
+  }
+}
+
+std::vector<int> faceBoxes(EngineSession &session) {
+  std::vector<int> boxes;
+  const SessionFaces &faces = session.faceState();
+  for (int i = 0; i < faces.count; ++i)
+    boxes.insert(boxes.end(), {faces.list[i].x, faces.list[i].y, faces.list[i].width, faces.list[i].height});
+  return boxes;
+}
+
+// The real face search copies the photo before it says so: blackening the photo as soon as the analysis
+// returns leaves the faces it finds as they are without the overlap.
+TEST(FacesBesideCorrection, ThePortraitsFacesAreFoundFromThePixelsAsAnalysed) {
+  FaceEyeCascade_Install();
+  const std::string portrait = (std::filesystem::path(VTL_TEST_DATA_DIR).parent_path().parent_path() /
+                                "engines/data/astronaut-384.jpg")
+                                   .string();
+  ImageReadRequest read;
+  ImageReadResult photo;
+  ASSERT_TRUE(readImageFile(portrait, read, photo)) << photo.error;
+  CorrectionLibraries libraries;
+  FaceEngineAdapter adapter;
+
+  AnalysisRequest request = besideRequest(describeImage(photo.full8), &adapter);
+  request.facesBesideCorrection = false;
+  EngineSession inTurn(libraries);
+  ASSERT_TRUE(inTurn.analyze(request));
+  const std::vector<int> expected = faceBoxes(inTurn);
+  ASSERT_EQ(expected.size(), 4u);
+
+  request.facesBesideCorrection = true;
+  EngineSession beside(libraries);
+  ASSERT_TRUE(beside.analyze(request));
+  std::fill_n(photo.full8.pixels, static_cast<std::size_t>(photo.full8.stride) * photo.full8.height, 0);
+  beside.awaitFaces();
+  EXPECT_EQ(faceBoxes(beside), expected);
+}
+
+} // namespace
