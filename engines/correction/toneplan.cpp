@@ -128,6 +128,15 @@ float clippedTogether(const ProfileStats &stats) {
          smoothstep(0.05f, 0.065f, stats.clippedFraction);
 }
 
+// The mean step of the tones just short of white beyond what the photo's noise gives (2 / sqrt(pi) sigma
+// per direction); a fine relief all over the picture reads as noise too, so no more than a film's grain is
+// taken off. Small where the tones run smoothly into white (a glow, a painted sky), larger on a textured
+// surface.
+float brightStepBeyondNoise(const ProfileStats &stats) {
+  const float noiseStep = 2.26f * std::min(stats.lumaNoise, 0.008f);
+  return std::sqrt(std::max(0.0f, stats.brightStep * stats.brightStep - noiseStep * noiseStep));
+}
+
 // How surely the clipped highlights are a bright scene's own light (a lamp's glow, a defocused bright
 // background) rather than a brightened photo's (0..1). Such light runs smoothly into white, beyond the
 // photo's own noise, and its colours are as saturated near white as in the mid-tones or more; a push
@@ -137,11 +146,7 @@ float ownLightEvidence(const ProfileStats &stats) {
   if (stats.brightStep < 0.0f || stats.midSaturation < 0.0f || stats.brightSaturation < 0.0f) {
     return 0.0f;
   }
-  // The mean step that noise of the measured spread alone gives (2 / sqrt(pi) sigma per direction); a
-  // fine relief all over the picture reads as noise too, so no more than a film's grain is taken off.
-  const float noiseStep = 2.26f * std::min(stats.lumaNoise, 0.008f);
-  const float step = std::sqrt(std::max(0.0f, stats.brightStep * stats.brightStep - noiseStep * noiseStep));
-  return smoothstep(0.03f, 0.015f, step) *
+  return smoothstep(0.03f, 0.015f, brightStepBeyondNoise(stats)) *
          smoothstep(0.0f, 0.03f, stats.brightSaturation - stats.midSaturation);
 }
 
@@ -222,6 +227,32 @@ float clippedFacesEvidence(const ProfileStats &stats, const CoreSettings &settin
   const float redCast = smoothstep(0.3f, 0.6f, cast.confidence) *
                         smoothstep(0.05f, 0.15f, std::log(cast.illuminant[0] / cast.illuminant[1]));
   return evidence * (1.0f - std::max(redCast, removedCastShare(cast, settings)));
+}
+
+// How surely a bright scene was pushed past white (0..1). A push lifts the bright surfaces (sand, a pale
+// wall, an apple, fur) toward white as a whole: they clip widely in their strongest channel beside a broad
+// band of tones just short of white, or their whites clip in every channel above such a band, over shadows
+// lifted off black. A bright scene of its own keeps its surfaces short of white, and one whose sky or
+// flowers clip keeps its deep shadows or has no such band. The share of a cast that tint removal takes back
+// clipped that channel, not the exposure.
+float brightPushEvidence(const ProfileStats &stats, const CoreSettings &settings) {
+  const float clipped = stats.maxChannel.fractionAbove(0.985f);
+  const float bright = stats.maxChannel.fractionAbove(0.8f);
+  // Surfaces pushed past white keep their texture up to white; a glow or a painted sky that runs smoothly
+  // into white clips as widely by nature.
+  const float textured = stats.brightStep < 0.0f ? 1.0f : smoothstep(0.012f, 0.022f, brightStepBeyondNoise(stats));
+  const float surfaces = smoothstep(0.42f, 0.52f, bright) * smoothstep(0.08f, 0.14f, clipped) * textured;
+  const float whites =
+      smoothstep(0.02f, 0.04f, stats.luma.fractionAbove(0.985f)) * smoothstep(0.28f, 0.36f, bright - clipped);
+  // A push lifts a floor of depth by a fifth or so; a floor far above black is a pale scene's own (mist, a
+  // bridge in haze), whose strongest channel a cast clips as widely.
+  const float floor = stats.luma.percentile(0.01f);
+  const float evidence =
+      std::max(surfaces, whites) * smoothstep(0.06f, 0.12f, floor) * smoothstep(0.44f, 0.38f, floor);
+  if (evidence <= 0.0f) {
+    return 0.0f;
+  }
+  return evidence * (1.0f - removedCastShare(estimateCast(stats), settings));
 }
 
 // How surely a veil lies over the photo (0..1), given the floor of its darkest tones. A veil lifts every
@@ -313,7 +344,7 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
                          smoothstep(-3.4f, -3.0f, key) * smoothstep(-1.2f, -1.8f, key);
     const float plain =
         std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites, clippedTogether(stats),
-                  clippedFacesEvidence(stats, settings)});
+                  clippedFacesEvidence(stats, settings), brightPushEvidence(stats, settings)});
     // A bright scene's own light clips a share that a glow, a bright background or a window beside the
     // people reaches by nature: only clipping well beyond that marks it brightened.
     const float own = std::max(ownLightEvidence(stats), lightBesideFacesEvidence(stats, key, blackPoint));
