@@ -39,8 +39,8 @@ TestImage dunes(double ev) {
     const double ripple = 0.5 + 0.5 * std::sin(x * 0.9 + y * 0.5) * std::cos(y * 0.7);
     // Sand grains: a fine texture up to the brightest tones.
     const double grain = 1.0 + 0.08 * std::sin(x * 2.7 + y * 1.9) * std::cos(y * 2.3 - x * 0.8);
-    const double level = grain * (ridge > -0.35 ? 0.175 + 0.25 * (0.5 + 0.5 * ridge) + 0.04 * ripple
-                                                : 0.045 + 0.06 * ripple);
+    const double level =
+        grain * (ridge > -0.35 ? 0.175 + 0.25 * (0.5 + 0.5 * ridge) + 0.04 * ripple : 0.045 + 0.06 * ripple);
     // Grains of many colours: the sand's hue wanders from ochre to a pale grey-beige.
     const double t = 0.5 + 0.5 * std::sin(x * 0.43 + y * 0.29) * std::cos(x * 0.17 - y * 0.61);
     const double sand[3] = {1.0, 0.6 + 0.15 * t, 0.38 + 0.4 * t};
@@ -123,7 +123,8 @@ TestImage paintedSky() {
         c[k] = level * tint[k] / norm;
       }
     } else {
-      const double relief = 0.5 + 0.5 * std::sin(x * 1.1) * std::cos(y * 0.9) + 0.2 * std::sin(x * 2.3 + y * 1.7);
+      const double relief =
+          0.5 + 0.5 * std::sin(x * 1.1) * std::cos(y * 0.9) + 0.2 * std::sin(x * 2.3 + y * 1.7);
       const double level = 0.03 + 0.08 * std::fmin(1.2, std::fmax(0.0, relief));
       c[0] = 1.2 * level;
       c[1] = level;
@@ -131,6 +132,19 @@ TestImage paintedSky() {
     }
     return encodedClipped(c, 1.0);
   });
+}
+
+// The good photo's exposure is left alone, and its pushed copy comes back most of the way.
+void expectKeptAndPushedBack(vtlengine::CorrectionEngine &engine, const TestImage &good,
+                             const TestImage &pushed) {
+  const Corrected kept = correct(engine, good, defaultBlock());
+  ASSERT_EQ(kept.result, 0);
+  EXPECT_EQ(kept.block.iStrength, 0);
+  EXPECT_NEAR(logKey(kept.image), logKey(good), 0.1);
+  const Corrected back = correct(engine, pushed, defaultBlock());
+  ASSERT_EQ(back.result, 0);
+  EXPECT_LT(logKey(back.image), logKey(pushed) - 0.4) << "strength " << back.block.iStrength;
+  EXPECT_NEAR(logKey(back.image), logKey(good), 0.3);
 }
 
 } // namespace
@@ -148,14 +162,7 @@ TEST(BrightPush, SunlitSandKeepsItsExposureAndItsCopyPushedPastWhiteComesDown) {
   ASSERT_LT(after.clippedFraction, 0.05f);
 
   // The exposure alone: the sand's own warm hue is the cast estimate's to judge.
-  const Corrected kept = correct(engine, good, defaultBlock());
-  ASSERT_EQ(kept.result, 0);
-  EXPECT_EQ(kept.block.iStrength, 0);
-  EXPECT_NEAR(logKey(kept.image), logKey(good), 0.1);
-  const Corrected back = correct(engine, pushed, defaultBlock());
-  ASSERT_EQ(back.result, 0);
-  EXPECT_LT(logKey(back.image), logKey(pushed) - 0.4) << "strength " << back.block.iStrength;
-  EXPECT_NEAR(logKey(back.image), logKey(good), 0.3);
+  expectKeptAndPushedBack(engine, good, pushed);
 }
 
 TEST(BrightPush, FlowersClippedOverDarkLeavesKeepTheirExposure) {
@@ -179,14 +186,7 @@ TEST(BrightPush, APaleWallPushedUpToJustShortOfWhiteBesideItsClippedPapersComesD
   // Few whites clipped, the wall just short of white: a key as bright as a snowfield's.
   ASSERT_LT(after.luma.fractionAbove(0.985f), 0.07f);
   ASSERT_GT(after.maxChannel.fractionAbove(0.8f) - after.maxChannel.fractionAbove(0.985f), 0.4f);
-  const Corrected kept = correct(engine, good, defaultBlock());
-  ASSERT_EQ(kept.result, 0);
-  EXPECT_EQ(kept.block.iStrength, 0);
-  EXPECT_NEAR(logKey(kept.image), logKey(good), 0.1);
-  const Corrected back = correct(engine, pushed, defaultBlock());
-  ASSERT_EQ(back.result, 0);
-  EXPECT_LT(logKey(back.image), logKey(pushed) - 0.4) << "strength " << back.block.iStrength;
-  EXPECT_NEAR(logKey(back.image), logKey(good), 0.3);
+  expectKeptAndPushedBack(engine, good, pushed);
 }
 
 TEST(BrightPush, APaintedSkyRunningSmoothlyIntoAClippedWhiteKeepsItsExposure) {

@@ -18,7 +18,7 @@ namespace {
 // Shaded sweets of six colours on a white backdrop that covers about seven tenths of the picture.
 TestImage sweetsOnWhite() {
   const double colours[6][3] = {{0.75, 0.05, 0.04}, {0.05, 0.45, 0.08}, {0.06, 0.12, 0.7},
-                                {0.8, 0.35, 0.02}, {0.35, 0.08, 0.02}, {0.7, 0.6, 0.03}};
+                                {0.8, 0.35, 0.02},  {0.35, 0.08, 0.02}, {0.7, 0.6, 0.03}};
   return makeImage(240, 200, 0, [&](int x, int y) {
     for (int i = 0; i < 12; ++i) {
       const double cx = 30.0 + 60.0 * (i % 4) + 6.0 * (i / 4), cy = 40.0 + 60.0 * (i / 4);
@@ -64,7 +64,8 @@ TestImage filmPrint(const TestImage &in) {
     const double c[3] = {0.02 + 0.96 * p.r, 0.02 + 0.96 * p.g, 0.02 + 0.96 * p.b};
     const double luma = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
     const double grain = 0.02 * (0.35 + 2.6 * luma * (1.0 - luma)) * clumped(x, y);
-    return Rgb{static_cast<float>(c[0] + grain), static_cast<float>(c[1] + grain), static_cast<float>(c[2] + grain)};
+    return Rgb{static_cast<float>(c[0] + grain), static_cast<float>(c[1] + grain),
+               static_cast<float>(c[2] + grain)};
   });
 }
 
@@ -81,16 +82,15 @@ TestImage underLight(const TestImage &in, const double gains[3]) {
   });
 }
 
-// The mean of the strongest channel over the reference's white.
-double meanBackdropTop(const TestImage &image, const TestImage &reference) {
+// The mean over the reference's white of what a pixel gives.
+template <typename Of> double overBackdrop(const TestImage &image, const TestImage &reference, Of of) {
   double sum = 0.0;
   int n = 0;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const Rgb r = reference.pixel(x, y);
       if (r.r >= 1.0f && r.g >= 1.0f && r.b >= 1.0f) {
-        const Rgb c = image.pixel(x, y);
-        sum += std::fmax(c.r, std::fmax(c.g, c.b));
+        sum += of(image.pixel(x, y));
         ++n;
       }
     }
@@ -98,20 +98,13 @@ double meanBackdropTop(const TestImage &image, const TestImage &reference) {
   return n > 0 ? sum / n : 0.0;
 }
 
+// The strongest channel's mean over the reference's white.
+double meanBackdropTop(const TestImage &image, const TestImage &reference) {
+  return overBackdrop(image, reference, [](const Rgb &c) { return std::fmax(c.r, std::fmax(c.g, c.b)); });
+}
+
 double meanBackdrop(const TestImage &image, const TestImage &reference) {
-  double sum = 0.0;
-  int n = 0;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb r = reference.pixel(x, y);
-      if (r.r >= 1.0f && r.g >= 1.0f && r.b >= 1.0f) {
-        const Rgb c = image.pixel(x, y);
-        sum += (c.r + c.g + c.b) / 3.0;
-        ++n;
-      }
-    }
-  }
-  return n > 0 ? sum / n : 0.0;
+  return overBackdrop(image, reference, [](const Rgb &c) { return (c.r + c.g + c.b) / 3.0; });
 }
 
 } // namespace
@@ -148,8 +141,8 @@ TEST(WhiteBackdrop, SweetsOnWhiteUnderACastKeepTheirExposure) {
     const TestImage cast = underLight(clean, light);
     const Corrected kept = correct(engine, cast, automaticWithTint());
     ASSERT_EQ(kept.result, 0);
-    EXPECT_GT(meanBackdropTop(kept.image, clean), 0.95) << light[0] << " " << light[2] << ": strength "
-                                                        << kept.block.iStrength;
+    EXPECT_GT(meanBackdropTop(kept.image, clean), 0.95)
+        << light[0] << " " << light[2] << ": strength " << kept.block.iStrength;
   }
 }
 
