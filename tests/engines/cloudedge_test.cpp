@@ -57,17 +57,7 @@ TEST(CloudEdge, AScenesColoursAllCarriedPastNeutralShowTheCast) {
   };
   const double neutral[3] = {1.0, 1.0, 1.0};
   for (const Case &c : cases) {
-    const TestImage good = manyHues(*c.colours, neutral);
-    bool detected = true;
-    EXPECT_LT(removedShift(castEstimateOf(engine, good, &detected)), 0.03) << c.name;
-    EXPECT_FALSE(detected) << c.name;
-    const TestImage cast = manyHues(*c.colours, c.light);
-    const vtlengine::CastEstimate e = castEstimateOf(engine, cast, &detected);
-    EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f)
-        << c.name << ": estimate " << e.magnitude << ", confidence " << e.confidence;
-    EXPECT_TRUE(detected) << c.name;
-    const Corrected back = correct(engine, cast, automaticWithTint());
-    ASSERT_EQ(back.result, 0);
-    EXPECT_LT(meanDeltaE(back.image, good), 0.5 * meanDeltaE(cast, good)) << c.name;
+    expectLeanKeptAndCastTakenBack(engine, manyHues(*c.colours, neutral), manyHues(*c.colours, c.light), 0.5,
+                                   c.name);
   }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 
 #include "engines/common/cielab.h"
@@ -314,6 +315,20 @@ vtlengine::CastEstimate castEstimateOf(vtlengine::CorrectionEngine &engine, Test
 
 double removedShift(const vtlengine::CastEstimate &e) {
   return vtlengine::castRemovalShare(e, 2) * e.magnitude;
+}
+
+void expectLeanKeptAndCastTakenBack(vtlengine::CorrectionEngine &engine, const TestImage &good,
+                                    const TestImage &cast, double within, const char *name) {
+  bool detected = true;
+  EXPECT_LT(removedShift(castEstimateOf(engine, good, &detected)), 0.03) << name;
+  EXPECT_FALSE(detected) << name;
+  const vtlengine::CastEstimate e = castEstimateOf(engine, cast, &detected);
+  EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f)
+      << name << ": estimate " << e.magnitude << ", confidence " << e.confidence;
+  EXPECT_TRUE(detected) << name;
+  const Corrected back = correct(engine, cast, automaticWithTint());
+  ASSERT_EQ(back.result, 0);
+  EXPECT_LT(meanDeltaE(back.image, good), within * meanDeltaE(cast, good)) << name;
 }
 
 TestImage shadedSurfaces(const double left[3], const double right[3], int leftColumns,

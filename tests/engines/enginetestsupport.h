@@ -91,6 +91,10 @@ vtlengine::ProfileStats profileStatsOf(vtlengine::CorrectionEngine &engine, Test
 vtlengine::CastEstimate castEstimateOf(vtlengine::CorrectionEngine &engine, TestImage image, bool *detected);
 // The log-chromaticity that the conservative tint mode would take back.
 double removedShift(const vtlengine::CastEstimate &e);
+// The good picture's own lean stays; the cast copy's cast is detected, taken back nearly whole, and the
+// corrected copy ends within `within` of the cast copy's difference to the good one.
+void expectLeanKeptAndCastTakenBack(vtlengine::CorrectionEngine &engine, const TestImage &good,
+                                    const TestImage &cast, double within, const char *name);
 
 // A 240 x 160 picture of one linear colour over the left `leftColumns` and another over the rest, both
 // shaded from deep shade to bright light with a fine ripple (texture in every tone), under a light of the

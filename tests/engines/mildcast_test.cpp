@@ -42,16 +42,7 @@ TEST(MildCast, AMildLightOverGreySurfacesThatLeanALittleGoes) {
     const TestImage good = shadedSurface(stone, neutral);
     const TestImage cast = shadedSurface(stone, c.light);
     // The stone's own lean stays.
-    bool detected = true;
-    EXPECT_LT(removedShift(castEstimateOf(engine, good, &detected)), 0.03) << c.name;
-    EXPECT_FALSE(detected) << c.name;
-    const vtlengine::CastEstimate e = castEstimateOf(engine, cast, &detected);
-    EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f)
-        << c.name << ": estimate " << e.magnitude << ", confidence " << e.confidence;
-    EXPECT_TRUE(detected) << c.name;
-    const Corrected back = correct(engine, cast, automaticWithTint());
-    ASSERT_EQ(back.result, 0);
-    EXPECT_LT(meanDeltaE(back.image, good), 0.7 * meanDeltaE(cast, good)) << c.name;
+    expectLeanKeptAndCastTakenBack(engine, good, cast, 0.7, c.name);
   }
 }
 
