@@ -1,6 +1,7 @@
 #include "engines/correction/chromaedge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 

@@ -83,41 +83,6 @@ struct Workspace {
   std::vector<std::uint8_t> left, leftNext, carry, carryNext;
 };
 
-// 3 x 3 mean of a plane (its outermost ring repeats its neighbours); the row sums in a ring of three rows.
-inline void boxMean3(const Plane &p, Plane &out, std::vector<float> &ring) {
-  const int width = p.width, height = p.height;
-  out.shape(width, height);
-  const std::size_t stride = static_cast<std::size_t>(p.stride);
-  sized(ring, 3 * stride);
-  auto sums = [&](int r) { return ring.data() + static_cast<std::size_t>(r % 3) * stride; };
-  auto horizontal = [&](int r) {
-    const float *s = p.row(r);
-    float *d = sums(r);
-    d[0] = 3.0f * s[0];
-    d[width - 1] = 3.0f * s[width - 1];
-    for (int x = 1; x < width - 1; ++x) {
-      d[x] = s[x - 1] + s[x] + s[x + 1];
-    }
-  };
-  horizontal(0);
-  for (int r = 0; r < height; ++r) {
-    if (r + 1 < height) {
-      horizontal(r + 1);
-    }
-    const float *s0 = sums(std::max(0, r - 1));
-    const float *s1 = sums(r);
-    const float *s2 = sums(std::min(height - 1, r + 1));
-    float *d = out.row(r);
-    for (int x = 0; x < width; ++x) {
-      d[x] = (s0[x] + s1[x] + s2[x]) * (1.0f / 9.0f);
-    }
-  }
-}
-
-// The 3 x 3 means of the colour differences (cbs and crs) live in rings of rows, made as the colour mean
-// reaches them (rows in order): a row's mean reads 2 kChromaRows rows either side.
-constexpr int kSmoothRing = 4 * kChromaRows + 1;
-
 // The row sums (of three neighbours) of padded row p of a plane into its row of a ring of three.
 inline void rowSums3(const Plane &in, float *ring, int p) {
   const int width = in.width;
@@ -130,19 +95,35 @@ inline void rowSums3(const Plane &in, float *ring, int p) {
   }
 }
 
-// Padded row p of the 3 x 3 mean of a plane (as boxMean3 makes it) from the row sums of its rows, into its
-// row of a ring.
-inline void boxMeanRow(const Plane &in, const float *sums, Plane &ring, int p) {
+// Padded row p of the 3 x 3 mean of a plane (its outermost ring repeats its neighbours) from the row sums
+// of its rows in a ring of three.
+inline void boxMeanRow(const Plane &in, const float *sums, int p, float *d) {
   const int width = in.width, height = in.height;
   const std::size_t stride = static_cast<std::size_t>(in.stride);
   const float *h0 = sums + static_cast<std::size_t>(std::max(0, p - 1) % 3) * stride;
   const float *h1 = sums + static_cast<std::size_t>(p % 3) * stride;
   const float *h2 = sums + static_cast<std::size_t>(std::min(height - 1, p + 1) % 3) * stride;
-  float *d = ring.row(p % kSmoothRing);
   for (int x = 0; x < width; ++x) {
     d[x] = (h0[x] + h1[x] + h2[x]) * (1.0f / 9.0f);
   }
 }
+
+// 3 x 3 mean of a plane; the row sums in a ring of three rows.
+inline void boxMean3(const Plane &p, Plane &out, std::vector<float> &ring) {
+  out.shape(p.width, p.height);
+  sized(ring, 3 * static_cast<std::size_t>(p.stride));
+  rowSums3(p, ring.data(), 0);
+  for (int r = 0; r < p.height; ++r) {
+    if (r + 1 < p.height) {
+      rowSums3(p, ring.data(), r + 1);
+    }
+    boxMeanRow(p, ring.data(), r, out.row(r));
+  }
+}
+
+// The 3 x 3 means of the colour differences (cbs and crs) live in rings of rows, made as the colour mean
+// reaches them (rows in order): a row's mean reads 2 kChromaRows rows either side.
+constexpr int kSmoothRing = 4 * kChromaRows + 1;
 
 // Before the first row of a chunk's colour mean: the first row it reads is the first own row's reach above.
 inline void startSmoothing(Workspace &ws) {
@@ -162,8 +143,8 @@ inline void smoothTo(Workspace &ws, int p) {
       rowSums3(ws.cb, sumsB, ws.summedRows);
       rowSums3(ws.cr, sumsR, ws.summedRows);
     }
-    boxMeanRow(ws.cb, sumsB, ws.cbs, ws.smoothedRows);
-    boxMeanRow(ws.cr, sumsR, ws.crs, ws.smoothedRows);
+    boxMeanRow(ws.cb, sumsB, ws.smoothedRows, ws.cbs.row(ws.smoothedRows % kSmoothRing));
+    boxMeanRow(ws.cr, sumsR, ws.smoothedRows, ws.crs.row(ws.smoothedRows % kSmoothRing));
   }
 }
 
