@@ -124,3 +124,9 @@ bool resizeAreaAverage(const ImageBuffer &source, int width, int height, ImageBu
   }
   return true;
 }
+
+bool makePreview(const ImageBuffer &source, int maxSide, ImageBuffer &target) {
+  int width = 0, height = 0;
+  previewSize(source.width, source.height, maxSide, width, height);
+  return resizeAreaAverage(source, width, height, target);
+}

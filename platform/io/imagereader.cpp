@@ -88,9 +88,7 @@ bool finish(ImageBuffer &eight, ImageBuffer &sixteen, const ImageReadRequest &re
   sixteen.release();
   if (request.wantPreview) {
     ScopedStage stage("read: preview");
-    int width = 0, height = 0;
-    previewSize(eight.width, eight.height, request.previewMax, width, height);
-    if (!resizeAreaAverage(eight, width, height, result.preview)) {
+    if (!makePreview(eight, request.previewMax, result.preview)) {
       result.error = "out of memory for the preview";
       return false;
     }

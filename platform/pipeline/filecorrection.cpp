@@ -148,10 +148,7 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
     AnalysisSource analysis;
     analysis.fullSource = &source.full8;
     analysis.previewMaker = [&source, &preview]() {
-      int width = 0, height = 0;
-      previewSize(source.full8.width, source.full8.height, kPreviewMax, width, height);
-      return resizeAreaAverage(source.full8, width, height, preview) ? describeImage(preview)
-                                                                     : ImageDescriptor();
+      return makePreview(source.full8, kPreviewMax, preview) ? describeImage(preview) : ImageDescriptor();
     };
     analysis.iso = source.iso;
     analysis.cameraName = source.cameraText;
