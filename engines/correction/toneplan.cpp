@@ -306,10 +306,9 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     // A veil (lifted blacks) dims the whites
     // as well: with its black point removed, the whites go back up.
     const float veil = smoothstep(0.04f, 0.12f, blackPoint);
-    // Specks kept within half a stop of white say the photo was exposed for its lights, however dim
-    // the rest: a room lit by lamps or windows.
     // A backdrop far below white with nothing brighter is a white one moved down with the rest, however
-    // bright the key it gives the photo.
+    // bright the key it gives the photo. Specks kept within half a stop of white say the photo was
+    // exposed for its lights, however dim the rest (a room lit by lamps or windows): no headroom counts.
     const float darkenedBackdrop = smoothstep(1.0f, 1.3f, topHeadroom(stats.maxChannel, blackPoint)) *
                                    backdropEvidence(stats, 0.0f);
     const float confidence =
