@@ -18,7 +18,9 @@
 //                                        scenes seen from a car, opencv-doc's sweets on white, light box and
 //                                        a frame of its campus video) or stillsfilm (film-like scans made from
 //                                        those), once held out and now tuned on; repeatable
-//   --held-out                           also the sets never tuned on (none at present)
+//   --held-out                           also the sets never tuned on: signs (opencv-doc's photographs of
+//                                        street signs and shop fronts, a pot plant, a robin and a dog) and
+//                                        signsfilm (film-like scans made from those)
 //   --photos DIR                         every .jpg and .png of DIR as one more set
 //   --no-peers                           leaves ImageMagick and RawTherapee out
 //   --fresh-peers                        measures the peers again instead of taking their remembered
@@ -653,7 +655,7 @@ int main(int argc, char **argv) {
       g_residual = true;
     } else if (argument == "--held-out") {
       heldOut = true;
-      setNames.insert(setNames.end(), {"stills", "stillsfilm"});
+      setNames.insert(setNames.end(), {"signs", "signsfilm"});
     } else {
       std::fprintf(stderr,
                    "usage: %s [--set NAME]... [--held-out] [--photos FOLDER]... [--no-peers] [--fresh-peers] "

@@ -61,6 +61,22 @@ const char *const kDlibCarPhotos[] = {"/usr/share/doc/libdlib19.1/examples", "mm
 const char *const kStillPhotos[] = {kOpencvFolder, "smarties.png", "pca_test1.jpg"};
 const char *const kStillVideo = "/usr/share/doc/opencv-doc/examples/data/vtest.avi";
 const int kStillVideoFrame = 397;
+// Held out until the end: street signs and shop fronts (opencv-doc's text examples), a pot plant, a robin
+// and a dog. None of them is in another set.
+const char *const kSignPhotos[] = {"/usr/share/doc/opencv-doc/examples/text",
+                                   "scenetext01.jpg",
+                                   "scenetext02.jpg",
+                                   "scenetext03.jpg",
+                                   "scenetext04.jpg",
+                                   "scenetext05.jpg",
+                                   "scenetext06.jpg",
+                                   "scenetext_segmented_word01.jpg",
+                                   "scenetext_segmented_word02.jpg",
+                                   "scenetext_segmented_word03.jpg",
+                                   "scenetext_segmented_word04.jpg",
+                                   "scenetext_segmented_word05.jpg"};
+const char *const kSignOtherPhotos[] = {"/usr/share/doc/opencv-doc/examples", "alphamat/input_images/plant.jpg",
+                                        "hfs/data/000.jpg", "data/chicky_512.png"};
 // The photographs of people and dogs among libdlib's examples (libdlib19.1, which libdlib-dev brings).
 const char *const kDlibFacesFolder = "/usr/share/doc/libdlib19.1/examples/faces";
 // The face-api package's demo photos (people indoors), unpacked by scripts/face-api-fetch.sh /tmp/faceapi.
@@ -172,7 +188,7 @@ const std::vector<std::string> &photoSetNames() {
   static const std::vector<std::string> names = {"plasma",    "mate",      "skimage",    "lomiri",
                                                  "film",      "opencvdoc", "opencvfilm", "faceapi",
                                                  "dlibfaces", "dlibfilm",  "objects",    "objectsfilm",
-                                                 "stills",    "stillsfilm"};
+                                                 "stills",    "stillsfilm", "signs",      "signsfilm"};
   return names;
 }
 
@@ -220,6 +236,23 @@ bool photoSet(const std::string &name, PhotoSet *out) {
     if (!frame.empty()) {
       out->photos.push_back({"vtest", frame, film});
     }
+  } else if (name == "signs" || name == "signsfilm") {
+    const bool film = name == "signsfilm";
+    addListed(kSignPhotos, film, &out->photos);
+    for (Photo &photo : out->photos) {
+      // "scenetext_segmented_word01" -> "word01", "scenetext01" -> "street01".
+      const std::size_t word = photo.name.find("word");
+      photo.name = word != std::string::npos ? photo.name.substr(word) : "street" + photo.name.substr(9);
+    }
+    addListed(kSignOtherPhotos, film, &out->photos);
+    for (Photo &photo : out->photos) {
+      if (photo.name == "000") {
+        photo.name = "robin";
+      } else if (photo.name == "chicky_512") {
+        photo.name = "dog";
+      }
+    }
+    out->heldOut = true;
   } else {
     return false;
   }

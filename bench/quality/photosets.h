@@ -25,7 +25,8 @@ struct PhotoSet {
 // "opencvfilm", "faceapi", "dlibfaces", "dlibfilm", "objects" and "objectsfilm" (tuned on; the "film"
 // sets are the photographs as grainy film-like scans, "faceapi" the face-api package's demo photos,
 // "dlibfaces" libdlib's example photographs of faces, "objects" photographs of things indoors), and
-// "stills" and "stillsfilm" (street scenes, things on white and a video frame).
+// "stills" and "stillsfilm" (street scenes, things on white and a video frame, tuned on since), and the
+// held-out "signs" and "signsfilm" (street signs, shop fronts, a plant, a robin and a dog).
 const std::vector<std::string> &photoSetNames();
 // False for an unknown name; a set whose package is missing comes back empty.
 bool photoSet(const std::string &name, PhotoSet *out);
