@@ -255,6 +255,25 @@ float brightPushEvidence(const ProfileStats &stats, const CoreSettings &settings
   return evidence * (1.0f - removedCastShare(estimateCast(stats), settings));
 }
 
+// How surely a mid-key photo was pushed past white though little of it clips (0..1). A push scales every
+// value: it clips the whites' textured surfaces (a white car, a lit wall) in all three channels, and it lifts
+// the darkest tones so that no channel reaches black. Each sign alone is common in good photos (a clipped sky
+// or lamp, a print's lifted floor, a textured facade short of white); together, at a key in or near the
+// natural band, they mark the push. Unknown texture (too few tones short of white) is no evidence.
+float mildPushEvidence(const ProfileStats &stats, const CoreSettings &settings, float key) {
+  if (stats.brightStep < 0.0f) {
+    return 0.0f;
+  }
+  const float evidence = smoothstep(0.006f, 0.012f, stats.minChannel.fractionAbove(0.985f)) *
+                         smoothstep(0.035f, 0.045f, stats.minChannel.percentile(0.01f)) *
+                         smoothstep(0.055f, 0.07f, brightStepBeyondNoise(stats)) * smoothstep(-4.3f, -3.9f, key) *
+                         smoothstep(-2.0f, -2.4f, key);
+  if (evidence <= 0.0f) {
+    return 0.0f;
+  }
+  return evidence * (1.0f - removedCastShare(estimateCast(stats), settings));
+}
+
 // How surely a veil lies over the photo (0..1), given the floor of its darkest tones. A veil lifts every
 // channel's darkest tones and dims the whites together: a photo with true blacks keeps them, and a light
 // picture with bright whites has no veil. Darkest tones paler than a veil leaves them are the scene's own
@@ -343,7 +362,8 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
                          smoothstep(-3.4f, -3.0f, key) * smoothstep(-1.2f, -1.8f, key);
     const float plain =
         std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites, clippedTogether(stats),
-                  clippedFacesEvidence(stats, settings), brightPushEvidence(stats, settings)});
+                  clippedFacesEvidence(stats, settings), brightPushEvidence(stats, settings),
+                  mildPushEvidence(stats, settings, key)});
     // A bright scene's own light clips a share that a glow, a bright background or a window beside the
     // people reaches by nature: only clipping well beyond that marks it brightened.
     const float own = std::max(ownLightEvidence(stats), lightBesideFacesEvidence(stats, key, blackPoint));
