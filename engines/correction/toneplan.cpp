@@ -259,14 +259,18 @@ float brightPushEvidence(const ProfileStats &stats, const CoreSettings &settings
 // value: it clips the whites' textured surfaces (a white car, a lit wall) in all three channels, and it lifts
 // the darkest tones so that no channel reaches black. Each sign alone is common in good photos (a clipped sky
 // or lamp, a print's lifted floor, a textured facade short of white); together, at a key in or near the
-// natural band, they mark the push. Unknown texture (too few tones short of white) is no evidence.
+// natural band, they mark the push. Where the strongest channel clips mostly in colours (a bright coloured
+// backdrop, a lit flower) the photo is a bright coloured scene, which the other signs judge. Unknown texture
+// (too few tones short of white) is no evidence.
 float mildPushEvidence(const ProfileStats &stats, const CoreSettings &settings, float key) {
   if (stats.brightStep < 0.0f) {
     return 0.0f;
   }
-  const float evidence = smoothstep(0.006f, 0.012f, stats.minChannel.fractionAbove(0.985f)) *
+  const float whites = stats.minChannel.fractionAbove(0.985f);
+  const float whiteShare = whites / std::max(stats.maxChannel.fractionAbove(0.985f), 1.0e-4f);
+  const float evidence = smoothstep(0.006f, 0.012f, whites) * smoothstep(0.3f, 0.45f, whiteShare) *
                          smoothstep(0.035f, 0.045f, stats.minChannel.percentile(0.01f)) *
-                         smoothstep(0.055f, 0.07f, brightStepBeyondNoise(stats)) * smoothstep(-4.3f, -3.9f, key) *
+                         smoothstep(0.06f, 0.072f, brightStepBeyondNoise(stats)) * smoothstep(-4.3f, -3.9f, key) *
                          smoothstep(-2.0f, -2.4f, key);
   if (evidence <= 0.0f) {
     return 0.0f;

@@ -3,8 +3,8 @@
 // down. A sunlit street whose white car clips as widely but whose shadows under the cars stay black keeps its
 // exposure.
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
