@@ -6,6 +6,7 @@
 #include "engines/common/smoothstep.h"
 #include "engines/common/srgb.h"
 #include "engines/correction/chromaedge.h"
+#include "engines/correction/clippedwhites.h"
 
 namespace vtlengine {
 
@@ -570,7 +571,7 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
       confidence = kAgreedCast * greyEdgeSay;
     }
   }
-  t.denial = whitesDenial(stats, u, v);
+  t.denial = std::max(whitesDenial(stats, u, v), clippedWhitesDenial(stats, u, v));
   if (trace != nullptr) {
     for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
       double bu = 0.0, bv = 0.0;
