@@ -44,4 +44,11 @@ float clippedWhitesDenial(const ProfileStats &stats, double u, double v) {
   return 0.0f;
 }
 
+float redTopOfALight(const ProfileStats &stats, double u, double v) {
+  if (stats.channels[0].percentile(0.999f) < kClipped || !(u > 0.0) || !(v < 0.0)) {
+    return 1.0f;
+  }
+  return smoothstep(1.2f, 1.0f, static_cast<float>(u / -v));
+}
+
 } // namespace vtlengine

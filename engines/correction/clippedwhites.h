@@ -12,4 +12,11 @@ namespace vtlengine {
 // clipped so widely that nothing short of clipping is left to tell.
 float clippedWhitesDenial(const ProfileStats &stats, double u, double v);
 
+// How far a red top that clipped can be a white's under a warm light at (u, v) that the channel tops
+// give (0..1). Towards warm light red rises about 0.7 times as far as blue falls; a clipped red only bounds
+// its rise, so where the bound alone already rises well past the blue's fall, red clipped on a surface
+// more saturated than any light leaves (an orange cloth, a red car), not on a white. 1 where red did not
+// clip.
+float redTopOfALight(const ProfileStats &stats, double u, double v);
+
 } // namespace vtlengine

@@ -1,6 +1,7 @@
 // A room under a tinted tube keeps its light where a lamp's glare beside it clipped white in every channel
 // and its rim, just short of white, stays neutral: the camera balanced its whites. The same tint laid over
-// the finished picture leaves no white clipped in every channel, and it goes.
+// the finished picture leaves no white clipped in every channel, and it goes. A red top clipped on an
+// orange cloth, not on a white, tells nothing of the light.
 
 #include <cmath>
 
@@ -46,6 +47,28 @@ TestImage laidOver(const TestImage &image, const double gains[3]) {
   });
 }
 
+// An orange cloth lit brightly enough to clip its red over a wide part of the picture, a cream shell kept
+// short of white and a blue-grey cloth, each shaded with a fine ripple, under a light of the given gains
+// (luminance kept), clipped at white.
+TestImage orangeClothBesideAShell(const double light[3]) {
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    const double t = std::fmin(
+        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
+    static const double kOrange[3] = {1.5, 0.33, 0.03};
+    static const double kShell[3] = {0.8, 0.79, 0.665};
+    static const double kCloth[3] = {0.5, 0.55, 0.8};
+    const bool shell = x >= 20 && x < 70 && y >= 100 && y < 140;
+    const double *surface = x >= 150 ? kOrange : shell ? kShell : kCloth;
+    const double level = x >= 150 ? 0.5 + 0.5 * t : shell ? 0.92 + 0.08 * t : 0.03 + 0.4 * t;
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, level * surface[k] * light[k] / norm)));
+    }
+    return Rgb{c[0], c[1], c[2]};
+  });
+}
+
 } // namespace
 
 TEST(ClippedWhites, ATintedRoomBesideAGlareClippedWhiteKeepsItsLightWhileTheTintLaidOverGoes) {
@@ -73,4 +96,17 @@ TEST(ClippedWhites, ATintedRoomBesideAGlareClippedWhiteKeepsItsLightWhileTheTint
     ASSERT_EQ(back.result, 0);
     EXPECT_LT(meanDeltaE(back.image, good), 0.4 * meanDeltaE(cast, good)) << name;
   }
+}
+
+TEST(ClippedWhites, ARedTopClippedOnAnOrangeClothIsNotAWarmLight) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  const TestImage scene = orangeClothBesideAShell(neutral);
+  bool detected = true;
+  const vtlengine::CastEstimate own = castEstimateOf(engine, scene, &detected);
+  EXPECT_LT(removedShift(own), 0.03) << "estimate " << own.magnitude << ", confidence " << own.confidence;
+  EXPECT_FALSE(detected);
+  const Corrected kept = correct(engine, scene, automaticWithTint());
+  ASSERT_EQ(kept.result, 0);
+  EXPECT_LT(meanDeltaE(kept.image, scene), 1.0);
 }
