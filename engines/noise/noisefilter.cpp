@@ -32,12 +32,13 @@ constexpr float kQuiet = 0.25f / 255.0f;
 // searched on blocks of 2 x 2 pixels (a quarter of the weights); below it, where a 3 x 3 patch still tells
 // fine texture from the noise, every pixel has weights of its own.
 constexpr float kHeavyLuma = 5.0f / 255.0f;
-// Colour noise at full size this small beside the luma's is what a JPEG leaves of per-channel grain: its
-// colour is stored at half size and quantised, so the colour noise left lives in blotches of blocks, and the
-// luma grain is quantised too, coarser than white noise. The colour is then smoothed at half size, and the
-// luma searched on blocks from this lower level on: a 3 x 3 patch tells such grain from texture less surely
-// than the 4 x 4 one.
+// Colour noise at full size this small beside a luma level that falls at half size as noise does (texture's
+// does not fall) is what a JPEG leaves of per-channel grain: its colour is stored at half size and quantised,
+// so the colour noise left lives in blotches of blocks, and the luma grain is quantised too, coarser than
+// white noise. The colour is then smoothed at half size, and the luma searched on blocks from this lower
+// level on: a 3 x 3 patch tells such grain from texture less surely than the 4 x 4 one.
 constexpr float kCoarseChroma = 0.25f;
+constexpr float kNoiseExponent = 0.5f; // white noise 1, texture 0
 constexpr float kCoarseHeavyLuma = 4.0f / 255.0f;
 static_assert(kPad >= kFilterReach, "tile context covers the filter's reach");
 static_assert(kSearch + 1 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
@@ -443,7 +444,7 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
     return;
   }
   const float chromaLevel = std::max(profile.overall[1], profile.overall[2]);
-  const bool coarse = chromaLevel <= kCoarseChroma * profile.overall[0];
+  const bool coarse = chromaLevel <= kCoarseChroma * profile.overall[0] && profile.scaleExponent >= kNoiseExponent;
   levels.heavy = profile.overall[0] >= kHeavyLuma || (coarse && profile.overall[0] >= kCoarseHeavyLuma);
   levels.halfChroma = levels.heavy && coarse;
   const Amounts amounts = amountsOf(settings);

@@ -49,11 +49,12 @@ vtlnoise::NoiseProfile heavy(vtlnoise::NoiseProfile profile) {
   return profile;
 }
 
-// Heavy luma noise with little colour noise at full size beside it, as a JPEG leaves grain: the colour is
-// smoothed at half size.
+// Heavy luma noise with little colour noise at full size beside it, as a JPEG leaves grain (a level that
+// falls at half size as noise does): the colour is smoothed at half size.
 vtlnoise::NoiseProfile coarse(vtlnoise::NoiseProfile profile) {
   profile = heavy(profile);
   profile.overall[1] = profile.overall[2] = 0.2f * profile.overall[0];
+  profile.scaleExponent = 0.7f;
   return profile;
 }
 
@@ -332,4 +333,19 @@ TEST(NoisePaths, TheColourAtHalfSizeSmoothsAsOnThePixelsAndKeepsColourEdges) {
     const float cleanStep = colourOf(clean.pixel(82, y)).second - colourOf(clean.pixel(77, y)).second;
     EXPECT_GT(step, 0.8f * cleanStep) << "row " << y;
   }
+}
+
+TEST(NoisePaths, LevelsThatDoNotFallAtHalfSizeKeepTheColourOnThePixels) {
+  // Little colour noise beside the luma's, but a luma level that stays at half size: texture, whose colour
+  // detail the half-size colour would blur. The colour stays on the pixels, as with colour noise as large
+  // as the luma's.
+  const TestImage picture = noisyScene(120, 90, 0, 17);
+  const vtlnoise::NoiseProfile bands = levels(6.0f / 255.0f, 1.0f / 255.0f);
+  vtlnoise::NoiseProfile texture = coarse(bands);
+  texture.scaleExponent = 0.0f;
+  vtlnoise::NoiseProfile onPixels = heavy(bands);
+  onPixels.overall[1] = onPixels.overall[2] = onPixels.overall[0];
+  const std::vector<std::uint8_t> kept = filtered(picture, texture, vtlnoise::bestNoisePath());
+  EXPECT_EQ(kept, filtered(picture, onPixels, vtlnoise::bestNoisePath()));
+  EXPECT_NE(kept, filtered(picture, coarse(bands), vtlnoise::bestNoisePath()));
 }
