@@ -382,8 +382,9 @@ int main(int argc, char **argv) {
       from = to + 1;
       if (file.empty())
         continue;
-      benchmark::RegisterBenchmark(("BM_NoiseFilterFile/" + std::filesystem::path(file).stem().string()).c_str(),
-                                   [file](benchmark::State &state) { noiseFilterFile(state, file); })
+      benchmark::RegisterBenchmark(
+          ("BM_NoiseFilterFile/" + std::filesystem::path(file).stem().string()).c_str(),
+          [file](benchmark::State &state) { noiseFilterFile(state, file); })
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
           ->Iterations(3);

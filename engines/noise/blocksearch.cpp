@@ -204,10 +204,10 @@ void chromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
 // Colour at half size. Block rows and columns count from the tile's own first block; the padded block planes
 // start kPadBlocks before it. The means are made for blocks -1 .. ownBlocks (each pixel's upsampling reads its
 // own block and the nearest other), from the first pass over kChromaRows more rows each side, whose taps reach
-// kChromaTaps more columns each side: within the padded planes. The pixels take the smoothed colour as it is:
-// where this path runs, the colour holds no detail finer than the blocks. The planes of block means are made of the
+// kChromaTaps more columns each side: within the padded planes. The planes of block means are made of the
 // loaded luma and colour differences, which hold real neighbours in their padding (a box mean's edge would
-// not), so chunks and tiles agree.
+// not), so chunks and tiles agree. The pixels take the smoothed colour as it is: where this path runs, the
+// colour holds no detail finer than the blocks.
 constexpr int kHalfRows = kChromaRows + 1; // the first pass's rows of blocks beyond the own ones, each side
 static_assert(kHalfRows + 1 <= kPadBlocks && kChromaTaps + 1 <= kPadBlocks, "half-size colour within the pads");
 static_assert(2 * (kHalfRows + 1) <= kHalfChromaReach && kHalfChromaReach <= kPad, "half-size colour rows");
@@ -280,8 +280,8 @@ void halfChroma(const RowSource &src, const LevelTables &tables, const NoiseRows
     const ChromaCentre centre{padded(ws.lumaBlocks, t), b, r, ws.blockInvG2.row(i), ws.blockInvC2.row(i)};
     rows.chromaRow(centre, taps, meanB2, meanR2, sw, n);
     for (int x = 0; x < n; ++x) {
-      meanB2[x] = meanB2[x] / sw[x];
-      meanR2[x] = meanR2[x] / sw[x];
+      meanB2[x] /= sw[x];
+      meanR2[x] /= sw[x];
     }
   }
 }

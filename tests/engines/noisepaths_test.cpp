@@ -190,8 +190,8 @@ TEST(NoisePaths, ACropComesOutAsThePictureAwayFromItsCutEdges) {
         const std::uint8_t *a = part.data() + static_cast<std::size_t>(y) * crop.stride + margin * pixelBytes;
         differing += std::memcmp(a, cropRow(whole, y) + margin * pixelBytes, (cropWidth - 2 * margin) * pixelBytes) != 0;
       }
-      EXPECT_EQ(differing, 0) << "format " << format << ", heavy " << (profile.overall[0] > 0.0f) << ", colour "
-                              << profile.overall[1];
+      EXPECT_EQ(differing, 0) << "format " << format << ", heavy " << (profile.overall[0] > 0.0f)
+                              << ", colour " << profile.overall[1];
       EXPECT_NE(whole, picture.bytes);
     }
   }
