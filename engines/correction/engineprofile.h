@@ -76,6 +76,9 @@ struct ProfileStats {
   // The share of the middle face's central parts whose strongest channel is at white: skin lit well keeps
   // short of white over most of a face.
   float faceClipped = 0.0f;
+  // The largest share at white of any part (a cell of a 4 x 4 grid over the central parts) of any face:
+  // sunlit skin reaches white only in specks, a face pushed past white is white whole where it is lit.
+  float faceWhitePatch = 0.0f;
 };
 
 constexpr int kMaxProfileFaces = 16;

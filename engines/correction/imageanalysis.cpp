@@ -7,6 +7,7 @@
 
 #include "engines/correction/coresettings.h"
 #include "engines/correction/facefinder.h"
+#include "engines/correction/facewhitepatch.h"
 #include "engines/common/parallelfor.h"
 #include "engines/common/planefilter.h"
 #include "engines/correction/skinmodel.h"
@@ -113,6 +114,8 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
         count += 1.0;
       }
     }
+    profile->stats.faceWhitePatch =
+        std::max(profile->stats.faceWhitePatch, largestWhitePatch(small, x0, y0, x1, y1, kClipLevel));
     tops.push_back(top.percentile(0.98f));
     clippedShares.push_back(static_cast<float>(clipped / (static_cast<double>(x1 - x0) * (y1 - y0))));
   }

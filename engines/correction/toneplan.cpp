@@ -128,6 +128,18 @@ float clippedTogether(const ProfileStats &stats) {
          smoothstep(0.05f, 0.065f, stats.clippedFraction);
 }
 
+// How surely the faces were exposed for their own highlights, as in sunlight (0..1): their skin reaches
+// white in specks where its texture peaks, over much of the middle face, while no part of any face is
+// white whole. Whites in the same light (a shirt, a wall) are brighter than skin and clip together by
+// nature; a push past white that clipped them would have clipped the lit side of the brightest face whole.
+float facesLitToTheirLimit(const ProfileStats &stats) {
+  if (!stats.faceKeyValid || stats.faceCoverage <= 0.003f) {
+    return 0.0f;
+  }
+  return smoothstep(0.1f, 0.3f, stats.faceSkin) * smoothstep(0.12f, 0.2f, stats.faceClipped) *
+         smoothstep(0.82f, 0.74f, stats.faceWhitePatch);
+}
+
 // The mean step of the tones just short of white beyond what the photo's noise gives (2 / sqrt(pi) sigma
 // per direction); a fine relief all over the picture reads as noise too, so no more than a film's grain is
 // taken off. Small where the tones run smoothly into white (a glow, a painted sky), larger on a textured
@@ -361,13 +373,15 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     // good photo clips less.
     // Whites clipped in every channel over a share that good photos rarely reach, in a mid key, mark
     // a brightened photo as well; a cast clips one channel and leaves them alone, a dark scene's
-    // clipped sky or lamps are its own, and so is a bright scene's snow or sand.
+    // clipped sky or lamps are its own, and so is a bright scene's snow or sand. Whites clipped together
+    // beside faces lit to their limit are clothes or walls in the same strong light.
     const float whites = smoothstep(0.02f, 0.04f, stats.luma.fractionAbove(0.985f)) *
                          smoothstep(-3.4f, -3.0f, key) * smoothstep(-1.2f, -1.8f, key);
     const float plain =
-        std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites, clippedTogether(stats),
-                  clippedFacesEvidence(stats, settings), brightPushEvidence(stats, settings),
-                  mildPushEvidence(stats, settings, key)});
+        std::max({smoothstep(0.05f, 0.12f, stats.clippedFraction), whites,
+                  std::max(clippedTogether(stats), mildPushEvidence(stats, settings, key)) *
+                      (1.0f - facesLitToTheirLimit(stats)),
+                  clippedFacesEvidence(stats, settings), brightPushEvidence(stats, settings)});
     // A bright scene's own light clips a share that a glow, a bright background or a window beside the
     // people reaches by nature: only clipping well beyond that marks it brightened.
     const float own = std::max(ownLightEvidence(stats), lightBesideFacesEvidence(stats, key, blackPoint));
