@@ -76,6 +76,10 @@ struct ProfileStats {
   // The share of the middle face's central parts whose strongest channel is at white: skin lit well keeps
   // short of white over most of a face.
   float faceClipped = 0.0f;
+  // The median log-chromaticity (log red/green, log blue/green) of the faces' central parts, over their
+  // unclipped tones bright enough to show a colour; with faceKeyValid.
+  float faceU = 0.0f;
+  float faceV = 0.0f;
 };
 
 constexpr int kMaxProfileFaces = 16;

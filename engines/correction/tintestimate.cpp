@@ -239,6 +239,18 @@ float topsReachWhite(const ProfileStats &stats) {
   return smoothstep(0.9f, 0.97f, brightest);
 }
 
+// How surely the whites that clipped were white surfaces whose red a light laid over the photo then
+// lowered (0..1), from the red channel's top at `redTop` (encoded). Whites clipped in every channel keep
+// one red level all over once a cool light dims their red, while their green and blue stay clipped; a
+// clipped sky's red varies across it.
+float whitesDimmedInRed(const ProfileStats &stats, float redTop) {
+  constexpr float kClipped = 0.985f;
+  const float clippedGreen = stats.channels[1].fractionAbove(kClipped);
+  const float atRedTop = stats.channels[0].fractionAbove(redTop - 0.012f);
+  return smoothstep(0.03f, 0.05f, atRedTop) *
+         smoothstep(0.5f, 0.8f, atRedTop / std::max(1.0e-6f, clippedGreen));
+}
+
 // The light's colour from the brightest value of each channel. A good photo's brightest surfaces (a
 // white, a glint) are white, so under a coloured light each channel tops out at that light's share.
 // A channel that clipped only tells that its share is at least that high; the light then lies where
@@ -247,6 +259,8 @@ float topsReachWhite(const ProfileStats &stats) {
 // surfaces, not a light.
 float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) {
   constexpr float kClipped = 0.985f;
+  // Two channels clipped over areas of different size top out a little apart within the last bins.
+  constexpr double kTopBinSlack = 0.01;
   std::array<float, 3> encoded{}, top{};
   for (int k = 0; k < 3; ++k) {
     encoded[k] = stats.channels[k].percentile(0.999f);
@@ -265,7 +279,7 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
       u = std::max(u, -v * 0.7);
     }
     arm = static_cast<float>((u * 0.5 - v * 0.866) / std::hypot(u, v));
-  } else if (u < 0.0 && (v > 0.0 || (blueClipped && v >= 0.0)) && !redClipped) {
+  } else if (u < 0.0 && (v > 0.0 || (blueClipped && v >= -kTopBinSlack)) && !redClipped) {
     // Cool. The brightest part of an outdoor photo is often its sky or water: cool whites clipped
     // over a wide area are those, not white surfaces under a cool light.
     if (blueClipped) {
@@ -274,8 +288,8 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
     }
     // Bright grey surfaces that lean with the whites say that a cool light clipped them, not a sky.
     arm = static_cast<float>((-u * 0.7 + v * 0.714) / std::hypot(u, v)) *
-          std::max(smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipped)),
-                   highlightsFollowWhites(stats, u, v));
+          std::max({smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipped)),
+                    highlightsFollowWhites(stats, u, v), whitesDimmedInRed(stats, encoded[0])});
   }
   const float size = static_cast<float>(std::hypot(u, v));
   // A tint moves red and blue alike against green, a short way. Whites leaning so are seldom a scene's
@@ -363,6 +377,28 @@ float cloudEdgeConfirms(const ProfileStats &stats, double u, double v) {
          smoothstep(0.25f, 0.45f, static_cast<float>(width)) * topsReachWhite(stats) *
          smoothstep(-0.15f, -0.08f, static_cast<float>(lag)) * illuminantLikeness(u, v) *
          smoothstep(0.8f, 0.6f, size) * smoothstep(0.12f, 0.06f, stats.clippedFraction) * quietChannels(stats);
+}
+
+// How far the faces' skin confirms a cool light at (u, v) that the whites show (0..1). Skin of every
+// complexion lies well on the warm side of neutral under a white light, its red far above its blue; a
+// cool light carries it toward neutral, nearer than a good photo's skin lies. Skin that near neutral,
+// which taking the light back brings into the band where skin lies, confirms the light.
+float skinConfirmsCool(const ProfileStats &stats, double u, double v) {
+  if (!stats.faceKeyValid || stats.faceCoverage <= 0.003f) {
+    return 0.0f;
+  }
+  const double cool = -0.7 * u + 0.714 * v;
+  const float size = static_cast<float>(std::hypot(u, v));
+  if (cool <= 0.0 || size < 0.15f) {
+    return 0.0f;
+  }
+  const double warmth = 0.7 * stats.faceU - 0.714 * stats.faceV;
+  const double back = warmth + cool;
+  return smoothstep(0.4f, 0.3f, static_cast<float>(warmth)) * smoothstep(0.3f, 0.45f, static_cast<float>(back)) *
+         smoothstep(1.6f, 1.3f, static_cast<float>(back)) *
+         smoothstep(0.05f, 0.15f, static_cast<float>(stats.faceU - u)) *
+         smoothstep(0.0f, -0.1f, static_cast<float>(stats.faceV - v)) * illuminantLikeness(u, v) *
+         smoothstep(0.6f, 0.45f, size) * topsReachWhite(stats) * quietChannels(stats);
 }
 
 } // namespace
@@ -568,6 +604,17 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
       u = greyU;
       v = greyV;
       confidence = kAgreedCast * greyEdgeSay;
+    }
+  }
+  // Where the whites lean cool but are in doubt (widely clipped, as a sky's are), skin carried toward
+  // neutral as far confirms them.
+  {
+    const float skinSay = kAgreedCast * skinConfirmsCool(stats, tu, tv);
+    t.skinConfidence = skinSay;
+    if (skinSay > confidence) {
+      u = tu;
+      v = tv;
+      confidence = skinSay;
     }
   }
   t.denial = whitesDenial(stats, u, v);
