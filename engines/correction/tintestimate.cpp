@@ -6,6 +6,7 @@
 #include "engines/common/smoothstep.h"
 #include "engines/common/srgb.h"
 #include "engines/correction/chromaedge.h"
+#include "engines/correction/coolclues.h"
 
 namespace vtlengine {
 
@@ -239,18 +240,6 @@ float topsReachWhite(const ProfileStats &stats) {
   return smoothstep(0.9f, 0.97f, brightest);
 }
 
-// How surely the whites that clipped were white surfaces whose red a light laid over the photo then
-// lowered (0..1), from the red channel's top at `redTop` (encoded). Whites clipped in every channel keep
-// one red level all over once a cool light dims their red, while their green and blue stay clipped; a
-// clipped sky's red varies across it.
-float whitesDimmedInRed(const ProfileStats &stats, float redTop) {
-  constexpr float kClipped = 0.985f;
-  const float clippedGreen = stats.channels[1].fractionAbove(kClipped);
-  const float atRedTop = stats.channels[0].fractionAbove(redTop - 0.012f);
-  return smoothstep(0.03f, 0.05f, atRedTop) *
-         smoothstep(0.5f, 0.8f, atRedTop / std::max(1.0e-6f, clippedGreen));
-}
-
 // The light's colour from the brightest value of each channel. A good photo's brightest surfaces (a
 // white, a glint) are white, so under a coloured light each channel tops out at that light's share.
 // A channel that clipped only tells that its share is at least that high; the light then lies where
@@ -379,26 +368,15 @@ float cloudEdgeConfirms(const ProfileStats &stats, double u, double v) {
          smoothstep(0.8f, 0.6f, size) * smoothstep(0.12f, 0.06f, stats.clippedFraction) * quietChannels(stats);
 }
 
-// How far the faces' skin confirms a cool light at (u, v) that the whites show (0..1). Skin of every
-// complexion lies well on the warm side of neutral under a white light, its red far above its blue; a
-// cool light carries it toward neutral, nearer than a good photo's skin lies. Skin that near neutral,
-// which taking the light back brings into the band where skin lies, confirms the light.
-float skinConfirmsCool(const ProfileStats &stats, double u, double v) {
-  if (!stats.faceKeyValid || stats.faceCoverage <= 0.003f) {
-    return 0.0f;
-  }
-  const double cool = -0.7 * u + 0.714 * v;
+// How far the faces' skin confirms a cool light at (u, v) that the whites show (0..1): a light's shift, by
+// whites that reach white on a clean picture.
+float skinConfirmsCoolWhites(const ProfileStats &stats, double u, double v) {
   const float size = static_cast<float>(std::hypot(u, v));
-  if (cool <= 0.0 || size < 0.15f) {
+  if (size < 0.15f) {
     return 0.0f;
   }
-  const double warmth = 0.7 * stats.faceU - 0.714 * stats.faceV;
-  const double back = warmth + cool;
-  return smoothstep(0.4f, 0.3f, static_cast<float>(warmth)) * smoothstep(0.3f, 0.45f, static_cast<float>(back)) *
-         smoothstep(1.6f, 1.3f, static_cast<float>(back)) *
-         smoothstep(0.05f, 0.15f, static_cast<float>(stats.faceU - u)) *
-         smoothstep(0.0f, -0.1f, static_cast<float>(stats.faceV - v)) * illuminantLikeness(u, v) *
-         smoothstep(0.6f, 0.45f, size) * topsReachWhite(stats) * quietChannels(stats);
+  return skinConfirmsCool(stats, u, v) * illuminantLikeness(u, v) * smoothstep(0.6f, 0.45f, size) *
+         topsReachWhite(stats) * quietChannels(stats);
 }
 
 } // namespace
@@ -609,7 +587,7 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   // Where the whites lean cool but are in doubt (widely clipped, as a sky's are), skin carried toward
   // neutral as far confirms them.
   {
-    const float skinSay = kAgreedCast * skinConfirmsCool(stats, tu, tv);
+    const float skinSay = kAgreedCast * skinConfirmsCoolWhites(stats, tu, tv);
     t.skinConfidence = skinSay;
     if (skinSay > confidence) {
       u = tu;
