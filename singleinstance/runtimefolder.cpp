@@ -41,9 +41,13 @@ QString RuntimeFolder::location(uint uid, QString *why) {
   QString refused;
   if (!runtime.isEmpty() && isPrivate(runtime, uid, &refused))
     return runtime;
-  // No runtime folder, or one that is not private: a folder of our own, made closed, and checked,
-  // since someone may have made it before us.
-  const QString own = QDir::tempPath() + QStringLiteral("/vantelo-runtime-") + QString::number(uid);
+  // No runtime folder, or one that is not private: a folder of our own under the temporary folder.
+  return ownFolderUnder(QDir::tempPath(), uid, why);
+}
+
+QString RuntimeFolder::ownFolderUnder(const QString &base, uint uid, QString *why) {
+  // Made closed, and checked, since someone may have made it before us.
+  const QString own = base + QStringLiteral("/vantelo-runtime-") + QString::number(uid);
   if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
     *why = QStringLiteral("the folder %1 cannot be made: %2")
                .arg(own, QString::fromLocal8Bit(std::strerror(errno)));

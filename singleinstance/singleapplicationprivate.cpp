@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -23,6 +24,7 @@
 
 #include "singleinstance/fileownership.h"
 #include "singleinstance/peercredentials.h"
+#include "singleinstance/runtimefolder.h"
 
 namespace {
 
@@ -86,7 +88,28 @@ QString SingleApplicationPrivate::lockPath() const {
 }
 
 QString SingleApplicationPrivate::socketPath() const {
-  return m_folder + QLatin1Char('/') + m_serverName;
+  return m_socketPath;
+}
+
+QString SingleApplicationPrivate::socketPathFor(const QString &folder, const QString &serverName, uint uid,
+                                                QString *why) {
+  // A local socket's address holds at most this many bytes: beyond it no primary could listen, and
+  // every later start would take its place.
+  constexpr int kMaxBytes = static_cast<int>(sizeof(sockaddr_un::sun_path)) - 1;
+  const QString inFolder = folder + QLatin1Char('/') + serverName;
+  if (QFile::encodeName(inFolder).size() <= kMaxBytes)
+    return inFolder;
+  // A deep runtime folder has its socket in a short private folder, named after the folder too, so that
+  // each runtime folder keeps an instance of its own.
+  QString refused;
+  const QString shortFolder = RuntimeFolder::ownFolderUnder(QStringLiteral("/tmp"), uid, &refused);
+  if (shortFolder.isEmpty()) {
+    *why = QStringLiteral("the folder %1 is too deep for the instance socket, and %2").arg(folder, refused);
+    return QString();
+  }
+  const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(inFolder), QCryptographicHash::Sha256);
+  return shortFolder + QLatin1Char('/') +
+         QString::fromLatin1(hash.toBase64()).replace(QLatin1Char('/'), QLatin1Char('_'));
 }
 
 bool SingleApplicationPrivate::isOwnersPeer(QLocalSocket &socket, QString *why) const {
@@ -134,6 +157,9 @@ bool SingleApplicationPrivate::start() {
   if (m_started)
     return true;
   m_error.clear();
+  m_socketPath = socketPathFor(m_folder, m_serverName, m_ownerUid, &m_error);
+  if (m_socketPath.isEmpty())
+    return false;
   m_lock = std::make_unique<QLockFile>(lockPath());
   // Only a dead (or recycled) owner process makes the lock stale, never its age.
   m_lock->setStaleLockTime(0);

@@ -51,6 +51,9 @@ public:
   static QString serverNameFor(const QString &application, const QString &organisation, const QString &domain,
                                const QString &version, const QString &programPath, const QString &user);
   static QString currentUserName();
+  // Where the channel of `serverName` in `folder` listens: beside its lock, or in a short private folder
+  // of `uid` when that path is too long for a socket; empty with `why` when no such folder can be had.
+  static QString socketPathFor(const QString &folder, const QString &serverName, uint uid, QString *why);
   // The introduction a secondary sends before its first message; connection type 'N', 'R' or 'S'.
   static QByteArray introduction(const QString &serverName, char type, quint32 instanceId);
 
@@ -93,6 +96,7 @@ private:
 
   QString m_serverName;
   QString m_folder;
+  QString m_socketPath;
   int m_timeoutMs = 1000;
   uint m_ownerUid = 0;
   QString m_error;

@@ -19,6 +19,7 @@
 #include <QSysInfo>
 #include <QTest>
 
+#include "singleinstance/singleapplicationprivate.h"
 #include "tests/hostedition/hostphotos.h"
 #include "tests/support/damagedscan.h"
 #include "tests/support/tempdir.h"
@@ -75,15 +76,23 @@ protected:
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1000;
   }
 
-  // The primary's local server shows up as a socket in the runtime folder.
-  bool serverListening() const {
-    const QFileInfoList entries = QDir(m_root + "/runtime").entryInfoList(QDir::System | QDir::Files);
-    for (const QFileInfo &entry : entries) {
-      if (entry.fileName().size() == 44 && !entry.isFile())
-        return true;
+  // The sockets of the channels whose locks are in the runtime folder.
+  QStringList serverSockets() const {
+    QStringList sockets;
+    for (const QFileInfo &lock : QDir(m_root + "/runtime").entryInfoList({"*.lock"}, QDir::Files)) {
+      QString why;
+      const QString name = lock.completeBaseName();
+      const QString socket = name.size() == 44
+                                 ? SingleApplicationPrivate::socketPathFor(m_root + "/runtime", name, ::geteuid(), &why)
+                                 : QString();
+      if (!socket.isEmpty() && QFileInfo::exists(socket) && !QFileInfo(socket).isFile())
+        sockets.append(socket);
     }
-    return false;
+    return sockets;
   }
+
+  // The primary's local server shows up as a socket beside its lock (or in a short folder of its own).
+  bool serverListening() const { return !serverSockets().isEmpty(); }
 
   QProcess *startServer(const QString &workingFolder = QString()) {
     QProcess *server = start({"-p", "Intelligent Auto", "-q", "0.9"}, workingFolder);
@@ -413,9 +422,8 @@ TEST_F(HostProcessTest, AKilledServerBlocksNoLaterStartAndItsWaitingSendersFail)
   ASSERT_TRUE(sender->waitForFinished(kWaitMs));
   EXPECT_NE(sender->exitCode(), 0);
   // Its socket is left behind; the next server replaces it, and the wait below is for the new one.
-  for (const QFileInfo &entry : QDir(m_root + "/runtime").entryInfoList(QDir::System | QDir::Files))
-    if (entry.fileName().size() == 44 && !entry.isFile())
-      QFile::remove(entry.filePath());
+  for (const QString &socket : serverSockets())
+    QFile::remove(socket);
 
   // The next server takes over the dead one's place and serves.
   QProcess *next = startServer();

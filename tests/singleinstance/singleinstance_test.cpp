@@ -73,10 +73,23 @@ QByteArray lengthPrefix(quint32 length) {
   return out;
 }
 
+// Where a channel of this user in the private folder listens.
+QString socketOf(const QString &name) {
+  QString why;
+  return SingleApplicationPrivate::socketPathFor(privateFolder(), name, ::geteuid(), &why);
+}
+
+// True when sockets of the private folder sit beside their locks (the temporary folder is not so deep
+// that they move to a short folder of the user's own, which another user's id cannot have).
+bool socketsBesideLocks() {
+  const QString name = freshName();
+  return socketOf(name) == privateFolder() + "/" + name;
+}
+
 // A raw client that writes exactly the given pieces, one flush each.
 std::unique_ptr<QLocalSocket> rawClient(const QString &name) {
   auto socket = std::make_unique<QLocalSocket>();
-  socket->connectToServer(privateFolder() + "/" + name);
+  socket->connectToServer(socketOf(name));
   EXPECT_TRUE(socket->waitForConnected(5000));
   return socket;
 }
@@ -234,6 +247,36 @@ TEST(SingleInstance, AfterThePrimaryEndsTheNextStartIsPrimaryAndConnectedSeconda
   EXPECT_TRUE(next->isPrimary());
 }
 
+// A runtime folder so deep that a socket beside the lock would not fit a socket address: the second
+// start is still a secondary whose message reaches the primary, and a runtime folder of the same depth
+// elsewhere keeps an instance of its own.
+TEST(SingleInstance, ADeepRuntimeFolderStillHasOnePrimary) {
+  const auto deepFolder = [](const QString &branch) {
+    const QString folder = privateFolder() + "/" + branch + "/" + QString(80, QLatin1Char('d'));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+  };
+  const QString deep = deepFolder("a"), other = deepFolder("b");
+  const QString name = freshName();
+  ASSERT_GT(QFile::encodeName(deep + "/" + name).size(), 108);
+  SingleApplicationPrivate primary(name, deep, 1000, ::geteuid());
+  ASSERT_TRUE(primary.start()) << primary.error().toStdString();
+  ASSERT_TRUE(primary.isPrimary());
+  Recorder atPrimary(primary);
+
+  SingleApplicationPrivate secondary(name, deep, 1000, ::geteuid());
+  ASSERT_TRUE(secondary.start()) << secondary.error().toStdString();
+  EXPECT_TRUE(secondary.isSecondary());
+  ASSERT_TRUE(secondary.sendMessage("deep", 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return atPrimary.items.size() == 1; }, 30000));
+  EXPECT_EQ(atPrimary.items[0].message, "deep");
+
+  SingleApplicationPrivate elsewhere(name, other, 1000, ::geteuid());
+  ASSERT_TRUE(elsewhere.start()) << elsewhere.error().toStdString();
+  EXPECT_TRUE(elsewhere.isPrimary());
+}
+
 TEST(SingleInstance, ALockLeftByADeadOrSilentPrimaryIsTakenOver) {
   // A process id that no longer runs.
   QProcess gone;
@@ -380,6 +423,8 @@ TEST(SingleInstanceTrust, AnotherUsersLockIsRefusedAtOnceAndLeftAsItIs) {
 TEST(SingleInstanceTrust, ASocketOrPeerOfAnotherUserIsRefused) {
   if (::geteuid() != 0)
     GTEST_SKIP() << "giving files to another user needs root";
+  if (!socketsBesideLocks())
+    GTEST_SKIP() << "the temporary folder is too deep for a socket beside the lock";
   const QString name = freshName();
   auto squatter = makeChannel(name);
   ASSERT_TRUE(squatter->start());
@@ -407,6 +452,8 @@ TEST(SingleInstanceTrust, ASocketOrPeerOfAnotherUserIsRefused) {
 
 // The primary serves only its own user: a peer of another user is dropped before its message is read.
 TEST(SingleInstanceTrust, ThePrimaryDropsAPeerOfAnotherUser) {
+  if (!socketsBesideLocks())
+    GTEST_SKIP() << "the temporary folder is too deep for a socket beside the lock";
   const QString name = freshName();
   auto primary = makeChannel(name, 1000, otherUser());
   ASSERT_TRUE(primary->start());
