@@ -291,6 +291,22 @@ void BM_NoiseFilter24MP(benchmark::State &state) {
 }
 BENCHMARK(BM_NoiseFilter24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// A photo filtered in bands with its own profile: time, memory and the output's hash.
+void filterPhotoRuns(benchmark::State &state, Picture &picture) {
+  Prepared p = analyse(picture);
+  Picture filtered;
+  // The peak while filtering (the photo, its working copy and what the filter adds), and what the filter
+  // adds, which must not grow with the processors the program may use (run it under taskset to compare;
+  // the filter keeps its scratch from call to call, so the first photo filtered shows it).
+  FilterMemory memory;
+  const double cpuSeconds = timedFilterRuns(state, picture, p, &filtered, &memory);
+  state.counters["peak_MiB"] = memory.peak;
+  state.counters["filter_MiB"] = memory.added;
+  state.counters["found"] = p.found ? 1 : 0;
+  state.counters["bytes_fnv"] = bytesHash(filtered);
+  state.counters["cpu_s"] = cpuSeconds / static_cast<double>(state.iterations());
+}
+
 // One grain photo as the whole-file benchmarks write it, filtered in bands with its own profile.
 void noiseFilterGrainPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo, unsigned seed) {
   const std::filesystem::path folder = benchsupport::makePrivateFolder("vtl-noisebench");
@@ -310,18 +326,17 @@ void noiseFilterGrainPhoto(benchmark::State &state, const benchsupport::GrainPho
     state.SkipWithError("the photo cannot be made");
     return;
   }
-  Prepared p = analyse(picture);
-  Picture filtered;
-  // The peak while filtering (the photo, its working copy and what the filter adds), and what the filter
-  // adds, which must not grow with the processors the program may use (run it under taskset to compare;
-  // the filter keeps its scratch from call to call, so the first photo filtered shows it).
-  FilterMemory memory;
-  const double cpuSeconds = timedFilterRuns(state, picture, p, &filtered, &memory);
-  state.counters["peak_MiB"] = memory.peak;
-  state.counters["filter_MiB"] = memory.added;
-  state.counters["found"] = p.found ? 1 : 0;
-  state.counters["bytes_fnv"] = bytesHash(filtered);
-  state.counters["cpu_s"] = cpuSeconds / static_cast<double>(state.iterations());
+  filterPhotoRuns(state, picture);
+}
+
+// A JPEG of the caller's (VTL_BENCH_NOISE_PHOTOS), filtered as the grain photos are.
+void noiseFilterFile(benchmark::State &state, const std::string &file) {
+  Picture picture;
+  if (!readPhoto(file, &picture)) {
+    state.SkipWithError("the photo cannot be read");
+    return;
+  }
+  filterPhotoRuns(state, picture);
 }
 
 void BM_NoiseDetect24MP(benchmark::State &state) {
@@ -357,6 +372,23 @@ int main(int argc, char **argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
+  }
+  // More photos to time, as a list of JPEG files separated by colons.
+  if (const char *more = std::getenv("VTL_BENCH_NOISE_PHOTOS")) {
+    std::string list = more;
+    for (std::size_t from = 0; from < list.size();) {
+      const std::size_t to = std::min(list.find(':', from), list.size());
+      const std::string file = list.substr(from, to - from);
+      from = to + 1;
+      if (file.empty())
+        continue;
+      benchmark::RegisterBenchmark(
+          ("BM_NoiseFilterFile/" + std::filesystem::path(file).stem().string()).c_str(),
+          [file](benchmark::State &state) { noiseFilterFile(state, file); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(3);
+    }
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

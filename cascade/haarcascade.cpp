@@ -213,6 +213,7 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
   cv::resize(grey, small, small.size(), 1.0 / scale, 1.0 / scale, cv::INTER_LINEAR_EXACT);
   cv::Mat sum, squares;
   cv::integral(small, sum, squares, CV_32S, CV_32S);
+  small.release();
   const int step = scale >= 2.0f ? 1 : 2;
   const int columns = scaled.width + 1;
   const int rows = scaled.height + 1;
@@ -232,6 +233,10 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
       toSquares[at] = static_cast<std::uint32_t>(squareRow[x]);
     }
   }
+  // The integrals in their own layout replace OpenCV's: while its windows are walked, a size holds one
+  // pair of integrals, not two (several sizes are searched at once).
+  sum.release();
+  squares.release();
   s.offsets.resize(m_features.size() * 12);
   for (std::size_t f = 0; f < m_features.size(); ++f) {
     for (int b = 0; b < 3; ++b) {

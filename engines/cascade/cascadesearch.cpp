@@ -87,30 +87,13 @@ bool runScaleSearches(std::vector<ScaleSearch> &searches, const std::vector<std:
   std::atomic<bool> failed{false};
   const bool own = std::all_of(queue.begin(), queue.end(),
                                [&](std::size_t k) { return searches[k].cascade->own() != nullptr; });
-  if (own) {
-    // One size to a chunk, claimed in the queue's order; the evaluator is shared.
-    parallelFor(static_cast<int>(queue.size()), 1, singleThreaded, [&](int begin, int end) {
-      for (int k = begin; k < end; ++k) {
-        ScaleSearch &search = searches[queue[static_cast<std::size_t>(k)]];
-        if (failed || (skip && skip(search))) {
-          continue;
-        }
-        try {
-          search.cascade->own()->searchSize(grey, kCascadeScaleFactor, search.window, search.found);
-        } catch (const cv::Exception &) {
-          failed = true;
-        }
-        if (done) {
-          done(search);
-        }
-      }
-    });
-    return !failed;
-  }
   std::atomic<std::size_t> next{0};
-  // A few searchers work through the queue, each with its own copy of a cascade for as long as it
-  // searches: the copies (and the buffers of their last search) stay as few as the searchers, however
-  // many processors there are. OpenCV spreads each window size's rows over its own threads.
+  // A few searchers work through the queue, whatever the number of processors: each size searched
+  // holds images of its own (a scaled copy and its integrals, megabytes for the largest sizes), so one
+  // searcher per processor would make the search's memory grow with the machine. Our evaluator is
+  // shared; a cascade of OpenCV's is searched with a copy per searcher, held for as long as it
+  // searches, so its copies (and the buffers of their last search) stay as few as the searchers.
+  // OpenCV spreads each window size's rows over its own threads.
   const int searchers = static_cast<int>(std::min<std::size_t>(queue.size(), kCascadeSearchers));
   parallelFor(searchers, 1, singleThreaded, [&](int, int) {
     CascadeCopies *holding = nullptr;
@@ -121,19 +104,23 @@ bool runScaleSearches(std::vector<ScaleSearch> &searches, const std::vector<std:
         continue;
       }
       try {
-        if (holding != search.cascade) {
-          if (copy != nullptr) {
-            holding->give(std::move(copy));
+        if (own) {
+          search.cascade->own()->searchSize(grey, kCascadeScaleFactor, search.window, search.found);
+        } else {
+          if (holding != search.cascade) {
+            if (copy != nullptr) {
+              holding->give(std::move(copy));
+            }
+            holding = search.cascade;
+            copy = holding->take();
           }
-          holding = search.cascade;
-          copy = holding->take();
+          if (copy == nullptr) {
+            failed = true;
+            continue;
+          }
+          // Every raw window of this one size: the grouping comes after all sizes.
+          copy->detectMultiScale(grey, search.found, kCascadeScaleFactor, 0, 0, search.window, search.window);
         }
-        if (copy == nullptr) {
-          failed = true;
-          continue;
-        }
-        // Every raw window of this one size: the grouping comes after all sizes.
-        copy->detectMultiScale(grey, search.found, kCascadeScaleFactor, 0, 0, search.window, search.window);
       } catch (const cv::Exception &) {
         failed = true;
       }

@@ -53,17 +53,16 @@ struct ScaleSearch {
 };
 
 constexpr double kCascadeScaleFactor = 1.1;
-// How many threads search one queue at a time with OpenCV's classifier, and so how many copies a
-// cascade ever has.
+// How many threads search one queue at a time (and so how many copies a cascade of OpenCV's ever has).
 constexpr std::size_t kCascadeSearchers = 4;
 
 // Appends the window sizes detectMultiScale(image, ..., kCascadeScaleFactor, ..., minSize) visits.
 void addScaleSearches(CascadeCopies &cascade, int kind, cv::Size image, cv::Size minSize,
                       std::vector<ScaleSearch> &searches);
 
-// Searches the sizes in the order of `queue` (indices into searches) on the engines' threads (at most
-// kCascadeSearchers of them for a cascade of OpenCV's), or on the caller's alone. `skip` may drop a size not yet started; `done` runs on the thread that searched a
-// size, after it. False when a search failed.
+// Searches the sizes in the order of `queue` (indices into searches) on at most kCascadeSearchers of the
+// engines' threads, or on the caller's alone. `skip` may drop a size not yet started; `done` runs on the
+// thread that searched a size, after it. False when a search failed.
 bool runScaleSearches(std::vector<ScaleSearch> &searches, const std::vector<std::size_t> &queue,
                       const cv::Mat &grey, bool singleThreaded,
                       const std::function<bool(const ScaleSearch &)> &skip = {},

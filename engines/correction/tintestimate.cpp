@@ -6,7 +6,9 @@
 #include "engines/common/smoothstep.h"
 #include "engines/common/srgb.h"
 #include "engines/correction/chromaedge.h"
+#include "engines/correction/clippedwhites.h"
 #include "engines/correction/coolclues.h"
+#include "engines/correction/renderedwhites.h"
 
 namespace vtlengine {
 
@@ -498,7 +500,7 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   t.greyShare = static_cast<float>(support);
   // Where the grey surfaces leave the light in doubt, the brightest whites may still tell it.
   double tu, tv;
-  float topConfidence = channelTopEstimate(stats, &tu, &tv);
+  float topConfidence = channelTopEstimate(stats, &tu, &tv) * redTopOfALight(stats, tu, tv);
   const auto onTintAxis = [](double a, double b) { return std::fabs(a + b) * 0.7071 >= 0.95 * std::hypot(a, b); };
   // A tint laid over the photo moves its grey surfaces as far as its whites. Where one cluster near the
   // whites holds most of the grey pixels and leans their way clearly less far, the whites' tint is the
@@ -595,7 +597,7 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
       confidence = skinSay;
     }
   }
-  t.denial = whitesDenial(stats, u, v);
+  t.denial = std::max({whitesDenial(stats, u, v), clippedWhitesDenial(stats, u, v), whitesLeanShortOf(stats, u, v)});
   if (trace != nullptr) {
     for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
       double bu = 0.0, bv = 0.0;

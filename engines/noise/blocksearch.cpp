@@ -201,10 +201,123 @@ void chromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int 
   rows.chromaRow(centre, taps, sumB, sumR, sumW, n);
 }
 
+// Colour at half size. Block rows and columns count from the tile's own first block; the padded block planes
+// start kPadBlocks before it. The means are made for blocks -1 .. ownBlocks (each pixel's upsampling reads its
+// own block and the nearest other), from the first pass over kChromaRows more rows each side, whose taps reach
+// kChromaTaps more columns each side: within the padded planes. The planes of block means are made of the
+// loaded luma and colour differences, which hold real neighbours in their padding (a box mean's edge would
+// not), so chunks and tiles agree. The pixels take the smoothed colour as it is: where this path runs, the
+// colour holds no detail finer than the blocks.
+constexpr int kHalfRows = kChromaRows + 1; // the first pass's rows of blocks beyond the own ones, each side
+static_assert(kHalfRows + 1 <= kPadBlocks && kChromaTaps + 1 <= kPadBlocks, "half-size colour within the pads");
+static_assert(2 * (kHalfRows + 1) <= kHalfChromaReach && kHalfChromaReach <= kPad, "half-size colour rows");
+
+// Whether block row t holds a row of the picture.
+bool blockInPicture(const RowSource &src, int t) {
+  const int y = src.own0 + 2 * t;
+  return y >= 0 && y < src.image->height;
+}
+
+void halfChroma(const RowSource &src, const LevelTables &tables, const NoiseRows &rows, Workspace &ws, int w) {
+  const int ownBlocks = (src.own1 - src.own0 + 1) / 2;
+  // Block columns -1 .. roundUp(w) / 2, from padded block column kPadBlocks - 1 (the pixels' rows are worked
+  // out to roundUp(w)).
+  const int n = roundUp(roundUp(w) / 2 + 2);
+  constexpr int c0 = kPadBlocks - 1;
+  blockMeans(ws.y, ws.lumaBlocks, rows);
+  blockMeans(ws.cb, ws.cbBlocks, rows);
+  blockMeans(ws.cr, ws.crBlocks, rows);
+  const int passRows = ownBlocks + 2 * kHalfRows;
+  for (Plane *p : {&ws.blockInvG2, &ws.blockInvC2, &ws.blockUnused, &ws.cbh, &ws.crh}) {
+    p->shape(n, passRows);
+  }
+  ws.cbMeans.shape(n, ownBlocks + 2);
+  ws.crMeans.shape(n, ownBlocks + 2);
+  sized(ws.passWeights, static_cast<std::size_t>(n));
+  float *sw = ws.passWeights.data();
+  auto padded = [](const Plane &p, int t) { return p.row(t + kPadBlocks) + c0; };
+  // The first pass, along rows of blocks.
+  ChromaTaps taps;
+  for (int t = -kHalfRows; t < ownBlocks + kHalfRows; ++t) {
+    const int i = t + kHalfRows;
+    float *unused = ws.blockUnused.row(i);
+    rows.levelsRow(padded(ws.lumaBlocks, t), tables, unused, unused, unused, ws.blockInvG2.row(i),
+                   ws.blockInvC2.row(i), n);
+    const float *g = padded(ws.lumaBlocks, t), *b = padded(ws.cbBlocks, t), *r = padded(ws.crBlocks, t);
+    taps.count = 0;
+    for (int k = -kChromaTaps; k <= kChromaTaps; ++k) {
+      taps.add(g + k, b + k, r + k, b + k, r + k, chromaSpatial(k, 0), k == 0);
+    }
+    const ChromaCentre centre{g, b, r, ws.blockInvG2.row(i), ws.blockInvC2.row(i)};
+    float *meanB = ws.cbh.row(i), *meanR = ws.crh.row(i);
+    rows.chromaRow(centre, taps, meanB, meanR, sw, n);
+    // The centre tap weighs 1, so no sum of weights is 0.
+    for (int x = 0; x < n; ++x) {
+      meanB[x] /= sw[x];
+      meanR[x] /= sw[x];
+    }
+  }
+  // The second pass, across them.
+  for (int t = -1; t <= ownBlocks; ++t) {
+    float *meanB2 = ws.cbMeans.row(t + 1), *meanR2 = ws.crMeans.row(t + 1);
+    if (!blockInPicture(src, t)) {
+      std::copy_n(padded(ws.cbBlocks, t), n, meanB2);
+      std::copy_n(padded(ws.crBlocks, t), n, meanR2);
+      continue;
+    }
+    taps.count = 0;
+    for (int j = -kChromaRows; j <= kChromaRows; ++j) {
+      // Rows beyond the picture are never averaged in.
+      if (!blockInPicture(src, t + j)) {
+        continue;
+      }
+      const int q = t + j + kHalfRows;
+      taps.add(padded(ws.lumaBlocks, t + j), padded(ws.cbBlocks, t + j), padded(ws.crBlocks, t + j), ws.cbh.row(q),
+               ws.crh.row(q), chromaSpatial(0, j), j == 0);
+    }
+    const int i = t + kHalfRows;
+    const float *b = padded(ws.cbBlocks, t), *r = padded(ws.crBlocks, t);
+    const ChromaCentre centre{padded(ws.lumaBlocks, t), b, r, ws.blockInvG2.row(i), ws.blockInvC2.row(i)};
+    rows.chromaRow(centre, taps, meanB2, meanR2, sw, n);
+    for (int x = 0; x < n; ++x) {
+      meanB2[x] /= sw[x];
+      meanR2[x] /= sw[x];
+    }
+  }
+}
+
+// Own row r's colour sums from the blocks' means, each pixel's the bilinear mix of its own block's and of
+// the nearest other blocks' (a block beyond the picture's rows gives nothing), as a sum of weight 1.
+void halfChromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int r, float *sumB,
+                    float *sumR, float *sumW) {
+  const int n = roundUp(w), nb = n / 2;
+  const int b = r / 2, other = r % 2 == 0 ? b - 1 : b + 1;
+  const float near = blockInPicture(src, other) ? 0.25f : 0.0f;
+  // Each plane's mix of the two rows of blocks (elements 0 .. nb + 1), then its even and its odd pixels.
+  const std::size_t length = static_cast<std::size_t>(nb + kRowLanes);
+  sized(ws.widths, 4 * length);
+  float *mix = ws.widths.data(), *even = mix + length, *odd = even + length;
+  for (int plane = 0; plane < 2; ++plane) {
+    const Plane &means = plane == 0 ? ws.cbMeans : ws.crMeans;
+    const float *m0 = means.row(b + 1), *m1 = means.row(other + 1);
+    for (int e = 0; e < nb + 2; ++e) {
+      mix[e] = (1.0f - near) * m0[e] + near * m1[e];
+    }
+    // Pixel 2j lies in block column j (element j + 1), its nearest other block left of it; pixel 2j + 1's
+    // right of it.
+    for (int j = 0; j < nb; ++j) {
+      even[j] = 0.75f * mix[j + 1] + 0.25f * mix[j];
+      odd[j] = 0.75f * mix[j + 1] + 0.25f * mix[j + 2];
+    }
+    rows.merge(even, odd, plane == 0 ? sumB : sumR, nb);
+  }
+  std::fill(sumW, sumW + n, 1.0f);
+}
+
 } // namespace
 
-void searchBlocks(const RowSource &src, LevelTables tables, bool chroma, const NoiseRows &rows, Workspace &ws,
-                  int w) {
+void searchBlocks(const RowSource &src, LevelTables tables, ChromaScale chroma, const NoiseRows &rows,
+                  Workspace &ws, int w) {
   const int own = src.own1 - src.own0;
   const int ownBlocks = (own + 1) / 2;
   const int n = roundUp(w);
@@ -242,20 +355,23 @@ void searchBlocks(const RowSource &src, LevelTables tables, bool chroma, const N
   if (noisy && tables.lumaH > 0.0f) {
     searchLuma(src, rows, ws, own, nb);
   }
-  if (!chroma) {
-    return;
+  if (chroma == ChromaScale::Half) {
+    halfChroma(src, tables, rows, ws, w);
+  } else if (chroma == ChromaScale::Full) {
+    startChroma(ws, w);
   }
-  startChroma(ws, w);
 }
 
-void blockRowSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int r, bool chroma,
+void blockRowSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int r, ChromaScale chroma,
                   float *const *out) {
   const int n = roundUp(w);
   const int nb = n / 2;
   rows.merge(ws.accEven.row(r), ws.accOdd.row(r), out[0], nb);
   rows.widen(ws.blockWsum.row(r), out[1], nb);
   rows.widen(ws.blockWmax.row(r), out[2], nb);
-  if (chroma) {
+  if (chroma == ChromaScale::Half) {
+    halfChromaSums(src, rows, ws, w, r, out[3], out[4], out[5]);
+  } else if (chroma == ChromaScale::Full) {
     chromaSums(src, rows, ws, n, r, out[3], out[4], out[5]);
   }
 }

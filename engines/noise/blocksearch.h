@@ -13,15 +13,20 @@ namespace vtlnoise {
 // Searches the chunk of width w whose planes y, cb, cr and guide are loaded, for the tile's own rows, as the
 // per-pixel search does; `tables` give the levels (its patch is set here). blockRowSums then gives own row
 // r's sums.
-void searchBlocks(const RowSource &src, LevelTables tables, bool chroma, const NoiseRows &rows, Workspace &ws,
-                  int w);
-// Row r's luma sums as pixels (out[0] sums, out[1] weights, out[2] largest weights) and, when `chroma`, its
-// colour sums (out[3] blue, out[4] red, out[5] weights); each out row holds roundUp(w) values.
-void blockRowSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int r, bool chroma,
+// With `halfChroma`, the colour is smoothed on the blocks' means instead (the noise that lives at half size):
+// the same two passes with taps one block apart, whose means the pixels take bilinearly.
+void searchBlocks(const RowSource &src, LevelTables tables, ChromaScale chroma, const NoiseRows &rows,
+                  Workspace &ws, int w);
+// Row r's luma sums as pixels (out[0] sums, out[1] weights, out[2] largest weights) and, unless the colour
+// is left as it is, its colour sums (out[3] blue, out[4] red, out[5] weights); each out row holds
+// roundUp(w) values.
+void blockRowSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int r, ChromaScale chroma,
                   float *const *out);
 
 // Rows a pixel of the block search depends on above and below it: a block's patch reaches one row beyond
-// the block's two.
+// the block's two; the colour at half size reaches three rows of blocks for its taps and one for its
+// upsampling.
 constexpr int kBlockReach = 5;
+constexpr int kHalfChromaReach = 8;
 
 } // namespace vtlnoise

@@ -32,9 +32,17 @@ constexpr float kQuiet = 0.25f / 255.0f;
 // searched on blocks of 2 x 2 pixels (a quarter of the weights); below it, where a 3 x 3 patch still tells
 // fine texture from the noise, every pixel has weights of its own.
 constexpr float kHeavyLuma = 5.0f / 255.0f;
+// Colour noise at full size this small beside a luma level that falls at half size as noise does (texture's
+// does not fall) is what a JPEG leaves of per-channel grain: its colour is stored at half size and quantised,
+// so the colour noise left lives in blotches of blocks, and the luma grain is quantised too, coarser than
+// white noise. The colour is then smoothed at half size, and the luma searched on blocks from this lower
+// level on: a 3 x 3 patch tells such grain from texture less surely than the 4 x 4 one.
+constexpr float kCoarseChroma = 0.25f;
+constexpr float kNoiseExponent = 0.5f; // white noise 1, texture 0
+constexpr float kCoarseHeavyLuma = 4.0f / 255.0f;
 static_assert(kPad >= kFilterReach, "tile context covers the filter's reach");
 static_assert(kSearch + 1 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
-static_assert(kBlockReach <= kFilterReach, "the block search's reach");
+static_assert(kBlockReach <= kFilterReach && kHalfChromaReach <= kFilterReach, "the block search's reach");
 static_assert(kSearchRows + 1 <= kFilterReach && 2 * kChromaRows + 1 <= kFilterReach, "rows");
 
 // Workspaces kept between calls (every one that was in use), so that their pages are reused instead of
@@ -231,7 +239,8 @@ struct Levels {
   float chroma[kBands];
   float lumaMax = 0.0f;
   float chromaMax = 0.0f;
-  bool heavy = false; // searched on blocks of 2 x 2 pixels
+  bool heavy = false;      // searched on blocks of 2 x 2 pixels
+  bool halfChroma = false; // the colour smoothed on the blocks' means
 };
 
 struct Amounts {
@@ -356,8 +365,9 @@ void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, c
   const int n = roundUp(w);
   const LevelTables tables{levels.luma, levels.chroma, a.lumaH, a.chromaWidth};
   const bool chroma = a.chromaAmount > 0.0f && levels.chromaMax >= kQuiet;
+  const ChromaScale scale = !chroma ? ChromaScale::None : levels.halfChroma ? ChromaScale::Half : ChromaScale::Full;
   if (levels.heavy) {
-    searchBlocks(src, tables, chroma, rows, ws, w);
+    searchBlocks(src, tables, scale, rows, ws, w);
   } else {
     for (Plane *p : {&ws.sigma, &ws.offset, &ws.scale, &ws.invG2, &ws.invC2}) {
       p->shape(w, own);
@@ -385,7 +395,7 @@ void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, c
     const int pr = r + kPad;
     RowSums row;
     if (levels.heavy) {
-      blockRowSums(src, rows, ws, w, r, chroma, sums);
+      blockRowSums(src, rows, ws, w, r, scale, sums);
       row = {sums[0], sums[1], sums[2], sums[3], sums[4], sums[5]};
     } else {
       row.sum = ws.acc.row(r);
@@ -433,7 +443,10 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
   if (!(levels.lumaMax >= kQuietLuma) && !(levels.chromaMax >= kQuiet)) {
     return;
   }
-  levels.heavy = profile.overall[0] >= kHeavyLuma;
+  const float chromaLevel = std::max(profile.overall[1], profile.overall[2]);
+  const bool coarse = chromaLevel <= kCoarseChroma * profile.overall[0] && profile.scaleExponent >= kNoiseExponent;
+  levels.heavy = profile.overall[0] >= kHeavyLuma || (coarse && profile.overall[0] >= kCoarseHeavyLuma);
+  levels.halfChroma = levels.heavy && coarse;
   const Amounts amounts = amountsOf(settings);
   const NoiseRows &rows = noiseRows(settings.path);
   const int tiles = (image.height + kTileRows - 1) / kTileRows;

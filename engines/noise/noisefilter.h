@@ -23,6 +23,8 @@ struct FilterSettings {
 // changes nothing.
 void filterNoise(const vtlengine::ImageView &image, const NoiseProfile &profile, const FilterSettings &settings);
 
-constexpr int kFilterReach = 5; // rows: chroma 4 from the taps and 1 from the smoothing
+// Rows: the colour at half size reaches three rows of blocks with its taps and one with its upsampling (on
+// the pixels, the colour 4 rows from the taps and 1 from the smoothing).
+constexpr int kFilterReach = 8;
 
 } // namespace vtlnoise

@@ -85,26 +85,53 @@ void laplacianLevels(const float *const *planes, float *levels, double &interior
   }
 }
 
+// kRead 8-bit pixels of `step` samples as readRgb reads them, with the layout known to the compiler.
+template <int step, bool blueFirst>
+void readBlockRow(const std::uint8_t *p, float *rgb) {
+  constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
+  constexpr float inv255 = 1.0f / 255.0f;
+  for (int i = 0; i < kRead; ++i, p += step) {
+    rgb[3 * i + 0] = p[r] * inv255;
+    rgb[3 * i + 1] = p[1] * inv255;
+    rgb[3 * i + 2] = p[b] * inv255;
+  }
+}
+
+void readRow(const ImageView &image, int y, int x0, float *rgb) {
+  const vtlengine::PixelFormat &f = image.format;
+  if (f.is16) {
+    vtlengine::readRgb(image, y, x0, kRead, rgb);
+    return;
+  }
+  const std::uint8_t *p = image.row(y) + static_cast<std::ptrdiff_t>(x0) * f.samplesPerPixel;
+  if (f.samplesPerPixel == 3) {
+    f.blueFirst ? readBlockRow<3, true>(p, rgb) : readBlockRow<3, false>(p, rgb);
+  } else {
+    f.blueFirst ? readBlockRow<4, true>(p, rgb) : readBlockRow<4, false>(p, rgb);
+  }
+}
+
 BlockResult measureBlock(const ImageView &image, int x0, int y0) {
   BlockResult result;
   float rgb[kRead * 3];
   float planes[kChannels][kRead * kRead];
   int clipped = 0;
   for (int y = 0; y < kRead; ++y) {
-    vtlengine::readRgb(image, y0 + y, x0, kRead, rgb);
+    readRow(image, y0 + y, x0, rgb);
     for (int x = 0; x < kRead; ++x) {
       const float r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
       const float luma = 0.2126f * r + 0.7152f * g + 0.0722f * b;
       planes[0][y * kRead + x] = luma;
       planes[1][y * kRead + x] = b - luma;
       planes[2][y * kRead + x] = r - luma;
-      const bool inner = x >= kBorder && x < kBorder + kBlock && y >= kBorder && y < kBorder + kBlock;
-      if (inner) {
-        const float lo = std::min({r, g, b}), hi = std::max({r, g, b});
-        if (lo <= 0.5f / 255.0f || hi >= 254.5f / 255.0f) {
-          ++clipped;
-        }
-      }
+    }
+    if (y < kBorder || y >= kBorder + kBlock) {
+      continue;
+    }
+    for (int x = kBorder; x < kBorder + kBlock; ++x) {
+      const float r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
+      const float lo = std::min({r, g, b}), hi = std::max({r, g, b});
+      clipped += lo <= 0.5f / 255.0f || hi >= 254.5f / 255.0f;
     }
   }
   // Clipped samples hide the noise.

@@ -25,6 +25,9 @@ constexpr float kChromaSpatialSigma = 4.0f;
 constexpr float kQuietLuma = 0.5f / 255.0f;
 static_assert(2 * kSearch + 1 <= kMaxOffsets, "offsets");
 
+// Where the colour is smoothed: not at all, on the pixels, or on the means of blocks of 2 x 2 pixels.
+enum class ChromaScale { None, Full, Half };
+
 inline int roundUp(int n) { return (n + kRowLanes - 1) / kRowLanes * kRowLanes; }
 
 inline void sized(std::vector<float> &v, std::size_t n) {
@@ -72,6 +75,9 @@ struct Workspace {
   // and the colour means along rows; the luma and the luma sums as even and odd columns.
   Plane blockGuide, blockWsum, blockWmax, cbh, crh;
   Plane yEven, yOdd, accEven, accOdd;
+  // The colour at half size: block means of luma and colour differences, the widths per block, and each
+  // block's smoothed colour.
+  Plane lumaBlocks, cbBlocks, crBlocks, blockInvG2, blockInvC2, blockUnused, cbMeans, crMeans;
   std::vector<float> diff, ring, boxRing;
   std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
   std::vector<float> rgb, planar, rowSums, widths, passWeights;

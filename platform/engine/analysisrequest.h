@@ -37,5 +37,6 @@ struct AnalysisRequest {
   FaceEngineAdapter *faces = nullptr;
   // The analysis returns once the face search has copied the analysed pixels, and the search goes on
   // beside what follows (which may change those pixels); EngineSession::awaitFaces() waits for its end.
+  // Its copy of the pixels goes when it ends, as nothing analyses such a session's faces again.
   bool facesBesideCorrection = false;
 };

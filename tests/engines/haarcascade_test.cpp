@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
@@ -158,6 +159,31 @@ TEST(HaarCascade, LeavesOtherKindsOfCascadeToOpenCV) {
       .detectMultiScale(all[1].grey, theirs, 1.1, 3, 0, cv::Size(30, 30));
   EXPECT_EQ(sorted(ours), sorted(theirs));
   EXPECT_FALSE(theirs.empty());
+}
+
+// However many processors there are, at most kCascadeSearchers window sizes are searched at once: each
+// holds a scaled copy of the picture and its integrals.
+TEST(HaarCascade, AFewSizesAreSearchedAtOnce) {
+  const std::vector<Picture> all = pictures();
+  ASSERT_FALSE(all.empty());
+  vtlengine::CascadeCopies frontal;
+  ASSERT_TRUE(frontal.load(kCascades + "haarcascades/haarcascade_frontalface_default.xml"));
+  ASSERT_NE(frontal.own(), nullptr);
+  std::vector<vtlengine::ScaleSearch> searches;
+  vtlengine::addScaleSearches(frontal, 0, all[0].grey.size(), cv::Size(24, 24), searches);
+  ASSERT_GT(searches.size(), vtlengine::kCascadeSearchers);
+  std::atomic<int> running{0}, most{0};
+  const auto starts = [&](const vtlengine::ScaleSearch &) {
+    const int now = ++running;
+    for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    return false;
+  };
+  const auto ends = [&](const vtlengine::ScaleSearch &) { --running; };
+  ASSERT_TRUE(vtlengine::runScaleSearches(searches, vtlengine::costOrder(searches, 0), all[0].grey, false,
+                                          starts, ends));
+  EXPECT_GE(most.load(), 1);
+  EXPECT_LE(most.load(), static_cast<int>(vtlengine::kCascadeSearchers));
 }
 
 // The whole search, grouped, on the engines' threads and on one: OpenCV's faces.

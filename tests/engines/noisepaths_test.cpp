@@ -44,6 +44,17 @@ vtlnoise::NoiseProfile levels(float luma, float chroma) { return levels(luma, ch
 // The same levels with a pooled luma level of heavy noise: searched on blocks of 2 x 2 pixels.
 vtlnoise::NoiseProfile heavy(vtlnoise::NoiseProfile profile) {
   profile.overall[0] = 6.0f / 255.0f;
+  profile.overall[1] = profile.sigma[1][0];
+  profile.overall[2] = profile.sigma[2][0];
+  return profile;
+}
+
+// Heavy luma noise with little colour noise at full size beside it, as a JPEG leaves grain (a level that
+// falls at half size as noise does): the colour is smoothed at half size.
+vtlnoise::NoiseProfile coarse(vtlnoise::NoiseProfile profile) {
+  profile = heavy(profile);
+  profile.overall[1] = profile.overall[2] = 0.2f * profile.overall[0];
+  profile.scaleExponent = 0.7f;
   return profile;
 }
 
@@ -69,11 +80,13 @@ TEST(NoisePaths, EveryPathGivesTheScalarBytesAtEverySizeAndFormat) {
   const Case cases[] = {{1, 1, 0},   {7, 3, 1},   {37, 41, 2}, {1030, 36, 0},
                         {45, 70, 3}, {19, 33, 4}, {64, 9, 7}};
   // Noise everywhere, and luma noise in the dark bands only (blocks of bright pixels skip the search); each
-  // searched per pixel and on blocks.
+  // searched per pixel and on blocks, with the colour on the pixels and at half size.
   const vtlnoise::NoiseProfile profiles[] = {levels(6.0f / 255.0f, 9.0f / 255.0f),
                                              levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f),
                                              heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)),
-                                             heavy(levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f))};
+                                             heavy(levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f)),
+                                             coarse(levels(6.0f / 255.0f, 9.0f / 255.0f)),
+                                             coarse(levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f))};
   for (const vtlnoise::NoiseProfile &profile : profiles) {
     for (const Case &c : cases) {
       const TestImage picture =
@@ -132,9 +145,10 @@ TEST(NoisePaths, LumaNoiseBelowHalfAnEightBitStepIsNotSearched) {
 }
 
 TEST(NoisePaths, ABandWithTheFilterReachBelowItGivesItsRowsAsOneCall) {
-  // Heights that end a band mid-block and mid-tile; both searches.
+  // Heights that end a band mid-block and mid-tile; both searches, and the colour at half size.
   for (const vtlnoise::NoiseProfile &profile :
-       {levels(6.0f / 255.0f, 9.0f / 255.0f), heavy(levels(6.0f / 255.0f, 9.0f / 255.0f))}) {
+       {levels(6.0f / 255.0f, 9.0f / 255.0f), heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)),
+        coarse(levels(6.0f / 255.0f, 9.0f / 255.0f))}) {
     for (int own : {37, 64, 71}) {
       const TestImage picture = noisyScene(90, 140, 0, static_cast<unsigned>(own));
       const std::vector<std::uint8_t> whole = filtered(picture, profile, vtlnoise::bestNoisePath());
@@ -144,7 +158,7 @@ TEST(NoisePaths, ABandWithTheFilterReachBelowItGivesItsRowsAsOneCall) {
       const std::vector<std::uint8_t> banded = filtered(band, profile, vtlnoise::bestNoisePath());
       const std::size_t ownBytes = static_cast<std::size_t>(band.stride) * own;
       EXPECT_TRUE(std::equal(banded.begin(), banded.begin() + static_cast<std::ptrdiff_t>(ownBytes), whole.begin()))
-          << own << " rows, heavy " << (profile.overall[0] > 0.0f);
+          << own << " rows, heavy " << (profile.overall[0] > 0.0f) << ", colour " << profile.overall[1];
     }
   }
 }
@@ -167,7 +181,8 @@ TEST(NoisePaths, ACropComesOutAsThePictureAwayFromItsCutEdges) {
                   cropWidth * pixelBytes);
     }
     for (const vtlnoise::NoiseProfile &profile :
-         {levels(6.0f / 255.0f, 9.0f / 255.0f), heavy(levels(6.0f / 255.0f, 9.0f / 255.0f))}) {
+         {levels(6.0f / 255.0f, 9.0f / 255.0f), heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)),
+          coarse(levels(6.0f / 255.0f, 9.0f / 255.0f))}) {
       const std::vector<std::uint8_t> whole = filtered(picture, profile, vtlnoise::bestNoisePath());
       const std::vector<std::uint8_t> part = filtered(crop, profile, vtlnoise::bestNoisePath());
       int differing = 0;
@@ -175,7 +190,8 @@ TEST(NoisePaths, ACropComesOutAsThePictureAwayFromItsCutEdges) {
         const std::uint8_t *a = part.data() + static_cast<std::size_t>(y) * crop.stride + margin * pixelBytes;
         differing += std::memcmp(a, cropRow(whole, y) + margin * pixelBytes, (cropWidth - 2 * margin) * pixelBytes) != 0;
       }
-      EXPECT_EQ(differing, 0) << "format " << format << ", heavy " << (profile.overall[0] > 0.0f);
+      EXPECT_EQ(differing, 0) << "format " << format << ", heavy " << (profile.overall[0] > 0.0f)
+                              << ", colour " << profile.overall[1];
       EXPECT_NE(whole, picture.bytes);
     }
   }
@@ -229,3 +245,107 @@ TEST(NoisePaths, TheBlockSearchSmoothsHeavyNoiseAsThePixelSearchDoesWithoutBlock
 }
 
 } // namespace
+
+namespace {
+
+// Colour differences of a pixel: blue and red less luma.
+std::pair<float, float> colourOf(const Rgb &c) {
+  const float luma = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+  return {c.b - luma, c.r - luma};
+}
+
+} // namespace
+
+TEST(NoisePaths, TheColourAtHalfSizeSmoothsAsOnThePixelsAndKeepsColourEdges) {
+  // A green field beside a red one (a colour step at x = 80) under white luma grain and colour noise in
+  // smooth blotches, as a JPEG's colour at half size leaves them; the same band levels filtered with the
+  // colour smoothed on the pixels and at half size.
+  const int width = 160, height = 96;
+  std::mt19937 random(21);
+  std::normal_distribution<float> gauss(0.0f, 1.0f);
+  // Blotches: noise on a grid of 4 x 4 pixels, bilinearly spread.
+  const int gw = width / 4 + 2, gh = height / 4 + 2;
+  std::vector<float> blotchB(static_cast<std::size_t>(gw * gh)), blotchR(blotchB.size());
+  for (std::size_t i = 0; i < blotchB.size(); ++i) {
+    blotchB[i] = 4.0f / 255.0f * gauss(random);
+    blotchR[i] = 4.0f / 255.0f * gauss(random);
+  }
+  auto spread = [&](const std::vector<float> &grid, int x, int y) {
+    const float fx = (x + 0.5f) / 4.0f, fy = (y + 0.5f) / 4.0f;
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    const float tx = fx - ix, ty = fy - iy;
+    auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * gw + i)]; };
+    return (1 - ty) * ((1 - tx) * at(ix, iy) + tx * at(ix + 1, iy)) +
+           ty * ((1 - tx) * at(ix, iy + 1) + tx * at(ix + 1, iy + 1));
+  };
+  auto cleanAt = [](int x) { return x < 80 ? Rgb{0.35f, 0.5f, 0.35f} : Rgb{0.6f, 0.4f, 0.35f}; };
+  const TestImage clean = makeImage(width, height, 0, [&](int x, int) { return cleanAt(x); });
+  const TestImage noisy = makeImage(width, height, 0, [&](int x, int y) {
+    const Rgb c = cleanAt(x);
+    const float grain = 6.0f / 255.0f * gauss(random);
+    const float db = spread(blotchB, x, y), dr = spread(blotchR, x, y);
+    return Rgb{c.r + grain + dr, c.g + grain - (0.2126f * dr + 0.0722f * db) / 0.7152f, c.b + grain + db};
+  });
+  const vtlnoise::NoiseProfile levelsOfBoth = levels(6.0f / 255.0f, 1.0f / 255.0f);
+  // Pooled colour noise as large as the luma's keeps the colour on the pixels.
+  vtlnoise::NoiseProfile onPixels = heavy(levelsOfBoth);
+  onPixels.overall[1] = onPixels.overall[2] = onPixels.overall[0];
+  TestImage pixels = noisy, halves = noisy;
+  pixels.bytes = filtered(noisy, onPixels, vtlnoise::bestNoisePath());
+  halves.bytes = filtered(noisy, coarse(levelsOfBoth), vtlnoise::bestNoisePath());
+  ASSERT_NE(pixels.bytes, halves.bytes);
+  // The colour's error to the clean fields away from the step and the picture's edges, and how far the two
+  // smoothings lie apart there.
+  auto colourError = [&](const TestImage &image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 8; y < height - 8; ++y) {
+      for (int x = 8; x < width - 8; ++x) {
+        if (std::abs(x - 80) < 12) {
+          continue;
+        }
+        const auto [b, r] = colourOf(image.pixel(x, y));
+        const auto [cb, cr] = colourOf(clean.pixel(x, y));
+        sum += (b - cb) * (b - cb) + (r - cr) * (r - cr);
+        ++count;
+      }
+    }
+    return std::sqrt(sum / count);
+  };
+  EXPECT_LT(colourError(halves), 1.05 * colourError(pixels));
+  EXPECT_LT(colourError(halves), 0.8 * colourError(noisy));
+  double apart = 0;
+  int count = 0;
+  for (int y = 8; y < height - 8; ++y) {
+    for (int x = 8; x < width - 8; ++x) {
+      if (std::abs(x - 80) >= 12) {
+        const auto [b0, r0] = colourOf(pixels.pixel(x, y));
+        const auto [b1, r1] = colourOf(halves.pixel(x, y));
+        apart += std::fabs(b0 - b1) + std::fabs(r0 - r1);
+        count += 2;
+      }
+    }
+  }
+  EXPECT_LT(apart / count, 1.5 / 255.0);
+  // The colour step keeps its height: the red difference two pixels either side of it, in every row.
+  for (int y = 0; y < height; ++y) {
+    const float step = colourOf(halves.pixel(82, y)).second - colourOf(halves.pixel(77, y)).second;
+    const float cleanStep = colourOf(clean.pixel(82, y)).second - colourOf(clean.pixel(77, y)).second;
+    EXPECT_GT(step, 0.8f * cleanStep) << "row " << y;
+  }
+}
+
+TEST(NoisePaths, LevelsThatDoNotFallAtHalfSizeKeepTheColourOnThePixels) {
+  // Little colour noise beside the luma's, but a luma level that stays at half size: texture, whose colour
+  // detail the half-size colour would blur. The colour stays on the pixels, as with colour noise as large
+  // as the luma's.
+  const TestImage picture = noisyScene(120, 90, 0, 17);
+  const vtlnoise::NoiseProfile bands = levels(6.0f / 255.0f, 1.0f / 255.0f);
+  vtlnoise::NoiseProfile texture = coarse(bands);
+  texture.scaleExponent = 0.0f;
+  vtlnoise::NoiseProfile onPixels = heavy(bands);
+  onPixels.overall[1] = onPixels.overall[2] = onPixels.overall[0];
+  const std::vector<std::uint8_t> kept = filtered(picture, texture, vtlnoise::bestNoisePath());
+  EXPECT_EQ(kept, filtered(picture, onPixels, vtlnoise::bestNoisePath()));
+  EXPECT_NE(kept, filtered(picture, coarse(bands), vtlnoise::bestNoisePath()));
+}

@@ -157,6 +157,10 @@ TEST(FacesBesideCorrection, ThePortraitsFacesAreFoundFromThePixelsAsAnalysed) {
   std::fill_n(photo.full8.pixels, static_cast<std::size_t>(photo.full8.stride) * photo.full8.height, 0);
   beside.awaitFaces();
   EXPECT_EQ(faceBoxes(beside), expected);
+  // The photo-sized copy the faces were found on goes with the search beside a correction; an analysis
+  // in turn (a window's, whose faces are analysed again) keeps it.
+  EXPECT_TRUE(beside.faceState().pixels.empty());
+  EXPECT_FALSE(inTurn.faceState().pixels.empty());
 }
 
 } // namespace
