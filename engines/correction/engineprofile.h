@@ -79,6 +79,10 @@ struct ProfileStats {
   // The largest share at white of any part (a cell of a 4 x 4 grid over the central parts) of any face:
   // sunlit skin reaches white only in specks, a face pushed past white is white whole where it is lit.
   float faceWhitePatch = 0.0f;
+  // The median log-chromaticity (log red/green, log blue/green) of the faces' central parts, over their
+  // unclipped tones bright enough to show a colour; with faceKeyValid.
+  float faceU = 0.0f;
+  float faceV = 0.0f;
 };
 
 constexpr int kMaxProfileFaces = 16;

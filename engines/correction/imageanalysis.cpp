@@ -88,6 +88,7 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
   double skin = 0.0;
   std::vector<float> tops;
   std::vector<float> clippedShares;
+  std::vector<float> faceU, faceV;
   for (int i = 0; i < profile->faceCount; ++i) {
     const VTL_FAE_FACE &f = profile->faces[i];
     if (f.measureWidth <= 0) {
@@ -108,6 +109,11 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
         skin += skinLikeness(p);
         const float mx = std::max({p[0], p[1], p[2]});
         top.add(mx);
+        if (mx < kClipLevel && std::min({p[0], p[1], p[2]}) > 0.06f) {
+          const float g = srgbToLinearFast(p[1]);
+          faceU.push_back(std::log(srgbToLinearFast(p[0]) / g));
+          faceV.push_back(std::log(srgbToLinearFast(p[2]) / g));
+        }
         if (mx >= kClipLevel) {
           clipped += 1.0;
         }
@@ -127,6 +133,14 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
     const auto middle = clippedShares.begin() + clippedShares.size() / 2;
     std::nth_element(clippedShares.begin(), middle, clippedShares.end());
     profile->stats.faceClipped = *middle;
+    if (!faceU.empty()) {
+      // The median keeps the eyes, brows and lips out of the skin's colour.
+      const std::size_t half = faceU.size() / 2;
+      std::nth_element(faceU.begin(), faceU.begin() + half, faceU.end());
+      std::nth_element(faceV.begin(), faceV.begin() + half, faceV.end());
+      profile->stats.faceU = faceU[half];
+      profile->stats.faceV = faceV[half];
+    }
     profile->stats.faceKeyValid = true;
     profile->stats.faceLogKey = sum / count;
     profile->stats.faceCoverage =

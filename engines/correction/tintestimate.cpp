@@ -7,6 +7,7 @@
 #include "engines/common/srgb.h"
 #include "engines/correction/chromaedge.h"
 #include "engines/correction/clippedwhites.h"
+#include "engines/correction/coolclues.h"
 #include "engines/correction/renderedwhites.h"
 
 namespace vtlengine {
@@ -249,6 +250,8 @@ float topsReachWhite(const ProfileStats &stats) {
 // surfaces, not a light.
 float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) {
   constexpr float kClipped = 0.985f;
+  // Two channels clipped over areas of different size top out a little apart within the last bins.
+  constexpr double kTopBinSlack = 0.01;
   std::array<float, 3> encoded{}, top{};
   for (int k = 0; k < 3; ++k) {
     encoded[k] = stats.channels[k].percentile(0.999f);
@@ -267,7 +270,7 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
       u = std::max(u, -v * 0.7);
     }
     arm = static_cast<float>((u * 0.5 - v * 0.866) / std::hypot(u, v));
-  } else if (u < 0.0 && (v > 0.0 || (blueClipped && v >= 0.0)) && !redClipped) {
+  } else if (u < 0.0 && (v > 0.0 || (blueClipped && v >= -kTopBinSlack)) && !redClipped) {
     // Cool. The brightest part of an outdoor photo is often its sky or water: cool whites clipped
     // over a wide area are those, not white surfaces under a cool light.
     if (blueClipped) {
@@ -276,8 +279,8 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
     }
     // Bright grey surfaces that lean with the whites say that a cool light clipped them, not a sky.
     arm = static_cast<float>((-u * 0.7 + v * 0.714) / std::hypot(u, v)) *
-          std::max(smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipped)),
-                   highlightsFollowWhites(stats, u, v));
+          std::max({smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipped)),
+                    highlightsFollowWhites(stats, u, v), whitesDimmedInRed(stats, encoded[0])});
   }
   const float size = static_cast<float>(std::hypot(u, v));
   // A tint moves red and blue alike against green, a short way. Whites leaning so are seldom a scene's
@@ -365,6 +368,17 @@ float cloudEdgeConfirms(const ProfileStats &stats, double u, double v) {
          smoothstep(0.25f, 0.45f, static_cast<float>(width)) * topsReachWhite(stats) *
          smoothstep(-0.15f, -0.08f, static_cast<float>(lag)) * illuminantLikeness(u, v) *
          smoothstep(0.8f, 0.6f, size) * smoothstep(0.12f, 0.06f, stats.clippedFraction) * quietChannels(stats);
+}
+
+// How far the faces' skin confirms a cool light at (u, v) that the whites show (0..1): a light's shift, by
+// whites that reach white on a clean picture.
+float skinConfirmsCoolWhites(const ProfileStats &stats, double u, double v) {
+  const float size = static_cast<float>(std::hypot(u, v));
+  if (size < 0.15f) {
+    return 0.0f;
+  }
+  return skinConfirmsCool(stats, u, v) * illuminantLikeness(u, v) * smoothstep(0.6f, 0.45f, size) *
+         topsReachWhite(stats) * quietChannels(stats);
 }
 
 } // namespace
@@ -570,6 +584,17 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
       u = greyU;
       v = greyV;
       confidence = kAgreedCast * greyEdgeSay;
+    }
+  }
+  // Where the whites lean cool but are in doubt (widely clipped, as a sky's are), skin carried toward
+  // neutral as far confirms them.
+  {
+    const float skinSay = kAgreedCast * skinConfirmsCoolWhites(stats, tu, tv);
+    t.skinConfidence = skinSay;
+    if (skinSay > confidence) {
+      u = tu;
+      v = tv;
+      confidence = skinSay;
     }
   }
   t.denial = std::max({whitesDenial(stats, u, v), clippedWhitesDenial(stats, u, v), whitesLeanShortOf(stats, u, v)});

@@ -35,6 +35,7 @@ struct CastTrace {
   float bandU[3] = {0.0f, 0.0f, 0.0f}, bandV[3] = {0.0f, 0.0f, 0.0f};
   float agreedConfidence = 0.0f;
   float edgeConfidence = 0.0f;  // the mid-tones' far colour edge confirming the estimate
+  float skinConfidence = 0.0f;  // the faces' skin confirming the whites' cool lean
   float denial = 0.0f;
 };
 

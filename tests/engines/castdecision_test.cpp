@@ -269,15 +269,18 @@ namespace {
 
 // Coloured surfaces only (foliage, a red and a blue object, a brown ground), shaded below white, with
 // a flat patch of `white` (linear, a side of `side` pixels) such as a white shirt or a sheet of
-// paper, all under a light of the given gains.
-TestImage colouredSceneWithWhite(const double gains[3], const double white[3], int side) {
+// paper, all under a light of the given gains. `redFall` lowers the patch's red from its top to its
+// bottom by that share, as a sky's falls towards the horizon.
+TestImage colouredSceneWithWhite(const double gains[3], const double white[3], int side,
+                                 double redFall = 0.0) {
   return shadedScene(gains, [=](int x, int y, double shade, double *c) {
     static const double kColours[4][3] = {
         {0.08, 0.35, 0.03}, {0.7, 0.08, 0.05}, {0.04, 0.2, 0.6}, {0.3, 0.18, 0.08}};
     const double *colour = kColours[(x / 60 + y / 80) % 4];
     const bool inWhite = x >= 100 && x < 100 + side && y >= 60 && y < 60 + side;
     for (int k = 0; k < 3; ++k) {
-      c[k] = inWhite ? white[k] : colour[k] * (0.05 + 0.6 * shade);
+      const double fall = k == 0 ? 1.0 - redFall * (y - 60) / side : 1.0;
+      c[k] = inWhite ? white[k] * fall : colour[k] * (0.05 + 0.6 * shade);
     }
   });
 }
@@ -329,19 +332,21 @@ TEST(CastDecision, WhitesThatCannotBeALightsKeepTheirColour) {
     double light[3];
     double white[3];
     int side;
+    double redFall;
   };
   const Case cases[] = {
       // Paper or a pale wall that is a little warm of its own.
-      {"slightly warm white", {1.0, 1.0, 1.0}, {0.97 * 1.07, 0.97, 0.97 * 0.93}, 24},
-      // A bright sky or water, cyan-white and clipped over a third of the picture.
-      {"wide bright sky", {1.0, 1.0, 1.0}, {0.8, 1.1, 1.3}, 90},
+      {"slightly warm white", {1.0, 1.0, 1.0}, {0.97 * 1.07, 0.97, 0.97 * 0.93}, 24, 0.0},
+      // A bright sky or water, cyan-white and clipped over a third of the picture, its red falling
+      // towards the horizon (one red level all over is a white whose red a cool light dimmed).
+      {"wide bright sky", {1.0, 1.0, 1.0}, {0.8, 1.1, 1.3}, 90, 0.25},
       // A dim picture: its brightest surface is far below white, whatever its colour.
-      {"dim white under a warm light", {1.3, 1.0, 0.7}, {0.45, 0.45, 0.45}, 24},
+      {"dim white under a warm light", {1.3, 1.0, 0.7}, {0.45, 0.45, 0.45}, 24, 0.0},
       // Yellow highlights (a lamp's glow) with green clipped too: nothing tells how yellow.
-      {"clipped yellow", {1.0, 1.0, 1.0}, {1.3, 1.1, 0.6}, 24},
+      {"clipped yellow", {1.0, 1.0, 1.0}, {1.3, 1.1, 0.6}, 24, 0.0},
   };
   for (const Case &c : cases) {
-    const TestImage scene = colouredSceneWithWhite(c.light, c.white, c.side);
+    const TestImage scene = colouredSceneWithWhite(c.light, c.white, c.side, c.redFall);
     bool detected = true;
     EXPECT_LT(removalShare(engine, scene, &detected), 0.1f) << c.name;
     EXPECT_FALSE(detected) << c.name;
