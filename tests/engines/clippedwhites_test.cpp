@@ -33,20 +33,6 @@ TestImage roomWithGlare(const double room[3]) {
   });
 }
 
-// The picture with gains laid over its encoded colours in linear light (luminance kept), clipped at white.
-TestImage laidOver(const TestImage &image, const double gains[3]) {
-  const double norm = 0.2126 * gains[0] + 0.7152 * gains[1] + 0.0722 * gains[2];
-  return makeImage(image.width, image.height, 0, [&](int x, int y) {
-    const Rgb p = image.pixel(x, y);
-    const double in[3] = {p.r, p.g, p.b};
-    float c[3];
-    for (int k = 0; k < 3; ++k) {
-      c[k] = static_cast<float>(toSrgb(std::fmin(1.0, toLinear(in[k]) * gains[k] / norm)));
-    }
-    return Rgb{c[0], c[1], c[2]};
-  });
-}
-
 // An orange cloth lit brightly enough to clip its red over a wide part of the picture, a cream shell kept
 // short of white and a blue-grey cloth, each shaded with a fine ripple, under a light of the given gains
 // (luminance kept), clipped at white.

@@ -101,4 +101,7 @@ void expectLeanKeptAndCastTakenBack(vtlengine::CorrectionEngine &engine, const T
 // given gains (luminance kept), clipped at white.
 TestImage shadedSurfaces(const double left[3], const double right[3], int leftColumns, const double light[3]);
 
+// The picture with gains laid over its encoded colours in linear light (luminance kept), clipped at white.
+TestImage laidOver(const TestImage &image, const double gains[3]);
+
 } // namespace enginetest
