@@ -10,6 +10,7 @@
 
 #include "engines/common/parallelfor.h"
 #include "engines/noise/blocksearch.h"
+#include "engines/noise/bytereads.h"
 #include "engines/noise/noiserows.h"
 #include "engines/noise/noiseworkspace.h"
 
@@ -88,19 +89,6 @@ WorkspacePool &workspacePool() {
   return pool;
 }
 
-// 8-bit pixels of `step` samples read as readRgb reads them, with the layout known to the compiler, so
-// that the loops vectorise.
-template <int step, bool blueFirst>
-void readBytes(const std::uint8_t *p, int count, float *rgb) {
-  constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
-  constexpr float inv255 = 1.0f / 255.0f;
-  for (int i = 0; i < count; ++i, p += step) {
-    rgb[3 * i + 0] = p[r] * inv255;
-    rgb[3 * i + 1] = p[1] * inv255;
-    rgb[3 * i + 2] = p[b] * inv255;
-  }
-}
-
 // Pixels from the rows' bytes of each channel.
 template <int step, bool blueFirst>
 void writeBytes(const std::uint8_t *red, const std::uint8_t *green, const std::uint8_t *blue, int count,
@@ -121,10 +109,8 @@ void readPixels(const ImageView &image, const std::uint8_t *p, int count, float 
     line.pixels = const_cast<std::uint8_t *>(p);
     line.height = 1;
     vtlengine::readRgb(line, 0, 0, count, rgb);
-  } else if (f.samplesPerPixel == 3) {
-    f.blueFirst ? readBytes<3, true>(p, count, rgb) : readBytes<3, false>(p, count, rgb);
   } else {
-    f.blueFirst ? readBytes<4, true>(p, count, rgb) : readBytes<4, false>(p, count, rgb);
+    readByteRow(f, p, count, rgb);
   }
 }
 

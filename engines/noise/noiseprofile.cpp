@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engines/common/parallelfor.h"
+#include "engines/noise/bytereads.h"
 
 namespace vtlnoise {
 
@@ -85,18 +86,6 @@ void laplacianLevels(const float *const *planes, float *levels, double &interior
   }
 }
 
-// kRead 8-bit pixels of `step` samples as readRgb reads them, with the layout known to the compiler.
-template <int step, bool blueFirst>
-void readBlockRow(const std::uint8_t *p, float *rgb) {
-  constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
-  constexpr float inv255 = 1.0f / 255.0f;
-  for (int i = 0; i < kRead; ++i, p += step) {
-    rgb[3 * i + 0] = p[r] * inv255;
-    rgb[3 * i + 1] = p[1] * inv255;
-    rgb[3 * i + 2] = p[b] * inv255;
-  }
-}
-
 void readRow(const ImageView &image, int y, int x0, float *rgb) {
   const vtlengine::PixelFormat &f = image.format;
   if (f.is16) {
@@ -104,11 +93,7 @@ void readRow(const ImageView &image, int y, int x0, float *rgb) {
     return;
   }
   const std::uint8_t *p = image.row(y) + static_cast<std::ptrdiff_t>(x0) * f.samplesPerPixel;
-  if (f.samplesPerPixel == 3) {
-    f.blueFirst ? readBlockRow<3, true>(p, rgb) : readBlockRow<3, false>(p, rgb);
-  } else {
-    f.blueFirst ? readBlockRow<4, true>(p, rgb) : readBlockRow<4, false>(p, rgb);
-  }
+  readByteRow(f, p, kRead, rgb);
 }
 
 BlockResult measureBlock(const ImageView &image, int x0, int y0) {
