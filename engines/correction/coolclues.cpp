@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engines/common/smoothstep.h"
+#include "engines/correction/channeltops.h"
 
 namespace vtlengine {
 
 float whitesDimmedInRed(const ProfileStats &stats, float redTop) {
-  constexpr float kClipped = 0.985f;
-  const float clippedGreen = stats.channels[1].fractionAbove(kClipped);
+  const float clippedGreen = stats.channels[1].fractionAbove(kClipLevel);
   const float atRedTop = stats.channels[0].fractionAbove(redTop - 0.012f);
   return smoothstep(0.03f, 0.05f, atRedTop) * smoothstep(0.5f, 0.8f, atRedTop / std::max(1.0e-6f, clippedGreen));
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "engines/correction/channeltops.h"
 #include "engines/correction/coresettings.h"
 #include "engines/correction/facefinder.h"
 #include "engines/correction/facewhitepatch.h"
@@ -19,7 +20,6 @@ namespace vtlengine {
 namespace {
 
 constexpr int kRowsPerChunk = 16;
-constexpr float kClipLevel = 0.985f;
 
 struct ChunkSums {
   std::array<std::uint32_t, ProfileStats::kChromaBins * ProfileStats::kChromaBins> chroma{};

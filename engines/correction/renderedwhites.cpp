@@ -4,20 +4,16 @@
 #include <cmath>
 
 #include "engines/common/smoothstep.h"
-#include "engines/common/srgb.h"
+#include "engines/correction/channeltops.h"
 
 namespace vtlengine {
 
 float whitesLeanShortOf(const ProfileStats &stats, double u, double v) {
-  constexpr float kClipped = 0.985f;
-  float top[3];
-  for (int k = 0; k < 3; ++k) {
-    const float encoded = stats.channels[k].percentile(0.999f);
-    if (encoded >= kClipped) {
-      return 0.0f;
-    }
-    top[k] = std::max(1.0e-3f, srgbToLinear(encoded));
+  const ChannelTops whites = channelTops(stats);
+  if (whites.clipped[0] || whites.clipped[1] || whites.clipped[2]) {
+    return 0.0f;
   }
+  const std::array<float, 3> &top = whites.linear;
   const double size = std::hypot(u, v);
   if (size < 0.1) {
     return 0.0f;

@@ -5,6 +5,7 @@
 
 #include "engines/common/smoothstep.h"
 #include "engines/common/srgb.h"
+#include "engines/correction/channeltops.h"
 #include "engines/correction/chromaedge.h"
 #include "engines/correction/clippedwhites.h"
 #include "engines/correction/coolclues.h"
@@ -249,19 +250,15 @@ float topsReachWhite(const ProfileStats &stats) {
 // scene's own whites (warm wood, skin, paper), and tops far off the daylight line are coloured
 // surfaces, not a light.
 float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) {
-  constexpr float kClipped = 0.985f;
   // Two channels clipped over areas of different size top out a little apart within the last bins.
   constexpr double kTopBinSlack = 0.01;
-  std::array<float, 3> encoded{}, top{};
-  for (int k = 0; k < 3; ++k) {
-    encoded[k] = stats.channels[k].percentile(0.999f);
-    top[k] = std::max(1.0e-3f, srgbToLinear(encoded[k]));
-  }
+  const ChannelTops tops = channelTops(stats);
+  const std::array<float, 3> &top = tops.linear;
   double u = std::log(top[0] / top[1]);
   double v = std::log(top[2] / top[1]);
-  const bool redClipped = encoded[0] >= kClipped;
-  const bool greenClipped = encoded[1] >= kClipped;
-  const bool blueClipped = encoded[2] >= kClipped;
+  const bool redClipped = tops.clipped[0];
+  const bool greenClipped = tops.clipped[1];
+  const bool blueClipped = tops.clipped[2];
   float arm = 0.0f;
   if (u > 0.0 && v < 0.0 && !greenClipped) {
     // Warm. With green clipped too, the ratios to it tell nothing: the whites may be any yellow.
@@ -279,8 +276,8 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
     }
     // Bright grey surfaces that lean with the whites say that a cool light clipped them, not a sky.
     arm = static_cast<float>((-u * 0.7 + v * 0.714) / std::hypot(u, v)) *
-          std::max({smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipped)),
-                    highlightsFollowWhites(stats, u, v), whitesDimmedInRed(stats, encoded[0])});
+          std::max({smoothstep(0.1f, 0.06f, stats.channels[2].fractionAbove(kClipLevel)),
+                    highlightsFollowWhites(stats, u, v), whitesDimmedInRed(stats, tops.encoded[0])});
   }
   const float size = static_cast<float>(std::hypot(u, v));
   // A tint moves red and blue alike against green, a short way. Whites leaning so are seldom a scene's
@@ -306,14 +303,9 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
 // How far the channel tops lean from those of whites under a light at (u, v): a clipped channel only
 // bounds its lean against green, and with green clipped too it tells nothing.
 double topsAway(const ProfileStats &stats, double u, double v) {
-  constexpr float kClipped = 0.985f;
-  double top[3];
-  bool clipped[3];
-  for (int k = 0; k < 3; ++k) {
-    const float encoded = stats.channels[k].percentile(0.999f);
-    top[k] = std::max(1.0e-3f, srgbToLinear(encoded));
-    clipped[k] = encoded >= kClipped;
-  }
+  const ChannelTops tops = channelTops(stats);
+  const double top[3] = {tops.linear[0], tops.linear[1], tops.linear[2]};
+  const std::array<bool, 3> &clipped = tops.clipped;
   auto away = [&](double light, int channel) {
     const double measured = std::log(top[channel] / top[1]);
     if (clipped[channel] && clipped[1]) {
@@ -518,9 +510,9 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   if (trace != nullptr) {
     // What the bench prints beside the estimate; the estimate itself needs none of it.
     t.bandAgreement = greyFound ? bandAgreement(stats, greyU, greyV) : 0.0f;
-    t.redClipped = stats.channels[0].fractionAbove(0.985f);
-    t.greenClipped = stats.channels[1].fractionAbove(0.985f);
-    t.blueClipped = stats.channels[2].fractionAbove(0.985f);
+    t.redClipped = stats.channels[0].fractionAbove(kClipLevel);
+    t.greenClipped = stats.channels[1].fractionAbove(kClipLevel);
+    t.blueClipped = stats.channels[2].fractionAbove(kClipLevel);
     for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
       t.bandCount[b] = static_cast<float>(texturedGreyCount(stats, b));
       double bu = 0.0, bv = 0.0;
