@@ -36,6 +36,9 @@
 //                                        its share in the shadows, mid-tones and bright tones of the
 //                                        reference and in what the copy clipped, and the mid-tones'
 //                                        lightness left (our L* minus the reference's)
+//   --oracle                             each cast copy reaches the correction with its true gains taken
+//                                        back (the peers are left out of those rows): what the tone steps
+//                                        do once the cast is gone, against the estimate's own error
 //
 // Every photo is scaled to at most 1024 pixels on the long side first. Prints for each set per damage
 // (with the worst photo), the mean of the damaged rows and per photo, then the goals each row meets.
@@ -67,6 +70,7 @@
 #include "bench/quality/residual.h"
 #include "bench/support/benchsupport.h"
 #include "engines/api/vtlcoreparam.h"
+#include "engines/correction/castback.h"
 #include "engines/correction/coresettings.h"
 #include "engines/correction/correctionengine.h"
 #include "engines/correction/tintestimate.h"
@@ -117,6 +121,9 @@ int g_longSide = 1024;
 // Where --keep puts each good photo and our correction of it, to look at; empty: nowhere.
 std::string g_keepFolder;
 bool g_residual = false;
+// --oracle: each cast copy reaches the correction with its true gains taken back (the uncorrected column
+// stays the cast copy's), so that what the tone steps leave is told apart from the estimate's error.
+bool g_oracle = false;
 
 // The reference: the photo as 8-bit sRGB, at most g_longSide pixels on the long side.
 bool loadReference(const Photo &photo, const std::string &dir, Picture *out) {
@@ -203,11 +210,13 @@ void measurePhoto(Worker &worker, const Picture &reference, const std::string &n
         ++count[column];
       }
     };
-    for (const auto &make : damages()[d].variants) {
-      const Picture copy = make(reference);
+    const Damage &damage = damages()[d];
+    for (std::size_t v = 0; v < damage.variants.size(); ++v) {
+      const Picture copy = damage.variants[v](reference);
       add(Uncorrected, meanDeltaE(lab, copy));
+      const bool oracle = g_oracle && v < damage.castGains.size();
       // correct() writes the copy that the peers read, so they start after it.
-      const Picture ours = worker.correct(copy);
+      const Picture ours = worker.correct(oracle ? quality::castTakenBack(copy, damage.castGains[v]) : copy);
       if (!g_keepFolder.empty() && std::string(damages()[d].name) == "none") {
         writePng(g_keepFolder + "/" + name + "-before.png", copy);
         writePng(g_keepFolder + "/" + name + "-after.png", ours);
@@ -216,7 +225,7 @@ void measurePhoto(Worker &worker, const Picture &reference, const std::string &n
       std::string keys[ColumnCount];
       for (int c : {ImageMagick, RawTherapee}) {
         double known = 0.0;
-        if (!wanted[c]) {
+        if (!wanted[c] || oracle) {
           continue;
         }
         keys[c] = PeerCache::key(tools[c], copy);
@@ -383,6 +392,10 @@ int runTable(const PhotoSet &set, bool peers, bool freshPeers, int jobs) {
     std::fprintf(stderr, "no temporary folder\n");
     return 1;
   }
+  // VTL_QUALITY_PLUGINS names another folder of correction libraries (another build's, measured beside
+  // this one while this build is rebuilt).
+  const char *const otherPlugins = std::getenv("VTL_QUALITY_PLUGINS");
+  const char *const pluginDir = otherPlugins != nullptr && *otherPlugins != 0 ? otherPlugins : VTL_PLUGIN_DIR;
   // Few workers: the machine is shared, and each correction runs threads of its own.
   const int workerCount = std::max(1, std::min<int>(jobs, static_cast<int>(photos.size())));
   std::vector<Worker> workers(static_cast<std::size_t>(workerCount));
@@ -391,9 +404,9 @@ int runTable(const PhotoSet &set, bool peers, bool freshPeers, int jobs) {
     w.dir = (privateFolder / ("w" + std::to_string(i))).string();
     fs::create_directories(w.dir);
     w.params = *preset->params();
-    w.platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, w.dir.c_str(), "/nonexistent", false, false);
+    w.platform = VTLPlatform_Create("bench", pluginDir, w.dir.c_str(), "/nonexistent", false, false);
     if (w.platform == nullptr) {
-      std::fprintf(stderr, "no correction libraries in %s\n", VTL_PLUGIN_DIR);
+      std::fprintf(stderr, "no correction libraries in %s\n", pluginDir);
       return 1;
     }
     FILE *profile = std::fopen((w.dir + "/auto.pp3").c_str(), "w");
@@ -522,7 +535,8 @@ int printStages(const std::vector<Photo> &photos) {
         VTLCOREPARAM block = full;
         const vtlengine::CoreSettings settings =
             vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
-        const vtlengine::TonePlan tone = vtlengine::planTone(profile->stats, settings);
+        const vtlengine::TonePlan tone =
+            vtlengine::planTone(vtlengine::statsAfterCastRemoval(*profile, settings), settings);
         const vtlengine::CastEstimate castEstimate = vtlengine::estimateCast(profile->stats);
         std::printf("   %3d %5.2f %5.3f %6.3f %6.3f %4.2f\n", tone.strengthUsed, tone.exposureEv,
                     tone.blackPoint, std::log(castEstimate.illuminant[0] / castEstimate.illuminant[1]),
@@ -561,7 +575,7 @@ int printDecisions(const std::vector<Photo> &photos) {
   std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s %5s  %-12s  %13s  %13s  %s\n",
               "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu",
               "castv", "conf", "share", "supp", "noise  face   chn", "grey world", "white patch",
-              " step   sat+  own   near  clip  lclip fkey ftop fclip");
+              " step   sat+  own   near  clip  lclip fkey ftop fclip | near clip lclip fskin (after the cast removal)  own str ev black");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!loadReference(photo, privateFolder.string(), &reference)) {
@@ -577,8 +591,10 @@ int printDecisions(const std::vector<Photo> &photos) {
                                  vtlengine::FormatRgb8, &view);
         vtlengine::EngineProfile *profile = engine.analyse(&view);
         const vtlengine::ProfileStats &stats = profile->stats;
-        const vtlengine::TonePlan tone = vtlengine::planTone(stats, settings);
-        const vtlengine::ExposureEvidence evidence = vtlengine::exposureEvidence(stats, 0.0f);
+        // The tone decides from the copy as the cast removal leaves it.
+        const vtlengine::ProfileStats toneStats = vtlengine::statsAfterCastRemoval(*profile, settings);
+        const vtlengine::TonePlan tone = vtlengine::planTone(toneStats, settings);
+        const vtlengine::ExposureEvidence evidence = vtlengine::exposureEvidence(toneStats, 0.0f);
         const vtlengine::CastEstimate e = vtlengine::estimateCast(stats);
         std::printf("%-14.14s %-14.14s%2s %6.2f %6.2f %6.2f %5.2f %5.2f %6.3f %6.3f %6.3f %4d %6.2f %6.3f "
                     "%6.3f %6.2f %5.2f %5.2f",
@@ -598,10 +614,17 @@ int printDecisions(const std::vector<Photo> &photos) {
                     evidence.ownLight);
         // The bright tones below clipping (strongest channel 0.8..0.985) and at it (strongest channel and
         // luma), the faces' key (log2 luminance), the middle face's brightest tones and its share at white.
-        std::printf("  %5.3f %5.3f %5.3f %5.2f %4.2f %4.2f\n",
+        std::printf("  %5.3f %5.3f %5.3f %5.2f %4.2f %4.2f",
                     stats.maxChannel.fractionAbove(0.8f) - stats.maxChannel.fractionAbove(0.985f),
                     stats.maxChannel.fractionAbove(0.985f), stats.luma.fractionAbove(0.985f),
                     stats.faceKeyValid ? stats.faceLogKey : 0.0, stats.faceTop, stats.faceClipped);
+        // The same after the cast removal (what the tone decides from), and the exposure the copy's own
+        // statistics would give.
+        const vtlengine::TonePlan own = vtlengine::planTone(stats, settings);
+        std::printf("  | %5.3f %5.3f %5.3f %5.2f  own %4d %6.3f %6.3f\n",
+                    toneStats.maxChannel.fractionAbove(0.8f) - toneStats.maxChannel.fractionAbove(0.985f),
+                    toneStats.maxChannel.fractionAbove(0.985f), toneStats.luma.fractionAbove(0.985f),
+                    toneStats.faceSkin, own.strengthUsed, own.exposureEv, own.blackPoint);
         delete profile;
       }
     }
@@ -653,6 +676,8 @@ int main(int argc, char **argv) {
       g_keepFolder = argv[++i];
     } else if (argument == "--residual") {
       g_residual = true;
+    } else if (argument == "--oracle") {
+      g_oracle = true;
     } else if (argument == "--held-out") {
       heldOut = true;
       setNames.insert(setNames.end(), {"signs", "signsfilm"});
@@ -660,7 +685,7 @@ int main(int argc, char **argv) {
       std::fprintf(stderr,
                    "usage: %s [--set NAME]... [--held-out] [--photos FOLDER]... [--no-peers] [--fresh-peers] "
                    "[--jobs N] [--size PIXELS] [--stages] [--decisions] [--casts] [--damage NAME]... [--keep FOLDER] "
-                   "[--residual]\n",
+                   "[--residual] [--oracle]\n",
                    argv[0]);
       return 2;
     }

@@ -42,11 +42,16 @@ Picture exposure(const Picture &in, double ev) {
   return linearGains(in, gains);
 }
 
+std::array<double, 3> normalisedGains(double r, double g, double b);
+
 // A luminance-neutral illuminant change: red, green and blue gains before normalising.
 Picture cast(const Picture &in, double r, double g, double b) {
+  return linearGains(in, normalisedGains(r, g, b).data());
+}
+
+std::array<double, 3> normalisedGains(double r, double g, double b) {
   const double norm = 1.0 / (0.2126 * r + 0.7152 * g + 0.0722 * b);
-  const double gains[3] = {r * norm, g * norm, b * norm};
-  return linearGains(in, gains);
+  return {r * norm, g * norm, b * norm};
 }
 
 Picture haze(const Picture &in) {
@@ -68,6 +73,12 @@ Picture noise(const Picture &in) {
 }
 
 } // namespace
+
+Picture castTakenBack(const Picture &copy, const std::array<double, 3> &gains) {
+  const std::array<double, 3> laid = normalisedGains(gains[0], gains[1], gains[2]);
+  const double back[3] = {1.0 / laid[0], 1.0 / laid[1], 1.0 / laid[2]};
+  return linearGains(copy, back);
+}
 
 const std::vector<Damage> &allDamages() {
   static const std::vector<Damage> list = {

@@ -16,6 +16,10 @@ struct Damage {
   std::vector<std::array<double, 3>> castGains;
 };
 
+// A cast copy with the cast's true gains (as castGains gives them) taken back, as a perfect estimate
+// would leave it: what the cast clipped stays lost.
+Picture castTakenBack(const Picture &copy, const std::array<double, 3> &gains);
+
 // Every damage the harness knows, in the order of its tables.
 const std::vector<Damage> &allDamages();
 

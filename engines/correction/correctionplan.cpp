@@ -8,6 +8,7 @@
 #include "engines/common/parallelfor.h"
 #include "engines/common/smallcopy.h"
 #include "engines/common/smoothstep.h"
+#include "engines/correction/castback.h"
 #include "engines/correction/tintestimate.h"
 
 namespace vtlengine {
@@ -61,11 +62,10 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
     bool identity = true;
     plan.tintMatrix = castRemovalMatrix(stats, settings.tintMode, settings.tintScale, &identity);
     plan.tint = !identity;
-    const float *m = plan.tintMatrix.data();
-    const float spread = std::max({m[0], m[4], m[8]}) / std::max(1.0e-6f, std::min({m[0], m[4], m[8]}));
-    plan.tintWhite = std::clamp(std::log(spread) / 0.3f, 0.0f, 1.0f);
+    plan.tintWhite = highlightNeutralShare(plan.tintMatrix);
   }
-  plan.tone = planTone(stats, settings);
+  // The tone steps act on the photo as the cast removal leaves it, and decide from it as well.
+  plan.tone = planTone(statsAfterCastRemoval(profile, settings), settings);
   plan.diffusion = settings.lightDiffusion && settings.lightDiffusionAmount > 0.0f;
   plan.diffusionAmount = settings.lightDiffusionAmount * 0.5f;
   plan.baseLayer = plan.tone.localContrast > 0.0f || plan.tone.shadowLift > 0.0f ||

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
+#include "engines/correction/channeltops.h"
 #include "engines/correction/coresettings.h"
 #include "engines/correction/engineprofile.h"
 #include "engines/correction/smalllayers.h"
 #include "engines/common/planefilter.h"
 #include "engines/common/pixelaccess.h"
+#include "engines/common/smoothstep.h"
 #include "engines/common/srgb.h"
 #include "engines/correction/toneplan.h"
 
@@ -48,6 +51,21 @@ struct CorrectionPlan {
 CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, const CoreSettings &settings,
                         bool singleThreaded, SmallLayerMemory *memory = nullptr);
 
+// How far near-white highlights with a clipped channel go to neutral under a cast removal matrix: the
+// further its gains spread, the more colour such a highlight would take on.
+inline float highlightNeutralShare(const std::array<float, 9> &m) {
+  const float spread = std::max({m[0], m[4], m[8]}) / std::max(1.0e-6f, std::min({m[0], m[4], m[8]}));
+  return std::clamp(std::log(spread) / 0.3f, 0.0f, 1.0f);
+}
+
+// How near white an encoded colour is for the cast step's highlight handling (0..1): its strongest channel
+// at white and its weakest one well up.
+inline float nearWhiteHighlight(const float *rgb) {
+  const float top = std::max(rgb[0], std::max(rgb[1], rgb[2]));
+  const float low = std::min(rgb[0], std::min(rgb[1], rgb[2]));
+  return std::clamp((top - 0.97f) * 50.0f, 0.0f, 1.0f) * std::clamp((low - 0.6f) * 5.0f, 0.0f, 1.0f);
+}
+
 // The colour steps every pixel of the small copies and of the image shares before the tone. The small
 // layer memory tells pictures apart by the fields read here.
 inline void applyTintAndBlack(const CorrectionPlan &plan, float *rgb) {
@@ -59,16 +77,25 @@ inline void applyTintAndBlack(const CorrectionPlan &plan, float *rgb) {
     float out[3] = {std::max(0.0f, m[0] * r + m[1] * g + m[2] * b), std::max(0.0f, m[3] * r + m[4] * g + m[5] * b),
                     std::max(0.0f, m[6] * r + m[7] * g + m[8] * b)};
     // A near-white highlight with a clipped channel lost that channel's share of the cast: taken back,
-    // it would turn the cast's opposite colour. It goes to a neutral of its own luminance instead.
-    // Only the brightest pixels are looked at, and only where the gains spread.
-    const float top = std::max(rgb[0], std::max(rgb[1], rgb[2]));
-    if (plan.tintWhite > 0.0f && top > 0.97f) {
-      const float low = std::min(rgb[0], std::min(rgb[1], rgb[2]));
-      const float white = plan.tintWhite * std::min((top - 0.97f) * 50.0f, 1.0f) *
-                          std::clamp((low - 0.6f) * 5.0f, 0.0f, 1.0f);
+    // it would turn the cast's opposite colour. It goes to a neutral instead. Where its unclipped
+    // channels come back alike, it was a white the cast pushed past white (a lit wall, a window): it goes
+    // no darker than its brightest channel, which the clipped ones reached at least. A coloured highlight
+    // (a pale sky) keeps its own luminance. Only the brightest pixels are looked at, and only where the
+    // gains spread.
+    const float white = plan.tintWhite > 0.0f ? plan.tintWhite * nearWhiteHighlight(rgb) : 0.0f;
+    if (white > 0.0f) {
+      float lo = 1.0e9f, hi = 0.0f;
+      for (int k = 0; k < 3; ++k) {
+        if (rgb[k] < kClipLevel) {
+          lo = std::min(lo, out[k]);
+          hi = std::max(hi, out[k]);
+        }
+      }
+      const float alike = hi > 0.0f ? smoothstep(0.1f, 0.03f, hi / std::max(lo, 1.0e-6f) - 1.0f) : 1.0f;
       const float y = 0.2126f * out[0] + 0.7152f * out[1] + 0.0722f * out[2];
+      const float level = y + alike * (std::max(out[0], std::max(out[1], out[2])) - y);
       for (float &c : out) {
-        c += white * (y - c);
+        c += white * (level - c);
       }
     }
     for (int k = 0; k < 3; ++k) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engines/common/valuehistogram.h"
+#include "engines/correction/castbackstats.h"
 #include "engines/api/vtlengineapi.h"
 
 namespace vtlengine {
@@ -93,6 +94,7 @@ struct EngineProfile {
   ProfileStats stats;
   int faceCount = 0;
   std::array<VTL_FAE_FACE, kMaxProfileFaces> faces{};
+  CastBackStats castBack;
 };
 
 // The profile behind a public pointer, or null when it is not one of ours.

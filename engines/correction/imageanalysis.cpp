@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "engines/correction/castback.h"
 #include "engines/correction/channeltops.h"
 #include "engines/correction/coresettings.h"
 #include "engines/correction/facefinder.h"
@@ -82,6 +83,8 @@ float skinLikeness(const float *p) {
   return offHueSkinWeight(y, std::sqrt(cb * cb + cr * cr), distance);
 }
 
+} // namespace
+
 void measureFaces(const RgbPlane &small, EngineProfile *profile) {
   double sum = 0.0;
   double count = 0.0;
@@ -147,6 +150,8 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
         static_cast<float>(count / (static_cast<double>(small.width) * small.height));
   }
 }
+
+namespace {
 
 struct GreySums {
   static constexpr int kCells = ProfileStats::kGreyBands * ProfileStats::kGreyBins;
@@ -463,8 +468,8 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
 
 } // namespace
 
-void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singleThreaded) {
-  ProfileStats &s = profile->stats;
+void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreaded) {
+  ProfileStats &s = *stats;
   const int w = small.width;
   const int h = small.height;
   const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
@@ -614,6 +619,11 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
       s.whitePatch[k] = static_cast<float>(total.white[k] / total.whiteCount);
     }
   }
+}
+
+void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singleThreaded) {
+  ProfileStats &s = profile->stats;
+  measureTones(small, &s, singleThreaded);
   measureGreyPixels(small, &s, singleThreaded);
   s.edgeSpread = measureEdgeSpread(small);
   s.lumaNoise = measureLumaNoise(small);
@@ -657,6 +667,7 @@ std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *
   }
   profile->header.faceCount = profile->faceCount;
   measureFaces(small, profile.get());
+  measureCastBack(small, profile.get(), singleThreaded);
   return profile;
 }
 

@@ -19,4 +19,11 @@ std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *
 // The tone and colour statistics of a small copy; the faces' key and coverage are measured with the faces.
 void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singleThreaded);
 
+// The part of the statistics a per-channel gain moves pixel by pixel: the histograms, the key, the
+// clipping, the bright tones' texture and saturation, the grey world, the white patch and the chroma counts.
+void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreaded);
+
+// The faces' own statistics (key, skin, tops, colour) of the profile's faces on a small copy.
+void measureFaces(const RgbPlane &small, EngineProfile *profile);
+
 } // namespace vtlengine

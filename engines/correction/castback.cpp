@@ -1,0 +1,134 @@
+#include "engines/correction/castback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engines/common/parallelfor.h"
+#include "engines/correction/channeltops.h"
+#include "engines/correction/correctionplan.h"
+#include "engines/correction/imageanalysis.h"
+#include "engines/correction/tintestimate.h"
+
+namespace vtlengine {
+
+namespace {
+
+// The most of a cast any tint mode takes back at scale 1: the strongest mode trusts every estimate and
+// has the lowest threshold.
+constexpr int kStrongestMode = 3;
+
+void blendHistogram(const Histogram &own, const Histogram &back, float w, Histogram *out) {
+  out->total = 0;
+  for (int i = 0; i < Histogram::kBins; ++i) {
+    const double count = (1.0 - w) * own.counts[i] + w * static_cast<double>(back.counts[i]);
+    out->counts[i] = static_cast<std::uint32_t>(std::lround(count));
+    out->total += out->counts[i];
+  }
+}
+
+// A statistic that is -1 where too few pixels tell it: blended where both tell it, else the nearer one's.
+float blendTold(float own, float back, float w) {
+  if (own < 0.0f || back < 0.0f) {
+    return w < 0.5f ? own : back;
+  }
+  return own + w * (back - own);
+}
+
+} // namespace
+
+void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleThreaded) {
+  CastBackStats &back = profile->castBack;
+  back = CastBackStats{};
+  const CastEstimate estimate = estimateCast(profile->stats);
+  const float share = castRemovalShare(estimate, kStrongestMode);
+  if (!(share > 0.0f) || small.width <= 0 || small.height <= 0) {
+    return;
+  }
+  CorrectionPlan whole;
+  bool identity = true;
+  whole.tintMatrix = castRemovalMatrix(profile->stats, kStrongestMode, 1.0f / share, &identity);
+  if (identity) {
+    return;
+  }
+  whole.tint = true;
+  whole.tintWhite = highlightNeutralShare(whole.tintMatrix);
+  RgbPlane gained = small;
+  parallelFor(gained.height, 16, singleThreaded, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      for (int x = 0; x < gained.width; ++x) {
+        float *p = gained.pixel(x, y);
+        const float *before = small.pixel(x, y);
+        applyTintAndBlack(whole, p);
+        // A colour whose channel the cast pushed past white left that channel's top unknown: the
+        // statistics read it at white still, as before the removal. Near-white highlights go to a
+        // neutral in the cast step and are read as it leaves them.
+        const float unknown = 1.0f - nearWhiteHighlight(before);
+        for (int k = 0; k < 3; ++k) {
+          if (before[k] >= kClipLevel && p[k] < 1.0f) {
+            p[k] += unknown * (1.0f - p[k]);
+          }
+        }
+      }
+    }
+  });
+  auto after = std::make_unique<EngineProfile>();
+  after->faceCount = profile->faceCount;
+  after->faces = profile->faces;
+  measureTones(gained, &after->stats, singleThreaded);
+  measureFaces(gained, after.get());
+  const ProfileStats &s = after->stats;
+  back.luma = s.luma;
+  back.maxChannel = s.maxChannel;
+  back.minChannel = s.minChannel;
+  back.channels = s.channels;
+  back.logKey = s.logKey;
+  back.clippedFraction = s.clippedFraction;
+  back.skinFraction = s.skinFraction;
+  back.brightStep = s.brightStep;
+  back.midSaturation = s.midSaturation;
+  back.brightSaturation = s.brightSaturation;
+  back.faceLogKey = s.faceLogKey;
+  back.faceSkin = s.faceSkin;
+  back.faceTop = s.faceTop;
+  back.faceClipped = s.faceClipped;
+  back.faceWhitePatch = s.faceWhitePatch;
+  back.valid = true;
+}
+
+ProfileStats statsAfterCastRemoval(const EngineProfile &profile, const CoreSettings &settings) {
+  ProfileStats out = profile.stats;
+  const CastBackStats &back = profile.castBack;
+  if (!back.valid || !settings.tintRemoval || !(settings.tintScale > 0.0f)) {
+    return out;
+  }
+  // The share of the cast the removal takes back, as its matrix does.
+  const float w = std::clamp(
+      settings.tintScale * castRemovalShare(estimateCast(profile.stats), settings.tintMode), 0.0f, 1.0f);
+  if (!(w > 0.0f)) {
+    return out;
+  }
+  const ProfileStats &own = profile.stats;
+  blendHistogram(own.luma, back.luma, w, &out.luma);
+  blendHistogram(own.maxChannel, back.maxChannel, w, &out.maxChannel);
+  blendHistogram(own.minChannel, back.minChannel, w, &out.minChannel);
+  for (int k = 0; k < 3; ++k) {
+    blendHistogram(own.channels[k], back.channels[k], w, &out.channels[k]);
+  }
+  out.logKey = own.logKey + w * (back.logKey - own.logKey);
+  out.clippedFraction = own.clippedFraction + w * (back.clippedFraction - own.clippedFraction);
+  out.skinFraction = own.skinFraction + w * (back.skinFraction - own.skinFraction);
+  out.brightStep = blendTold(own.brightStep, back.brightStep, w);
+  out.midSaturation = blendTold(own.midSaturation, back.midSaturation, w);
+  out.brightSaturation = blendTold(own.brightSaturation, back.brightSaturation, w);
+  if (own.faceKeyValid) {
+    out.faceLogKey = own.faceLogKey + w * (back.faceLogKey - own.faceLogKey);
+    out.faceSkin = own.faceSkin + w * (back.faceSkin - own.faceSkin);
+    out.faceTop = own.faceTop + w * (back.faceTop - own.faceTop);
+    out.faceClipped = own.faceClipped + w * (back.faceClipped - own.faceClipped);
+    out.faceWhitePatch = own.faceWhitePatch + w * (back.faceWhitePatch - own.faceWhitePatch);
+  }
+  return out;
+}
+
+} // namespace vtlengine
