@@ -77,25 +77,35 @@ inline void applyTintAndBlack(const CorrectionPlan &plan, float *rgb) {
     float out[3] = {std::max(0.0f, m[0] * r + m[1] * g + m[2] * b), std::max(0.0f, m[3] * r + m[4] * g + m[5] * b),
                     std::max(0.0f, m[6] * r + m[7] * g + m[8] * b)};
     // A near-white highlight with a clipped channel lost that channel's share of the cast: taken back,
-    // it would turn the cast's opposite colour. It goes to a neutral instead. Where its unclipped
-    // channels come back alike, it was a white the cast pushed past white (a lit wall, a window): it goes
-    // no darker than its brightest channel, which the clipped ones reached at least. A coloured highlight
-    // (a pale sky) keeps its own luminance. Only the brightest pixels are looked at, and only where the
-    // gains spread.
+    // it would turn the cast's opposite colour. It goes to a neutral of its own luminance instead. Where
+    // its unclipped channels come back alike, it was a near-neutral white the cast pushed past white (a lit
+    // wall, a window, snow): its clipped channels were as bright as those at least, and its luminance is
+    // taken with them there. Only the brightest pixels are looked at, and only where the gains spread.
     const float white = plan.tintWhite > 0.0f ? plan.tintWhite * nearWhiteHighlight(rgb) : 0.0f;
     if (white > 0.0f) {
-      float lo = 1.0e9f, hi = 0.0f;
+      float lo = 1.0e9f, hi = 0.0f, sum = 0.0f;
+      int unclipped = 0;
       for (int k = 0; k < 3; ++k) {
         if (rgb[k] < kClipLevel) {
           lo = std::min(lo, out[k]);
           hi = std::max(hi, out[k]);
+          sum += out[k];
+          ++unclipped;
         }
       }
-      const float alike = hi > 0.0f ? smoothstep(0.1f, 0.03f, hi / std::max(lo, 1.0e-6f) - 1.0f) : 1.0f;
-      const float y = 0.2126f * out[0] + 0.7152f * out[1] + 0.0722f * out[2];
-      const float level = y + alike * (std::max(out[0], std::max(out[1], out[2])) - y);
+      float filled[3] = {out[0], out[1], out[2]};
+      if (unclipped > 0 && unclipped < 3) {
+        const float alike = smoothstep(0.1f, 0.03f, hi / std::max(lo, 1.0e-6f) - 1.0f);
+        const float mean = sum / static_cast<float>(unclipped);
+        for (int k = 0; k < 3; ++k) {
+          if (rgb[k] >= kClipLevel) {
+            filled[k] += alike * std::max(0.0f, mean - filled[k]);
+          }
+        }
+      }
+      const float y = 0.2126f * filled[0] + 0.7152f * filled[1] + 0.0722f * filled[2];
       for (float &c : out) {
-        c += white * (level - c);
+        c += white * (y - c);
       }
     }
     for (int k = 0; k < 3; ++k) {

@@ -3,6 +3,7 @@
 // removal those whites look like unclipped bright tones to bring down. Where no cast is taken back the
 // tone decisions read the photo's own statistics.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -21,10 +22,11 @@ using namespace enginetest;
 
 namespace {
 
-// A strip of wall lit past white across the top above foliage, a red, a brown and a blue object and a grey
+// A strip of wall lit past white across the top (its right half a pale sky short of white, when asked) above
+// foliage, a red, a brown and a blue object and a grey
 // stone shaded through the mid-tones; clipped at white, then a light of the given gains (luminance kept)
 // laid over it and clipped again, as a cast laid on a finished photo.
-TestImage wallOverThings(const double light[3]) {
+TestImage wallOverThings(const double light[3], bool skyRight = false) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
     static const double kColours[4][3] = {
@@ -33,7 +35,10 @@ TestImage wallOverThings(const double light[3]) {
         1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
     double c[3];
     for (int k = 0; k < 3; ++k) {
-      if (y < 10) {
+      if (y < 10 && skyRight && x >= 120) {
+        static const double kSky[3] = {0.82, 0.88, 1.0};
+        c[k] = kSky[k];
+      } else if (y < 10) {
         c[k] = 1.3 + 0.1 * t;
       } else if (x >= 200 && x < 224 && y >= 70 && y < 110) {
         c[k] = 0.45 * (0.6 + 0.4 * t);
@@ -99,4 +104,27 @@ TEST(CastBack, WhereNoCastIsTakenBackTheToneReadsThePhotosOwnStatistics) {
   EXPECT_LT(cast->stats.channels[0].fractionAbove(0.985f), 0.05f);
   EXPECT_NEAR(after.channels[0].fractionAbove(0.985f), good->stats.channels[0].fractionAbove(0.985f), 0.05f);
   EXPECT_NEAR(after.clippedFraction, good->stats.clippedFraction, 0.05f);
+}
+
+TEST(CastBack, AWhiteTheCastPushedPastWhiteIsWhiteAgainWhileAPaleSkyKeepsItsLightness) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  const TestImage good = wallOverThings(neutral, true);
+  VTLCOREPARAM tintOnly = neutralBlock();
+  tintOnly.bAbnormalTintRemoval = 1;
+  tintOnly.eTintMode = 2;
+  tintOnly.fTintScale = 1.0f;
+  const double lights[][3] = {{0.75, 1.0, 1.3}, {1.3, 1.0, 0.7}};
+  for (const auto &light : lights) {
+    const Corrected back = correct(engine, wallOverThings(light, true), tintOnly);
+    ASSERT_EQ(back.result, 0);
+    const Rgb wall = back.image.pixel(40, 5);
+    EXPECT_GT(std::min({wall.r, wall.g, wall.b}), 0.985f) << light[0];
+    const Rgb sky = back.image.pixel(180, 5);
+    const Rgb own = good.pixel(180, 5);
+    const auto lum = [](const Rgb &c) {
+      return 0.2126 * toLinear(c.r) + 0.7152 * toLinear(c.g) + 0.0722 * toLinear(c.b);
+    };
+    EXPECT_NEAR(lum(sky), lum(own), 0.04) << light[0];
+  }
 }
