@@ -18,12 +18,34 @@ namespace {
 // has the lowest threshold.
 constexpr int kStrongestMode = 3;
 
+// The histogram between two of the same pixels whose every value moved a share w of the way from the
+// first to the second: their quantiles are blended, not their counts, so that a small share moves the
+// brightest specks a little instead of lending them the second's top.
 void blendHistogram(const Histogram &own, const Histogram &back, float w, Histogram *out) {
+  out->counts.fill(0);
   out->total = 0;
-  for (int i = 0; i < Histogram::kBins; ++i) {
-    const double count = (1.0 - w) * own.counts[i] + w * static_cast<double>(back.counts[i]);
-    out->counts[i] = static_cast<std::uint32_t>(std::lround(count));
-    out->total += out->counts[i];
+  int i = 0, j = 0;
+  std::uint64_t leftOwn = own.counts[0], leftBack = back.counts[0];
+  while (i < Histogram::kBins && j < Histogram::kBins) {
+    if (leftOwn == 0) {
+      if (++i < Histogram::kBins) {
+        leftOwn = own.counts[i];
+      }
+      continue;
+    }
+    if (leftBack == 0) {
+      if (++j < Histogram::kBins) {
+        leftBack = back.counts[j];
+      }
+      continue;
+    }
+    const std::uint64_t mass = std::min(leftOwn, leftBack);
+    const float bin = (1.0f - w) * static_cast<float>(i) + w * static_cast<float>(j);
+    const int at = std::clamp(static_cast<int>(std::lround(bin)), 0, Histogram::kBins - 1);
+    out->counts[at] += static_cast<std::uint32_t>(mass);
+    out->total += mass;
+    leftOwn -= mass;
+    leftBack -= mass;
   }
 }
 
