@@ -75,10 +75,11 @@ int printDecisionReport(const std::vector<Photo> &photos,
         // The same after the cast removal (what the tone decides from), and the exposure the copy's own
         // statistics would give.
         const vtlengine::TonePlan own = vtlengine::planTone(stats, settings);
-        std::printf("  | %5.3f %5.3f %5.3f %5.2f  own %4d %6.3f %6.3f\n",
+        std::printf("  | %5.3f %5.3f %5.3f %5.2f %4.2f %4.2f %4.2f  own %4d %6.3f %6.3f\n",
                     toneStats.maxChannel.fractionAbove(0.8f) - toneStats.maxChannel.fractionAbove(0.985f),
                     toneStats.maxChannel.fractionAbove(0.985f), toneStats.luma.fractionAbove(0.985f),
-                    toneStats.faceSkin, own.strengthUsed, own.exposureEv, own.blackPoint);
+                    toneStats.faceSkin, toneStats.faceTop, toneStats.faceClipped, toneStats.faceWhitePatch,
+                    own.strengthUsed, own.exposureEv, own.blackPoint);
         delete profile;
       }
     }

@@ -75,37 +75,40 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
   }
   whole.tint = true;
   whole.tintWhite = highlightNeutralShare(whole.tintMatrix);
-  // The copy as the cast step leaves it, and the same with the tops it cannot know: a colour whose channel
-  // the cast pushed past white left that channel's top unknown, and the tones' histograms read it at white
-  // still, as before the removal. Near-white highlights go to a neutral in the cast step and are read as
-  // it leaves them. The colours themselves (their saturation and texture near white) are read as the cast
-  // step leaves them.
+  // The copy as the cast step leaves it: its faces and its colours near white (their saturation and
+  // texture) are read from it.
   RgbPlane gained = small;
-  RgbPlane tops = small;
   parallelFor(gained.height, 16, singleThreaded, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       for (int x = 0; x < gained.width; ++x) {
-        float *p = gained.pixel(x, y);
-        const float *before = small.pixel(x, y);
-        applyTintAndBlack(whole, p);
-        float *t = tops.pixel(x, y);
-        const float unknown = 1.0f - nearWhiteHighlight(before);
-        for (int k = 0; k < 3; ++k) {
-          t[k] = p[k];
-          if (before[k] >= kClipLevel && p[k] < 1.0f) {
-            t[k] += unknown * (1.0f - p[k]);
-          }
-        }
+        applyTintAndBlack(whole, gained.pixel(x, y));
       }
     }
   });
   auto after = std::make_unique<EngineProfile>();
   after->faceCount = profile->faceCount;
   after->faces = profile->faces;
-  measureTones(tops, &after->stats, singleThreaded);
   measureFaces(gained, after.get());
-  ProfileStats colours;
-  measureTones(gained, &colours, singleThreaded);
+  auto colours = std::make_unique<ProfileStats>();
+  measureTones(gained, colours.get(), singleThreaded);
+  // Then the same with the tops it cannot know, for the tones' histograms: a colour whose channel the cast
+  // pushed past white left that channel's top unknown, and it is read at white still, as before the
+  // removal. Near-white highlights go to a neutral in the cast step and are read as it leaves them.
+  parallelFor(gained.height, 16, singleThreaded, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      for (int x = 0; x < gained.width; ++x) {
+        float *p = gained.pixel(x, y);
+        const float *before = small.pixel(x, y);
+        const float unknown = 1.0f - nearWhiteHighlight(before);
+        for (int k = 0; k < 3; ++k) {
+          if (before[k] >= kClipLevel && p[k] < 1.0f) {
+            p[k] += unknown * (1.0f - p[k]);
+          }
+        }
+      }
+    }
+  });
+  measureTones(gained, &after->stats, singleThreaded);
   const ProfileStats &s = after->stats;
   back.luma = s.luma;
   back.maxChannel = s.maxChannel;
@@ -114,9 +117,9 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
   back.logKey = s.logKey;
   back.clippedFraction = s.clippedFraction;
   back.skinFraction = s.skinFraction;
-  back.brightStep = colours.brightStep;
-  back.midSaturation = colours.midSaturation;
-  back.brightSaturation = colours.brightSaturation;
+  back.brightStep = colours->brightStep;
+  back.midSaturation = colours->midSaturation;
+  back.brightSaturation = colours->brightSaturation;
   back.faceLogKey = s.faceLogKey;
   back.faceSkin = s.faceSkin;
   back.faceTop = s.faceTop;
