@@ -131,7 +131,8 @@ struct SizeWindows {
 bool append(FaceAllocator *allocator, SizeWindows &size, const SkinWindow &window) {
   if (size.count == size.capacity) {
     const std::int32_t capacity = std::max(256, 2 * size.capacity);
-    auto *grown = static_cast<SkinWindow *>(Beauty_Alloc(allocator, Beauty_AllocSize(capacity, sizeof(SkinWindow))));
+    auto *grown =
+        static_cast<SkinWindow *>(Beauty_Alloc(allocator, Beauty_AllocSize(capacity, sizeof(SkinWindow))));
     if (!grown)
       return false;
     std::copy_n(size.windows, size.count, grown);
@@ -253,7 +254,8 @@ std::int32_t findMarks(FaceAllocator *allocator, const SmallFacePicture &picture
   Buffer<SmallFaceBlob> blobs(allocator, MaxBlobs);
   if (!blobs.data)
     return FaceStatus_OutOfMemory;
-  const std::int32_t blobCount = FaceDetector_FindSkinBlobs(allocator, &picture, smallest, largest, blobs.data);
+  const std::int32_t blobCount =
+      FaceDetector_FindSkinBlobs(allocator, &picture, smallest, largest, blobs.data);
   if (blobCount < 0)
     return blobCount;
   std::int32_t count = 0;

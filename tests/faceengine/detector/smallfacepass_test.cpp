@@ -118,7 +118,8 @@ std::vector<SmallFaceBlob> countedSkinBlobs(const SmallFacePlanes &p, int smalle
     return c;
   };
   std::vector<SmallFaceBlob> blobs;
-  for (int n = std::max(4, smallest / 2); n <= largest / 2 && n < std::min(w, h); n = std::max(n + 1, n * 6 / 5)) {
+  for (int n = std::max(4, smallest / 2); n <= largest / 2 && n < std::min(w, h);
+       n = std::max(n + 1, n * 6 / 5)) {
     const int step = std::max(2, n / 4), r = n / 2;
     const std::int64_t area = std::int64_t(n) * n;
     for (int y = 0; y + n <= h; y += step)
@@ -159,7 +160,9 @@ TEST(SmallFacePass, SkinBlobsAreThoseTheWindowsHold) {
   std::mt19937 random(11);
   for (int k = 0; k < 90; ++k) {
     const int side = 8 + int(random() % 30), tall = side - 3 + int(random() % 7);
-    const int left = int(random() % unsigned(w - side)), top = k < 80 ? int(random() % unsigned(h - tall)) : h - tall;
+    // The last few reach the bottom edge.
+    const int left = int(random() % unsigned(w - side));
+    const int top = k < 80 ? int(random() % unsigned(h - tall)) : h - tall;
     for (int v = top; v < top + tall; ++v)
       for (int u = left; u < left + side; ++u) {
         p.cb[std::size_t(v) * w + u] = 110;
