@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "engines/noise/bytereads.h"
 #include "engines/noise/noiserows.h"
 #include "engines/noise/noiseworkspace.h"
+#include "engines/noise/workspacepool.h"
 
 namespace vtlnoise {
 
@@ -45,49 +44,6 @@ static_assert(kPad >= kFilterReach, "tile context covers the filter's reach");
 static_assert(kSearch + 1 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
 static_assert(kBlockReach <= kFilterReach && kHalfChromaReach <= kFilterReach, "the block search's reach");
 static_assert(kSearchRows + 1 <= kFilterReach && 2 * kChromaRows + 1 <= kFilterReach, "rows");
-
-// Workspaces kept between calls (every one that was in use), so that their pages are reused instead of
-// zeroed again for every photo and every band. At most kLive are in use at once, whatever the number of
-// processors and of callers (the pipeline filters a photo's bands at once), so that the filter's memory
-// does not grow with the machine: a worker wanting one more waits for one to come back. A worker holds
-// one at a time, so the wait always ends.
-class WorkspacePool {
-public:
-  std::unique_ptr<Workspace> take() {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_returned.wait(lock, [this] { return m_live < kLive; });
-    ++m_live;
-    if (m_free.empty()) {
-      return std::make_unique<Workspace>();
-    }
-    std::unique_ptr<Workspace> w = std::move(m_free.back());
-    m_free.pop_back();
-    return w;
-  }
-  void give(std::unique_ptr<Workspace> w) {
-    {
-      const std::lock_guard<std::mutex> lock(m_lock);
-      --m_live;
-      if (m_free.size() < kKept) {
-        m_free.push_back(std::move(w));
-      }
-    }
-    m_returned.notify_one();
-  }
-
-private:
-  static constexpr int kLive = 12;
-  static constexpr std::size_t kKept = kLive;
-  std::mutex m_lock;
-  std::condition_variable m_returned;
-  int m_live = 0;
-  std::vector<std::unique_ptr<Workspace>> m_free;
-};
-
-WorkspacePool &workspacePool() {
-  static WorkspacePool pool;
-  return pool;
-}
 
 // Pixels from the rows' bytes of each channel.
 template <int step, bool blueFirst>
@@ -454,8 +410,9 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
     copyRows(above[static_cast<std::size_t>(g)], std::max(0, first - kPad), first);
     copyRows(below[static_cast<std::size_t>(g)], last, std::min(image.height, last + kPad));
   }
+  const WorkspacePool::Call call(WorkspacePool::shared());
   vtlengine::parallelFor(groups, 1, false, [&](int begin, int end) {
-    std::unique_ptr<Workspace> work = workspacePool().take();
+    std::unique_ptr<Workspace> work = WorkspacePool::shared().take();
     for (int g = begin; g < end; ++g) {
       const int t0 = g * perGroup, t1 = std::min(tiles, (g + 1) * perGroup);
       for (int k = t0; k < t1; ++k) {
@@ -482,7 +439,7 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
         }
       }
     }
-    workspacePool().give(std::move(work));
+    WorkspacePool::shared().give(std::move(work));
   });
 }
 

@@ -95,79 +95,155 @@ std::int32_t walk(CascadePlanCache **cache, FaceAllocator *allocator, const Wind
   return FaceDetector_EvaluateCascade(context, model);
 }
 
-// Skin windows of one place: the box of the one standing out most from its ring, and by how much.
-struct Blob {
-  DetectorRegion box;
-  std::int32_t contrast;
-};
-
-enum : std::int32_t { MaxBlobs = 512 };
+enum : std::int32_t { MaxBlobs = SmallFaceMaxBlobs };
 
 // Adds a skin window to the blob it overlaps by more than 40 % of both boxes, or starts one. The newest
 // blobs are looked at first: a window mostly joins the one its neighbour in the row started.
-void addWindow(Blob *blobs, std::int32_t *count, const DetectorRegion &box, std::int32_t contrast) {
+void addWindow(SmallFaceBlob *blobs, std::int32_t *count, const DetectorRegion &box, std::int32_t contrast) {
   for (std::int32_t i = *count - 1; i >= 0; --i) {
-    Blob &g = blobs[i];
+    SmallFaceBlob &g = blobs[i];
     const std::int64_t ox = std::min(g.box.x + g.box.width, box.x + box.width) - std::max(g.box.x, box.x);
     const std::int64_t oy = std::min(g.box.y + g.box.height, box.y + box.height) - std::max(g.box.y, box.y);
     if (ox > 0 && oy > 0 && 10 * ox * oy > 4 * std::int64_t(g.box.width) * g.box.height &&
         10 * ox * oy > 4 * std::int64_t(box.width) * box.height) {
       // The blob's box is its window standing out most.
       if (contrast > g.contrast)
-        g = Blob{box, contrast};
+        g = SmallFaceBlob{box, contrast};
       return;
     }
   }
   if (*count < MaxBlobs)
-    blobs[(*count)++] = Blob{box, contrast};
+    blobs[(*count)++] = SmallFaceBlob{box, contrast};
 }
 
-// Skin blobs of face size: windows of the chroma planes from half of `smallest` to half of `largest`, a
-// quarter of the window apart, that are mostly skin inside and mostly not in a ring of half the
-// window around them; blobs of such windows in picture pixels, their count.
-std::int32_t findSkinBlobs(FaceAllocator *allocator, const SmallFacePicture &picture, std::int32_t smallest,
-                           std::int32_t largest, Blob *blobs) {
-  const std::int32_t w = picture.width / 2, h = picture.height / 2, stride = w + 1;
-  Buffer<std::uint32_t> skin(allocator, std::uint64_t(stride) * std::uint64_t(h + 1));
+// A skin window of one size, in chroma pixels.
+struct SkinWindow {
+  std::int32_t x, y, contrast;
+};
+
+// The skin windows of one size in the order they are found: rows top to bottom, each left to right.
+struct SizeWindows {
+  std::int32_t n, step, nextY;
+  SkinWindow *windows;
+  std::int32_t count, capacity;
+};
+
+bool append(FaceAllocator *allocator, SizeWindows &size, const SkinWindow &window) {
+  if (size.count == size.capacity) {
+    const std::int32_t capacity = std::max(256, 2 * size.capacity);
+    auto *grown =
+        static_cast<SkinWindow *>(Beauty_Alloc(allocator, Beauty_AllocSize(capacity, sizeof(SkinWindow))));
+    if (!grown)
+      return false;
+    std::copy_n(size.windows, size.count, grown);
+    Beauty_Free(allocator, size.windows);
+    size.windows = grown;
+    size.capacity = capacity;
+  }
+  size.windows[size.count++] = window;
+  return true;
+}
+
+} // namespace
+
+// Skin windows of the chroma planes from half of `smallest` to half of `largest`, a quarter of the
+// window apart, that are mostly skin inside and mostly not in a ring of half the window around them;
+// blobs of such windows, size by size, in picture pixels. The skin integral is made one row at a time
+// into a ring of the rows the largest window and its ring span, never whole (a whole one is 4 bytes a
+// chroma pixel); every size takes its windows' rows as the ring reaches them, and the blobs are made
+// from the windows afterwards, in the order of sizes, rows and columns.
+std::int32_t FaceDetector_FindSkinBlobs(FaceAllocator *allocator, const SmallFacePicture *picture,
+                                        std::int32_t smallest, std::int32_t largest, SmallFaceBlob *blobs) {
+  if (!allocator || !picture || !picture->cb || !picture->cr || !blobs)
+    return FaceStatus_BadArgument;
+  const std::int32_t w = picture->width / 2, h = picture->height / 2, stride = w + 1;
+  std::int32_t sizeCount = 0, largestWindow = 0;
+  for (std::int32_t n = std::max(4, smallest / 2); n <= largest / 2 && n < std::min(w, h);
+       n = std::max(n + 1, n * 6 / 5)) {
+    ++sizeCount;
+    largestWindow = n;
+  }
+  if (sizeCount == 0)
+    return 0;
+  Buffer<SizeWindows> sizes(allocator, std::uint64_t(sizeCount));
+  if (!sizes.data)
+    return FaceStatus_OutOfMemory;
+  {
+    std::int32_t i = 0;
+    for (std::int32_t n = std::max(4, smallest / 2); i < sizeCount; n = std::max(n + 1, n * 6 / 5))
+      sizes.data[i++] = SizeWindows{n, std::max(2, n / 4), 0, nullptr, 0, 0};
+  }
+  struct Release {
+    FaceAllocator *allocator;
+    SizeWindows *sizes;
+    std::int32_t count;
+    ~Release() {
+      for (std::int32_t i = 0; i < count; ++i)
+        Beauty_Free(allocator, sizes[i].windows);
+    }
+  } release{allocator, sizes.data, sizeCount};
+  // A window of n and its ring of n / 2 span at most 2 n + 1 integral rows.
+  const std::int32_t ringRows = std::min(h + 1, 2 * largestWindow + 2);
+  Buffer<std::uint32_t> skin(allocator, std::uint64_t(stride) * std::uint64_t(ringRows));
   if (!skin.data)
     return FaceStatus_OutOfMemory;
+  auto row = [&](std::int32_t k) { return skin.data + std::ptrdiff_t(k % ringRows) * stride; };
   std::fill(skin.data, skin.data + stride, 0u);
-  for (std::int32_t y = 0; y < h; ++y) {
-    const std::uint8_t *cb = picture.cb + std::ptrdiff_t(y) * picture.chromaStride;
-    const std::uint8_t *cr = picture.cr + std::ptrdiff_t(y) * picture.chromaStride;
-    const std::ptrdiff_t above = std::ptrdiff_t(y) * stride, here = above + stride;
-    skin.data[here] = 0;
-    std::uint32_t run = 0;
-    for (std::int32_t x = 0; x < w; ++x) {
-      run += skinChroma(cb[x], cr[x]) ? 1 : 0;
-      skin.data[here + x + 1] = skin.data[above + x + 1] + run;
+  for (std::int32_t k = 0; k <= h; ++k) {
+    if (k > 0) {
+      const std::int32_t y = k - 1;
+      const std::uint8_t *cb = picture->cb + std::ptrdiff_t(y) * picture->chromaStride;
+      const std::uint8_t *cr = picture->cr + std::ptrdiff_t(y) * picture->chromaStride;
+      const std::uint32_t *above = row(y);
+      std::uint32_t *here = row(k);
+      here[0] = 0;
+      std::uint32_t run = 0;
+      for (std::int32_t x = 0; x < w; ++x) {
+        run += skinChroma(cb[x], cr[x]) ? 1 : 0;
+        here[x + 1] = above[x + 1] + run;
+      }
+    }
+    // Every size's rows of windows whose ring ends on this integral row.
+    for (std::int32_t s = 0; s < sizeCount; ++s) {
+      SizeWindows &size = sizes.data[s];
+      const std::int32_t n = size.n, r = n / 2;
+      const std::int64_t area = std::int64_t(n) * n;
+      for (; size.nextY + n <= h && std::min(h, size.nextY + n + r) <= k; size.nextY += size.step) {
+        const std::int32_t y = size.nextY;
+        const std::int32_t oy0 = std::max(0, y - r), oy1 = std::min(h, y + n + r);
+        const std::uint32_t *top = row(y), *bottom = row(y + n);
+        const std::uint32_t *outerTop = row(oy0), *outerBottom = row(oy1);
+        for (std::int32_t x = 0; x + n <= w; x += size.step) {
+          const std::int64_t inside = std::uint32_t(bottom[x + n] - bottom[x] - top[x + n] + top[x]);
+          if (20 * inside < 9 * area)
+            continue;
+          const std::int32_t ox0 = std::max(0, x - r), ox1 = std::min(w, x + n + r);
+          const std::int64_t outer =
+              std::int64_t(outerBottom[ox1]) - outerBottom[ox0] - outerTop[ox1] + outerTop[ox0];
+          const std::int64_t ring = std::int64_t(ox1 - ox0) * (oy1 - oy0) - area;
+          if (ring <= 0 || 20 * (outer - inside) > 7 * ring)
+            continue;
+          // How much more skin the window holds than its ring, in thousandths.
+          const std::int32_t contrast = std::int32_t(inside * 1000 / area - (outer - inside) * 1000 / ring);
+          if (!append(allocator, size, SkinWindow{x, y, contrast}))
+            return FaceStatus_OutOfMemory;
+        }
+      }
     }
   }
   std::int32_t count = 0;
-  for (std::int32_t n = std::max(4, smallest / 2); n <= largest / 2 && n < std::min(w, h);
-       n = std::max(n + 1, n * 6 / 5)) {
-    const std::int32_t step = std::max(2, n / 4), r = n / 2;
-    const std::int64_t area = std::int64_t(n) * n;
-    for (std::int32_t y = 0; y + n <= h; y += step)
-      for (std::int32_t x = 0; x + n <= w; x += step) {
-        const std::int64_t inside = boxOf(skin.data, stride, x, y, n);
-        if (20 * inside < 9 * area)
-          continue;
-        const std::int32_t ox0 = std::max(0, x - r), oy0 = std::max(0, y - r);
-        const std::int32_t ox1 = std::min(w, x + n + r), oy1 = std::min(h, y + n + r);
-        const std::uint32_t *top = skin.data + std::ptrdiff_t(oy0) * stride,
-                            *bottom = skin.data + std::ptrdiff_t(oy1) * stride;
-        const std::int64_t outer = std::int64_t(bottom[ox1]) - bottom[ox0] - top[ox1] + top[ox0];
-        const std::int64_t ring = std::int64_t(ox1 - ox0) * (oy1 - oy0) - area;
-        if (ring <= 0 || 20 * (outer - inside) > 7 * ring)
-          continue;
-        // How much more skin the window holds than its ring, in thousandths.
-        const std::int32_t contrast = std::int32_t(inside * 1000 / area - (outer - inside) * 1000 / ring);
-        addWindow(blobs, &count, DetectorRegion{2 * x, 2 * y, 2 * n, 2 * n}, contrast);
-      }
+  for (std::int32_t s = 0; s < sizeCount; ++s) {
+    const SizeWindows &size = sizes.data[s];
+    for (std::int32_t i = 0; i < size.count; ++i) {
+      const SkinWindow &window = size.windows[i];
+      addWindow(blobs, &count, DetectorRegion{2 * window.x, 2 * window.y, 2 * size.n, 2 * size.n},
+                window.contrast);
+    }
   }
   return count;
 }
+
+namespace {
 
 // Marks in picture pixels, the likeliest first; their count or a negative status.
 std::int32_t findMarks(FaceAllocator *allocator, const SmallFacePicture &picture, std::int32_t smallest,
@@ -175,10 +251,11 @@ std::int32_t findMarks(FaceAllocator *allocator, const SmallFacePicture &picture
                        Mark *marks) {
   if (!hasColour(picture))
     return 0;
-  Buffer<Blob> blobs(allocator, MaxBlobs);
+  Buffer<SmallFaceBlob> blobs(allocator, MaxBlobs);
   if (!blobs.data)
     return FaceStatus_OutOfMemory;
-  const std::int32_t blobCount = findSkinBlobs(allocator, picture, smallest, largest, blobs.data);
+  const std::int32_t blobCount =
+      FaceDetector_FindSkinBlobs(allocator, &picture, smallest, largest, blobs.data);
   if (blobCount < 0)
     return blobCount;
   std::int32_t count = 0;

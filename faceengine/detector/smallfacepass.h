@@ -27,7 +27,16 @@ struct SmallFacePicture {
 enum : std::int32_t {
   // Marks confirmed at most, those standing out most from their surroundings first: a photo of skin-
   // coloured things marks many places.
-  SmallFaceMaxMarks = 8
+  SmallFaceMaxMarks = 8,
+  // Skin blobs kept at most; windows of a place past these join no blob.
+  SmallFaceMaxBlobs = 512
+};
+
+// Skin windows of one place: the box (picture pixels) of the one standing out most from its ring, and
+// by how much, in thousandths of the window's share of skin.
+struct SmallFaceBlob {
+  DetectorRegion box;
+  std::int32_t contrast;
 };
 
 // Frontal faces of `smallest` to `largest` pixels, upright or tilted by up to about 40 degrees, smaller
@@ -41,3 +50,8 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
                                          std::int32_t smallest, std::int32_t largest,
                                          const DetectorRegion *known, std::int32_t knownCount, SmallFace *out,
                                          std::int32_t capacity);
+
+// The skin blobs of face size the pass marks from, at most SmallFaceMaxBlobs into `blobs`, in the order
+// they were started: their count, or -3 when memory runs out, -4 for a picture without chroma planes.
+std::int32_t FaceDetector_FindSkinBlobs(FaceAllocator *allocator, const SmallFacePicture *picture,
+                                        std::int32_t smallest, std::int32_t largest, SmallFaceBlob *blobs);

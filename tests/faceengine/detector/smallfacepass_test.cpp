@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,89 @@ TEST(SmallFacePass, FindsTiltedFaces) {
     ASSERT_EQ(faces.size(), 1u) << c.degrees;
     EXPECT_TRUE(holds(f, faces[0].box)) << c.degrees;
     EXPECT_GT(faces[0].roll * c.degrees, 0) << c.degrees;
+  }
+}
+
+// Skin blobs by counting each window's and each ring's skin pixels one by one, merged as the pass merges
+// them: what the pass must find, however it keeps its sums.
+std::vector<SmallFaceBlob> countedSkinBlobs(const SmallFacePlanes &p, int smallest, int largest) {
+  const int w = p.width / 2, h = p.height / 2;
+  auto skin = [&](int x, int y) {
+    const std::uint8_t cb = p.cb[std::size_t(y) * w + x], cr = p.cr[std::size_t(y) * w + x];
+    return cb >= 77 && cb <= 127 && cr >= 133 && cr <= 173;
+  };
+  auto count = [&](int x0, int y0, int x1, int y1) {
+    std::int64_t c = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        c += skin(x, y);
+    return c;
+  };
+  std::vector<SmallFaceBlob> blobs;
+  for (int n = std::max(4, smallest / 2); n <= largest / 2 && n < std::min(w, h);
+       n = std::max(n + 1, n * 6 / 5)) {
+    const int step = std::max(2, n / 4), r = n / 2;
+    const std::int64_t area = std::int64_t(n) * n;
+    for (int y = 0; y + n <= h; y += step)
+      for (int x = 0; x + n <= w; x += step) {
+        const std::int64_t inside = count(x, y, x + n, y + n);
+        if (20 * inside < 9 * area)
+          continue;
+        const int ox0 = std::max(0, x - r), oy0 = std::max(0, y - r);
+        const int ox1 = std::min(w, x + n + r), oy1 = std::min(h, y + n + r);
+        const std::int64_t around = count(ox0, oy0, ox1, oy1) - inside;
+        const std::int64_t ring = std::int64_t(ox1 - ox0) * (oy1 - oy0) - area;
+        if (ring <= 0 || 20 * around > 7 * ring)
+          continue;
+        const SmallFaceBlob window = {DetectorRegion{2 * x, 2 * y, 2 * n, 2 * n},
+                                      std::int32_t(inside * 1000 / area - around * 1000 / ring)};
+        bool joined = false;
+        for (auto g = blobs.rbegin(); g != blobs.rend() && !joined; ++g) {
+          const DetectorRegion &a = g->box, &b = window.box;
+          const std::int64_t ox = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+          const std::int64_t oy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+          joined = ox > 0 && oy > 0 && 10 * ox * oy > 4 * std::int64_t(a.width) * a.height &&
+                   10 * ox * oy > 4 * std::int64_t(b.width) * b.height;
+          if (joined && window.contrast > g->contrast)
+            *g = window;
+        }
+        if (!joined && blobs.size() < SmallFaceMaxBlobs)
+          blobs.push_back(window);
+      }
+  }
+  return blobs;
+}
+
+// Skin patches of many sizes all over a picture many times the height of the rows the largest window
+// and its ring span, down to its bottom edge: the pass finds the blobs that counting finds, in order.
+TEST(SmallFacePass, SkinBlobsAreThoseTheWindowsHold) {
+  SmallFacePlanes p(1200, 900, 7);
+  const int w = p.width / 2, h = p.height / 2;
+  std::mt19937 random(11);
+  for (int k = 0; k < 90; ++k) {
+    const int side = 8 + int(random() % 30), tall = side - 3 + int(random() % 7);
+    // The last few reach the bottom edge.
+    const int left = int(random() % unsigned(w - side));
+    const int top = k < 80 ? int(random() % unsigned(h - tall)) : h - tall;
+    for (int v = top; v < top + tall; ++v)
+      for (int u = left; u < left + side; ++u) {
+        p.cb[std::size_t(v) * w + u] = 110;
+        p.cr[std::size_t(v) * w + u] = 150;
+      }
+  }
+  const SmallFacePicture v = view(p);
+  std::vector<SmallFaceBlob> blobs(SmallFaceMaxBlobs);
+  const std::int32_t n = FaceDetector_FindSkinBlobs(FaceAllocator_Builtin(), &v, 24, 72, blobs.data());
+  ASSERT_GE(n, 0);
+  blobs.resize(std::size_t(n));
+  const std::vector<SmallFaceBlob> counted = countedSkinBlobs(p, 24, 72);
+  EXPECT_GT(counted.size(), 40u);
+  ASSERT_EQ(blobs.size(), counted.size());
+  for (std::size_t i = 0; i < blobs.size(); ++i) {
+    const DetectorRegion &a = blobs[i].box, &b = counted[i].box;
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+                blobs[i].contrast == counted[i].contrast)
+        << "blob " << i;
   }
 }
 
