@@ -57,6 +57,56 @@ float blendTold(float own, float back, float w) {
   return own + w * (back - own);
 }
 
+// The faces found on the photo that still show skin once the cast is taken back: a pale wall or a lamp
+// the cast coloured like skin passes for a face, and it is white or grey without the cast. Where none
+// shows skin, all are kept.
+void keepSkinFaces(const RgbPlane &gained, const EngineProfile &profile, EngineProfile *out) {
+  constexpr float kLeastSkin = 0.12f;
+  out->faceCount = 0;
+  for (int i = 0; i < profile.faceCount; ++i) {
+    auto one = std::make_unique<EngineProfile>();
+    one->faceCount = 1;
+    one->faces[0] = profile.faces[i];
+    measureFaces(gained, one.get());
+    if (one->stats.faceSkin >= kLeastSkin) {
+      out->faces[out->faceCount++] = profile.faces[i];
+    }
+  }
+  if (out->faceCount == 0) {
+    out->faceCount = profile.faceCount;
+    out->faces = profile.faces;
+  }
+}
+
+// The copy as the cast step leaves it, with each channel the cast clipped at white raised to what the
+// skin's own colour (the faces' median log red/green and blue/green, from unclipped skin) gives it beside
+// the pixel's unclipped green, or red where green clipped; never above white and never below the removal's
+// lower bound.
+void fillClippedFromSkin(const RgbPlane &before, float faceU, float faceV, RgbPlane *gained) {
+  const float redPerGreen = std::exp(faceU);
+  const float bluePerGreen = std::exp(faceV);
+  for (int y = 0; y < gained->height; ++y) {
+    for (int x = 0; x < gained->width; ++x) {
+      const float *b = before.pixel(x, y);
+      float *p = gained->pixel(x, y);
+      float green = srgbToLinear(p[1]);
+      if (b[1] >= kClipLevel) {
+        if (b[0] >= kClipLevel) {
+          continue;
+        }
+        green = srgbToLinear(p[0]) / redPerGreen;
+      }
+      const float guess[3] = {green * redPerGreen, green, green * bluePerGreen};
+      for (int k = 0; k < 3; ++k) {
+        if (b[k] >= kClipLevel) {
+          const float level = linearToSrgb(std::min(1.0f, guess[k]));
+          p[k] = std::max(p[k], level);
+        }
+      }
+    }
+  }
+}
+
 } // namespace
 
 void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleThreaded) {
@@ -86,9 +136,21 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
     }
   });
   auto after = std::make_unique<EngineProfile>();
-  after->faceCount = profile->faceCount;
-  after->faces = profile->faces;
+  keepSkinFaces(gained, *profile, after.get());
   measureFaces(gained, after.get());
+  // The faces' brightest tones and clipped share are the exposure's: where the cast pushed a channel past
+  // white, its level after the removal is only a lower bound, and the skin's own colour tells the rest.
+  {
+    RgbPlane skinTops = gained;
+    fillClippedFromSkin(small, after->stats.faceU, after->stats.faceV, &skinTops);
+    auto tops = std::make_unique<EngineProfile>();
+    tops->faceCount = after->faceCount;
+    tops->faces = after->faces;
+    measureFaces(skinTops, tops.get());
+    after->stats.faceTop = tops->stats.faceTop;
+    after->stats.faceClipped = tops->stats.faceClipped;
+    after->stats.faceWhitePatch = tops->stats.faceWhitePatch;
+  }
   auto colours = std::make_unique<ProfileStats>();
   measureTones(gained, colours.get(), singleThreaded);
   // Then the same with the tops it cannot know, for the tones' histograms: a colour whose channel the cast

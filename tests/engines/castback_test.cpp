@@ -14,6 +14,7 @@
 #include "engines/correction/castback.h"
 #include "engines/correction/coresettings.h"
 #include "engines/correction/correctionengine.h"
+#include "engines/correction/imageanalysis.h"
 #include "engines/correction/tintestimate.h"
 #include "engines/correction/toneplan.h"
 #include "tests/engines/enginetestsupport.h"
@@ -55,6 +56,65 @@ std::unique_ptr<vtlengine::EngineProfile> profileOf(vtlengine::CorrectionEngine 
   vtlengine::ImageView view;
   vtlengine::makeImageView(image.bytes.data(), image.width, image.height, image.stride, image.format, &view);
   return std::unique_ptr<vtlengine::EngineProfile>(engine.analyse(&view));
+}
+
+// A lit face (skin whose red reaches white over its brightest part) at the left, a pale grey wall at the
+// right, over the things of wallOverThings; the light laid over it as there.
+TestImage faceBesideWall(const double light[3]) {
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  const TestImage base = wallOverThings(light);
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    double c[3];
+    if (x >= 10 && x < 90 && y >= 30 && y < 150) {
+      static const double kSkin[3] = {0.73, 0.41, 0.26};
+      const double b = 0.6 + 0.9 * (y - 30) / 84.0;
+      for (int k = 0; k < 3; ++k) {
+        c[k] = kSkin[k] * b;
+      }
+    } else if (x >= 130 && x < 210 && y >= 30 && y < 150) {
+      c[0] = c[1] = c[2] = 0.8;
+    } else {
+      return base.pixel(x, y);
+    }
+    for (int k = 0; k < 3; ++k) {
+      c[k] = toSrgb(std::fmin(1.0, std::fmin(1.0, c[k]) * light[k] / norm));
+    }
+    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+  });
+}
+
+// The image as the analysis copy holds it, and its profile with a face found on the skin and one on the
+// wall (when asked).
+struct Analysed {
+  vtlengine::RgbPlane plane;
+  std::unique_ptr<vtlengine::EngineProfile> profile;
+};
+
+Analysed analysedWithFaces(vtlengine::CorrectionEngine &engine, const TestImage &image, bool wallFace) {
+  Analysed a;
+  a.profile = profileOf(engine, image);
+  a.plane.width = image.width;
+  a.plane.height = image.height;
+  a.plane.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.pixel(x, y);
+      float *p = a.plane.pixel(x, y);
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    }
+  }
+  const int boxes[2][4] = {{0, 10, 100, 130}, {120, 10, 100, 130}};
+  a.profile->faceCount = wallFace ? 2 : 1;
+  for (int i = 0; i < a.profile->faceCount; ++i) {
+    VTL_FAE_FACE &f = a.profile->faces[i];
+    f = VTL_FAE_FACE{};
+    std::copy(boxes[i], boxes[i] + 4, f.face);
+    f.measureWidth = image.width;
+    f.measureHeight = image.height;
+  }
+  return a;
 }
 
 } // namespace
@@ -127,4 +187,25 @@ TEST(CastBack, AWhiteTheCastPushedPastWhiteIsWhiteAgainWhileAPaleSkyKeepsItsLigh
     };
     EXPECT_NEAR(lum(sky), lum(own), 0.04) << light[0];
   }
+}
+
+TEST(CastBack, TheFacesAfterTheRemovalKeepTheirClippedSkinAndLeaveOutWhatShowsNoSkin) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  const double warm[3] = {1.3, 1.0, 0.7};
+  Analysed good = analysedWithFaces(engine, faceBesideWall(neutral), false);
+  vtlengine::measureFaces(good.plane, good.profile.get());
+  const float ownClipped = good.profile->stats.faceClipped;
+  ASSERT_GT(ownClipped, 0.1f);
+  ASSERT_LT(ownClipped, 0.4f);
+  // The warm light clips the skin's red over more of the face; taken back, that red is known only to
+  // lie above the removal's lower bound, under white. The skin's own colour puts it back at white where
+  // the photo had it there.
+  Analysed cast = analysedWithFaces(engine, faceBesideWall(warm), true);
+  vtlengine::measureCastBack(cast.plane, cast.profile.get(), true);
+  const vtlengine::CastBackStats &back = cast.profile->castBack;
+  ASSERT_TRUE(back.valid);
+  EXPECT_NEAR(back.faceClipped, ownClipped, 0.08f);
+  // The wall the light coloured shows no skin without it: it is no face of the photo's.
+  EXPECT_GT(back.faceSkin, 0.8f);
 }
