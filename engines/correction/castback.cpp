@@ -140,6 +140,8 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
   measureFaces(gained, after.get());
   // The faces' brightest tones and clipped share are the exposure's: where the cast pushed a channel past
   // white, its level after the removal is only a lower bound, and the skin's own colour tells the rest.
+  // Their white patch stays as the cast step leaves it: a face a push took past white is white in every
+  // channel and comes back white, while one channel the cast clipped over a face says nothing of that.
   {
     RgbPlane skinTops = gained;
     fillClippedFromSkin(small, after->stats.faceU, after->stats.faceV, &skinTops);
@@ -149,7 +151,6 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
     measureFaces(skinTops, tops.get());
     after->stats.faceTop = tops->stats.faceTop;
     after->stats.faceClipped = tops->stats.faceClipped;
-    after->stats.faceWhitePatch = tops->stats.faceWhitePatch;
   }
   auto colours = std::make_unique<ProfileStats>();
   measureTones(gained, colours.get(), singleThreaded);
