@@ -163,10 +163,14 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
         float *p = gained.pixel(x, y);
         const float *before = small.pixel(x, y);
         const float unknown = 1.0f - nearWhiteHighlight(before);
+        // The removal's gain lifts one channel of a colour, not its exposure: no channel reads above the
+        // colour's own strongest one.
+        const float ownTop = std::max({before[0], before[1], before[2]});
         for (int k = 0; k < 3; ++k) {
           if (before[k] >= kClipLevel && p[k] < 1.0f) {
             p[k] += unknown * (1.0f - p[k]);
           }
+          p[k] = std::min(p[k], ownTop);
         }
       }
     }

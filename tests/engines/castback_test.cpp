@@ -209,3 +209,30 @@ TEST(CastBack, TheFacesAfterTheRemovalKeepTheirClippedSkinAndLeaveOutWhatShowsNo
   // The wall the light coloured shows no skin without it: it is no face of the photo's.
   EXPECT_GT(back.faceSkin, 0.8f);
 }
+
+TEST(CastBack, TheRemovalsGainLiftsNoBrightestSpeckTowardWhite) {
+  // A cool light over a photo taken down by half a stop whose brightest strip is an orange lamp: nothing
+  // clipped, and the brightest specks bright in red. Taking the cast back lifts that red; their exposure
+  // is the photo's, and the tone reads their headroom as the photo has it.
+  vtlengine::CorrectionEngine engine;
+  const double cool[3] = {0.75, 1.0, 1.3};
+  const double norm = 0.2126 * cool[0] + 0.7152 * cool[1] + 0.0722 * cool[2];
+  const TestImage base = wallOverThings(cool);
+  const TestImage image = makeImage(240, 160, 0, [&](int x, int y) {
+    static const double kLamp[3] = {0.95, 0.5, 0.2};
+    const Rgb c = base.pixel(x, y);
+    double v[3] = {toLinear(c.r), toLinear(c.g), toLinear(c.b)};
+    for (int k = 0; k < 3; ++k) {
+      v[k] = toSrgb(0.7 * (y < 10 ? std::fmin(1.0, kLamp[k] * cool[k] / norm) : v[k]));
+    }
+    return Rgb{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+  });
+  const auto cast = profileOf(engine, image);
+  ASSERT_TRUE(cast->castBack.valid);
+  VTLCOREPARAM block = automaticWithTint();
+  vtlengine::CoreSettings settings = vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
+  settings.tintMode = 3;  // the mode that takes this lean back
+  const vtlengine::ProfileStats after = vtlengine::statsAfterCastRemoval(*cast, settings);
+  ASSERT_GT(vtlengine::castRemovalShare(vtlengine::estimateCast(cast->stats), settings.tintMode), 0.3f);
+  EXPECT_LE(after.maxChannel.percentile(0.995f), cast->stats.maxChannel.percentile(0.995f) + 0.005f);
+}
