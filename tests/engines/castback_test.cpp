@@ -24,31 +24,17 @@ using namespace enginetest;
 namespace {
 
 // A strip of wall lit past white across the top (its right half a pale sky short of white, when asked) above
-// foliage, a red, a brown and a blue object and a grey
-// stone shaded through the mid-tones; clipped at white, then a light of the given gains (luminance kept)
-// laid over it and clipped again, as a cast laid on a finished photo.
+// the shaded things, under a light of the given gains.
 TestImage wallOverThings(const double light[3], bool skyRight = false) {
-  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
-  return makeImage(240, 160, 0, [&](int x, int y) {
-    static const double kColours[4][3] = {
-        {0.08, 0.35, 0.03}, {0.7, 0.08, 0.05}, {0.3, 0.18, 0.08}, {0.1, 0.2, 0.5}};
-    const double t = std::fmin(
-        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
-    double c[3];
-    for (int k = 0; k < 3; ++k) {
-      if (y < 10 && skyRight && x >= 120) {
-        static const double kSky[3] = {0.82, 0.88, 1.0};
-        c[k] = kSky[k];
-      } else if (y < 10) {
-        c[k] = 1.3 + 0.1 * t;
-      } else if (x >= 200 && x < 224 && y >= 70 && y < 110) {
-        c[k] = 0.45 * (0.6 + 0.4 * t);
-      } else {
-        c[k] = kColours[(x / 50 + y / 53) % 4][k] * (0.15 + 0.8 * t);
-      }
-      c[k] = toSrgb(std::fmin(1.0, std::fmin(1.0, c[k]) * light[k] / norm));
+  return thingsBelow(light, [&](int x, int y, double t, double c[3]) {
+    if (y >= 10) {
+      return false;
     }
-    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+    static const double kSky[3] = {0.82, 0.88, 1.0};
+    for (int k = 0; k < 3; ++k) {
+      c[k] = skyRight && x >= 120 ? kSky[k] : 1.3 + 0.1 * t;
+    }
+    return true;
   });
 }
 

@@ -14,30 +14,18 @@ using namespace enginetest;
 
 namespace {
 
-// Foliage, a red, a brown and a blue object and a small grey stone shaded through the mid-tones below,
-// and across the top third either a white backdrop lit past white or a bright sky clipped in green and
-// blue whose red falls towards the horizon. The scene clips at white, then a light of the given gains
-// (luminance kept) is laid over it and it clips again, as a cast laid on a finished photo does.
+// The shaded things below, and across the top third either a white backdrop lit past white or a bright sky
+// clipped in green and blue whose red falls towards the horizon, under a light of the given gains.
 TestImage brightTopScene(const double light[3], bool sky) {
-  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
-  return makeImage(240, 160, 0, [&](int x, int y) {
-    static const double kColours[4][3] = {
-        {0.08, 0.35, 0.03}, {0.7, 0.08, 0.05}, {0.3, 0.18, 0.08}, {0.1, 0.2, 0.5}};
-    const double t = std::fmin(
-        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
-    double c[3];
-    for (int k = 0; k < 3; ++k) {
-      if (y < 55) {
-        static const double kSky[3] = {0.5, 1.1, 1.6};
-        c[k] = sky ? kSky[k] * (k == 0 ? 1.0 + 0.48 * (55 - y) / 55.0 : 1.0) : 1.3 + 0.1 * t;
-      } else if (x >= 200 && x < 224 && y >= 70 && y < 110) {
-        c[k] = 0.45 * (0.6 + 0.4 * t);
-      } else {
-        c[k] = kColours[(x / 50 + y / 53) % 4][k] * (0.15 + 0.8 * t);
-      }
-      c[k] = toSrgb(std::fmin(1.0, std::fmin(1.0, c[k]) * light[k] / norm));
+  return thingsBelow(light, [&](int, int y, double t, double c[3]) {
+    if (y >= 55) {
+      return false;
     }
-    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+    static const double kSky[3] = {0.5, 1.1, 1.6};
+    for (int k = 0; k < 3; ++k) {
+      c[k] = sky ? kSky[k] * (k == 0 ? 1.0 + 0.48 * (55 - y) / 55.0 : 1.0) : 1.3 + 0.1 * t;
+    }
+    return true;
   });
 }
 

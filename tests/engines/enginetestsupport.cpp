@@ -346,6 +346,28 @@ TestImage shadedSurfaces(const double left[3], const double right[3], int leftCo
   });
 }
 
+TestImage thingsBelow(const double light[3],
+                      const std::function<bool(int x, int y, double t, double c[3])> &top) {
+  const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+  return makeImage(240, 160, 0, [&](int x, int y) {
+    static const double kColours[4][3] = {
+        {0.08, 0.35, 0.03}, {0.7, 0.08, 0.05}, {0.3, 0.18, 0.08}, {0.1, 0.2, 0.5}};
+    const double t = std::fmin(
+        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
+    double c[3];
+    if (!top(x, y, t, c)) {
+      for (int k = 0; k < 3; ++k) {
+        c[k] = x >= 200 && x < 224 && y >= 70 && y < 110 ? 0.45 * (0.6 + 0.4 * t)
+                                                          : kColours[(x / 50 + y / 53) % 4][k] * (0.15 + 0.8 * t);
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      c[k] = toSrgb(std::fmin(1.0, std::fmin(1.0, c[k]) * light[k] / norm));
+    }
+    return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+  });
+}
+
 TestImage laidOver(const TestImage &image, const double gains[3]) {
   const double norm = 0.2126 * gains[0] + 0.7152 * gains[1] + 0.0722 * gains[2];
   return makeImage(image.width, image.height, 0, [&](int x, int y) {

@@ -101,6 +101,13 @@ void expectLeanKeptAndCastTakenBack(vtlengine::CorrectionEngine &engine, const T
 // given gains (luminance kept), clipped at white.
 TestImage shadedSurfaces(const double left[3], const double right[3], int leftColumns, const double light[3]);
 
+// A 240 x 160 picture of foliage, a red, a brown and a blue object and a small grey stone shaded through the
+// mid-tones, with `top` deciding the linear colour of the pixels it claims (it is handed the ripple t in
+// 0..1 and returns true where it filled `c`); clipped at white, then a light of the given gains (luminance
+// kept) laid over it and clipped again, as a cast laid on a finished photo does.
+TestImage thingsBelow(const double light[3],
+                      const std::function<bool(int x, int y, double t, double c[3])> &top);
+
 // The picture with gains laid over its encoded colours in linear light (luminance kept), clipped at white.
 TestImage laidOver(const TestImage &image, const double gains[3]);
 
