@@ -119,7 +119,7 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
   }
   CorrectionPlan whole;
   bool identity = true;
-  whole.tintMatrix = castRemovalMatrix(profile->stats, kStrongestMode, 1.0f / share, &identity);
+  whole.tintMatrix = castRemovalMatrix(estimate, kStrongestMode, 1.0f / share, &identity);
   if (identity) {
     return;
   }
@@ -176,38 +176,31 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
     }
   });
   measureTones(gained, &after->stats, singleThreaded);
-  const ProfileStats &s = after->stats;
-  back.luma = s.luma;
-  back.maxChannel = s.maxChannel;
-  back.minChannel = s.minChannel;
-  back.channels = s.channels;
-  back.logKey = s.logKey;
-  back.clippedFraction = s.clippedFraction;
-  back.skinFraction = s.skinFraction;
-  back.brightStep = colours->brightStep;
-  back.midSaturation = colours->midSaturation;
-  back.brightSaturation = colours->brightSaturation;
-  back.faceLogKey = s.faceLogKey;
-  back.faceSkin = s.faceSkin;
-  back.faceTop = s.faceTop;
-  back.faceClipped = s.faceClipped;
-  back.faceWhitePatch = s.faceWhitePatch;
+  back.tones = after->stats;
+  back.tones.brightStep = colours->brightStep;
+  back.tones.midSaturation = colours->midSaturation;
+  back.tones.brightSaturation = colours->brightSaturation;
   back.valid = true;
 }
 
 ProfileStats statsAfterCastRemoval(const EngineProfile &profile, const CoreSettings &settings) {
+  return statsAfterCastRemoval(profile, settings, estimateCast(profile.stats));
+}
+
+ProfileStats statsAfterCastRemoval(const EngineProfile &profile, const CoreSettings &settings,
+                                   const CastEstimate &estimate) {
   ProfileStats out = profile.stats;
-  const CastBackStats &back = profile.castBack;
-  if (!back.valid || !settings.tintRemoval || !(settings.tintScale > 0.0f)) {
+  if (!profile.castBack.valid || !settings.tintRemoval || !(settings.tintScale > 0.0f)) {
     return out;
   }
   // The share of the cast the removal takes back, as its matrix does.
-  const float w = std::clamp(
-      settings.tintScale * castRemovalShare(estimateCast(profile.stats), settings.tintMode), 0.0f, 1.0f);
+  const float w =
+      std::clamp(settings.tintScale * castRemovalShare(estimate, settings.tintMode), 0.0f, 1.0f);
   if (!(w > 0.0f)) {
     return out;
   }
   const ProfileStats &own = profile.stats;
+  const ProfileStats &back = profile.castBack.tones;
   blendHistogram(own.luma, back.luma, w, &out.luma);
   blendHistogram(own.maxChannel, back.maxChannel, w, &out.maxChannel);
   blendHistogram(own.minChannel, back.minChannel, w, &out.minChannel);

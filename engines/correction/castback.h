@@ -3,6 +3,7 @@
 #include "engines/common/smallcopy.h"
 #include "engines/correction/coresettings.h"
 #include "engines/correction/engineprofile.h"
+#include "engines/correction/tintestimate.h"
 
 namespace vtlengine {
 
@@ -14,5 +15,8 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
 // The statistics the tone decisions read under the settings: the profile's own, with the tone statistics
 // moved as far toward the cast-back ones as the cast removal takes the cast back.
 ProfileStats statsAfterCastRemoval(const EngineProfile &profile, const CoreSettings &settings);
+// The same with the profile's cast estimate already made.
+ProfileStats statsAfterCastRemoval(const EngineProfile &profile, const CoreSettings &settings,
+                                   const CastEstimate &estimate);
 
 } // namespace vtlengine

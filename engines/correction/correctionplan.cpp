@@ -58,14 +58,17 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
                         bool singleThreaded, SmallLayerMemory *memory) {
   CorrectionPlan plan;
   const ProfileStats &stats = profile.stats;
+  // The tone steps act on the photo as the cast removal leaves it, and decide from it as well.
   if (settings.tintRemoval && settings.tintScale > 0.0f) {
+    const CastEstimate cast = estimateCast(stats);
     bool identity = true;
-    plan.tintMatrix = castRemovalMatrix(stats, settings.tintMode, settings.tintScale, &identity);
+    plan.tintMatrix = castRemovalMatrix(cast, settings.tintMode, settings.tintScale, &identity);
     plan.tint = !identity;
     plan.tintWhite = highlightNeutralShare(plan.tintMatrix);
+    plan.tone = planTone(statsAfterCastRemoval(profile, settings, cast), settings);
+  } else {
+    plan.tone = planTone(stats, settings);
   }
-  // The tone steps act on the photo as the cast removal leaves it, and decide from it as well.
-  plan.tone = planTone(statsAfterCastRemoval(profile, settings), settings);
   plan.diffusion = settings.lightDiffusion && settings.lightDiffusionAmount > 0.0f;
   plan.diffusionAmount = settings.lightDiffusionAmount * 0.5f;
   plan.baseLayer = plan.tone.localContrast > 0.0f || plan.tone.shadowLift > 0.0f ||

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engines/common/valuehistogram.h"
-#include "engines/correction/castbackstats.h"
 #include "engines/api/vtlengineapi.h"
 
 namespace vtlengine {
@@ -87,6 +86,15 @@ struct ProfileStats {
 };
 
 constexpr int kMaxProfileFaces = 16;
+
+// The tone statistics of the analysis copy as the cast removal leaves it when it takes the whole of the
+// estimated cast back: a per-channel gain moves the channels' tops, what they clip and the colour of the
+// skin, so the tone decisions read them after it. Not valid where no tint mode would take anything back;
+// the tone decisions read only the fields the cast moves (see statsAfterCastRemoval).
+struct CastBackStats {
+  bool valid = false;
+  ProfileStats tones;
+};
 
 // The profile handed out by VTL_Calc; the public header comes first.
 struct EngineProfile {

@@ -652,10 +652,9 @@ bool tintDetected(const ProfileStats &stats, int mode) {
   return castRemovalShare(estimateCast(stats), mode) >= 0.5f;
 }
 
-std::array<float, 9> castRemovalMatrix(const ProfileStats &stats, int mode, float amount, bool *identity) {
+std::array<float, 9> castRemovalMatrix(const CastEstimate &e, int mode, float amount, bool *identity) {
   std::array<float, 9> m{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
   *identity = true;
-  const CastEstimate e = estimateCast(stats);
   const float s = amount * castRemovalShare(e, mode);
   if (!(s > 0.0f)) {
     return m;

@@ -51,8 +51,8 @@ float castRemovalShare(const CastEstimate &e, int mode);
 // Whether the mode would remove at least half of the cast.
 bool tintDetected(const ProfileStats &stats, int mode);
 
-// Linear-RGB matrix (row major) that removes the cast by a von Kries gain per channel, scaled
+// Linear-RGB matrix (row major) that removes the estimated cast by a von Kries gain per channel, scaled
 // by `amount` (0 nothing, 1 neutral, above 1 beyond); identity when nothing is to be removed.
-std::array<float, 9> castRemovalMatrix(const ProfileStats &stats, int mode, float amount, bool *identity);
+std::array<float, 9> castRemovalMatrix(const CastEstimate &e, int mode, float amount, bool *identity);
 
 } // namespace vtlengine

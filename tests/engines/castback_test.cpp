@@ -189,8 +189,8 @@ TEST(CastBack, TheFacesAfterTheRemovalKeepTheirClippedSkinAndLeaveOutWhatShowsNo
   // the photo had it there.
   Analysed cast = analysedWithFaces(engine, faceBesideWall(warm), true);
   vtlengine::measureCastBack(cast.plane, cast.profile.get(), true);
-  const vtlengine::CastBackStats &back = cast.profile->castBack;
-  ASSERT_TRUE(back.valid);
+  ASSERT_TRUE(cast.profile->castBack.valid);
+  const vtlengine::ProfileStats &back = cast.profile->castBack.tones;
   EXPECT_NEAR(back.faceClipped, ownClipped, 0.08f);
   // The wall the light coloured shows no skin without it: it is no face of the photo's.
   EXPECT_GT(back.faceSkin, 0.8f);
