@@ -3,7 +3,15 @@
 #include <lcms2.h>
 
 #include "platform/base/imagebuffer.h"
+#include "platform/base/rowbands.h"
 #include "platform/colour/lcmsprofiles.h"
+
+namespace {
+
+// Rows below which a band is not worth a thread of its own.
+constexpr int kMinBandRows = 64;
+
+} // namespace
 
 struct ColourTransform::Impl {
   cmsHTRANSFORM transform = nullptr;
@@ -66,8 +74,12 @@ bool ColourTransform::apply(ImageBuffer &image) const {
       image.channels != m_impl->channels || image.width <= 0 || image.height <= 0 ||
       static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height) > image.byteSize)
     return false;
-  for (int y = 0; y < image.height; ++y)
-    cmsDoTransform(m_impl->transform, image.row(y), image.row(y), static_cast<cmsUInt32Number>(image.width));
+  // Without its cache a transform may be shared by threads, and each row's result is its own.
+  const cmsHTRANSFORM transform = m_impl->transform;
+  runInRowBands(image.height, kMinBandRows, [&](int first, int end) {
+    for (int y = first; y < end; ++y)
+      cmsDoTransform(transform, image.row(y), image.row(y), static_cast<cmsUInt32Number>(image.width));
+  });
   return true;
 }
 

@@ -361,3 +361,26 @@ TEST(ColourTransform, ConvertsBothWorkingLayoutsAndRoundTrips) {
   ASSERT_TRUE(transform.create(ColourProfileRef::srgb(), ColourProfileRef::adobeRgb(), 16));
   EXPECT_FALSE(transform.apply(eight)); // layout differs
 }
+
+TEST(ColourTransform, APictureConvertedInBandsEqualsItsPixelsConvertedOneByOne) {
+  // Tall enough to be cut into bands on any machine; every pixel different.
+  ImageBuffer picture;
+  ASSERT_TRUE(picture.allocateImage(37, 1500, 8, 3));
+  unsigned state = 12345;
+  for (int y = 0; y < picture.height; ++y)
+    for (int i = 0; i < 37 * 3; ++i) {
+      state = state * 1103515245u + 12345u;
+      picture.row(y)[i] = static_cast<std::uint8_t>(state >> 16);
+    }
+  ImageBuffer expected = picture.clone();
+  ASSERT_TRUE(expected.hasPixels());
+  const ColourProfileRef adobe = ColourProfileRef::adobeRgb();
+  ColourTransform transform;
+  ASSERT_TRUE(transform.create(adobe, ColourProfileRef::srgb(), 8, 3));
+  for (int y = 0; y < expected.height; ++y)
+    for (int x = 0; x < expected.width; ++x)
+      transform.applyPixels(expected.row(y) + 3 * x, expected.row(y) + 3 * x, 1);
+  ASSERT_TRUE(transform.apply(picture));
+  for (int y = 0; y < picture.height; ++y)
+    ASSERT_EQ(std::memcmp(picture.row(y), expected.row(y), 37 * 3), 0) << "row " << y;
+}
