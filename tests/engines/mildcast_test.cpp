@@ -1,6 +1,6 @@
 // Mild casts and tints go where grey surfaces show them, though the surfaces lean a little of their own;
-// a scene filled with one colour keeps it; and a veil over a dim photo without true black is taken off
-// rather than brightened.
+// a scene filled with one colour keeps it; a veil over a dim photo without true black is taken off
+// rather than brightened; and a veil over a pale scene is taken off and its whites come back.
 
 #include <cmath>
 
@@ -130,7 +130,39 @@ TestImage dimFlatRoom() {
   });
 }
 
+// A pale textured surface close up (weathered boards): its darkest tones two thirds of the way up, a
+// high key, and its brightest grain at white.
+TestImage paleBoards() {
+  return makeImage(240, 160, 0, [](int x, int y) {
+    const float grain = 0.5f + 0.5f * std::sin(x * 0.9f + 3.0f * std::sin(y * 0.13f)) * std::cos(y * 0.31f);
+    const float e = std::fmin(1.0f, 0.68f + 0.3f * grain + 0.03f * ((x * 7 + y * 3) % 5 - 2) / 2.0f);
+    return Rgb{e, e, e};
+  });
+}
+
+TestImage veiledCopy(const TestImage &in) {
+  return makeImage(in.width, in.height, 0, [&](int x, int y) {
+    const Rgb c = in.pixel(x, y);
+    return Rgb{0.5f * c.r + 0.25f, 0.5f * c.g + 0.25f, 0.5f * c.b + 0.25f};
+  });
+}
+
 } // namespace
+
+TEST(Haze, AVeilOverAPaleSceneIsTakenOffAndItsWhitesComeBack) {
+  vtlengine::CorrectionEngine engine;
+  const TestImage boards = paleBoards();
+  const TestImage veiled = veiledCopy(boards);
+  // Whites a stop below white over a floor that high are no pale scene's own: the veil goes, and the
+  // whites it dimmed come back, however bright the boards' key.
+  const Corrected out = correct(engine, veiled, automaticWithTint());
+  ASSERT_EQ(out.result, 0);
+  EXPECT_LT(meanDeltaE(out.image, boards), 0.5 * meanDeltaE(veiled, boards));
+  // The pale boards themselves keep their tones.
+  const Corrected own = correct(engine, boards, automaticWithTint());
+  ASSERT_EQ(own.result, 0);
+  EXPECT_LT(meanDeltaE(own.image, boards), 1.0);
+}
 
 TEST(Haze, AVeilOverADimPhotoWithoutTrueBlackIsTakenOffNotBrightened) {
   vtlengine::CorrectionEngine engine;
