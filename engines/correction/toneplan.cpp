@@ -329,7 +329,11 @@ float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
   const float fraction = 0.001f + 0.011f * level;
   // A veil lifts every channel; a black point above the weakest channel's floor would clip that
   // channel in the shadows (a blue scene's red, a meadow's blue) and turn their hue.
-  const float bp = std::min(stats.luma.percentile(fraction), stats.minChannel.percentile(fraction));
+  float bp = std::min(stats.luma.percentile(fraction), stats.minChannel.percentile(fraction));
+  // A veil that dims the whites a stop, to w, lifts black by about 1 - w (towards middle grey): a floor
+  // above that is the scene's own pale tones under it.
+  const float whites = stats.maxChannel.percentile(0.995f);
+  bp -= smoothstep(0.84f, 0.76f, whites) * std::max(0.0f, bp - (1.0f - whites));
   const float amount = std::min(1.0f, settings.blackEnhancement / 12.0f);
   return amount * std::min(bp, 0.35f) * veilEvidence(stats, bp);
 }
