@@ -130,12 +130,13 @@ TestImage dimFlatRoom() {
   });
 }
 
-// A pale textured surface close up (weathered boards): its darkest tones two thirds of the way up, a
+// A pale textured surface close up (weathered boards, a misty bridge): its darkest tones at `floor`, a
 // high key, and its brightest grain at white.
-TestImage paleBoards() {
-  return makeImage(240, 160, 0, [](int x, int y) {
+TestImage paleBoards(float floor) {
+  return makeImage(240, 160, 0, [floor](int x, int y) {
     const float grain = 0.5f + 0.5f * std::sin(x * 0.9f + 3.0f * std::sin(y * 0.13f)) * std::cos(y * 0.31f);
-    const float e = std::fmin(1.0f, 0.68f + 0.3f * grain + 0.03f * ((x * 7 + y * 3) % 5 - 2) / 2.0f);
+    const float speck = 0.03f * ((x * 7 + y * 3) % 5 - 2) / 2.0f;
+    const float e = std::fmin(1.0f, floor + (0.98f - floor) * grain + speck);
     return Rgb{e, e, e};
   });
 }
@@ -151,17 +152,22 @@ TestImage veiledCopy(const TestImage &in) {
 
 TEST(Haze, AVeilOverAPaleSceneIsTakenOffAndItsWhitesComeBack) {
   vtlengine::CorrectionEngine engine;
-  const TestImage boards = paleBoards();
-  const TestImage veiled = veiledCopy(boards);
-  // Whites a stop below white over a floor that high are no pale scene's own: the veil goes, and the
-  // whites it dimmed come back, however bright the boards' key.
-  const Corrected out = correct(engine, veiled, automaticWithTint());
-  ASSERT_EQ(out.result, 0);
-  EXPECT_LT(meanDeltaE(out.image, boards), 0.5 * meanDeltaE(veiled, boards));
-  // The pale boards themselves keep their tones.
-  const Corrected own = correct(engine, boards, automaticWithTint());
-  ASSERT_EQ(own.result, 0);
-  EXPECT_LT(meanDeltaE(own.image, boards), 1.0);
+  for (const float floor : {0.68f, 0.42f}) {
+    const TestImage boards = paleBoards(floor);
+    const TestImage veiled = veiledCopy(boards);
+    // Whites a stop below white over a floor that high are no pale scene's own: the veil goes, and the
+    // whites it dimmed come back, however bright the boards' key; the boards' own pale darkest tones stay.
+    const Corrected out = correct(engine, veiled, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_LT(meanDeltaE(out.image, boards), 0.5 * meanDeltaE(veiled, boards)) << floor;
+    EXPECT_NEAR(profileStatsOf(engine, out.image).luma.percentile(0.01f),
+                profileStatsOf(engine, boards).luma.percentile(0.01f), 0.05f)
+        << floor;
+    // The pale boards themselves keep their tones.
+    const Corrected own = correct(engine, boards, automaticWithTint());
+    ASSERT_EQ(own.result, 0);
+    EXPECT_LT(meanDeltaE(own.image, boards), 1.0) << floor;
+  }
 }
 
 TEST(Haze, AVeilOverADimPhotoWithoutTrueBlackIsTakenOffNotBrightened) {
