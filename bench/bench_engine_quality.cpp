@@ -31,7 +31,8 @@
 //   --decisions                          what the preset decides from each copy's profile (no correcting)
 //   --casts                              the cast estimates of the cast copies beside the casts laid on
 //   --damage NAME                        only this damage ("none", "-0.75 EV", "warm cast", ...); repeatable
-//   --keep FOLDER                        writes each good photo and our correction of it there
+//   --keep FOLDER                        writes each copy and our correction of it there (NAME-before.png,
+//                                        NAME-after.png; a damaged copy NAME-DAMAGE-...)
 //   --residual                           where our difference to the reference lies, per photo and copy:
 //                                        its share in the shadows, mid-tones and bright tones of the
 //                                        reference and in what the copy clipped, and the mid-tones'
@@ -49,6 +50,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -218,9 +220,17 @@ void measurePhoto(Worker &worker, const Picture &reference, const std::string &n
       const bool oracle = g_oracle && v < damage.castGains.size();
       // correct() writes the copy that the peers read, so they start after it.
       const Picture ours = worker.correct(oracle ? quality::castTakenBack(copy, damage.castGains[v]) : copy);
-      if (!g_keepFolder.empty() && std::string(damages()[d].name) == "none") {
-        writePng(g_keepFolder + "/" + name + "-before.png", copy);
-        writePng(g_keepFolder + "/" + name + "-after.png", ours);
+      if (!g_keepFolder.empty()) {
+        // The good photo's files keep their plain names; a damaged copy's carry the damage.
+        std::string tag;
+        if (std::string(damage.name) != "none") {
+          for (const char *c = damage.name; *c != '\0'; ++c) {
+            tag += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
+          }
+          tag = "-" + tag + (damage.variants.size() > 1 ? std::to_string(v + 1) : std::string());
+        }
+        writePng(g_keepFolder + "/" + name + tag + "-before.png", copy);
+        writePng(g_keepFolder + "/" + name + tag + "-after.png", ours);
       }
       pid_t started[ColumnCount] = {-1, -1, -1, -1};
       std::string keys[ColumnCount];

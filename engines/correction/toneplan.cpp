@@ -295,8 +295,12 @@ float mildPushEvidence(const ProfileStats &stats, const CoreSettings &settings, 
 // picture with bright whites has no veil. Darkest tones paler than a veil leaves them are the scene's own
 // (a pale floor, sand, snow).
 float veilEvidence(const ProfileStats &stats, float floor) {
-  const float dimWhites = smoothstep(0.95f, 0.82f, stats.maxChannel.percentile(0.995f));
-  const float pale = smoothstep(0.45f, 0.55f, stats.luma.percentile(0.01f));
+  const float whites = stats.maxChannel.percentile(0.995f);
+  const float dimWhites = smoothstep(0.95f, 0.82f, whites);
+  // A pale scene's own floor comes with whites near white; whites a stop below white over a floor that
+  // high are a veil over a pale scene.
+  const float pale =
+      smoothstep(0.45f, 0.55f, stats.luma.percentile(0.01f)) * smoothstep(0.76f, 0.84f, whites);
   return smoothstep(0.06f, 0.16f, floor) * dimWhites * (1.0f - pale);
 }
 
@@ -325,7 +329,11 @@ float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
   const float fraction = 0.001f + 0.011f * level;
   // A veil lifts every channel; a black point above the weakest channel's floor would clip that
   // channel in the shadows (a blue scene's red, a meadow's blue) and turn their hue.
-  const float bp = std::min(stats.luma.percentile(fraction), stats.minChannel.percentile(fraction));
+  float bp = std::min(stats.luma.percentile(fraction), stats.minChannel.percentile(fraction));
+  // A veil that dims the whites a stop, to w, lifts black by about 1 - w (towards middle grey): a floor
+  // above that is the scene's own pale tones under it.
+  const float whites = stats.maxChannel.percentile(0.995f);
+  bp -= smoothstep(0.84f, 0.76f, whites) * std::max(0.0f, bp - (1.0f - whites));
   const float amount = std::min(1.0f, settings.blackEnhancement / 12.0f);
   return amount * std::min(bp, 0.35f) * veilEvidence(stats, bp);
 }
@@ -361,8 +369,11 @@ float naturalExposure(const ProfileStats &stats, const CoreSettings &settings, f
     const float plain = headroom - kFreeHeadroom;
     const float specks = std::max(plain, std::min(headroom, topHeadroom(stats.maxChannel, blackPoint)) - 0.05f);
     const float fault = specks + smoothstep(0.0f, 0.15f, colouredLight) * (plain - specks);
-    ev = confidence * std::min(std::max(0.0f, fault - colouredLight),
-                               std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f));
+    // Under a veil the whites' headroom is the veil's own doing, not a dim scene's: its key bounds
+    // nothing, and the brightest specks below bound it still.
+    const float keyBound = std::max(0.0f, -1.5f - key + (1.0f - veil) * 3.0f);
+    const float wanted = std::max(0.0f, fault - colouredLight);
+    ev = confidence * std::min(wanted, keyBound + veil * std::max(0.0f, wanted - keyBound));
     // No further than the brightest specks can go: a night scene's lamps near white keep it dark.
     // A veil's black point is not fully removed here, so there the specks tell less.
     const float cap = std::max(0.0f, topHeadroom(stats.maxChannel, blackPoint) - 0.05f);

@@ -1,6 +1,6 @@
 // Mild casts and tints go where grey surfaces show them, though the surfaces lean a little of their own;
-// a scene filled with one colour keeps it; and a veil over a dim photo without true black is taken off
-// rather than brightened.
+// a scene filled with one colour keeps it; a veil over a dim photo without true black is taken off
+// rather than brightened; and a veil over a pale scene is taken off and its whites come back.
 
 #include <cmath>
 
@@ -130,7 +130,45 @@ TestImage dimFlatRoom() {
   });
 }
 
+// A pale textured surface close up (weathered boards, a misty bridge): its darkest tones at `floor`, a
+// high key, and its brightest grain at white.
+TestImage paleBoards(float floor) {
+  return makeImage(240, 160, 0, [floor](int x, int y) {
+    const float grain = 0.5f + 0.5f * std::sin(x * 0.9f + 3.0f * std::sin(y * 0.13f)) * std::cos(y * 0.31f);
+    const float speck = 0.03f * ((x * 7 + y * 3) % 5 - 2) / 2.0f;
+    const float e = std::fmin(1.0f, floor + (0.98f - floor) * grain + speck);
+    return Rgb{e, e, e};
+  });
+}
+
+TestImage veiledCopy(const TestImage &in) {
+  return makeImage(in.width, in.height, 0, [&](int x, int y) {
+    const Rgb c = in.pixel(x, y);
+    return Rgb{0.5f * c.r + 0.25f, 0.5f * c.g + 0.25f, 0.5f * c.b + 0.25f};
+  });
+}
+
 } // namespace
+
+TEST(Haze, AVeilOverAPaleSceneIsTakenOffAndItsWhitesComeBack) {
+  vtlengine::CorrectionEngine engine;
+  for (const float floor : {0.68f, 0.42f}) {
+    const TestImage boards = paleBoards(floor);
+    const TestImage veiled = veiledCopy(boards);
+    // Whites a stop below white over a floor that high are no pale scene's own: the veil goes, and the
+    // whites it dimmed come back, however bright the boards' key; the boards' own pale darkest tones stay.
+    const Corrected out = correct(engine, veiled, automaticWithTint());
+    ASSERT_EQ(out.result, 0);
+    EXPECT_LT(meanDeltaE(out.image, boards), 0.5 * meanDeltaE(veiled, boards)) << floor;
+    EXPECT_NEAR(profileStatsOf(engine, out.image).luma.percentile(0.01f),
+                profileStatsOf(engine, boards).luma.percentile(0.01f), 0.05f)
+        << floor;
+    // The pale boards themselves keep their tones.
+    const Corrected own = correct(engine, boards, automaticWithTint());
+    ASSERT_EQ(own.result, 0);
+    EXPECT_LT(meanDeltaE(own.image, boards), 1.0) << floor;
+  }
+}
 
 TEST(Haze, AVeilOverADimPhotoWithoutTrueBlackIsTakenOffNotBrightened) {
   vtlengine::CorrectionEngine engine;
