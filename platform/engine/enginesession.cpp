@@ -165,31 +165,15 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
       detectRedEyes(request);
     });
   }
-  const bool facesBeside = request.beautifyOn && request.facesBesideCorrection && request.faces != nullptr;
-  if (facesBeside) {
+  if (request.beautifyOn && request.facesBesideCorrection && request.faces != nullptr) {
     startFacesBeside(request);
-    // The face search's copy of the photo and the engine's analysis are a photo's two largest working
-    // sets: the other steps start once the search has done looking for faces, so that their high points
-    // never meet, however many processors there are. The small noise detection goes on meanwhile.
-    std::exception_ptr noiseError;
-    if (request.noiseOn) {
-      try {
-        ScopedStage step("analysis: noise");
-        detectNoise(request);
-      } catch (...) {
-        noiseError = std::current_exception();
-      }
-    }
-    waitForFaceDetection();
-    if (noiseError)
-      std::rethrow_exception(noiseError);
   } else if (request.beautifyOn) {
     steps.emplace_back([this, &request] {
       ScopedStage step("analysis: faces");
       analyzeBeautifyFaces(request);
     });
   }
-  if (request.noiseOn && !facesBeside) {
+  if (request.noiseOn) {
     steps.emplace_back([this, &request] {
       ScopedStage step("analysis: noise");
       detectNoise(request);
@@ -342,7 +326,6 @@ void EngineSession::startFacesBeside(const AnalysisRequest &request) {
   {
     const std::lock_guard<std::mutex> lock(m_pictureLock);
     m_pictureTaken = false;
-    m_facesDetected = false;
   }
   // The search outlives the request: it keeps copies of what it reads from it.
   AnalysisRequest own;
@@ -370,7 +353,6 @@ void EngineSession::startFacesBeside(const AnalysisRequest &request) {
     }
     // A search that ended before taking its copy reads the pixels no more either.
     facePictureTaken();
-    faceDetectionDone();
   };
   try {
     m_facesThread = std::thread(search);
@@ -385,20 +367,6 @@ void EngineSession::facePictureTaken() {
     m_pictureTaken = true;
   }
   m_pictureTakenChanged.notify_all();
-}
-
-void EngineSession::faceDetectionDone() {
-  {
-    const std::lock_guard<std::mutex> lock(m_pictureLock);
-    m_pictureTaken = true;
-    m_facesDetected = true;
-  }
-  m_pictureTakenChanged.notify_all();
-}
-
-void EngineSession::waitForFaceDetection() {
-  std::unique_lock<std::mutex> lock(m_pictureLock);
-  m_pictureTakenChanged.wait(lock, [this] { return m_facesDetected; });
 }
 
 void EngineSession::waitForFacePicture() {

@@ -58,9 +58,6 @@ public:
   void awaitFaces();
   // The face search has its own copy of the analysed pixels: from now on they may change.
   void facePictureTaken();
-  // The face search has done looking for faces (and has its copy): what it does from now on is the found
-  // faces' own analysis.
-  void faceDetectionDone();
 
 private:
   void releaseResults();
@@ -71,7 +68,6 @@ private:
   void analyzeBeautifyFaces(const AnalysisRequest &request);
   void startFacesBeside(const AnalysisRequest &request);
   void waitForFacePicture();
-  void waitForFaceDetection();
   void joinFaces();
   void releaseBeautifyFaces();
   void discardLaterSteps();
@@ -98,12 +94,11 @@ private:
   int m_redEyeKeyWidth = 0;
   std::string m_fingerprint;
   SessionFaces m_faceState;
-  // A face search left running beside the correction, what it threw, whether it has taken its copy of
-  // the pixels and whether it has done looking for faces (under m_pictureLock).
+  // A face search left running beside the correction, what it threw, and whether it has taken its copy
+  // of the pixels (under m_pictureLock).
   std::thread m_facesThread;
   std::exception_ptr m_facesError;
   std::mutex m_pictureLock;
   std::condition_variable m_pictureTakenChanged;
   bool m_pictureTaken = true;
-  bool m_facesDetected = true;
 };

@@ -285,10 +285,8 @@ bool FaceEngineAdapter::detectAndAnalyseFaces(const ImageDescriptor &picture, bo
     // Nothing reads the picture without a face, and it is as large as the photo: it goes now, not with
     // the session after the correction; a later analysis prepares it again.
     faces.releasePicture();
-    session->faceDetectionDone();
     return true;
   }
-  session->faceDetectionDone();
   if (!analyseList(faces, wantConfigs))
     faces.releaseList();
   return true;

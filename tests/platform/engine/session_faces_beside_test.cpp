@@ -2,7 +2,6 @@
 // copy of the pixels, the correction may then change them, and awaitFaces() hands over the search's end.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -10,7 +9,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "faceengine/eyecascade/eyecascade.h"
@@ -38,10 +36,9 @@ struct GreyPicture {
   ImageDescriptor descriptor;
 };
 
-enum class SearchEnd { TakesCopyThenWaits, DetectsUntilReleased, FailsBeforeCopy, ThrowsBeforeCopy };
+enum class SearchEnd { TakesCopyThenWaits, FailsBeforeCopy, ThrowsBeforeCopy };
 
-// Reads the first sample as its copy, says so (and that it has done looking for faces, unless it goes on
-// detecting), and then waits for the test to let it finish.
+// Reads the first sample as its copy, says so, and then waits for the test to let it finish.
 class HeldSearch : public FaceEngineAdapter {
 public:
   explicit HeldSearch(SearchEnd end) : m_end(end) {}
@@ -54,8 +51,6 @@ public:
       throw std::runtime_error("no memory for the face picture");
     copied = *picture.channels[0];
     session->facePictureTaken();
-    if (m_end != SearchEnd::DetectsUntilReleased)
-      session->faceDetectionDone();
     std::unique_lock<std::mutex> lock(m_lock);
     heldUntilReleased = m_released.wait_for(lock, std::chrono::seconds(30), [this] { return m_release; });
     finished = true;
@@ -104,28 +99,6 @@ TEST(FacesBesideCorrection, TheAnalysisReturnsOnceTheSearchHasItsCopy) {
   EXPECT_TRUE(search.heldUntilReleased);
   EXPECT_TRUE(search.finished);
   EXPECT_EQ(search.copied, 120);
-}
-
-// The search's copy of the photo and the engine's analysis are the photo's two largest working sets: the
-// other steps wait until the search has done looking for faces, on any number of processors.
-TEST(FacesBesideCorrection, TheOtherStepsWaitUntilTheSearchHasDoneLookingForFaces) {
-  const CorrectionEntryPoints noLibraries{};
-  GreyPicture picture(90);
-  HeldSearch search(SearchEnd::DetectsUntilReleased);
-  EngineSession session(noLibraries, nullptr);
-  std::atomic<bool> returned{false};
-  bool analysed = false;
-  std::thread analysis([&] {
-    analysed = session.analyze(besideRequest(picture.descriptor, &search));
-    returned = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(returned.load());
-  search.release();
-  analysis.join();
-  EXPECT_TRUE(analysed);
-  session.awaitFaces();
-  EXPECT_TRUE(search.finished);
 }
 
 TEST(FacesBesideCorrection, ASearchEndingBeforeItsCopyHoldsNothingUp) {
