@@ -64,11 +64,7 @@ void keepSkinFaces(const RgbPlane &gained, const EngineProfile &profile, EngineP
   constexpr float kLeastSkin = 0.12f;
   out->faceCount = 0;
   for (int i = 0; i < profile.faceCount; ++i) {
-    auto one = std::make_unique<EngineProfile>();
-    one->faceCount = 1;
-    one->faces[0] = profile.faces[i];
-    measureFaces(gained, one.get());
-    if (one->stats.faceSkin >= kLeastSkin) {
+    if (faceSkinLikeness(gained, profile.faces[i]) >= kLeastSkin) {
       out->faces[out->faceCount++] = profile.faces[i];
     }
   }

@@ -83,7 +83,37 @@ float skinLikeness(const float *p) {
   return offHueSkinWeight(y, std::sqrt(cb * cb + cr * cr), distance);
 }
 
+// The central part of a face box on the small copy, which is skin, not hair or background; false for a
+// face without the width it was measured in.
+bool centralFaceBox(const RgbPlane &small, const VTL_FAE_FACE &f, int *x0, int *x1, int *y0, int *y1) {
+  if (f.measureWidth <= 0) {
+    return false;
+  }
+  const double scale = static_cast<double>(small.width) / f.measureWidth;
+  *x0 = std::clamp(static_cast<int>((f.face[0] + 0.25 * f.face[2]) * scale), 0, small.width - 1);
+  *x1 = std::clamp(static_cast<int>((f.face[0] + 0.75 * f.face[2]) * scale), *x0 + 1, small.width);
+  *y0 = std::clamp(static_cast<int>((f.face[1] + 0.25 * f.face[3]) * scale), 0, small.height - 1);
+  *y1 = std::clamp(static_cast<int>((f.face[1] + 0.80 * f.face[3]) * scale), *y0 + 1, small.height);
+  return true;
+}
+
 } // namespace
+
+float faceSkinLikeness(const RgbPlane &small, const VTL_FAE_FACE &face) {
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (!centralFaceBox(small, face, &x0, &x1, &y0, &y1)) {
+    return 0.0f;
+  }
+  double skin = 0.0;
+  double count = 0.0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      skin += skinLikeness(small.pixel(x, y));
+      count += 1.0;
+    }
+  }
+  return static_cast<float>(skin / count);
+}
 
 void measureFaces(const RgbPlane &small, EngineProfile *profile) {
   double sum = 0.0;
@@ -93,16 +123,10 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile) {
   std::vector<float> clippedShares;
   std::vector<float> faceU, faceV;
   for (int i = 0; i < profile->faceCount; ++i) {
-    const VTL_FAE_FACE &f = profile->faces[i];
-    if (f.measureWidth <= 0) {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!centralFaceBox(small, profile->faces[i], &x0, &x1, &y0, &y1)) {
       continue;
     }
-    const double scale = static_cast<double>(small.width) / f.measureWidth;
-    // The central part of the face box is skin, not hair or background.
-    const int x0 = std::clamp(static_cast<int>((f.face[0] + 0.25 * f.face[2]) * scale), 0, small.width - 1);
-    const int x1 = std::clamp(static_cast<int>((f.face[0] + 0.75 * f.face[2]) * scale), x0 + 1, small.width);
-    const int y0 = std::clamp(static_cast<int>((f.face[1] + 0.25 * f.face[3]) * scale), 0, small.height - 1);
-    const int y1 = std::clamp(static_cast<int>((f.face[1] + 0.80 * f.face[3]) * scale), y0 + 1, small.height);
     Histogram top;
     double clipped = 0.0;
     for (int y = y0; y < y1; ++y) {

@@ -26,4 +26,8 @@ void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreade
 // The faces' own statistics (key, skin, tops, colour) of the profile's faces on a small copy.
 void measureFaces(const RgbPlane &small, EngineProfile *profile);
 
+// How much of one face's central box on a small copy is skin (0..1), as measureFaces reads it for that
+// face alone.
+float faceSkinLikeness(const RgbPlane &small, const VTL_FAE_FACE &face);
+
 } // namespace vtlengine
