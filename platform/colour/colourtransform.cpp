@@ -1,5 +1,7 @@
 #include "platform/colour/colourtransform.h"
 
+#include <algorithm>
+
 #include <lcms2.h>
 
 #include "platform/base/imagebuffer.h"
@@ -81,6 +83,13 @@ bool ColourTransform::apply(ImageBuffer &image) const {
       cmsDoTransform(transform, image.row(y), image.row(y), static_cast<cmsUInt32Number>(image.width));
   });
   return true;
+}
+
+void ColourTransform::applyRows(ImageBuffer &image, int first, int end) const {
+  if (!m_impl)
+    return;
+  for (int y = std::max(first, 0); y < std::min(end, image.height); ++y)
+    cmsDoTransform(m_impl->transform, image.row(y), image.row(y), static_cast<cmsUInt32Number>(image.width));
 }
 
 void ColourTransform::applyPixels(const void *in, void *out, int pixelCount) const {

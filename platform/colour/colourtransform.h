@@ -23,6 +23,8 @@ public:
   bool isValid() const;
   // Transforms every row of the image in place; false when not valid or the image's layout differs.
   bool apply(ImageBuffer &image) const;
+  // Transforms rows [first, end) of the image in place, from any thread; nothing is checked but the rows.
+  void applyRows(ImageBuffer &image, int first, int end) const;
   // Transforms `pixelCount` pixels of the created layout from `in` to `out` (they may be the same).
   void applyPixels(const void *in, void *out, int pixelCount) const;
 

@@ -106,11 +106,11 @@ bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPer
 }
 
 bool decodeImage(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
-                 std::string &error) {
+                 std::string &error, const DecodedRowsWork *work) {
   out = DecodedImage();
   switch (detectImageContainer(data, size)) {
   case ImageContainer::Jpeg:
-    return decodeJpeg(data, size, maxPixels, out, error);
+    return decodeJpeg(data, size, maxPixels, out, error, work);
   case ImageContainer::Png:
     return decodePng(data, size, maxPixels, out, error);
   case ImageContainer::Tiff:

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/base/imagebuffer.h"
@@ -40,6 +41,18 @@ struct DecodedImage {
   int densityUnit = 0;
   int densityX = 0;
   int densityY = 0;
+  // The rows went through the decode's row work (DecodedRowsWork) as they were decoded.
+  bool rowsWorked = false;
+};
+
+// Work on a frame's rows that a decoder may do while it still decodes the rows below (a large JPEG photo,
+// decoded in bands at once): `start` is called once the header is read, with the frame's size and embedded
+// profile known, and says whether there is work; `rows` then does rows [first, end) of the frame, from any
+// thread, every row once, and `rowsWorked` is set. A decoder that does not do it leaves the work to the
+// caller, after the decode.
+struct DecodedRowsWork {
+  std::function<bool(const DecodedImage &frame)> start;
+  std::function<void(ImageBuffer &image, int first, int end)> rows;
 };
 
 // Sizes `image` as a working image of width x height at 8 or 16 bits per channel (3 channels) with a
@@ -51,7 +64,7 @@ bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPer
 // The decoders read frame 0 of an image held in memory. Each returns false, with `error` set, on
 // corrupt, truncated or refused input (grey, palette, CMYK, other depths) and never crashes.
 bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
-                std::string &error);
+                std::string &error, const DecodedRowsWork *work = nullptr);
 bool decodePng(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
                std::string &error);
 bool decodeTiff(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
@@ -62,4 +75,4 @@ bool decodeBmp(const std::uint8_t *data, std::size_t size, std::size_t maxPixels
                std::string &error);
 // Chooses the decoder by the data's signature; GIF and unknown formats are refused.
 bool decodeImage(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
-                 std::string &error);
+                 std::string &error, const DecodedRowsWork *work = nullptr);

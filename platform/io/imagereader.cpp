@@ -158,7 +158,18 @@ bool isStandardImageExtension(const std::string &pathUtf8) {
 
 namespace {
 
-// Everything after the decoder: the camera facts, sRGB, the 8-bit image and the upright copies.
+// The facts that say a frame's colour space.
+ColourFacts colourFactsOf(const ProfileBytes &iccProfile, const CameraMetadata &metadata) {
+  ColourFacts facts;
+  facts.iccProfile = iccProfile;
+  facts.exifColorSpace = metadata.exifColorSpace;
+  facts.hasInteropIndex = metadata.hasInteropIndex;
+  facts.interopIndex = metadata.interopIndex;
+  return facts;
+}
+
+// Everything after the decoder: the camera facts, sRGB (unless the decoder's row work took the pixels
+// there already), the 8-bit image and the upright copies.
 bool finishDecoded(DecodedImage &decoded, const CameraMetadata &metadata, const ImageReadRequest &request,
                    ImageReadResult &result) {
   result.container = decoded.container;
@@ -177,7 +188,9 @@ bool finishDecoded(DecodedImage &decoded, const CameraMetadata &metadata, const 
 
   // Into sRGB at the source's own depth, so a 16-bit source keeps its precision.
   ColourProfileRef from;
-  if (sourceColourForSrgb(result.colour, from)) {
+  if (decoded.rowsWorked) {
+    result.colourConverted = true;
+  } else if (sourceColourForSrgb(result.colour, from)) {
     ScopedStage stage("read: colour");
     if (!transformImageColour(decoded.image, from, ColourProfileRef::srgb())) {
       // A profile that cannot be used leaves the pixels as they are, as for a source without one.
@@ -209,15 +222,26 @@ bool finishDecoded(DecodedImage &decoded, const CameraMetadata &metadata, const 
 
 bool readDecoded(const std::uint8_t *data, std::size_t size, const ImageReadRequest &request,
                  ImageReadResult &result) {
-  DecodedImage decoded;
-  ScopedStage decode("read: decode");
-  if (!decodeImage(data, size, request.maxPixels, decoded, result.error))
-    return false;
-  decode.finish();
   ScopedStage camera("read: metadata");
   CameraMetadata metadata;
   readCameraMetadata(data, size, metadata);
   camera.finish();
+  // A decoder that decodes in bands takes the rows into sRGB as they come, on the processors the bands
+  // leave free, rather than in a pass of its own afterwards.
+  ColourTransform toSrgb;
+  DecodedRowsWork work;
+  work.start = [&](const DecodedImage &frame) {
+    ColourProfileRef from;
+    return frame.image.bitsPerChannel == 8 && frame.image.channels == 3 &&
+           sourceColourForSrgb(colourFactsOf(frame.iccProfile, metadata), from) &&
+           toSrgb.create(from, ColourProfileRef::srgb(), 8, 3);
+  };
+  work.rows = [&toSrgb](ImageBuffer &image, int first, int end) { toSrgb.applyRows(image, first, end); };
+  DecodedImage decoded;
+  ScopedStage decode("read: decode");
+  if (!decodeImage(data, size, request.maxPixels, decoded, result.error, &work))
+    return false;
+  decode.finish();
   return finishDecoded(decoded, metadata, request, result);
 }
 

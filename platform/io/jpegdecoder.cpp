@@ -1,7 +1,14 @@
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // jerror.h picks its message codes by the library version that jpeglib.h defines.
@@ -25,6 +32,8 @@ constexpr int kMaxScans = 500;
 constexpr std::size_t kMinBandedPixels = std::size_t(4) << 20;
 constexpr int kMaxBands = 4;
 constexpr double kSkipCost = 0.5; // skipping a row, against decoding it
+// Rows handed to the row work at a time while the bands go on decoding.
+constexpr int kWorkRows = 64;
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -151,6 +160,79 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
   return true;
 }
 
+// Decoded rows waiting for the row work, done by whichever thread is free: the threads beside the bands
+// while the bands decode, then the bands' own threads.
+class RowQueue {
+public:
+  RowQueue(const DecodedRowsWork &work, ImageBuffer &image) : m_work(work), m_image(image) {}
+
+  void push(int first, int end) {
+    {
+      const std::lock_guard<std::mutex> lock(m_lock);
+      m_rows.emplace_back(first, end);
+    }
+    m_wake.notify_one();
+  }
+  // Works one batch of rows; false when there is none, waiting first for the bands when `wait` is set.
+  bool workOne(bool wait) {
+    std::pair<int, int> rows;
+    {
+      std::unique_lock<std::mutex> lock(m_lock);
+      if (wait)
+        m_wake.wait(lock, [this] { return !m_rows.empty() || m_decoded; });
+      if (m_rows.empty())
+        return false;
+      rows = m_rows.front();
+      m_rows.pop_front();
+    }
+    m_work.rows(m_image, rows.first, rows.second);
+    return true;
+  }
+  void decoded() {
+    {
+      const std::lock_guard<std::mutex> lock(m_lock);
+      m_decoded = true;
+    }
+    m_wake.notify_all();
+  }
+
+private:
+  const DecodedRowsWork &m_work;
+  ImageBuffer &m_image;
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::deque<std::pair<int, int>> m_rows;
+  bool m_decoded = false;
+};
+
+// The threads beside the bands; they end once the bands are decoded and no rows are left.
+class RowWorkers {
+public:
+  RowWorkers(RowQueue *queue, int count) : m_queue(queue) {
+    try {
+      for (int i = 0; queue && i < count; ++i)
+        m_threads.emplace_back([this] {
+          while (m_queue->workOne(true)) {
+          }
+        });
+    } catch (const std::system_error &) {
+      // Fewer threads: the bands' threads do the rest.
+    }
+  }
+  ~RowWorkers() {
+    if (m_queue)
+      m_queue->decoded();
+    for (std::thread &thread : m_threads)
+      thread.join();
+  }
+  RowWorkers(const RowWorkers &) = delete;
+  RowWorkers &operator=(const RowWorkers &) = delete;
+
+private:
+  RowQueue *m_queue;
+  std::vector<std::thread> m_threads;
+};
+
 struct BandJob {
   const std::uint8_t *data = nullptr;
   std::size_t size = 0;
@@ -158,6 +240,7 @@ struct BandJob {
   int end = 0;
   bool last = false; // reads to the end of the data, so damage in its tail is seen
   JSAMPROW *rows = nullptr;
+  RowQueue *queue = nullptr; // where decoded rows go for the row work, if any
   int width = 0;
   int height = 0;
   bool ok = false;
@@ -179,8 +262,14 @@ bool decodeBandRows(BandJob &job, jpeg_decompress_struct &cinfo, ErrorManager &m
   if (first > 0 && jpeg_skip_scanlines(&cinfo, first) != first)
     return false;
   const JDIMENSION end = static_cast<JDIMENSION>(job.end);
-  while (cinfo.output_scanline < end)
-    jpeg_read_scanlines(&cinfo, job.rows + cinfo.output_scanline, end - cinfo.output_scanline);
+  while (cinfo.output_scanline < end) {
+    const JDIMENSION from = cinfo.output_scanline;
+    const JDIMENSION to = std::min<JDIMENSION>(end, from + kWorkRows);
+    while (cinfo.output_scanline < to)
+      jpeg_read_scanlines(&cinfo, job.rows + cinfo.output_scanline, to - cinfo.output_scanline);
+    if (job.queue)
+      job.queue->push(static_cast<int>(from), static_cast<int>(to));
+  }
   if (job.last)
     jpeg_finish_decompress(&cinfo);
   return true;
@@ -211,7 +300,7 @@ std::vector<int> bandStarts(int height, int bands) {
 }
 
 bool decodeInBands(const std::uint8_t *data, std::size_t size, int bands, ImageBuffer &image,
-                   std::string &error) {
+                   const DecodedRowsWork *work, std::string &error) {
   const std::vector<int> starts = bandStarts(image.height, bands);
   std::vector<JSAMPROW> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y)
@@ -228,11 +317,27 @@ bool decodeInBands(const std::uint8_t *data, std::size_t size, int bands, ImageB
     job.width = image.width;
     job.height = image.height;
   }
-  // At most one band per processor, so each band gets a thread of its own.
-  runInRowBands(bands, 1, [&](int firstBand, int endBand) {
-    for (int k = firstBand; k < endBand; ++k)
-      decodeBand(jobs[static_cast<std::size_t>(k)]);
-  });
+  std::unique_ptr<RowQueue> queue;
+  if (work) {
+    queue = std::make_unique<RowQueue>(*work, image);
+    for (BandJob &job : jobs)
+      job.queue = queue.get();
+  }
+  {
+    // The row work keeps up with the bands with about as many threads again, where there are processors.
+    const RowWorkers workers(queue.get(), work ? std::min(bands, usableProcessors() - bands) : 0);
+    // At most one band per processor, so each band gets a thread of its own.
+    runInRowBands(bands, 1, [&](int firstBand, int endBand) {
+      for (int k = firstBand; k < endBand; ++k)
+        decodeBand(jobs[static_cast<std::size_t>(k)]);
+      if (queue)
+        while (queue->workOne(false)) {
+        }
+    });
+    if (queue)
+      while (queue->workOne(false)) {
+      }
+  }
   for (const BandJob &job : jobs) {
     if (!job.ok) {
       error = std::string("corrupt JPEG data: ") + job.message;
@@ -245,7 +350,7 @@ bool decodeInBands(const std::uint8_t *data, std::size_t size, int bands, ImageB
 } // namespace
 
 bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixels, DecodedImage &out,
-                std::string &error) {
+                std::string &error, const DecodedRowsWork *work) {
   out = DecodedImage();
   out.container = ImageContainer::Jpeg;
   if (!data || size == 0) {
@@ -266,11 +371,14 @@ bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   job.bands = std::clamp(usableProcessors(), 1, kMaxBands);
   const bool decoded = runDecode(job, cinfo, manager);
   jpeg_destroy_decompress(&cinfo);
-  if (decoded && job.banded && !decodeInBands(data, size, job.bands, out.image, error)) {
+  const bool worked = decoded && job.banded && work && work->start && work->rows && work->start(out);
+  if (decoded && job.banded &&
+      !decodeInBands(data, size, job.bands, out.image, worked ? work : nullptr, error)) {
     out = DecodedImage();
     out.container = ImageContainer::Jpeg;
     return false;
   }
+  out.rowsWorked = worked;
   if (!decoded) {
     error = job.refusal ? job.refusal : std::string("corrupt JPEG data: ") + manager.message;
     out = DecodedImage();

@@ -1,12 +1,20 @@
 // The JPEG decoder on large photos, which it decodes in bands at once: the same pixels as one plain
-// libjpeg pass, and damage anywhere still refused.
+// libjpeg pass, damage anywhere still refused, and the reader's colour conversion done on the rows as
+// they come giving the pixels of a conversion after the decode.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "platform/base/processors.h"
+#include "platform/colour/colourtransform.h"
 #include "platform/io/decodedimage.h"
+#include "platform/io/imagereader.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
 
 namespace {
@@ -49,6 +57,87 @@ TEST(JpegDecoder, DamageAnywhereInALargePhotoIsRefused) {
     EXPECT_EQ(error.rfind("corrupt JPEG data", 0), 0u) << error;
     EXPECT_EQ(image.image.pixels, nullptr);
   }
+}
+
+// The JPEG with an ICC profile in one APP2 segment right after its start marker.
+std::vector<std::uint8_t> withProfile(const std::vector<std::uint8_t> &jpeg, const std::vector<std::uint8_t> &profile) {
+  static const char tag[] = "ICC_PROFILE"; // with its closing zero
+  const std::size_t length = 2 + sizeof tag + 2 + profile.size();
+  std::vector<std::uint8_t> out(jpeg.size() + 2 + length);
+  std::size_t at = 0;
+  out[at++] = jpeg[0];
+  out[at++] = jpeg[1];
+  out[at++] = 0xFF;
+  out[at++] = 0xE2;
+  out[at++] = static_cast<std::uint8_t>(length >> 8);
+  out[at++] = static_cast<std::uint8_t>(length & 0xFF);
+  std::memcpy(&out[at], tag, sizeof tag);
+  at += sizeof tag;
+  out[at++] = 1; // segment 1 of 1
+  out[at++] = 1;
+  std::memcpy(&out[at], profile.data(), profile.size());
+  at += profile.size();
+  std::memcpy(&out[at], jpeg.data() + 2, jpeg.size() - 2);
+  return out;
+}
+
+TEST(JpegDecoder, RowWorkDoesEveryRowOfABandedPhotoOnce) {
+  const struct {
+    int width, height;
+    bool banded;
+  } cases[] = {{2400, 1801, true}, {2048, 2050, true}, {640, 480, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::vector<std::uint8_t> jpeg = largeJpeg(c.width, c.height, 2, 2);
+    std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[static_cast<std::size_t>(c.height)]);
+    for (int y = 0; y < c.height; ++y)
+      done[static_cast<std::size_t>(y)] = 0;
+    DecodedRowsWork work;
+    work.start = [](const DecodedImage &frame) { return frame.image.hasPixels(); };
+    // Inverts each row it is given, so a row worked twice or too early shows in the pixels.
+    work.rows = [&](ImageBuffer &image, int first, int end) {
+      for (int y = first; y < end; ++y) {
+        ++done[static_cast<std::size_t>(y)];
+        for (int i = 0; i < image.width * 3; ++i)
+          image.row(y)[i] = static_cast<std::uint8_t>(255 - image.row(y)[i]);
+      }
+    };
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(decodeJpeg(jpeg.data(), jpeg.size(), kMaxImagePixels, image, error, &work)) << error;
+    const bool banded = c.banded && usableProcessors() > 1;
+    EXPECT_EQ(image.rowsWorked, banded);
+    writertest::Decoded reference = writertest::decodeJpeg(jpeg);
+    ASSERT_TRUE(reference.ok);
+    for (int y = 0; y < c.height; ++y)
+      ASSERT_EQ(done[static_cast<std::size_t>(y)].load(), banded ? 1 : 0) << "row " << y;
+    if (banded)
+      for (auto &value : reference.rgb)
+        value = static_cast<std::remove_reference_t<decltype(value)>>(255 - value);
+    EXPECT_TRUE(writertest::fromWorkingImage(image.image).rgb == reference.rgb);
+  }
+}
+
+TEST(JpegDecoder, APhotoTakenIntoSrgbWhileItDecodesEqualsOneConvertedAfterwards) {
+  const std::vector<std::uint8_t> jpeg =
+      withProfile(largeJpeg(2400, 1801, 2, 2), writertest::adobeRgbProfileBytes());
+  ImageReadRequest request;
+  request.wantPreview = false;
+  ImageReadResult result;
+  ASSERT_TRUE(readImageData(jpeg.data(), jpeg.size(), request, result)) << result.error;
+  EXPECT_TRUE(result.colourConverted);
+
+  DecodedImage expected;
+  std::string error;
+  ASSERT_TRUE(decodeJpeg(jpeg.data(), jpeg.size(), kMaxImagePixels, expected, error)) << error;
+  ASSERT_FALSE(expected.iccProfile.empty());
+  ASSERT_TRUE(transformImageColour(expected.image, ColourProfileRef::fromBytes(expected.iccProfile),
+                                   ColourProfileRef::srgb()));
+  ASSERT_EQ(result.full8.width, expected.image.width);
+  ASSERT_EQ(result.full8.height, expected.image.height);
+  for (int y = 0; y < expected.image.height; ++y)
+    ASSERT_EQ(std::memcmp(result.full8.row(y), expected.image.row(y), static_cast<std::size_t>(expected.image.width) * 3), 0)
+        << "row " << y;
 }
 
 } // namespace
