@@ -97,60 +97,125 @@ bool centralFaceBox(const RgbPlane &small, const VTL_FAE_FACE &f, int *x0, int *
   return true;
 }
 
+// What the faces' measurement reads of one pixel of a face's central box.
+struct FacePixel {
+  double logLuminance = 0.0;
+  float skin = 0.0f;
+  float top = 0.0f; // the brightest channel
+  float u = 0.0f, v = 0.0f;
+  bool skinColour = false; // u and v (log red/green, blue/green) tell the skin's colour
+};
+
+// The central boxes of a profile's faces (those with the width they were measured in), in face order.
+struct FaceBox {
+  int face = 0;
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  std::size_t first = 0; // its first pixel in the flat list of every box's pixels, row by row
+};
+
+std::vector<FaceBox> faceBoxes(const RgbPlane &small, const VTL_FAE_FACE *faces, int count,
+                               std::size_t *pixels) {
+  std::vector<FaceBox> boxes;
+  *pixels = 0;
+  for (int i = 0; i < count; ++i) {
+    FaceBox box;
+    if (centralFaceBox(small, faces[i], &box.x0, &box.x1, &box.y0, &box.y1)) {
+      box.face = i;
+      box.first = *pixels;
+      *pixels += static_cast<std::size_t>(box.x1 - box.x0) * (box.y1 - box.y0);
+      boxes.push_back(box);
+    }
+  }
+  return boxes;
+}
+
+// Reads every pixel of the boxes on all processors, a box row at a time; the caller sums the list in its
+// order, so that its sums are the same whatever the thread count.
+template <typename Read>
+void readFaceBoxes(const RgbPlane &small, const std::vector<FaceBox> &boxes, bool singleThreaded,
+                   const Read &read) {
+  std::vector<std::pair<int, int>> rows; // (box, y)
+  for (int b = 0; b < static_cast<int>(boxes.size()); ++b) {
+    for (int y = boxes[b].y0; y < boxes[b].y1; ++y) {
+      rows.emplace_back(b, y);
+    }
+  }
+  parallelFor(static_cast<int>(rows.size()), 8, singleThreaded, [&](int begin, int end) {
+    for (int r = begin; r < end; ++r) {
+      const FaceBox &box = boxes[rows[r].first];
+      const int y = rows[r].second;
+      const std::size_t at = box.first + static_cast<std::size_t>(y - box.y0) * (box.x1 - box.x0);
+      for (int x = box.x0; x < box.x1; ++x) {
+        read(small.pixel(x, y), at + static_cast<std::size_t>(x - box.x0));
+      }
+    }
+  });
+}
+
 } // namespace
 
-float faceSkinLikeness(const RgbPlane &small, const VTL_FAE_FACE &face) {
-  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  if (!centralFaceBox(small, face, &x0, &x1, &y0, &y1)) {
+float faceSkinLikeness(const RgbPlane &small, const VTL_FAE_FACE &face, bool singleThreaded) {
+  std::size_t pixels = 0;
+  const std::vector<FaceBox> boxes = faceBoxes(small, &face, 1, &pixels);
+  if (boxes.empty()) {
     return 0.0f;
   }
+  std::vector<float> skins(pixels);
+  readFaceBoxes(small, boxes, singleThreaded,
+                [&](const float *p, std::size_t i) { skins[i] = skinLikeness(p); });
   double skin = 0.0;
   double count = 0.0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      skin += skinLikeness(small.pixel(x, y));
-      count += 1.0;
-    }
+  for (const float s : skins) {
+    skin += s;
+    count += 1.0;
   }
   return static_cast<float>(skin / count);
 }
 
-void measureFaces(const RgbPlane &small, EngineProfile *profile) {
+void measureFaces(const RgbPlane &small, EngineProfile *profile, bool singleThreaded) {
+  std::size_t pixels = 0;
+  const std::vector<FaceBox> boxes = faceBoxes(small, profile->faces.data(), profile->faceCount, &pixels);
+  std::vector<FacePixel> read(pixels);
+  readFaceBoxes(small, boxes, singleThreaded, [&](const float *p, std::size_t i) {
+    FacePixel &f = read[i];
+    f.logLuminance = log2Luminance(p[0], p[1], p[2]);
+    f.skin = skinLikeness(p);
+    f.top = std::max({p[0], p[1], p[2]});
+    if (f.top < kClipLevel && std::min({p[0], p[1], p[2]}) > 0.06f) {
+      const float g = srgbToLinearFast(p[1]);
+      f.u = std::log(srgbToLinearFast(p[0]) / g);
+      f.v = std::log(srgbToLinearFast(p[2]) / g);
+      f.skinColour = true;
+    }
+  });
   double sum = 0.0;
   double count = 0.0;
   double skin = 0.0;
   std::vector<float> tops;
   std::vector<float> clippedShares;
   std::vector<float> faceU, faceV;
-  for (int i = 0; i < profile->faceCount; ++i) {
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (!centralFaceBox(small, profile->faces[i], &x0, &x1, &y0, &y1)) {
-      continue;
-    }
+  for (const FaceBox &box : boxes) {
     Histogram top;
     double clipped = 0.0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const float *p = small.pixel(x, y);
-        sum += log2Luminance(p[0], p[1], p[2]);
-        skin += skinLikeness(p);
-        const float mx = std::max({p[0], p[1], p[2]});
-        top.add(mx);
-        if (mx < kClipLevel && std::min({p[0], p[1], p[2]}) > 0.06f) {
-          const float g = srgbToLinearFast(p[1]);
-          faceU.push_back(std::log(srgbToLinearFast(p[0]) / g));
-          faceV.push_back(std::log(srgbToLinearFast(p[2]) / g));
-        }
-        if (mx >= kClipLevel) {
-          clipped += 1.0;
-        }
-        count += 1.0;
+    const std::size_t area = static_cast<std::size_t>(box.x1 - box.x0) * (box.y1 - box.y0);
+    for (std::size_t i = box.first; i < box.first + area; ++i) {
+      const FacePixel &f = read[i];
+      sum += f.logLuminance;
+      skin += f.skin;
+      top.add(f.top);
+      if (f.skinColour) {
+        faceU.push_back(f.u);
+        faceV.push_back(f.v);
       }
+      if (f.top >= kClipLevel) {
+        clipped += 1.0;
+      }
+      count += 1.0;
     }
-    profile->stats.faceWhitePatch =
-        std::max(profile->stats.faceWhitePatch, largestWhitePatch(small, x0, y0, x1, y1, kClipLevel));
+    const float whitePatch = largestWhitePatch(small, box.x0, box.y0, box.x1, box.y1, kClipLevel);
+    profile->stats.faceWhitePatch = std::max(profile->stats.faceWhitePatch, whitePatch);
     tops.push_back(top.percentile(0.98f));
-    clippedShares.push_back(static_cast<float>(clipped / (static_cast<double>(x1 - x0) * (y1 - y0))));
+    clippedShares.push_back(static_cast<float>(clipped / static_cast<double>(area)));
   }
   if (count > 0.0) {
     profile->stats.faceSkin = static_cast<float>(skin / count);
@@ -690,7 +755,7 @@ std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *
     profile->faces[i] = found[static_cast<std::size_t>(i)];
   }
   profile->header.faceCount = profile->faceCount;
-  measureFaces(small, profile.get());
+  measureFaces(small, profile.get(), singleThreaded);
   measureCastBack(small, profile.get(), singleThreaded);
   return profile;
 }
