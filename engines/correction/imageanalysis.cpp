@@ -54,9 +54,15 @@ void addChroma(Sums &sum, float u, float v) {
   }
 }
 
-double log2Luminance(float r, float g, float b) {
-  const double y = 0.2126 * srgbToLinearFast(r) + 0.7152 * srgbToLinearFast(g) + 0.0722 * srgbToLinearFast(b);
+// The log2 luminance of a colour's linear red, green and blue.
+double log2LuminanceOfLinear(const float *lin) {
+  const double y = 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
   return std::log2(y + 1.0e-4);
+}
+
+double log2Luminance(float r, float g, float b) {
+  const float lin[3] = {srgbToLinearFast(r), srgbToLinearFast(g), srgbToLinearFast(b)};
+  return log2LuminanceOfLinear(lin);
 }
 
 // How much of a pixel's luminance sits in clipped channels: a colour cast that pushes one weak
@@ -604,22 +610,33 @@ void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreade
           const float *p = small.pixel(x, y);
           const float e = luma(p[0], p[1], p[2]);
           const float mx = std::max(p[0], std::max(p[1], p[2]));
+          // The channels' linear light, looked up once for every sum that reads it.
+          float lin[3];
+          bool linearRead = false;
+          const auto linear = [&]() -> const float * {
+            if (!linearRead) {
+              for (int k = 0; k < 3; ++k) {
+                lin[k] = srgbToLinearFast(p[k]);
+              }
+              linearRead = true;
+            }
+            return lin;
+          };
           if (e >= keyLow && e <= keyHigh) {
-            sum.logSum += log2Luminance(p[0], p[1], p[2]);
+            sum.logSum += log2LuminanceOfLinear(linear());
             sum.logCount += 1.0;
           }
           if (mx >= kClipLevel) {
             sum.clipped += clippedWeight(p);
           } else if (mx >= whiteLow) {
             for (int k = 0; k < 3; ++k) {
-              sum.white[k] += srgbToLinearFast(p[k]);
+              sum.white[k] += linear()[k];
             }
             sum.whiteCount += 1.0;
           }
           if (e > 0.08f && mx < kClipLevel) {
-            float lin[3];
+            linear();
             for (int k = 0; k < 3; ++k) {
-              lin[k] = srgbToLinearFast(p[k]);
               sum.grey[k] += lin[k];
             }
             sum.greyCount += 1.0;
