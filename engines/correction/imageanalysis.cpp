@@ -114,45 +114,34 @@ struct FacePixel {
 
 // The central boxes of a profile's faces (those with the width they were measured in), in face order.
 struct FaceBox {
-  int face = 0;
   int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  std::size_t first = 0; // its first pixel in the flat list of every box's pixels, row by row
 };
 
-std::vector<FaceBox> faceBoxes(const RgbPlane &small, const VTL_FAE_FACE *faces, int count,
-                               std::size_t *pixels) {
+std::vector<FaceBox> faceBoxes(const RgbPlane &small, const VTL_FAE_FACE *faces, int count) {
   std::vector<FaceBox> boxes;
-  *pixels = 0;
   for (int i = 0; i < count; ++i) {
     FaceBox box;
     if (centralFaceBox(small, faces[i], &box.x0, &box.x1, &box.y0, &box.y1)) {
-      box.face = i;
-      box.first = *pixels;
-      *pixels += static_cast<std::size_t>(box.x1 - box.x0) * (box.y1 - box.y0);
       boxes.push_back(box);
     }
   }
   return boxes;
 }
 
-// Reads every pixel of the boxes on all processors, a box row at a time; the caller sums the list in its
-// order, so that its sums are the same whatever the thread count.
+// Rows of a box read at a time: a band's pixels are held only until they are summed.
+constexpr int kFaceBandRows = 64;
+
+// Reads the pixels of rows [y0, y1) of a box on all processors into a list, row by row; the caller sums
+// the list in its order, so that its sums are the same whatever the thread count.
 template <typename Read>
-void readFaceBoxes(const RgbPlane &small, const std::vector<FaceBox> &boxes, bool singleThreaded,
-                   const Read &read) {
-  std::vector<std::pair<int, int>> rows; // (box, y)
-  for (int b = 0; b < static_cast<int>(boxes.size()); ++b) {
-    for (int y = boxes[b].y0; y < boxes[b].y1; ++y) {
-      rows.emplace_back(b, y);
-    }
-  }
-  parallelFor(static_cast<int>(rows.size()), 8, singleThreaded, [&](int begin, int end) {
+void readFaceBand(const RgbPlane &small, const FaceBox &box, int y0, int y1, bool singleThreaded,
+                  const Read &read) {
+  const int width = box.x1 - box.x0;
+  parallelFor(y1 - y0, 8, singleThreaded, [&](int begin, int end) {
     for (int r = begin; r < end; ++r) {
-      const FaceBox &box = boxes[rows[r].first];
-      const int y = rows[r].second;
-      const std::size_t at = box.first + static_cast<std::size_t>(y - box.y0) * (box.x1 - box.x0);
+      const std::size_t at = static_cast<std::size_t>(r) * width;
       for (int x = box.x0; x < box.x1; ++x) {
-        read(small.pixel(x, y), at + static_cast<std::size_t>(x - box.x0));
+        read(small.pixel(x, y0 + r), at + static_cast<std::size_t>(x - box.x0));
       }
     }
   });
@@ -161,39 +150,41 @@ void readFaceBoxes(const RgbPlane &small, const std::vector<FaceBox> &boxes, boo
 } // namespace
 
 float faceSkinLikeness(const RgbPlane &small, const VTL_FAE_FACE &face, bool singleThreaded) {
-  std::size_t pixels = 0;
-  const std::vector<FaceBox> boxes = faceBoxes(small, &face, 1, &pixels);
+  const std::vector<FaceBox> boxes = faceBoxes(small, &face, 1);
   if (boxes.empty()) {
     return 0.0f;
   }
-  std::vector<float> skins(pixels);
-  readFaceBoxes(small, boxes, singleThreaded,
-                [&](const float *p, std::size_t i) { skins[i] = skinLikeness(p); });
+  const FaceBox &box = boxes.front();
+  std::vector<float> skins;
   double skin = 0.0;
   double count = 0.0;
-  for (const float s : skins) {
-    skin += s;
-    count += 1.0;
+  for (int y = box.y0; y < box.y1; y += kFaceBandRows) {
+    const int end = std::min(box.y1, y + kFaceBandRows);
+    skins.resize(static_cast<std::size_t>(end - y) * (box.x1 - box.x0));
+    readFaceBand(small, box, y, end, singleThreaded,
+                 [&](const float *p, std::size_t i) { skins[i] = skinLikeness(p); });
+    for (const float s : skins) {
+      skin += s;
+      count += 1.0;
+    }
   }
   return static_cast<float>(skin / count);
 }
 
 void measureFaces(const RgbPlane &small, EngineProfile *profile, bool singleThreaded) {
-  std::size_t pixels = 0;
-  const std::vector<FaceBox> boxes = faceBoxes(small, profile->faces.data(), profile->faceCount, &pixels);
-  std::vector<FacePixel> read(pixels);
-  readFaceBoxes(small, boxes, singleThreaded, [&](const float *p, std::size_t i) {
-    FacePixel &f = read[i];
-    f.logLuminance = log2Luminance(p[0], p[1], p[2]);
-    f.skin = skinLikeness(p);
-    f.top = std::max({p[0], p[1], p[2]});
-    if (f.top < kClipLevel && std::min({p[0], p[1], p[2]}) > 0.06f) {
+  const std::vector<FaceBox> boxes = faceBoxes(small, profile->faces.data(), profile->faceCount);
+  const auto readPixel = [](const float *p, FacePixel *f) {
+    f->logLuminance = log2Luminance(p[0], p[1], p[2]);
+    f->skin = skinLikeness(p);
+    f->top = std::max({p[0], p[1], p[2]});
+    f->skinColour = f->top < kClipLevel && std::min({p[0], p[1], p[2]}) > 0.06f;
+    if (f->skinColour) {
       const float g = srgbToLinearFast(p[1]);
-      f.u = std::log(srgbToLinearFast(p[0]) / g);
-      f.v = std::log(srgbToLinearFast(p[2]) / g);
-      f.skinColour = true;
+      f->u = std::log(srgbToLinearFast(p[0]) / g);
+      f->v = std::log(srgbToLinearFast(p[2]) / g);
     }
-  });
+  };
+  std::vector<FacePixel> band;
   double sum = 0.0;
   double count = 0.0;
   double skin = 0.0;
@@ -203,25 +194,30 @@ void measureFaces(const RgbPlane &small, EngineProfile *profile, bool singleThre
   for (const FaceBox &box : boxes) {
     Histogram top;
     double clipped = 0.0;
-    const std::size_t area = static_cast<std::size_t>(box.x1 - box.x0) * (box.y1 - box.y0);
-    for (std::size_t i = box.first; i < box.first + area; ++i) {
-      const FacePixel &f = read[i];
-      sum += f.logLuminance;
-      skin += f.skin;
-      top.add(f.top);
-      if (f.skinColour) {
-        faceU.push_back(f.u);
-        faceV.push_back(f.v);
+    for (int y = box.y0; y < box.y1; y += kFaceBandRows) {
+      const int end = std::min(box.y1, y + kFaceBandRows);
+      band.resize(static_cast<std::size_t>(end - y) * (box.x1 - box.x0));
+      readFaceBand(small, box, y, end, singleThreaded,
+                   [&](const float *p, std::size_t i) { readPixel(p, &band[i]); });
+      for (const FacePixel &f : band) {
+        sum += f.logLuminance;
+        skin += f.skin;
+        top.add(f.top);
+        if (f.skinColour) {
+          faceU.push_back(f.u);
+          faceV.push_back(f.v);
+        }
+        if (f.top >= kClipLevel) {
+          clipped += 1.0;
+        }
+        count += 1.0;
       }
-      if (f.top >= kClipLevel) {
-        clipped += 1.0;
-      }
-      count += 1.0;
     }
     const float whitePatch = largestWhitePatch(small, box.x0, box.y0, box.x1, box.y1, kClipLevel);
     profile->stats.faceWhitePatch = std::max(profile->stats.faceWhitePatch, whitePatch);
     tops.push_back(top.percentile(0.98f));
-    clippedShares.push_back(static_cast<float>(clipped / static_cast<double>(area)));
+    const double area = static_cast<double>(box.x1 - box.x0) * (box.y1 - box.y0);
+    clippedShares.push_back(static_cast<float>(clipped / area));
   }
   if (count > 0.0) {
     profile->stats.faceSkin = static_cast<float>(skin / count);
