@@ -35,7 +35,8 @@ struct Tables {
   }
 };
 
-const Tables &tables() {
+// Inlined into every lookup: out of line, the call cost as much as the lookup.
+__attribute__((always_inline)) inline const Tables &tables() {
   static const Tables t;
   return t;
 }

@@ -2,18 +2,6 @@
 
 namespace vtlengine {
 
-void Histogram::add(float value) {
-  int bin = static_cast<int>(value * kBins);
-  if (!(value > 0.0f)) {
-    bin = 0;
-  }
-  if (bin >= kBins) {
-    bin = kBins - 1;
-  }
-  ++counts[bin];
-  ++total;
-}
-
 void Histogram::merge(const Histogram &other) {
   for (int i = 0; i < kBins; ++i) {
     counts[i] += other.counts[i];

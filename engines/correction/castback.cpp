@@ -60,11 +60,12 @@ float blendTold(float own, float back, float w) {
 // The faces found on the photo that still show skin once the cast is taken back: a pale wall or a lamp
 // the cast coloured like skin passes for a face, and it is white or grey without the cast. Where none
 // shows skin, all are kept.
-void keepSkinFaces(const RgbPlane &gained, const EngineProfile &profile, EngineProfile *out) {
+void keepSkinFaces(const RgbPlane &gained, const EngineProfile &profile, EngineProfile *out,
+                   bool singleThreaded) {
   constexpr float kLeastSkin = 0.12f;
   out->faceCount = 0;
   for (int i = 0; i < profile.faceCount; ++i) {
-    if (faceSkinLikeness(gained, profile.faces[i]) >= kLeastSkin) {
+    if (faceSkinLikeness(gained, profile.faces[i], singleThreaded) >= kLeastSkin) {
       out->faces[out->faceCount++] = profile.faces[i];
     }
   }
@@ -78,29 +79,35 @@ void keepSkinFaces(const RgbPlane &gained, const EngineProfile &profile, EngineP
 // skin's own colour (the faces' median log red/green and blue/green, from unclipped skin) gives it beside
 // the pixel's unclipped green, or red where green clipped; never above white and never below the removal's
 // lower bound.
-void fillClippedFromSkin(const RgbPlane &before, float faceU, float faceV, RgbPlane *gained) {
+void fillClippedFromSkin(const RgbPlane &before, float faceU, float faceV, RgbPlane *gained,
+                         bool singleThreaded) {
   const float redPerGreen = std::exp(faceU);
   const float bluePerGreen = std::exp(faceV);
-  for (int y = 0; y < gained->height; ++y) {
-    for (int x = 0; x < gained->width; ++x) {
-      const float *b = before.pixel(x, y);
-      float *p = gained->pixel(x, y);
-      float green = srgbToLinear(p[1]);
-      if (b[1] >= kClipLevel) {
-        if (b[0] >= kClipLevel) {
+  parallelFor(gained->height, 16, singleThreaded, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      for (int x = 0; x < gained->width; ++x) {
+        const float *b = before.pixel(x, y);
+        if (b[0] < kClipLevel && b[1] < kClipLevel && b[2] < kClipLevel) {
           continue;
         }
-        green = srgbToLinear(p[0]) / redPerGreen;
-      }
-      const float guess[3] = {green * redPerGreen, green, green * bluePerGreen};
-      for (int k = 0; k < 3; ++k) {
-        if (b[k] >= kClipLevel) {
-          const float level = linearToSrgb(std::min(1.0f, guess[k]));
-          p[k] = std::max(p[k], level);
+        float *p = gained->pixel(x, y);
+        float green = srgbToLinear(p[1]);
+        if (b[1] >= kClipLevel) {
+          if (b[0] >= kClipLevel) {
+            continue;
+          }
+          green = srgbToLinear(p[0]) / redPerGreen;
+        }
+        const float guess[3] = {green * redPerGreen, green, green * bluePerGreen};
+        for (int k = 0; k < 3; ++k) {
+          if (b[k] >= kClipLevel) {
+            const float level = linearToSrgb(std::min(1.0f, guess[k]));
+            p[k] = std::max(p[k], level);
+          }
         }
       }
     }
-  }
+  });
 }
 
 } // namespace
@@ -132,19 +139,19 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
     }
   });
   auto after = std::make_unique<EngineProfile>();
-  keepSkinFaces(gained, *profile, after.get());
-  measureFaces(gained, after.get());
+  keepSkinFaces(gained, *profile, after.get(), singleThreaded);
+  measureFaces(gained, after.get(), singleThreaded);
   // The faces' brightest tones and clipped share are the exposure's: where the cast pushed a channel past
   // white, its level after the removal is only a lower bound, and the skin's own colour tells the rest.
   // Their white patch stays as the cast step leaves it: a face a push took past white is white in every
   // channel and comes back white, while one channel the cast clipped over a face says nothing of that.
   {
     RgbPlane skinTops = gained;
-    fillClippedFromSkin(small, after->stats.faceU, after->stats.faceV, &skinTops);
+    fillClippedFromSkin(small, after->stats.faceU, after->stats.faceV, &skinTops, singleThreaded);
     auto tops = std::make_unique<EngineProfile>();
     tops->faceCount = after->faceCount;
     tops->faces = after->faces;
-    measureFaces(skinTops, tops.get());
+    measureFaces(skinTops, tops.get(), singleThreaded);
     after->stats.faceTop = tops->stats.faceTop;
     after->stats.faceClipped = tops->stats.faceClipped;
   }

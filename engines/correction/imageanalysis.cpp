@@ -54,9 +54,15 @@ void addChroma(Sums &sum, float u, float v) {
   }
 }
 
-double log2Luminance(float r, float g, float b) {
-  const double y = 0.2126 * srgbToLinearFast(r) + 0.7152 * srgbToLinearFast(g) + 0.0722 * srgbToLinearFast(b);
+// The log2 luminance of a colour's linear red, green and blue.
+double log2LuminanceOfLinear(const float *lin) {
+  const double y = 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
   return std::log2(y + 1.0e-4);
+}
+
+double log2Luminance(float r, float g, float b) {
+  const float lin[3] = {srgbToLinearFast(r), srgbToLinearFast(g), srgbToLinearFast(b)};
+  return log2LuminanceOfLinear(lin);
 }
 
 // How much of a pixel's luminance sits in clipped channels: a colour cast that pushes one weak
@@ -97,60 +103,121 @@ bool centralFaceBox(const RgbPlane &small, const VTL_FAE_FACE &f, int *x0, int *
   return true;
 }
 
+// What the faces' measurement reads of one pixel of a face's central box.
+struct FacePixel {
+  double logLuminance = 0.0;
+  float skin = 0.0f;
+  float top = 0.0f; // the brightest channel
+  float u = 0.0f, v = 0.0f;
+  bool skinColour = false; // u and v (log red/green, blue/green) tell the skin's colour
+};
+
+// The central boxes of a profile's faces (those with the width they were measured in), in face order.
+struct FaceBox {
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+std::vector<FaceBox> faceBoxes(const RgbPlane &small, const VTL_FAE_FACE *faces, int count) {
+  std::vector<FaceBox> boxes;
+  for (int i = 0; i < count; ++i) {
+    FaceBox box;
+    if (centralFaceBox(small, faces[i], &box.x0, &box.x1, &box.y0, &box.y1)) {
+      boxes.push_back(box);
+    }
+  }
+  return boxes;
+}
+
+// Rows of a box read at a time: a band's pixels are held only until they are summed.
+constexpr int kFaceBandRows = 64;
+
+// Reads the pixels of rows [y0, y1) of a box on all processors into a list, row by row; the caller sums
+// the list in its order, so that its sums are the same whatever the thread count.
+template <typename Read>
+void readFaceBand(const RgbPlane &small, const FaceBox &box, int y0, int y1, bool singleThreaded,
+                  const Read &read) {
+  const int width = box.x1 - box.x0;
+  parallelFor(y1 - y0, 8, singleThreaded, [&](int begin, int end) {
+    for (int r = begin; r < end; ++r) {
+      const std::size_t at = static_cast<std::size_t>(r) * width;
+      for (int x = box.x0; x < box.x1; ++x) {
+        read(small.pixel(x, y0 + r), at + static_cast<std::size_t>(x - box.x0));
+      }
+    }
+  });
+}
+
 } // namespace
 
-float faceSkinLikeness(const RgbPlane &small, const VTL_FAE_FACE &face) {
-  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  if (!centralFaceBox(small, face, &x0, &x1, &y0, &y1)) {
+float faceSkinLikeness(const RgbPlane &small, const VTL_FAE_FACE &face, bool singleThreaded) {
+  const std::vector<FaceBox> boxes = faceBoxes(small, &face, 1);
+  if (boxes.empty()) {
     return 0.0f;
   }
+  const FaceBox &box = boxes.front();
+  std::vector<float> skins;
   double skin = 0.0;
   double count = 0.0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      skin += skinLikeness(small.pixel(x, y));
+  for (int y = box.y0; y < box.y1; y += kFaceBandRows) {
+    const int end = std::min(box.y1, y + kFaceBandRows);
+    skins.resize(static_cast<std::size_t>(end - y) * (box.x1 - box.x0));
+    readFaceBand(small, box, y, end, singleThreaded,
+                 [&](const float *p, std::size_t i) { skins[i] = skinLikeness(p); });
+    for (const float s : skins) {
+      skin += s;
       count += 1.0;
     }
   }
   return static_cast<float>(skin / count);
 }
 
-void measureFaces(const RgbPlane &small, EngineProfile *profile) {
+void measureFaces(const RgbPlane &small, EngineProfile *profile, bool singleThreaded) {
+  const std::vector<FaceBox> boxes = faceBoxes(small, profile->faces.data(), profile->faceCount);
+  const auto readPixel = [](const float *p, FacePixel *f) {
+    f->logLuminance = log2Luminance(p[0], p[1], p[2]);
+    f->skin = skinLikeness(p);
+    f->top = std::max({p[0], p[1], p[2]});
+    f->skinColour = f->top < kClipLevel && std::min({p[0], p[1], p[2]}) > 0.06f;
+    if (f->skinColour) {
+      const float g = srgbToLinearFast(p[1]);
+      f->u = std::log(srgbToLinearFast(p[0]) / g);
+      f->v = std::log(srgbToLinearFast(p[2]) / g);
+    }
+  };
+  std::vector<FacePixel> band;
   double sum = 0.0;
   double count = 0.0;
   double skin = 0.0;
   std::vector<float> tops;
   std::vector<float> clippedShares;
   std::vector<float> faceU, faceV;
-  for (int i = 0; i < profile->faceCount; ++i) {
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (!centralFaceBox(small, profile->faces[i], &x0, &x1, &y0, &y1)) {
-      continue;
-    }
+  for (const FaceBox &box : boxes) {
     Histogram top;
     double clipped = 0.0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const float *p = small.pixel(x, y);
-        sum += log2Luminance(p[0], p[1], p[2]);
-        skin += skinLikeness(p);
-        const float mx = std::max({p[0], p[1], p[2]});
-        top.add(mx);
-        if (mx < kClipLevel && std::min({p[0], p[1], p[2]}) > 0.06f) {
-          const float g = srgbToLinearFast(p[1]);
-          faceU.push_back(std::log(srgbToLinearFast(p[0]) / g));
-          faceV.push_back(std::log(srgbToLinearFast(p[2]) / g));
+    for (int y = box.y0; y < box.y1; y += kFaceBandRows) {
+      const int end = std::min(box.y1, y + kFaceBandRows);
+      band.resize(static_cast<std::size_t>(end - y) * (box.x1 - box.x0));
+      readFaceBand(small, box, y, end, singleThreaded,
+                   [&](const float *p, std::size_t i) { readPixel(p, &band[i]); });
+      for (const FacePixel &f : band) {
+        sum += f.logLuminance;
+        skin += f.skin;
+        top.add(f.top);
+        if (f.skinColour) {
+          faceU.push_back(f.u);
+          faceV.push_back(f.v);
         }
-        if (mx >= kClipLevel) {
+        if (f.top >= kClipLevel) {
           clipped += 1.0;
         }
         count += 1.0;
       }
     }
-    profile->stats.faceWhitePatch =
-        std::max(profile->stats.faceWhitePatch, largestWhitePatch(small, x0, y0, x1, y1, kClipLevel));
+    const float whitePatch = largestWhitePatch(small, box.x0, box.y0, box.x1, box.y1, kClipLevel);
+    profile->stats.faceWhitePatch = std::max(profile->stats.faceWhitePatch, whitePatch);
     tops.push_back(top.percentile(0.98f));
-    clippedShares.push_back(static_cast<float>(clipped / (static_cast<double>(x1 - x0) * (y1 - y0))));
+    const double area = static_cast<double>(box.x1 - box.x0) * (box.y1 - box.y0);
+    clippedShares.push_back(static_cast<float>(clipped / area));
   }
   if (count > 0.0) {
     profile->stats.faceSkin = static_cast<float>(skin / count);
@@ -539,22 +606,33 @@ void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreade
           const float *p = small.pixel(x, y);
           const float e = luma(p[0], p[1], p[2]);
           const float mx = std::max(p[0], std::max(p[1], p[2]));
+          // The channels' linear light, looked up once for every sum that reads it.
+          float lin[3];
+          bool linearRead = false;
+          const auto linear = [&]() -> const float * {
+            if (!linearRead) {
+              for (int k = 0; k < 3; ++k) {
+                lin[k] = srgbToLinearFast(p[k]);
+              }
+              linearRead = true;
+            }
+            return lin;
+          };
           if (e >= keyLow && e <= keyHigh) {
-            sum.logSum += log2Luminance(p[0], p[1], p[2]);
+            sum.logSum += log2LuminanceOfLinear(linear());
             sum.logCount += 1.0;
           }
           if (mx >= kClipLevel) {
             sum.clipped += clippedWeight(p);
           } else if (mx >= whiteLow) {
             for (int k = 0; k < 3; ++k) {
-              sum.white[k] += srgbToLinearFast(p[k]);
+              sum.white[k] += linear()[k];
             }
             sum.whiteCount += 1.0;
           }
           if (e > 0.08f && mx < kClipLevel) {
-            float lin[3];
+            linear();
             for (int k = 0; k < 3; ++k) {
-              lin[k] = srgbToLinearFast(p[k]);
               sum.grey[k] += lin[k];
             }
             sum.greyCount += 1.0;
@@ -690,7 +768,7 @@ std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *
     profile->faces[i] = found[static_cast<std::size_t>(i)];
   }
   profile->header.faceCount = profile->faceCount;
-  measureFaces(small, profile.get());
+  measureFaces(small, profile.get(), singleThreaded);
   measureCastBack(small, profile.get(), singleThreaded);
   return profile;
 }

@@ -24,10 +24,10 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
 void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreaded);
 
 // The faces' own statistics (key, skin, tops, colour) of the profile's faces on a small copy.
-void measureFaces(const RgbPlane &small, EngineProfile *profile);
+void measureFaces(const RgbPlane &small, EngineProfile *profile, bool singleThreaded);
 
 // How much of one face's central box on a small copy is skin (0..1), as measureFaces reads it for that
 // face alone.
-float faceSkinLikeness(const RgbPlane &small, const VTL_FAE_FACE &face);
+float faceSkinLikeness(const RgbPlane &small, const VTL_FAE_FACE &face, bool singleThreaded);
 
 } // namespace vtlengine

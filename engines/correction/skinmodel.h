@@ -33,8 +33,11 @@ inline float offHueSkinWeight(float luma, float chroma, float hueDistance) {
   if (luma < 0.12f || luma > 0.97f) {
     return 0.0f;
   }
+  // Clamped by comparisons, which compile to a few instructions where std::fmin and std::fmax are calls;
+  // the values are the same (a NaN clamps to 0, and a zero of either sign gives 0 after the squaring).
   const auto ramp = [](float x, float from, float to) {
-    const float t = std::fmin(std::fmax((x - from) / (to - from), 0.0f), 1.0f);
+    const float r = (x - from) / (to - from);
+    const float t = r > 1.0f ? 1.0f : (r > 0.0f ? r : 0.0f);
     return t * t * (3.0f - 2.0f * t);
   };
   const float chromaWeight = ramp(chroma, 0.02f, 0.05f) * (1.0f - ramp(chroma, 0.22f, 0.30f));

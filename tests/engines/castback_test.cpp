@@ -180,7 +180,7 @@ TEST(CastBack, TheFacesAfterTheRemovalKeepTheirClippedSkinAndLeaveOutWhatShowsNo
   const double neutral[3] = {1.0, 1.0, 1.0};
   const double warm[3] = {1.3, 1.0, 0.7};
   Analysed good = analysedWithFaces(engine, faceBesideWall(neutral), false);
-  vtlengine::measureFaces(good.plane, good.profile.get());
+  vtlengine::measureFaces(good.plane, good.profile.get(), false);
   const float ownClipped = good.profile->stats.faceClipped;
   ASSERT_GT(ownClipped, 0.1f);
   ASSERT_LT(ownClipped, 0.4f);
