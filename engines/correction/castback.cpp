@@ -145,13 +145,18 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
   // white, its level after the removal is only a lower bound, and the skin's own colour tells the rest.
   // Their white patch stays as the cast step leaves it: a face a push took past white is white in every
   // channel and comes back white, while one channel the cast clipped over a face says nothing of that.
+  // Without a face, the measurement reads no pixel: no copy is filled for it.
   {
-    RgbPlane skinTops = gained;
-    fillClippedFromSkin(small, after->stats.faceU, after->stats.faceV, &skinTops, singleThreaded);
     auto tops = std::make_unique<EngineProfile>();
     tops->faceCount = after->faceCount;
     tops->faces = after->faces;
-    measureFaces(skinTops, tops.get(), singleThreaded);
+    if (after->faceCount > 0) {
+      RgbPlane skinTops = gained;
+      fillClippedFromSkin(small, after->stats.faceU, after->stats.faceV, &skinTops, singleThreaded);
+      measureFaces(skinTops, tops.get(), singleThreaded);
+    } else {
+      measureFaces(gained, tops.get(), singleThreaded);
+    }
     after->stats.faceTop = tops->stats.faceTop;
     after->stats.faceClipped = tops->stats.faceClipped;
   }

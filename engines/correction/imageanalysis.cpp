@@ -1,8 +1,10 @@
 #include "engines/correction/imageanalysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "engines/correction/castback.h"
@@ -262,33 +264,95 @@ struct GreySums {
 // light's departure from the mean of its four neighbours. `channelNoise` gets the same quarter point
 // of the departures of red and blue from green's departure: noise that each channel has of its own,
 // which shading and luma noise leave alone.
-float greyContrastFloor(const std::vector<float> &logs, const std::vector<std::uint8_t> &usable, int w, int h,
-                        bool singleThreaded, float *channelNoise) {
+// The log light of each channel of rows [first, end) of the small copy, as the black point leaves them,
+// and whether a pixel is usable (no channel below the floor, none clipped): the rows one chunk of rows
+// reads, with the row on each side of it. Each worker fills them for chunk after chunk, so that their
+// memory is that of a few chunks, not a plane as large as the small copy.
+struct GreyRows {
+  static constexpr float kFloor = 0.06f; // encoded; darker channels are mostly quantisation
+  int width = 0;
+  int first = 0;
+  std::vector<float> logs;
+  std::vector<std::uint8_t> usable;
+
+  void fill(const RgbPlane &small, float veil, float unveil, int firstRow, int endRow) {
+    width = small.width;
+    first = firstRow;
+    const std::size_t pixels = static_cast<std::size_t>(endRow - firstRow) * width;
+    logs.resize(3 * pixels);
+    usable.resize(pixels);
+    for (int y = firstRow; y < endRow; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const float *p = small.pixel(x, y);
+        const std::size_t i = static_cast<std::size_t>(y - firstRow) * width + x;
+        float q[3];
+        for (int k = 0; k < 3; ++k) {
+          q[k] = (p[k] - veil) * unveil;
+        }
+        const float mn = std::min(q[0], std::min(q[1], q[2]));
+        const float mx = std::max(p[0], std::max(p[1], p[2]));
+        usable[i] = mn >= kFloor && mx < kClipLevel;
+        for (int k = 0; k < 3; ++k) {
+          logs[3 * i + k] = std::log(srgbToLinearFast(std::max(q[k], kFloor)));
+        }
+      }
+    }
+  }
+  // The rows chunk c reads: its own and one on each side, within the picture.
+  void fillChunk(const RgbPlane &small, float veil, float unveil, int c) {
+    fill(small, veil, unveil, std::max(0, c * kRowsPerChunk - 1),
+         std::min(small.height, (c + 1) * kRowsPerChunk + 1));
+  }
+  // By the pixel's index in the whole picture.
+  float log(std::size_t i, int k) const {
+    return logs[3 * (i - static_cast<std::size_t>(first) * width) + k];
+  }
+  bool isUsable(std::size_t i) const { return usable[i - static_cast<std::size_t>(first) * width] != 0; }
+};
+
+// Workers that go through a picture's chunks of rows for the grey-pixel statistics, whatever the number
+// of processors: each holds the rows of one chunk at a time.
+constexpr int kGreyWorkers = 4;
+
+// Runs chunk(rows, c) for every chunk c of rows on at most kGreyWorkers workers, each with rows of its own.
+void forGreyChunks(int chunks, bool singleThreaded, const std::function<void(GreyRows &, int)> &chunk) {
+  std::atomic<int> next{0};
+  parallelFor(std::min(kGreyWorkers, chunks), 1, singleThreaded, [&](int, int) {
+    GreyRows rows;
+    for (int c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
+      chunk(rows, c);
+    }
+  });
+}
+
+float greyContrastFloor(const RgbPlane &small, float veil, float unveil, bool singleThreaded,
+                        float *channelNoise) {
+  const int w = small.width;
+  const int h = small.height;
   constexpr int kBins = 1024;
   constexpr float kTop = 0.25f;
   const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
   std::vector<std::array<std::uint32_t, 2 * kBins>> parts(static_cast<std::size_t>(chunks));
-  parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
-    for (int c = begin; c < end; ++c) {
-      std::array<std::uint32_t, 2 * kBins> &counts = parts[c];
-      counts.fill(0);
-      for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
-        for (int x = 1; x < w - 1; ++x) {
-          const std::size_t i = static_cast<std::size_t>(y) * w + x;
-          if (!usable[i]) {
-            continue;
-          }
-          float departure[3];
-          for (int k = 0; k < 3; ++k) {
-            const float around = 0.25f * (logs[3 * (i - 1) + k] + logs[3 * (i + 1) + k] + logs[3 * (i - w) + k] +
-                                          logs[3 * (i + w) + k]);
-            departure[k] = logs[3 * i + k] - around;
-          }
-          const int bin = static_cast<int>(std::fabs(departure[1]) * (kBins / kTop));
-          ++counts[std::min(bin, kBins - 1)];
-          const float own = 0.5f * (std::fabs(departure[0] - departure[1]) + std::fabs(departure[2] - departure[1]));
-          ++counts[kBins + std::min(static_cast<int>(own * (kBins / kTop)), kBins - 1)];
+  forGreyChunks(chunks, singleThreaded, [&](GreyRows &rows, int c) {
+    rows.fillChunk(small, veil, unveil, c);
+    std::array<std::uint32_t, 2 * kBins> &counts = parts[c];
+    counts.fill(0);
+    for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
+      for (int x = 1; x < w - 1; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * w + x;
+        if (!rows.isUsable(i)) {
+          continue;
         }
+        float departure[3];
+        for (int k = 0; k < 3; ++k) {
+          const float around =
+              0.25f * (rows.log(i - 1, k) + rows.log(i + 1, k) + rows.log(i - w, k) + rows.log(i + w, k));
+          departure[k] = rows.log(i, k) - around;
+        }
+        const int bin = static_cast<int>(std::fabs(departure[1]) * (kBins / kTop));
+        ++counts[std::min(bin, kBins - 1)];
+        const float own = 0.5f * (std::fabs(departure[0] - departure[1]) + std::fabs(departure[2] - departure[1]));
+        ++counts[kBins + std::min(static_cast<int>(own * (kBins / kTop)), kBins - 1)];
       }
     }
   });
@@ -431,50 +495,30 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
   if (w < 3 || h < 3) {
     return;
   }
-  constexpr float kFloor = 0.06f;  // encoded; darker channels are mostly quantisation
   // A veil adds the same to every channel, which flattens the contrasts and pulls every colour
   // towards neutral; the pixels are judged as the black point the correction sets will leave them.
   CoreSettings fullBlack;
   fullBlack.blackEnhancement = 12;
   const float veil = blackPointFor(*s, fullBlack);
   const float unveil = 1.0f / (1.0f - veil);
-  std::vector<float> logs(static_cast<std::size_t>(w) * h * 3);
-  std::vector<std::uint8_t> usable(static_cast<std::size_t>(w) * h);
   const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
-  parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
-    for (int y = begin * kRowsPerChunk; y < std::min(h, end * kRowsPerChunk); ++y) {
-      for (int x = 0; x < w; ++x) {
-        const float *p = small.pixel(x, y);
-        const std::size_t i = static_cast<std::size_t>(y) * w + x;
-        float q[3];
-        for (int k = 0; k < 3; ++k) {
-          q[k] = (p[k] - veil) * unveil;
-        }
-        const float mn = std::min(q[0], std::min(q[1], q[2]));
-        const float mx = std::max(p[0], std::max(p[1], p[2]));
-        usable[i] = mn >= kFloor && mx < kClipLevel;
-        for (int k = 0; k < 3; ++k) {
-          logs[3 * i + k] = std::log(srgbToLinearFast(std::max(q[k], kFloor)));
-        }
-      }
-    }
-  });
-  const float minContrast = greyContrastFloor(logs, usable, w, h, singleThreaded, &s->channelNoise);
+  const float minContrast = greyContrastFloor(small, veil, unveil, singleThreaded, &s->channelNoise);
   std::vector<GreySums> parts(static_cast<std::size_t>(chunks));
-  parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
-    for (int c = begin; c < end; ++c) {
+  forGreyChunks(chunks, singleThreaded, [&](GreyRows &rows, int c) {
+    rows.fillChunk(small, veil, unveil, c);
       GreySums &sum = parts[c];
       for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
         for (int x = 1; x < w - 1; ++x) {
           const std::size_t i = static_cast<std::size_t>(y) * w + x;
           const std::size_t l = i - 1, r = i + 1, up = i - w, down = i + w;
-          if (!usable[i] || !usable[l] || !usable[r] || !usable[up] || !usable[down]) {
+          if (!rows.isUsable(i) || !rows.isUsable(l) || !rows.isUsable(r) || !rows.isUsable(up) ||
+              !rows.isUsable(down)) {
             continue;
           }
           float dx[3], dy[3];
           for (int k = 0; k < 3; ++k) {
-            dx[k] = logs[3 * r + k] - logs[3 * l + k];
-            dy[k] = logs[3 * down + k] - logs[3 * up + k];
+            dx[k] = rows.log(r, k) - rows.log(l, k);
+            dy[k] = rows.log(down, k) - rows.log(up, k);
           }
           const float contrast = std::fabs(dx[1]) + std::fabs(dy[1]);
           if (contrast < minContrast) {
@@ -492,8 +536,8 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
           const float e = (luma(p[0], p[1], p[2]) - veil) * unveil;
           const int band = e < 0.3f ? 0 : e < 0.65f ? 1 : 2;
           const int cell = band * ProfileStats::kGreyBins + bin;
-          const float u = logs[3 * i] - logs[3 * i + 1];
-          const float v = logs[3 * i + 2] - logs[3 * i + 1];
+          const float u = rows.log(i, 0) - rows.log(i, 1);
+          const float v = rows.log(i, 2) - rows.log(i, 1);
           sum.count[cell] += 1.0;
           sum.u[cell] += u;
           sum.v[cell] += v;
@@ -512,7 +556,6 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
           }
         }
       }
-    }
   });
   GreySums total;
   for (const GreySums &p : parts) {

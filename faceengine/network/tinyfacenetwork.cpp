@@ -28,8 +28,10 @@ constexpr float Anchors[AnchorCount][2] = {{1.603231f, 2.094468f},
 constexpr float MeanRgb[InputChannels] = {117.001f, 114.697f, 97.404f};
 constexpr float LeakySlope = 0.1f;
 constexpr float SuppressOverlap = 0.4f;
-// Quarters of the largest map: the map itself, then the pooled map and the depthwise result.
-constexpr std::size_t ScratchQuarters = 6;
+// Quarters of the first convolution's map: half of it for the largest output of a later layer (the
+// first separable layer's), then a quarter for the pooled maps and one for the normalised input and the
+// depthwise results. The first convolution's own output goes two rows at a time and takes little.
+constexpr std::size_t ScratchQuarters = 4;
 constexpr std::size_t ScratchAlignment = 32;
 
 struct TinyFaceModel {
@@ -102,8 +104,8 @@ float Overlap(const TinyFaceBox &a, const TinyFaceBox &b) {
   return both / (a.width * a.height + b.width * b.height - both);
 }
 
-// The first convolution's output, (side - 2)^2 x 16, is the largest map; every later one and the
-// normalised input fit a quarter of it.
+// The first convolution's output, (side - 2)^2 x 16, is the largest map; the first separable layer's
+// output fits half of it, every later map and the normalised input a quarter.
 std::size_t MapFloats(std::int32_t width, std::int32_t height) {
   return std::size_t(width) * std::size_t(height) * std::size_t(Channels[0]);
 }
@@ -132,7 +134,7 @@ std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std
   float *const base =
       reinterpret_cast<float *>((address + ScratchAlignment - 1) / ScratchAlignment * ScratchAlignment);
   const std::size_t mapFloats = MapFloats(width, height);
-  float *a = base, *b = base + mapFloats, *temporary = b + mapFloats / 4;
+  float *a = base, *b = base + mapFloats / 2, *temporary = b + mapFloats / 4;
 
   NetworkShape shape{height, width, InputChannels};
   const std::size_t pixels = std::size_t(width) * std::size_t(height);

@@ -184,12 +184,11 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
       !scaledFaces.build(faces.list, faces.count, std::max(picture.width, picture.height),
                          faces.faceScaleSide))
     return false;
-  // The picture as made: a feature's code can say done where nothing was changed, so the pixels to write
-  // back are found by comparing with it.
-  FacePictureBytes madeBytes, regionalBytes;
-  BeautyImage made{}, regionalPicture{};
-  if (!copyFacePicture(pixels, yuv, madeBytes, made))
-    return false;
+  // A feature's code can say done where nothing was changed, so the pixels to write back are found by
+  // comparing with the picture as made; that is made again from the platform picture, which stays as it
+  // is until the write, rather than kept as a copy as large as the photo.
+  FacePictureBytes regionalBytes;
+  BeautyImage regionalPicture{};
   const FaceBeautyConfig defaults = defaultFaceBeautyConfig(record);
   const bool recommended =
       useRecommendations && faces.configurations.size() == static_cast<std::size_t>(faces.count);
@@ -233,12 +232,12 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
   };
   run(&yuv, &FaceFeatureParts::skin);
   run(apart ? &regionalPicture : &yuv, &FaceFeatureParts::regional);
-  if (apart && !addFacePictureChanges(yuv, made, regionalPicture))
+  if (apart && !addFacePictureChanges(yuv, picture, blueFirst, regionalPicture))
     return false;
   run(&yuv, &FaceFeatureParts::shape);
   // The round trip through 4:2:0 costs chroma detail, so only the pixels a feature changed take it.
   if (changed)
-    writeChangedFacePixelsBack(yuv, made, picture, blueFirst, 6);
+    writeChangedFacePixelsBack(yuv, picture, blueFirst, 6);
   return true;
 }
 

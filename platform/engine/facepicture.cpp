@@ -259,6 +259,61 @@ WriteRow fastWriteRow(const PixelLayout &layout, bool blueFirst) {
   return blueFirst ? writeRowFast<4, true> : writeRowFast<4, false>;
 }
 
+const std::uint8_t *sourceRow(const PixelLayout &layout, const ImageDescriptor &source, std::size_t y) {
+  return layout.base + y * static_cast<std::size_t>(source.stride);
+}
+
+// One row of a face picture from one row of the platform picture: its luma and, when `chroma`, the
+// chroma of its even pixels.
+void makeRow(const PixelLayout &layout, MakeRow fast, const std::uint8_t *row, std::size_t w, bool chroma,
+             std::uint8_t *yRow, std::uint8_t *uRow, std::uint8_t *vRow) {
+  if (fast) {
+    fast(row, w, chroma, yRow, uRow, vRow);
+    return;
+  }
+  for (std::size_t x = 0; x < w; ++x) {
+    const std::uint8_t *p = row + x * static_cast<std::size_t>(layout.pixelBytes);
+    const int r = p[layout.redAt], g = p[layout.greenAt], b = p[layout.blueAt];
+    yRow[x] = firstByteValue(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+    if (chroma && (x & 1) == 0) {
+      uRow[x / 2] = firstByteValue(((112 * b - 74 * g - 38 * r + 128) >> 8) + 128);
+      vRow[x / 2] = firstByteValue(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+    }
+  }
+}
+
+// The rows of a face picture as makeFacePicture makes them from a platform picture, made a pair of rows
+// (one chroma row) at a time into rows of its own: the picture as made without a copy of it.
+class MadePair {
+public:
+  MadePair(const PixelLayout &layout, const ImageDescriptor &source, bool blueFirst)
+      : m_layout(layout), m_source(source), m_fast(fastMakeRow(layout, blueFirst)),
+        m_width(static_cast<std::size_t>(source.width)), m_bytes(2 * m_width + 2 * ((m_width + 1) / 2)) {}
+
+  // Makes the rows of pair p (rows 2p and 2p + 1, the second only when the picture has it).
+  void make(std::size_t p) {
+    const std::size_t cw = (m_width + 1) / 2;
+    for (std::size_t y = 2 * p; y < std::min(2 * p + 2, static_cast<std::size_t>(m_source.height)); ++y)
+      makeRow(m_layout, m_fast, sourceRow(m_layout, m_source, y), m_width, (y & 1) == 0,
+              m_bytes.data() + (y & 1) * m_width, m_bytes.data() + 2 * m_width,
+              m_bytes.data() + 2 * m_width + cw);
+  }
+  // Plane 0 row y of the pair made last (2p or 2p + 1), or its chroma row for planes 1 and 2.
+  const std::uint8_t *row(int plane, std::size_t y) const {
+    const std::size_t cw = (m_width + 1) / 2;
+    if (plane == 0)
+      return m_bytes.data() + (y & 1) * m_width;
+    return m_bytes.data() + 2 * m_width + (plane == 2 ? cw : 0);
+  }
+
+private:
+  const PixelLayout &m_layout;
+  const ImageDescriptor &m_source;
+  MakeRow m_fast;
+  std::size_t m_width;
+  std::vector<std::uint8_t> m_bytes;
+};
+
 // Writes one row of a face picture into one row of the platform picture.
 void writeRow(const PixelLayout &layout, WriteRow fast, std::uint8_t *row, std::size_t w,
               const std::uint8_t *yRow, const std::uint8_t *uRow, const std::uint8_t *vRow) {
@@ -279,10 +334,44 @@ const std::uint8_t *planeRow(const BeautyImage &picture, int plane, std::size_t 
   return picture.planes[plane].data + row * static_cast<std::size_t>(picture.planes[plane].stride);
 }
 
+std::uint8_t *picturePlaneRow(BeautyImage &picture, int plane, std::size_t row) {
+  return picture.planes[plane].data + row * static_cast<std::size_t>(picture.planes[plane].stride);
+}
+
+// Moves each sample of row where after differs from before by that difference, held to 0..255.
+void addSampleChanges(std::uint8_t *row, const std::uint8_t *before, const std::uint8_t *after,
+                      std::size_t n) {
+  for (std::size_t x = 0; x < n; ++x)
+    if (after[x] != before[x])
+      row[x] = static_cast<std::uint8_t>(std::clamp(row[x] + after[x] - before[x], 0, 255));
+}
+
 bool matches(const BeautyImage &picture, const ImageDescriptor &target) {
   return picture.format == BeautyFormat_Planar420 &&
          picture.width == static_cast<std::uint32_t>(target.width) &&
          picture.height == static_cast<std::uint32_t>(target.height);
+}
+
+// Adds the change from the made row to the face picture's row to a platform picture's row: a changed pixel
+// takes the change the features made, added to its own colour, so that where they changed only luma its
+// colour keeps its chroma, which the 4:2:0 round trip would have blurred at edges.
+void addRowChanges(const PixelLayout &layout, std::uint8_t *row, std::size_t w, const std::uint8_t *yRow,
+                   const std::uint8_t *uRow, const std::uint8_t *vRow, const std::uint8_t *yMade,
+                   const std::uint8_t *uMade, const std::uint8_t *vMade) {
+  const std::size_t cw = (w + 1) / 2;
+  if (std::memcmp(yRow, yMade, w) == 0 && std::memcmp(uRow, uMade, cw) == 0 &&
+      std::memcmp(vRow, vMade, cw) == 0)
+    return;
+  const std::size_t pixelBytes = static_cast<std::size_t>(layout.pixelBytes);
+  for (std::size_t x = 0; x < w; ++x) {
+    const int dy = yRow[x] - yMade[x], dd = uRow[x / 2] - uMade[x / 2], de = vRow[x / 2] - vMade[x / 2];
+    if (dy == 0 && dd == 0 && de == 0)
+      continue;
+    std::uint8_t *p = row + x * pixelBytes;
+    addToSample(p + layout.redAt, layout.sampleBytes, 298 * dy + 409 * de);
+    addToSample(p + layout.greenAt, layout.sampleBytes, 298 * dy - 100 * dd - 208 * de);
+    addToSample(p + layout.blueAt, layout.sampleBytes, 298 * dy + 516 * dd);
+  }
 }
 
 // Writes the rows firstRow and below; with `made`, only the pixels whose luma or block chroma differ from it.
@@ -292,8 +381,7 @@ bool writeBack(const BeautyImage &picture, const BeautyImage *made, const ImageD
   if (!layoutOf(target, blueFirst, layout) || !matches(picture, target) ||
       (made != nullptr && !matches(*made, target)))
     return false;
-  const std::size_t w = picture.width, cw = (w + 1) / 2;
-  const std::size_t pixelBytes = static_cast<std::size_t>(layout.pixelBytes);
+  const std::size_t w = picture.width;
   const int start = std::max(firstRow, 0);
   const WriteRow fast = fastWriteRow(layout, blueFirst);
   runInRowBands(static_cast<int>(picture.height) - start, kMinBandRows, [&](int bandFirst, int bandEnd) {
@@ -302,26 +390,37 @@ bool writeBack(const BeautyImage &picture, const BeautyImage *made, const ImageD
       std::uint8_t *row = layout.base + y * static_cast<std::size_t>(target.stride);
       const std::uint8_t *yRow = planeRow(picture, 0, y), *uRow = planeRow(picture, 1, y / 2),
                          *vRow = planeRow(picture, 2, y / 2);
-      if (made == nullptr) {
+      if (made == nullptr)
         writeRow(layout, fast, row, w, yRow, uRow, vRow);
-        continue;
-      }
-      const std::uint8_t *yMade = planeRow(*made, 0, y), *uMade = planeRow(*made, 1, y / 2),
-                         *vMade = planeRow(*made, 2, y / 2);
-      if (std::memcmp(yRow, yMade, w) == 0 && std::memcmp(uRow, uMade, cw) == 0 &&
-          std::memcmp(vRow, vMade, cw) == 0)
-        continue;
-      // A changed pixel takes the change the features made, added to its own colour: where they changed
-      // only luma its colour keeps its chroma, which the 4:2:0 round trip would have blurred at edges.
-      for (std::size_t x = 0; x < w; ++x) {
-        const int dy = yRow[x] - yMade[x], dd = uRow[x / 2] - uMade[x / 2], de = vRow[x / 2] - vMade[x / 2];
-        if (dy == 0 && dd == 0 && de == 0)
-          continue;
-        std::uint8_t *p = row + x * pixelBytes;
-        addToSample(p + layout.redAt, layout.sampleBytes, 298 * dy + 409 * de);
-        addToSample(p + layout.greenAt, layout.sampleBytes, 298 * dy - 100 * dd - 208 * de);
-        addToSample(p + layout.blueAt, layout.sampleBytes, 298 * dy + 516 * dd);
-      }
+      else
+        addRowChanges(layout, row, w, yRow, uRow, vRow, planeRow(*made, 0, y), planeRow(*made, 1, y / 2),
+                      planeRow(*made, 2, y / 2));
+    }
+  });
+  return true;
+}
+
+// The same against the face picture as made of the target, the target's rows taken a pair at a time: both
+// rows of a pair are made before either is written, since the odd row's chroma is the even row's.
+bool writeBackAgainstTarget(const BeautyImage &picture, const ImageDescriptor &target, bool blueFirst,
+                            int firstRow) {
+  PixelLayout layout{};
+  if (!layoutOf(target, blueFirst, layout) || !matches(picture, target))
+    return false;
+  const std::size_t w = picture.width, h = picture.height;
+  const std::size_t start = static_cast<std::size_t>(std::max(firstRow, 0));
+  if (start >= h)
+    return true;
+  const std::size_t firstPair = start / 2, pairs = (h + 1) / 2;
+  runInRowBands(static_cast<int>(pairs - firstPair), kMinBandRows / 2, [&](int bandFirst, int bandEnd) {
+    MadePair made(layout, target, blueFirst);
+    for (std::size_t p = firstPair + static_cast<std::size_t>(bandFirst);
+         p < firstPair + static_cast<std::size_t>(bandEnd); ++p) {
+      made.make(p);
+      for (std::size_t y = std::max(2 * p, start); y < std::min(2 * p + 2, h); ++y)
+        addRowChanges(layout, layout.base + y * static_cast<std::size_t>(target.stride), w,
+                      planeRow(picture, 0, y), planeRow(picture, 1, y / 2), planeRow(picture, 2, y / 2),
+                      made.row(0, y), made.row(1, y), made.row(2, y));
     }
   });
   return true;
@@ -337,6 +436,11 @@ bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &tar
 bool writeChangedFacePixelsBack(const BeautyImage &picture, const BeautyImage &made,
                                 const ImageDescriptor &target, bool blueFirst, int firstRow) {
   return writeBack(picture, &made, target, blueFirst, firstRow);
+}
+
+bool writeChangedFacePixelsBack(const BeautyImage &picture, const ImageDescriptor &target, bool blueFirst,
+                                int firstRow) {
+  return writeBackAgainstTarget(picture, target, blueFirst, firstRow);
 }
 
 bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, FacePictureBytes &pixels,
@@ -356,22 +460,9 @@ bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, FacePictureB
   const MakeRow fast = fastMakeRow(layout, blueFirst);
   // Every row writes its own luma row and, when even, its own chroma row: the bands share nothing.
   runInRowBands(static_cast<int>(h), kMinBandRows, [&](int first, int end) {
-    for (std::size_t y = static_cast<std::size_t>(first); y < static_cast<std::size_t>(end); ++y) {
-      const std::uint8_t *row = layout.base + y * static_cast<std::size_t>(source.stride);
-      if (fast) {
-        fast(row, w, (y & 1) == 0, yPlane + y * w, uPlane + (y / 2) * cw, vPlane + (y / 2) * cw);
-        continue;
-      }
-      for (std::size_t x = 0; x < w; ++x) {
-        const std::uint8_t *p = row + x * static_cast<std::size_t>(layout.pixelBytes);
-        const int r = p[layout.redAt], g = p[layout.greenAt], b = p[layout.blueAt];
-        yPlane[y * w + x] = firstByteValue(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
-        if ((x & 1) == 0 && (y & 1) == 0) {
-          uPlane[(y / 2) * cw + x / 2] = firstByteValue(((112 * b - 74 * g - 38 * r + 128) >> 8) + 128);
-          vPlane[(y / 2) * cw + x / 2] = firstByteValue(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
-        }
-      }
-    }
+    for (std::size_t y = static_cast<std::size_t>(first); y < static_cast<std::size_t>(end); ++y)
+      makeRow(layout, fast, sourceRow(layout, source, y), w, (y & 1) == 0, yPlane + y * w,
+              uPlane + (y / 2) * cw, vPlane + (y / 2) * cw);
   });
   picture.format = BeautyFormat_Planar420;
   picture.width = static_cast<std::uint32_t>(w);
@@ -390,13 +481,28 @@ bool addFacePictureChanges(BeautyImage &picture, const BeautyImage &made, const 
   const std::size_t widths[3] = {picture.width, (picture.width + 1) / 2, (picture.width + 1) / 2};
   const std::size_t heights[3] = {picture.height, (picture.height + 1) / 2, (picture.height + 1) / 2};
   for (int plane = 0; plane < 3; ++plane)
-    for (std::size_t y = 0; y < heights[plane]; ++y) {
-      std::uint8_t *row =
-          picture.planes[plane].data + y * static_cast<std::size_t>(picture.planes[plane].stride);
-      const std::uint8_t *before = planeRow(made, plane, y), *after = planeRow(changed, plane, y);
-      for (std::size_t x = 0; x < widths[plane]; ++x)
-        if (after[x] != before[x])
-          row[x] = static_cast<std::uint8_t>(std::clamp(row[x] + after[x] - before[x], 0, 255));
+    for (std::size_t y = 0; y < heights[plane]; ++y)
+      addSampleChanges(picturePlaneRow(picture, plane, y), planeRow(made, plane, y),
+                       planeRow(changed, plane, y), widths[plane]);
+  return true;
+}
+
+bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, bool blueFirst,
+                           const BeautyImage &changed) {
+  PixelLayout layout{};
+  if (!layoutOf(source, blueFirst, layout) || !matches(picture, source) || !matches(changed, source))
+    return false;
+  const std::size_t w = picture.width, h = picture.height, cw = (w + 1) / 2;
+  runInRowBands(static_cast<int>((h + 1) / 2), kMinBandRows / 2, [&](int first, int end) {
+    MadePair made(layout, source, blueFirst);
+    for (std::size_t p = static_cast<std::size_t>(first); p < static_cast<std::size_t>(end); ++p) {
+      made.make(p);
+      for (std::size_t y = 2 * p; y < std::min(2 * p + 2, h); ++y)
+        addSampleChanges(picturePlaneRow(picture, 0, y), made.row(0, y), planeRow(changed, 0, y), w);
+      for (int plane = 1; plane < 3; ++plane)
+        addSampleChanges(picturePlaneRow(picture, plane, p), made.row(plane, 2 * p),
+                         planeRow(changed, plane, p), cw);
     }
+  });
   return true;
 }

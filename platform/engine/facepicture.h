@@ -30,7 +30,15 @@ bool writeFacePictureBack(const BeautyImage &picture, const ImageDescriptor &tar
 bool writeChangedFacePixelsBack(const BeautyImage &picture, const BeautyImage &made,
                                 const ImageDescriptor &target, bool blueFirst, int firstRow);
 
+// The same against the face picture that makeFacePicture makes of target as it is, without a copy of it.
+bool writeChangedFacePixelsBack(const BeautyImage &picture, const ImageDescriptor &target, bool blueFirst,
+                                int firstRow);
+
 // Adds to picture the changes from made to changed, three face pictures of one size as makeFacePicture
 // makes them: a sample where changed differs from made moves by that difference (clamped to 0..255), every
 // other sample keeps its value. False, with picture untouched, when the three do not match.
 bool addFacePictureChanges(BeautyImage &picture, const BeautyImage &made, const BeautyImage &changed);
+
+// The same with made the face picture that makeFacePicture makes of source, without a copy of it.
+bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, bool blueFirst,
+                           const BeautyImage &changed);

@@ -92,3 +92,42 @@ TEST(TinyFaceNetwork, RefusesSidesItCannotTake) {
 }
 
 } // namespace
+
+namespace {
+
+// The scratch is as small as the layers need: a run whose scratch starts at the worst alignment and
+// ends where TinyFaceNetwork_ScratchBytes says writes nothing beyond it, and finds the same boxes as a
+// run with room to spare, on a square and on a wide picture.
+TEST(TinyFaceNetwork, KeepsWithinItsScratchAndFindsTheSameBoxesAsWithRoomToSpare) {
+  const std::vector<float> face = FacePicture("face1", 40, 20, 140);
+  ASSERT_FALSE(face.empty());
+  for (const std::int32_t height : {Side, 192}) {
+    SCOPED_TRACE(height);
+    const std::size_t bytes = TinyFaceNetwork_ScratchBytes(Side);
+    constexpr unsigned char Canary = 0xA5;
+    std::vector<unsigned char> room(2 * bytes, 0);
+    std::vector<unsigned char> tight(bytes + 32 + 4096, Canary);
+    // One byte past a 32-byte boundary: the run aligns up by 31 bytes, the most it can lose.
+    const std::size_t start = (33 - reinterpret_cast<std::uintptr_t>(tight.data()) % 32) % 32;
+    TinyFaceBox spare[8]{}, exact[8]{};
+    const std::int32_t spareCount =
+        TinyFaceNetwork_RunRect(face.data(), Side, height, 0.3f, room.data(), spare, 8);
+    const std::int32_t exactCount =
+        TinyFaceNetwork_RunRect(face.data(), Side, height, 0.3f, tight.data() + start, exact, 8);
+    ASSERT_GE(spareCount, 1);
+    ASSERT_EQ(exactCount, spareCount);
+    for (std::int32_t i = 0; i < exactCount; ++i) {
+      EXPECT_EQ(exact[i].x, spare[i].x);
+      EXPECT_EQ(exact[i].y, spare[i].y);
+      EXPECT_EQ(exact[i].width, spare[i].width);
+      EXPECT_EQ(exact[i].height, spare[i].height);
+      EXPECT_EQ(exact[i].score, spare[i].score);
+    }
+    std::size_t touched = 0;
+    for (std::size_t i = start + bytes; i < tight.size(); ++i)
+      touched += tight[i] != Canary;
+    EXPECT_EQ(touched, 0u);
+  }
+}
+
+} // namespace

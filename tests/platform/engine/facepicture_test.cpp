@@ -177,8 +177,8 @@ TEST(FacePicture, ChangedPixelsGainTheFeaturesChangeOverTheirOwnColour) {
     const FacePictureBytes madePixels = pixels;
     BeautyImage made = picture;
     for (int plane = 0; plane < 3; ++plane)
-      made.planes[plane].data = const_cast<std::uint8_t *>(madePixels.data()) +
-                                (picture.planes[plane].data - pixels.data());
+      made.planes[plane].data =
+          const_cast<std::uint8_t *>(madePixels.data()) + (picture.planes[plane].data - pixels.data());
     // Luma up by 10 in the left four columns of the top two rows.
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 4; ++x)
@@ -192,13 +192,92 @@ TEST(FacePicture, ChangedPixelsGainTheFeaturesChangeOverTheirOwnColour) {
           const bool lit = y < 2 && x < 4;
           // 10 steps of luma are 298 * 10 / 256 steps of colour: 12 at 8 bits, 2992 at 16.
           if (target.sampleBytes == 1) {
-            EXPECT_EQ(int(target.bytes[at]), int(before[at]) + (lit ? 12 : 0)) << x << "," << y << " " << colour;
+            EXPECT_EQ(int(target.bytes[at]), int(before[at]) + (lit ? 12 : 0))
+                << x << "," << y << " " << colour;
           } else {
-            const int now = target.bytes[at] << 8 | target.bytes[at - 1], was = before[at] << 8 | before[at - 1];
+            const int now = target.bytes[at] << 8 | target.bytes[at - 1],
+                      was = before[at] << 8 | before[at - 1];
             EXPECT_EQ(now, was + (lit ? 2992 : 0)) << x << "," << y << " " << colour;
           }
         }
   }
+}
+
+} // namespace
+
+namespace {
+
+// A face picture over bytes of its own, as makeFacePicture made it of a platform picture.
+struct MadeCopy {
+  MadeCopy(const FacePictureBytes &pixels, const BeautyImage &picture) : bytes(pixels), image(picture) {
+    for (int plane = 0; plane < 3; ++plane)
+      image.planes[plane].data = bytes.data() + (picture.planes[plane].data - pixels.data());
+  }
+  FacePictureBytes bytes;
+  BeautyImage image;
+};
+
+// Moves every seventh sample of every plane by an amount of its own, as features do in patches.
+void retouch(BeautyImage &picture, std::uint32_t seed) {
+  const std::size_t widths[3] = {picture.width, (picture.width + 1) / 2, (picture.width + 1) / 2};
+  const std::size_t heights[3] = {picture.height, (picture.height + 1) / 2, (picture.height + 1) / 2};
+  for (int plane = 0; plane < 3; ++plane)
+    for (std::size_t y = 0; y < heights[plane]; ++y)
+      for (std::size_t x = 0; x < widths[plane]; ++x) {
+        std::uint8_t &v = picture.planes[plane].data[y * std::size_t(picture.planes[plane].stride) + x];
+        const std::uint32_t i = std::uint32_t((plane * 7919 + y * 131 + x) * 2654435761u + seed);
+        if (i % 7 == 0)
+          v = std::uint8_t(std::clamp(int(v) + int(noise(i, seed) % 61) - 30, 0, 255));
+      }
+}
+
+// The picture as made is made again from the platform picture, a pair of rows at a time, instead of being
+// kept as a copy: every layout, size and first row gives the bytes that the kept copy gives. An odd row's
+// chroma is its even row's, so a pair's rows must both be made before either is written.
+TEST(FacePicture, ChangesAgainstThePictureMadeAgainEqualThoseAgainstAKeptCopy) {
+  for (const Layout &layout : kLayouts)
+    for (const Size &size : kSizes)
+      for (int firstRow : {0, 1, 6}) {
+        SCOPED_TRACE(nameOf(layout, size.width, size.height) + ", from row " + std::to_string(firstRow));
+        Picture kept(layout, size.width, size.height, 21), again(layout, size.width, size.height, 21);
+        FacePictureBytes pixels;
+        BeautyImage picture;
+        ASSERT_TRUE(makeFacePicture(kept.descriptor, layout.blueFirst, pixels, picture));
+        const MadeCopy made(pixels, picture);
+        retouch(picture, 5);
+        ASSERT_TRUE(
+            writeChangedFacePixelsBack(picture, made.image, kept.descriptor, layout.blueFirst, firstRow));
+        ASSERT_TRUE(writeChangedFacePixelsBack(picture, again.descriptor, layout.blueFirst, firstRow));
+        EXPECT_TRUE(kept.bytes == again.bytes);
+      }
+}
+
+// The regional features' changes are added to the retouched skin against the picture as made of the
+// platform picture: the same as against a kept copy, and refused for a picture of another size.
+TEST(FacePicture, ChangesAddedAgainstThePictureMadeAgainEqualThoseAgainstAKeptCopy) {
+  for (const Layout &layout : kLayouts)
+    for (const Size &size : kSizes) {
+      SCOPED_TRACE(nameOf(layout, size.width, size.height));
+      const Picture source(layout, size.width, size.height, 31);
+      FacePictureBytes pixels;
+      BeautyImage skin;
+      ASSERT_TRUE(makeFacePicture(source.descriptor, layout.blueFirst, pixels, skin));
+      const MadeCopy made(pixels, skin);
+      MadeCopy regional(pixels, skin);
+      retouch(skin, 7);
+      retouch(regional.image, 8);
+      MadeCopy kept(pixels, skin);
+      ASSERT_TRUE(addFacePictureChanges(kept.image, made.image, regional.image));
+      ASSERT_TRUE(addFacePictureChanges(skin, source.descriptor, layout.blueFirst, regional.image));
+      EXPECT_TRUE(kept.bytes == pixels);
+    }
+  const Picture small({0, 3, true}, 6, 4, 1), other({0, 3, true}, 8, 4, 1);
+  FacePictureBytes a, b;
+  BeautyImage picture, changed;
+  ASSERT_TRUE(makeFacePicture(small.descriptor, true, a, picture));
+  ASSERT_TRUE(makeFacePicture(small.descriptor, true, b, changed));
+  EXPECT_FALSE(addFacePictureChanges(picture, other.descriptor, true, changed));
+  EXPECT_FALSE(writeChangedFacePixelsBack(picture, other.descriptor, true, 0));
 }
 
 } // namespace
