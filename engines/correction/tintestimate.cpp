@@ -249,7 +249,10 @@ float topsReachWhite(const ProfileStats &stats) {
 // the daylight line meets the channels that did not clip. Tops that lean only a little are the
 // scene's own whites (warm wood, skin, paper), and tops far off the daylight line are coloured
 // surfaces, not a light.
-float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) {
+//
+// Tops that lean along a light's arm further than a light alone moves a good photo's whites are a light
+// laid over whites that leaned a little of their own: `farConfidence` says how sure that reading is.
+float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV, float *farConfidence) {
   // Two channels clipped over areas of different size top out a little apart within the last bins.
   constexpr double kTopBinSlack = 0.01;
   const ChannelTops tops = channelTops(stats);
@@ -295,10 +298,31 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV) 
   // channels of a saturated surface most, so that its tops lean like a white's under a coloured light.
   // A photo's own fine grain leaves the tops; added noise of a few levels in each channel does not.
   const float quiet = quietChannels(stats);
-  const float light =
-      smoothstep(0.85f, 0.95f, arm) * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size);
+  const float along = smoothstep(0.85f, 0.95f, arm);
+  const float light = along * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size);
+  // A light moves the whites up to about 0.6 and their own lean adds up to about 0.3; further still they
+  // are a coloured surface's.
+  *farConfidence = along * smoothstep(0.5f, 0.6f, size) * smoothstep(0.9f, 0.8f, size) * reach * quiet;
   return std::max(light, tint) * reach * quiet;
 }
+
+// How widely the mid-tones' colours spread across a lean toward (u, v): a light moves none of them that way,
+// so the width is the scene's own; one colour all over is a narrow cloud.
+float hueWidthAcross(const ProfileStats &stats, double u, double v) {
+  const double size = std::hypot(u, v);
+  if (!(size > 1.0e-6)) {
+    return 0.0f;
+  }
+  const double across[2] = {-v / size, u / size};
+  return -chromaEdge(stats, -across[0], -across[1], 0.02) - chromaEdge(stats, across[0], across[1], 0.02);
+}
+
+// A good photo's brightest whites lean a little of their own (warm paper, skin, a lamp's glint), about this
+// far; a light laid over the photo adds its lean to theirs.
+constexpr double kOwnWhitesLean = 0.2;
+// The lean that tops leaning far along a light's arm are taken to show of the light: theirs less the whites'
+// own, never less than the longest lean read whole.
+double farWhitesLight(double size) { return std::max(0.5, size - kOwnWhitesLean); }
 
 // How far the channel tops lean from those of whites under a light at (u, v): a clipped channel only
 // bounds its lean against green, and with green clipped too it tells nothing.
@@ -417,6 +441,8 @@ constexpr double kNarrowShare = 0.2;
 
 // The confidence that a grey-pixel estimate and a whites' estimate agreeing wholly give.
 constexpr float kAgreedCast = 0.9f;
+// The confidence that whites leaning far along a light's arm give alone.
+constexpr float kFarWhites = 0.85f;
 
 CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   CastEstimate e;
@@ -492,7 +518,9 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   t.greyShare = static_cast<float>(support);
   // Where the grey surfaces leave the light in doubt, the brightest whites may still tell it.
   double tu, tv;
-  float topConfidence = channelTopEstimate(stats, &tu, &tv) * redTopOfALight(stats, tu, tv);
+  float farConfidence = 0.0f;
+  float topConfidence = channelTopEstimate(stats, &tu, &tv, &farConfidence) * redTopOfALight(stats, tu, tv);
+  farConfidence *= redTopOfALight(stats, tu, tv);
   const auto onTintAxis = [](double a, double b) { return std::fabs(a + b) * 0.7071 >= 0.95 * std::hypot(a, b); };
   // A tint laid over the photo moves its grey surfaces as far as its whites. Where one cluster near the
   // whites holds most of the grey pixels and leans their way clearly less far, the whites' tint is the
@@ -588,6 +616,19 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
       v = tv;
       confidence = skinSay;
     }
+  }
+  // Whites leaning further than a light alone moves them, while nothing else tells the light more surely, are
+  // a light over whites of their own lean: the light is taken back and their own lean stays. Only a scene
+  // of many hues says so: the whites of a scene of one colour (a close-up of fruit, pale wood) are that
+  // colour's own. One sign alone is never as sure as two that agree.
+  farConfidence *= kFarWhites * smoothstep(0.25f, 0.45f, hueWidthAcross(stats, tu, tv));
+  t.farConfidence = farConfidence;
+  if (greyFound && farConfidence > confidence) {
+    const double size = std::hypot(tu, tv);
+    const double scale = farWhitesLight(size) / size;
+    u = tu * scale;
+    v = tv * scale;
+    confidence = farConfidence;
   }
   t.denial = std::max({whitesDenial(stats, u, v), clippedWhitesDenial(stats, u, v), whitesLeanShortOf(stats, u, v)});
   if (trace != nullptr) {

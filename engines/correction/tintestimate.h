@@ -28,6 +28,7 @@ bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, dou
 struct CastTrace {
   float greyU = 0.0f, greyV = 0.0f, greyConfidence = 0.0f, greyShare = 0.0f, bandAgreement = 0.0f;
   float topU = 0.0f, topV = 0.0f, topConfidence = 0.0f;
+  float farConfidence = 0.0f;  // the whites leaning further than a light alone moves them
   float topBandU[3] = {0.0f, 0.0f, 0.0f}, topBandV[3] = {0.0f, 0.0f, 0.0f};  // band clusters nearest the tops'
   float blueClipped = 0.0f, redClipped = 0.0f, greenClipped = 0.0f;  // share of the picture at white, per channel
   float bandCount[3] = {0.0f, 0.0f, 0.0f};  // textured grey pixels per tonal band (0: too few)
