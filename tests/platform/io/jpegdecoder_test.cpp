@@ -60,7 +60,8 @@ TEST(JpegDecoder, DamageAnywhereInALargePhotoIsRefused) {
 }
 
 // The JPEG with an ICC profile in one APP2 segment right after its start marker.
-std::vector<std::uint8_t> withProfile(const std::vector<std::uint8_t> &jpeg, const std::vector<std::uint8_t> &profile) {
+std::vector<std::uint8_t> withProfile(const std::vector<std::uint8_t> &jpeg,
+                                      const std::vector<std::uint8_t> &profile) {
   static const char tag[] = "ICC_PROFILE"; // with its closing zero
   const std::size_t length = 2 + sizeof tag + 2 + profile.size();
   std::vector<std::uint8_t> out(jpeg.size() + 2 + length);
@@ -136,7 +137,9 @@ TEST(JpegDecoder, APhotoTakenIntoSrgbWhileItDecodesEqualsOneConvertedAfterwards)
   ASSERT_EQ(result.full8.width, expected.image.width);
   ASSERT_EQ(result.full8.height, expected.image.height);
   for (int y = 0; y < expected.image.height; ++y)
-    ASSERT_EQ(std::memcmp(result.full8.row(y), expected.image.row(y), static_cast<std::size_t>(expected.image.width) * 3), 0)
+    ASSERT_EQ(std::memcmp(result.full8.row(y), expected.image.row(y),
+                          static_cast<std::size_t>(expected.image.width) * 3),
+              0)
         << "row " << y;
 }
 
