@@ -113,11 +113,14 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
     if (y < kBorder || y >= kBorder + kBlock) {
       continue;
     }
+    // Without branches, so that the count vectorises.
+    int rowClipped = 0;
     for (int x = kBorder; x < kBorder + kBlock; ++x) {
       const float r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
-      const float lo = std::min({r, g, b}), hi = std::max({r, g, b});
-      clipped += lo <= 0.5f / 255.0f || hi >= 254.5f / 255.0f;
+      const float lo = std::min(r, std::min(g, b)), hi = std::max(r, std::max(g, b));
+      rowClipped += static_cast<int>(lo <= 0.5f / 255.0f) | static_cast<int>(hi >= 254.5f / 255.0f);
     }
+    clipped += rowClipped;
   }
   // Clipped samples hide the noise.
   if (clipped > kBlock * kBlock / 10) {
