@@ -71,6 +71,8 @@ public:
 
   // The start verdict: false when the window must not be shown.
   bool canStart() const { return m_canStart; }
+  // The photo on the page, or null.
+  const SharedVtlImage &currentImage() const { return m_currentImage; }
   void openFiles(QStringList files, bool select);
   void unloadAllImages();
   // Cancels the photo's pending loads; the future ends once nothing of the loader reads its file.

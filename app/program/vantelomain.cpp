@@ -19,6 +19,7 @@
 #include "app/mainwindow/vtlmainwindow.h"
 #include "app/program/forwardedfiles.h"
 #include "app/program/rawengine.h"
+#include "document/vtlimage.h"
 #include "environment/environment.h"
 #include "singleinstance/runtimefolder.h"
 #include "singleinstance/startuplock.h"
@@ -62,6 +63,28 @@ public:
   }
 
 private:
+  bool m_done = false;
+};
+
+// Ends the program at the first paint after the photo on the page has a picture to show (the decoded
+// first picture or the corrected one), saying so on standard output first: how long a photo given at
+// start-up takes to appear, apart from the tear-down.
+class FirstPictureQuitter : public QObject {
+public:
+  explicit FirstPictureQuitter(const VTLMainWindow *window) : m_window(window) {}
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint && !m_done && m_window->currentImage() &&
+        !m_window->currentImage()->cachedImage(VtlImage::LOWRES_CORRECTED).isNull()) {
+      m_done = true;
+      std::fputs("first picture\n", stdout);
+      std::fflush(stdout);
+      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  const VTLMainWindow *m_window;
   bool m_done = false;
 };
 
@@ -184,6 +207,9 @@ int vanteloMain(int argc, char **argv) {
     FirstPaintQuitter quitter;
     if (qEnvironmentVariableIsSet("VANTELO_QUIT_AFTER_FIRST_PAINT"))
       window->installEventFilter(&quitter);
+    FirstPictureQuitter pictureQuitter(window.get());
+    if (qEnvironmentVariableIsSet("VANTELO_QUIT_AFTER_FIRST_PICTURE"))
+      app.installEventFilter(&pictureQuitter);
     window->show();
     qDebug() << "The main window is shown";
     ready = window.get();
