@@ -2,7 +2,6 @@
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -164,7 +163,10 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
 // while the bands decode, then the bands' own threads.
 class RowQueue {
 public:
-  RowQueue(const DecodedRowsWork &work, ImageBuffer &image) : m_work(work), m_image(image) {}
+  // Room for every batch is taken up front, so that a band's thread never allocates.
+  RowQueue(const DecodedRowsWork &work, ImageBuffer &image, int bands) : m_work(work), m_image(image) {
+    m_rows.reserve(static_cast<std::size_t>(image.height / kWorkRows + 2 * bands));
+  }
 
   void push(int first, int end) {
     {
@@ -179,11 +181,10 @@ public:
     {
       std::unique_lock<std::mutex> lock(m_lock);
       if (wait)
-        m_wake.wait(lock, [this] { return !m_rows.empty() || m_decoded; });
-      if (m_rows.empty())
+        m_wake.wait(lock, [this] { return m_next < m_rows.size() || m_decoded; });
+      if (m_next == m_rows.size())
         return false;
-      rows = m_rows.front();
-      m_rows.pop_front();
+      rows = m_rows[m_next++];
     }
     m_work.rows(m_image, rows.first, rows.second);
     return true;
@@ -201,7 +202,8 @@ private:
   ImageBuffer &m_image;
   std::mutex m_lock;
   std::condition_variable m_wake;
-  std::deque<std::pair<int, int>> m_rows;
+  std::vector<std::pair<int, int>> m_rows;
+  std::size_t m_next = 0; // the first batch not yet taken
   bool m_decoded = false;
 };
 
@@ -319,7 +321,7 @@ bool decodeInBands(const std::uint8_t *data, std::size_t size, int bands, ImageB
   }
   std::unique_ptr<RowQueue> queue;
   if (work) {
-    queue = std::make_unique<RowQueue>(*work, image);
+    queue = std::make_unique<RowQueue>(*work, image, bands);
     for (BandJob &job : jobs)
       job.queue = queue.get();
   }
