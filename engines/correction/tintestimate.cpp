@@ -306,17 +306,6 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV, 
   return std::max(light, tint) * reach * quiet;
 }
 
-// How widely the mid-tones' colours spread across a lean toward (u, v): a light moves none of them that way,
-// so the width is the scene's own; one colour all over is a narrow cloud.
-float hueWidthAcross(const ProfileStats &stats, double u, double v) {
-  const double size = std::hypot(u, v);
-  if (!(size > 1.0e-6)) {
-    return 0.0f;
-  }
-  const double across[2] = {-v / size, u / size};
-  return -chromaEdge(stats, -across[0], -across[1], 0.02) - chromaEdge(stats, across[0], across[1], 0.02);
-}
-
 // A good photo's brightest whites lean a little of their own (warm paper, skin, a lamp's glint), about this
 // far; a light laid over the photo adds its lean to theirs.
 constexpr double kOwnWhitesLean = 0.2;
@@ -357,6 +346,22 @@ float whitesDenial(const ProfileStats &stats, double u, double v) {
   return smoothstep(0.04f, 0.1f, static_cast<float>(carried - neutral)) * topsReachWhite(stats);
 }
 
+// How widely the mid-tones' colours spread across the unit direction (du, dv): a light moves none of them
+// that way, so the width is the scene's own; one colour all over is a narrow cloud.
+double cloudWidthAcross(const ProfileStats &stats, double du, double dv) {
+  const double across[2] = {-dv, du};
+  return -chromaEdge(stats, -across[0], -across[1], 0.02) - chromaEdge(stats, across[0], across[1], 0.02);
+}
+
+// The same across a lean toward (u, v) of any length.
+float hueWidthAcross(const ProfileStats &stats, double u, double v) {
+  const double size = std::hypot(u, v);
+  if (!(size > 1.0e-6)) {
+    return 0.0f;
+  }
+  return static_cast<float>(cloudWidthAcross(stats, u / size, v / size));
+}
+
 // How far the far edge of the mid-tones' colours confirms a light at (u, v) on the warm or cool arm of
 // the daylight line (0..1): nearly all the colours lie beyond neutral on the light's side, and their
 // edge has moved about as far as the estimate. The estimate must be a light's: on the daylight line, a
@@ -376,9 +381,7 @@ float cloudEdgeConfirms(const ProfileStats &stats, double u, double v) {
   // Only a scene of many hues says so: one colour all over (a pale floor, grey beside a tan wall) is a
   // narrow cloud whose edge is that colour's own. Across the arm the light moves nothing, so the
   // cloud's width there is the scene's.
-  const double perpendicular[2] = {-kArms[arm][1], kArms[arm][0]};
-  const double width = -chromaEdge(stats, -perpendicular[0], -perpendicular[1], 0.02) -
-                       chromaEdge(stats, perpendicular[0], perpendicular[1], 0.02);
+  const double width = cloudWidthAcross(stats, kArms[arm][0], kArms[arm][1]);
   // A dim picture lacks the bright, near-neutral tones that stand at a good photo's edge.
   return smoothstep(0.2f, 0.3f, static_cast<float>(edge)) * smoothstep(0.25f, 0.15f, static_cast<float>(lag)) *
          smoothstep(0.25f, 0.45f, static_cast<float>(width)) * topsReachWhite(stats) *
@@ -519,8 +522,10 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   // Where the grey surfaces leave the light in doubt, the brightest whites may still tell it.
   double tu, tv;
   float farConfidence = 0.0f;
-  float topConfidence = channelTopEstimate(stats, &tu, &tv, &farConfidence) * redTopOfALight(stats, tu, tv);
-  farConfidence *= redTopOfALight(stats, tu, tv);
+  float topConfidence = channelTopEstimate(stats, &tu, &tv, &farConfidence);
+  const float redTop = redTopOfALight(stats, tu, tv);
+  topConfidence *= redTop;
+  farConfidence *= redTop;
   const auto onTintAxis = [](double a, double b) { return std::fabs(a + b) * 0.7071 >= 0.95 * std::hypot(a, b); };
   // A tint laid over the photo moves its grey surfaces as far as its whites. Where one cluster near the
   // whites holds most of the grey pixels and leans their way clearly less far, the whites' tint is the

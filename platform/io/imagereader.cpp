@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -159,9 +160,9 @@ bool isStandardImageExtension(const std::string &pathUtf8) {
 namespace {
 
 // The facts that say a frame's colour space.
-ColourFacts colourFactsOf(const ProfileBytes &iccProfile, const CameraMetadata &metadata) {
+ColourFacts colourFactsOf(ProfileBytes iccProfile, const CameraMetadata &metadata) {
   ColourFacts facts;
-  facts.iccProfile = iccProfile;
+  facts.iccProfile = std::move(iccProfile);
   facts.exifColorSpace = metadata.exifColorSpace;
   facts.hasInteropIndex = metadata.hasInteropIndex;
   facts.interopIndex = metadata.interopIndex;
@@ -181,10 +182,7 @@ bool finishDecoded(DecodedImage &decoded, const CameraMetadata &metadata, const 
   result.iso = metadata.iso;
   result.noFlash = metadata.noFlash;
   result.cameraText = metadata.cameraText;
-  result.colour.iccProfile = std::move(decoded.iccProfile);
-  result.colour.exifColorSpace = metadata.exifColorSpace;
-  result.colour.hasInteropIndex = metadata.hasInteropIndex;
-  result.colour.interopIndex = metadata.interopIndex;
+  result.colour = colourFactsOf(std::move(decoded.iccProfile), metadata);
 
   // Into sRGB at the source's own depth, so a 16-bit source keeps its precision.
   ColourProfileRef from;
