@@ -243,6 +243,10 @@ float topsReachWhite(const ProfileStats &stats) {
   return smoothstep(0.9f, 0.97f, brightest);
 }
 
+// How far below a clipped red the green of a white must stop to count as unclipped: more than one level
+// of an 8-bit photo.
+constexpr float kGreenBelowRed = 0.005f;
+
 // The light's colour from the brightest value of each channel. A good photo's brightest surfaces (a
 // white, a glint) are white, so under a coloured light each channel tops out at that light's share.
 // A channel that clipped only tells that its share is at least that high; the light then lies where
@@ -260,8 +264,11 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV, 
   double u = std::log(top[0] / top[1]);
   double v = std::log(top[2] / top[1]);
   const bool redClipped = tops.clipped[0];
-  const bool greenClipped = tops.clipped[1];
   const bool blueClipped = tops.clipped[2];
+  // A warm light's share of green lies a little below one, so under it the green of a white tops out
+  // just short of white while its red clips: a green that stops clearly below a clipped red did not
+  // clip, and it tells the light's blue against green as it is.
+  const bool greenClipped = tops.clipped[1] && !(redClipped && tops.encoded[1] < tops.encoded[0] - kGreenBelowRed);
   float arm = 0.0f;
   if (u > 0.0 && v < 0.0 && !greenClipped) {
     // Warm. With green clipped too, the ratios to it tell nothing: the whites may be any yellow.
@@ -360,6 +367,21 @@ float hueWidthAcross(const ProfileStats &stats, double u, double v) {
     return 0.0f;
   }
   return static_cast<float>(cloudWidthAcross(stats, u / size, v / size));
+}
+
+// How far grey surfaces at (gu, gv), from a cluster holding `share` of the grey pixels, agree with whites
+// at (tu, tv) whose red and blue clipped while green did not (0..1): such whites only bound a magenta
+// lean from below, so the greys agree where they lie beyond the bound, on the tint axis, a moderate way.
+float magentaBoundAgreement(const ProfileStats &stats, double tu, double tv, double gu, double gv, double share) {
+  const ChannelTops whites = channelTops(stats);
+  if (!(whites.clipped[0] && whites.clipped[2] && !whites.clipped[1]) || !(tu > 0.0 && tv > 0.0)) {
+    return 0.0f;
+  }
+  const float size = static_cast<float>(std::hypot(gu, gv));
+  return smoothstep(0.16f, 0.08f, static_cast<float>(topsAway(stats, gu, gv))) *
+         smoothstep(0.03f, 0.05f, static_cast<float>(std::hypot(tu, tv))) * illuminantLikeness(gu, gv) *
+         smoothstep(0.12f, 0.2f, size) * smoothstep(0.6f, 0.45f, size) *
+         smoothstep(0.3f, 0.5f, static_cast<float>(share)) * topsReachWhite(stats) * quietChannels(stats);
 }
 
 // How far the far edge of the mid-tones' colours confirms a light at (u, v) on the warm or cool arm of
@@ -585,11 +607,20 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
                             illuminantLikeness(mu, mv) * smoothstep(0.12f, 0.2f, size) *
                             smoothstep(0.6f, 0.45f, size) * smoothstep(0.3f, 0.5f, static_cast<float>(share)) *
                             topsReachWhite(stats) * quietChannels(stats);
-    t.agreedConfidence = kAgreedCast * agreement;
+    // Whites whose red and blue clipped while their green stopped short of white lean magenta at least as
+    // far as they show, and perhaps much further: grey surfaces leaning magenta beyond that bound agree
+    // with them, and tell how far the tint went.
+    const float bounded = magentaBoundAgreement(stats, tu, tv, greyU, greyV, share);
+    t.agreedConfidence = kAgreedCast * std::max(agreement, bounded);
     if (kAgreedCast * agreement > confidence) {
       u = mu;
       v = mv;
       confidence = kAgreedCast * agreement;
+    }
+    if (kAgreedCast * bounded > confidence) {
+      u = greyU;
+      v = greyV;
+      confidence = kAgreedCast * bounded;
     }
   }
   // A light along the daylight line moves the whole cloud of the mid-tones' colours, so that even its

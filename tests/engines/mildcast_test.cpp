@@ -193,3 +193,74 @@ TEST(Haze, AVeilOverADimPhotoWithoutTrueBlackIsTakenOffNotBrightened) {
   ASSERT_EQ(own.result, 0);
   EXPECT_LT(meanLuma(out.image), meanLuma(own.image) + 0.05);
 }
+
+TEST(MildCast, AMildWarmLightShowsInAWhiteWhoseGreenStopsJustShortOfWhite) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  // The paper is at white: under the light its red clips, and its green stops a level or two below white.
+  const TestImage good = colouredSceneWithPaper(neutral, 1.0);
+  bool detected = true;
+  EXPECT_LT(removedShift(castEstimateOf(engine, good, &detected)), 0.02);
+  EXPECT_FALSE(detected);
+  const double light[3] = {std::sqrt(1.3), 1.0, std::sqrt(0.7)};
+  const TestImage cast = colouredSceneWithPaper(light, 1.0);
+  const vtlengine::CastEstimate e = castEstimateOf(engine, cast, &detected);
+  EXPECT_TRUE(detected);
+  EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f);
+  // The light's blue against green is read whole.
+  EXPECT_NEAR(std::log(e.illuminant[2] / e.illuminant[1]), std::log(std::sqrt(0.7)), 0.03);
+  const Corrected out = correct(engine, cast, automaticWithTint());
+  ASSERT_EQ(out.result, 0);
+  EXPECT_LT(meanDeltaE(out.image, good), 0.5 * meanDeltaE(cast, good));
+}
+
+namespace {
+
+// Grey stone shaded through the tones over the left half with a dark brown surface above it, the coloured
+// things over the rest, and a white sheet at white across the top rows.
+TestImage stoneBelowWhiteSheet(const double light[3]) {
+  return thingsBelow(light, [](int x, int y, double t, double c[3]) {
+    if (y < 18) {
+      c[0] = c[1] = c[2] = 1.0;
+      return true;
+    }
+    if (x < 120 && y < 40) {
+      // A dark surface of its own brown in the shadows.
+      const double e = 0.05 * (0.5 + t);
+      c[0] = 1.2 * e;
+      c[1] = e;
+      c[2] = 0.8 * e;
+      return true;
+    }
+    if (x < 120) {
+      c[0] = c[1] = c[2] = 0.7 * (0.4 + 0.6 * t);
+      return true;
+    }
+    return false;
+  });
+}
+
+} // namespace
+
+TEST(MildCast, AMagentaTintGoesWhereTheWhitesOnlyBoundItAndTheGreysShowHowFar) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  const TestImage good = stoneBelowWhiteSheet(neutral);
+  bool detected = true;
+  EXPECT_LT(removedShift(castEstimateOf(engine, good, &detected)), 0.02);
+  EXPECT_FALSE(detected);
+  // Magenta clips the sheet's red and blue and leaves its green a little below white: the whites lean
+  // magenta by at least that little, the stone by the whole tint.
+  const double magenta[3] = {1.0, 1.0 / 1.15, 1.0};
+  const TestImage cast = stoneBelowWhiteSheet(magenta);
+  const vtlengine::CastEstimate e = castEstimateOf(engine, cast, &detected);
+  EXPECT_TRUE(detected);
+  EXPECT_GT(vtlengine::castRemovalShare(e, 2), 0.8f);
+  EXPECT_NEAR(std::log(e.illuminant[0] / e.illuminant[1]), std::log(1.15), 0.04);
+  // The tone steps treat both copies alike once the tint is gone.
+  const Corrected out = correct(engine, cast, automaticWithTint());
+  const Corrected own = correct(engine, good, automaticWithTint());
+  ASSERT_EQ(out.result, 0);
+  ASSERT_EQ(own.result, 0);
+  EXPECT_LT(meanDeltaE(out.image, own.image), 0.5 * meanDeltaE(cast, good)) << meanDeltaE(own.image, good);
+}
