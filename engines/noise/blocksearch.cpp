@@ -331,8 +331,9 @@ void searchBlocks(const RowSource &src, LevelTables tables, ChromaScale chroma, 
   tables.patch = 16.0f;
   tables.chromaWidth *= kPassWidening;
   for (int i = 0; i < levelRows; ++i) {
+    // A row loop: over a multiple of kRowLanes blocks, within the planes' slack.
     rows.levelsRow(ws.blockGuide.row(i - kChromaRows + kPadBlocks) + kPadBlocks, tables, ws.sigma.row(i),
-                   ws.offset.row(i), ws.scale.row(i), ws.invG2.row(i), ws.invC2.row(i), nb);
+                   ws.offset.row(i), ws.scale.row(i), ws.invG2.row(i), ws.invC2.row(i), roundUp(nb));
   }
   // Luma: blocks of kBlockLanes blocks with a level worth a search.
   const int groups = nb / kBlockLanes;
