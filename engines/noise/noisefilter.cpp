@@ -45,10 +45,18 @@ static_assert(kSearch + 1 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
 static_assert(kBlockReach <= kFilterReach && kHalfChromaReach <= kFilterReach, "the block search's reach");
 static_assert(kSearchRows + 1 <= kFilterReach && 2 * kChromaRows + 1 <= kFilterReach, "rows");
 
+// The loops between the picture's bytes and the filter's planes do one element's arithmetic at a time, so
+// the compiler's vectors of any width give the same values; they are built for the widest this processor has.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define VTL_WIDEST_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define VTL_WIDEST_VECTORS
+#endif
+
 // Pixels from the rows' bytes of each channel.
 template <int step, bool blueFirst>
-void writeBytes(const std::uint8_t *red, const std::uint8_t *green, const std::uint8_t *blue, int count,
-                std::uint8_t *p) {
+inline void writeBytes(const std::uint8_t *red, const std::uint8_t *green, const std::uint8_t *blue, int count,
+                       std::uint8_t *p) {
   constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
   for (int i = 0; i < count; ++i, p += step) {
     p[r] = red[i];
@@ -57,8 +65,29 @@ void writeBytes(const std::uint8_t *red, const std::uint8_t *green, const std::u
   }
 }
 
+VTL_WIDEST_VECTORS void writeFormatBytes(const vtlengine::PixelFormat &f, const std::uint8_t *r,
+                                         const std::uint8_t *g, const std::uint8_t *b, int count, std::uint8_t *p) {
+  if (f.samplesPerPixel == 3) {
+    f.blueFirst ? writeBytes<3, true>(r, g, b, count, p) : writeBytes<3, false>(r, g, b, count, p);
+  } else {
+    f.blueFirst ? writeBytes<4, true>(r, g, b, count, p) : writeBytes<4, false>(r, g, b, count, p);
+  }
+}
+
+// Luma and colour differences of count pixels of red, green, blue floats.
+VTL_WIDEST_VECTORS void toPlanes(const float *rgb, int count, float *py, float *pb, float *pr) {
+  for (int c = 0; c < count; ++c) {
+    const float *p = rgb + 3 * c;
+    const float red = p[0], green = p[1], blue = p[2];
+    const float luma = 0.2126f * red + 0.7152f * green + 0.0722f * blue;
+    py[c] = luma;
+    pb[c] = blue - luma;
+    pr[c] = red - luma;
+  }
+}
+
 // Reads count pixels from p (of the picture's format) as red, green, blue floats.
-void readPixels(const ImageView &image, const std::uint8_t *p, int count, float *rgb) {
+VTL_WIDEST_VECTORS void readPixels(const ImageView &image, const std::uint8_t *p, int count, float *rgb) {
   const vtlengine::PixelFormat &f = image.format;
   if (f.is16) {
     ImageView line = image;
@@ -94,11 +123,7 @@ void writeRow(const ImageView &image, int y, int x0, int count, int n, const flo
   rows.toBytes(red, r, n);
   rows.toBytes(green, g, n);
   rows.toBytes(blue, b, n);
-  if (f.samplesPerPixel == 3) {
-    f.blueFirst ? writeBytes<3, true>(r, g, b, count, p) : writeBytes<3, false>(r, g, b, count, p);
-  } else {
-    f.blueFirst ? writeBytes<4, true>(r, g, b, count, p) : writeBytes<4, false>(r, g, b, count, p);
-  }
+  writeFormatBytes(f, r, g, b, count, p);
 }
 
 // Planes of columns [x0, x1) of the tile, with kPad columns of the neighbours (the picture's edge
@@ -161,15 +186,8 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
     for (int c = 0; c < inside0; ++c) {
       convert(c, 0);
     }
-    const float *in = rgb.data() + 3 * (x0 - kPad + inside0 - readFrom);
-    for (int c = inside0; c < inside1; ++c) {
-      const float *p = in + 3 * (c - inside0);
-      const float red = p[0], green = p[1], blue = p[2];
-      const float luma = 0.2126f * red + 0.7152f * green + 0.0722f * blue;
-      py[c] = luma;
-      pb[c] = blue - luma;
-      pr[c] = red - luma;
-    }
+    toPlanes(rgb.data() + 3 * (x0 - kPad + inside0 - readFrom), inside1 - inside0, py + inside0, pb + inside0,
+             pr + inside0);
     for (int c = inside1; c < width; ++c) {
       convert(c, readTo - 1 - readFrom);
     }
