@@ -11,6 +11,7 @@
 #include "engines/noise/bytereads.h"
 #include "engines/noise/noiserows.h"
 #include "engines/noise/noiseworkspace.h"
+#include "engines/noise/widestvectors.h"
 #include "engines/noise/workspacepool.h"
 
 namespace vtlnoise {
@@ -44,14 +45,6 @@ static_assert(kPad >= kFilterReach, "tile context covers the filter's reach");
 static_assert(kSearch + 1 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
 static_assert(kBlockReach <= kFilterReach && kHalfChromaReach <= kFilterReach, "the block search's reach");
 static_assert(kSearchRows + 1 <= kFilterReach && 2 * kChromaRows + 1 <= kFilterReach, "rows");
-
-// The loops between the picture's bytes and the filter's planes do one element's arithmetic at a time, so
-// the compiler's vectors of any width give the same values; they are built for the widest this processor has.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#define VTL_WIDEST_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define VTL_WIDEST_VECTORS
-#endif
 
 // Pixels from the rows' bytes of each channel.
 template <int step, bool blueFirst>
@@ -289,7 +282,7 @@ void filterLuma(const RowSource &src, const Amounts &a, const NoiseRows &rows, W
 
 // Colour: a wide edge-aware mean of the smoothed colour differences, guided by smoothed luma, with
 // taps two pixels apart; the sums of own row r (rows in order from 0).
-void filterChromaRow(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB,
+VTL_WIDEST_VECTORS void filterChromaRow(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB,
                      float *sumR, float *sumW) {
   static_assert((2 * kChromaRows + 1) * (2 * kChromaTaps + 1) <= kMaxChromaTaps, "taps");
   const int height = src.image->height;
@@ -315,7 +308,7 @@ void filterChromaRow(const RowSource &src, const NoiseRows &rows, Workspace &ws,
   rows.chromaRow(centre, taps, sumB, sumR, sumW, n);
 }
 
-void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, const NoiseRows &rows,
+VTL_WIDEST_VECTORS void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, const NoiseRows &rows,
                  Workspace &ws, int x0, int x1) {
   const ImageView &image = *src.image;
   loadChunk(src, ws, x0, x1);
