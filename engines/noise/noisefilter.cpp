@@ -142,10 +142,20 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
   const int carryFrom = src.own1 - kPad;
   sized(ws.rgb, static_cast<std::size_t>(width) * 3);
   std::vector<float> &rgb = ws.rgb;
+  // The next chunk's bytes of each row are fetched while this chunk is filtered: short pieces of many rows
+  // are more streams than the processor follows on its own.
+  const std::size_t nextFrom = static_cast<std::size_t>(std::min(image.width, x1 + kPad)) * pixelBytes;
+  const std::size_t nextTo = static_cast<std::size_t>(std::min(image.width, x1 + kChunkColumns + kPad)) * pixelBytes;
+  auto fetchNext = [&](const std::uint8_t *line) {
+    for (std::size_t b = nextFrom; b < nextTo; b += 64) {
+      __builtin_prefetch(line + b, 0, 2);
+    }
+  };
   for (int r = 0; r < height; ++r) {
     const int y = std::clamp(src.own0 - kPad + r, 0, image.height - 1);
     if (y >= src.own0 && y < src.own1) {
       const std::uint8_t *line = image.row(y);
+      fetchNext(line);
       const std::size_t own = static_cast<std::size_t>(y - src.own0);
       int from = readFrom;
       if (x0 > 0) {
@@ -164,6 +174,7 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
       const std::uint8_t *line = y < src.own0             ? src.above + (y - src.aboveFrom) * src.rowBytes
                                  : src.below != nullptr ? src.below + (y - src.own1) * src.rowBytes
                                                         : image.row(y);
+      fetchNext(line);
       readPixels(image, line + readFrom * pixelBytes, readTo - readFrom, rgb.data());
     }
     float *py = ws.y.row(r), *pb = ws.cb.row(r), *pr = ws.cr.row(r);
