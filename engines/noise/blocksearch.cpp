@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engines/noise/widestvectors.h"
+
 namespace vtlnoise {
 
 namespace {
@@ -32,7 +34,7 @@ void blockMeans(const Plane &p, Plane &out, const NoiseRows &rows) {
 // crosses colour steps as the full window does.
 constexpr float kPassWidening = 1.3f;
 
-void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int own, int nb) {
+VTL_WIDEST_VECTORS void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int own, int nb) {
   const int height = src.image->height;
   constexpr int kOffsets = 2 * kSearch + 1;
   const int ringStride = nb + 2 * kBlockLanes;
@@ -149,7 +151,7 @@ void startChroma(Workspace &ws, int w) {
 }
 
 // The first pass up to its row q.
-void passTo(const NoiseRows &rows, Workspace &ws, int n, int q) {
+VTL_WIDEST_VECTORS void passTo(const NoiseRows &rows, Workspace &ws, int n, int q) {
   sized(ws.passWeights, static_cast<std::size_t>(n));
   float *sw = ws.passWeights.data();
   ChromaTaps taps;
@@ -178,7 +180,7 @@ void passTo(const NoiseRows &rows, Workspace &ws, int n, int q) {
 }
 
 // The second pass of the colour mean for own row r (rows in order from 0): its sums.
-void chromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB, float *sumR,
+VTL_WIDEST_VECTORS void chromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB, float *sumR,
                 float *sumW) {
   const int height = src.image->height;
   passTo(rows, ws, n, r + 2 * kReach);
@@ -218,7 +220,7 @@ bool blockInPicture(const RowSource &src, int t) {
   return y >= 0 && y < src.image->height;
 }
 
-void halfChroma(const RowSource &src, const LevelTables &tables, const NoiseRows &rows, Workspace &ws, int w) {
+VTL_WIDEST_VECTORS void halfChroma(const RowSource &src, const LevelTables &tables, const NoiseRows &rows, Workspace &ws, int w) {
   const int ownBlocks = (src.own1 - src.own0 + 1) / 2;
   // Block columns -1 .. roundUp(w) / 2, from padded block column kPadBlocks - 1 (the pixels' rows are worked
   // out to roundUp(w)).
@@ -288,7 +290,7 @@ void halfChroma(const RowSource &src, const LevelTables &tables, const NoiseRows
 
 // Own row r's colour sums from the blocks' means, each pixel's the bilinear mix of its own block's and of
 // the nearest other blocks' (a block beyond the picture's rows gives nothing), as a sum of weight 1.
-void halfChromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int r, float *sumB,
+VTL_WIDEST_VECTORS void halfChromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int w, int r, float *sumB,
                     float *sumR, float *sumW) {
   const int n = roundUp(w), nb = n / 2;
   const int b = r / 2, other = r % 2 == 0 ? b - 1 : b + 1;
@@ -331,8 +333,9 @@ void searchBlocks(const RowSource &src, LevelTables tables, ChromaScale chroma, 
   tables.patch = 16.0f;
   tables.chromaWidth *= kPassWidening;
   for (int i = 0; i < levelRows; ++i) {
+    // A row loop: over a multiple of kRowLanes blocks, within the planes' slack.
     rows.levelsRow(ws.blockGuide.row(i - kChromaRows + kPadBlocks) + kPadBlocks, tables, ws.sigma.row(i),
-                   ws.offset.row(i), ws.scale.row(i), ws.invG2.row(i), ws.invC2.row(i), nb);
+                   ws.offset.row(i), ws.scale.row(i), ws.invG2.row(i), ws.invC2.row(i), roundUp(nb));
   }
   // Luma: blocks of kBlockLanes blocks with a level worth a search.
   const int groups = nb / kBlockLanes;

@@ -11,6 +11,7 @@
 #include "engines/noise/bytereads.h"
 #include "engines/noise/noiserows.h"
 #include "engines/noise/noiseworkspace.h"
+#include "engines/noise/widestvectors.h"
 #include "engines/noise/workspacepool.h"
 
 namespace vtlnoise {
@@ -47,8 +48,8 @@ static_assert(kSearchRows + 1 <= kFilterReach && 2 * kChromaRows + 1 <= kFilterR
 
 // Pixels from the rows' bytes of each channel.
 template <int step, bool blueFirst>
-void writeBytes(const std::uint8_t *red, const std::uint8_t *green, const std::uint8_t *blue, int count,
-                std::uint8_t *p) {
+inline void writeBytes(const std::uint8_t *red, const std::uint8_t *green, const std::uint8_t *blue, int count,
+                       std::uint8_t *p) {
   constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
   for (int i = 0; i < count; ++i, p += step) {
     p[r] = red[i];
@@ -57,8 +58,29 @@ void writeBytes(const std::uint8_t *red, const std::uint8_t *green, const std::u
   }
 }
 
+VTL_WIDEST_VECTORS void writeFormatBytes(const vtlengine::PixelFormat &f, const std::uint8_t *r,
+                                         const std::uint8_t *g, const std::uint8_t *b, int count, std::uint8_t *p) {
+  if (f.samplesPerPixel == 3) {
+    f.blueFirst ? writeBytes<3, true>(r, g, b, count, p) : writeBytes<3, false>(r, g, b, count, p);
+  } else {
+    f.blueFirst ? writeBytes<4, true>(r, g, b, count, p) : writeBytes<4, false>(r, g, b, count, p);
+  }
+}
+
+// Luma and colour differences of count pixels of red, green, blue floats.
+VTL_WIDEST_VECTORS void toPlanes(const float *rgb, int count, float *py, float *pb, float *pr) {
+  for (int c = 0; c < count; ++c) {
+    const float *p = rgb + 3 * c;
+    const float red = p[0], green = p[1], blue = p[2];
+    const float luma = 0.2126f * red + 0.7152f * green + 0.0722f * blue;
+    py[c] = luma;
+    pb[c] = blue - luma;
+    pr[c] = red - luma;
+  }
+}
+
 // Reads count pixels from p (of the picture's format) as red, green, blue floats.
-void readPixels(const ImageView &image, const std::uint8_t *p, int count, float *rgb) {
+VTL_WIDEST_VECTORS void readPixels(const ImageView &image, const std::uint8_t *p, int count, float *rgb) {
   const vtlengine::PixelFormat &f = image.format;
   if (f.is16) {
     ImageView line = image;
@@ -94,11 +116,7 @@ void writeRow(const ImageView &image, int y, int x0, int count, int n, const flo
   rows.toBytes(red, r, n);
   rows.toBytes(green, g, n);
   rows.toBytes(blue, b, n);
-  if (f.samplesPerPixel == 3) {
-    f.blueFirst ? writeBytes<3, true>(r, g, b, count, p) : writeBytes<3, false>(r, g, b, count, p);
-  } else {
-    f.blueFirst ? writeBytes<4, true>(r, g, b, count, p) : writeBytes<4, false>(r, g, b, count, p);
-  }
+  writeFormatBytes(f, r, g, b, count, p);
 }
 
 // Planes of columns [x0, x1) of the tile, with kPad columns of the neighbours (the picture's edge
@@ -124,10 +142,20 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
   const int carryFrom = src.own1 - kPad;
   sized(ws.rgb, static_cast<std::size_t>(width) * 3);
   std::vector<float> &rgb = ws.rgb;
+  // The next chunk's bytes of each row are fetched while this chunk is filtered: short pieces of many rows
+  // are more streams than the processor follows on its own.
+  const std::size_t nextFrom = static_cast<std::size_t>(std::min(image.width, x1 + kPad)) * pixelBytes;
+  const std::size_t nextTo = static_cast<std::size_t>(std::min(image.width, x1 + kChunkColumns + kPad)) * pixelBytes;
+  auto fetchNext = [&](const std::uint8_t *line) {
+    for (std::size_t b = nextFrom; b < nextTo; b += 64) {
+      __builtin_prefetch(line + b, 0, 2);
+    }
+  };
   for (int r = 0; r < height; ++r) {
     const int y = std::clamp(src.own0 - kPad + r, 0, image.height - 1);
     if (y >= src.own0 && y < src.own1) {
       const std::uint8_t *line = image.row(y);
+      fetchNext(line);
       const std::size_t own = static_cast<std::size_t>(y - src.own0);
       int from = readFrom;
       if (x0 > 0) {
@@ -146,6 +174,7 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
       const std::uint8_t *line = y < src.own0             ? src.above + (y - src.aboveFrom) * src.rowBytes
                                  : src.below != nullptr ? src.below + (y - src.own1) * src.rowBytes
                                                         : image.row(y);
+      fetchNext(line);
       readPixels(image, line + readFrom * pixelBytes, readTo - readFrom, rgb.data());
     }
     float *py = ws.y.row(r), *pb = ws.cb.row(r), *pr = ws.cr.row(r);
@@ -161,15 +190,8 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
     for (int c = 0; c < inside0; ++c) {
       convert(c, 0);
     }
-    const float *in = rgb.data() + 3 * (x0 - kPad + inside0 - readFrom);
-    for (int c = inside0; c < inside1; ++c) {
-      const float *p = in + 3 * (c - inside0);
-      const float red = p[0], green = p[1], blue = p[2];
-      const float luma = 0.2126f * red + 0.7152f * green + 0.0722f * blue;
-      py[c] = luma;
-      pb[c] = blue - luma;
-      pr[c] = red - luma;
-    }
+    toPlanes(rgb.data() + 3 * (x0 - kPad + inside0 - readFrom), inside1 - inside0, py + inside0, pb + inside0,
+             pr + inside0);
     for (int c = inside1; c < width; ++c) {
       convert(c, readTo - 1 - readFrom);
     }
@@ -271,7 +293,7 @@ void filterLuma(const RowSource &src, const Amounts &a, const NoiseRows &rows, W
 
 // Colour: a wide edge-aware mean of the smoothed colour differences, guided by smoothed luma, with
 // taps two pixels apart; the sums of own row r (rows in order from 0).
-void filterChromaRow(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB,
+VTL_WIDEST_VECTORS void filterChromaRow(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB,
                      float *sumR, float *sumW) {
   static_assert((2 * kChromaRows + 1) * (2 * kChromaTaps + 1) <= kMaxChromaTaps, "taps");
   const int height = src.image->height;
@@ -297,7 +319,7 @@ void filterChromaRow(const RowSource &src, const NoiseRows &rows, Workspace &ws,
   rows.chromaRow(centre, taps, sumB, sumR, sumW, n);
 }
 
-void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, const NoiseRows &rows,
+VTL_WIDEST_VECTORS void filterChunk(const RowSource &src, const Levels &levels, const Amounts &a, const NoiseRows &rows,
                  Workspace &ws, int x0, int x1) {
   const ImageView &image = *src.image;
   loadChunk(src, ws, x0, x1);

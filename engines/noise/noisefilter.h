@@ -12,7 +12,7 @@ struct FilterSettings {
   float chromaBoost = 1.0f; // chroma smoothing relative to luma
   // The inner loops' instruction path; every path gives the same bytes, a path the processor lacks
   // falls back to the best it has.
-  NoisePath path = NoisePath::Avx2;
+  NoisePath path = NoisePath::Avx512;
 };
 
 // Removes the noise the profile describes, in place: non-local means on luma, an edge-aware

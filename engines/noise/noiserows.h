@@ -10,7 +10,7 @@ namespace vtlnoise {
 // callers size their rows with that slack.
 constexpr int kRowLanes = 16;
 
-enum class NoisePath { Scalar = 0, Sse2 = 1, Avx2 = 2 };
+enum class NoisePath { Scalar = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3 };
 
 // The centre row of the colour mean: guide, smoothed colour differences, and the weights' inverse
 // squared widths divided by 64.

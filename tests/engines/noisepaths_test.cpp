@@ -95,7 +95,8 @@ TEST(NoisePaths, EveryPathGivesTheScalarBytesAtEverySizeAndFormat) {
       if (c.width * c.height > 16) {
         EXPECT_NE(scalar, picture.bytes) << c.width << " x " << c.height << " format " << c.format;
       }
-      for (vtlnoise::NoisePath path : {vtlnoise::NoisePath::Sse2, vtlnoise::NoisePath::Avx2}) {
+      for (vtlnoise::NoisePath path :
+           {vtlnoise::NoisePath::Sse2, vtlnoise::NoisePath::Avx2, vtlnoise::NoisePath::Avx512}) {
         EXPECT_EQ(filtered(picture, profile, path), scalar)
             << c.width << " x " << c.height << " format " << c.format << " path " << static_cast<int>(path);
       }
