@@ -554,6 +554,12 @@ void blackPass(float *__restrict values, int count, float bp) {
 
 } // namespace
 
+void lumaOfRow(int w, const float *__restrict rgb, float *__restrict out) {
+  for (int x = 0; x < w; ++x) {
+    out[x] = luma(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
+  }
+}
+
 void tintAndBlackRow(const CorrectionPlan &plan, int w, float *rgb, RowWork &work) {
   const float bp = plan.tone.blackPoint;
   if (!plan.tint) {

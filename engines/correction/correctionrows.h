@@ -40,6 +40,9 @@ void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int wid
 // The same correction a pixel at a time: what the passes must give.
 void correctPixelsOneByOne(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb);
 
+// The luma of each pixel of a row of interleaved floats.
+void lumaOfRow(int width, const float *rgb, float *out);
+
 // applyTintAndBlack over a row of interleaved floats, several pixels at a time, with its values.
 void tintAndBlackRow(const CorrectionPlan &plan, int width, float *rgb, RowWork &work);
 

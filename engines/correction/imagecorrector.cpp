@@ -70,10 +70,7 @@ void lumaRow(const ImageView &image, const CorrectionPlan &plan, const ByteLevel
     readCorrectedRow(image, y, rgbScratch, bytes);
     tintAndBlackRow(plan, image.width, rgbScratch, work);
   }
-  for (int x = 0; x < image.width; ++x) {
-    const float *p = rgbScratch + 3 * x;
-    out[x] = luma(p[0], p[1], p[2]);
-  }
+  lumaOfRow(image.width, rgbScratch, out);
 }
 
 // Rows of one band in flight, reused from band to band by the same worker: each row's colour and luma
