@@ -22,7 +22,7 @@ inline float srgbTableLookup(const float *table, float v) {
   const bool below = !(v > 0.0f);
   const bool above = v >= 1.0f;
   const float x = v * kSrgbTableSize;
-  const int i = static_cast<int>(below | above ? 0.0f : x);
+  const int i = static_cast<int>((below | above) ? 0.0f : x);
   const float inner = table[i] + (x - static_cast<float>(i)) * (table[i + 1] - table[i]);
   const float low = table[0] + (v < 0.0f ? v * (table[1] - table[0]) * kSrgbTableSize : 0.0f);
   const float high =

@@ -42,7 +42,7 @@ __attribute__((noinline)) void tableIndices(int w, const float *__restrict value
     const float v = values[x];
     const bool below = !(v > 0.0f);
     const bool above = v >= 1.0f;
-    indices[x] = static_cast<int>(below | above ? 0.0f : v * scale);
+    indices[x] = static_cast<int>((below | above) ? 0.0f : v * scale);
   }
 }
 
