@@ -21,7 +21,7 @@ float linearToSrgb(float l) {
 
 namespace {
 
-constexpr int kTableSize = 8192;
+constexpr int kTableSize = kSrgbTableSize;
 
 struct Tables {
   std::vector<float> toLinear;
@@ -55,6 +55,9 @@ inline float lookup(const std::vector<float> &table, float v) {
 }
 
 } // namespace
+
+const float *srgbToLinearTable() { return tables().toLinear.data(); }
+const float *linearToSrgbTable() { return tables().toSrgb.data(); }
 
 float srgbToLinearFast(float e) { return lookup(tables().toLinear, e); }
 

@@ -66,6 +66,38 @@ inline float nearWhiteHighlight(const float *rgb) {
   return std::clamp((top - 0.97f) * 50.0f, 0.0f, 1.0f) * std::clamp((low - 0.6f) * 5.0f, 0.0f, 1.0f);
 }
 
+// A near-white highlight with a clipped channel lost that channel's share of the cast: taken back, it
+// would turn the cast's opposite colour. It goes to a neutral of its own luminance instead. Where its
+// unclipped channels come back alike, it was a near-neutral white the cast pushed past white (a lit wall,
+// a window, snow): its clipped channels were as bright as those at least, and its luminance is taken with
+// them there. `rgb` is the encoded colour, `out` its linear colour with the cast taken back, `white` > 0.
+inline void neutraliseNearWhite(const float *rgb, float white, float *out) {
+  float lo = 1.0e9f, hi = 0.0f, sum = 0.0f;
+  int unclipped = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (rgb[k] < kClipLevel) {
+      lo = std::min(lo, out[k]);
+      hi = std::max(hi, out[k]);
+      sum += out[k];
+      ++unclipped;
+    }
+  }
+  float filled[3] = {out[0], out[1], out[2]};
+  if (unclipped > 0 && unclipped < 3) {
+    const float alike = smoothstep(0.1f, 0.03f, hi / std::max(lo, 1.0e-6f) - 1.0f);
+    const float mean = sum / static_cast<float>(unclipped);
+    for (int k = 0; k < 3; ++k) {
+      if (rgb[k] >= kClipLevel) {
+        filled[k] += alike * std::max(0.0f, mean - filled[k]);
+      }
+    }
+  }
+  const float y = 0.2126f * filled[0] + 0.7152f * filled[1] + 0.0722f * filled[2];
+  for (int k = 0; k < 3; ++k) {
+    out[k] += white * (y - out[k]);
+  }
+}
+
 // The colour steps every pixel of the small copies and of the image shares before the tone. The small
 // layer memory tells pictures apart by the fields read here.
 inline void applyTintAndBlack(const CorrectionPlan &plan, float *rgb) {
@@ -76,37 +108,10 @@ inline void applyTintAndBlack(const CorrectionPlan &plan, float *rgb) {
     const float *m = plan.tintMatrix.data();
     float out[3] = {std::max(0.0f, m[0] * r + m[1] * g + m[2] * b), std::max(0.0f, m[3] * r + m[4] * g + m[5] * b),
                     std::max(0.0f, m[6] * r + m[7] * g + m[8] * b)};
-    // A near-white highlight with a clipped channel lost that channel's share of the cast: taken back,
-    // it would turn the cast's opposite colour. It goes to a neutral of its own luminance instead. Where
-    // its unclipped channels come back alike, it was a near-neutral white the cast pushed past white (a lit
-    // wall, a window, snow): its clipped channels were as bright as those at least, and its luminance is
-    // taken with them there. Only the brightest pixels are looked at, and only where the gains spread.
+    // Only the brightest pixels are looked at, and only where the gains spread.
     const float white = plan.tintWhite > 0.0f ? plan.tintWhite * nearWhiteHighlight(rgb) : 0.0f;
     if (white > 0.0f) {
-      float lo = 1.0e9f, hi = 0.0f, sum = 0.0f;
-      int unclipped = 0;
-      for (int k = 0; k < 3; ++k) {
-        if (rgb[k] < kClipLevel) {
-          lo = std::min(lo, out[k]);
-          hi = std::max(hi, out[k]);
-          sum += out[k];
-          ++unclipped;
-        }
-      }
-      float filled[3] = {out[0], out[1], out[2]};
-      if (unclipped > 0 && unclipped < 3) {
-        const float alike = smoothstep(0.1f, 0.03f, hi / std::max(lo, 1.0e-6f) - 1.0f);
-        const float mean = sum / static_cast<float>(unclipped);
-        for (int k = 0; k < 3; ++k) {
-          if (rgb[k] >= kClipLevel) {
-            filled[k] += alike * std::max(0.0f, mean - filled[k]);
-          }
-        }
-      }
-      const float y = 0.2126f * filled[0] + 0.7152f * filled[1] + 0.0722f * filled[2];
-      for (float &c : out) {
-        c += white * (y - c);
-      }
+      neutraliseNearWhite(rgb, white, out);
     }
     for (int k = 0; k < 3; ++k) {
       rgb[k] = linearToSrgbFast(out[k]);

@@ -12,8 +12,8 @@
 
 #include "engines/common/parallelfor.h"
 #include "engines/common/planefilter.h"
+#include "engines/correction/correctionrows.h"
 #include "engines/correction/imagecorrectorrows.h"
-#include "engines/correction/skinmodel.h"
 #include "engines/common/srgb.h"
 
 namespace vtlengine {
@@ -30,17 +30,6 @@ constexpr long long kLargePixels = 4000000;
 
 // Reference skin colour whose hue skin-tone correction pulls towards.
 constexpr float kSkinR = 0.87f, kSkinG = 0.67f, kSkinB = 0.55f;
-
-inline float bump(float x, float centre, float halfWidth) {
-  const float t = (x - centre) / halfWidth;
-  return t * t < 1.0f ? 1.0f - t * t : 0.0f;
-}
-
-// Where each column of the image falls between two columns of a small layer.
-struct ColumnMap {
-  std::vector<int> x0, x1;
-  std::vector<float> t;
-};
 
 // An 8-bit sample's value after the black step, read from a table when that is the only colour step
 // before the tone: the values the step itself gives.
@@ -74,88 +63,14 @@ struct BandContext {
 };
 
 void lumaRow(const ImageView &image, const CorrectionPlan &plan, const ByteLevels &levels, int y, float *rgbScratch,
-             std::uint8_t *bytes, float *out) {
+             std::uint8_t *bytes, RowWork &work, float *out) {
   if (levels.use) {
     readRowThroughLevels(image, y, levels.value.data(), rgbScratch);
   } else {
     readCorrectedRow(image, y, rgbScratch, bytes);
-    for (int x = 0; x < image.width; ++x) {
-      applyTintAndBlack(plan, rgbScratch + 3 * x);
-    }
+    tintAndBlackRow(plan, image.width, rgbScratch, work);
   }
-  for (int x = 0; x < image.width; ++x) {
-    const float *p = rgbScratch + 3 * x;
-    out[x] = luma(p[0], p[1], p[2]);
-  }
-}
-
-// Turns skin whose hue has gone off towards the natural skin hue, by `amount` (0..1).
-void pullSkinHue(float *p, float amount, float targetHue) {
-  const float y = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
-  const float cb = -0.168736f * p[0] - 0.331264f * p[1] + 0.5f * p[2];
-  const float cr = 0.5f * p[0] - 0.418688f * p[1] - 0.081312f * p[2];
-  const float radius = std::sqrt(cb * cb + cr * cr);
-  if (radius < 1.0e-4f) {
-    return;
-  }
-  float hue = std::atan2(cr, cb);
-  float delta = targetHue - hue;
-  constexpr float kPi = 3.14159265f;
-  if (delta > kPi) delta -= 2.0f * kPi;
-  if (delta < -kPi) delta += 2.0f * kPi;
-  const float weight = offHueSkinWeight(y, radius, std::fabs(delta)) * amount;
-  if (!(weight > 0.0f)) {
-    return;
-  }
-  delta = std::clamp(delta, -0.44f, 0.44f);
-  hue += weight * 0.6f * delta;
-  const float ncb = radius * std::cos(hue);
-  const float ncr = radius * std::sin(hue);
-  p[0] = y + 1.402f * ncr;
-  p[1] = y - 0.344136f * ncb - 0.714136f * ncr;
-  p[2] = y + 1.772f * ncb;
-}
-
-// Brings a colour back into 0..1 by moving it towards its own luma: hue and luma stay, the
-// chroma that does not fit goes.
-inline void fitGamut(float *p) {
-  const float mx = std::max(p[0], std::max(p[1], p[2]));
-  const float mn = std::min(p[0], std::min(p[1], p[2]));
-  if (mx <= 1.0f && mn >= 0.0f) {
-    return;
-  }
-  const float l = std::clamp(luma(p[0], p[1], p[2]), 0.0f, 1.0f);
-  float t = 1.0f;
-  if (mx > 1.0f && mx - l > 1.0e-6f) {
-    t = std::min(t, (1.0f - l) / (mx - l));
-  }
-  if (mn < 0.0f && l - mn > 1.0e-6f) {
-    t = std::min(t, l / (l - mn));
-  }
-  for (int k = 0; k < 3; ++k) {
-    p[k] = std::clamp(l + (p[k] - l) * t, 0.0f, 1.0f);
-  }
-}
-
-// A colour that was not white stays below white: what the corrections push above the shoulder is
-// compressed towards white without reaching it (hue kept), so no new highlights clip.
-inline void keepBelowWhite(float *p, float inputMax) {
-  constexpr float kShoulder = 0.94f;
-  constexpr float kSpan = 0.996f - kShoulder;
-  const float mx = std::max(p[0], std::max(p[1], p[2]));
-  if (inputMax >= 0.998f || mx <= kShoulder || mx <= inputMax) {
-    return;
-  }
-  const float from = std::max(kShoulder, inputMax);
-  const float room = 0.996f - from;
-  if (room <= 0.0f) {
-    return;
-  }
-  const float limited = from + room * (1.0f - std::exp(-(mx - from) / std::max(1.0e-3f, std::min(room, kSpan))));
-  const float scale = limited / mx;
-  for (int k = 0; k < 3; ++k) {
-    p[k] *= scale;
-  }
+  lumaOfRow(image.width, rgbScratch, out);
 }
 
 // Rows of one band in flight, reused from band to band by the same worker: each row's colour and luma
@@ -165,6 +80,7 @@ struct Scratch {
   std::vector<float> rgb, lumaRows, horizontal, blurred, rowA, rowB, rowGlow;
   std::vector<std::uint8_t> bytes;
   std::vector<const float *> taps; // the rows of the blur's taps
+  RowWork work;
 };
 
 // One row of a small layer at image row y: the vertical half of the bilinear upsampling.
@@ -180,103 +96,27 @@ void layerRow(const FloatPlane &plane, float sy, std::vector<float> *out) {
   }
 }
 
-inline float columnSample(const std::vector<float> &row, const ColumnMap &m, int x) {
-  const float a = row[m.x0[x]];
-  return a + m.t[x] * (row[m.x1[x]] - a);
-}
-
 // Corrects one row from its colour, luma and (when sharpening) blurred luma.
 void correctRow(const BandContext &c, int y, float *row, const float *lrow, const float *blurred, Scratch &scratch) {
-  const ImageView &image = c.image;
   const CorrectionPlan &plan = c.plan;
-  const int w = image.width;
-  const int h = image.height;
-  const float threshold2 = plan.sharpenThreshold * plan.sharpenThreshold;
-  const float sy = (y + 0.5f) * plan.smallHeight / h - 0.5f;
+  const float sy = (y + 0.5f) * plan.smallHeight / c.image.height - 0.5f;
+  RowInputs in;
+  in.luma = lrow;
+  in.blurred = blurred;
+  in.columns = &c.columns;
+  in.skinHue = c.skinHue;
   if (plan.baseLayer) {
     layerRow(plan.baseA, sy, &scratch.rowA);
     layerRow(plan.baseB, sy, &scratch.rowB);
+    in.baseA = scratch.rowA.data();
+    in.baseB = scratch.rowB.data();
   }
   if (plan.diffusion) {
     layerRow(plan.glow, sy, &scratch.rowGlow);
+    in.glow = scratch.rowGlow.data();
   }
-  for (int x = 0; x < w; ++x) {
-    float *p = row + 3 * x;
-    const float e = lrow[x];
-    const float inputMax = std::max(p[0], std::max(p[1], p[2]));
-    float t = e;
-    if (plan.baseLayer) {
-      const float base = columnSample(scratch.rowA, c.columns, x) * e + columnSample(scratch.rowB, c.columns, x);
-      const float detail = e - base;
-      if (plan.tone.localContrast > 0.0f) {
-        // Large steps are edges, not texture: their gain falls off, so no halos.
-        const float q = detail / 0.2f;
-        t += plan.tone.localContrast * detail / (1.0f + q * q);
-      }
-      // A diffusion filter scatters light over the whole frame: fine texture softens as the
-      // highlights bloom.
-      if (plan.diffusion) {
-        t -= std::min(1.0f, 2.0f * plan.diffusionAmount) * detail;
-      }
-      t += plan.tone.shadowLift * 0.06f * bump(base, 0.22f, 0.22f) -
-           plan.tone.highlightRecovery * 0.05f * bump(base, 0.87f, 0.13f);
-    }
-    if (!plan.tone.curve.empty()) {
-      t = plan.tone.curve.map(t);
-    }
-    float ratio = 1.0f;
-    if (t != e) {
-      if (e > 1.0e-3f) {
-        ratio = t / e;
-        p[0] *= ratio;
-        p[1] *= ratio;
-        p[2] *= ratio;
-      } else {
-        p[0] += t - e;
-        p[1] += t - e;
-        p[2] += t - e;
-      }
-    }
-    if (plan.vibrancy || plan.fidelity) {
-      const float l = luma(p[0], p[1], p[2]);
-      const float mx = std::max(p[0], std::max(p[1], p[2]));
-      const float mn = std::min(p[0], std::min(p[1], p[2]));
-      const float sat = std::clamp(mx - mn, 0.0f, 1.0f);
-      float boost = 0.0f;
-      if (plan.vibrancy) {
-        const float spare = 1.0f - 0.8f * skinWeight(p[0], p[1], p[2]);
-        boost += plan.vibrancyAmount * (1.0f - sat) * (1.0f - sat) * spare;
-      }
-      if (plan.fidelity) {
-        const float brightened = ratio > 1.0f ? std::min(1.0f, std::log2(ratio) / 1.5f) : 0.0f;
-        boost += plan.fidelityAmount * brightened + plan.fidelityVivid;
-      }
-      for (int k = 0; k < 3; ++k) {
-        p[k] = l + (p[k] - l) * (1.0f + boost);
-      }
-    }
-    if (plan.skinTone) {
-      pullSkinHue(p, plan.skinToneAmount, c.skinHue);
-    }
-    if (plan.diffusion) {
-      const float g = std::clamp(columnSample(scratch.rowGlow, c.columns, x), 0.0f, 1.0f) * plan.diffusionAmount;
-      for (int k = 0; k < 3; ++k) {
-        p[k] = 1.0f - (1.0f - p[k]) * (1.0f - g);
-      }
-    }
-    if (plan.sharpen) {
-      float d = e - blurred[x];
-      // Coring: differences at the level of noise are left alone.
-      d *= d * d / (d * d + threshold2);
-      const float add = plan.sharpenAmount * d;
-      p[0] += add;
-      p[1] += add;
-      p[2] += add;
-    }
-    fitGamut(p);
-    keepBelowWhite(p, inputMax);
-  }
-  writeCorrectedRow(image, y, row, scratch.bytes.data());
+  correctRowInPasses(plan, in, c.image.width, row, scratch.work);
+  writeCorrectedRow(c.image, y, row, scratch.bytes.data());
 }
 
 typedef float EightColumns __attribute__((vector_size(32)));
@@ -379,7 +219,8 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
     if (in < last) {
       float *l = scratch.lumaRows.data() + slot(in) * rowFloats;
       if (in >= y0 && in < y1) {
-        lumaRow(image, plan, c.levels, in, scratch.rgb.data() + slot(in) * rowFloats * 3, scratch.bytes.data(), l);
+        lumaRow(image, plan, c.levels, in, scratch.rgb.data() + slot(in) * rowFloats * 3, scratch.bytes.data(),
+                scratch.work, l);
       } else {
         const std::vector<float> &edge = in < y0 ? c.aboveLuma[band] : c.belowLuma[band];
         const int from = in < y0 ? std::max(0, y0 - radius) : y1;
@@ -440,10 +281,11 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
     parallelFor(bands, 1, singleThreaded, [&](int begin, int end) {
       std::vector<float> scratch(static_cast<std::size_t>(image.width) * 3);
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * 3);
+      RowWork work;
       auto take = [&](std::vector<float> &rows, int from, int to) {
         rows.resize(static_cast<std::size_t>(std::max(0, to - from)) * image.width);
         for (int y = from; y < to; ++y) {
-          lumaRow(image, plan, levels, y, scratch.data(), bytes.data(),
+          lumaRow(image, plan, levels, y, scratch.data(), bytes.data(), work,
                   rows.data() + static_cast<std::size_t>(y - from) * image.width);
         }
       };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include "engines/correction/correctionplan.h"
+
+namespace vtlengine {
+
+// Where each column of the image falls between two columns of a small layer.
+struct ColumnMap {
+  std::vector<int> x0, x1;
+  std::vector<float> t;
+};
+
+// What one image row is corrected from besides its own colour: its luma, its blurred luma (when
+// sharpening), and the rows of the small layers at its height (when the plan uses them), one value per
+// small column, read through the column map.
+struct RowInputs {
+  const float *luma = nullptr;
+  const float *blurred = nullptr;
+  const float *baseA = nullptr;
+  const float *baseB = nullptr;
+  const float *glow = nullptr;
+  const ColumnMap *columns = nullptr;
+  float skinHue = 0.0f;
+};
+
+// Room for the row passes, reused from row to row.
+struct RowWork {
+  std::vector<float> red, green, blue, inputMax, ratio, brightened, base, toned, softened;
+  std::vector<float> encodedRed, encodedGreen, encodedBlue;
+  std::vector<int> indices;
+  std::vector<unsigned char> pending;
+};
+
+// Corrects one row of interleaved red, green, blue floats in place, stage by stage across the row so
+// that each stage's loop runs several pixels at a time; each pixel gets the values correctPixelsOneByOne
+// gives it.
+void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb, RowWork &work);
+// The same correction a pixel at a time: what the passes must give.
+void correctPixelsOneByOne(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb);
+
+// The luma of each pixel of a row of interleaved floats.
+void lumaOfRow(int width, const float *rgb, float *out);
+
+// applyTintAndBlack over a row of interleaved floats, several pixels at a time, with its values.
+void tintAndBlackRow(const CorrectionPlan &plan, int width, float *rgb, RowWork &work);
+
+} // namespace vtlengine
