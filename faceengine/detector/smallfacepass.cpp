@@ -294,10 +294,39 @@ struct ConfirmIntegrals {
   Buffer<std::int32_t> *pending;
 };
 
+// The luma of a region of the picture, the whole plane or a part read for one mark: pixel (x, y) of
+// the picture lies at origin + offset(x, y).
+struct LumaView {
+  const std::uint8_t *origin;
+  std::int32_t left, top, stride;
+  std::ptrdiff_t offset(std::int32_t x, std::int32_t y) const {
+    return std::ptrdiff_t(y - top) * stride + (x - left);
+  }
+};
+
+// The crop of the picture that the windows around a mark cover, and the window sides they take.
+struct MarkCrop {
+  std::int32_t minSide, maxSide, x0, y0, w, h;
+};
+
+MarkCrop cropOf(const SmallFacePicture &picture, const Mark &mark, std::int32_t smallest, std::int32_t largest,
+                std::int32_t side) {
+  const std::int32_t m = mark.box.width;
+  const std::int32_t minSide = std::max({FrontalWindow, smallest * 7 / 8, m * 3 / 4});
+  const std::int32_t maxSide = std::max(minSide, std::min(largest * 5 / 4, m * 3 / 2));
+  const std::int32_t reach = maxSide / 3;
+  const std::int32_t x0 = std::max(0, mark.box.x - reach), y0 = std::max(0, mark.box.y - reach);
+  const std::int32_t x1 = std::min(picture.width, mark.box.x + m + reach);
+  const std::int32_t y1 = std::min(picture.height, mark.box.y + mark.box.height + reach);
+  // One stride for every crop, so that the plans of a window size serve every mark.
+  return {minSide, maxSide, x0, y0, std::min(x1 - x0, side), std::min(y1 - y0, side)};
+}
+
 // The crop's row y (x0, y0 its top-left corner in the picture) turned by the roll about (cx, cy),
 // sampled bilinearly in Q8 with the nearest edge pixel standing in outside the picture.
-void turnedRow(const SmallFacePicture &picture, std::int32_t x0, std::int32_t y, std::int32_t w,
-               std::int32_t cx, std::int32_t cy, std::int64_t cosine, std::int64_t sine, std::uint8_t *out) {
+void turnedRow(const SmallFacePicture &picture, const LumaView &luma, std::int32_t x0, std::int32_t y,
+               std::int32_t w, std::int32_t cx, std::int32_t cy, std::int64_t cosine, std::int64_t sine,
+               std::uint8_t *out) {
   const std::int64_t dy = y - cy;
   const std::int32_t W = picture.width, H = picture.height;
   for (std::int32_t x = 0; x < w; ++x) {
@@ -307,12 +336,28 @@ void turnedRow(const SmallFacePicture &picture, std::int32_t x0, std::int32_t y,
     const std::int32_t u = std::int32_t(px >> 16), v = std::int32_t(py >> 16);
     const std::int32_t fx = std::int32_t(px >> 8) & 255, fy = std::int32_t(py >> 8) & 255;
     const std::int32_t u0 = std::clamp(u, 0, W - 1), u1 = std::clamp(u + 1, 0, W - 1);
-    const std::uint8_t *r0 = picture.luma + std::ptrdiff_t(std::clamp(v, 0, H - 1)) * picture.stride;
-    const std::uint8_t *r1 = picture.luma + std::ptrdiff_t(std::clamp(v + 1, 0, H - 1)) * picture.stride;
-    const std::int32_t top = r0[u0] * (256 - fx) + r0[u1] * fx;
-    const std::int32_t bottom = r1[u0] * (256 - fx) + r1[u1] * fx;
+    const std::int32_t v0 = std::clamp(v, 0, H - 1), v1 = std::clamp(v + 1, 0, H - 1);
+    const std::uint8_t *p = luma.origin;
+    const std::int32_t top = p[luma.offset(u0, v0)] * (256 - fx) + p[luma.offset(u1, v0)] * fx;
+    const std::int32_t bottom = p[luma.offset(u0, v1)] * (256 - fx) + p[luma.offset(u1, v1)] * fx;
     out[x] = std::uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
   }
+}
+
+// The part of the picture that confirming a mark reads at any roll: the crop, and every pixel its
+// turned rows sample, all within the circle about the mark's centre through the crop's farthest corner
+// (a few pixels more for the sampling's neighbours and its fixed-point rounding).
+DetectorRegion lumaReach(const SmallFacePicture &picture, const Mark &mark, const MarkCrop &crop) {
+  const std::int64_t cx = mark.box.x + mark.box.width / 2, cy = mark.box.y + mark.box.height / 2;
+  const std::int64_t dx = std::max(cx - crop.x0, crop.x0 + crop.w - 1 - cx);
+  const std::int64_t dy = std::max(cy - crop.y0, crop.y0 + crop.h - 1 - cy);
+  const std::int64_t r = std::int64_t(std::ceil(std::sqrt(double(dx * dx + dy * dy)))) + 3;
+  const std::int64_t left = std::max<std::int64_t>(0, std::min<std::int64_t>(crop.x0, cx - r));
+  const std::int64_t top = std::max<std::int64_t>(0, std::min<std::int64_t>(crop.y0, cy - r));
+  const std::int64_t right = std::min<std::int64_t>(picture.width, std::max<std::int64_t>(crop.x0 + crop.w, cx + r + 1));
+  const std::int64_t bottom =
+      std::min<std::int64_t>(picture.height, std::max<std::int64_t>(crop.y0 + crop.h, cy + r + 1));
+  return {std::int32_t(left), std::int32_t(top), std::int32_t(right - left), std::int32_t(bottom - top)};
 }
 
 // The frontal model over windows of the picture itself around the mark, turned by the roll about the
@@ -325,8 +370,8 @@ void turnedRow(const SmallFacePicture &picture, std::int32_t x0, std::int32_t y,
 // that is no face are never walked. The pre-check and the full model keep plan caches of their own,
 // so that the plans of every size of both fit.
 bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmIntegrals &in,
-             const SmallFacePicture &picture, const Mark &mark, std::int32_t roll, std::int32_t smallest,
-             std::int32_t largest, SmallFace *face) {
+             const SmallFacePicture &picture, const LumaView &luma, const Mark &mark, std::int32_t roll,
+             std::int32_t smallest, std::int32_t largest, SmallFace *face) {
   const CascadeModelTables *tables = FaceDetector_BuiltinModels();
   const CascadeModel *check =
       tables->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(0, 0, FrontalWindow)];
@@ -334,15 +379,9 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmI
       tables->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(0, 1, FrontalWindow)];
   if (!check || !model)
     return false;
-  const std::int32_t m = mark.box.width;
-  const std::int32_t minSide = std::max({FrontalWindow, smallest * 7 / 8, m * 3 / 4});
-  const std::int32_t maxSide = std::max(minSide, std::min(largest * 5 / 4, m * 3 / 2));
-  const std::int32_t reach = maxSide / 3;
-  const std::int32_t x0 = std::max(0, mark.box.x - reach), y0 = std::max(0, mark.box.y - reach);
-  const std::int32_t x1 = std::min(picture.width, mark.box.x + m + reach);
-  const std::int32_t y1 = std::min(picture.height, mark.box.y + mark.box.height + reach);
-  // One stride for every crop, so that the plans of a window size serve every mark.
-  const std::int32_t w = std::min(x1 - x0, in.side), h = std::min(y1 - y0, in.side);
+  const MarkCrop crop = cropOf(picture, mark, smallest, largest, in.side);
+  const std::int32_t minSide = crop.minSide, maxSide = crop.maxSide, x0 = crop.x0, y0 = crop.y0, w = crop.w,
+                     h = crop.h;
   if (w < minSide || h < minSide)
     return false;
   const std::int32_t stride = in.side + 1;
@@ -353,9 +392,9 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmI
   const std::int32_t cx = mark.box.x + mark.box.width / 2, cy = mark.box.y + mark.box.height / 2;
   const std::int64_t cosine = FaceDetector_CosineQ16(roll), sine = FaceDetector_SineQ16(roll);
   for (std::int32_t y = 0; y < h; ++y) {
-    const std::uint8_t *row = picture.luma + std::ptrdiff_t(y0 + y) * picture.stride + x0;
+    const std::uint8_t *row = luma.origin + luma.offset(x0, y0 + y);
     if (roll != 0) {
-      turnedRow(picture, x0, y0 + y, w, cx, cy, cosine, sine, in.row->data);
+      turnedRow(picture, luma, x0, y0 + y, w, cx, cy, cosine, sine, in.row->data);
       row = in.row->data;
     }
     const std::ptrdiff_t above = std::ptrdiff_t(y) * stride, here = above + stride;
@@ -470,8 +509,8 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
                                          std::int32_t smallest, std::int32_t largest,
                                          const DetectorRegion *known, std::int32_t knownCount, SmallFace *out,
                                          std::int32_t capacity) {
-  if (!allocator || !picture || !picture->luma || picture->width <= 0 || picture->height <= 0 ||
-      picture->stride < picture->width || smallest <= 0 || largest < smallest ||
+  if (!allocator || !picture || (!picture->luma && !picture->readLuma) || picture->width <= 0 ||
+      picture->height <= 0 || (picture->luma && picture->stride < picture->width) || smallest <= 0 || largest < smallest ||
       (!known && knownCount != 0) || knownCount < 0 || !out || capacity < 0)
     return FaceStatus_BadArgument;
   Mark marks[SmallFaceMaxMarks];
@@ -507,12 +546,25 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
       const DetectorRegion &b = marks[j].box;
       repeated = cx >= b.x && cx < b.x + b.width && cy >= b.y && cy < b.y + b.height;
     }
+    // Without a luma plane the pass reads the part of it that this mark's windows cover.
+    const DetectorRegion reach =
+        lumaReach(*picture, marks[i], cropOf(*picture, marks[i], smallest, largest, side));
+    Buffer<std::uint8_t> part(allocator, picture->luma ? 1 : std::uint64_t(reach.width) * std::uint64_t(reach.height));
+    if (!part.data) {
+      found = FaceStatus_OutOfMemory;
+      break;
+    }
+    LumaView luma = {picture->luma, 0, 0, picture->stride};
+    if (!picture->luma) {
+      picture->readLuma(picture->lumaContext, reach.x, reach.y, reach.width, reach.height, part.data);
+      luma = {part.data, reach.x, reach.y, reach.width};
+    }
     SmallFace face{};
     bool ok = false;
     for (const std::int32_t roll : kRolls) {
       if (roll != 0 && repeated)
         break;
-      if ((ok = confirm(allocator, caches, integrals, *picture, marks[i], roll, smallest, largest, &face)))
+      if ((ok = confirm(allocator, caches, integrals, *picture, luma, marks[i], roll, smallest, largest, &face)))
         break;
     }
     if (!ok)

@@ -15,13 +15,22 @@ struct SmallFace {
   std::int32_t roll;
 };
 
+// Writes the luma of the picture's pixels x..x + width - 1 of rows y..y + height - 1 into rows of width
+// bytes at out.
+using SmallFaceLumaReader = void (*)(void *context, std::int32_t x, std::int32_t y, std::int32_t width,
+                                     std::int32_t height, std::uint8_t *out);
+
 // The picture the pass searches: an 8-bit luma plane and, when the picture has colour, its Cb and Cr
-// planes at half its width and height (null otherwise).
+// planes at half its width and height (null otherwise). A picture without a luma plane gives its luma
+// through readLuma instead, only around the places the pass confirms, so that its caller need not hold
+// the whole plane.
 struct SmallFacePicture {
   const std::uint8_t *luma;
   std::int32_t width, height, stride;
   const std::uint8_t *cb, *cr;
   std::int32_t chromaStride;
+  SmallFaceLumaReader readLuma;
+  void *lumaContext;
 };
 
 enum : std::int32_t {

@@ -169,6 +169,24 @@ void FaceEngine_Destroy(FaceEngine *engine);
 void FaceEngine_ReleaseFaces(FaceEngine *engine, VTL_FACE *faces, std::int32_t count);
 FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE **faces,
                                         std::int32_t *count);
+
+// A photo that the face search reads in parts, rather than as one 4:2:0 picture as large as the photo:
+// its size; its working copy, the 4:2:0 picture of the photo scaled to 320 pixels on its longer side as
+// Beauty_ImageScaleToMaxSide scales it; and, for the faces too small for that copy, its 4:2:0 chroma
+// planes and its luma, which readLuma writes for a region (x, y, width, height) into rows of width bytes.
+struct FaceSearchParts {
+  std::uint32_t width, height;
+  const BeautyImage *working;
+  const std::uint8_t *cb, *cr;
+  std::int32_t chromaStride;
+  void (*readLuma)(void *context, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                   std::uint8_t *out);
+  void *lumaContext;
+};
+
+// FaceEngine_DetectFaces on the parts of a photo: the same faces as on its whole 4:2:0 picture.
+FaceEngineStatus FaceEngine_DetectFacesInParts(FaceEngine *engine, const FaceSearchParts *parts,
+                                               VTL_FACE **faces, std::int32_t *count);
 FaceEngineStatus FaceEngine_RetouchSkinWholeImage(FaceEngine *engine, BeautyImage *image,
                                                   const VTL_FACE *faces, std::int32_t count,
                                                   const std::int32_t *parameters);

@@ -146,6 +146,47 @@ bool copyFacePicture(const FacePictureBytes &pixels, const BeautyImage &picture,
   return true;
 }
 
+// Where the face search reads a photo's luma from.
+struct LumaSource {
+  const ImageDescriptor *picture;
+  bool blueFirst;
+};
+
+void readSourceLuma(void *context, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                    std::uint8_t *out) {
+  const auto *source = static_cast<const LumaSource *>(context);
+  readFaceLuma(*source->picture, source->blueFirst, x, y, width, height, out);
+}
+
+// The engine's face search on the photo's small working copy, its chroma and the luma around the places
+// the small-face pass confirms: what the whole face picture would give, without a copy of it. A photo
+// without faces is an empty list, not a failed search.
+bool detectFacesInParts(SessionFaces &faces, const ImageDescriptor &picture, bool blueFirst) {
+  FacePictureBytes workingBytes, chroma;
+  BeautyImage working{};
+  try {
+    if (!makeScaledFacePicture(picture, blueFirst, 320, workingBytes, working) ||
+        !makeFaceChroma(picture, blueFirst, chroma))
+      return false;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  // The faces' coordinates are the photo's.
+  faces.faceScaleSide = std::max(picture.width, picture.height);
+  LumaSource source = {&picture, blueFirst};
+  const std::size_t chromaPlane = chroma.size() / 2;
+  const FaceSearchParts parts = {static_cast<std::uint32_t>(picture.width),
+                                 static_cast<std::uint32_t>(picture.height),
+                                 &working,
+                                 chroma.data(),
+                                 chroma.data() + chromaPlane,
+                                 (picture.width + 1) / 2,
+                                 &readSourceLuma,
+                                 &source};
+  const FaceEngineStatus status = FaceEngine_DetectFacesInParts(faces.engine, &parts, &faces.list, &faces.count);
+  return status == FaceStatus_Ok || status == FaceStatus_NothingFound || status == FaceStatus_NoFace;
+}
+
 } // namespace
 
 std::mutex &faceBlemishLock() {
@@ -262,29 +303,31 @@ bool FaceEngineAdapter::detectAndAnalyseFaces(const ImageDescriptor &picture, bo
   releaseFaceState(session);
   SessionFaces &faces = session->faceState();
   faces.beautifyOn = true;
-  if (!prepareFacePicture(session, picture, blueFirst))
-    return false;
-  // The rest works on the face picture alone.
-  session->facePictureTaken();
+  const bool given = userFaces != nullptr && userFaceCount > 0;
+  if (given) {
+    if (!prepareFacePicture(session, picture, blueFirst))
+      return false;
+    // The rest works on the face picture alone.
+    session->facePictureTaken();
+  }
   if (faces.engine == nullptr && FaceEngine_Create(&faces.engine) != FaceStatus_Ok)
     return false;
-  const int width = static_cast<int>(faces.picture.width), height = static_cast<int>(faces.picture.height);
-  if (width / height > 20 || height / width > 20)
+  const int width = picture.width, height = picture.height;
+  if (width <= 0 || height <= 0 || width / height > 20 || height / width > 20)
     return false;
-  if (userFaces != nullptr && userFaceCount > 0) {
+  if (given) {
     addBeautifyFaces(session, userFaces, userFaceCount);
-  } else {
-    const FaceEngineStatus status =
-        FaceEngine_DetectFaces(faces.engine, &faces.picture, &faces.list, &faces.count);
-    // A photo without faces is an empty list, not a failed analysis.
-    if (status != FaceStatus_Ok && status != FaceStatus_NothingFound && status != FaceStatus_NoFace)
-      return false;
+  } else if (!detectFacesInParts(faces, picture, blueFirst)) {
+    return false;
   }
-  if (faces.list == nullptr || faces.count == 0) {
-    // Nothing reads the picture without a face, and it is as large as the photo: it goes now, not with
-    // the session after the correction; a later analysis prepares it again.
-    faces.releasePicture();
+  if (faces.list == nullptr || faces.count == 0)
     return true;
+  // The analysis reads the faces at full size: only a photo with faces takes the whole face picture, and
+  // only once the search has let go of its parts.
+  if (!given) {
+    if (!prepareFacePicture(session, picture, blueFirst))
+      return false;
+    session->facePictureTaken();
   }
   if (!analyseList(faces, wantConfigs))
     faces.releaseList();

@@ -506,3 +506,95 @@ bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, 
   });
   return true;
 }
+
+bool makeFaceChroma(const ImageDescriptor &source, bool blueFirst, FacePictureBytes &chroma) {
+  chroma.clear();
+  PixelLayout layout{};
+  if (!layoutOf(source, blueFirst, layout))
+    return false;
+  const std::size_t w = static_cast<std::size_t>(source.width), h = static_cast<std::size_t>(source.height);
+  const std::size_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+  // Every byte is written below.
+  chroma.resize(2 * cw * ch);
+  std::uint8_t *uPlane = chroma.data(), *vPlane = uPlane + cw * ch;
+  const MakeRow fast = fastMakeRow(layout, blueFirst);
+  // A chroma row comes from an even row alone; its luma goes to a row of the band's own.
+  runInRowBands(static_cast<int>(ch), kMinBandRows / 2, [&](int first, int end) {
+    std::vector<std::uint8_t> luma(w);
+    for (std::size_t c = static_cast<std::size_t>(first); c < static_cast<std::size_t>(end); ++c)
+      makeRow(layout, fast, sourceRow(layout, source, 2 * c), w, true, luma.data(), uPlane + c * cw,
+              vPlane + c * cw);
+  });
+  return true;
+}
+
+bool makeScaledFacePicture(const ImageDescriptor &source, bool blueFirst, std::uint32_t maxSide,
+                           FacePictureBytes &pixels, BeautyImage &picture) {
+  picture = BeautyImage{};
+  pixels.clear();
+  PixelLayout layout{};
+  if (!layoutOf(source, blueFirst, layout) || maxSide == 0)
+    return false;
+  const std::uint64_t sourceWidth = static_cast<std::uint64_t>(source.width),
+                      sourceHeight = static_cast<std::uint64_t>(source.height);
+  std::uint64_t width = sourceWidth, height = sourceHeight;
+  if (maxSide < std::max(width, height)) {
+    if (height < width) {
+      height = height * maxSide / width;
+      width = maxSide;
+    } else {
+      width = width * maxSide / height;
+      height = maxSide;
+    }
+    // 4:2:0 keeps whole chroma blocks, and a very thin picture a pixel across.
+    width = (std::max<std::uint64_t>(width, 1) + 1) & ~std::uint64_t(1);
+    height = (std::max<std::uint64_t>(height, 1) + 1) & ~std::uint64_t(1);
+  }
+  const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  const std::size_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+  pixels.resize(w * h + 2 * cw * ch);
+  std::uint8_t *yPlane = pixels.data(), *uPlane = yPlane + w * h, *vPlane = uPlane + cw * ch;
+  // The scaler's 16.16 steps; a chroma sample takes the luma step over the chroma plane, whose sample
+  // (a, b) is the chroma of the source pixel (2a, 2b).
+  const std::uint64_t stepX = (sourceWidth << 16) / width, stepY = (sourceHeight << 16) / height;
+  const MakeRow fast = fastMakeRow(layout, blueFirst);
+  std::uint8_t pixelY[2], pixelU[1], pixelV[1];
+  auto sample = [&](std::size_t x, std::size_t y) {
+    makeRow(layout, fast, sourceRow(layout, source, y) + x * static_cast<std::size_t>(layout.pixelBytes), 1,
+            true, pixelY, pixelU, pixelV);
+  };
+  for (std::size_t j = 0; j < h; ++j)
+    for (std::size_t k = 0; k < w; ++k) {
+      sample(static_cast<std::size_t>((k * stepX) >> 16), static_cast<std::size_t>((j * stepY) >> 16));
+      yPlane[j * w + k] = pixelY[0];
+    }
+  for (std::size_t j = 0; j < ch; ++j)
+    for (std::size_t k = 0; k < cw; ++k) {
+      sample(2 * static_cast<std::size_t>((k * stepX) >> 16), 2 * static_cast<std::size_t>((j * stepY) >> 16));
+      uPlane[j * cw + k] = pixelU[0];
+      vPlane[j * cw + k] = pixelV[0];
+    }
+  picture.format = BeautyFormat_Planar420;
+  picture.width = static_cast<std::uint32_t>(w);
+  picture.height = static_cast<std::uint32_t>(h);
+  picture.planes[0] = {static_cast<std::int32_t>(w), yPlane};
+  picture.planes[1] = {static_cast<std::int32_t>(cw), uPlane};
+  picture.planes[2] = {static_cast<std::int32_t>(cw), vPlane};
+  return true;
+}
+
+bool readFaceLuma(const ImageDescriptor &source, bool blueFirst, int x, int y, int width, int height,
+                  std::uint8_t *out) {
+  PixelLayout layout{};
+  if (!layoutOf(source, blueFirst, layout) || out == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+      width > source.width - x || height > source.height - y)
+    return false;
+  const MakeRow fast = fastMakeRow(layout, blueFirst);
+  const std::size_t n = static_cast<std::size_t>(width);
+  for (int row = 0; row < height; ++row)
+    makeRow(layout, fast,
+            sourceRow(layout, source, static_cast<std::size_t>(y + row)) +
+                static_cast<std::size_t>(x) * static_cast<std::size_t>(layout.pixelBytes),
+            n, false, out + static_cast<std::size_t>(row) * n, nullptr, nullptr);
+  return true;
+}

@@ -42,3 +42,18 @@ bool addFacePictureChanges(BeautyImage &picture, const BeautyImage &made, const 
 // The same with made the face picture that makeFacePicture makes of source, without a copy of it.
 bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, bool blueFirst,
                            const BeautyImage &changed);
+
+// The chroma planes of the face picture of source as makeFacePicture makes them, without its luma: Cb,
+// then Cr, each (width + 1) / 2 samples a row and (height + 1) / 2 rows. False as makeFacePicture.
+bool makeFaceChroma(const ImageDescriptor &source, bool blueFirst, FacePictureBytes &chroma);
+
+// The face picture of source scaled to maxSide pixels on its longer side, as Beauty_ImageScaleToMaxSide
+// scales the picture that makeFacePicture makes (nearest samples; strides width and (width + 1) / 2), made
+// from the pixels it samples alone. False as makeFacePicture.
+bool makeScaledFacePicture(const ImageDescriptor &source, bool blueFirst, std::uint32_t maxSide,
+                           FacePictureBytes &pixels, BeautyImage &picture);
+
+// The luma that makeFacePicture gives the pixels x..x + width - 1 of rows y..y + height - 1 of source,
+// into rows of width bytes at out. False, writing nothing, for a region outside source.
+bool readFaceLuma(const ImageDescriptor &source, bool blueFirst, int x, int y, int width, int height,
+                  std::uint8_t *out);
