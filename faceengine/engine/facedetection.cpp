@@ -306,27 +306,54 @@ void insertByArea(VTL_FACE *list, std::int32_t stored, const VTL_FACE &face) {
 
 enum : std::int32_t { SmallFaceCapacity = 16 };
 
+// The full-size picture the small-face pass searches: whole 4:2:0 planes, or a photo's parts whose
+// chroma is made when the pass runs. Neither: the pass does not run.
+struct FullPicture {
+  const SmallFacePicture *whole;
+  const FaceSearchParts *parts;
+};
+
 // Faces too small for the working copy's windows, from the full-size picture: of 2 % of its longer side
 // (at least 22 pixels) up to the copy's smallest window, 13 pixels; those on a face of `known` (picture
-// pixels) are left out. The number found, or a negative status; none without the full-size picture.
-std::int32_t findSmallFaces(FaceEngine *engine, const SmallFacePicture *picture, const BeautyImage &copy,
-                            const DetectorRegion *known, std::int32_t knownCount, SmallFace *faces) {
-  if (!picture)
+// pixels) are left out. The number found, or a negative status.
+std::int32_t findSmallFaces(FaceEngine *engine, std::uint32_t width, std::uint32_t height, const FullPicture &full,
+                            const BeautyImage &copy, const DetectorRegion *known, std::int32_t knownCount,
+                            SmallFace *faces) {
+  if (!full.whole && !full.parts)
     return 0;
-  const std::int32_t side = std::max(picture->width, picture->height);
+  const std::int32_t side = static_cast<std::int32_t>(std::max(width, height));
   const std::int32_t smallest = std::max(22, side / 50);
   const std::int32_t largest =
       static_cast<std::int32_t>(static_cast<std::int64_t>(13) * side / longerSide(copy));
   if (largest <= smallest)
     return 0;
-  return FaceDetector_FindSmallFaces(engine->allocator, picture, smallest, largest, known, knownCount, faces,
+  if (full.whole)
+    return FaceDetector_FindSmallFaces(engine->allocator, full.whole, smallest, largest, known, knownCount, faces,
+                                       SmallFaceCapacity);
+  const FaceSearchParts &parts = *full.parts;
+  const std::uint8_t *cb = nullptr, *cr = nullptr;
+  std::int32_t stride = 0;
+  if (!parts.makeChroma(parts.context, &cb, &cr, &stride))
+    return FaceStatus_OutOfMemory;
+  if (!cb || !cr || stride < static_cast<std::int32_t>((width + 1) / 2))
+    return FaceStatus_BadArgument;
+  const SmallFacePicture picture = {nullptr,
+                                    static_cast<std::int32_t>(width),
+                                    static_cast<std::int32_t>(height),
+                                    0,
+                                    cb,
+                                    cr,
+                                    stride,
+                                    parts.readLuma,
+                                    parts.context};
+  return FaceDetector_FindSmallFaces(engine->allocator, &picture, smallest, largest, known, knownCount, faces,
                                      SmallFaceCapacity);
 }
 
 // The faces of a picture of width x height pixels, from its working copy and, for the small ones, its
-// full-size 4:2:0 planes (null: none searched).
+// full-size picture.
 FaceEngineStatus detectFaces(FaceEngine *engine, std::uint32_t width, std::uint32_t height,
-                             const BeautyImage &copy, const SmallFacePicture *full, VTL_FACE **faces,
+                             const BeautyImage &copy, const FullPicture &full, VTL_FACE **faces,
                              std::int32_t *count) {
   FaceDetectorParams params{};
   params.size = sizeof(FaceDetectorParams);
@@ -379,7 +406,7 @@ FaceEngineStatus detectFaces(FaceEngine *engine, std::uint32_t width, std::uint3
   SmallFace small[SmallFaceCapacity];
   std::int32_t smallCount = 0;
   if (status == FaceStatus_Ok || status == FaceStatus_NoFace) {
-    smallCount = findSmallFaces(engine, full, copy, known, found, small);
+    smallCount = findSmallFaces(engine, width, height, full, copy, known, found, small);
     if (smallCount < 0) {
       status = smallCount;
       smallCount = 0;
@@ -448,7 +475,7 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
                                  nullptr,
                                  nullptr};
   status = detectFaces(engine, image->width, image->height, copy,
-                       image->format == BeautyFormat_Planar420 ? &full : nullptr, faces, count);
+                       {image->format == BeautyFormat_Planar420 ? &full : nullptr, nullptr}, faces, count);
   Beauty_ImageFree(engine->allocator, &copy);
   return status;
 }
@@ -456,20 +483,11 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
 FaceEngineStatus FaceEngine_DetectFacesInParts(FaceEngine *engine, const FaceSearchParts *parts,
                                                VTL_FACE **faces, std::int32_t *count) {
   if (!engine || !parts || !faces || !count || parts->width < 64 || parts->height < 64 || !parts->working ||
-      !Beauty_ImageIsValid(parts->working) || parts->working->format != BeautyFormat_Planar420 || !parts->cb ||
-      !parts->cr || parts->chromaStride < static_cast<std::int32_t>((parts->width + 1) / 2) || !parts->readLuma)
+      !Beauty_ImageIsValid(parts->working) || parts->working->format != BeautyFormat_Planar420 ||
+      !parts->makeChroma || !parts->readLuma)
     return FaceStatus_BadArgument;
   engine->usageBits |= FaceEngineUsage_DetectFaces;
-  const SmallFacePicture full = {nullptr,
-                                 static_cast<std::int32_t>(parts->width),
-                                 static_cast<std::int32_t>(parts->height),
-                                 0,
-                                 parts->cb,
-                                 parts->cr,
-                                 parts->chromaStride,
-                                 parts->readLuma,
-                                 parts->lumaContext};
-  return detectFaces(engine, parts->width, parts->height, *parts->working, &full, faces, count);
+  return detectFaces(engine, parts->width, parts->height, *parts->working, {nullptr, parts}, faces, count);
 }
 
 FaceEngineStatus FaceEngine_AnalyseFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,

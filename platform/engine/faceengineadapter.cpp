@@ -146,15 +146,30 @@ bool copyFacePicture(const FacePictureBytes &pixels, const BeautyImage &picture,
   return true;
 }
 
-// Where the face search reads a photo's luma from.
-struct LumaSource {
+// Where the face search reads a photo's parts from, and the chroma planes it made of it.
+struct PartsSource {
   const ImageDescriptor *picture;
   bool blueFirst;
+  FacePictureBytes chroma;
 };
+
+bool makeSourceChroma(void *context, const std::uint8_t **cb, const std::uint8_t **cr, std::int32_t *stride) {
+  auto *source = static_cast<PartsSource *>(context);
+  try {
+    if (!makeFaceChroma(*source->picture, source->blueFirst, source->chroma))
+      return false;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  *cb = source->chroma.data();
+  *cr = source->chroma.data() + source->chroma.size() / 2;
+  *stride = (source->picture->width + 1) / 2;
+  return true;
+}
 
 void readSourceLuma(void *context, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                     std::uint8_t *out) {
-  const auto *source = static_cast<const LumaSource *>(context);
+  const auto *source = static_cast<const PartsSource *>(context);
   readFaceLuma(*source->picture, source->blueFirst, x, y, width, height, out);
 }
 
@@ -162,25 +177,21 @@ void readSourceLuma(void *context, std::int32_t x, std::int32_t y, std::int32_t 
 // the small-face pass confirms: what the whole face picture would give, without a copy of it. A photo
 // without faces is an empty list, not a failed search.
 bool detectFacesInParts(SessionFaces &faces, const ImageDescriptor &picture, bool blueFirst) {
-  FacePictureBytes workingBytes, chroma;
+  FacePictureBytes workingBytes;
   BeautyImage working{};
   try {
-    if (!makeScaledFacePicture(picture, blueFirst, 320, workingBytes, working) ||
-        !makeFaceChroma(picture, blueFirst, chroma))
+    if (!makeScaledFacePicture(picture, blueFirst, 320, workingBytes, working))
       return false;
   } catch (const std::bad_alloc &) {
     return false;
   }
   // The faces' coordinates are the photo's.
   faces.faceScaleSide = std::max(picture.width, picture.height);
-  LumaSource source = {&picture, blueFirst};
-  const std::size_t chromaPlane = chroma.size() / 2;
+  PartsSource source{&picture, blueFirst, {}};
   const FaceSearchParts parts = {static_cast<std::uint32_t>(picture.width),
                                  static_cast<std::uint32_t>(picture.height),
                                  &working,
-                                 chroma.data(),
-                                 chroma.data() + chromaPlane,
-                                 (picture.width + 1) / 2,
+                                 &makeSourceChroma,
                                  &readSourceLuma,
                                  &source};
   const FaceEngineStatus status = FaceEngine_DetectFacesInParts(faces.engine, &parts, &faces.list, &faces.count);

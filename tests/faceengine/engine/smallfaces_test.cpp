@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "faceengine/engine/faceengine.h"
+#include "faceengine/kit/imagecopy.h"
 #include "tests/faceengine/detector/smallfacepicture.h"
 #include "tests/faceengine/engine/enginetestkit.h"
 
@@ -49,6 +52,105 @@ TEST(SmallFaces, TheDetectionFindsAFaceTheWorkingCopyCannotShow) {
   count = 3;
   EXPECT_EQ(FaceEngine_DetectFaces(engine, &image, &faces, &count), FaceStatus_NoFace);
   EXPECT_EQ(count, 3);
+  FaceEngine_Destroy(engine);
+  EXPECT_EQ(allocator.live(), 0);
+}
+
+// A photo's planes handed to the search in parts, counting what it asks for.
+struct PlanesInParts {
+  SmallFacePlanes *planes;
+  bool chromaFails = false;
+  int chromaMade = 0;
+
+  static bool chroma(void *context, const std::uint8_t **cb, const std::uint8_t **cr, std::int32_t *stride) {
+    auto *self = static_cast<PlanesInParts *>(context);
+    ++self->chromaMade;
+    *cb = self->planes->cb.data();
+    *cr = self->planes->cr.data();
+    *stride = self->planes->width / 2;
+    return !self->chromaFails;
+  }
+  static void luma(void *context, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                   std::uint8_t *out) {
+    const SmallFacePlanes &p = *static_cast<PlanesInParts *>(context)->planes;
+    for (int v = 0; v < h; ++v)
+      std::memcpy(out + std::size_t(v) * w, p.y.data() + std::size_t(y + v) * p.width + x, std::size_t(w));
+  }
+};
+
+// The search in parts (working copy, chroma when the small-face pass runs, luma by regions) gives the
+// detection's faces and status on the whole picture: faces the working copy shows, faces only the
+// small-face pass finds, both, and none; a picture too small for the pass never has its chroma made.
+TEST(SmallFaces, TheSearchInPartsFindsTheFacesOfTheWholePicture) {
+  struct Pasted {
+    int left, top, side;
+  };
+  struct Case {
+    const char *name;
+    int width, height;
+    std::vector<Pasted> faces;
+    bool chromaRead;
+  };
+  const Case cases[] = {
+      {"a face only the small-face pass finds", 1200, 900, {{640, 380, 40}}, true},
+      {"a face the working copy shows", 1200, 900, {{300, 200, 360}}, true},
+      {"both", 1200, 900, {{100, 100, 300}, {820, 560, 40}}, true},
+      {"none", 1200, 900, {}, true},
+      {"too small for the pass", 400, 300, {{100, 60, 160}}, false},
+  };
+  CountingAllocator allocator;
+  FaceEngine *engine = nullptr;
+  ASSERT_EQ(FaceEngine_CreateWithAllocator(allocator.get(), &engine), FaceStatus_Ok);
+  const std::vector<std::uint8_t> crop = SmallFacePlanes::crop(VTL_FACE_CROP_DIR, 1);
+  ASSERT_EQ(crop.size(), 112u * 112u * 3u);
+  int found = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallFacePlanes p(c.width, c.height, 5);
+    for (const Pasted &f : c.faces)
+      p.paste(crop, f.left, f.top, f.side);
+    BeautyImage image = planar420(p);
+    VTL_FACE *whole = nullptr;
+    std::int32_t wholeCount = 0;
+    const FaceEngineStatus expected = FaceEngine_DetectFaces(engine, &image, &whole, &wholeCount);
+
+    BeautyImage working{};
+    ASSERT_EQ(Beauty_ImageScaleToMaxSide(allocator.get(), &image, 320, &working), FaceStatus_Ok);
+    PlanesInParts source{&p};
+    const FaceSearchParts parts = {image.width, image.height, &working, &PlanesInParts::chroma,
+                                   &PlanesInParts::luma, &source};
+    VTL_FACE *inParts = nullptr;
+    std::int32_t partsCount = 0;
+    EXPECT_EQ(FaceEngine_DetectFacesInParts(engine, &parts, &inParts, &partsCount), expected);
+    EXPECT_EQ(source.chromaMade, c.chromaRead ? 1 : 0);
+    if (expected == FaceStatus_Ok) {
+      ASSERT_EQ(partsCount, wholeCount);
+      for (std::int32_t i = 0; i < wholeCount; ++i) {
+        const VTL_FACE &a = whole[i], &b = inParts[i];
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+                    a.eye1.x == b.eye1.x && a.eye1.y == b.eye1.y && a.eye2.x == b.eye2.x &&
+                    a.eye2.y == b.eye2.y && a.mouth.x == b.mouth.x && a.mouth.y == b.mouth.y &&
+                    a.roll == b.roll && a.pose == b.pose && a.id == b.id)
+            << "face " << i;
+      }
+      found += wholeCount;
+      FaceEngine_ReleaseFaces(engine, whole, wholeCount);
+      FaceEngine_ReleaseFaces(engine, inParts, partsCount);
+    }
+    // Chroma that cannot be made fails the search where the pass runs.
+    source.chromaFails = true;
+    inParts = nullptr;
+    partsCount = 0;
+    const FaceEngineStatus failed = FaceEngine_DetectFacesInParts(engine, &parts, &inParts, &partsCount);
+    if (c.chromaRead) {
+      EXPECT_EQ(failed, FaceStatus_OutOfMemory);
+    } else {
+      EXPECT_EQ(failed, expected);
+      FaceEngine_ReleaseFaces(engine, inParts, partsCount);
+    }
+    Beauty_ImageFree(allocator.get(), &working);
+  }
+  EXPECT_GE(found, 4);
   FaceEngine_Destroy(engine);
   EXPECT_EQ(allocator.live(), 0);
 }
