@@ -336,6 +336,7 @@ bool FaceEngineAdapter::detectAndAnalyseFaces(const ImageDescriptor &picture, bo
   // The analysis reads the faces at full size: only a photo with faces takes the whole face picture, and
   // only once the search has let go of its parts.
   if (!given) {
+    session->awaitStepsBesideFaces();
     if (!prepareFacePicture(session, picture, blueFirst))
       return false;
     session->facePictureTaken();
