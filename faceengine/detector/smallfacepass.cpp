@@ -49,21 +49,50 @@ bool skinChroma(std::uint8_t cb, std::uint8_t cr) {
   return cb >= 77 && cb <= 127 && cr >= 133 && cr <= 173;
 }
 
-// Whether the chroma planes hold colour (a spread of more than 19 in either component, as the
-// detector's colour statistics have it): a grey photo has none to tell skin by.
-bool hasColour(const SmallFacePicture &picture) {
-  if (!picture.cb || !picture.cr)
+// The chroma rows of a picture: from its planes, or read a row at a time into rows of its own.
+class ChromaRows {
+public:
+  ChromaRows(FaceAllocator *allocator, const SmallFacePicture &picture)
+      : m_picture(picture), m_planes(picture.cb && picture.cr), m_half((picture.width + 1) / 2),
+        m_rows(allocator, m_planes ? 1 : 2 * std::uint64_t(m_half)) {}
+  bool present() const { return m_planes || m_picture.readChroma; }
+  bool ready() const { return m_rows.data != nullptr; }
+  // Row y's Cb and Cr samples, valid until the next row is asked for.
+  void row(std::int32_t y, const std::uint8_t **cb, const std::uint8_t **cr) {
+    if (m_planes) {
+      *cb = m_picture.cb + std::ptrdiff_t(y) * m_picture.chromaStride;
+      *cr = m_picture.cr + std::ptrdiff_t(y) * m_picture.chromaStride;
+      return;
+    }
+    m_picture.readChroma(m_picture.context, y, m_rows.data, m_rows.data + m_half);
+    *cb = m_rows.data;
+    *cr = m_rows.data + m_half;
+  }
+
+private:
+  const SmallFacePicture &m_picture;
+  bool m_planes;
+  std::int32_t m_half;
+  Buffer<std::uint8_t> m_rows;
+};
+
+// Whether the chroma holds colour (a spread of more than 19 in either component, as the detector's
+// colour statistics have it): a grey photo has none to tell skin by.
+bool hasColour(const SmallFacePicture &picture, ChromaRows &chroma) {
+  if (!chroma.present())
     return false;
   std::uint8_t low[2] = {255, 255}, high[2] = {0, 0};
-  for (std::int32_t y = 0; y < picture.height / 2; y += 8)
+  for (std::int32_t y = 0; y < picture.height / 2; y += 8) {
+    const std::uint8_t *cb = nullptr, *cr = nullptr;
+    chroma.row(y, &cb, &cr);
     for (std::int32_t x = 0; x < picture.width / 2; x += 8) {
-      const std::uint8_t v[2] = {picture.cb[std::ptrdiff_t(y) * picture.chromaStride + x],
-                                 picture.cr[std::ptrdiff_t(y) * picture.chromaStride + x]};
+      const std::uint8_t v[2] = {cb[x], cr[x]};
       for (int c = 0; c < 2; ++c) {
         low[c] = std::min(low[c], v[c]);
         high[c] = std::max(high[c], v[c]);
       }
     }
+  }
   return high[0] - low[0] > 19 || high[1] - low[1] > 19;
 }
 
@@ -154,7 +183,7 @@ bool append(FaceAllocator *allocator, SizeWindows &size, const SkinWindow &windo
 // from the windows afterwards, in the order of sizes, rows and columns.
 std::int32_t FaceDetector_FindSkinBlobs(FaceAllocator *allocator, const SmallFacePicture *picture,
                                         std::int32_t smallest, std::int32_t largest, SmallFaceBlob *blobs) {
-  if (!allocator || !picture || !picture->cb || !picture->cr || !blobs)
+  if (!allocator || !picture || ((!picture->cb || !picture->cr) && !picture->readChroma) || !blobs)
     return FaceStatus_BadArgument;
   const std::int32_t w = picture->width / 2, h = picture->height / 2, stride = w + 1;
   std::int32_t sizeCount = 0, largestWindow = 0;
@@ -187,13 +216,16 @@ std::int32_t FaceDetector_FindSkinBlobs(FaceAllocator *allocator, const SmallFac
   Buffer<std::uint32_t> skin(allocator, std::uint64_t(stride) * std::uint64_t(ringRows));
   if (!skin.data)
     return FaceStatus_OutOfMemory;
+  ChromaRows chroma(allocator, *picture);
+  if (!chroma.ready())
+    return FaceStatus_OutOfMemory;
   auto row = [&](std::int32_t k) { return skin.data + std::ptrdiff_t(k % ringRows) * stride; };
   std::fill(skin.data, skin.data + stride, 0u);
   for (std::int32_t k = 0; k <= h; ++k) {
     if (k > 0) {
       const std::int32_t y = k - 1;
-      const std::uint8_t *cb = picture->cb + std::ptrdiff_t(y) * picture->chromaStride;
-      const std::uint8_t *cr = picture->cr + std::ptrdiff_t(y) * picture->chromaStride;
+      const std::uint8_t *cb = nullptr, *cr = nullptr;
+      chroma.row(y, &cb, &cr);
       const std::uint32_t *above = row(y);
       std::uint32_t *here = row(k);
       here[0] = 0;
@@ -249,7 +281,10 @@ namespace {
 std::int32_t findMarks(FaceAllocator *allocator, const SmallFacePicture &picture, std::int32_t smallest,
                        std::int32_t largest, const DetectorRegion *known, std::int32_t knownCount,
                        Mark *marks) {
-  if (!hasColour(picture))
+  ChromaRows chroma(allocator, picture);
+  if (!chroma.ready())
+    return FaceStatus_OutOfMemory;
+  if (!hasColour(picture, chroma))
     return 0;
   Buffer<SmallFaceBlob> blobs(allocator, MaxBlobs);
   if (!blobs.data)
@@ -556,7 +591,7 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
     }
     LumaView luma = {picture->luma, 0, 0, picture->stride};
     if (!picture->luma) {
-      picture->readLuma(picture->lumaContext, reach.x, reach.y, reach.width, reach.height, part.data);
+      picture->readLuma(picture->context, reach.x, reach.y, reach.width, reach.height, part.data);
       luma = {part.data, reach.x, reach.y, reach.width};
     }
     SmallFace face{};

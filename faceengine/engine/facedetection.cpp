@@ -306,8 +306,8 @@ void insertByArea(VTL_FACE *list, std::int32_t stored, const VTL_FACE &face) {
 
 enum : std::int32_t { SmallFaceCapacity = 16 };
 
-// The full-size picture the small-face pass searches: whole 4:2:0 planes, or a photo's parts whose
-// chroma is made when the pass runs. Neither: the pass does not run.
+// The full-size picture the small-face pass searches: whole 4:2:0 planes, or a photo's parts. Neither:
+// the pass does not run.
 struct FullPicture {
   const SmallFacePicture *whole;
   const FaceSearchParts *parts;
@@ -331,20 +331,15 @@ std::int32_t findSmallFaces(FaceEngine *engine, std::uint32_t width, std::uint32
     return FaceDetector_FindSmallFaces(engine->allocator, full.whole, smallest, largest, known, knownCount, faces,
                                        SmallFaceCapacity);
   const FaceSearchParts &parts = *full.parts;
-  const std::uint8_t *cb = nullptr, *cr = nullptr;
-  std::int32_t stride = 0;
-  if (!parts.makeChroma(parts.context, &cb, &cr, &stride))
-    return FaceStatus_OutOfMemory;
-  if (!cb || !cr || stride < static_cast<std::int32_t>((width + 1) / 2))
-    return FaceStatus_BadArgument;
   const SmallFacePicture picture = {nullptr,
                                     static_cast<std::int32_t>(width),
                                     static_cast<std::int32_t>(height),
                                     0,
-                                    cb,
-                                    cr,
-                                    stride,
+                                    nullptr,
+                                    nullptr,
+                                    0,
                                     parts.readLuma,
+                                    parts.readChroma,
                                     parts.context};
   return FaceDetector_FindSmallFaces(engine->allocator, &picture, smallest, largest, known, knownCount, faces,
                                      SmallFaceCapacity);
@@ -473,6 +468,7 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
                                  image->planes[2].data,
                                  image->planes[1].stride,
                                  nullptr,
+                                 nullptr,
                                  nullptr};
   status = detectFaces(engine, image->width, image->height, copy,
                        {image->format == BeautyFormat_Planar420 ? &full : nullptr, nullptr}, faces, count);
@@ -484,7 +480,7 @@ FaceEngineStatus FaceEngine_DetectFacesInParts(FaceEngine *engine, const FaceSea
                                                VTL_FACE **faces, std::int32_t *count) {
   if (!engine || !parts || !faces || !count || parts->width < 64 || parts->height < 64 || !parts->working ||
       !Beauty_ImageIsValid(parts->working) || parts->working->format != BeautyFormat_Planar420 ||
-      !parts->makeChroma || !parts->readLuma)
+      !parts->readChroma || !parts->readLuma)
     return FaceStatus_BadArgument;
   engine->usageBits |= FaceEngineUsage_DetectFaces;
   return detectFaces(engine, parts->width, parts->height, *parts->working, {nullptr, parts}, faces, count);

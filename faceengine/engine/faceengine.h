@@ -172,15 +172,14 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
 
 // A photo that the face search reads in parts, rather than as one 4:2:0 picture as large as the photo:
 // its size; its working copy, the 4:2:0 picture of the photo scaled to 320 pixels on its longer side as
-// Beauty_ImageScaleToMaxSide scales it; and, for the faces too small for that copy, its 4:2:0 chroma
-// planes and its luma. makeChroma gives the chroma planes (stride at least (width + 1) / 2) only when
-// the small-face pass runs, after the working copy's search, so that the two do not hold their buffers at
-// once; false when it cannot. readLuma writes the luma of a region (x, y, width, height) into rows of
-// width bytes.
+// Beauty_ImageScaleToMaxSide scales it; and, for the faces too small for that copy, its 4:2:0 chroma and
+// its luma, read as the small-face pass reaches them. readChroma writes chroma row y (of
+// (height + 1) / 2) into cb and cr, (width + 1) / 2 samples each; readLuma writes the luma of a region
+// (x, y, width, height) into rows of width bytes.
 struct FaceSearchParts {
   std::uint32_t width, height;
   const BeautyImage *working;
-  bool (*makeChroma)(void *context, const std::uint8_t **cb, const std::uint8_t **cr, std::int32_t *stride);
+  void (*readChroma)(void *context, std::int32_t y, std::uint8_t *cb, std::uint8_t *cr);
   void (*readLuma)(void *context, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                    std::uint8_t *out);
   void *context;

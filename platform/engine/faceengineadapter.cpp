@@ -146,25 +146,15 @@ bool copyFacePicture(const FacePictureBytes &pixels, const BeautyImage &picture,
   return true;
 }
 
-// Where the face search reads a photo's parts from, and the chroma planes it made of it.
+// Where the face search reads a photo's parts from.
 struct PartsSource {
   const ImageDescriptor *picture;
   bool blueFirst;
-  FacePictureBytes chroma;
 };
 
-bool makeSourceChroma(void *context, const std::uint8_t **cb, const std::uint8_t **cr, std::int32_t *stride) {
-  auto *source = static_cast<PartsSource *>(context);
-  try {
-    if (!makeFaceChroma(*source->picture, source->blueFirst, source->chroma))
-      return false;
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
-  *cb = source->chroma.data();
-  *cr = source->chroma.data() + source->chroma.size() / 2;
-  *stride = (source->picture->width + 1) / 2;
-  return true;
+void readSourceChroma(void *context, std::int32_t y, std::uint8_t *cb, std::uint8_t *cr) {
+  const auto *source = static_cast<const PartsSource *>(context);
+  readFaceChromaRow(*source->picture, source->blueFirst, y, cb, cr);
 }
 
 void readSourceLuma(void *context, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
@@ -173,8 +163,8 @@ void readSourceLuma(void *context, std::int32_t x, std::int32_t y, std::int32_t 
   readFaceLuma(*source->picture, source->blueFirst, x, y, width, height, out);
 }
 
-// The engine's face search on the photo's small working copy, its chroma and the luma around the places
-// the small-face pass confirms: what the whole face picture would give, without a copy of it. A photo
+// The engine's face search on the photo's small working copy, its chroma row by row and the luma around
+// the places the small-face pass confirms: what the whole face picture would give, without a copy of it. A photo
 // without faces is an empty list, not a failed search.
 bool detectFacesInParts(SessionFaces &faces, const ImageDescriptor &picture, bool blueFirst) {
   FacePictureBytes workingBytes;
@@ -187,11 +177,11 @@ bool detectFacesInParts(SessionFaces &faces, const ImageDescriptor &picture, boo
   }
   // The faces' coordinates are the photo's.
   faces.faceScaleSide = std::max(picture.width, picture.height);
-  PartsSource source{&picture, blueFirst, {}};
+  PartsSource source{&picture, blueFirst};
   const FaceSearchParts parts = {static_cast<std::uint32_t>(picture.width),
                                  static_cast<std::uint32_t>(picture.height),
                                  &working,
-                                 &makeSourceChroma,
+                                 &readSourceChroma,
                                  &readSourceLuma,
                                  &source};
   const FaceEngineStatus status = FaceEngine_DetectFacesInParts(faces.engine, &parts, &faces.list, &faces.count);

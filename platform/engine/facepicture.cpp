@@ -507,24 +507,21 @@ bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, 
   return true;
 }
 
-bool makeFaceChroma(const ImageDescriptor &source, bool blueFirst, FacePictureBytes &chroma) {
-  chroma.clear();
+bool readFaceChromaRow(const ImageDescriptor &source, bool blueFirst, int y, std::uint8_t *cb, std::uint8_t *cr) {
   PixelLayout layout{};
-  if (!layoutOf(source, blueFirst, layout))
+  if (!layoutOf(source, blueFirst, layout) || cb == nullptr || cr == nullptr || y < 0 ||
+      y >= (source.height + 1) / 2)
     return false;
-  const std::size_t w = static_cast<std::size_t>(source.width), h = static_cast<std::size_t>(source.height);
-  const std::size_t cw = (w + 1) / 2, ch = (h + 1) / 2;
-  // Every byte is written below.
-  chroma.resize(2 * cw * ch);
-  std::uint8_t *uPlane = chroma.data(), *vPlane = uPlane + cw * ch;
-  const MakeRow fast = fastMakeRow(layout, blueFirst);
-  // A chroma row comes from an even row alone; its luma goes to a row of the band's own.
-  runInRowBands(static_cast<int>(ch), kMinBandRows / 2, [&](int first, int end) {
-    std::vector<std::uint8_t> luma(w);
-    for (std::size_t c = static_cast<std::size_t>(first); c < static_cast<std::size_t>(end); ++c)
-      makeRow(layout, fast, sourceRow(layout, source, 2 * c), w, true, luma.data(), uPlane + c * cw,
-              vPlane + c * cw);
-  });
+  // The chroma of each block is its even pixel's, on the even row.
+  const std::uint8_t *row = sourceRow(layout, source, 2 * static_cast<std::size_t>(y));
+  const std::size_t step = 2 * static_cast<std::size_t>(layout.pixelBytes);
+  const std::size_t cw = (static_cast<std::size_t>(source.width) + 1) / 2;
+  for (std::size_t x = 0; x < cw; ++x) {
+    const std::uint8_t *p = row + x * step;
+    const int r = p[layout.redAt], g = p[layout.greenAt], b = p[layout.blueAt];
+    cb[x] = firstByteValue(((112 * b - 74 * g - 38 * r + 128) >> 8) + 128);
+    cr[x] = firstByteValue(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+  }
   return true;
 }
 

@@ -43,9 +43,9 @@ bool addFacePictureChanges(BeautyImage &picture, const BeautyImage &made, const 
 bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, bool blueFirst,
                            const BeautyImage &changed);
 
-// The chroma planes of the face picture of source as makeFacePicture makes them, without its luma: Cb,
-// then Cr, each (width + 1) / 2 samples a row and (height + 1) / 2 rows. False as makeFacePicture.
-bool makeFaceChroma(const ImageDescriptor &source, bool blueFirst, FacePictureBytes &chroma);
+// Chroma row y (of (height + 1) / 2) of the face picture that makeFacePicture makes of source, into cb
+// and cr, (width + 1) / 2 samples each. False, writing nothing, as makeFacePicture or for a row outside.
+bool readFaceChromaRow(const ImageDescriptor &source, bool blueFirst, int y, std::uint8_t *cb, std::uint8_t *cr);
 
 // The face picture of source scaled to maxSide pixels on its longer side, as Beauty_ImageScaleToMaxSide
 // scales the picture that makeFacePicture makes (nearest samples; strides width and (width + 1) / 2), made

@@ -30,7 +30,8 @@ SmallFacePlanes picture(bool withFaces) {
 }
 
 SmallFacePicture view(const SmallFacePlanes &p) {
-  return {p.y.data(), p.width, p.height, p.width, p.cb.data(), p.cr.data(), p.width / 2, nullptr, nullptr};
+  return {p.y.data(), p.width, p.height, p.width, p.cb.data(), p.cr.data(), p.width / 2, nullptr, nullptr,
+          nullptr};
 }
 
 bool holds(const Pasted &f, const DetectorRegion &box) {
@@ -102,11 +103,24 @@ TEST(SmallFacePass, FindsTiltedFaces) {
   }
 }
 
-// The luma of a picture handed out by regions, each checked to lie inside it.
+// The luma of a picture handed out by regions and its chroma by rows, each checked to lie inside it.
 struct RegionReader {
   const SmallFacePlanes *planes;
   std::int64_t area = 0;
+  int chromaRows = 0;
   bool outside = false;
+
+  static void chroma(void *context, std::int32_t y, std::uint8_t *cb, std::uint8_t *cr) {
+    auto *reader = static_cast<RegionReader *>(context);
+    const SmallFacePlanes &p = *reader->planes;
+    ++reader->chromaRows;
+    if (y < 0 || y >= p.height / 2) {
+      reader->outside = true;
+      return;
+    }
+    std::copy_n(p.cb.data() + std::size_t(y) * (p.width / 2), p.width / 2, cb);
+    std::copy_n(p.cr.data() + std::size_t(y) * (p.width / 2), p.width / 2, cr);
+  }
 
   static void read(void *context, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                    std::uint8_t *out) {
@@ -122,9 +136,9 @@ struct RegionReader {
   }
 };
 
-// Without a luma plane the pass reads the luma around its marks only, and finds what it finds with the
-// whole plane: faces at the edges and corners, where the turned crops reach beyond the picture, and
-// tilted ones, whose turned rows sample beyond the upright crop.
+// Without its planes the pass reads the luma around its marks only and the chroma a row at a time, and
+// finds what it finds with the whole planes: faces at the edges and corners, where the turned crops reach
+// beyond the picture, and tilted ones, whose turned rows sample beyond the upright crop.
 TEST(SmallFacePass, FindsTheSameFacesReadingTheLumaByRegions) {
   struct Case {
     const char *name;
@@ -147,16 +161,18 @@ TEST(SmallFacePass, FindsTheSameFacesReadingTheLumaByRegions) {
     const std::vector<SmallFace> whole = find(p);
     RegionReader reader{&p};
     SmallFacePicture byRegions = view(p);
-    byRegions.luma = nullptr;
-    byRegions.stride = 0;
+    byRegions.luma = byRegions.cb = byRegions.cr = nullptr;
+    byRegions.stride = byRegions.chromaStride = 0;
     byRegions.readLuma = &RegionReader::read;
-    byRegions.lumaContext = &reader;
+    byRegions.readChroma = &RegionReader::chroma;
+    byRegions.context = &reader;
     std::vector<SmallFace> parts(16);
     const std::int32_t n = FaceDetector_FindSmallFaces(FaceAllocator_Builtin(), &byRegions, 24, 48, nullptr, 0,
                                                        parts.data(), std::int32_t(parts.size()));
     ASSERT_GE(n, 0) << c.name;
     parts.resize(std::size_t(n));
     EXPECT_FALSE(reader.outside) << c.name;
+    EXPECT_GT(reader.chromaRows, 0) << c.name;
     EXPECT_LT(reader.area, std::int64_t(p.width) * p.height / 4) << c.name;
     ASSERT_EQ(parts.size(), whole.size()) << c.name;
     for (std::size_t i = 0; i < whole.size(); ++i) {

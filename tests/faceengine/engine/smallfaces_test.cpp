@@ -56,19 +56,17 @@ TEST(SmallFaces, TheDetectionFindsAFaceTheWorkingCopyCannotShow) {
   EXPECT_EQ(allocator.live(), 0);
 }
 
-// A photo's planes handed to the search in parts, counting what it asks for.
+// A photo's planes handed to the search in parts, counting the chroma rows it reads.
 struct PlanesInParts {
   SmallFacePlanes *planes;
-  bool chromaFails = false;
-  int chromaMade = 0;
+  int chromaRows = 0;
 
-  static bool chroma(void *context, const std::uint8_t **cb, const std::uint8_t **cr, std::int32_t *stride) {
+  static void chroma(void *context, std::int32_t y, std::uint8_t *cb, std::uint8_t *cr) {
     auto *self = static_cast<PlanesInParts *>(context);
-    ++self->chromaMade;
-    *cb = self->planes->cb.data();
-    *cr = self->planes->cr.data();
-    *stride = self->planes->width / 2;
-    return !self->chromaFails;
+    const SmallFacePlanes &p = *self->planes;
+    ++self->chromaRows;
+    std::memcpy(cb, p.cb.data() + std::size_t(y) * (p.width / 2), std::size_t(p.width / 2));
+    std::memcpy(cr, p.cr.data() + std::size_t(y) * (p.width / 2), std::size_t(p.width / 2));
   }
   static void luma(void *context, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                    std::uint8_t *out) {
@@ -78,9 +76,9 @@ struct PlanesInParts {
   }
 };
 
-// The search in parts (working copy, chroma when the small-face pass runs, luma by regions) gives the
-// detection's faces and status on the whole picture: faces the working copy shows, faces only the
-// small-face pass finds, both, and none; a picture too small for the pass never has its chroma made.
+// The search in parts (working copy, chroma by rows and luma by regions for the small-face pass) gives
+// the detection's faces and status on the whole picture: faces the working copy shows, faces only the
+// small-face pass finds, both, and none; a picture too small for the pass has no chroma read.
 TEST(SmallFaces, TheSearchInPartsFindsTheFacesOfTheWholePicture) {
   struct Pasted {
     int left, top, side;
@@ -122,7 +120,7 @@ TEST(SmallFaces, TheSearchInPartsFindsTheFacesOfTheWholePicture) {
     VTL_FACE *inParts = nullptr;
     std::int32_t partsCount = 0;
     EXPECT_EQ(FaceEngine_DetectFacesInParts(engine, &parts, &inParts, &partsCount), expected);
-    EXPECT_EQ(source.chromaMade, c.chromaRead ? 1 : 0);
+    EXPECT_EQ(source.chromaRows > 0, c.chromaRead);
     if (expected == FaceStatus_Ok) {
       ASSERT_EQ(partsCount, wholeCount);
       for (std::int32_t i = 0; i < wholeCount; ++i) {
@@ -135,17 +133,6 @@ TEST(SmallFaces, TheSearchInPartsFindsTheFacesOfTheWholePicture) {
       }
       found += wholeCount;
       FaceEngine_ReleaseFaces(engine, whole, wholeCount);
-      FaceEngine_ReleaseFaces(engine, inParts, partsCount);
-    }
-    // Chroma that cannot be made fails the search where the pass runs.
-    source.chromaFails = true;
-    inParts = nullptr;
-    partsCount = 0;
-    const FaceEngineStatus failed = FaceEngine_DetectFacesInParts(engine, &parts, &inParts, &partsCount);
-    if (c.chromaRead) {
-      EXPECT_EQ(failed, FaceStatus_OutOfMemory);
-    } else {
-      EXPECT_EQ(failed, expected);
       FaceEngine_ReleaseFaces(engine, inParts, partsCount);
     }
     Beauty_ImageFree(allocator.get(), &working);

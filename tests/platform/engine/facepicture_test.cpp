@@ -294,7 +294,7 @@ std::vector<std::uint8_t> planeBytes(const BeautyImage &picture, int plane, std:
 
 // The face search's parts of a photo, made from the photo itself, are those of its whole face picture:
 // the working copy as the kit's scaler makes it of the whole picture (wide, tall, thin, already small),
-// the chroma planes, and the luma of any region, a region outside the photo refused.
+// every chroma row, and the luma of any region; a row or region outside the photo is refused.
 TEST(FacePicture, SearchPartsEqualThoseOfTheWholePicture) {
   const Size sizes[] = {{1000, 333}, {333, 1001}, {641, 7}, {5, 700}, {320, 200}, {67, 257}};
   for (const Layout &layout : kLayouts)
@@ -325,11 +325,17 @@ TEST(FacePicture, SearchPartsEqualThoseOfTheWholePicture) {
         if (maxSide != 320u)
           continue;
 
-        FacePictureBytes chroma;
-        ASSERT_TRUE(makeFaceChroma(source.descriptor, layout.blueFirst, chroma));
-        const std::size_t chromaBytes = std::size_t(whole.planes[1].stride) * ((whole.height + 1) / 2);
-        ASSERT_EQ(chroma.size(), 2 * chromaBytes);
-        EXPECT_TRUE(std::equal(chroma.begin(), chroma.end(), whole.planes[1].data));
+        const int chromaWidth = (size.width + 1) / 2, chromaRows = (size.height + 1) / 2;
+        std::vector<std::uint8_t> cb(static_cast<std::size_t>(chromaWidth)), cr(cb.size());
+        bool sameChroma = true;
+        for (int row = 0; row < chromaRows; ++row) {
+          ASSERT_TRUE(readFaceChromaRow(source.descriptor, layout.blueFirst, row, cb.data(), cr.data()));
+          const std::size_t at = std::size_t(row) * std::size_t(chromaWidth);
+          sameChroma = sameChroma && std::equal(cb.begin(), cb.end(), whole.planes[1].data + at) &&
+                       std::equal(cr.begin(), cr.end(), whole.planes[2].data + at);
+        }
+        EXPECT_TRUE(sameChroma);
+        EXPECT_FALSE(readFaceChromaRow(source.descriptor, layout.blueFirst, chromaRows, cb.data(), cr.data()));
 
         const int x = size.width / 3, y = size.height / 4, w = size.width - x, h = (size.height + 1) / 2;
         std::vector<std::uint8_t> region(std::size_t(w) * h, 0);
