@@ -344,8 +344,8 @@ struct MarkCrop {
   std::int32_t minSide, maxSide, x0, y0, w, h;
 };
 
-MarkCrop cropOf(const SmallFacePicture &picture, const Mark &mark, std::int32_t smallest, std::int32_t largest,
-                std::int32_t side) {
+MarkCrop cropOf(const SmallFacePicture &picture, const Mark &mark, std::int32_t smallest,
+                std::int32_t largest, std::int32_t side) {
   const std::int32_t m = mark.box.width;
   const std::int32_t minSide = std::max({FrontalWindow, smallest * 7 / 8, m * 3 / 4});
   const std::int32_t maxSide = std::max(minSide, std::min(largest * 5 / 4, m * 3 / 2));
@@ -389,7 +389,8 @@ DetectorRegion lumaReach(const SmallFacePicture &picture, const Mark &mark, cons
   const std::int64_t r = std::int64_t(std::ceil(std::sqrt(double(dx * dx + dy * dy)))) + 3;
   const std::int64_t left = std::max<std::int64_t>(0, std::min<std::int64_t>(crop.x0, cx - r));
   const std::int64_t top = std::max<std::int64_t>(0, std::min<std::int64_t>(crop.y0, cy - r));
-  const std::int64_t right = std::min<std::int64_t>(picture.width, std::max<std::int64_t>(crop.x0 + crop.w, cx + r + 1));
+  const std::int64_t right =
+      std::min<std::int64_t>(picture.width, std::max<std::int64_t>(crop.x0 + crop.w, cx + r + 1));
   const std::int64_t bottom =
       std::min<std::int64_t>(picture.height, std::max<std::int64_t>(crop.y0 + crop.h, cy + r + 1));
   return {std::int32_t(left), std::int32_t(top), std::int32_t(right - left), std::int32_t(bottom - top)};
@@ -545,8 +546,8 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
                                          const DetectorRegion *known, std::int32_t knownCount, SmallFace *out,
                                          std::int32_t capacity) {
   if (!allocator || !picture || (!picture->luma && !picture->readLuma) || picture->width <= 0 ||
-      picture->height <= 0 || (picture->luma && picture->stride < picture->width) || smallest <= 0 || largest < smallest ||
-      (!known && knownCount != 0) || knownCount < 0 || !out || capacity < 0)
+      picture->height <= 0 || (picture->luma && picture->stride < picture->width) || smallest <= 0 ||
+      largest < smallest || (!known && knownCount != 0) || knownCount < 0 || !out || capacity < 0)
     return FaceStatus_BadArgument;
   Mark marks[SmallFaceMaxMarks];
   const std::int32_t markCount = findMarks(allocator, *picture, smallest, largest, known, knownCount, marks);
@@ -584,7 +585,8 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
     // Without a luma plane the pass reads the part of it that this mark's windows cover.
     const DetectorRegion reach =
         lumaReach(*picture, marks[i], cropOf(*picture, marks[i], smallest, largest, side));
-    Buffer<std::uint8_t> part(allocator, picture->luma ? 1 : std::uint64_t(reach.width) * std::uint64_t(reach.height));
+    Buffer<std::uint8_t> part(allocator,
+                              picture->luma ? 1 : std::uint64_t(reach.width) * std::uint64_t(reach.height));
     if (!part.data) {
       found = FaceStatus_OutOfMemory;
       break;
@@ -599,7 +601,8 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
     for (const std::int32_t roll : kRolls) {
       if (roll != 0 && repeated)
         break;
-      if ((ok = confirm(allocator, caches, integrals, *picture, luma, marks[i], roll, smallest, largest, &face)))
+      if ((ok = confirm(allocator, caches, integrals, *picture, luma, marks[i], roll, smallest, largest,
+                        &face)))
         break;
     }
     if (!ok)

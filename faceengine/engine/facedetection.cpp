@@ -316,9 +316,9 @@ struct FullPicture {
 // Faces too small for the working copy's windows, from the full-size picture: of 2 % of its longer side
 // (at least 22 pixels) up to the copy's smallest window, 13 pixels; those on a face of `known` (picture
 // pixels) are left out. The number found, or a negative status.
-std::int32_t findSmallFaces(FaceEngine *engine, std::uint32_t width, std::uint32_t height, const FullPicture &full,
-                            const BeautyImage &copy, const DetectorRegion *known, std::int32_t knownCount,
-                            SmallFace *faces) {
+std::int32_t findSmallFaces(FaceEngine *engine, std::uint32_t width, std::uint32_t height,
+                            const FullPicture &full, const BeautyImage &copy, const DetectorRegion *known,
+                            std::int32_t knownCount, SmallFace *faces) {
   if (!full.whole && !full.parts)
     return 0;
   const std::int32_t side = static_cast<std::int32_t>(std::max(width, height));
@@ -328,8 +328,8 @@ std::int32_t findSmallFaces(FaceEngine *engine, std::uint32_t width, std::uint32
   if (largest <= smallest)
     return 0;
   if (full.whole)
-    return FaceDetector_FindSmallFaces(engine->allocator, full.whole, smallest, largest, known, knownCount, faces,
-                                       SmallFaceCapacity);
+    return FaceDetector_FindSmallFaces(engine->allocator, full.whole, smallest, largest, known, knownCount,
+                                       faces, SmallFaceCapacity);
   const FaceSearchParts &parts = *full.parts;
   const SmallFacePicture picture = {nullptr,
                                     static_cast<std::int32_t>(width),
@@ -382,8 +382,8 @@ FaceEngineStatus detectFaces(FaceEngine *engine, std::uint32_t width, std::uint3
   input.plane2 = copy.planes[2].data;
   code = FaceDetector_Detect(detector, &input, nullptr, nullptr);
   std::int32_t found = 0;
-  const std::int32_t k = static_cast<std::int32_t>(static_cast<std::int64_t>(std::max(width, height)) * 1024 /
-                                                   longerSide(copy));
+  const std::int32_t k =
+      static_cast<std::int32_t>(static_cast<std::int64_t>(std::max(width, height)) * 1024 / longerSide(copy));
   // The copy's faces in image pixels, which the small-face pass leaves alone.
   DetectorRegion known[FaceEngineMaxFaces];
   if (code == 0) {

@@ -164,8 +164,8 @@ void readSourceLuma(void *context, std::int32_t x, std::int32_t y, std::int32_t 
 }
 
 // The engine's face search on the photo's small working copy, its chroma row by row and the luma around
-// the places the small-face pass confirms: what the whole face picture would give, without a copy of it. A photo
-// without faces is an empty list, not a failed search.
+// the places the small-face pass confirms: what the whole face picture would give, without a copy of it. A
+// photo without faces is an empty list, not a failed search.
 bool detectFacesInParts(SessionFaces &faces, const ImageDescriptor &picture, bool blueFirst) {
   FacePictureBytes workingBytes;
   BeautyImage working{};
@@ -184,7 +184,8 @@ bool detectFacesInParts(SessionFaces &faces, const ImageDescriptor &picture, boo
                                  &readSourceChroma,
                                  &readSourceLuma,
                                  &source};
-  const FaceEngineStatus status = FaceEngine_DetectFacesInParts(faces.engine, &parts, &faces.list, &faces.count);
+  const FaceEngineStatus status =
+      FaceEngine_DetectFacesInParts(faces.engine, &parts, &faces.list, &faces.count);
   return status == FaceStatus_Ok || status == FaceStatus_NothingFound || status == FaceStatus_NoFace;
 }
 

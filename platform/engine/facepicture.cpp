@@ -507,7 +507,8 @@ bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, 
   return true;
 }
 
-bool readFaceChromaRow(const ImageDescriptor &source, bool blueFirst, int y, std::uint8_t *cb, std::uint8_t *cr) {
+bool readFaceChromaRow(const ImageDescriptor &source, bool blueFirst, int y, std::uint8_t *cb,
+                       std::uint8_t *cr) {
   PixelLayout layout{};
   if (!layoutOf(source, blueFirst, layout) || cb == nullptr || cr == nullptr || y < 0 ||
       y >= (source.height + 1) / 2)
@@ -567,7 +568,8 @@ bool makeScaledFacePicture(const ImageDescriptor &source, bool blueFirst, std::u
     }
   for (std::size_t j = 0; j < ch; ++j)
     for (std::size_t k = 0; k < cw; ++k) {
-      sample(2 * static_cast<std::size_t>((k * stepX) >> 16), 2 * static_cast<std::size_t>((j * stepY) >> 16));
+      sample(2 * static_cast<std::size_t>((k * stepX) >> 16),
+             2 * static_cast<std::size_t>((j * stepY) >> 16));
       uPlane[j * cw + k] = pixelU[0];
       vPlane[j * cw + k] = pixelV[0];
     }

@@ -45,7 +45,8 @@ bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, 
 
 // Chroma row y (of (height + 1) / 2) of the face picture that makeFacePicture makes of source, into cb
 // and cr, (width + 1) / 2 samples each. False, writing nothing, as makeFacePicture or for a row outside.
-bool readFaceChromaRow(const ImageDescriptor &source, bool blueFirst, int y, std::uint8_t *cb, std::uint8_t *cr);
+bool readFaceChromaRow(const ImageDescriptor &source, bool blueFirst, int y, std::uint8_t *cb,
+                       std::uint8_t *cr);
 
 // The face picture of source scaled to maxSide pixels on its longer side, as Beauty_ImageScaleToMaxSide
 // scales the picture that makeFacePicture makes (nearest samples; strides width and (width + 1) / 2), made

@@ -30,8 +30,8 @@ SmallFacePlanes picture(bool withFaces) {
 }
 
 SmallFacePicture view(const SmallFacePlanes &p) {
-  return {p.y.data(), p.width, p.height, p.width, p.cb.data(), p.cr.data(), p.width / 2, nullptr, nullptr,
-          nullptr};
+  return {p.y.data(),  p.width,     p.height, p.width, p.cb.data(),
+          p.cr.data(), p.width / 2, nullptr,  nullptr, nullptr};
 }
 
 bool holds(const Pasted &f, const DetectorRegion &box) {
@@ -167,8 +167,8 @@ TEST(SmallFacePass, FindsTheSameFacesReadingTheLumaByRegions) {
     byRegions.readChroma = &RegionReader::chroma;
     byRegions.context = &reader;
     std::vector<SmallFace> parts(16);
-    const std::int32_t n = FaceDetector_FindSmallFaces(FaceAllocator_Builtin(), &byRegions, 24, 48, nullptr, 0,
-                                                       parts.data(), std::int32_t(parts.size()));
+    const std::int32_t n = FaceDetector_FindSmallFaces(FaceAllocator_Builtin(), &byRegions, 24, 48, nullptr,
+                                                       0, parts.data(), std::int32_t(parts.size()));
     ASSERT_GE(n, 0) << c.name;
     parts.resize(std::size_t(n));
     EXPECT_FALSE(reader.outside) << c.name;
@@ -182,7 +182,6 @@ TEST(SmallFacePass, FindsTheSameFacesReadingTheLumaByRegions) {
           << c.name << " face " << i;
     }
     found += int(whole.size());
-  
   }
   // The cases confirm faces, so the regions were read and searched.
   EXPECT_GE(found, 3);

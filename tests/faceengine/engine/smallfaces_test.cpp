@@ -115,7 +115,7 @@ TEST(SmallFaces, TheSearchInPartsFindsTheFacesOfTheWholePicture) {
     BeautyImage working{};
     ASSERT_EQ(Beauty_ImageScaleToMaxSide(allocator.get(), &image, 320, &working), FaceStatus_Ok);
     PlanesInParts source{&p};
-    const FaceSearchParts parts = {image.width, image.height, &working, &PlanesInParts::chroma,
+    const FaceSearchParts parts = {image.width,          image.height, &working, &PlanesInParts::chroma,
                                    &PlanesInParts::luma, &source};
     VTL_FACE *inParts = nullptr;
     std::int32_t partsCount = 0;

@@ -306,7 +306,8 @@ TEST(FacePicture, SearchPartsEqualThoseOfTheWholePicture) {
         BeautyImage whole;
         ASSERT_TRUE(makeFacePicture(source.descriptor, layout.blueFirst, pixels, whole));
         BeautyImage expected{};
-        ASSERT_EQ(Beauty_ImageScaleToMaxSide(FaceAllocator_Builtin(), &whole, maxSide, &expected), FaceStatus_Ok);
+        ASSERT_EQ(Beauty_ImageScaleToMaxSide(FaceAllocator_Builtin(), &whole, maxSide, &expected),
+                  FaceStatus_Ok);
         FacePictureBytes scaledBytes;
         BeautyImage scaled;
         ASSERT_TRUE(makeScaledFacePicture(source.descriptor, layout.blueFirst, maxSide, scaledBytes, scaled));
@@ -335,14 +336,16 @@ TEST(FacePicture, SearchPartsEqualThoseOfTheWholePicture) {
                        std::equal(cr.begin(), cr.end(), whole.planes[2].data + at);
         }
         EXPECT_TRUE(sameChroma);
-        EXPECT_FALSE(readFaceChromaRow(source.descriptor, layout.blueFirst, chromaRows, cb.data(), cr.data()));
+        EXPECT_FALSE(
+            readFaceChromaRow(source.descriptor, layout.blueFirst, chromaRows, cb.data(), cr.data()));
 
         const int x = size.width / 3, y = size.height / 4, w = size.width - x, h = (size.height + 1) / 2;
         std::vector<std::uint8_t> region(std::size_t(w) * h, 0);
         ASSERT_TRUE(readFaceLuma(source.descriptor, layout.blueFirst, x, y, w, h, region.data()));
         bool same = true;
         for (int v = 0; v < h; ++v)
-          same = same && std::equal(region.begin() + std::ptrdiff_t(v) * w, region.begin() + std::ptrdiff_t(v + 1) * w,
+          same = same && std::equal(region.begin() + std::ptrdiff_t(v) * w,
+                                    region.begin() + std::ptrdiff_t(v + 1) * w,
                                     whole.planes[0].data + std::size_t(y + v) * whole.planes[0].stride + x);
         EXPECT_TRUE(same);
         EXPECT_FALSE(readFaceLuma(source.descriptor, layout.blueFirst, x, y, w + 1, h, region.data()));
