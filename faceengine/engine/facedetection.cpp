@@ -398,10 +398,31 @@ FaceEngineStatus detectFaces(FaceEngine *engine, std::uint32_t width, std::uint3
   FaceEngineStatus status = code == 0 ? FaceStatus_Ok : detectorStatus(code);
   // More faces than any operation takes are not kept.
   found = std::min<std::int32_t>(found, FaceEngineMaxFaces);
+  // Faces on the working copy need the whole picture for their analysis: given it now, the small-face
+  // pass reads it rather than the parts.
+  FullPicture searched = full;
+  SmallFacePicture wholePlanes{};
+  if (found > 0 && full.parts && full.parts->wholePicture) {
+    const BeautyImage *whole = full.parts->wholePicture(full.parts->context);
+    if (whole && whole->format == BeautyFormat_Planar420 && whole->width == width &&
+        whole->height == height) {
+      wholePlanes = {whole->planes[0].data,
+                     static_cast<std::int32_t>(width),
+                     static_cast<std::int32_t>(height),
+                     whole->planes[0].stride,
+                     whole->planes[1].data,
+                     whole->planes[2].data,
+                     whole->planes[1].stride,
+                     nullptr,
+                     nullptr,
+                     nullptr};
+      searched = {&wholePlanes, nullptr};
+    }
+  }
   SmallFace small[SmallFaceCapacity];
   std::int32_t smallCount = 0;
   if (status == FaceStatus_Ok || status == FaceStatus_NoFace) {
-    smallCount = findSmallFaces(engine, width, height, full, copy, known, found, small);
+    smallCount = findSmallFaces(engine, width, height, searched, copy, known, found, small);
     if (smallCount < 0) {
       status = smallCount;
       smallCount = 0;

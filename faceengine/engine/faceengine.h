@@ -175,13 +175,16 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
 // Beauty_ImageScaleToMaxSide scales it; and, for the faces too small for that copy, its 4:2:0 chroma and
 // its luma, read as the small-face pass reaches them. readChroma writes chroma row y (of
 // (height + 1) / 2) into cb and cr, (width + 1) / 2 samples each; readLuma writes the luma of a region
-// (x, y, width, height) into rows of width bytes.
+// (x, y, width, height) into rows of width bytes. When the working copy shows faces, whose analysis needs
+// the photo's whole 4:2:0 picture anyway, the search asks wholePicture (when given) for it and looks for
+// the small faces on it; a null answer leaves it with the parts.
 struct FaceSearchParts {
   std::uint32_t width, height;
   const BeautyImage *working;
   void (*readChroma)(void *context, std::int32_t y, std::uint8_t *cb, std::uint8_t *cr);
   void (*readLuma)(void *context, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                    std::uint8_t *out);
+  const BeautyImage *(*wholePicture)(void *context);
   void *context;
 };
 

@@ -146,11 +146,26 @@ bool copyFacePicture(const FacePictureBytes &pixels, const BeautyImage &picture,
   return true;
 }
 
-// Where the face search reads a photo's parts from.
+// Where the face search reads a photo's parts from, and the session whose face picture it makes when
+// the working copy shows faces.
 struct PartsSource {
   const ImageDescriptor *picture;
   bool blueFirst;
+  EngineSession *session;
+  FaceEngineAdapter *adapter;
 };
+
+// The whole face picture, made once the analysis steps beside the search have ended (so that it is not
+// held beside their buffers); from then on the search reads the photo no more.
+const BeautyImage *makeWholePicture(void *context) {
+  auto *source = static_cast<PartsSource *>(context);
+  SessionFaces &faces = source->session->faceState();
+  source->session->awaitStepsBesideFaces();
+  if (!source->adapter->prepareFacePicture(source->session, *source->picture, source->blueFirst))
+    return nullptr;
+  source->session->facePictureTaken();
+  return &faces.picture;
+}
 
 void readSourceChroma(void *context, std::int32_t y, std::uint8_t *cb, std::uint8_t *cr) {
   const auto *source = static_cast<const PartsSource *>(context);
@@ -166,7 +181,9 @@ void readSourceLuma(void *context, std::int32_t x, std::int32_t y, std::int32_t 
 // The engine's face search on the photo's small working copy, its chroma row by row and the luma around
 // the places the small-face pass confirms: what the whole face picture would give, without a copy of it. A
 // photo without faces is an empty list, not a failed search.
-bool detectFacesInParts(SessionFaces &faces, const ImageDescriptor &picture, bool blueFirst) {
+bool detectFacesInParts(FaceEngineAdapter *adapter, EngineSession *session, const ImageDescriptor &picture,
+                        bool blueFirst) {
+  SessionFaces &faces = session->faceState();
   FacePictureBytes workingBytes;
   BeautyImage working{};
   try {
@@ -177,12 +194,13 @@ bool detectFacesInParts(SessionFaces &faces, const ImageDescriptor &picture, boo
   }
   // The faces' coordinates are the photo's.
   faces.faceScaleSide = std::max(picture.width, picture.height);
-  PartsSource source{&picture, blueFirst};
+  PartsSource source{&picture, blueFirst, session, adapter};
   const FaceSearchParts parts = {static_cast<std::uint32_t>(picture.width),
                                  static_cast<std::uint32_t>(picture.height),
                                  &working,
                                  &readSourceChroma,
                                  &readSourceLuma,
+                                 &makeWholePicture,
                                  &source};
   const FaceEngineStatus status =
       FaceEngine_DetectFacesInParts(faces.engine, &parts, &faces.list, &faces.count);
@@ -319,14 +337,14 @@ bool FaceEngineAdapter::detectAndAnalyseFaces(const ImageDescriptor &picture, bo
     return false;
   if (given) {
     addBeautifyFaces(session, userFaces, userFaceCount);
-  } else if (!detectFacesInParts(faces, picture, blueFirst)) {
+  } else if (!detectFacesInParts(this, session, picture, blueFirst)) {
     return false;
   }
   if (faces.list == nullptr || faces.count == 0)
     return true;
   // The analysis reads the faces at full size: only a photo with faces takes the whole face picture, and
   // only once the search has let go of its parts.
-  if (!given) {
+  if (faces.pixels.empty()) {
     session->awaitStepsBesideFaces();
     if (!prepareFacePicture(session, picture, blueFirst))
       return false;
