@@ -49,21 +49,50 @@ bool skinChroma(std::uint8_t cb, std::uint8_t cr) {
   return cb >= 77 && cb <= 127 && cr >= 133 && cr <= 173;
 }
 
-// Whether the chroma planes hold colour (a spread of more than 19 in either component, as the
-// detector's colour statistics have it): a grey photo has none to tell skin by.
-bool hasColour(const SmallFacePicture &picture) {
-  if (!picture.cb || !picture.cr)
+// The chroma rows of a picture: from its planes, or read a row at a time into rows of its own.
+class ChromaRows {
+public:
+  ChromaRows(FaceAllocator *allocator, const SmallFacePicture &picture)
+      : m_picture(picture), m_planes(picture.cb && picture.cr), m_half((picture.width + 1) / 2),
+        m_rows(allocator, m_planes ? 1 : 2 * std::uint64_t(m_half)) {}
+  bool present() const { return m_planes || m_picture.readChroma; }
+  bool ready() const { return m_rows.data != nullptr; }
+  // Row y's Cb and Cr samples, valid until the next row is asked for.
+  void row(std::int32_t y, const std::uint8_t **cb, const std::uint8_t **cr) {
+    if (m_planes) {
+      *cb = m_picture.cb + std::ptrdiff_t(y) * m_picture.chromaStride;
+      *cr = m_picture.cr + std::ptrdiff_t(y) * m_picture.chromaStride;
+      return;
+    }
+    m_picture.readChroma(m_picture.context, y, m_rows.data, m_rows.data + m_half);
+    *cb = m_rows.data;
+    *cr = m_rows.data + m_half;
+  }
+
+private:
+  const SmallFacePicture &m_picture;
+  bool m_planes;
+  std::int32_t m_half;
+  Buffer<std::uint8_t> m_rows;
+};
+
+// Whether the chroma holds colour (a spread of more than 19 in either component, as the detector's
+// colour statistics have it): a grey photo has none to tell skin by.
+bool hasColour(const SmallFacePicture &picture, ChromaRows &chroma) {
+  if (!chroma.present())
     return false;
   std::uint8_t low[2] = {255, 255}, high[2] = {0, 0};
-  for (std::int32_t y = 0; y < picture.height / 2; y += 8)
+  for (std::int32_t y = 0; y < picture.height / 2; y += 8) {
+    const std::uint8_t *cb = nullptr, *cr = nullptr;
+    chroma.row(y, &cb, &cr);
     for (std::int32_t x = 0; x < picture.width / 2; x += 8) {
-      const std::uint8_t v[2] = {picture.cb[std::ptrdiff_t(y) * picture.chromaStride + x],
-                                 picture.cr[std::ptrdiff_t(y) * picture.chromaStride + x]};
+      const std::uint8_t v[2] = {cb[x], cr[x]};
       for (int c = 0; c < 2; ++c) {
         low[c] = std::min(low[c], v[c]);
         high[c] = std::max(high[c], v[c]);
       }
     }
+  }
   return high[0] - low[0] > 19 || high[1] - low[1] > 19;
 }
 
@@ -154,7 +183,7 @@ bool append(FaceAllocator *allocator, SizeWindows &size, const SkinWindow &windo
 // from the windows afterwards, in the order of sizes, rows and columns.
 std::int32_t FaceDetector_FindSkinBlobs(FaceAllocator *allocator, const SmallFacePicture *picture,
                                         std::int32_t smallest, std::int32_t largest, SmallFaceBlob *blobs) {
-  if (!allocator || !picture || !picture->cb || !picture->cr || !blobs)
+  if (!allocator || !picture || ((!picture->cb || !picture->cr) && !picture->readChroma) || !blobs)
     return FaceStatus_BadArgument;
   const std::int32_t w = picture->width / 2, h = picture->height / 2, stride = w + 1;
   std::int32_t sizeCount = 0, largestWindow = 0;
@@ -187,13 +216,16 @@ std::int32_t FaceDetector_FindSkinBlobs(FaceAllocator *allocator, const SmallFac
   Buffer<std::uint32_t> skin(allocator, std::uint64_t(stride) * std::uint64_t(ringRows));
   if (!skin.data)
     return FaceStatus_OutOfMemory;
+  ChromaRows chroma(allocator, *picture);
+  if (!chroma.ready())
+    return FaceStatus_OutOfMemory;
   auto row = [&](std::int32_t k) { return skin.data + std::ptrdiff_t(k % ringRows) * stride; };
   std::fill(skin.data, skin.data + stride, 0u);
   for (std::int32_t k = 0; k <= h; ++k) {
     if (k > 0) {
       const std::int32_t y = k - 1;
-      const std::uint8_t *cb = picture->cb + std::ptrdiff_t(y) * picture->chromaStride;
-      const std::uint8_t *cr = picture->cr + std::ptrdiff_t(y) * picture->chromaStride;
+      const std::uint8_t *cb = nullptr, *cr = nullptr;
+      chroma.row(y, &cb, &cr);
       const std::uint32_t *above = row(y);
       std::uint32_t *here = row(k);
       here[0] = 0;
@@ -249,7 +281,10 @@ namespace {
 std::int32_t findMarks(FaceAllocator *allocator, const SmallFacePicture &picture, std::int32_t smallest,
                        std::int32_t largest, const DetectorRegion *known, std::int32_t knownCount,
                        Mark *marks) {
-  if (!hasColour(picture))
+  ChromaRows chroma(allocator, picture);
+  if (!chroma.ready())
+    return FaceStatus_OutOfMemory;
+  if (!hasColour(picture, chroma))
     return 0;
   Buffer<SmallFaceBlob> blobs(allocator, MaxBlobs);
   if (!blobs.data)
@@ -294,10 +329,39 @@ struct ConfirmIntegrals {
   Buffer<std::int32_t> *pending;
 };
 
+// The luma of a region of the picture, the whole plane or a part read for one mark: pixel (x, y) of
+// the picture lies at origin + offset(x, y).
+struct LumaView {
+  const std::uint8_t *origin;
+  std::int32_t left, top, stride;
+  std::ptrdiff_t offset(std::int32_t x, std::int32_t y) const {
+    return std::ptrdiff_t(y - top) * stride + (x - left);
+  }
+};
+
+// The crop of the picture that the windows around a mark cover, and the window sides they take.
+struct MarkCrop {
+  std::int32_t minSide, maxSide, x0, y0, w, h;
+};
+
+MarkCrop cropOf(const SmallFacePicture &picture, const Mark &mark, std::int32_t smallest,
+                std::int32_t largest, std::int32_t side) {
+  const std::int32_t m = mark.box.width;
+  const std::int32_t minSide = std::max({FrontalWindow, smallest * 7 / 8, m * 3 / 4});
+  const std::int32_t maxSide = std::max(minSide, std::min(largest * 5 / 4, m * 3 / 2));
+  const std::int32_t reach = maxSide / 3;
+  const std::int32_t x0 = std::max(0, mark.box.x - reach), y0 = std::max(0, mark.box.y - reach);
+  const std::int32_t x1 = std::min(picture.width, mark.box.x + m + reach);
+  const std::int32_t y1 = std::min(picture.height, mark.box.y + mark.box.height + reach);
+  // One stride for every crop, so that the plans of a window size serve every mark.
+  return {minSide, maxSide, x0, y0, std::min(x1 - x0, side), std::min(y1 - y0, side)};
+}
+
 // The crop's row y (x0, y0 its top-left corner in the picture) turned by the roll about (cx, cy),
 // sampled bilinearly in Q8 with the nearest edge pixel standing in outside the picture.
-void turnedRow(const SmallFacePicture &picture, std::int32_t x0, std::int32_t y, std::int32_t w,
-               std::int32_t cx, std::int32_t cy, std::int64_t cosine, std::int64_t sine, std::uint8_t *out) {
+void turnedRow(const SmallFacePicture &picture, const LumaView &luma, std::int32_t x0, std::int32_t y,
+               std::int32_t w, std::int32_t cx, std::int32_t cy, std::int64_t cosine, std::int64_t sine,
+               std::uint8_t *out) {
   const std::int64_t dy = y - cy;
   const std::int32_t W = picture.width, H = picture.height;
   for (std::int32_t x = 0; x < w; ++x) {
@@ -307,12 +371,29 @@ void turnedRow(const SmallFacePicture &picture, std::int32_t x0, std::int32_t y,
     const std::int32_t u = std::int32_t(px >> 16), v = std::int32_t(py >> 16);
     const std::int32_t fx = std::int32_t(px >> 8) & 255, fy = std::int32_t(py >> 8) & 255;
     const std::int32_t u0 = std::clamp(u, 0, W - 1), u1 = std::clamp(u + 1, 0, W - 1);
-    const std::uint8_t *r0 = picture.luma + std::ptrdiff_t(std::clamp(v, 0, H - 1)) * picture.stride;
-    const std::uint8_t *r1 = picture.luma + std::ptrdiff_t(std::clamp(v + 1, 0, H - 1)) * picture.stride;
-    const std::int32_t top = r0[u0] * (256 - fx) + r0[u1] * fx;
-    const std::int32_t bottom = r1[u0] * (256 - fx) + r1[u1] * fx;
+    const std::int32_t v0 = std::clamp(v, 0, H - 1), v1 = std::clamp(v + 1, 0, H - 1);
+    const std::uint8_t *p = luma.origin;
+    const std::int32_t top = p[luma.offset(u0, v0)] * (256 - fx) + p[luma.offset(u1, v0)] * fx;
+    const std::int32_t bottom = p[luma.offset(u0, v1)] * (256 - fx) + p[luma.offset(u1, v1)] * fx;
     out[x] = std::uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
   }
+}
+
+// The part of the picture that confirming a mark reads at any roll: the crop, and every pixel its
+// turned rows sample, all within the circle about the mark's centre through the crop's farthest corner
+// (a few pixels more for the sampling's neighbours and its fixed-point rounding).
+DetectorRegion lumaReach(const SmallFacePicture &picture, const Mark &mark, const MarkCrop &crop) {
+  const std::int64_t cx = mark.box.x + mark.box.width / 2, cy = mark.box.y + mark.box.height / 2;
+  const std::int64_t dx = std::max(cx - crop.x0, crop.x0 + crop.w - 1 - cx);
+  const std::int64_t dy = std::max(cy - crop.y0, crop.y0 + crop.h - 1 - cy);
+  const std::int64_t r = std::int64_t(std::ceil(std::sqrt(double(dx * dx + dy * dy)))) + 3;
+  const std::int64_t left = std::max<std::int64_t>(0, std::min<std::int64_t>(crop.x0, cx - r));
+  const std::int64_t top = std::max<std::int64_t>(0, std::min<std::int64_t>(crop.y0, cy - r));
+  const std::int64_t right =
+      std::min<std::int64_t>(picture.width, std::max<std::int64_t>(crop.x0 + crop.w, cx + r + 1));
+  const std::int64_t bottom =
+      std::min<std::int64_t>(picture.height, std::max<std::int64_t>(crop.y0 + crop.h, cy + r + 1));
+  return {std::int32_t(left), std::int32_t(top), std::int32_t(right - left), std::int32_t(bottom - top)};
 }
 
 // The frontal model over windows of the picture itself around the mark, turned by the roll about the
@@ -325,8 +406,8 @@ void turnedRow(const SmallFacePicture &picture, std::int32_t x0, std::int32_t y,
 // that is no face are never walked. The pre-check and the full model keep plan caches of their own,
 // so that the plans of every size of both fit.
 bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmIntegrals &in,
-             const SmallFacePicture &picture, const Mark &mark, std::int32_t roll, std::int32_t smallest,
-             std::int32_t largest, SmallFace *face) {
+             const SmallFacePicture &picture, const LumaView &luma, const Mark &mark, std::int32_t roll,
+             std::int32_t smallest, std::int32_t largest, SmallFace *face) {
   const CascadeModelTables *tables = FaceDetector_BuiltinModels();
   const CascadeModel *check =
       tables->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(0, 0, FrontalWindow)];
@@ -334,15 +415,9 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmI
       tables->slots[CascadePoseFrontal][FaceDetector_CascadeSlot(0, 1, FrontalWindow)];
   if (!check || !model)
     return false;
-  const std::int32_t m = mark.box.width;
-  const std::int32_t minSide = std::max({FrontalWindow, smallest * 7 / 8, m * 3 / 4});
-  const std::int32_t maxSide = std::max(minSide, std::min(largest * 5 / 4, m * 3 / 2));
-  const std::int32_t reach = maxSide / 3;
-  const std::int32_t x0 = std::max(0, mark.box.x - reach), y0 = std::max(0, mark.box.y - reach);
-  const std::int32_t x1 = std::min(picture.width, mark.box.x + m + reach);
-  const std::int32_t y1 = std::min(picture.height, mark.box.y + mark.box.height + reach);
-  // One stride for every crop, so that the plans of a window size serve every mark.
-  const std::int32_t w = std::min(x1 - x0, in.side), h = std::min(y1 - y0, in.side);
+  const MarkCrop crop = cropOf(picture, mark, smallest, largest, in.side);
+  const std::int32_t minSide = crop.minSide, maxSide = crop.maxSide, x0 = crop.x0, y0 = crop.y0, w = crop.w,
+                     h = crop.h;
   if (w < minSide || h < minSide)
     return false;
   const std::int32_t stride = in.side + 1;
@@ -353,9 +428,9 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmI
   const std::int32_t cx = mark.box.x + mark.box.width / 2, cy = mark.box.y + mark.box.height / 2;
   const std::int64_t cosine = FaceDetector_CosineQ16(roll), sine = FaceDetector_SineQ16(roll);
   for (std::int32_t y = 0; y < h; ++y) {
-    const std::uint8_t *row = picture.luma + std::ptrdiff_t(y0 + y) * picture.stride + x0;
+    const std::uint8_t *row = luma.origin + luma.offset(x0, y0 + y);
     if (roll != 0) {
-      turnedRow(picture, x0, y0 + y, w, cx, cy, cosine, sine, in.row->data);
+      turnedRow(picture, luma, x0, y0 + y, w, cx, cy, cosine, sine, in.row->data);
       row = in.row->data;
     }
     const std::ptrdiff_t above = std::ptrdiff_t(y) * stride, here = above + stride;
@@ -470,9 +545,9 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
                                          std::int32_t smallest, std::int32_t largest,
                                          const DetectorRegion *known, std::int32_t knownCount, SmallFace *out,
                                          std::int32_t capacity) {
-  if (!allocator || !picture || !picture->luma || picture->width <= 0 || picture->height <= 0 ||
-      picture->stride < picture->width || smallest <= 0 || largest < smallest ||
-      (!known && knownCount != 0) || knownCount < 0 || !out || capacity < 0)
+  if (!allocator || !picture || (!picture->luma && !picture->readLuma) || picture->width <= 0 ||
+      picture->height <= 0 || (picture->luma && picture->stride < picture->width) || smallest <= 0 ||
+      largest < smallest || (!known && knownCount != 0) || knownCount < 0 || !out || capacity < 0)
     return FaceStatus_BadArgument;
   Mark marks[SmallFaceMaxMarks];
   const std::int32_t markCount = findMarks(allocator, *picture, smallest, largest, known, knownCount, marks);
@@ -507,12 +582,27 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
       const DetectorRegion &b = marks[j].box;
       repeated = cx >= b.x && cx < b.x + b.width && cy >= b.y && cy < b.y + b.height;
     }
+    // Without a luma plane the pass reads the part of it that this mark's windows cover.
+    const DetectorRegion reach =
+        lumaReach(*picture, marks[i], cropOf(*picture, marks[i], smallest, largest, side));
+    Buffer<std::uint8_t> part(allocator,
+                              picture->luma ? 1 : std::uint64_t(reach.width) * std::uint64_t(reach.height));
+    if (!part.data) {
+      found = FaceStatus_OutOfMemory;
+      break;
+    }
+    LumaView luma = {picture->luma, 0, 0, picture->stride};
+    if (!picture->luma) {
+      picture->readLuma(picture->context, reach.x, reach.y, reach.width, reach.height, part.data);
+      luma = {part.data, reach.x, reach.y, reach.width};
+    }
     SmallFace face{};
     bool ok = false;
     for (const std::int32_t roll : kRolls) {
       if (roll != 0 && repeated)
         break;
-      if ((ok = confirm(allocator, caches, integrals, *picture, marks[i], roll, smallest, largest, &face)))
+      if ((ok = confirm(allocator, caches, integrals, *picture, luma, marks[i], roll, smallest, largest,
+                        &face)))
         break;
     }
     if (!ok)

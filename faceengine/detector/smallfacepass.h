@@ -15,13 +15,27 @@ struct SmallFace {
   std::int32_t roll;
 };
 
+// Writes the luma of the picture's pixels x..x + width - 1 of rows y..y + height - 1 into rows of width
+// bytes at out.
+using SmallFaceLumaReader = void (*)(void *context, std::int32_t x, std::int32_t y, std::int32_t width,
+                                     std::int32_t height, std::uint8_t *out);
+
+// Writes chroma row y (of the picture's (height + 1) / 2) into cb and cr, (width + 1) / 2 samples each.
+using SmallFaceChromaReader = void (*)(void *context, std::int32_t y, std::uint8_t *cb, std::uint8_t *cr);
+
 // The picture the pass searches: an 8-bit luma plane and, when the picture has colour, its Cb and Cr
-// planes at half its width and height (null otherwise).
+// planes at half its width and height (null otherwise). A picture without a luma plane gives its luma
+// through readLuma instead, only around the places the pass confirms, and one without chroma planes may
+// give its chroma through readChroma, a row at a time as the pass reaches it, so that its caller need
+// hold neither plane whole. Both readers are passed context.
 struct SmallFacePicture {
   const std::uint8_t *luma;
   std::int32_t width, height, stride;
   const std::uint8_t *cb, *cr;
   std::int32_t chromaStride;
+  SmallFaceLumaReader readLuma;
+  SmallFaceChromaReader readChroma;
+  void *context;
 };
 
 enum : std::int32_t {

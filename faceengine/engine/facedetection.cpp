@@ -306,47 +306,50 @@ void insertByArea(VTL_FACE *list, std::int32_t stored, const VTL_FACE &face) {
 
 enum : std::int32_t { SmallFaceCapacity = 16 };
 
-// Faces too small for the working copy's windows, from the image itself: of 2 % of its longer side
-// (at least 22 pixels) up to the copy's smallest window, 13 pixels; those on a face of `known` (image
+// The full-size picture the small-face pass searches: whole 4:2:0 planes, or a photo's parts. Neither:
+// the pass does not run.
+struct FullPicture {
+  const SmallFacePicture *whole;
+  const FaceSearchParts *parts;
+};
+
+// Faces too small for the working copy's windows, from the full-size picture: of 2 % of its longer side
+// (at least 22 pixels) up to the copy's smallest window, 13 pixels; those on a face of `known` (picture
 // pixels) are left out. The number found, or a negative status.
-std::int32_t findSmallFaces(FaceEngine *engine, const BeautyImage *image, const BeautyImage &copy,
-                            const DetectorRegion *known, std::int32_t knownCount, SmallFace *faces) {
-  const std::int32_t side = longerSide(*image);
+std::int32_t findSmallFaces(FaceEngine *engine, std::uint32_t width, std::uint32_t height,
+                            const FullPicture &full, const BeautyImage &copy, const DetectorRegion *known,
+                            std::int32_t knownCount, SmallFace *faces) {
+  if (!full.whole && !full.parts)
+    return 0;
+  const std::int32_t side = static_cast<std::int32_t>(std::max(width, height));
   const std::int32_t smallest = std::max(22, side / 50);
   const std::int32_t largest =
       static_cast<std::int32_t>(static_cast<std::int64_t>(13) * side / longerSide(copy));
-  // The pass tells skin by the chroma of 4:2:0 pictures, the layout the application passes.
-  if (image->format != BeautyFormat_Planar420 || largest <= smallest)
+  if (largest <= smallest)
     return 0;
-  const SmallFacePicture picture = {image->planes[0].data,
-                                    static_cast<std::int32_t>(image->width),
-                                    static_cast<std::int32_t>(image->height),
-                                    image->planes[0].stride,
-                                    image->planes[1].data,
-                                    image->planes[2].data,
-                                    image->planes[1].stride};
+  if (full.whole)
+    return FaceDetector_FindSmallFaces(engine->allocator, full.whole, smallest, largest, known, knownCount,
+                                       faces, SmallFaceCapacity);
+  const FaceSearchParts &parts = *full.parts;
+  const SmallFacePicture picture = {nullptr,
+                                    static_cast<std::int32_t>(width),
+                                    static_cast<std::int32_t>(height),
+                                    0,
+                                    nullptr,
+                                    nullptr,
+                                    0,
+                                    parts.readLuma,
+                                    parts.readChroma,
+                                    parts.context};
   return FaceDetector_FindSmallFaces(engine->allocator, &picture, smallest, largest, known, knownCount, faces,
                                      SmallFaceCapacity);
 }
 
-} // namespace
-
-FaceEngineStatus FaceEngine_ClassifyFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
-                                          std::int32_t count) {
-  return classifyFaces(engine, image, faces, count);
-}
-
-FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE **faces,
-                                        std::int32_t *count) {
-  if (!engine || !image || !Beauty_ImageIsValid(image) || !faces || !count || image->width < 64 ||
-      image->height < 64)
-    return FaceStatus_BadArgument;
-  engine->usageBits |= FaceEngineUsage_DetectFaces;
-  BeautyImage copy{};
-  FaceEngineStatus status = Beauty_ImageScaleToMaxSide(engine->allocator, image, 320, &copy);
-  if (status != FaceStatus_Ok)
-    return status;
-
+// The faces of a picture of width x height pixels, from its working copy and, for the small ones, its
+// full-size picture.
+FaceEngineStatus detectFaces(FaceEngine *engine, std::uint32_t width, std::uint32_t height,
+                             const BeautyImage &copy, const FullPicture &full, VTL_FACE **faces,
+                             std::int32_t *count) {
   FaceDetectorParams params{};
   params.size = sizeof(FaceDetectorParams);
   params.options = 0x822;
@@ -358,7 +361,6 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
   if (code != 0 || !detector) {
     if (detector)
       FaceDetector_Destroy(detector);
-    Beauty_ImageFree(engine->allocator, &copy);
     return detectorStatus(code != 0 ? code : -1);
   }
 
@@ -380,7 +382,8 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
   input.plane2 = copy.planes[2].data;
   code = FaceDetector_Detect(detector, &input, nullptr, nullptr);
   std::int32_t found = 0;
-  const std::int32_t k = factorBetween(copy, *image);
+  const std::int32_t k =
+      static_cast<std::int32_t>(static_cast<std::int64_t>(std::max(width, height)) * 1024 / longerSide(copy));
   // The copy's faces in image pixels, which the small-face pass leaves alone.
   DetectorRegion known[FaceEngineMaxFaces];
   if (code == 0) {
@@ -392,13 +395,34 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
       ++found;
     }
   }
-  status = code == 0 ? FaceStatus_Ok : detectorStatus(code);
+  FaceEngineStatus status = code == 0 ? FaceStatus_Ok : detectorStatus(code);
   // More faces than any operation takes are not kept.
   found = std::min<std::int32_t>(found, FaceEngineMaxFaces);
+  // Faces on the working copy need the whole picture for their analysis: given it now, the small-face
+  // pass reads it rather than the parts.
+  FullPicture searched = full;
+  SmallFacePicture wholePlanes{};
+  if (found > 0 && full.parts && full.parts->wholePicture) {
+    const BeautyImage *whole = full.parts->wholePicture(full.parts->context);
+    if (whole && whole->format == BeautyFormat_Planar420 && whole->width == width &&
+        whole->height == height) {
+      wholePlanes = {whole->planes[0].data,
+                     static_cast<std::int32_t>(width),
+                     static_cast<std::int32_t>(height),
+                     whole->planes[0].stride,
+                     whole->planes[1].data,
+                     whole->planes[2].data,
+                     whole->planes[1].stride,
+                     nullptr,
+                     nullptr,
+                     nullptr};
+      searched = {&wholePlanes, nullptr};
+    }
+  }
   SmallFace small[SmallFaceCapacity];
   std::int32_t smallCount = 0;
   if (status == FaceStatus_Ok || status == FaceStatus_NoFace) {
-    smallCount = findSmallFaces(engine, image, copy, known, found, small);
+    smallCount = findSmallFaces(engine, width, height, searched, copy, known, found, small);
     if (smallCount < 0) {
       status = smallCount;
       smallCount = 0;
@@ -436,8 +460,51 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
     *count = stored;
   }
   FaceDetector_Destroy(detector);
+  return status;
+}
+
+} // namespace
+
+FaceEngineStatus FaceEngine_ClassifyFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,
+                                          std::int32_t count) {
+  return classifyFaces(engine, image, faces, count);
+}
+
+FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE **faces,
+                                        std::int32_t *count) {
+  if (!engine || !image || !Beauty_ImageIsValid(image) || !faces || !count || image->width < 64 ||
+      image->height < 64)
+    return FaceStatus_BadArgument;
+  engine->usageBits |= FaceEngineUsage_DetectFaces;
+  BeautyImage copy{};
+  FaceEngineStatus status = Beauty_ImageScaleToMaxSide(engine->allocator, image, 320, &copy);
+  if (status != FaceStatus_Ok)
+    return status;
+  // The small-face pass tells skin by the chroma of 4:2:0 pictures, the layout the application passes.
+  const SmallFacePicture full = {image->planes[0].data,
+                                 static_cast<std::int32_t>(image->width),
+                                 static_cast<std::int32_t>(image->height),
+                                 image->planes[0].stride,
+                                 image->planes[1].data,
+                                 image->planes[2].data,
+                                 image->planes[1].stride,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
+  status = detectFaces(engine, image->width, image->height, copy,
+                       {image->format == BeautyFormat_Planar420 ? &full : nullptr, nullptr}, faces, count);
   Beauty_ImageFree(engine->allocator, &copy);
   return status;
+}
+
+FaceEngineStatus FaceEngine_DetectFacesInParts(FaceEngine *engine, const FaceSearchParts *parts,
+                                               VTL_FACE **faces, std::int32_t *count) {
+  if (!engine || !parts || !faces || !count || parts->width < 64 || parts->height < 64 || !parts->working ||
+      !Beauty_ImageIsValid(parts->working) || parts->working->format != BeautyFormat_Planar420 ||
+      !parts->readChroma || !parts->readLuma)
+    return FaceStatus_BadArgument;
+  engine->usageBits |= FaceEngineUsage_DetectFaces;
+  return detectFaces(engine, parts->width, parts->height, *parts->working, {nullptr, parts}, faces, count);
 }
 
 FaceEngineStatus FaceEngine_AnalyseFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE *faces,

@@ -169,6 +169,28 @@ void FaceEngine_Destroy(FaceEngine *engine);
 void FaceEngine_ReleaseFaces(FaceEngine *engine, VTL_FACE *faces, std::int32_t count);
 FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *image, VTL_FACE **faces,
                                         std::int32_t *count);
+
+// A photo that the face search reads in parts, rather than as one 4:2:0 picture as large as the photo:
+// its size; its working copy, the 4:2:0 picture of the photo scaled to 320 pixels on its longer side as
+// Beauty_ImageScaleToMaxSide scales it; and, for the faces too small for that copy, its 4:2:0 chroma and
+// its luma, read as the small-face pass reaches them. readChroma writes chroma row y (of
+// (height + 1) / 2) into cb and cr, (width + 1) / 2 samples each; readLuma writes the luma of a region
+// (x, y, width, height) into rows of width bytes. When the working copy shows faces, whose analysis needs
+// the photo's whole 4:2:0 picture anyway, the search asks wholePicture (when given) for it and looks for
+// the small faces on it; a null answer leaves it with the parts.
+struct FaceSearchParts {
+  std::uint32_t width, height;
+  const BeautyImage *working;
+  void (*readChroma)(void *context, std::int32_t y, std::uint8_t *cb, std::uint8_t *cr);
+  void (*readLuma)(void *context, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                   std::uint8_t *out);
+  const BeautyImage *(*wholePicture)(void *context);
+  void *context;
+};
+
+// FaceEngine_DetectFaces on the parts of a photo: the same faces as on its whole 4:2:0 picture.
+FaceEngineStatus FaceEngine_DetectFacesInParts(FaceEngine *engine, const FaceSearchParts *parts,
+                                               VTL_FACE **faces, std::int32_t *count);
 FaceEngineStatus FaceEngine_RetouchSkinWholeImage(FaceEngine *engine, BeautyImage *image,
                                                   const VTL_FACE *faces, std::int32_t count,
                                                   const std::int32_t *parameters);

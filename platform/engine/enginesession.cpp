@@ -179,7 +179,14 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
       detectNoise(request);
     });
   }
-  runSideBySide(steps);
+  {
+    // The face search beside waits for these steps to end, also when one of them throws.
+    struct Ended {
+      EngineSession *session;
+      ~Ended() { session->stepsBesideFacesEnded(); }
+    } ended{this};
+    runSideBySide(steps);
+  }
   if (previewMade && engineDone) {
     ScopedStage step("analysis: red-eye");
     detectRedEyes(withPreview);
@@ -326,6 +333,7 @@ void EngineSession::startFacesBeside(const AnalysisRequest &request) {
   {
     const std::lock_guard<std::mutex> lock(m_pictureLock);
     m_pictureTaken = false;
+    m_stepsEnded = false;
   }
   // The search outlives the request: it keeps copies of what it reads from it.
   AnalysisRequest own;
@@ -357,6 +365,8 @@ void EngineSession::startFacesBeside(const AnalysisRequest &request) {
   try {
     m_facesThread = std::thread(search);
   } catch (const std::system_error &) {
+    // Searched here, before the other steps: it has none to wait for.
+    stepsBesideFacesEnded();
     search();
   }
 }
@@ -367,6 +377,19 @@ void EngineSession::facePictureTaken() {
     m_pictureTaken = true;
   }
   m_pictureTakenChanged.notify_all();
+}
+
+void EngineSession::stepsBesideFacesEnded() {
+  {
+    const std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_stepsEnded = true;
+  }
+  m_pictureTakenChanged.notify_all();
+}
+
+void EngineSession::awaitStepsBesideFaces() {
+  std::unique_lock<std::mutex> lock(m_pictureLock);
+  m_pictureTakenChanged.wait(lock, [this] { return m_stepsEnded; });
 }
 
 void EngineSession::waitForFacePicture() {

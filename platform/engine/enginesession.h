@@ -58,6 +58,10 @@ public:
   void awaitFaces();
   // The face search has its own copy of the analysed pixels: from now on they may change.
   void facePictureTaken();
+  // Waits until the analysis steps beside a face search (engine, noise, preview) have ended, so that the
+  // search takes its copy of the photo once their buffers are gone rather than beside them; at once
+  // when no search runs beside them.
+  void awaitStepsBesideFaces();
 
 private:
   void releaseResults();
@@ -68,6 +72,7 @@ private:
   void analyzeBeautifyFaces(const AnalysisRequest &request);
   void startFacesBeside(const AnalysisRequest &request);
   void waitForFacePicture();
+  void stepsBesideFacesEnded();
   void joinFaces();
   void releaseBeautifyFaces();
   void discardLaterSteps();
@@ -94,11 +99,12 @@ private:
   int m_redEyeKeyWidth = 0;
   std::string m_fingerprint;
   SessionFaces m_faceState;
-  // A face search left running beside the correction, what it threw, and whether it has taken its copy
-  // of the pixels (under m_pictureLock).
+  // A face search left running beside the correction, what it threw, whether it has taken its copy
+  // of the pixels and whether the steps beside it have ended (under m_pictureLock).
   std::thread m_facesThread;
   std::exception_ptr m_facesError;
   std::mutex m_pictureLock;
   std::condition_variable m_pictureTakenChanged;
   bool m_pictureTaken = true;
+  bool m_stepsEnded = true;
 };

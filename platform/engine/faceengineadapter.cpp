@@ -146,6 +146,67 @@ bool copyFacePicture(const FacePictureBytes &pixels, const BeautyImage &picture,
   return true;
 }
 
+// Where the face search reads a photo's parts from, and the session whose face picture it makes when
+// the working copy shows faces.
+struct PartsSource {
+  const ImageDescriptor *picture;
+  bool blueFirst;
+  EngineSession *session;
+  FaceEngineAdapter *adapter;
+};
+
+// The whole face picture, made once the analysis steps beside the search have ended (so that it is not
+// held beside their buffers); from then on the search reads the photo no more.
+const BeautyImage *makeWholePicture(void *context) {
+  auto *source = static_cast<PartsSource *>(context);
+  SessionFaces &faces = source->session->faceState();
+  source->session->awaitStepsBesideFaces();
+  if (!source->adapter->prepareFacePicture(source->session, *source->picture, source->blueFirst))
+    return nullptr;
+  source->session->facePictureTaken();
+  return &faces.picture;
+}
+
+void readSourceChroma(void *context, std::int32_t y, std::uint8_t *cb, std::uint8_t *cr) {
+  const auto *source = static_cast<const PartsSource *>(context);
+  readFaceChromaRow(*source->picture, source->blueFirst, y, cb, cr);
+}
+
+void readSourceLuma(void *context, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                    std::uint8_t *out) {
+  const auto *source = static_cast<const PartsSource *>(context);
+  readFaceLuma(*source->picture, source->blueFirst, x, y, width, height, out);
+}
+
+// The engine's face search on the photo's small working copy, its chroma row by row and the luma around
+// the places the small-face pass confirms: what the whole face picture would give, without a copy of it. A
+// photo without faces is an empty list, not a failed search.
+bool detectFacesInParts(FaceEngineAdapter *adapter, EngineSession *session, const ImageDescriptor &picture,
+                        bool blueFirst) {
+  SessionFaces &faces = session->faceState();
+  FacePictureBytes workingBytes;
+  BeautyImage working{};
+  try {
+    if (!makeScaledFacePicture(picture, blueFirst, 320, workingBytes, working))
+      return false;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  // The faces' coordinates are the photo's.
+  faces.faceScaleSide = std::max(picture.width, picture.height);
+  PartsSource source{&picture, blueFirst, session, adapter};
+  const FaceSearchParts parts = {static_cast<std::uint32_t>(picture.width),
+                                 static_cast<std::uint32_t>(picture.height),
+                                 &working,
+                                 &readSourceChroma,
+                                 &readSourceLuma,
+                                 &makeWholePicture,
+                                 &source};
+  const FaceEngineStatus status =
+      FaceEngine_DetectFacesInParts(faces.engine, &parts, &faces.list, &faces.count);
+  return status == FaceStatus_Ok || status == FaceStatus_NothingFound || status == FaceStatus_NoFace;
+}
+
 } // namespace
 
 std::mutex &faceBlemishLock() {
@@ -262,29 +323,32 @@ bool FaceEngineAdapter::detectAndAnalyseFaces(const ImageDescriptor &picture, bo
   releaseFaceState(session);
   SessionFaces &faces = session->faceState();
   faces.beautifyOn = true;
-  if (!prepareFacePicture(session, picture, blueFirst))
-    return false;
-  // The rest works on the face picture alone.
-  session->facePictureTaken();
+  const bool given = userFaces != nullptr && userFaceCount > 0;
+  if (given) {
+    if (!prepareFacePicture(session, picture, blueFirst))
+      return false;
+    // The rest works on the face picture alone.
+    session->facePictureTaken();
+  }
   if (faces.engine == nullptr && FaceEngine_Create(&faces.engine) != FaceStatus_Ok)
     return false;
-  const int width = static_cast<int>(faces.picture.width), height = static_cast<int>(faces.picture.height);
-  if (width / height > 20 || height / width > 20)
+  const int width = picture.width, height = picture.height;
+  if (width <= 0 || height <= 0 || width / height > 20 || height / width > 20)
     return false;
-  if (userFaces != nullptr && userFaceCount > 0) {
+  if (given) {
     addBeautifyFaces(session, userFaces, userFaceCount);
-  } else {
-    const FaceEngineStatus status =
-        FaceEngine_DetectFaces(faces.engine, &faces.picture, &faces.list, &faces.count);
-    // A photo without faces is an empty list, not a failed analysis.
-    if (status != FaceStatus_Ok && status != FaceStatus_NothingFound && status != FaceStatus_NoFace)
-      return false;
+  } else if (!detectFacesInParts(this, session, picture, blueFirst)) {
+    return false;
   }
-  if (faces.list == nullptr || faces.count == 0) {
-    // Nothing reads the picture without a face, and it is as large as the photo: it goes now, not with
-    // the session after the correction; a later analysis prepares it again.
-    faces.releasePicture();
+  if (faces.list == nullptr || faces.count == 0)
     return true;
+  // The analysis reads the faces at full size: only a photo with faces takes the whole face picture, and
+  // only once the search has let go of its parts.
+  if (faces.pixels.empty()) {
+    session->awaitStepsBesideFaces();
+    if (!prepareFacePicture(session, picture, blueFirst))
+      return false;
+    session->facePictureTaken();
   }
   if (!analyseList(faces, wantConfigs))
     faces.releaseList();

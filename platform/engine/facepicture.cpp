@@ -506,3 +506,94 @@ bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, 
   });
   return true;
 }
+
+bool readFaceChromaRow(const ImageDescriptor &source, bool blueFirst, int y, std::uint8_t *cb,
+                       std::uint8_t *cr) {
+  PixelLayout layout{};
+  if (!layoutOf(source, blueFirst, layout) || cb == nullptr || cr == nullptr || y < 0 ||
+      y >= (source.height + 1) / 2)
+    return false;
+  // The chroma of each block is its even pixel's, on the even row.
+  const std::uint8_t *row = sourceRow(layout, source, 2 * static_cast<std::size_t>(y));
+  const std::size_t step = 2 * static_cast<std::size_t>(layout.pixelBytes);
+  const std::size_t cw = (static_cast<std::size_t>(source.width) + 1) / 2;
+  for (std::size_t x = 0; x < cw; ++x) {
+    const std::uint8_t *p = row + x * step;
+    const int r = p[layout.redAt], g = p[layout.greenAt], b = p[layout.blueAt];
+    cb[x] = firstByteValue(((112 * b - 74 * g - 38 * r + 128) >> 8) + 128);
+    cr[x] = firstByteValue(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+  }
+  return true;
+}
+
+bool makeScaledFacePicture(const ImageDescriptor &source, bool blueFirst, std::uint32_t maxSide,
+                           FacePictureBytes &pixels, BeautyImage &picture) {
+  picture = BeautyImage{};
+  pixels.clear();
+  PixelLayout layout{};
+  if (!layoutOf(source, blueFirst, layout) || maxSide == 0)
+    return false;
+  const std::uint64_t sourceWidth = static_cast<std::uint64_t>(source.width),
+                      sourceHeight = static_cast<std::uint64_t>(source.height);
+  std::uint64_t width = sourceWidth, height = sourceHeight;
+  if (maxSide < std::max(width, height)) {
+    if (height < width) {
+      height = height * maxSide / width;
+      width = maxSide;
+    } else {
+      width = width * maxSide / height;
+      height = maxSide;
+    }
+    // 4:2:0 keeps whole chroma blocks, and a very thin picture a pixel across.
+    width = (std::max<std::uint64_t>(width, 1) + 1) & ~std::uint64_t(1);
+    height = (std::max<std::uint64_t>(height, 1) + 1) & ~std::uint64_t(1);
+  }
+  const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  const std::size_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+  pixels.resize(w * h + 2 * cw * ch);
+  std::uint8_t *yPlane = pixels.data(), *uPlane = yPlane + w * h, *vPlane = uPlane + cw * ch;
+  // The scaler's 16.16 steps; a chroma sample takes the luma step over the chroma plane, whose sample
+  // (a, b) is the chroma of the source pixel (2a, 2b).
+  const std::uint64_t stepX = (sourceWidth << 16) / width, stepY = (sourceHeight << 16) / height;
+  const MakeRow fast = fastMakeRow(layout, blueFirst);
+  std::uint8_t pixelY[2], pixelU[1], pixelV[1];
+  auto sample = [&](std::size_t x, std::size_t y) {
+    makeRow(layout, fast, sourceRow(layout, source, y) + x * static_cast<std::size_t>(layout.pixelBytes), 1,
+            true, pixelY, pixelU, pixelV);
+  };
+  for (std::size_t j = 0; j < h; ++j)
+    for (std::size_t k = 0; k < w; ++k) {
+      sample(static_cast<std::size_t>((k * stepX) >> 16), static_cast<std::size_t>((j * stepY) >> 16));
+      yPlane[j * w + k] = pixelY[0];
+    }
+  for (std::size_t j = 0; j < ch; ++j)
+    for (std::size_t k = 0; k < cw; ++k) {
+      sample(2 * static_cast<std::size_t>((k * stepX) >> 16),
+             2 * static_cast<std::size_t>((j * stepY) >> 16));
+      uPlane[j * cw + k] = pixelU[0];
+      vPlane[j * cw + k] = pixelV[0];
+    }
+  picture.format = BeautyFormat_Planar420;
+  picture.width = static_cast<std::uint32_t>(w);
+  picture.height = static_cast<std::uint32_t>(h);
+  picture.planes[0] = {static_cast<std::int32_t>(w), yPlane};
+  picture.planes[1] = {static_cast<std::int32_t>(cw), uPlane};
+  picture.planes[2] = {static_cast<std::int32_t>(cw), vPlane};
+  return true;
+}
+
+bool readFaceLuma(const ImageDescriptor &source, bool blueFirst, int x, int y, int width, int height,
+                  std::uint8_t *out) {
+  PixelLayout layout{};
+  if (!layoutOf(source, blueFirst, layout) || out == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+      width > source.width - x || height > source.height - y)
+    return false;
+  const MakeRow fast = fastMakeRow(layout, blueFirst);
+  const std::size_t n = static_cast<std::size_t>(width);
+  for (int row = 0; row < height; ++row)
+    makeRow(layout, fast,
+            sourceRow(layout, source, static_cast<std::size_t>(y + row)) +
+                static_cast<std::size_t>(x) * static_cast<std::size_t>(layout.pixelBytes),
+            n, false, out + static_cast<std::size_t>(row) * n, nullptr, nullptr);
+  return true;
+}

@@ -42,3 +42,19 @@ bool addFacePictureChanges(BeautyImage &picture, const BeautyImage &made, const 
 // The same with made the face picture that makeFacePicture makes of source, without a copy of it.
 bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, bool blueFirst,
                            const BeautyImage &changed);
+
+// Chroma row y (of (height + 1) / 2) of the face picture that makeFacePicture makes of source, into cb
+// and cr, (width + 1) / 2 samples each. False, writing nothing, as makeFacePicture or for a row outside.
+bool readFaceChromaRow(const ImageDescriptor &source, bool blueFirst, int y, std::uint8_t *cb,
+                       std::uint8_t *cr);
+
+// The face picture of source scaled to maxSide pixels on its longer side, as Beauty_ImageScaleToMaxSide
+// scales the picture that makeFacePicture makes (nearest samples; strides width and (width + 1) / 2), made
+// from the pixels it samples alone. False as makeFacePicture.
+bool makeScaledFacePicture(const ImageDescriptor &source, bool blueFirst, std::uint32_t maxSide,
+                           FacePictureBytes &pixels, BeautyImage &picture);
+
+// The luma that makeFacePicture gives the pixels x..x + width - 1 of rows y..y + height - 1 of source,
+// into rows of width bytes at out. False, writing nothing, for a region outside source.
+bool readFaceLuma(const ImageDescriptor &source, bool blueFirst, int x, int y, int width, int height,
+                  std::uint8_t *out);

@@ -30,7 +30,8 @@ SmallFacePlanes picture(bool withFaces) {
 }
 
 SmallFacePicture view(const SmallFacePlanes &p) {
-  return {p.y.data(), p.width, p.height, p.width, p.cb.data(), p.cr.data(), p.width / 2};
+  return {p.y.data(),  p.width,     p.height, p.width, p.cb.data(),
+          p.cr.data(), p.width / 2, nullptr,  nullptr, nullptr};
 }
 
 bool holds(const Pasted &f, const DetectorRegion &box) {
@@ -100,6 +101,90 @@ TEST(SmallFacePass, FindsTiltedFaces) {
     EXPECT_TRUE(holds(f, faces[0].box)) << c.degrees;
     EXPECT_GT(faces[0].roll * c.degrees, 0) << c.degrees;
   }
+}
+
+// The luma of a picture handed out by regions and its chroma by rows, each checked to lie inside it.
+struct RegionReader {
+  const SmallFacePlanes *planes;
+  std::int64_t area = 0;
+  int chromaRows = 0;
+  bool outside = false;
+
+  static void chroma(void *context, std::int32_t y, std::uint8_t *cb, std::uint8_t *cr) {
+    auto *reader = static_cast<RegionReader *>(context);
+    const SmallFacePlanes &p = *reader->planes;
+    ++reader->chromaRows;
+    if (y < 0 || y >= p.height / 2) {
+      reader->outside = true;
+      return;
+    }
+    std::copy_n(p.cb.data() + std::size_t(y) * (p.width / 2), p.width / 2, cb);
+    std::copy_n(p.cr.data() + std::size_t(y) * (p.width / 2), p.width / 2, cr);
+  }
+
+  static void read(void *context, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                   std::uint8_t *out) {
+    auto *reader = static_cast<RegionReader *>(context);
+    const SmallFacePlanes &p = *reader->planes;
+    reader->area += std::int64_t(w) * h;
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > p.width || y + h > p.height) {
+      reader->outside = true;
+      return;
+    }
+    for (int v = 0; v < h; ++v)
+      std::copy_n(p.y.data() + std::size_t(y + v) * p.width + x, w, out + std::size_t(v) * w);
+  }
+};
+
+// Without its planes the pass reads the luma around its marks only and the chroma a row at a time, and
+// finds what it finds with the whole planes: faces at the edges and corners, where the turned crops reach
+// beyond the picture, and tilted ones, whose turned rows sample beyond the upright crop.
+TEST(SmallFacePass, FindsTheSameFacesReadingTheLumaByRegions) {
+  struct Case {
+    const char *name;
+    double degrees;
+    int side, left, top;
+  };
+  const Case cases[] = {
+      {"top left corner", 0, 46, 12, 10},
+      {"bottom right corner, tilted", 30, 30, 1150, 850},
+      {"left edge, tilted the other way", -30, 26, 8, 450},
+      {"bottom edge", 0, 40, 600, 850},
+      {"right edge", 0, 40, 1150, 300},
+      {"inside, tilted", 30, 30, 500, 400},
+  };
+  int found = 0;
+  for (const Case &c : cases) {
+    SmallFacePlanes p(1200, 900, 5);
+    p.paste(SmallFacePlanes::turned(SmallFacePlanes::crop(VTL_FACE_CROP_DIR, 1), c.degrees), c.left, c.top,
+            c.side);
+    const std::vector<SmallFace> whole = find(p);
+    RegionReader reader{&p};
+    SmallFacePicture byRegions = view(p);
+    byRegions.luma = byRegions.cb = byRegions.cr = nullptr;
+    byRegions.stride = byRegions.chromaStride = 0;
+    byRegions.readLuma = &RegionReader::read;
+    byRegions.readChroma = &RegionReader::chroma;
+    byRegions.context = &reader;
+    std::vector<SmallFace> parts(16);
+    const std::int32_t n = FaceDetector_FindSmallFaces(FaceAllocator_Builtin(), &byRegions, 24, 48, nullptr,
+                                                       0, parts.data(), std::int32_t(parts.size()));
+    ASSERT_GE(n, 0) << c.name;
+    parts.resize(std::size_t(n));
+    EXPECT_FALSE(reader.outside) << c.name;
+    EXPECT_GT(reader.chromaRows, 0) << c.name;
+    EXPECT_LT(reader.area, std::int64_t(p.width) * p.height / 4) << c.name;
+    ASSERT_EQ(parts.size(), whole.size()) << c.name;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      const DetectorRegion &a = whole[i].box, &b = parts[i].box;
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+                  whole[i].score == parts[i].score && whole[i].roll == parts[i].roll)
+          << c.name << " face " << i;
+    }
+    found += int(whole.size());
+  }
+  // The cases confirm faces, so the regions were read and searched.
+  EXPECT_GE(found, 3);
 }
 
 // Skin blobs by counting each window's and each ring's skin pixels one by one, merged as the pass merges

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "faceengine/kit/faceallocator.h"
+#include "faceengine/kit/imagecopy.h"
 #include "platform/engine/facepicture.h"
 
 namespace {
@@ -278,6 +280,77 @@ TEST(FacePicture, ChangesAddedAgainstThePictureMadeAgainEqualThoseAgainstAKeptCo
   ASSERT_TRUE(makeFacePicture(small.descriptor, true, b, changed));
   EXPECT_FALSE(addFacePictureChanges(picture, other.descriptor, true, changed));
   EXPECT_FALSE(writeChangedFacePixelsBack(picture, other.descriptor, true, 0));
+}
+
+std::vector<std::uint8_t> planeBytes(const BeautyImage &picture, int plane, std::uint32_t width,
+                                     std::uint32_t height) {
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t *row = picture.planes[plane].data + std::size_t(y) * picture.planes[plane].stride;
+    bytes.insert(bytes.end(), row, row + width);
+  }
+  return bytes;
+}
+
+// The face search's parts of a photo, made from the photo itself, are those of its whole face picture:
+// the working copy as the kit's scaler makes it of the whole picture (wide, tall, thin, already small),
+// every chroma row, and the luma of any region; a row or region outside the photo is refused.
+TEST(FacePicture, SearchPartsEqualThoseOfTheWholePicture) {
+  const Size sizes[] = {{1000, 333}, {333, 1001}, {641, 7}, {5, 700}, {320, 200}, {67, 257}};
+  for (const Layout &layout : kLayouts)
+    for (const Size &size : sizes)
+      for (std::uint32_t maxSide : {320u, 64u}) {
+        SCOPED_TRACE(nameOf(layout, size.width, size.height) + " to " + std::to_string(maxSide));
+        const Picture source(layout, size.width, size.height, 41);
+        FacePictureBytes pixels;
+        BeautyImage whole;
+        ASSERT_TRUE(makeFacePicture(source.descriptor, layout.blueFirst, pixels, whole));
+        BeautyImage expected{};
+        ASSERT_EQ(Beauty_ImageScaleToMaxSide(FaceAllocator_Builtin(), &whole, maxSide, &expected),
+                  FaceStatus_Ok);
+        FacePictureBytes scaledBytes;
+        BeautyImage scaled;
+        ASSERT_TRUE(makeScaledFacePicture(source.descriptor, layout.blueFirst, maxSide, scaledBytes, scaled));
+        EXPECT_EQ(scaled.format, expected.format);
+        ASSERT_EQ(scaled.width, expected.width);
+        ASSERT_EQ(scaled.height, expected.height);
+        const std::uint32_t cw = (scaled.width + 1) / 2, ch = (scaled.height + 1) / 2;
+        const std::uint32_t widths[3] = {scaled.width, cw, cw}, heights[3] = {scaled.height, ch, ch};
+        for (int plane = 0; plane < 3; ++plane) {
+          EXPECT_EQ(scaled.planes[plane].stride, expected.planes[plane].stride) << "plane " << plane;
+          EXPECT_TRUE(planeBytes(scaled, plane, widths[plane], heights[plane]) ==
+                      planeBytes(expected, plane, widths[plane], heights[plane]))
+              << "plane " << plane;
+        }
+        Beauty_ImageFree(FaceAllocator_Builtin(), &expected);
+        if (maxSide != 320u)
+          continue;
+
+        const int chromaWidth = (size.width + 1) / 2, chromaRows = (size.height + 1) / 2;
+        std::vector<std::uint8_t> cb(static_cast<std::size_t>(chromaWidth)), cr(cb.size());
+        bool sameChroma = true;
+        for (int row = 0; row < chromaRows; ++row) {
+          ASSERT_TRUE(readFaceChromaRow(source.descriptor, layout.blueFirst, row, cb.data(), cr.data()));
+          const std::size_t at = std::size_t(row) * std::size_t(chromaWidth);
+          sameChroma = sameChroma && std::equal(cb.begin(), cb.end(), whole.planes[1].data + at) &&
+                       std::equal(cr.begin(), cr.end(), whole.planes[2].data + at);
+        }
+        EXPECT_TRUE(sameChroma);
+        EXPECT_FALSE(
+            readFaceChromaRow(source.descriptor, layout.blueFirst, chromaRows, cb.data(), cr.data()));
+
+        const int x = size.width / 3, y = size.height / 4, w = size.width - x, h = (size.height + 1) / 2;
+        std::vector<std::uint8_t> region(std::size_t(w) * h, 0);
+        ASSERT_TRUE(readFaceLuma(source.descriptor, layout.blueFirst, x, y, w, h, region.data()));
+        bool same = true;
+        for (int v = 0; v < h; ++v)
+          same = same && std::equal(region.begin() + std::ptrdiff_t(v) * w,
+                                    region.begin() + std::ptrdiff_t(v + 1) * w,
+                                    whole.planes[0].data + std::size_t(y + v) * whole.planes[0].stride + x);
+        EXPECT_TRUE(same);
+        EXPECT_FALSE(readFaceLuma(source.descriptor, layout.blueFirst, x, y, w + 1, h, region.data()));
+        EXPECT_FALSE(readFaceLuma(source.descriptor, layout.blueFirst, -1, y, 1, 1, region.data()));
+      }
 }
 
 } // namespace

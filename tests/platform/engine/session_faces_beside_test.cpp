@@ -2,6 +2,7 @@
 // copy of the pixels, the correction may then change them, and awaitFaces() hands over the search's end.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faceengine/eyecascade/eyecascade.h"
@@ -120,6 +122,54 @@ TEST(FacesBesideCorrection, ASearchEndingBeforeItsCopyHoldsNothingUp) {
       EXPECT_NO_THROW(session.awaitFaces());
     // What was thrown is handed over once.
     EXPECT_NO_THROW(session.awaitFaces());
+  }
+}
+
+// A search that takes its copy only once the analysis steps beside it have ended, noting whether they had.
+class SearchAfterSteps : public FaceEngineAdapter {
+public:
+  explicit SearchAfterSteps(const std::atomic<bool> &stepEnded) : m_stepEnded(stepEnded) {}
+
+  bool detectAndAnalyseFaces(const ImageDescriptor &, bool, bool, EngineSession *session, const VTL_FACE *,
+                             int) override {
+    session->awaitStepsBesideFaces();
+    sawStepEnded = m_stepEnded.load();
+    session->facePictureTaken();
+    return true;
+  }
+
+  bool sawStepEnded = false;
+
+private:
+  const std::atomic<bool> &m_stepEnded;
+};
+
+// The search beside the correction takes its photo-sized copy after the other analysis steps, not beside
+// their buffers; a step that throws lets it go on all the same, and the analysis hands the error on.
+TEST(FacesBesideCorrection, TheSearchTakesItsCopyOnceTheStepsBesideItHaveEnded) {
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "a step throws" : "the steps end");
+    const CorrectionEntryPoints noLibraries{};
+    GreyPicture picture(90);
+    std::atomic<bool> stepEnded{false};
+    SearchAfterSteps search(stepEnded);
+    AnalysisRequest request = besideRequest(picture.descriptor, &search);
+    // The preview left to the analysis is a step beside the search; it takes a while.
+    request.redEyeOn = true;
+    request.previewMaker = [&stepEnded, throws, &picture] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      stepEnded = true;
+      if (throws)
+        throw std::runtime_error("no memory for the preview");
+      return picture.descriptor;
+    };
+    EngineSession session(noLibraries, nullptr);
+    if (throws)
+      EXPECT_THROW(session.analyze(request), std::runtime_error);
+    else
+      EXPECT_TRUE(session.analyze(request));
+    session.awaitFaces();
+    EXPECT_TRUE(search.sawStepEnded);
   }
 }
 
