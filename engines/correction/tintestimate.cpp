@@ -268,8 +268,11 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV, 
   // A warm light's share of green lies a little below one, so under it the green of a white tops out
   // just short of white while its red clips: a green that stops clearly below a clipped red did not
   // clip, and it tells the light's blue against green as it is.
-  const bool greenClipped = tops.clipped[1] && !(redClipped && tops.encoded[1] < tops.encoded[0] - kGreenBelowRed);
+  const bool greenShort = tops.clipped[1] && redClipped && tops.encoded[1] < tops.encoded[0] - kGreenBelowRed;
+  const bool greenClipped = tops.clipped[1] && !greenShort;
   float arm = 0.0f;
+  // How surely tops whose green stops just short of a clipped red are a white's under a light (0..1).
+  float shortGreen = 1.0f;
   if (u > 0.0 && v < 0.0 && !greenClipped) {
     // Warm. With green clipped too, the ratios to it tell nothing: the whites may be any yellow.
     if (redClipped && !blueClipped) {
@@ -277,6 +280,10 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV, 
       u = std::max(u, -v * 0.7);
     }
     arm = static_cast<float>((u * 0.5 - v * 0.866) / std::hypot(u, v));
+    // Only a mild light leaves a white's green that near its red: one further along the arm holds green
+    // well below red, unless the white lay far past white. Such tops are a glow of the scene's own.
+    if (greenShort)
+      shortGreen = smoothstep(0.25f, 0.15f, static_cast<float>(u));
   } else if (u < 0.0 && (v > 0.0 || (blueClipped && v >= -kTopBinSlack)) && !redClipped) {
     // Cool. The brightest part of an outdoor photo is often its sky or water: cool whites clipped
     // over a wide area are those, not white surfaces under a cool light.
@@ -309,8 +316,8 @@ float channelTopEstimate(const ProfileStats &stats, double *outU, double *outV, 
   const float light = along * smoothstep(0.1f, 0.2f, size) * smoothstep(0.8f, 0.5f, size);
   // A light moves the whites up to about 0.6 and their own lean adds up to about 0.3; further still they
   // are a coloured surface's.
-  *farConfidence = along * smoothstep(0.5f, 0.6f, size) * smoothstep(0.9f, 0.8f, size) * reach * quiet;
-  return std::max(light, tint) * reach * quiet;
+  *farConfidence = along * smoothstep(0.5f, 0.6f, size) * smoothstep(0.9f, 0.8f, size) * reach * quiet * shortGreen;
+  return std::max(light, tint) * reach * quiet * shortGreen;
 }
 
 // A good photo's brightest whites lean a little of their own (warm paper, skin, a lamp's glint), about this

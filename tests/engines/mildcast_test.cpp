@@ -71,9 +71,9 @@ TEST(MildCast, FoliageKeepsItsGreenWhereAGreenTintGoes) {
 
 namespace {
 
-// Foliage, a red and a blue object and a brown ground, shaded below white, with a sheet of white paper
-// (linear `white`) in the middle, all under a light of the given gains: no grey surface but the paper.
-TestImage colouredSceneWithPaper(const double light[3], double white) {
+// Foliage, a red and a blue object and a brown ground, shaded below white, with a sheet of paper of the
+// linear colour `sheet` in the middle, all under a light of the given gains: no grey surface but the paper.
+TestImage colouredSceneWithPaper(const double light[3], const double sheet[3]) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
     static const double kColours[4][3] = {
@@ -83,11 +83,16 @@ TestImage colouredSceneWithPaper(const double light[3], double white) {
     const bool paper = x >= 100 && x < 124 && y >= 60 && y < 84;
     float c[3];
     for (int k = 0; k < 3; ++k) {
-      const double linear = paper ? white : colour[k] * (0.05 + 0.6 * std::fmin(1.0, std::fmax(0.0, t)));
+      const double linear = paper ? sheet[k] : colour[k] * (0.05 + 0.6 * std::fmin(1.0, std::fmax(0.0, t)));
       c[k] = static_cast<float>(toSrgb(std::fmin(1.0, linear * light[k] / norm)));
     }
     return Rgb{c[0], c[1], c[2]};
   });
+}
+
+TestImage colouredSceneWithPaper(const double light[3], double white) {
+  const double sheet[3] = {white, white, white};
+  return colouredSceneWithPaper(light, sheet);
 }
 
 } // namespace
@@ -212,6 +217,18 @@ TEST(MildCast, AMildWarmLightShowsInAWhiteWhoseGreenStopsJustShortOfWhite) {
   const Corrected out = correct(engine, cast, automaticWithTint());
   ASSERT_EQ(out.result, 0);
   EXPECT_LT(meanDeltaE(out.image, good), 0.5 * meanDeltaE(cast, good));
+}
+
+TEST(MildCast, AYellowGlowWhoseGreenStopsJustShortOfItsClippedRedKeepsItsColour) {
+  vtlengine::CorrectionEngine engine;
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  // A glow of its own (a low sun through haze): red past white, green a level or two below it, blue far
+  // below. A white under a light that far along the warm arm would have kept green well below red.
+  const double glow[3] = {1.3, 0.975, 0.72};
+  bool detected = true;
+  const TestImage scene = colouredSceneWithPaper(neutral, glow);
+  EXPECT_LT(removedShift(castEstimateOf(engine, scene, &detected)), 0.02);
+  EXPECT_FALSE(detected);
 }
 
 namespace {
