@@ -288,7 +288,7 @@ TEST_F(PlatformAsync, ReleaseWithARequestInFlightReportsItAndJoinsEveryWorker) {
   // The engine's own process-wide helpers start with the first correction; they are not the platform's.
   ParamSet warm = ParamSet::exposure(60);
   m_platform->applyCorrections(&warm.view(), nullptr, true);
-  const int before = processThreadCount();
+  const int before = settledThreadCount();
   {
     platform = makePlatform(VTL_PLUGIN_DIR);
     ASSERT_EQ(platform->loadImage(m_photo.c_str(), nullptr, 1200, nullptr, nullptr, nullptr), 0);
