@@ -15,6 +15,20 @@
 
 namespace {
 
+// The small-face pass's view of a 4:2:0 picture's planes, read whole.
+SmallFacePicture planesOf(const BeautyImage &picture) {
+  return {picture.planes[0].data,
+          static_cast<std::int32_t>(picture.width),
+          static_cast<std::int32_t>(picture.height),
+          picture.planes[0].stride,
+          picture.planes[1].data,
+          picture.planes[2].data,
+          picture.planes[1].stride,
+          nullptr,
+          nullptr,
+          nullptr};
+}
+
 const std::int16_t kAngles[] = {
     0, 90, -90, 30, -30, 60, -60, 45, -45, 135, -135, 180, FaceDetector_AngleListEnd};
 
@@ -406,16 +420,7 @@ FaceEngineStatus detectFaces(FaceEngine *engine, std::uint32_t width, std::uint3
     const BeautyImage *whole = full.parts->wholePicture(full.parts->context);
     if (whole && whole->format == BeautyFormat_Planar420 && whole->width == width &&
         whole->height == height) {
-      wholePlanes = {whole->planes[0].data,
-                     static_cast<std::int32_t>(width),
-                     static_cast<std::int32_t>(height),
-                     whole->planes[0].stride,
-                     whole->planes[1].data,
-                     whole->planes[2].data,
-                     whole->planes[1].stride,
-                     nullptr,
-                     nullptr,
-                     nullptr};
+      wholePlanes = planesOf(*whole);
       searched = {&wholePlanes, nullptr};
     }
   }
@@ -481,16 +486,7 @@ FaceEngineStatus FaceEngine_DetectFaces(FaceEngine *engine, const BeautyImage *i
   if (status != FaceStatus_Ok)
     return status;
   // The small-face pass tells skin by the chroma of 4:2:0 pictures, the layout the application passes.
-  const SmallFacePicture full = {image->planes[0].data,
-                                 static_cast<std::int32_t>(image->width),
-                                 static_cast<std::int32_t>(image->height),
-                                 image->planes[0].stride,
-                                 image->planes[1].data,
-                                 image->planes[2].data,
-                                 image->planes[1].stride,
-                                 nullptr,
-                                 nullptr,
-                                 nullptr};
+  const SmallFacePicture full = planesOf(*image);
   status = detectFaces(engine, image->width, image->height, copy,
                        {image->format == BeautyFormat_Planar420 ? &full : nullptr, nullptr}, faces, count);
   Beauty_ImageFree(engine->allocator, &copy);

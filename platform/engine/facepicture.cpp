@@ -443,6 +443,21 @@ bool writeChangedFacePixelsBack(const BeautyImage &picture, const ImageDescripto
   return writeBackAgainstTarget(picture, target, blueFirst, firstRow);
 }
 
+namespace {
+
+// The picture record of 4:2:0 planes of a w x h picture whose chroma rows are cw samples wide.
+void setPlanar420(BeautyImage &picture, std::size_t w, std::size_t h, std::size_t cw, std::uint8_t *yPlane,
+                  std::uint8_t *uPlane, std::uint8_t *vPlane) {
+  picture.format = BeautyFormat_Planar420;
+  picture.width = static_cast<std::uint32_t>(w);
+  picture.height = static_cast<std::uint32_t>(h);
+  picture.planes[0] = {static_cast<std::int32_t>(w), yPlane};
+  picture.planes[1] = {static_cast<std::int32_t>(cw), uPlane};
+  picture.planes[2] = {static_cast<std::int32_t>(cw), vPlane};
+}
+
+} // namespace
+
 bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, FacePictureBytes &pixels,
                      BeautyImage &picture) {
   picture = BeautyImage{};
@@ -464,12 +479,7 @@ bool makeFacePicture(const ImageDescriptor &source, bool blueFirst, FacePictureB
       makeRow(layout, fast, sourceRow(layout, source, y), w, (y & 1) == 0, yPlane + y * w,
               uPlane + (y / 2) * cw, vPlane + (y / 2) * cw);
   });
-  picture.format = BeautyFormat_Planar420;
-  picture.width = static_cast<std::uint32_t>(w);
-  picture.height = static_cast<std::uint32_t>(h);
-  picture.planes[0] = {static_cast<std::int32_t>(w), yPlane};
-  picture.planes[1] = {static_cast<std::int32_t>(cw), uPlane};
-  picture.planes[2] = {static_cast<std::int32_t>(cw), vPlane};
+  setPlanar420(picture, w, h, cw, yPlane, uPlane, vPlane);
   return true;
 }
 
@@ -573,12 +583,7 @@ bool makeScaledFacePicture(const ImageDescriptor &source, bool blueFirst, std::u
       uPlane[j * cw + k] = pixelU[0];
       vPlane[j * cw + k] = pixelV[0];
     }
-  picture.format = BeautyFormat_Planar420;
-  picture.width = static_cast<std::uint32_t>(w);
-  picture.height = static_cast<std::uint32_t>(h);
-  picture.planes[0] = {static_cast<std::int32_t>(w), yPlane};
-  picture.planes[1] = {static_cast<std::int32_t>(cw), uPlane};
-  picture.planes[2] = {static_cast<std::int32_t>(cw), vPlane};
+  setPlanar420(picture, w, h, cw, yPlane, uPlane, vPlane);
   return true;
 }
 
