@@ -1,0 +1,122 @@
+// An 8-bit transform gives every colour exactly what LittleCMS gives it, whether the profiles keep each
+// channel nearly to itself (an sRGB profile that is not byte for byte ours, read through lookups) or mix
+// the channels (Adobe RGB), with three channels and with a fourth that is copied.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include "platform/base/imagebuffer.h"
+#include "platform/colour/colourtransform.h"
+
+namespace {
+
+// Profile bytes of an RGB space of these primaries with sRGB's tone curve, tabulated as cameras and
+// editors embed it.
+ColourProfileRef rgbProfile(const cmsCIExyYTRIPLE &primaries) {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  std::vector<cmsUInt16Number> table(1024);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const double v = static_cast<double>(i) / (table.size() - 1);
+    const double linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    table[i] = static_cast<cmsUInt16Number>(linear * 65535.0 + 0.5);
+  }
+  cmsToneCurve *curve = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()),
+                                                     table.data());
+  cmsToneCurve *curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(curve);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  ProfileBytes bytes;
+  bytes.data.resize(size);
+  cmsSaveProfileToMem(profile, bytes.data.data(), &size);
+  cmsCloseProfile(profile);
+  return ColourProfileRef::fromBytes(std::move(bytes));
+}
+
+// An sRGB profile of its own, primaries a hair off sRGB's: against ours it moves a few colours by a level.
+ColourProfileRef nearSrgbProfile() {
+  return rgbProfile({{0.6401, 0.3300, 1.0}, {0.2999, 0.6002, 1.0}, {0.1500, 0.0601, 1.0}});
+}
+
+// A wide space (Adobe RGB's primaries): into sRGB its channels mix.
+ColourProfileRef wideProfile() {
+  return rgbProfile({{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}});
+}
+
+cmsHPROFILE open(const ColourProfileRef &ref) {
+  if (ref.kind == ColourProfileRef::Kind::Srgb)
+    return cmsCreate_sRGBProfile();
+  return cmsOpenProfileFromMem(ref.bytes.data.data(), static_cast<cmsUInt32Number>(ref.bytes.data.size()));
+}
+
+// Every 8-bit colour once, in rows of 4096 pixels, the fourth channel (if any) a pattern of its own.
+ImageBuffer everyColour(int channels) {
+  ImageBuffer image;
+  EXPECT_TRUE(image.allocateImage(4096, 4096, 8, channels));
+  for (int y = 0; y < image.height; ++y) {
+    std::uint8_t *row = image.row(y);
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t colour = static_cast<std::uint32_t>(y) * 4096u + static_cast<std::uint32_t>(x);
+      std::uint8_t *p = row + x * channels;
+      p[0] = static_cast<std::uint8_t>(colour);
+      p[1] = static_cast<std::uint8_t>(colour >> 8);
+      p[2] = static_cast<std::uint8_t>(colour >> 16);
+      if (channels == 4)
+        p[3] = static_cast<std::uint8_t>(x * 7 + y);
+    }
+  }
+  return image;
+}
+
+} // namespace
+
+TEST(ColourTransform, EveryEightBitColourGetsLittleCmsOwnResult) {
+  struct Case {
+    const char *name;
+    ColourProfileRef from, to;
+  };
+  const Case cases[] = {{"own sRGB into ours", nearSrgbProfile(), ColourProfileRef::srgb()},
+                        {"ours into own sRGB", ColourProfileRef::srgb(), nearSrgbProfile()},
+                        {"wide space into ours", wideProfile(), ColourProfileRef::srgb()}};
+  for (const Case &c : cases) {
+    for (int channels : {3, 4}) {
+      ImageBuffer image = everyColour(channels);
+      ImageBuffer expected = everyColour(channels);
+      {
+        cmsHPROFILE in = open(c.from);
+        cmsHPROFILE out = open(c.to);
+        const cmsUInt32Number format = channels == 3 ? TYPE_BGR_8 : TYPE_BGRA_8;
+        const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_HIGHRESPRECALC |
+                                      (channels == 4 ? cmsFLAGS_COPY_ALPHA : 0);
+        cmsHTRANSFORM reference = cmsCreateTransform(in, format, out, format, INTENT_PERCEPTUAL, flags);
+        ASSERT_NE(reference, nullptr) << c.name;
+        for (int y = 0; y < expected.height; ++y)
+          cmsDoTransform(reference, expected.row(y), expected.row(y), static_cast<cmsUInt32Number>(expected.width));
+        cmsDeleteTransform(reference);
+        cmsCloseProfile(in);
+        cmsCloseProfile(out);
+      }
+      ColourTransform transform;
+      ASSERT_TRUE(transform.create(c.from, c.to, 8, channels)) << c.name;
+      // Rows in place, as the reader converts them while it decodes; and from one buffer into another, as
+      // the writers convert each row on its way out.
+      transform.applyRows(image, 0, image.height / 2);
+      std::vector<std::uint8_t> out(static_cast<std::size_t>(image.width) * channels);
+      for (int y = image.height / 2; y < image.height; ++y) {
+        transform.applyPixels(image.row(y), out.data(), image.width);
+        std::memcpy(image.row(y), out.data(), out.size());
+      }
+      int differing = 0;
+      for (int y = 0; y < image.height; ++y)
+        differing += std::memcmp(image.row(y), expected.row(y), static_cast<std::size_t>(image.width) * channels) != 0;
+      EXPECT_EQ(differing, 0) << c.name << ", " << channels << " channels";
+    }
+  }
+}
