@@ -136,6 +136,10 @@ std::shared_ptr<ChannelLookups> sharedLookups(const ColourProfileRef &from, cons
   }
   std::shared_ptr<ChannelLookups> found = ChannelLookups::tryFor(transform);
   const std::lock_guard<std::mutex> guard(lock);
+  // Another thread may have found the pair meanwhile: its cubes are the ones to share.
+  for (const Entry &e : entries)
+    if (same(e.from, from) && same(e.to, to))
+      return e.lookups;
   // A few pairs at most: each holds 32 KB of cube states.
   if (entries.size() >= 4)
     entries.erase(entries.begin());
@@ -147,7 +151,8 @@ std::shared_ptr<ChannelLookups> sharedLookups(const ColourProfileRef &from, cons
 
 struct ColourTransform::Impl {
   cmsHTRANSFORM transform = nullptr;
-  // For 8-bit layouts only: a three-channel transform of the same profiles, and the lookups over it.
+  // For a four-channel 8-bit layout: a three-channel transform of the same profiles. The lookups (8-bit
+  // layouts only) are checked against the three-channel transform.
   cmsHTRANSFORM threeChannels = nullptr;
   std::shared_ptr<ChannelLookups> lookups;
   int bitsPerChannel = 0;
@@ -158,10 +163,11 @@ struct ColourTransform::Impl {
     if (threeChannels)
       cmsDeleteTransform(threeChannels);
   }
+  cmsHTRANSFORM colours() const { return channels == 3 ? transform : threeChannels; }
   // Transforms `count` pixels in place.
   void inPlace(void *pixels, int count) const {
     if (lookups)
-      lookups->apply(threeChannels, static_cast<std::uint8_t *>(pixels), count, channels);
+      lookups->apply(colours(), static_cast<std::uint8_t *>(pixels), count, channels);
     else
       cmsDoTransform(transform, pixels, pixels, static_cast<cmsUInt32Number>(count));
   }
@@ -193,9 +199,16 @@ bool ColourTransform::create(const ColourProfileRef &from, const ColourProfileRe
   cmsHPROFILE input = openColourProfile(from);
   cmsHPROFILE output = openColourProfile(to);
   cmsHTRANSFORM transform = nullptr;
+  // The lookups of an 8-bit layout are checked against its three colour channels: the fourth of a
+  // four-channel layout is only copied.
+  cmsHTRANSFORM threeChannels = nullptr;
   if (input && output && cmsGetColorSpace(input) == cmsSigRgbData &&
-      cmsGetColorSpace(output) == cmsSigRgbData)
+      cmsGetColorSpace(output) == cmsSigRgbData) {
     transform = cmsCreateTransform(input, format, output, format, INTENT_PERCEPTUAL, flags);
+    if (transform && bitsPerChannel == 8 && channels == 4)
+      threeChannels = cmsCreateTransform(input, TYPE_BGR_8, output, TYPE_BGR_8, INTENT_PERCEPTUAL,
+                                         cmsFLAGS_NOCACHE | cmsFLAGS_HIGHRESPRECALC);
+  }
   if (input)
     cmsCloseProfile(input);
   if (output)
@@ -206,20 +219,9 @@ bool ColourTransform::create(const ColourProfileRef &from, const ColourProfileRe
   m_impl->transform = transform;
   m_impl->bitsPerChannel = bitsPerChannel;
   m_impl->channels = channels;
-  if (bitsPerChannel == 8) {
-    // The fourth channel of a four-channel layout is only copied, so its colours are the three-channel
-    // transform's.
-    cmsHPROFILE in = openColourProfile(from), out = openColourProfile(to);
-    if (in && out)
-      m_impl->threeChannels = cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, INTENT_PERCEPTUAL,
-                                                 cmsFLAGS_NOCACHE | cmsFLAGS_HIGHRESPRECALC);
-    if (in)
-      cmsCloseProfile(in);
-    if (out)
-      cmsCloseProfile(out);
-    if (m_impl->threeChannels)
-      m_impl->lookups = sharedLookups(from, to, m_impl->threeChannels);
-  }
+  m_impl->threeChannels = threeChannels;
+  if (bitsPerChannel == 8 && m_impl->colours())
+    m_impl->lookups = sharedLookups(from, to, m_impl->colours());
   return true;
 }
 
