@@ -1,5 +1,8 @@
 #include "hostedition/exportserver.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -8,18 +11,44 @@
 
 #include "hostedition/hostmessages.h"
 #include "hostedition/photocorrector.h"
+#include "platform/base/largeblock.h"
+#include "platform/base/processmemory.h"
 #include "presets/preset.h"
 #include "presets/presetusagesummary.h"
 #include "singleinstance/singleapplication.h"
 #include "usage/mvapp.h"
 #include "usage/usageexporter.h"
 
+namespace {
+
+// Room for a 24-megapixel photo's full-size blocks, and never more than an eighth of the machine's memory.
+constexpr std::size_t kKeptBlockBytes = std::size_t(256) << 20;
+// A host hands a batch photo by photo, with its own work between them.
+constexpr int kIdleReleaseMs = 30000;
+
+std::size_t keptBlockBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0)
+    return 0;
+  return std::min(kKeptBlockBytes, static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) / 8);
+}
+
+} // namespace
+
 ExportServer::ExportServer(MVApp *tracker, UsageExporter *exporter, std::unique_ptr<PhotoCorrector> corrector,
                            float quality, QSharedPointer<Preset> preset, QObject *parent)
     : QObject(parent), m_tracker(tracker), m_exporter(exporter), m_corrector(std::move(corrector)),
-      m_quality(quality), m_preset(std::move(preset)) {}
+      m_quality(quality), m_preset(std::move(preset)) {
+  keepFreedLargeBlocks(keptBlockBytes());
+  m_idle.setSingleShot(true);
+  m_idle.setInterval(kIdleReleaseMs);
+  connect(&m_idle, &QTimer::timeout, this, [] { returnFreedMemory(); });
+}
 
-ExportServer::~ExportServer() = default;
+ExportServer::~ExportServer() {
+  keepFreedLargeBlocks(0);
+}
 
 void ExportServer::onMessage(quint32, const QByteArray &message, QLocalSocket *socket) {
   qDebug() << "message=" << message;
@@ -55,6 +84,7 @@ void ExportServer::onMessage(quint32, const QByteArray &message, QLocalSocket *s
     SingleApplication::writeReply(socket, reply, HostMessages::replyWriteTimeoutMs);
   }
   m_tracker->EventTrack("export", "image_saved", presetUsageSummary(m_preset, false));
+  m_idle.start();
 }
 
 void ExportServer::refuse(QLocalSocket *socket, const QString &reason, int code) {

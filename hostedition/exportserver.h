@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QTimer>
 
 class MVApp;
 class PhotoCorrector;
@@ -15,7 +16,8 @@ class UsageExporter;
 
 // The export server's message handler: every message is a path list of one photo, corrected in place with
 // the start preset and quality and answered with the correction's result (with its reason on failure);
-// "quit" ends the usage session, exports it and ends the event loop with 0.
+// "quit" ends the usage session, exports it and ends the event loop with 0. Between the photos of a batch
+// the server keeps what a photo freed for the next one.
 class ExportServer : public QObject {
   Q_OBJECT
 
@@ -37,4 +39,6 @@ private:
   float m_quality;
   QSharedPointer<Preset> m_preset;
   bool m_quitting = false;
+  // Started after each photo: a server left idle gives back the memory it kept for the next photo.
+  QTimer m_idle;
 };

@@ -25,7 +25,7 @@ public:
     if (n * sizeof(T) < kLargeBlockThreshold)
       return std::allocator<T>::allocate(n);
     std::size_t mapped = 0;
-    void *block = mapLargeBlock(n * sizeof(T), mapped);
+    void *block = mapLargeBlock(n * sizeof(T), mapped, false);
     if (block == nullptr)
       throw std::bad_alloc();
     return static_cast<T *>(block);

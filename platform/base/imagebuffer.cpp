@@ -47,7 +47,7 @@ bool ImageBuffer::allocateBlock(std::size_t size, bool zeroFilled) {
     return false;
   if (size >= kLargeBlockThreshold) {
     std::size_t mappedSize = 0;
-    std::uint8_t *block = mapLargeBlock(size, mappedSize);
+    std::uint8_t *block = mapLargeBlock(size, mappedSize, zeroFilled);
     if (!block)
       return false;
     m_block = std::unique_ptr<std::uint8_t, ImageBlockDeleter>(block, ImageBlockDeleter{mappedSize});

@@ -8,9 +8,19 @@
 // fraction of what touching 4 KiB pages one by one does. Smaller buffers stay on the heap.
 constexpr std::size_t kLargeBlockThreshold = std::size_t(4) << 20;
 
-// A zero-filled block of at least `size` bytes; `mappedSize` is what unmapLargeBlock needs back.
-// Null (and mappedSize 0) when the kernel has no memory for it.
-std::uint8_t *mapLargeBlock(std::size_t size, std::size_t &mappedSize);
+// A block of at least `size` bytes, zero-filled unless the caller writes all of it itself; `mappedSize`
+// is what unmapLargeBlock needs back. Null (and mappedSize 0) when the kernel has no memory for it.
+std::uint8_t *mapLargeBlock(std::size_t size, std::size_t &mappedSize, bool zeroFilled = true);
 void unmapLargeBlock(void *block, std::size_t mappedSize);
+
+// A process that corrects photo after photo keeps up to `bytes` of freed blocks for the next requests
+// (0, the default, keeps none). A new page costs the kernel a page fault and a zeroing, and on a virtual
+// machine whose host takes freed memory back within seconds, a second fault on the host: several
+// times what clearing a kept block costs. A request that no kept block fits empties the reserve first,
+// so that kept blocks do not pile up beside new ones.
+void keepFreedLargeBlocks(std::size_t bytes);
+// Gives every kept block back to the system (a process going idle).
+void releaseKeptLargeBlocks();
+std::size_t keptLargeBlockBytes();
 // The mapped size of a block of `size` bytes: whole huge pages.
 std::size_t largeBlockMappedSize(std::size_t size);

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include "platform/base/largeblock.h"
+
 namespace {
 
 constexpr int kArenas = 2;
@@ -21,5 +23,6 @@ bool freedMemoryIsSharedAcrossThreads() {
 }
 
 void returnFreedMemory() {
+  releaseKeptLargeBlocks();
   malloc_trim(0);
 }

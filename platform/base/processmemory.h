@@ -8,6 +8,7 @@
 // they go back to the system when freed; this tells whether that took.
 bool freedMemoryIsSharedAcrossThreads();
 
-// Gives the memory freed in every arena back to the system. The arenas keep freed pages of the previews
-// and pictures a window let go for ever otherwise; a window calls this after it has let photos go.
+// Gives the memory freed in every arena back to the system, and the full-size blocks kept for reuse
+// (largeblock.h). The arenas keep freed pages of the previews and pictures a window let go for ever
+// otherwise; a window calls this after it has let photos go, a server once it goes idle.
 void returnFreedMemory();

@@ -1,4 +1,5 @@
-// Buffers that grow from the heap into blocks mapped from the kernel and back keep their contents.
+// Buffers that grow from the heap into blocks mapped from the kernel and back keep their contents; blocks
+// kept for reuse come back clean and never pile up.
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +45,73 @@ TEST(LargeBlocks, AMappedImageComesZeroFilled) {
   for (int y : {0, 500, 1000})
     for (int x : {0, 1500 * 3 + 2, image.stride - 1})
       EXPECT_EQ(image.row(y)[x], 0) << x << "," << y;
+}
+
+// Keeps freed blocks for the test's length only.
+struct KeptBlocks {
+  explicit KeptBlocks(std::size_t bytes) { keepFreedLargeBlocks(bytes); }
+  ~KeptBlocks() { keepFreedLargeBlocks(0); }
+};
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+TEST(LargeBlocks, AKeptBlockIsHandedOutAgainZeroFilledAndWhole) {
+  const KeptBlocks kept(64 * kMiB);
+  std::uint8_t *first = nullptr;
+  {
+    ImageBuffer dirty;
+    ASSERT_TRUE(dirty.allocateImage(1501, 1001, 8, 3));
+    first = dirty.pixels;
+    for (std::size_t i = 0; i < dirty.byteSize; ++i)
+      dirty.pixels[i] = 0xA5;
+  }
+  EXPECT_EQ(keptLargeBlockBytes(), largeBlockMappedSize(1504 * 3 * 1001));
+  ImageBuffer again;
+  ASSERT_TRUE(again.allocateImage(1501, 1001, 8, 3));
+  EXPECT_EQ(again.pixels, first);
+  EXPECT_EQ(keptLargeBlockBytes(), 0u);
+  for (std::size_t i = 0; i < again.byteSize; ++i)
+    ASSERT_EQ(again.pixels[i], 0) << i;
+}
+
+TEST(LargeBlocks, ALargerKeptBlockServesASmallerRequestAndGivesBackItsTail) {
+  const KeptBlocks kept(64 * kMiB);
+  { Bytes large(20 * kMiB); }
+  ASSERT_EQ(keptLargeBlockBytes(), 20 * kMiB);
+  {
+    Bytes small(9 * kMiB);
+    EXPECT_EQ(keptLargeBlockBytes(), 0u);
+    // All of the request is there to write, to its last byte.
+    for (std::size_t i = 0; i < small.size(); i += 4096)
+      small[i] = pattern(i);
+    small.back() = 7;
+    for (std::size_t i = 0; i < small.size(); i += 4096)
+      ASSERT_EQ(small[i], pattern(i));
+  }
+  // Only the part kept for the request comes back.
+  EXPECT_EQ(keptLargeBlockBytes(), largeBlockMappedSize(9 * kMiB));
+}
+
+TEST(LargeBlocks, KeptBlocksStayWithinTheirBudgetAndGoWhenNoneFits) {
+  {
+    const KeptBlocks none(0);
+    { Bytes freed(10 * kMiB); }
+    EXPECT_EQ(keptLargeBlockBytes(), 0u);
+  }
+  const KeptBlocks kept(24 * kMiB);
+  {
+    Bytes a(10 * kMiB), b(10 * kMiB), c(10 * kMiB);
+  }
+  // Two of the three fit the budget.
+  EXPECT_EQ(keptLargeBlockBytes(), 20 * kMiB);
+  {
+    // Larger than any kept block: the kept ones go before a new one is mapped.
+    Bytes larger(16 * kMiB);
+    EXPECT_EQ(keptLargeBlockBytes(), 0u);
+  }
+  EXPECT_EQ(keptLargeBlockBytes(), 16 * kMiB);
+  releaseKeptLargeBlocks();
+  EXPECT_EQ(keptLargeBlockBytes(), 0u);
 }
 
 } // namespace
