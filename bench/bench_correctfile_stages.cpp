@@ -31,6 +31,7 @@
 #include "bench/support/wholeprocess.h"
 #include "model/qvtlparams.h"
 #include "platform/base/cropframe.h"
+#include "platform/base/largeblock.h"
 #include "platform/base/stagerecorder.h"
 #include "platform/engine/engineview.h"
 #include "platform/ivtlplatform.h"
@@ -138,6 +139,8 @@ void correctPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo
   if (given != nullptr ? !fs::copy_file(given, original, fs::copy_options::overwrite_existing, copied)
                        : !benchsupport::write24MpCrop(photo, seed, original))
     return state.SkipWithError("the photo cannot be made");
+  // As the export server does: a photo's full-size blocks serve the next one.
+  keepFreedLargeBlocks(std::size_t(256) << 20);
   if (f.platform == nullptr)
     f.platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, f.folder.c_str(), "/nonexistent", false, false);
   IVTLPlatform *platform = f.platform;
