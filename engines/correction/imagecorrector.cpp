@@ -194,9 +194,11 @@ void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &
 }
 
 // Corrects rows [y0, y1) top to bottom. Rows enter one at a time (the band's own rows read from the
-// picture before any of them is written, the rows beyond it from the copies taken for its edges) and
-// stay in rings of 2r + 1 rows, r the blur's radius: a row is corrected once the rows r below it
-// have entered, so no row of the band is read after it was written.
+// picture before any of them is written, the rows beyond it from the copies taken for its edges): a
+// row is corrected once the rows r below it have entered, r the blur's radius, so no row of the band is
+// read after it was written. The blurred rows stay in a ring of 2r + 1 (the vertical blur reads r on
+// either side); a row's colours and luma are read only as it enters and as it is corrected, so they
+// stay in rings of r + 1.
 void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratch) {
   const ImageView &image = c.image;
   const CorrectionPlan &plan = c.plan;
@@ -204,23 +206,25 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
   const int h = image.height;
   const int radius = plan.sharpen ? static_cast<int>(c.kernel.size() / 2) : 0;
   const int ring = 2 * radius + 1;
+  const int rowRing = radius + 1;
   const std::size_t rowFloats = static_cast<std::size_t>(w);
-  scratch.rgb.resize(ring * rowFloats * 3);
-  scratch.lumaRows.resize(ring * rowFloats);
+  scratch.rgb.resize(rowRing * rowFloats * 3);
+  scratch.lumaRows.resize(rowRing * rowFloats);
   scratch.bytes.resize(rowFloats * 3);
   if (plan.sharpen) {
     scratch.horizontal.resize(ring * rowFloats);
     scratch.blurred.resize(rowFloats);
   }
   auto slot = [&](int y) { return static_cast<std::size_t>(((y % ring) + ring) % ring); };
+  auto rowSlot = [&](int y) { return static_cast<std::size_t>(((y % rowRing) + rowRing) % rowRing); };
   const int first = std::max(0, y0 - radius);
   const int last = std::min(h, y1 + radius);
   for (int in = first; in < last + radius; ++in) {
     if (in < last) {
-      float *l = scratch.lumaRows.data() + slot(in) * rowFloats;
+      float *l = scratch.lumaRows.data() + rowSlot(in) * rowFloats;
       if (in >= y0 && in < y1) {
-        lumaRow(image, plan, c.levels, in, scratch.rgb.data() + slot(in) * rowFloats * 3, scratch.bytes.data(),
-                scratch.work, l);
+        lumaRow(image, plan, c.levels, in, scratch.rgb.data() + rowSlot(in) * rowFloats * 3,
+                scratch.bytes.data(), scratch.work, l);
       } else {
         const std::vector<float> &edge = in < y0 ? c.aboveLuma[band] : c.belowLuma[band];
         const int from = in < y0 ? std::max(0, y0 - radius) : y1;
@@ -242,8 +246,8 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
       }
       weightedSum(scratch.taps.data(), c.kernel.data(), 2 * radius + 1, scratch.blurred.data(), w);
     }
-    correctRow(c, y, scratch.rgb.data() + slot(y) * rowFloats * 3, scratch.lumaRows.data() + slot(y) * rowFloats,
-               scratch.blurred.data(), scratch);
+    correctRow(c, y, scratch.rgb.data() + rowSlot(y) * rowFloats * 3,
+               scratch.lumaRows.data() + rowSlot(y) * rowFloats, scratch.blurred.data(), scratch);
   }
 }
 

@@ -81,6 +81,13 @@ bool ImageBuffer::allocateImage(int imageWidth, int imageHeight, int bitsPerSamp
   return true;
 }
 
+void ImageBuffer::releaseForReuse() {
+  const std::size_t mapped = m_block.get_deleter().mappedSize;
+  if (mapped != 0)
+    offerLargeBlock(m_block.release(), mapped);
+  release();
+}
+
 void ImageBuffer::release() {
   m_block.reset();
   pixels = nullptr;

@@ -29,6 +29,9 @@ struct ImageBuffer {
   // Sets the geometry and allocates a block of height x stride bytes; false on bad sizes or no memory.
   bool allocateImage(int imageWidth, int imageHeight, int bitsPerSample, int channelCount);
   void release();
+  // Releases the block into the reserve of freed blocks where the process keeps one (largeblock.h): for
+  // a photo's working image as the photo ends.
+  void releaseForReuse();
 
   bool hasPixels() const { return pixels != nullptr && byteSize > 0; }
   int bitsPerPixel() const { return bitsPerChannel * channels; }

@@ -123,6 +123,11 @@ std::uint8_t *mapLargeBlock(std::size_t size, std::size_t &mappedSize, bool zero
 }
 
 void unmapLargeBlock(void *block, std::size_t mappedSize) {
+  if (block != nullptr && mappedSize != 0)
+    munmap(block, mappedSize);
+}
+
+void offerLargeBlock(void *block, std::size_t mappedSize) {
   if (block == nullptr || mappedSize == 0)
     return;
   if (!reserve().keep(block, mappedSize))

@@ -13,12 +13,16 @@ constexpr std::size_t kLargeBlockThreshold = std::size_t(4) << 20;
 std::uint8_t *mapLargeBlock(std::size_t size, std::size_t &mappedSize, bool zeroFilled = true);
 void unmapLargeBlock(void *block, std::size_t mappedSize);
 
-// A process that corrects photo after photo keeps up to `bytes` of freed blocks for the next requests
-// (0, the default, keeps none). A new page costs the kernel a page fault and a zeroing, and on a virtual
-// machine whose host takes freed memory back within seconds, a second fault on the host: several
-// times what clearing a kept block costs. A request that no kept block fits empties the reserve first,
-// so that kept blocks do not pile up beside new ones.
+// A process that corrects photo after photo keeps up to `bytes` of the blocks offered back to it for the
+// next requests (0, the default, keeps none). A new page costs the kernel a page fault and a zeroing,
+// and on a virtual machine whose host takes freed memory back within seconds, a second fault on the
+// host: several times what clearing a kept block costs. Only a photo's last block, freed as the photo
+// ends, is offered: a block kept while the photo goes on would hold its pages beside the ones the rest
+// of the photo takes. A request that no kept block fits empties the reserve first, so that kept blocks
+// do not pile up beside new ones.
 void keepFreedLargeBlocks(std::size_t bytes);
+// Frees a block as unmapLargeBlock does, or keeps it for the next request where a reserve is kept.
+void offerLargeBlock(void *block, std::size_t mappedSize);
 // Gives every kept block back to the system (a process going idle).
 void releaseKeptLargeBlocks();
 std::size_t keptLargeBlockBytes();

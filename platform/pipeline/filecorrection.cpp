@@ -227,5 +227,7 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   ScopedStage writing("write");
   if (!writeImageFile(image, write))
     return fail(task, "cannot write the target: " + writeError);
+  // The next photo of a batch may take this one's working image as it is.
+  image.releaseForReuse();
   return 0;
 }

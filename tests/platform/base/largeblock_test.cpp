@@ -1,7 +1,8 @@
 // Buffers that grow from the heap into blocks mapped from the kernel and back keep their contents; blocks
-// kept for reuse come back clean and never pile up.
+// offered back for reuse come back clean and never pile up.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,15 +56,16 @@ struct KeptBlocks {
 
 constexpr std::size_t kMiB = std::size_t(1) << 20;
 
-TEST(LargeBlocks, AKeptBlockIsHandedOutAgainZeroFilledAndWhole) {
+TEST(LargeBlocks, AnImageReleasedForReuseIsHandedOutAgainZeroFilled) {
   const KeptBlocks kept(64 * kMiB);
   std::uint8_t *first = nullptr;
   {
     ImageBuffer dirty;
     ASSERT_TRUE(dirty.allocateImage(1501, 1001, 8, 3));
     first = dirty.pixels;
-    for (std::size_t i = 0; i < dirty.byteSize; ++i)
-      dirty.pixels[i] = 0xA5;
+    std::memset(dirty.pixels, 0xA5, dirty.byteSize);
+    dirty.releaseForReuse();
+    EXPECT_FALSE(dirty.hasPixels());
   }
   EXPECT_EQ(keptLargeBlockBytes(), largeBlockMappedSize(1504 * 3 * 1001));
   ImageBuffer again;
@@ -72,36 +74,50 @@ TEST(LargeBlocks, AKeptBlockIsHandedOutAgainZeroFilledAndWhole) {
   EXPECT_EQ(keptLargeBlockBytes(), 0u);
   for (std::size_t i = 0; i < again.byteSize; ++i)
     ASSERT_EQ(again.pixels[i], 0) << i;
+  // A block freed on its way out of a photo, not offered, goes back to the system.
+  again.release();
+  EXPECT_EQ(keptLargeBlockBytes(), 0u);
+}
+
+// A block of `size` bytes, written to its last byte and offered back.
+void offerWritten(std::size_t size) {
+  std::size_t mapped = 0;
+  std::uint8_t *block = mapLargeBlock(size, mapped);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 1, size);
+  offerLargeBlock(block, mapped);
 }
 
 TEST(LargeBlocks, ALargerKeptBlockServesASmallerRequestAndGivesBackItsTail) {
   const KeptBlocks kept(64 * kMiB);
-  { Bytes large(20 * kMiB); }
+  offerWritten(20 * kMiB);
   ASSERT_EQ(keptLargeBlockBytes(), 20 * kMiB);
-  {
-    Bytes small(9 * kMiB);
-    EXPECT_EQ(keptLargeBlockBytes(), 0u);
-    // All of the request is there to write, to its last byte.
-    for (std::size_t i = 0; i < small.size(); i += 4096)
-      small[i] = pattern(i);
-    small.back() = 7;
-    for (std::size_t i = 0; i < small.size(); i += 4096)
-      ASSERT_EQ(small[i], pattern(i));
-  }
+  std::size_t mapped = 0;
+  std::uint8_t *small = mapLargeBlock(9 * kMiB, mapped, false);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(mapped, largeBlockMappedSize(9 * kMiB));
+  EXPECT_EQ(keptLargeBlockBytes(), 0u);
+  // All of the request is there to write, to its last byte.
+  std::memset(small, 7, 9 * kMiB);
+  EXPECT_EQ(small[9 * kMiB - 1], 7);
   // Only the part kept for the request comes back.
+  offerLargeBlock(small, mapped);
   EXPECT_EQ(keptLargeBlockBytes(), largeBlockMappedSize(9 * kMiB));
 }
 
 TEST(LargeBlocks, KeptBlocksStayWithinTheirBudgetAndGoWhenNoneFits) {
   {
     const KeptBlocks none(0);
-    { Bytes freed(10 * kMiB); }
+    offerWritten(10 * kMiB);
     EXPECT_EQ(keptLargeBlockBytes(), 0u);
   }
   const KeptBlocks kept(24 * kMiB);
-  {
-    Bytes a(10 * kMiB), b(10 * kMiB), c(10 * kMiB);
-  }
+  std::uint8_t *blocks[3];
+  std::size_t mapped = 0;
+  for (std::uint8_t *&block : blocks)
+    ASSERT_NE(block = mapLargeBlock(10 * kMiB, mapped), nullptr);
+  for (std::uint8_t *block : blocks)
+    offerLargeBlock(block, mapped);
   // Two of the three fit the budget.
   EXPECT_EQ(keptLargeBlockBytes(), 20 * kMiB);
   {
@@ -109,6 +125,7 @@ TEST(LargeBlocks, KeptBlocksStayWithinTheirBudgetAndGoWhenNoneFits) {
     Bytes larger(16 * kMiB);
     EXPECT_EQ(keptLargeBlockBytes(), 0u);
   }
+  offerWritten(16 * kMiB);
   EXPECT_EQ(keptLargeBlockBytes(), 16 * kMiB);
   releaseKeptLargeBlocks();
   EXPECT_EQ(keptLargeBlockBytes(), 0u);
