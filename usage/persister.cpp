@@ -54,6 +54,10 @@ Persister::Persister(const std::string &path) {
       sqlite3_open_v2(path.c_str(), &m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (result != SQLITE_OK)
     UsageDebug::line("Persister", "Database creation failed", result);
+  // An event is not worth a flush to disk of its own: with a write-ahead log and normal syncing the store
+  // stays whole after a crash (only the last events may be lost), and a caller that records an event on
+  // its way (the export server before every photo) does not wait for the disk.
+  sqlite3_exec(m_database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   result = sqlite3_exec(m_database, kCreateTables, nullptr, nullptr, nullptr);
   if (result != SQLITE_OK)
     UsageDebug::line("Persister", "Table creation failed", result);
