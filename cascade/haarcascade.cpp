@@ -227,10 +227,14 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
     const auto *squareRow = squares.ptr<std::int32_t>(y);
     std::uint32_t *toSum = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
     std::uint32_t *toSquares = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
-    for (int x = 0; x < columns; ++x) {
-      const int at = (x % step) * s.half + x / step;
-      toSum[at] = static_cast<std::uint32_t>(sumRow[x]);
-      toSquares[at] = static_cast<std::uint32_t>(squareRow[x]);
+    // Each step's columns side by side (with a step of one, the row as it is), without a division per column.
+    for (int phase = 0; phase < step; ++phase) {
+      std::uint32_t *sumTo = toSum + static_cast<std::size_t>(phase) * s.half;
+      std::uint32_t *squaresTo = toSquares + static_cast<std::size_t>(phase) * s.half;
+      for (int x = phase, at = 0; x < columns; x += step, ++at) {
+        sumTo[at] = static_cast<std::uint32_t>(sumRow[x]);
+        squaresTo[at] = static_cast<std::uint32_t>(squareRow[x]);
+      }
     }
   }
   // The integrals in their own layout replace OpenCV's: while its windows are walked, a size holds one
