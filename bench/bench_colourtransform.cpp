@@ -13,8 +13,9 @@
 
 // A real photo's 8-bit pixels taken into sRGB from the profile the photo embeds, single-threaded, as the
 // reader does it band by band while it decodes. VTL_BENCH_PHOTO names the JPEG (a 24-megapixel camera
-// photo with an sRGB-like profile of its own); the cubes the lookups check are checked in the first run,
-// so the figure is that of a later photo from the same camera.
+// photo with an sRGB-like profile of its own). The cubes the lookups check stay checked for later photos
+// with the same profile: the first benchmark is a later photo from the same camera, the second the first
+// photo from a new one (the transform made, every cube the photo falls in checked).
 namespace {
 
 struct Photo {
@@ -76,6 +77,33 @@ void BM_EmbeddedProfileToSrgb(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * p.work.width * p.work.height);
 }
 BENCHMARK(BM_EmbeddedProfileToSrgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EmbeddedProfileToSrgbFirstPhoto(benchmark::State &state) {
+  Photo &p = photo();
+  if (!p.error.empty())
+    return state.SkipWithError(p.error.c_str());
+  if (p.decoded.iccProfile.data.size() < 128)
+    return state.SkipWithError("the embedded profile has no header");
+  std::uint32_t camera = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    copyRows(p.decoded.image, p.work);
+    // A reserved header byte that LittleCMS does not read tells the profile from the earlier ones, whose
+    // checked cubes it then does not find.
+    ProfileBytes profile = p.decoded.iccProfile;
+    ++camera;
+    std::memcpy(profile.data.data() + 100, &camera, sizeof camera);
+    state.ResumeTiming();
+    ColourTransform transform;
+    if (!transform.create(ColourProfileRef::fromBytes(std::move(profile)), ColourProfileRef::srgb(), 8,
+                          p.work.channels))
+      return state.SkipWithError("no transform for the changed profile");
+    transform.applyRows(p.work, 0, p.work.height);
+    benchmark::DoNotOptimize(p.work.pixels);
+  }
+  state.SetItemsProcessed(state.iterations() * p.work.width * p.work.height);
+}
+BENCHMARK(BM_EmbeddedProfileToSrgbFirstPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/colour/channellookups.h"
 
 #include <algorithm>
+#include <cstring>
 
 LookupPath bestLookupPath() {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -46,17 +47,20 @@ bool ChannelLookups::cubeExact(cmsHTRANSFORM transform, int cube) {
   const std::uint8_t state = m_cubes[cube].load(std::memory_order_relaxed);
   if (state != kCubeUnknown)
     return state == kCubeExact;
-  std::uint8_t colours[512 * 3], out[512 * 3];
+  // The cube's colours, and what the lookups give them.
+  std::uint8_t colours[512 * 3], looked[512 * 3], out[512 * 3];
   const int b0 = (cube & 31) << 3, g0 = (cube >> 5 & 31) << 3, r0 = (cube >> 10) << 3;
   for (int i = 0; i < 512; ++i) {
-    colours[3 * i] = static_cast<std::uint8_t>(b0 + (i & 7));
-    colours[3 * i + 1] = static_cast<std::uint8_t>(g0 + (i >> 3 & 7));
-    colours[3 * i + 2] = static_cast<std::uint8_t>(r0 + (i >> 6));
+    const int b = b0 + (i & 7), g = g0 + (i >> 3 & 7), r = r0 + (i >> 6);
+    colours[3 * i] = static_cast<std::uint8_t>(b);
+    colours[3 * i + 1] = static_cast<std::uint8_t>(g);
+    colours[3 * i + 2] = static_cast<std::uint8_t>(r);
+    looked[3 * i] = m_lookup[0][b];
+    looked[3 * i + 1] = m_lookup[1][g];
+    looked[3 * i + 2] = m_lookup[2][r];
   }
   cmsDoTransform(transform, colours, out, 512);
-  bool exact = true;
-  for (int i = 0; i < 512 * 3 && exact; ++i)
-    exact = out[i] == m_lookup[i % 3][colours[i]];
+  const bool exact = std::memcmp(out, looked, sizeof out) == 0;
   // Threads that check one cube at once find the same.
   m_cubes[cube].store(exact ? kCubeExact : kCubeInexact, std::memory_order_relaxed);
   return exact;

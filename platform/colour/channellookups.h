@@ -40,5 +40,5 @@ private:
 
   std::uint8_t m_lookup[3][256] = {};
   // One state per cube, and three bytes past the last: the wide path reads four bytes at each state.
-  std::unique_ptr<std::atomic<std::uint8_t>[]> m_cubes { new std::atomic<std::uint8_t>[ kCubes + 3 ]() };
+  std::unique_ptr<std::atomic<std::uint8_t>[]> m_cubes{new std::atomic<std::uint8_t>[kCubes + 3]()};
 };
