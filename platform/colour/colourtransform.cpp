@@ -1,7 +1,6 @@
 #include "platform/colour/colourtransform.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -11,109 +10,13 @@
 
 #include "platform/base/imagebuffer.h"
 #include "platform/base/rowbands.h"
+#include "platform/colour/channellookups.h"
 #include "platform/colour/lcmsprofiles.h"
 
 namespace {
 
 // Rows below which a band is not worth a thread of its own.
 constexpr int kMinBandRows = 64;
-
-// An 8-bit transform between profiles of nearly the same primaries (an embedded sRGB profile that is not
-// byte for byte ours) keeps each channel nearly to itself: for most colours it is three lookups, one per
-// channel. Colours are taken in cubes of 8 x 8 x 8; a cube is checked against the transform the first time
-// a pixel falls in it, and only a cube whose every colour the lookups give exactly is read through them.
-// Every other pixel still goes through the transform, so the result is the transform's to the bit.
-class ChannelLookups {
-public:
-  // Lookups for `transform` when they give most colours exactly; null when they do not.
-  static std::unique_ptr<ChannelLookups> tryFor(cmsHTRANSFORM transform);
-  // Transforms `count` pixels of `step` bytes in place (the bytes past the third are left as they are).
-  void apply(cmsHTRANSFORM transform, std::uint8_t *pixels, int count, int step);
-
-private:
-  enum : std::uint8_t { kUnknown = 0, kExact = 1, kInexact = 2 };
-  static int cubeOf(const std::uint8_t *p) { return (p[0] >> 3) | (p[1] >> 3) << 5 | (p[2] >> 3) << 10; }
-  bool cubeExact(cmsHTRANSFORM transform, int cube);
-
-  std::uint8_t m_lookup[3][256] = {};
-  std::unique_ptr<std::atomic<std::uint8_t>[]> m_cubes{new std::atomic<std::uint8_t>[1 << 15]()};
-};
-
-std::unique_ptr<ChannelLookups> ChannelLookups::tryFor(cmsHTRANSFORM transform) {
-  auto lookups = std::make_unique<ChannelLookups>();
-  std::uint8_t grey[256 * 3], out[256 * 3];
-  for (int v = 0; v < 256; ++v)
-    grey[3 * v] = grey[3 * v + 1] = grey[3 * v + 2] = static_cast<std::uint8_t>(v);
-  cmsDoTransform(transform, grey, out, 256);
-  for (int v = 0; v < 256; ++v)
-    for (int k = 0; k < 3; ++k)
-      lookups->m_lookup[k][v] = out[3 * v + k];
-  // Cubes spread over the colours: profiles of other primaries mix the channels and leave hardly one
-  // exact, and then the lookups would only add the checks.
-  constexpr int kSampledCubes = 32;
-  std::uint32_t state = 2463534242u;
-  int exact = 0;
-  for (int i = 0; i < kSampledCubes; ++i) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    exact += lookups->cubeExact(transform, static_cast<int>(state >> 17));
-  }
-  if (exact < kSampledCubes * 3 / 4)
-    return nullptr;
-  return lookups;
-}
-
-bool ChannelLookups::cubeExact(cmsHTRANSFORM transform, int cube) {
-  const std::uint8_t state = m_cubes[cube].load(std::memory_order_relaxed);
-  if (state != kUnknown)
-    return state == kExact;
-  std::uint8_t colours[512 * 3], out[512 * 3];
-  const int b0 = (cube & 31) << 3, g0 = (cube >> 5 & 31) << 3, r0 = (cube >> 10) << 3;
-  for (int i = 0; i < 512; ++i) {
-    colours[3 * i] = static_cast<std::uint8_t>(b0 + (i & 7));
-    colours[3 * i + 1] = static_cast<std::uint8_t>(g0 + (i >> 3 & 7));
-    colours[3 * i + 2] = static_cast<std::uint8_t>(r0 + (i >> 6));
-  }
-  cmsDoTransform(transform, colours, out, 512);
-  bool exact = true;
-  for (int i = 0; i < 512 * 3 && exact; ++i)
-    exact = out[i] == m_lookup[i % 3][colours[i]];
-  // Threads that check one cube at once find the same.
-  m_cubes[cube].store(exact ? kExact : kInexact, std::memory_order_relaxed);
-  return exact;
-}
-
-void ChannelLookups::apply(cmsHTRANSFORM transform, std::uint8_t *pixels, int count, int step) {
-  // Pixels of inexact cubes are gathered and go through the transform together.
-  constexpr int kBatch = 256;
-  std::uint8_t batch[kBatch * 3], converted[kBatch * 3];
-  std::uint8_t *where[kBatch];
-  int pending = 0;
-  auto flush = [&] {
-    cmsDoTransform(transform, batch, converted, static_cast<cmsUInt32Number>(pending));
-    for (int i = 0; i < pending; ++i)
-      std::copy_n(converted + 3 * i, 3, where[i]);
-    pending = 0;
-  };
-  for (int x = 0; x < count; ++x) {
-    std::uint8_t *p = pixels + static_cast<std::size_t>(x) * static_cast<std::size_t>(step);
-    const int cube = cubeOf(p);
-    const std::uint8_t state = m_cubes[cube].load(std::memory_order_relaxed);
-    if (state == kExact || (state == kUnknown && cubeExact(transform, cube))) {
-      p[0] = m_lookup[0][p[0]];
-      p[1] = m_lookup[1][p[1]];
-      p[2] = m_lookup[2][p[2]];
-      continue;
-    }
-    std::copy_n(p, 3, batch + 3 * pending);
-    where[pending++] = p;
-    if (pending == kBatch)
-      flush();
-  }
-  if (pending > 0)
-    flush();
-}
 
 // Lookups found for a pair of profiles serve every later transform between them (a folder of photos
 // from one camera embeds one profile), with the cubes already checked.

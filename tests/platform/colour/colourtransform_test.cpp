@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
 #include "platform/base/imagebuffer.h"
+#include "platform/colour/channellookups.h"
 #include "platform/colour/colourtransform.h"
 
 namespace {
@@ -119,4 +121,56 @@ TEST(ColourTransform, EveryEightBitColourGetsLittleCmsOwnResult) {
       EXPECT_EQ(differing, 0) << c.name << ", " << channels << " channels";
     }
   }
+}
+
+// Each path of the lookups, on this processor, against LittleCMS over pixels of random colours (cubes
+// exact and not side by side in one group of 16) in pieces of many lengths: the tails after the last
+// whole group and the pieces the wide path works in. The first pass finds the cubes unknown, the second
+// finds them checked.
+TEST(ColourTransform, EveryLookupPathGivesLittleCmsOwnResult) {
+  // Primaries a hair off sRGB's and a tone curve of its own per channel: the channels' lookups differ.
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  const cmsCIExyYTRIPLE primaries = {{0.6401, 0.3300, 1.0}, {0.2999, 0.6002, 1.0}, {0.1500, 0.0601, 1.0}};
+  cmsToneCurve *curves[3] = {cmsBuildGamma(nullptr, 1.8), cmsBuildGamma(nullptr, 2.2),
+                             cmsBuildGamma(nullptr, 2.6)};
+  cmsHPROFILE in = cmsCreateRGBProfile(&white, &primaries, curves);
+  for (cmsToneCurve *curve : curves)
+    cmsFreeToneCurve(curve);
+  cmsHPROFILE out = cmsCreate_sRGBProfile();
+  const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_HIGHRESPRECALC;
+  cmsHTRANSFORM three = cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, INTENT_PERCEPTUAL, flags);
+  cmsCloseProfile(in);
+  cmsCloseProfile(out);
+  ASSERT_NE(three, nullptr);
+  const int lengths[] = {1, 15, 16, 17, 47, 1023, 1024, 1040, 2077};
+  for (LookupPath path : {LookupPath::Scalar, LookupPath::Avx512}) {
+    if (static_cast<int>(path) > static_cast<int>(bestLookupPath()))
+      continue;
+    for (int channels : {3, 4}) {
+      std::unique_ptr<ChannelLookups> lookups = ChannelLookups::tryFor(three);
+      ASSERT_NE(lookups, nullptr);
+      for (int pass = 0; pass < 2; ++pass) {
+        // The same colours in both passes.
+        std::uint32_t state = 12345u + static_cast<std::uint32_t>(channels);
+        for (int length : lengths) {
+          std::vector<std::uint8_t> pixels(static_cast<std::size_t>(length) * channels);
+          for (std::uint8_t &byte : pixels) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<std::uint8_t>(state >> 24);
+          }
+          std::vector<std::uint8_t> colours(static_cast<std::size_t>(length) * 3), expected = pixels;
+          for (int i = 0; i < length; ++i)
+            std::memcpy(&colours[i * 3], &pixels[i * channels], 3);
+          cmsDoTransform(three, colours.data(), colours.data(), static_cast<cmsUInt32Number>(length));
+          for (int i = 0; i < length; ++i)
+            std::memcpy(&expected[i * channels], &colours[i * 3], 3);
+          lookups->apply(three, pixels.data(), length, channels, path);
+          EXPECT_TRUE(pixels == expected) << "path " << static_cast<int>(path) << ", " << channels
+                                          << " channels, pass " << pass << ", " << length << " pixels";
+        }
+      }
+    }
+  }
+  cmsDeleteTransform(three);
 }
