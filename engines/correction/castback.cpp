@@ -161,7 +161,7 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
     after->stats.faceClipped = tops->stats.faceClipped;
   }
   auto colours = std::make_unique<ProfileStats>();
-  measureTones(gained, colours.get(), singleThreaded);
+  measureBrightTexture(gained, colours.get(), singleThreaded);
   // Then the same with the tops it cannot know, for the tones' histograms: a colour whose channel the cast
   // pushed past white left that channel's top unknown, and it is read at white still, as before the
   // removal. Near-white highlights go to a neutral in the cast step and are read as it leaves them.
