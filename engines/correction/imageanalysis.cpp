@@ -264,78 +264,66 @@ struct GreySums {
 // light's departure from the mean of its four neighbours. `channelNoise` gets the same quarter point
 // of the departures of red and blue from green's departure: noise that each channel has of its own,
 // which shading and luma noise leave alone.
-// The log light of each channel of rows [first, end) of the small copy, as the black point leaves them,
-// and whether a pixel is usable (no channel below the floor, none clipped): the rows one chunk of rows
-// reads, with the row on each side of it. Each worker fills them for chunk after chunk, so that their
-// memory is that of a few chunks, not a plane as large as the small copy.
+// The log light of each channel of the small copy, as the black point leaves them, and whether a pixel
+// is usable (no channel below the floor, none clipped): filled once, and read by both grey-pixel passes.
 struct GreyRows {
   static constexpr float kFloor = 0.06f; // encoded; darker channels are mostly quantisation
   int width = 0;
-  int first = 0;
   std::vector<float> logs;
   std::vector<std::uint8_t> usable;
 
-  void fill(const RgbPlane &small, float veil, float unveil, int firstRow, int endRow) {
+  void fill(const RgbPlane &small, float veil, float unveil, bool singleThreaded) {
     width = small.width;
-    first = firstRow;
-    const std::size_t pixels = static_cast<std::size_t>(endRow - firstRow) * width;
+    const std::size_t pixels = static_cast<std::size_t>(small.height) * width;
     logs.resize(3 * pixels);
     usable.resize(pixels);
     const float *toLinear = srgbToLinearTable();
-    for (int y = firstRow; y < endRow; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const float *p = small.pixel(x, y);
-        const std::size_t i = static_cast<std::size_t>(y - firstRow) * width + x;
-        float q[3];
-        for (int k = 0; k < 3; ++k) {
-          q[k] = (p[k] - veil) * unveil;
-        }
-        const float mn = std::min(q[0], std::min(q[1], q[2]));
-        const float mx = std::max(p[0], std::max(p[1], p[2]));
-        usable[i] = mn >= kFloor && mx < kClipLevel;
-        for (int k = 0; k < 3; ++k) {
-          logs[3 * i + k] = std::log(srgbTableLookup(toLinear, std::max(q[k], kFloor)));
+    parallelFor(small.height, kRowsPerChunk, singleThreaded, [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const float *p = small.pixel(x, y);
+          const std::size_t i = static_cast<std::size_t>(y) * width + x;
+          float q[3];
+          for (int k = 0; k < 3; ++k) {
+            q[k] = (p[k] - veil) * unveil;
+          }
+          const float mn = std::min(q[0], std::min(q[1], q[2]));
+          const float mx = std::max(p[0], std::max(p[1], p[2]));
+          usable[i] = mn >= kFloor && mx < kClipLevel;
+          for (int k = 0; k < 3; ++k) {
+            logs[3 * i + k] = std::log(srgbTableLookup(toLinear, std::max(q[k], kFloor)));
+          }
         }
       }
-    }
-  }
-  // The rows chunk c reads: its own and one on each side, within the picture.
-  void fillChunk(const RgbPlane &small, float veil, float unveil, int c) {
-    fill(small, veil, unveil, std::max(0, c * kRowsPerChunk - 1),
-         std::min(small.height, (c + 1) * kRowsPerChunk + 1));
+    });
   }
   // By the pixel's index in the whole picture.
-  float log(std::size_t i, int k) const {
-    return logs[3 * (i - static_cast<std::size_t>(first) * width) + k];
-  }
-  bool isUsable(std::size_t i) const { return usable[i - static_cast<std::size_t>(first) * width] != 0; }
+  float log(std::size_t i, int k) const { return logs[3 * i + k]; }
+  bool isUsable(std::size_t i) const { return usable[i] != 0; }
 };
 
 // Workers that go through a picture's chunks of rows for the grey-pixel statistics, whatever the number
-// of processors: each holds the rows of one chunk at a time.
+// of processors.
 constexpr int kGreyWorkers = 4;
 
-// Runs chunk(rows, c) for every chunk c of rows on at most kGreyWorkers workers, each with rows of its own.
-void forGreyChunks(int chunks, bool singleThreaded, const std::function<void(GreyRows &, int)> &chunk) {
+// Runs chunk(c) for every chunk c of rows on at most kGreyWorkers workers.
+void forGreyChunks(int chunks, bool singleThreaded, const std::function<void(int)> &chunk) {
   std::atomic<int> next{0};
   parallelFor(std::min(kGreyWorkers, chunks), 1, singleThreaded, [&](int, int) {
-    GreyRows rows;
     for (int c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
-      chunk(rows, c);
+      chunk(c);
     }
   });
 }
 
-float greyContrastFloor(const RgbPlane &small, float veil, float unveil, bool singleThreaded,
-                        float *channelNoise) {
+float greyContrastFloor(const RgbPlane &small, const GreyRows &rows, bool singleThreaded, float *channelNoise) {
   const int w = small.width;
   const int h = small.height;
   constexpr int kBins = 1024;
   constexpr float kTop = 0.25f;
   const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
   std::vector<std::array<std::uint32_t, 2 * kBins>> parts(static_cast<std::size_t>(chunks));
-  forGreyChunks(chunks, singleThreaded, [&](GreyRows &rows, int c) {
-    rows.fillChunk(small, veil, unveil, c);
+  forGreyChunks(chunks, singleThreaded, [&](int c) {
     std::array<std::uint32_t, 2 * kBins> &counts = parts[c];
     counts.fill(0);
     for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
@@ -503,10 +491,11 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
   const float veil = blackPointFor(*s, fullBlack);
   const float unveil = 1.0f / (1.0f - veil);
   const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
-  const float minContrast = greyContrastFloor(small, veil, unveil, singleThreaded, &s->channelNoise);
+  GreyRows rows;
+  rows.fill(small, veil, unveil, singleThreaded);
+  const float minContrast = greyContrastFloor(small, rows, singleThreaded, &s->channelNoise);
   std::vector<GreySums> parts(static_cast<std::size_t>(chunks));
-  forGreyChunks(chunks, singleThreaded, [&](GreyRows &rows, int c) {
-    rows.fillChunk(small, veil, unveil, c);
+  forGreyChunks(chunks, singleThreaded, [&](int c) {
       GreySums &sum = parts[c];
       for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
         for (int x = 1; x < w - 1; ++x) {
