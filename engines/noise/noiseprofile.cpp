@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engines/common/parallelfor.h"
-#include "engines/noise/bytereads.h"
 
 namespace vtlnoise {
 
@@ -42,6 +41,27 @@ inline float laplacianAt(const float *c, int stride) {
          c[stride - 1] + c[stride + 1];
 }
 
+// The value readByteRow gives each 8-bit sample: a block's few samples a row are looked up, not converted.
+struct ByteValues {
+  float value[256];
+  constexpr ByteValues() : value() {
+    for (int k = 0; k < 256; ++k) {
+      value[k] = k * (1.0f / 255.0f);
+    }
+  }
+};
+constexpr ByteValues kByteValues{};
+
+template <int step, bool blueFirst>
+void readByteValues(const std::uint8_t *p, float *rgb) {
+  constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
+  for (int i = 0; i < kRead; ++i, p += step) {
+    rgb[3 * i + 0] = kByteValues.value[p[r]];
+    rgb[3 * i + 1] = kByteValues.value[p[1]];
+    rgb[3 * i + 2] = kByteValues.value[p[b]];
+  }
+}
+
 void readRow(const ImageView &image, int y, int x0, float *rgb) {
   const vtlengine::PixelFormat &f = image.format;
   if (f.is16) {
@@ -49,7 +69,11 @@ void readRow(const ImageView &image, int y, int x0, float *rgb) {
     return;
   }
   const std::uint8_t *p = image.row(y) + static_cast<std::ptrdiff_t>(x0) * f.samplesPerPixel;
-  readByteRow(f, p, kRead, rgb);
+  if (f.samplesPerPixel == 3) {
+    f.blueFirst ? readByteValues<3, true>(p, rgb) : readByteValues<3, false>(p, rgb);
+  } else {
+    f.blueFirst ? readByteValues<4, true>(p, rgb) : readByteValues<4, false>(p, rgb);
+  }
 }
 
 // The luma at half size (2 x 2 means of the whole read area) and the interior of that plane.
