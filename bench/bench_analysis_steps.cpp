@@ -99,8 +99,8 @@ std::vector<std::string> photoFiles(std::filesystem::path *folder) {
 
 vtlengine::ImageView viewOf(Photo &photo) {
   vtlengine::ImageView view;
-  vtlengine::makeImageView(photo.bgr.data(), photo.width, photo.height, photo.width * 3, vtlengine::FormatBgr8,
-                           &view);
+  vtlengine::makeImageView(photo.bgr.data(), photo.width, photo.height, photo.width * 3,
+                           vtlengine::FormatBgr8, &view);
   return view;
 }
 
@@ -158,7 +158,8 @@ void registerPhoto(const std::shared_ptr<Photo> &photo) {
     const vtlengine::ImageView view = viewOf(p);
     const std::unique_ptr<vtlengine::EngineProfile> profile = vtlengine::analyseImage(view, nullptr, true);
     VTLCOREPARAM block = defaultEngineBlock();
-    const vtlengine::CoreSettings settings = vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
+    const vtlengine::CoreSettings settings =
+        vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
     for (auto _ : state) {
       benchmark::DoNotOptimize(vtlengine::makePlan(view, *profile, settings, true, nullptr));
     }
