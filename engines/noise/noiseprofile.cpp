@@ -52,27 +52,38 @@ struct ByteValues {
 };
 constexpr ByteValues kByteValues{};
 
+// A row of a block's read area as red, green and blue rows.
+struct ReadRow {
+  float red[kRead], green[kRead], blue[kRead];
+};
+
 template <int step, bool blueFirst>
-void readByteValues(const std::uint8_t *p, float *rgb) {
+void readByteValues(const std::uint8_t *p, ReadRow &out) {
   constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
   for (int i = 0; i < kRead; ++i, p += step) {
-    rgb[3 * i + 0] = kByteValues.value[p[r]];
-    rgb[3 * i + 1] = kByteValues.value[p[1]];
-    rgb[3 * i + 2] = kByteValues.value[p[b]];
+    out.red[i] = kByteValues.value[p[r]];
+    out.green[i] = kByteValues.value[p[1]];
+    out.blue[i] = kByteValues.value[p[b]];
   }
 }
 
-void readRow(const ImageView &image, int y, int x0, float *rgb) {
+void readRow(const ImageView &image, int y, int x0, ReadRow &out) {
   const vtlengine::PixelFormat &f = image.format;
   if (f.is16) {
+    float rgb[kRead * 3];
     vtlengine::readRgb(image, y, x0, kRead, rgb);
+    for (int i = 0; i < kRead; ++i) {
+      out.red[i] = rgb[3 * i];
+      out.green[i] = rgb[3 * i + 1];
+      out.blue[i] = rgb[3 * i + 2];
+    }
     return;
   }
   const std::uint8_t *p = image.row(y) + static_cast<std::ptrdiff_t>(x0) * f.samplesPerPixel;
   if (f.samplesPerPixel == 3) {
-    f.blueFirst ? readByteValues<3, true>(p, rgb) : readByteValues<3, false>(p, rgb);
+    f.blueFirst ? readByteValues<3, true>(p, out) : readByteValues<3, false>(p, out);
   } else {
-    f.blueFirst ? readByteValues<4, true>(p, rgb) : readByteValues<4, false>(p, rgb);
+    f.blueFirst ? readByteValues<4, true>(p, out) : readByteValues<4, false>(p, out);
   }
 }
 
@@ -90,13 +101,13 @@ struct BlockValues {
 
 // Reads the block at (x0, y0) into values; false when too many of its samples are clipped.
 bool readBlock(const ImageView &image, int x0, int y0, BlockValues &values) {
-  float rgb[kRead * 3];
+  ReadRow rgb;
   float planes[kChannels][kRead * kRead];
   int clipped = 0;
   for (int y = 0; y < kRead; ++y) {
     readRow(image, y0 + y, x0, rgb);
     for (int x = 0; x < kRead; ++x) {
-      const float r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
+      const float r = rgb.red[x], g = rgb.green[x], b = rgb.blue[x];
       const float luma = 0.2126f * r + 0.7152f * g + 0.0722f * b;
       planes[0][y * kRead + x] = luma;
       planes[1][y * kRead + x] = b - luma;
@@ -108,7 +119,7 @@ bool readBlock(const ImageView &image, int x0, int y0, BlockValues &values) {
     // Without branches, so that the count vectorises.
     int rowClipped = 0;
     for (int x = kBorder; x < kBorder + kBlock; ++x) {
-      const float r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
+      const float r = rgb.red[x], g = rgb.green[x], b = rgb.blue[x];
       const float lo = std::min(r, std::min(g, b)), hi = std::max(r, std::max(g, b));
       rowClipped += static_cast<int>(lo <= 0.5f / 255.0f) | static_cast<int>(hi >= 254.5f / 255.0f);
     }
