@@ -7,6 +7,7 @@
 #include "engines/common/parallelfor.h"
 #include "engines/correction/channeltops.h"
 #include "engines/correction/correctionplan.h"
+#include "engines/correction/correctionrows.h"
 #include "engines/correction/imageanalysis.h"
 #include "engines/correction/tintestimate.h"
 
@@ -132,10 +133,9 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
   // texture) are read from it.
   RgbPlane gained = small;
   parallelFor(gained.height, 16, singleThreaded, [&](int begin, int end) {
+    RowWork work;
     for (int y = begin; y < end; ++y) {
-      for (int x = 0; x < gained.width; ++x) {
-        applyTintAndBlack(whole, gained.pixel(x, y));
-      }
+      tintAndBlackRow(whole, gained.width, gained.pixel(0, y), work);
     }
   });
   auto after = std::make_unique<EngineProfile>();
@@ -161,7 +161,7 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
     after->stats.faceClipped = tops->stats.faceClipped;
   }
   auto colours = std::make_unique<ProfileStats>();
-  measureTones(gained, colours.get(), singleThreaded);
+  measureBrightTexture(gained, colours.get(), singleThreaded);
   // Then the same with the tops it cannot know, for the tones' histograms: a colour whose channel the cast
   // pushed past white left that channel's top unknown, and it is read at white still, as before the
   // removal. Near-white highlights go to a neutral in the cast step and are read as it leaves them.

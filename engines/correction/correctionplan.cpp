@@ -9,6 +9,7 @@
 #include "engines/common/smallcopy.h"
 #include "engines/common/smoothstep.h"
 #include "engines/correction/castback.h"
+#include "engines/correction/correctionrows.h"
 #include "engines/correction/tintestimate.h"
 
 namespace vtlengine {
@@ -104,10 +105,11 @@ CorrectionPlan makePlan(const ImageView &image, const EngineProfile &profile, co
     made->width = small.width;
     made->height = small.height;
     made->guide = FloatPlane(small.width, small.height);
+    RowWork work;
     for (int y = 0; y < small.height; ++y) {
+      tintAndBlackRow(plan, small.width, small.pixel(0, y), work);
       for (int x = 0; x < small.width; ++x) {
-        float *p = small.pixel(x, y);
-        applyTintAndBlack(plan, p);
+        const float *p = small.pixel(x, y);
         made->guide.at(x, y) = luma(p[0], p[1], p[2]);
       }
     }

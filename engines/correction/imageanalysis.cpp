@@ -264,77 +264,66 @@ struct GreySums {
 // light's departure from the mean of its four neighbours. `channelNoise` gets the same quarter point
 // of the departures of red and blue from green's departure: noise that each channel has of its own,
 // which shading and luma noise leave alone.
-// The log light of each channel of rows [first, end) of the small copy, as the black point leaves them,
-// and whether a pixel is usable (no channel below the floor, none clipped): the rows one chunk of rows
-// reads, with the row on each side of it. Each worker fills them for chunk after chunk, so that their
-// memory is that of a few chunks, not a plane as large as the small copy.
+// The log light of each channel of the small copy, as the black point leaves them, and whether a pixel
+// is usable (no channel below the floor, none clipped): filled once, and read by both grey-pixel passes.
 struct GreyRows {
   static constexpr float kFloor = 0.06f; // encoded; darker channels are mostly quantisation
   int width = 0;
-  int first = 0;
   std::vector<float> logs;
   std::vector<std::uint8_t> usable;
 
-  void fill(const RgbPlane &small, float veil, float unveil, int firstRow, int endRow) {
+  void fill(const RgbPlane &small, float veil, float unveil, bool singleThreaded) {
     width = small.width;
-    first = firstRow;
-    const std::size_t pixels = static_cast<std::size_t>(endRow - firstRow) * width;
+    const std::size_t pixels = static_cast<std::size_t>(small.height) * width;
     logs.resize(3 * pixels);
     usable.resize(pixels);
-    for (int y = firstRow; y < endRow; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const float *p = small.pixel(x, y);
-        const std::size_t i = static_cast<std::size_t>(y - firstRow) * width + x;
-        float q[3];
-        for (int k = 0; k < 3; ++k) {
-          q[k] = (p[k] - veil) * unveil;
-        }
-        const float mn = std::min(q[0], std::min(q[1], q[2]));
-        const float mx = std::max(p[0], std::max(p[1], p[2]));
-        usable[i] = mn >= kFloor && mx < kClipLevel;
-        for (int k = 0; k < 3; ++k) {
-          logs[3 * i + k] = std::log(srgbToLinearFast(std::max(q[k], kFloor)));
+    const float *toLinear = srgbToLinearTable();
+    parallelFor(small.height, kRowsPerChunk, singleThreaded, [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const float *p = small.pixel(x, y);
+          const std::size_t i = static_cast<std::size_t>(y) * width + x;
+          float q[3];
+          for (int k = 0; k < 3; ++k) {
+            q[k] = (p[k] - veil) * unveil;
+          }
+          const float mn = std::min(q[0], std::min(q[1], q[2]));
+          const float mx = std::max(p[0], std::max(p[1], p[2]));
+          usable[i] = mn >= kFloor && mx < kClipLevel;
+          for (int k = 0; k < 3; ++k) {
+            logs[3 * i + k] = std::log(srgbTableLookup(toLinear, std::max(q[k], kFloor)));
+          }
         }
       }
-    }
-  }
-  // The rows chunk c reads: its own and one on each side, within the picture.
-  void fillChunk(const RgbPlane &small, float veil, float unveil, int c) {
-    fill(small, veil, unveil, std::max(0, c * kRowsPerChunk - 1),
-         std::min(small.height, (c + 1) * kRowsPerChunk + 1));
+    });
   }
   // By the pixel's index in the whole picture.
-  float log(std::size_t i, int k) const {
-    return logs[3 * (i - static_cast<std::size_t>(first) * width) + k];
-  }
-  bool isUsable(std::size_t i) const { return usable[i - static_cast<std::size_t>(first) * width] != 0; }
+  float log(std::size_t i, int k) const { return logs[3 * i + k]; }
+  bool isUsable(std::size_t i) const { return usable[i] != 0; }
 };
 
 // Workers that go through a picture's chunks of rows for the grey-pixel statistics, whatever the number
-// of processors: each holds the rows of one chunk at a time.
+// of processors.
 constexpr int kGreyWorkers = 4;
 
-// Runs chunk(rows, c) for every chunk c of rows on at most kGreyWorkers workers, each with rows of its own.
-void forGreyChunks(int chunks, bool singleThreaded, const std::function<void(GreyRows &, int)> &chunk) {
+// Runs chunk(c) for every chunk c of rows on at most kGreyWorkers workers.
+void forGreyChunks(int chunks, bool singleThreaded, const std::function<void(int)> &chunk) {
   std::atomic<int> next{0};
   parallelFor(std::min(kGreyWorkers, chunks), 1, singleThreaded, [&](int, int) {
-    GreyRows rows;
     for (int c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
-      chunk(rows, c);
+      chunk(c);
     }
   });
 }
 
-float greyContrastFloor(const RgbPlane &small, float veil, float unveil, bool singleThreaded,
-                        float *channelNoise) {
+float greyContrastFloor(const RgbPlane &small, const GreyRows &rows, bool singleThreaded, float *channelNoise) {
   const int w = small.width;
   const int h = small.height;
   constexpr int kBins = 1024;
   constexpr float kTop = 0.25f;
   const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
   std::vector<std::array<std::uint32_t, 2 * kBins>> parts(static_cast<std::size_t>(chunks));
-  forGreyChunks(chunks, singleThreaded, [&](GreyRows &rows, int c) {
-    rows.fillChunk(small, veil, unveil, c);
+  forGreyChunks(chunks, singleThreaded, [&](int c) {
     std::array<std::uint32_t, 2 * kBins> &counts = parts[c];
     counts.fill(0);
     for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
@@ -502,10 +491,11 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
   const float veil = blackPointFor(*s, fullBlack);
   const float unveil = 1.0f / (1.0f - veil);
   const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
-  const float minContrast = greyContrastFloor(small, veil, unveil, singleThreaded, &s->channelNoise);
+  GreyRows rows;
+  rows.fill(small, veil, unveil, singleThreaded);
+  const float minContrast = greyContrastFloor(small, rows, singleThreaded, &s->channelNoise);
   std::vector<GreySums> parts(static_cast<std::size_t>(chunks));
-  forGreyChunks(chunks, singleThreaded, [&](GreyRows &rows, int c) {
-    rows.fillChunk(small, veil, unveil, c);
+  forGreyChunks(chunks, singleThreaded, [&](int c) {
       GreySums &sum = parts[c];
       for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
         for (int x = 1; x < w - 1; ++x) {
@@ -600,7 +590,84 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
   s->texturedFraction = static_cast<float>(total.textured / (static_cast<double>(w) * h));
 }
 
+// What an unclipped pixel (x, y) of luma e and brightest channel mx adds to a chunk's sums of the bright
+// tones' texture and of the saturation of two tonal bands.
+template <typename Sums>
+inline void addBrightTexture(const RgbPlane &small, int x, int y, const float *p, float e, float mx, Sums &sum) {
+  const int band = e >= 0.4f && e < 0.6f ? 0 : e >= 0.8f && e < 0.95f ? 1 : -1;
+  if (band >= 0) {
+    const float mn = std::min(p[0], std::min(p[1], p[2]));
+    sum.saturation[band] += (mx - mn) / std::max(mx, 1.0e-3f);
+    sum.saturationCount[band] += 1.0;
+  }
+  if (mx >= 0.9f && x + 1 < small.width && y + 1 < small.height) {
+    const float *right = small.pixel(x + 1, y);
+    const float *below = small.pixel(x, y + 1);
+    sum.brightStep += std::fabs(luma(right[0], right[1], right[2]) - e) +
+                      std::fabs(luma(below[0], below[1], below[2]) - e);
+    sum.brightStepCount += 1.0;
+  }
+}
+
+template <typename Sums>
+void addBrightTextureSums(const Sums &part, Sums &total) {
+  total.brightStep += part.brightStep;
+  total.brightStepCount += part.brightStepCount;
+  for (int b = 0; b < 2; ++b) {
+    total.saturation[b] += part.saturation[b];
+    total.saturationCount[b] += part.saturationCount[b];
+  }
+}
+
+// The statistics of the summed texture and saturation that enough pixels tell.
+template <typename Sums>
+void finishBrightTexture(const Sums &total, double pixels, ProfileStats &s) {
+  // A few hundred pixels of a picture tell a tonal band's texture and colour.
+  const double enough = std::max(50.0, 0.0005 * pixels);
+  if (total.brightStepCount >= enough) {
+    s.brightStep = static_cast<float>(total.brightStep / total.brightStepCount);
+  }
+  if (total.saturationCount[0] >= enough) {
+    s.midSaturation = static_cast<float>(total.saturation[0] / total.saturationCount[0]);
+  }
+  if (total.saturationCount[1] >= enough) {
+    s.brightSaturation = static_cast<float>(total.saturation[1] / total.saturationCount[1]);
+  }
+}
+
+struct BrightTextureSums {
+  double brightStep = 0.0;
+  double brightStepCount = 0.0;
+  double saturation[2] = {0.0, 0.0};
+  double saturationCount[2] = {0.0, 0.0};
+};
+
 } // namespace
+
+void measureBrightTexture(const RgbPlane &small, ProfileStats *stats, bool singleThreaded) {
+  const int w = small.width;
+  const int h = small.height;
+  const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
+  std::vector<BrightTextureSums> parts(static_cast<std::size_t>(chunks));
+  parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
+    for (int c = begin; c < end; ++c) {
+      for (int y = c * kRowsPerChunk; y < std::min(h, (c + 1) * kRowsPerChunk); ++y) {
+        for (int x = 0; x < w; ++x) {
+          const float *p = small.pixel(x, y);
+          const float mx = std::max(p[0], std::max(p[1], p[2]));
+          if (mx < kClipLevel) {
+            addBrightTexture(small, x, y, p, luma(p[0], p[1], p[2]), mx, parts[c]);
+          }
+        }
+      }
+    }
+  });
+  BrightTextureSums total;
+  for (const BrightTextureSums &p : parts) {
+    addBrightTextureSums(p, total);
+  }
+  finishBrightTexture(total, static_cast<double>(w) * h, *stats);
+}
 
 void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreaded) {
   ProfileStats &s = *stats;
@@ -641,6 +708,7 @@ void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreade
   const float whiteLow = std::min(s.maxChannel.percentile(0.97f), kClipLevel - 0.02f);
 
   std::vector<ChunkSums> parts(static_cast<std::size_t>(chunks));
+  const float *toLinear = srgbToLinearTable();
   parallelFor(chunks, 1, singleThreaded, [&](int begin, int end) {
     for (int c = begin; c < end; ++c) {
       ChunkSums &sum = parts[c];
@@ -655,7 +723,7 @@ void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreade
           const auto linear = [&]() -> const float * {
             if (!linearRead) {
               for (int k = 0; k < 3; ++k) {
-                lin[k] = srgbToLinearFast(p[k]);
+                lin[k] = srgbTableLookup(toLinear, p[k]);
               }
               linearRead = true;
             }
@@ -687,19 +755,7 @@ void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreade
           }
           sum.skin += skinWeight(p[0], p[1], p[2]);
           if (mx < kClipLevel) {
-            const int band = e >= 0.4f && e < 0.6f ? 0 : e >= 0.8f && e < 0.95f ? 1 : -1;
-            if (band >= 0) {
-              const float mn = std::min(p[0], std::min(p[1], p[2]));
-              sum.saturation[band] += (mx - mn) / std::max(mx, 1.0e-3f);
-              sum.saturationCount[band] += 1.0;
-            }
-            if (mx >= 0.9f && x + 1 < w && y + 1 < h) {
-              const float *right = small.pixel(x + 1, y);
-              const float *below = small.pixel(x, y + 1);
-              sum.brightStep += std::fabs(luma(right[0], right[1], right[2]) - e) +
-                                std::fabs(luma(below[0], below[1], below[2]) - e);
-              sum.brightStepCount += 1.0;
-            }
+            addBrightTexture(small, x, y, p, e, mx, sum);
           }
         }
       }
@@ -718,12 +774,7 @@ void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreade
     total.whiteCount += p.whiteCount;
     total.skin += p.skin;
     total.clipped += p.clipped;
-    total.brightStep += p.brightStep;
-    total.brightStepCount += p.brightStepCount;
-    for (int b = 0; b < 2; ++b) {
-      total.saturation[b] += p.saturation[b];
-      total.saturationCount[b] += p.saturationCount[b];
-    }
+    addBrightTextureSums(p, total);
     for (std::size_t i = 0; i < p.chroma.size(); ++i) {
       s.chroma[i] += p.chroma[i];
     }
@@ -742,17 +793,7 @@ void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreade
   s.logKey = total.logCount > 0.0 ? total.logSum / total.logCount : -3.0;
   s.clippedFraction = static_cast<float>(total.clipped / pixels);
   s.skinFraction = static_cast<float>(total.skin / pixels);
-  // A few hundred pixels of a picture tell a tonal band's texture and colour.
-  const double enough = std::max(50.0, 0.0005 * pixels);
-  if (total.brightStepCount >= enough) {
-    s.brightStep = static_cast<float>(total.brightStep / total.brightStepCount);
-  }
-  if (total.saturationCount[0] >= enough) {
-    s.midSaturation = static_cast<float>(total.saturation[0] / total.saturationCount[0]);
-  }
-  if (total.saturationCount[1] >= enough) {
-    s.brightSaturation = static_cast<float>(total.saturation[1] / total.saturationCount[1]);
-  }
+  finishBrightTexture(total, pixels, s);
   if (total.greyCount > 0.0) {
     for (int k = 0; k < 3; ++k) {
       s.greyWorld[k] = static_cast<float>(total.grey[k] / total.greyCount);

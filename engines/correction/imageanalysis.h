@@ -23,6 +23,9 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
 // clipping, the bright tones' texture and saturation, the grey world, the white patch and the chroma counts.
 void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreaded);
 
+// Of the tone statistics, only the bright tones' texture and the saturation of the mid and bright tones,
+// as measureTones gives them.
+void measureBrightTexture(const RgbPlane &small, ProfileStats *stats, bool singleThreaded);
 // The faces' own statistics (key, skin, tops, colour) of the profile's faces on a small copy.
 void measureFaces(const RgbPlane &small, EngineProfile *profile, bool singleThreaded);
 

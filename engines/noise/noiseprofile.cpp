@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engines/common/parallelfor.h"
-#include "engines/noise/bytereads.h"
 
 namespace vtlnoise {
 
@@ -42,69 +41,73 @@ inline float laplacianAt(const float *c, int stride) {
          c[stride - 1] + c[stride + 1];
 }
 
-// Mean absolute Laplacian response over the interior of an n x n plane, as a noise level.
-float laplacianLevel(const float *p, int n) {
-  double sum = 0;
-  int count = 0;
-  for (int y = 1; y < n - 1; ++y) {
-    for (int x = 1; x < n - 1; ++x) {
-      sum += std::fabs(laplacianAt(p + y * n + x, n));
-      ++count;
+// The value readByteRow gives each 8-bit sample: a block's few samples a row are looked up, not converted.
+struct ByteValues {
+  float value[256];
+  constexpr ByteValues() : value() {
+    for (int k = 0; k < 256; ++k) {
+      value[k] = k * (1.0f / 255.0f);
     }
   }
-  return count > 0 ? static_cast<float>(sum / count) * kLaplacianScale : 0.0f;
-}
+};
+constexpr ByteValues kByteValues{};
 
-// laplacianLevel of the n x n planes at planes[c] (rows `stride` apart) for every channel at once, and
-// the sum of the first plane's interior (the block's own pixels) in `interior`: each sum runs in the
-// same order as alone, side by side with the others. A row's responses are worked out together first.
-template <int n, int stride>
-void laplacianLevels(const float *const *planes, float *levels, double &interior) {
-  constexpr int m = n - 2;
-  double sums[kChannels] = {};
-  double plain = 0;
-  float responses[kChannels][m];
-  for (int y = 1; y < n - 1; ++y) {
-    for (int c = 0; c < kChannels; ++c) {
-      const float *row = planes[c] + y * stride + 1;
-      for (int x = 0; x < m; ++x) {
-        responses[c][x] = std::fabs(laplacianAt(row + x, stride));
-      }
-    }
-    const float *own = planes[0] + y * stride + 1;
-    for (int x = 0; x < m; ++x) {
-      plain += own[x];
-      for (int c = 0; c < kChannels; ++c) {
-        sums[c] += responses[c][x];
-      }
-    }
-  }
-  interior = plain;
-  constexpr int count = m * m;
-  for (int c = 0; c < kChannels; ++c) {
-    levels[c] = count > 0 ? static_cast<float>(sums[c] / count) * kLaplacianScale : 0.0f;
+// A row of a block's read area as red, green and blue rows.
+struct ReadRow {
+  float red[kRead], green[kRead], blue[kRead];
+};
+
+template <int step, bool blueFirst>
+void readByteValues(const std::uint8_t *p, ReadRow &out) {
+  constexpr int r = blueFirst ? 2 : 0, b = blueFirst ? 0 : 2;
+  for (int i = 0; i < kRead; ++i, p += step) {
+    out.red[i] = kByteValues.value[p[r]];
+    out.green[i] = kByteValues.value[p[1]];
+    out.blue[i] = kByteValues.value[p[b]];
   }
 }
 
-void readRow(const ImageView &image, int y, int x0, float *rgb) {
+void readRow(const ImageView &image, int y, int x0, ReadRow &out) {
   const vtlengine::PixelFormat &f = image.format;
   if (f.is16) {
+    float rgb[kRead * 3];
     vtlengine::readRgb(image, y, x0, kRead, rgb);
+    for (int i = 0; i < kRead; ++i) {
+      out.red[i] = rgb[3 * i];
+      out.green[i] = rgb[3 * i + 1];
+      out.blue[i] = rgb[3 * i + 2];
+    }
     return;
   }
   const std::uint8_t *p = image.row(y) + static_cast<std::ptrdiff_t>(x0) * f.samplesPerPixel;
-  readByteRow(f, p, kRead, rgb);
+  if (f.samplesPerPixel == 3) {
+    f.blueFirst ? readByteValues<3, true>(p, out) : readByteValues<3, false>(p, out);
+  } else {
+    f.blueFirst ? readByteValues<4, true>(p, out) : readByteValues<4, false>(p, out);
+  }
 }
 
-BlockResult measureBlock(const ImageView &image, int x0, int y0) {
-  BlockResult result;
-  float rgb[kRead * 3];
+// The luma at half size (2 x 2 means of the whole read area) and the interior of that plane.
+constexpr int kHalf = kRead / 2;
+constexpr int kHalfInner = kHalf - 2;
+
+// What the levels of a block are summed from: the block's own luma and each channel's absolute 3x3
+// Laplacian response over it, and the responses of the half-size luma over its interior.
+struct BlockValues {
+  float own[kBlock * kBlock];
+  float responses[kChannels][kBlock * kBlock];
+  float halfResponses[kHalfInner * kHalfInner];
+};
+
+// Reads the block at (x0, y0) into values; false when too many of its samples are clipped.
+bool readBlock(const ImageView &image, int x0, int y0, BlockValues &values) {
+  ReadRow rgb;
   float planes[kChannels][kRead * kRead];
   int clipped = 0;
   for (int y = 0; y < kRead; ++y) {
     readRow(image, y0 + y, x0, rgb);
     for (int x = 0; x < kRead; ++x) {
-      const float r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
+      const float r = rgb.red[x], g = rgb.green[x], b = rgb.blue[x];
       const float luma = 0.2126f * r + 0.7152f * g + 0.0722f * b;
       planes[0][y * kRead + x] = luma;
       planes[1][y * kRead + x] = b - luma;
@@ -116,7 +119,7 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
     // Without branches, so that the count vectorises.
     int rowClipped = 0;
     for (int x = kBorder; x < kBorder + kBlock; ++x) {
-      const float r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
+      const float r = rgb.red[x], g = rgb.green[x], b = rgb.blue[x];
       const float lo = std::min(r, std::min(g, b)), hi = std::max(r, std::max(g, b));
       rowClipped += static_cast<int>(lo <= 0.5f / 255.0f) | static_cast<int>(hi >= 254.5f / 255.0f);
     }
@@ -124,31 +127,91 @@ BlockResult measureBlock(const ImageView &image, int x0, int y0) {
   }
   // Clipped samples hide the noise.
   if (clipped > kBlock * kBlock / 10) {
-    return result;
+    return false;
   }
-  // The measured area with a one-pixel border: 18 x 18 starting one pixel into the read area.
-  constexpr int n = kBlock + 2;
-  const float *inner[kChannels];
-  for (int c = 0; c < kChannels; ++c) {
-    inner[c] = planes[c] + kRead + 1;
-  }
-  // The block's own pixels are the interior of the measured area.
-  double lumaSum = 0;
-  laplacianLevels<n, kRead>(inner, result.sigma, lumaSum);
-  // The same luma at half size (2 x 2 means of the whole read area).
-  constexpr int h = kRead / 2;
-  float half[h * h];
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < h; ++x) {
-      const float *p = planes[0] + 2 * y * kRead + 2 * x;
-      half[y * h + x] = 0.25f * (p[0] + p[1] + p[kRead] + p[kRead + 1]);
+  // The measured area is 18 x 18 starting one pixel into the read area; the block's own pixels are its
+  // interior.
+  for (int y = 0; y < kBlock; ++y) {
+    for (int c = 0; c < kChannels; ++c) {
+      const float *row = planes[c] + (kBorder + y) * kRead + kBorder;
+      float *out = values.responses[c] + y * kBlock;
+      for (int x = 0; x < kBlock; ++x) {
+        out[x] = std::fabs(laplacianAt(row + x, kRead));
+      }
+    }
+    const float *own = planes[0] + (kBorder + y) * kRead + kBorder;
+    for (int x = 0; x < kBlock; ++x) {
+      values.own[y * kBlock + x] = own[x];
     }
   }
-  result.halfSigma = laplacianLevel(half, h);
-  const float mean = static_cast<float>(lumaSum / (kBlock * kBlock));
-  result.band = std::clamp(static_cast<int>(mean * kBands), 0, kBands - 1);
-  result.valid = true;
-  return result;
+  float half[kHalf * kHalf];
+  for (int y = 0; y < kHalf; ++y) {
+    for (int x = 0; x < kHalf; ++x) {
+      const float *p = planes[0] + 2 * y * kRead + 2 * x;
+      half[y * kHalf + x] = 0.25f * (p[0] + p[1] + p[kRead] + p[kRead + 1]);
+    }
+  }
+  for (int y = 0; y < kHalfInner; ++y) {
+    for (int x = 0; x < kHalfInner; ++x) {
+      values.halfResponses[y * kHalfInner + x] = std::fabs(laplacianAt(half + (y + 1) * kHalf + x + 1, kHalf));
+    }
+  }
+  return true;
+}
+
+// The levels of `count` read blocks. Each block's sums run row by row as for a block alone; the blocks'
+// sums are interleaved, so that the processor adds several at a time instead of waiting for each sum's
+// previous addition.
+template <int count>
+void sumBlocks(const BlockValues *values, BlockResult *const *results) {
+  double plain[count] = {};
+  double sums[count][kChannels] = {};
+  double half[count] = {};
+  for (int i = 0; i < kBlock * kBlock; ++i) {
+    for (int b = 0; b < count; ++b) {
+      plain[b] += values[b].own[i];
+      for (int c = 0; c < kChannels; ++c) {
+        sums[b][c] += values[b].responses[c][i];
+      }
+    }
+  }
+  for (int i = 0; i < kHalfInner * kHalfInner; ++i) {
+    for (int b = 0; b < count; ++b) {
+      half[b] += values[b].halfResponses[i];
+    }
+  }
+  for (int b = 0; b < count; ++b) {
+    BlockResult &result = *results[b];
+    for (int c = 0; c < kChannels; ++c) {
+      result.sigma[c] = static_cast<float>(sums[b][c] / (kBlock * kBlock)) * kLaplacianScale;
+    }
+    result.halfSigma = static_cast<float>(half[b] / (kHalfInner * kHalfInner)) * kLaplacianScale;
+    const float mean = static_cast<float>(plain[b] / (kBlock * kBlock));
+    result.band = std::clamp(static_cast<int>(mean * kBands), 0, kBands - 1);
+    result.valid = true;
+  }
+}
+
+// Measures the blocks of one row of the grid, kGroup readable blocks at a time.
+void measureBlockRow(const ImageView &image, int y0, int columns, int spacing, BlockResult *results) {
+  constexpr int kGroup = 4;
+  BlockValues values[kGroup];
+  BlockResult *waiting[kGroup];
+  int filled = 0;
+  for (int i = 0; i < columns; ++i) {
+    results[i] = BlockResult{};
+    if (!readBlock(image, i * spacing, y0, values[filled])) {
+      continue;
+    }
+    waiting[filled++] = &results[i];
+    if (filled == kGroup) {
+      sumBlocks<kGroup>(values, waiting);
+      filled = 0;
+    }
+  }
+  for (int b = 0; b < filled; ++b) {
+    sumBlocks<1>(&values[b], &waiting[b]);
+  }
 }
 
 float lowPercentile(std::vector<float> &values) {
@@ -214,11 +277,8 @@ void measureNoise(const ImageView &image, int mode, NoiseProfile &profile) {
   std::vector<BlockResult> results(static_cast<std::size_t>(usedColumns) * usedRows);
   vtlengine::parallelFor(usedRows, 4, false, [&](int begin, int end) {
     for (int j = begin; j < end; ++j) {
-      for (int i = 0; i < usedColumns; ++i) {
-        const int x0 = i * keep * kBlock;
-        const int y0 = j * keep * kBlock;
-        results[static_cast<std::size_t>(j) * usedColumns + i] = measureBlock(image, x0, y0);
-      }
+      measureBlockRow(image, j * keep * kBlock, usedColumns, keep * kBlock,
+                      results.data() + static_cast<std::size_t>(j) * usedColumns);
     }
   });
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -221,4 +222,39 @@ TEST(CastBack, TheRemovalsGainLiftsNoBrightestSpeckTowardWhite) {
   const vtlengine::ProfileStats after = vtlengine::statsAfterCastRemoval(*cast, settings);
   ASSERT_GT(vtlengine::castRemovalShare(vtlengine::estimateCast(cast->stats), settings.tintMode), 0.3f);
   EXPECT_LE(after.maxChannel.percentile(0.995f), cast->stats.maxChannel.percentile(0.995f) + 0.005f);
+}
+
+TEST(CastBack, TheBrightTexturesOwnMeasureGivesTheToneMeasuresValues) {
+  // Random colours over a few chunks of rows: bright speckles (textured and clipped), mid and bright tones
+  // of every saturation; and a picture where too few pixels tell any of them.
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  struct Case {
+    const char *name;
+    int width, height;
+    float brightShare;
+  };
+  const Case cases[] = {{"many", 61, 50, 0.4f}, {"one row", 90, 1, 0.5f}, {"too few", 12, 9, 0.0f}};
+  for (const Case &c : cases) {
+    vtlengine::RgbPlane plane;
+    plane.width = c.width;
+    plane.height = c.height;
+    for (int i = 0; i < c.width * c.height; ++i) {
+      const bool bright = unit(random) < c.brightShare;
+      for (int k = 0; k < 3; ++k) {
+        const float v = bright ? 0.85f + 0.16f * unit(random) : 0.2f + 0.5f * unit(random);
+        plane.rgb.push_back(c.brightShare == 0.0f ? 0.1f : std::min(v, 1.0f));
+      }
+    }
+    vtlengine::ProfileStats tones, texture;
+    vtlengine::measureTones(plane, &tones, true);
+    vtlengine::measureBrightTexture(plane, &texture, false);
+    EXPECT_EQ(texture.brightStep, tones.brightStep) << c.name;
+    EXPECT_EQ(texture.midSaturation, tones.midSaturation) << c.name;
+    EXPECT_EQ(texture.brightSaturation, tones.brightSaturation) << c.name;
+    if (c.brightShare > 0.0f && c.height > 1) {
+      EXPECT_GT(tones.brightStep, 0.0f) << c.name;
+      EXPECT_GT(tones.brightSaturation, 0.0f) << c.name;
+    }
+  }
 }
