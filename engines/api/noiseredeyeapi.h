@@ -14,6 +14,9 @@ typedef int (*PrefillParams_t)(void *block, int preset);
 // (block, pixels, flags, width, height, stride, 0, null, 960-byte profile) -> 0 when a profile was made.
 typedef int (*NoiseDetect_t)(void *block, const void *pixels, int flags, int width, int height, int stride,
                              int reserved1, void *reserved2, void *profile);
+// (profile NoiseDetect made, mode, profile out): the profile NoiseDetect gives in that mode for the same
+// picture, without measuring it again; 0 as NoiseDetect's 0.
+typedef int (*NoiseProfileForMode_t)(const void *measured, int mode, void *profile);
 // (scaled copy out, profile, picture width / analysed width).
 typedef int (*ScaledownNoiseProfile_t)(void *scaled, const void *profile, double ratio);
 // (block, preset, pixels, flags, width, height, stride, 0.0, 0, null, profile) -> 0 when done.

@@ -66,6 +66,24 @@ __attribute__((visibility("default"))) int NoiseDetect(void *block, const void *
   return result.worthRemoving ? kOk : kNotWorthRemoving;
 }
 
+// The profile NoiseDetect gives in `mode` for the picture a profile of another mode was measured on,
+// without measuring it again.
+__attribute__((visibility("default"))) int NoiseProfileForMode(const void *measured, int mode, void *profile) {
+  if (measured == nullptr || profile == nullptr) {
+    return kBadArguments;
+  }
+  NoiseProfile result;
+  std::memcpy(&result, measured, sizeof result);
+  if (!isValidProfile(result)) {
+    emptyProfile(result, 0, 0, mode);
+    std::memcpy(profile, &result, sizeof result);
+    return kBadArguments;
+  }
+  setProfileMode(result, mode);
+  std::memcpy(profile, &result, sizeof result);
+  return result.worthRemoving ? kOk : kNotWorthRemoving;
+}
+
 __attribute__((visibility("default"))) int ScaledownNoiseProfile(void *scaled, const void *profile, double ratio) {
   if (scaled == nullptr || profile == nullptr) {
     return kBadArguments;

@@ -334,6 +334,15 @@ void measureNoise(const ImageView &image, int mode, NoiseProfile &profile) {
       profile.sigma[c][b] = value;
     }
   }
+  setProfileMode(profile, mode);
+}
+
+void setProfileMode(NoiseProfile &profile, int mode) {
+  profile.mode = mode;
+  profile.worthRemoving = 0;
+  if (profile.blocks == 0) {
+    return;
+  }
   const float *threshold = mode == kModeSensitive ? kSensitiveThreshold : kStandardThreshold;
   const float luma = profile.overall[0] * 255.0f;
   const float chroma = std::max(profile.overall[1], profile.overall[2]) * 255.0f;

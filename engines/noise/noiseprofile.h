@@ -40,6 +40,9 @@ bool isValidProfile(const NoiseProfile &profile);
 // Measures the noise of the picture into the profile; its worthRemoving says whether the noise is
 // worth removing for `mode` (0 standard, 5 sensitive).
 void measureNoise(const vtlengine::ImageView &image, int mode, NoiseProfile &profile);
+// Gives a measured profile another detection mode: the measurement is the same in every mode, only
+// whether the noise is worth removing depends on it.
+void setProfileMode(NoiseProfile &profile, int mode);
 
 // Adapts a profile to a picture `ratio` times the size of the one it describes (ratio < 1).
 void scaleProfile(const NoiseProfile &in, double ratio, NoiseProfile &out);

@@ -20,6 +20,7 @@ struct CorrectionEntryPoints {
   // Noise library.
   PrefillParams_t prefillParams = nullptr;
   NoiseDetect_t noiseDetect = nullptr;
+  NoiseProfileForMode_t noiseProfileForMode = nullptr; // optional
   ScaledownNoiseProfile_t scaledownNoiseProfile = nullptr;
   NoiseFilter_t noiseFilter = nullptr;
   // Red-eye library.

@@ -109,6 +109,7 @@ void CorrectionLibraries::resolveEngine() {
 void CorrectionLibraries::resolveNoise() {
   resolve(m_noiseLibrary, "PrefillParams", m_entries.prefillParams);
   resolve(m_noiseLibrary, "NoiseDetect", m_entries.noiseDetect);
+  resolve(m_noiseLibrary, "NoiseProfileForMode", m_entries.noiseProfileForMode);
   resolve(m_noiseLibrary, "ScaledownNoiseProfile", m_entries.scaledownNoiseProfile);
   resolve(m_noiseLibrary, "NoiseFilter", m_entries.noiseFilter);
 }

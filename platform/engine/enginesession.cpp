@@ -279,6 +279,13 @@ void EngineSession::detectNoise(const AnalysisRequest &request) {
   const int modes[2] = {kNoiseModeZero, kNoiseModeFive};
   for (int i = 0; i < 2; ++i) {
     writeInt(block, kNoiseModeOffset, modes[i]);
+    // The modes measure the same; a library that can say so gives the second mode's profile from the first
+    // one's, without reading the photo again.
+    if (i > 0 && m_entries.noiseProfileForMode != nullptr) {
+      m_noiseFound[i] =
+          m_entries.noiseProfileForMode(m_noiseProfiles[0].data(), modes[i], m_noiseProfiles[i].data()) == 0;
+      continue;
+    }
     m_noiseFound[i] = m_entries.noiseDetect(block, firstByte(image), flags, image.width, image.height,
                                             image.stride, 0, nullptr, m_noiseProfiles[i].data()) == 0;
   }

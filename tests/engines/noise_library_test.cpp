@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -250,6 +251,35 @@ TEST_F(NoiseLibrary, AProfileScaledForThePreviewFiltersItAsTheFullProfileFilters
   Profile same;
   ASSERT_EQ(noiseLibrary().scaledown(same.bytes, fullProfile.bytes, 1.0), 0);
   EXPECT_EQ(std::memcmp(same.bytes, fullProfile.bytes, kNoiseProfileSize), 0);
+}
+
+TEST_F(NoiseLibrary, AProfileGivenAnotherModeIsTheOneThatModeMeasures) {
+  ASSERT_NE(noiseLibrary().forMode, nullptr);
+  // Clean, noisy between the two modes' thresholds, plainly noisy, 16-bit, too small to measure.
+  struct Case {
+    int width, height, format;
+    double sigma;
+  };
+  for (const Case &c : {Case{240, 160, 0, 0.0}, Case{240, 160, 0, 1.8}, Case{240, 160, 1, 6.0},
+                        Case{200, 150, 2, 3.0}, Case{12, 12, 0, 6.0}}) {
+    TestImage image = cleanPicture(c.width, c.height, c.format);
+    if (c.sigma > 0)
+      addNoise(image, c.sigma, 7);
+    // The library's two modes: 0 (standard) and 5 (sensitive).
+    for (const std::pair<int, int> &modes : std::vector<std::pair<int, int>>{{0, 5}, {5, 0}}) {
+      const int from = modes.first, to = modes.second;
+      Profile measured, direct, derived;
+      detect(image, from, &measured);
+      const bool found = detect(image, to, &direct);
+      EXPECT_EQ(noiseLibrary().forMode(measured.bytes, to, derived.bytes) == 0, found)
+          << c.width << "x" << c.height << " sigma " << c.sigma << ", mode " << from << " -> " << to;
+      EXPECT_EQ(std::memcmp(derived.bytes, direct.bytes, kNoiseProfileSize), 0)
+          << c.width << "x" << c.height << " sigma " << c.sigma << ", mode " << from << " -> " << to;
+    }
+  }
+  Profile garbage, out;
+  std::memset(garbage.bytes, 0x5a, kNoiseProfileSize);
+  EXPECT_NE(noiseLibrary().forMode(garbage.bytes, 5, out.bytes), 0);
 }
 
 TEST_F(NoiseLibrary, BadInputIsAnAnswerNotACrash) {

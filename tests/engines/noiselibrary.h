@@ -14,6 +14,7 @@ struct NoiseLibraryEntries {
   NoiseDetect_t detect = nullptr;
   ScaledownNoiseProfile_t scaledown = nullptr;
   NoiseFilter_t filter = nullptr;
+  NoiseProfileForMode_t forMode = nullptr;
 
   NoiseLibraryEntries() {
     handle = dlopen((std::string(VTL_PLUGIN_DIR) + "/" + VTL_NOISE_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -22,6 +23,7 @@ struct NoiseLibraryEntries {
       detect = reinterpret_cast<NoiseDetect_t>(dlsym(handle, "NoiseDetect"));
       scaledown = reinterpret_cast<ScaledownNoiseProfile_t>(dlsym(handle, "ScaledownNoiseProfile"));
       filter = reinterpret_cast<NoiseFilter_t>(dlsym(handle, "NoiseFilter"));
+      forMode = reinterpret_cast<NoiseProfileForMode_t>(dlsym(handle, "NoiseProfileForMode"));
     }
   }
   ~NoiseLibraryEntries() {
