@@ -224,6 +224,7 @@ TEST(CastBack, TheRemovalsGainLiftsNoBrightestSpeckTowardWhite) {
   EXPECT_LE(after.maxChannel.percentile(0.995f), cast->stats.maxChannel.percentile(0.995f) + 0.005f);
 }
 
+<<<<<<< HEAD
 TEST(CastBack, TheBrightTexturesOwnMeasureGivesTheToneMeasuresValues) {
   // Random colours over a few chunks of rows: bright speckles (textured and clipped), mid and bright tones
   // of every saturation; and a picture where too few pixels tell any of them.
@@ -257,4 +258,53 @@ TEST(CastBack, TheBrightTexturesOwnMeasureGivesTheToneMeasuresValues) {
       EXPECT_GT(tones.brightSaturation, 0.0f) << c.name;
     }
   }
+=======
+TEST(CastBack, BrightColoursWhoseChannelTheCastClippedKeepTheirSaturationAfterTheRemoval) {
+  // A sunlit blue sky runs smoothly into a glow clipped at white, above the shaded things, with a white
+  // wall strip across the top. Its bright tones are more saturated than its mid-tones: the clipped glow is
+  // the scene's own light, and the photo keeps its exposure. A cool light clips the sky's blue; taken
+  // back, that blue is only a lower bound, and the sky would read paler than it is.
+  vtlengine::CorrectionEngine engine;
+  const auto scene = [](const double light[3]) {
+    const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
+    return makeImage(240, 160, 0, [&](int x, int y) {
+      static const double kSky[3] = {0.35, 0.78, 1.0};
+      static const double kSurfaces[4][3] = {
+          {0.18, 0.3, 0.12}, {0.42, 0.25, 0.18}, {0.3, 0.3, 0.3}, {0.18, 0.24, 0.38}};
+      const double t = std::fmin(1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21)));
+      const double s = 0.55 + 0.75 * x / 239.0;
+      double c[3];
+      for (int k = 0; k < 3; ++k) {
+        c[k] = y < 8    ? 1.3
+               : y < 60 ? kSky[k] * s * (k == 2 ? 1.0 - 0.3 * (y - 8) / 52.0 : 1.0) +
+                              std::fmax(0.0, s - 0.95) * 2.0
+                        : kSurfaces[(x / 60 + y / 50) % 4][k] * (0.3 + 1.2 * t);
+        c[k] = toSrgb(std::fmin(1.0, std::fmin(1.0, c[k]) * light[k] / norm));
+      }
+      return Rgb{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+    });
+  };
+  const double neutral[3] = {1.0, 1.0, 1.0};
+  const double cool[3] = {0.75, 1.0, 1.3};
+  const TestImage good = scene(neutral);
+  const TestImage cast = scene(cool);
+  VTLCOREPARAM block = automaticWithTint();
+  const vtlengine::CoreSettings settings =
+      vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&block));
+  const vtlengine::ProfileStats own = profileStatsOf(engine, good);
+  ASSERT_GT(vtlengine::exposureEvidence(own, 0.0f).ownLight, 0.8f);
+  const auto profile = profileOf(engine, cast);
+  ASSERT_TRUE(profile->castBack.valid);
+  const vtlengine::CastEstimate estimate = vtlengine::estimateCast(profile->stats);
+  ASSERT_GT(vtlengine::castRemovalShare(estimate, settings.tintMode) * settings.tintScale, 0.8f);
+  const vtlengine::ProfileStats after = vtlengine::statsAfterCastRemoval(*profile, settings, estimate);
+  EXPECT_GT(vtlengine::exposureEvidence(after, 0.0f).ownLight, 0.8f);
+  const Corrected ownFix = correct(engine, good, automaticWithTint());
+  const Corrected back = correct(engine, cast, automaticWithTint());
+  ASSERT_EQ(ownFix.result, 0);
+  ASSERT_EQ(back.result, 0);
+  EXPECT_NEAR(vtlengine::planTone(after, settings).exposureEv, vtlengine::planTone(own, settings).exposureEv,
+              0.1f);
+  EXPECT_NEAR(logKey(back.image), logKey(ownFix.image), 0.1);
+>>>>>>> dusk
 }
