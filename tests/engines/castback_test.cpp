@@ -224,7 +224,6 @@ TEST(CastBack, TheRemovalsGainLiftsNoBrightestSpeckTowardWhite) {
   EXPECT_LE(after.maxChannel.percentile(0.995f), cast->stats.maxChannel.percentile(0.995f) + 0.005f);
 }
 
-<<<<<<< HEAD
 TEST(CastBack, TheBrightTexturesOwnMeasureGivesTheToneMeasuresValues) {
   // Random colours over a few chunks of rows: bright speckles (textured and clipped), mid and bright tones
   // of every saturation; and a picture where too few pixels tell any of them.
@@ -258,7 +257,8 @@ TEST(CastBack, TheBrightTexturesOwnMeasureGivesTheToneMeasuresValues) {
       EXPECT_GT(tones.brightSaturation, 0.0f) << c.name;
     }
   }
-=======
+}
+
 TEST(CastBack, BrightColoursWhoseChannelTheCastClippedKeepTheirSaturationAfterTheRemoval) {
   // A sunlit blue sky runs smoothly into a glow clipped at white, above the shaded things, with a white
   // wall strip across the top. Its bright tones are more saturated than its mid-tones: the clipped glow is
@@ -306,5 +306,4 @@ TEST(CastBack, BrightColoursWhoseChannelTheCastClippedKeepTheirSaturationAfterTh
   EXPECT_NEAR(vtlengine::planTone(after, settings).exposureEv, vtlengine::planTone(own, settings).exposureEv,
               0.1f);
   EXPECT_NEAR(logKey(back.image), logKey(ownFix.image), 0.1);
->>>>>>> dusk
 }
