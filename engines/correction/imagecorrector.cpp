@@ -25,7 +25,7 @@ namespace {
 constexpr int kMinBandRows = 32;
 constexpr int kMaxBandRows = 256;
 constexpr int kBandsPerPicture = 24;
-constexpr int kMaxLiveBands = 8;
+constexpr int kMaxLiveBands = 4;
 constexpr long long kLargePixels = 4000000;
 
 // Reference skin colour whose hue skin-tone correction pulls towards.
