@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -24,14 +23,12 @@ public:
     {
       const std::lock_guard<std::mutex> lock(m_lock);
       m_limit = bytes;
-      if (bytes == 0)
-        dropped.swap(m_blocks), m_bytes = 0;
+      if (bytes == 0) {
+        dropped.swap(m_blocks);
+        m_bytes = 0;
+      }
     }
     unmapAll(dropped);
-  }
-  std::size_t limit() {
-    const std::lock_guard<std::mutex> lock(m_lock);
-    return m_limit;
   }
   std::size_t bytes() {
     const std::lock_guard<std::mutex> lock(m_lock);
