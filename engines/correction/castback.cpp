@@ -166,24 +166,9 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
   // colour of the cast's hue as paler than it is; leaving those colours out, as the photo's own reading
   // leaves its clipped ones out, loses the bright colours most saturated along the cast. Both fall short
   // of the bright tones' saturation, so the higher is taken.
+  // Only its bright saturation is read.
   auto known = std::make_unique<ProfileStats>();
-  {
-    RgbPlane unclipped = gained;
-    parallelFor(unclipped.height, 16, singleThreaded, [&](int begin, int end) {
-      for (int y = begin; y < end; ++y) {
-        for (int x = 0; x < unclipped.width; ++x) {
-          const float *before = small.pixel(x, y);
-          float *p = unclipped.pixel(x, y);
-          for (int k = 0; k < 3; ++k) {
-            if (before[k] >= kClipLevel) {
-              p[k] = 1.0f;
-            }
-          }
-        }
-      }
-    });
-    measureBrightTexture(unclipped, known.get(), singleThreaded);
-  }
+  measureBrightTexture(gained, known.get(), singleThreaded, &small);
   // Then the same with the tops it cannot know, for the tones' histograms: a colour whose channel the cast
   // pushed past white left that channel's top unknown, and it is read at white still, as before the
   // removal. Near-white highlights go to a neutral in the cast step and are read as it leaves them.

@@ -644,7 +644,8 @@ struct BrightTextureSums {
 
 } // namespace
 
-void measureBrightTexture(const RgbPlane &small, ProfileStats *stats, bool singleThreaded) {
+void measureBrightTexture(const RgbPlane &small, ProfileStats *stats, bool singleThreaded,
+                          const RgbPlane *leaveOut) {
   const int w = small.width;
   const int h = small.height;
   const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
@@ -655,7 +656,9 @@ void measureBrightTexture(const RgbPlane &small, ProfileStats *stats, bool singl
         for (int x = 0; x < w; ++x) {
           const float *p = small.pixel(x, y);
           const float mx = std::max(p[0], std::max(p[1], p[2]));
-          if (mx < kClipLevel) {
+          const float *other = leaveOut != nullptr ? leaveOut->pixel(x, y) : nullptr;
+          const bool left = other != nullptr && std::max(other[0], std::max(other[1], other[2])) >= kClipLevel;
+          if (mx < kClipLevel && !left) {
             addBrightTexture(small, x, y, p, luma(p[0], p[1], p[2]), mx, parts[c]);
           }
         }

@@ -24,8 +24,10 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
 void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreaded);
 
 // Of the tone statistics, only the bright tones' texture and the saturation of the mid and bright tones,
-// as measureTones gives them.
-void measureBrightTexture(const RgbPlane &small, ProfileStats *stats, bool singleThreaded);
+// as measureTones gives them. With `leaveOut` (a plane of the same size), the pixels any of whose
+// channels is clipped there are left out too; their neighbours' texture still reads them.
+void measureBrightTexture(const RgbPlane &small, ProfileStats *stats, bool singleThreaded,
+                          const RgbPlane *leaveOut = nullptr);
 // The faces' own statistics (key, skin, tops, colour) of the profile's faces on a small copy.
 void measureFaces(const RgbPlane &small, EngineProfile *profile, bool singleThreaded);
 
