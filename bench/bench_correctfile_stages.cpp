@@ -139,8 +139,8 @@ void correctPhoto(benchmark::State &state, const benchsupport::GrainPhoto &photo
   if (given != nullptr ? !fs::copy_file(given, original, fs::copy_options::overwrite_existing, copied)
                        : !benchsupport::write24MpCrop(photo, seed, original))
     return state.SkipWithError("the photo cannot be made");
-  // As the export server does: a photo's full-size blocks serve the next one.
-  keepFreedLargeBlocks(std::size_t(256) << 20);
+  // As the export server does: a photo's working image serves the next one.
+  keepOfferedLargeBlocks(std::size_t(256) << 20);
   if (f.platform == nullptr)
     f.platform = VTLPlatform_Create("bench", VTL_PLUGIN_DIR, f.folder.c_str(), "/nonexistent", false, false);
   IVTLPlatform *platform = f.platform;

@@ -21,7 +21,7 @@
 
 namespace {
 
-// Room for a 24-megapixel photo's full-size blocks, and never more than an eighth of the machine's memory.
+// Room for a 24-megapixel photo's working image, and never more than an eighth of the machine's memory.
 constexpr std::size_t kKeptBlockBytes = std::size_t(256) << 20;
 // A host hands a batch photo by photo, with its own work between them.
 constexpr int kIdleReleaseMs = 30000;
@@ -40,14 +40,14 @@ ExportServer::ExportServer(MVApp *tracker, UsageExporter *exporter, std::unique_
                            float quality, QSharedPointer<Preset> preset, QObject *parent)
     : QObject(parent), m_tracker(tracker), m_exporter(exporter), m_corrector(std::move(corrector)),
       m_quality(quality), m_preset(std::move(preset)) {
-  keepFreedLargeBlocks(keptBlockBytes());
+  keepOfferedLargeBlocks(keptBlockBytes());
   m_idle.setSingleShot(true);
   m_idle.setInterval(kIdleReleaseMs);
   connect(&m_idle, &QTimer::timeout, this, [] { returnFreedMemory(); });
 }
 
 ExportServer::~ExportServer() {
-  keepFreedLargeBlocks(0);
+  keepOfferedLargeBlocks(0);
 }
 
 void ExportServer::onMessage(quint32, const QByteArray &message, QLocalSocket *socket) {

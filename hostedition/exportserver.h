@@ -39,6 +39,6 @@ private:
   float m_quality;
   QSharedPointer<Preset> m_preset;
   bool m_quitting = false;
-  // Started after each photo: a server left idle gives back the memory it kept for the next photo.
+  // Started after each photo: a server left idle gives back the image it kept for the next photo.
   QTimer m_idle;
 };

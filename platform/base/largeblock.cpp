@@ -15,20 +15,16 @@ struct Block {
   std::size_t size = 0;
 };
 
-// Blocks freed while a reserve is kept, for the next request of their size.
+// Blocks offered back while a reserve is kept, for the next request of their size.
 class Reserve {
 public:
   void setLimit(std::size_t bytes) {
-    std::vector<Block> dropped;
     {
       const std::lock_guard<std::mutex> lock(m_lock);
       m_limit = bytes;
-      if (bytes == 0) {
-        dropped.swap(m_blocks);
-        m_bytes = 0;
-      }
     }
-    unmapAll(dropped);
+    if (bytes == 0)
+      empty();
   }
   std::size_t bytes() {
     const std::lock_guard<std::mutex> lock(m_lock);
@@ -44,8 +40,7 @@ public:
     unmapAll(dropped);
   }
   // The kept block that fits `size` best, its tail past `size` given back; null when none fits. A
-  // request that none fits empties the reserve first, so that the blocks kept never add to what the
-  // process would hold without them.
+  // request that none fits empties the reserve, so that kept blocks do not stay beside new ones.
   void *take(std::size_t size) {
     std::vector<Block> dropped;
     Block found;
@@ -131,7 +126,7 @@ void offerLargeBlock(void *block, std::size_t mappedSize) {
     munmap(block, mappedSize);
 }
 
-void keepFreedLargeBlocks(std::size_t bytes) {
+void keepOfferedLargeBlocks(std::size_t bytes) {
   reserve().setLimit(bytes);
 }
 

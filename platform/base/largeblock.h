@@ -20,7 +20,7 @@ void unmapLargeBlock(void *block, std::size_t mappedSize);
 // ends, is offered: a block kept while the photo goes on would hold its pages beside the ones the rest
 // of the photo takes. A request that no kept block fits empties the reserve first, so that kept blocks
 // do not pile up beside new ones.
-void keepFreedLargeBlocks(std::size_t bytes);
+void keepOfferedLargeBlocks(std::size_t bytes);
 // Frees a block as unmapLargeBlock does, or keeps it for the next request where a reserve is kept.
 void offerLargeBlock(void *block, std::size_t mappedSize);
 // Gives every kept block back to the system (a process going idle).

@@ -48,10 +48,10 @@ TEST(LargeBlocks, AMappedImageComesZeroFilled) {
       EXPECT_EQ(image.row(y)[x], 0) << x << "," << y;
 }
 
-// Keeps freed blocks for the test's length only.
+// Keeps offered blocks for the test's length only.
 struct KeptBlocks {
-  explicit KeptBlocks(std::size_t bytes) { keepFreedLargeBlocks(bytes); }
-  ~KeptBlocks() { keepFreedLargeBlocks(0); }
+  explicit KeptBlocks(std::size_t bytes) { keepOfferedLargeBlocks(bytes); }
+  ~KeptBlocks() { keepOfferedLargeBlocks(0); }
 };
 
 constexpr std::size_t kMiB = std::size_t(1) << 20;
