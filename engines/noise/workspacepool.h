@@ -19,8 +19,9 @@ namespace vtlnoise {
 class WorkspacePool {
 public:
   static constexpr int kLive = 12;
-  // The pipeline's bands filtered at once, each of which takes one.
-  static constexpr std::size_t kKept = 4;
+  // What two processors make: the kept ones wait through the next photo's analysis, so more would
+  // raise that photo's peak on a larger machine only.
+  static constexpr std::size_t kKept = 2;
 
   std::unique_ptr<Workspace> take();
   void give(std::unique_ptr<Workspace> w);
