@@ -15,7 +15,7 @@ struct StumpTerms {
 };
 
 // How many places past the integral of sums the later stages may read (and not use).
-constexpr int kSumPadding = 64;
+constexpr int kSumPadding = 128;
 
 // One row of windows through the first stage: rows `sum` and `squares` of the integrals at the windows'
 // top left corners, consecutive windows consecutive in memory. For each of `across` windows, its

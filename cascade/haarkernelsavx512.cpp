@@ -75,21 +75,22 @@ struct Gatherer {
   }
 };
 
-// The corners of 16 windows that lie within 32 (Wide false) or 64 (Wide true) places from `base` on,
-// `from` places from it: read as a few vectors whose values are then picked for each window, where a
-// gather would read them one by one.
-template <bool Wide> struct NearReader {
+// The corners of 16 windows that lie within 32 << Level places from `base` on, `from` places from it:
+// read as a few vectors whose values are then picked for each window, where a gather would read them
+// one by one.
+template <int Level> struct NearReader {
   const std::uint32_t *base;
   __m512i from;
-  __m512i operator()(int offset) const {
-    const std::uint32_t *at = base + offset;
-    const __m512i first = _mm512_permutex2var_epi32(_mm512_loadu_si512(at), from, _mm512_loadu_si512(at + 16));
-    if (!Wide) {
-      return first;
+  __m512i operator()(int offset) const { return pick<Level>(base + offset); }
+
+  template <int L> __m512i pick(const std::uint32_t *at) const {
+    if constexpr (L == 0) {
+      return _mm512_permutex2var_epi32(_mm512_loadu_si512(at), from, _mm512_loadu_si512(at + 16));
+    } else {
+      constexpr int half = 32 << (L - 1);
+      const __mmask16 upper = _mm512_test_epi32_mask(from, _mm512_set1_epi32(half));
+      return _mm512_mask_blend_epi32(upper, pick<L - 1>(at), pick<L - 1>(at + half));
     }
-    const __m512i second =
-        _mm512_permutex2var_epi32(_mm512_loadu_si512(at + 32), from, _mm512_loadu_si512(at + 48));
-    return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(from, _mm512_set1_epi32(32)), first, second);
   }
 };
 
@@ -171,9 +172,11 @@ std::size_t laterStageAvx512(const LaterStage &stage) {
     const int span = stage.live[i + static_cast<std::size_t>(__builtin_popcount(lanes)) - 1] - first;
     const __m512i from = _mm512_maskz_sub_epi32(lanes, at, _mm512_set1_epi32(first));
     if (span < 32) {
-      addStumps(stage.stumps, stage.stumpCount, NearReader<false>{stage.sum + first, from}, norm, low, high);
+      addStumps(stage.stumps, stage.stumpCount, NearReader<0>{stage.sum + first, from}, norm, low, high);
     } else if (span < 64) {
-      addStumps(stage.stumps, stage.stumpCount, NearReader<true>{stage.sum + first, from}, norm, low, high);
+      addStumps(stage.stumps, stage.stumpCount, NearReader<1>{stage.sum + first, from}, norm, low, high);
+    } else if (span < 128) {
+      addStumps(stage.stumps, stage.stumpCount, NearReader<2>{stage.sum + first, from}, norm, low, high);
     } else {
       addStumps(stage.stumps, stage.stumpCount, Gatherer{stage.sum, at, lanes}, norm, low, high);
     }
