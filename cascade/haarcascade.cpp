@@ -214,36 +214,56 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
   const cv::Size scaled(roundFloat(grey.cols / scale), roundFloat(grey.rows / scale));
   cv::Mat small(scaled, CV_8UC1);
   cv::resize(grey, small, small.size(), 1.0 / scale, 1.0 / scale, cv::INTER_LINEAR_EXACT);
-  cv::Mat sum, squares;
-  cv::integral(small, sum, squares, CV_32S, CV_32S);
-  small.release();
   const int step = scale >= 2.0f ? 1 : 2;
   const int columns = scaled.width + 1;
   const int rows = scaled.height + 1;
   s.step = step;
   s.half = (columns + step - 1) / step;
   s.stride = s.half * step;
-  s.sum.assign(static_cast<std::size_t>(s.stride) * rows + kSumPadding, 0u);
-  s.squares.assign(s.sum.size(), 0u);
-  for (int y = 0; y < rows; ++y) {
-    const auto *sumRow = sum.ptr<std::int32_t>(y);
-    const auto *squareRow = squares.ptr<std::int32_t>(y);
-    std::uint32_t *toSum = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
-    std::uint32_t *toSquares = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
-    // Each step's columns side by side (with a step of one, the row as it is), without a division per column.
-    for (int phase = 0; phase < step; ++phase) {
-      std::uint32_t *sumTo = toSum + static_cast<std::size_t>(phase) * s.half;
-      std::uint32_t *squaresTo = toSquares + static_cast<std::size_t>(phase) * s.half;
-      for (int x = phase, at = 0; x < columns; x += step, ++at) {
-        sumTo[at] = static_cast<std::uint32_t>(sumRow[x]);
-        squaresTo[at] = static_cast<std::uint32_t>(squareRow[x]);
+  const std::size_t used = static_cast<std::size_t>(s.stride) * rows;
+  // Every place is written below: the vectors only grow, never refilled.
+  s.sum.resize(used + kSumPadding);
+  s.squares.resize(s.sum.size());
+  std::fill(s.sum.begin() + static_cast<std::ptrdiff_t>(used), s.sum.end(), 0u);
+  std::fill(s.squares.begin() + static_cast<std::ptrdiff_t>(used), s.squares.end(), 0u);
+  // The integrals of sums and of squares (OpenCV's 32-bit ones, modulo 2^32), written straight into
+  // their layout: each step's columns side by side (with a step of one, the row as it is), and a
+  // place that no column takes (an odd count of columns at a step of two) zero.
+  std::fill(s.sum.begin(), s.sum.begin() + s.stride, 0u);
+  std::fill(s.squares.begin(), s.squares.begin() + s.stride, 0u);
+  for (int y = 1; y < rows; ++y) {
+    const unsigned char *pixels = small.ptr<unsigned char>(y - 1);
+    std::uint32_t *sumRow = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
+    std::uint32_t *squaresRow = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
+    const std::uint32_t *sumAbove = sumRow - s.stride;
+    const std::uint32_t *squaresAbove = squaresRow - s.stride;
+    std::uint32_t rowSum = 0, rowSquares = 0;
+    sumRow[0] = 0;
+    squaresRow[0] = 0;
+    if (step == 1) {
+      for (int x = 1; x < columns; ++x) {
+        const std::uint32_t v = pixels[x - 1];
+        rowSum += v;
+        rowSquares += v * v;
+        sumRow[x] = sumAbove[x] + rowSum;
+        squaresRow[x] = squaresAbove[x] + rowSquares;
+      }
+    } else {
+      for (int x = 1; x < columns; ++x) {
+        const std::uint32_t v = pixels[x - 1];
+        rowSum += v;
+        rowSquares += v * v;
+        const int at = (x & 1) * s.half + (x >> 1);
+        sumRow[at] = sumAbove[at] + rowSum;
+        squaresRow[at] = squaresAbove[at] + rowSquares;
+      }
+      if (columns % 2 != 0) {
+        sumRow[s.stride - 1] = 0;
+        squaresRow[s.stride - 1] = 0;
       }
     }
   }
-  // The integrals in their own layout replace OpenCV's: while its windows are walked, a size holds one
-  // pair of integrals, not two (several sizes are searched at once).
-  sum.release();
-  squares.release();
+  small.release();
   s.offsets.resize(m_features.size() * 12);
   for (std::size_t f = 0; f < m_features.size(); ++f) {
     for (int b = 0; b < 3; ++b) {
