@@ -20,6 +20,8 @@ inline int roundDouble(double v) { return static_cast<int>(std::lrint(v)); }
 
 } // namespace
 
+CascadePath bestCascadePath() { return haveAvx512Kernels() ? CascadePath::Avx512 : CascadePath::Portable; }
+
 // One scaled copy's integral images (sums and sums of squares, modulo 2^32 as OpenCV's 32-bit ones)
 // laid out for windows `step` pixels apart: column c of a row sits at (c % step) * half + c / step, so
 // one corner of consecutive windows is consecutive in memory and a row of windows reads as vectors.
@@ -33,11 +35,12 @@ struct HaarCascade::Scratch {
   std::vector<int> live; // windows past the first stage: where their top left corner sits
   std::vector<float> liveNorm;
   std::vector<double> total;
+  std::vector<StumpTerms> stumps; // of the stage searched
 
   int at(int dx, int dy) const { return dy * stride + (dx % step) * half + dx / step; }
 };
 
-HaarCascade::StumpTerms HaarCascade::termsOf(int k, const Scratch &s) const {
+StumpTerms HaarCascade::termsOf(int k, const Scratch &s) const {
   const Stump &stump = m_stumps[static_cast<std::size_t>(k)];
   const Feature &feature = m_features[static_cast<std::size_t>(stump.feature)];
   return {&s.offsets[static_cast<std::size_t>(stump.feature) * 12], feature.boxes[0].weight,
@@ -211,36 +214,56 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
   const cv::Size scaled(roundFloat(grey.cols / scale), roundFloat(grey.rows / scale));
   cv::Mat small(scaled, CV_8UC1);
   cv::resize(grey, small, small.size(), 1.0 / scale, 1.0 / scale, cv::INTER_LINEAR_EXACT);
-  cv::Mat sum, squares;
-  cv::integral(small, sum, squares, CV_32S, CV_32S);
-  small.release();
   const int step = scale >= 2.0f ? 1 : 2;
   const int columns = scaled.width + 1;
   const int rows = scaled.height + 1;
   s.step = step;
   s.half = (columns + step - 1) / step;
   s.stride = s.half * step;
-  s.sum.assign(static_cast<std::size_t>(s.stride) * rows, 0u);
-  s.squares.assign(s.sum.size(), 0u);
-  for (int y = 0; y < rows; ++y) {
-    const auto *sumRow = sum.ptr<std::int32_t>(y);
-    const auto *squareRow = squares.ptr<std::int32_t>(y);
-    std::uint32_t *toSum = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
-    std::uint32_t *toSquares = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
-    // Each step's columns side by side (with a step of one, the row as it is), without a division per column.
-    for (int phase = 0; phase < step; ++phase) {
-      std::uint32_t *sumTo = toSum + static_cast<std::size_t>(phase) * s.half;
-      std::uint32_t *squaresTo = toSquares + static_cast<std::size_t>(phase) * s.half;
-      for (int x = phase, at = 0; x < columns; x += step, ++at) {
-        sumTo[at] = static_cast<std::uint32_t>(sumRow[x]);
-        squaresTo[at] = static_cast<std::uint32_t>(squareRow[x]);
+  const std::size_t used = static_cast<std::size_t>(s.stride) * rows;
+  // Every place is written below: the vectors only grow, never refilled.
+  s.sum.resize(used + kSumPadding);
+  s.squares.resize(s.sum.size());
+  std::fill(s.sum.begin() + static_cast<std::ptrdiff_t>(used), s.sum.end(), 0u);
+  std::fill(s.squares.begin() + static_cast<std::ptrdiff_t>(used), s.squares.end(), 0u);
+  // The integrals of sums and of squares (OpenCV's 32-bit ones, modulo 2^32), written straight into
+  // their layout: each step's columns side by side (with a step of one, the row as it is), and a
+  // place that no column takes (an odd count of columns at a step of two) zero.
+  std::fill(s.sum.begin(), s.sum.begin() + s.stride, 0u);
+  std::fill(s.squares.begin(), s.squares.begin() + s.stride, 0u);
+  for (int y = 1; y < rows; ++y) {
+    const unsigned char *pixels = small.ptr<unsigned char>(y - 1);
+    std::uint32_t *sumRow = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
+    std::uint32_t *squaresRow = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
+    const std::uint32_t *sumAbove = sumRow - s.stride;
+    const std::uint32_t *squaresAbove = squaresRow - s.stride;
+    std::uint32_t rowSum = 0, rowSquares = 0;
+    sumRow[0] = 0;
+    squaresRow[0] = 0;
+    if (step == 1) {
+      for (int x = 1; x < columns; ++x) {
+        const std::uint32_t v = pixels[x - 1];
+        rowSum += v;
+        rowSquares += v * v;
+        sumRow[x] = sumAbove[x] + rowSum;
+        squaresRow[x] = squaresAbove[x] + rowSquares;
+      }
+    } else {
+      for (int x = 1; x < columns; ++x) {
+        const std::uint32_t v = pixels[x - 1];
+        rowSum += v;
+        rowSquares += v * v;
+        const int at = (x & 1) * s.half + (x >> 1);
+        sumRow[at] = sumAbove[at] + rowSum;
+        squaresRow[at] = squaresAbove[at] + rowSquares;
+      }
+      if (columns % 2 != 0) {
+        sumRow[s.stride - 1] = 0;
+        squaresRow[s.stride - 1] = 0;
       }
     }
   }
-  // The integrals in their own layout replace OpenCV's: while its windows are walked, a size holds one
-  // pair of integrals, not two (several sizes are searched at once).
-  sum.release();
-  squares.release();
+  small.release();
   s.offsets.resize(m_features.size() * 12);
   for (std::size_t f = 0; f < m_features.size(); ++f) {
     for (int b = 0; b < 3; ++b) {
@@ -264,7 +287,24 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
   s.norm.resize(static_cast<std::size_t>(across));
   s.score.resize(static_cast<std::size_t>(across));
   s.usable.resize(static_cast<std::size_t>(across));
+  const bool wide = m_path == CascadePath::Avx512;
   const Stage &first = m_stages[0];
+  s.stumps.clear();
+  for (int k = first.first; k < first.first + first.count; ++k) {
+    s.stumps.push_back(termsOf(k, s));
+  }
+  FirstStageRow row;
+  row.margin[0] = n0;
+  row.margin[1] = n1;
+  row.margin[2] = n2;
+  row.margin[3] = n3;
+  row.area = area;
+  row.across = across;
+  row.stumps = s.stumps.data();
+  row.stumpCount = first.count;
+  row.norm = s.norm.data();
+  row.usable = s.usable.data();
+  row.score = s.score.data();
   s.live.clear();
   s.liveNorm.clear();
   // detectMultiScale searches the rows in stripes of whole steps, so many that where the steps do not
@@ -272,47 +312,19 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
   const int stripeRows = std::max((spanY / step + stripes - 1) / stripes, 1) * step;
   const int rowEnd = std::min(stripes * stripeRows, spanY);
   for (int y = 0; y < rowEnd; y += step) {
-    const std::uint32_t *p = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
-    const std::uint32_t *q = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
-    float *norm = s.norm.data();
-    double *score = s.score.data();
-    unsigned char *usable = s.usable.data();
-    for (int j = 0; j < across; ++j) {
-      const auto sumIn = static_cast<std::int32_t>(p[j + n0] - p[j + n1] - p[j + n2] + p[j + n3]);
-      const std::uint32_t squaresIn = q[j + n0] - q[j + n1] - q[j + n2] + q[j + n3];
-      const double nf = area * squaresIn - static_cast<double>(sumIn) * sumIn;
-      const bool positive = nf > 0.0;
-      const float factor = static_cast<float>(1.0 / std::sqrt(positive ? nf : 1.0));
-      norm[j] = positive ? factor : 1.0f;
-      usable[j] = positive && area * factor < 1e-1 ? 1 : 0;
-      score[j] = 0.0;
-    }
+    row.sum = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
+    row.squares = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
     // The first stage for every window of the row at once.
-    for (int k = first.first; k < first.first + first.count; ++k) {
-      const StumpTerms t = termsOf(k, s);
-      const int *o = t.corners;
-      const float w0 = t.w0, w1 = t.w1, w2 = t.w2, threshold = t.threshold, left = t.left, right = t.right;
-      if (w2 != 0.0f) {
-        for (int j = 0; j < across; ++j) {
-          const float a = static_cast<float>(static_cast<std::int32_t>(p[j + o[0]] - p[j + o[1]] - p[j + o[2]] + p[j + o[3]]));
-          const float b = static_cast<float>(static_cast<std::int32_t>(p[j + o[4]] - p[j + o[5]] - p[j + o[6]] + p[j + o[7]]));
-          const float c = static_cast<float>(static_cast<std::int32_t>(p[j + o[8]] - p[j + o[9]] - p[j + o[10]] + p[j + o[11]]));
-          float value = w0 * a + w1 * b;
-          value += w2 * c;
-          value *= norm[j];
-          score[j] += value < threshold ? left : right;
-        }
-      } else {
-        for (int j = 0; j < across; ++j) {
-          const float a = static_cast<float>(static_cast<std::int32_t>(p[j + o[0]] - p[j + o[1]] - p[j + o[2]] + p[j + o[3]]));
-          const float b = static_cast<float>(static_cast<std::int32_t>(p[j + o[4]] - p[j + o[5]] - p[j + o[6]] + p[j + o[7]]));
-          const float value = (w0 * a + w1 * b) * norm[j];
-          score[j] += value < threshold ? left : right;
-        }
-      }
+    if (wide) {
+      firstStageRowAvx512(row);
+    } else {
+      firstStageRowPortable(row);
     }
     // The windows in detectMultiScale's order: one turned away by the first stage lets the next one
     // be passed over; one whose variance is too small does not.
+    const float *norm = s.norm.data();
+    const double *score = s.score.data();
+    const unsigned char *usable = s.usable.data();
     for (int j = 0; j < across; ++j) {
       if (!usable[j]) {
         continue;
@@ -325,48 +337,28 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
       s.liveNorm.push_back(norm[j]);
     }
   }
-  // The later stages stage by stage over every window still in the running, in row order: each
-  // window's sum is its own, so the windows' sums run side by side.
+  // The later stages stage by stage over every window still in the running, in row order.
   for (std::size_t si = 1; si < m_stages.size() && !s.live.empty(); ++si) {
     const Stage &stage = m_stages[si];
-    const std::size_t count = s.live.size();
-    s.total.assign(count, 0.0);
-    const int *live = s.live.data();
-    const float *liveNorm = s.liveNorm.data();
-    double *total = s.total.data();
-    const std::uint32_t *p = s.sum.data();
+    s.stumps.clear();
     for (int k = stage.first; k < stage.first + stage.count; ++k) {
-      const StumpTerms t = termsOf(k, s);
-      const int *o = t.corners;
-      const float w0 = t.w0, w1 = t.w1, w2 = t.w2, threshold = t.threshold, left = t.left, right = t.right;
-      if (w2 != 0.0f) {
-        for (std::size_t i = 0; i < count; ++i) {
-          const std::uint32_t *w = p + live[i];
-          const float a = static_cast<float>(static_cast<std::int32_t>(w[o[0]] - w[o[1]] - w[o[2]] + w[o[3]]));
-          const float b = static_cast<float>(static_cast<std::int32_t>(w[o[4]] - w[o[5]] - w[o[6]] + w[o[7]]));
-          const float c = static_cast<float>(static_cast<std::int32_t>(w[o[8]] - w[o[9]] - w[o[10]] + w[o[11]]));
-          float value = w0 * a + w1 * b;
-          value += w2 * c;
-          value *= liveNorm[i];
-          total[i] += value < threshold ? left : right;
-        }
-      } else {
-        for (std::size_t i = 0; i < count; ++i) {
-          const std::uint32_t *w = p + live[i];
-          const float a = static_cast<float>(static_cast<std::int32_t>(w[o[0]] - w[o[1]] - w[o[2]] + w[o[3]]));
-          const float b = static_cast<float>(static_cast<std::int32_t>(w[o[4]] - w[o[5]] - w[o[6]] + w[o[7]]));
-          const float value = (w0 * a + w1 * b) * liveNorm[i];
-          total[i] += value < threshold ? left : right;
-        }
-      }
+      s.stumps.push_back(termsOf(k, s));
     }
+    LaterStage later;
+    later.sum = s.sum.data();
+    later.live = s.live.data();
+    later.liveNorm = s.liveNorm.data();
+    later.count = s.live.size();
+    later.stumps = s.stumps.data();
+    later.stumpCount = stage.count;
+    later.threshold = stage.threshold;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!(total[i] < stage.threshold)) {
-        s.live[kept] = live[i];
-        s.liveNorm[kept] = liveNorm[i];
-        ++kept;
-      }
+    if (wide) {
+      kept = laterStageAvx512(later);
+    } else {
+      s.total.resize(later.count);
+      later.total = s.total.data();
+      kept = laterStagePortable(later);
     }
     s.live.resize(kept);
     s.liveNorm.resize(kept);

@@ -4,7 +4,14 @@
 
 #include <opencv2/core.hpp>
 
+#include "cascade/haarkernels.h"
+
 namespace vtlengine {
+
+// Which code evaluates the windows. Every path finds the same windows.
+enum class CascadePath { Portable, Avx512 };
+// The fastest path this processor runs.
+CascadePath bestCascadePath();
 
 // A boosted cascade of upright Haar stumps, read from OpenCV's cascade format and searched as OpenCV's
 // CascadeClassifier::detectMultiScale searches it: the same scaled copies, integral images, window
@@ -17,6 +24,10 @@ public:
   bool read(const cv::FileNode &root);
   bool loaded() const { return !m_stages.empty(); }
   cv::Size window() const { return m_window; }
+  // The path its searches take, the fastest by default; a path the processor lacks is not taken. Set it
+  // before searching, not while a search runs.
+  void setPath(CascadePath path) { m_path = path == CascadePath::Avx512 ? bestCascadePath() : path; }
+  CascadePath path() const { return m_path; }
 
   // The raw windows detectMultiScale(grey, found, scaleFactor, 0, 0, size, size) finds.
   void searchSize(const cv::Mat &grey, double scaleFactor, cv::Size size, std::vector<cv::Rect> &found) const;
@@ -41,13 +52,6 @@ private:
   };
 
   struct Scratch;
-  // What one stump reads of a window: its feature's corners on the scratch's layout, box weights and
-  // the threshold with its two answers.
-  struct StumpTerms {
-    const int *corners = nullptr;
-    float w0 = 0.0f, w1 = 0.0f, w2 = 0.0f;
-    float threshold = 0.0f, left = 0.0f, right = 0.0f;
-  };
   StumpTerms termsOf(int stump, const Scratch &scratch) const;
   // How many stripes of rows detectMultiScale splits every scale's search into: from the first scale.
   int stripesOf(const cv::Mat &grey, float firstScale) const;
@@ -58,6 +62,7 @@ private:
   std::vector<Feature> m_features;
   std::vector<Stump> m_stumps;
   std::vector<Stage> m_stages;
+  CascadePath m_path = bestCascadePath();
 };
 
 } // namespace vtlengine

@@ -15,16 +15,17 @@ constexpr double kGroupEps = 0.2; // detectMultiScale's own grouping
 
 bool CascadeCopies::load(const std::string &file) {
   m_file = file;
-  auto first = std::make_unique<cv::CascadeClassifier>();
-  // Cascades of the old format are only read by load(), from the file, each time.
-  m_fromParsed = m_parsed.open(file, cv::FileStorage::READ) && first->read(m_parsed.getFirstTopLevelNode());
-  if (m_fromParsed && m_own.read(m_parsed.getFirstTopLevelNode()) && m_own.window() == first->getOriginalWindowSize()) {
-    // Searched by our own evaluator alone: no classifier to keep.
+  const bool parsed = m_parsed.open(file, cv::FileStorage::READ);
+  if (parsed && m_own.read(m_parsed.getFirstTopLevelNode())) {
+    // Searched by our own evaluator alone: no classifier to build (it reads the same window size from
+    // the same nodes).
     m_window = m_own.window();
     m_parsed.release();
     return true;
   }
-  m_own = HaarCascade();
+  auto first = std::make_unique<cv::CascadeClassifier>();
+  // Cascades of the old format are only read by load(), from the file, each time.
+  m_fromParsed = parsed && first->read(m_parsed.getFirstTopLevelNode());
   if (!m_fromParsed) {
     m_parsed.release();
     if (!first->load(file)) {

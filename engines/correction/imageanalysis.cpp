@@ -830,18 +830,21 @@ std::unique_ptr<EngineProfile> analyseImage(const ImageView &image, FaceFinder *
   profile->header.measureHeight = small.height;
   // The statistics do not read the faces, so the face search runs beside them; only the faces' own
   // measurement waits for both.
+  // The face search comes first, for the loop's caller: a caller done with its own part only waits,
+  // while a worker done with the statistics goes on to help with the search's window sizes.
   std::vector<VTL_FAE_FACE> found;
-  std::exception_ptr failures[2];
+  std::exception_ptr failures[2]; // the statistics', the face search's
   parallelFor(2, 1, singleThreaded, [&](int begin, int end) {
     for (int job = begin; job < end; ++job) {
+      const bool statistics = job == 1;
       try {
-        if (job == 0) {
+        if (statistics) {
           measureStatistics(small, profile.get(), singleThreaded);
         } else if (faces != nullptr) {
           found = faces->find(small, singleThreaded);
         }
       } catch (...) {
-        failures[job] = std::current_exception();
+        failures[statistics ? 0 : 1] = std::current_exception();
       }
     }
   });

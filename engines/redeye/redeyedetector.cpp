@@ -22,25 +22,41 @@ constexpr float kCandidateRedness = 0.4f;
 constexpr float kCandidateRed = 0.25f;
 constexpr float kPupilRedness = 0.5f; // the least mean redness of a pupil
 
-// The cascades, read once per process. OpenCV's detectors are not safe to share between threads, so
-// every search holds the lock; the face search's window sizes run on copies of their own.
+// The cascades, read once per process, each when first needed: the face cascade when a picture has
+// red pupil-sized patches, the eye cascade when a face is found. OpenCV's detectors are not safe to
+// share between threads, so every search holds the lock; the face search's window sizes run on copies
+// of their own.
 struct Cascades {
   std::mutex lock;
-  bool ok = false;
+  std::string dir;
+  std::once_flag faceOnce, eyeOnce;
+  bool faceRead = false, eyeRead = false;
   vtlengine::CascadeCopies face;
   cv::CascadeClassifier eye;
+
+  bool faceReady() {
+    std::call_once(faceOnce, [this] {
+      faceRead = readSafely([this] { return face.load(dir + "/haarcascade_frontalface_default.xml"); });
+    });
+    return faceRead;
+  }
+  bool eyeReady() {
+    std::call_once(eyeOnce, [this] { eyeRead = readSafely([this] { return eye.load(dir + "/haarcascade_eye.xml"); }); });
+    return eyeRead;
+  }
+  template <typename Read> static bool readSafely(const Read &read) {
+    try {
+      return read();
+    } catch (const cv::Exception &) {
+      return false;
+    }
+  }
 };
 
 Cascades &cascades(const std::string &dir) {
   static Cascades c;
   static std::once_flag once;
-  std::call_once(once, [&]() {
-    try {
-      c.ok = c.face.load(dir + "/haarcascade_frontalface_default.xml") && c.eye.load(dir + "/haarcascade_eye.xml");
-    } catch (const cv::Exception &) {
-      c.ok = false;
-    }
-  });
+  std::call_once(once, [&]() { c.dir = dir; });
   return c;
 }
 
@@ -212,6 +228,10 @@ std::vector<cv::Rect> eyeBoxes(const vtlengine::RgbPlane &plane, Cascades &cas) 
   if (!vtlengine::searchCascade(cas.face, small, 4, cv::Size(24, 24), false, faces)) {
     return {};
   }
+  // Without the eye cascade, no face counts.
+  if (!faces.empty() && !cas.eyeReady()) {
+    return {};
+  }
   for (const cv::Rect &f : faces) {
     const cv::Rect face(static_cast<int>(f.x / faceScale), static_cast<int>(f.y / faceScale),
                         static_cast<int>(f.width / faceScale), static_cast<int>(f.height / faceScale));
@@ -335,7 +355,7 @@ std::vector<Pupil> findRedPupils(const vtlengine::ImageView &image, const std::s
   Cascades &cas = cascades(cascadeDir);
   std::vector<Pupil> pupils;
   bool faceFound = false;
-  if (cas.ok && anyPupilSizedPatch(candidates)) {
+  if (anyPupilSizedPatch(candidates) && cas.faceReady()) {
     try {
       const std::vector<cv::Rect> eyes = eyeBoxes(plane, cas);
       faceFound = !eyes.empty();

@@ -73,13 +73,53 @@ std::vector<Picture> pictures() {
           {"scene", scene}};
 }
 
+// The paths this processor can take: the portable loops always, AVX-512 where it has it.
+std::vector<vtlengine::CascadePath> paths() {
+  std::vector<vtlengine::CascadePath> all{vtlengine::CascadePath::Portable};
+  if (vtlengine::bestCascadePath() == vtlengine::CascadePath::Avx512)
+    all.push_back(vtlengine::CascadePath::Avx512);
+  return all;
+}
+
+const char *nameOf(vtlengine::CascadePath path) {
+  return path == vtlengine::CascadePath::Avx512 ? "AVX-512" : "portable";
+}
+
+// Many face-like patterns (dark eyes and mouth on a light oval) at many sizes and contrasts, packed
+// close, over a ramp with noise: windows that pass the first stages lie in long runs and in scattered
+// ones, and a stage's last windows do not fill a vector.
+cv::Mat facePatterns() {
+  cv::Mat picture(283, 419, CV_8UC1);
+  std::mt19937 random(11);
+  std::normal_distribution<float> noise(0.0f, 6.0f);
+  for (int y = 0; y < picture.rows; ++y)
+    for (int x = 0; x < picture.cols; ++x)
+      picture.at<unsigned char>(y, x) = cv::saturate_cast<unsigned char>(60.0f + 0.3f * x + noise(random));
+  std::uniform_int_distribution<int> size(18, 70), dark(10, 90);
+  for (int k = 0; k < 60; ++k) {
+    const int s = size(random);
+    const cv::Point centre(std::uniform_int_distribution<int>(0, picture.cols)(random),
+                           std::uniform_int_distribution<int>(0, picture.rows)(random));
+    const int shade = dark(random);
+    cv::ellipse(picture, centre, cv::Size(s / 2, s * 6 / 10), 0, 0, 360, cv::Scalar(shade + 140), cv::FILLED);
+    for (int side : {-1, 1})
+      cv::circle(picture, centre + cv::Point(side * s / 5, -s / 6), std::max(1, s / 12), cv::Scalar(shade),
+                 cv::FILLED);
+    cv::ellipse(picture, centre + cv::Point(0, s / 4), cv::Size(std::max(1, s / 6), std::max(1, s / 20)), 0,
+                0, 360, cv::Scalar(shade), cv::FILLED);
+  }
+  return picture;
+}
+
 } // namespace
 
 // Our evaluator against OpenCV's own search, window size for window size, on the cascades the engines
-// read: the same raw windows.
+// read, on every path: the same raw windows; and the paths give them in the same order, which the
+// grouping of the windows into faces can depend on.
 TEST(HaarCascade, FindsTheRawWindowsOfOpenCVsSearchAtEverySize) {
-  const std::vector<Picture> all = pictures();
+  std::vector<Picture> all = pictures();
   ASSERT_FALSE(all.empty());
+  all.push_back({"face patterns", facePatterns()});
   for (const char *name : {"haarcascades/haarcascade_frontalface_default.xml",
                            "haarcascades/haarcascade_profileface.xml", "haarcascades/haarcascade_eye.xml"}) {
     cv::FileStorage file(kCascades + name, cv::FileStorage::READ);
@@ -93,10 +133,20 @@ TEST(HaarCascade, FindsTheRawWindowsOfOpenCVsSearchAtEverySize) {
         const cv::Size size(cvRound(own.window().width * factor), cvRound(own.window().height * factor));
         if (size.width > picture.grey.cols || size.height > picture.grey.rows)
           break;
-        std::vector<cv::Rect> ours, theirs;
-        own.searchSize(picture.grey, 1.1, size, ours);
+        std::vector<cv::Rect> theirs, first;
         reference.detectMultiScale(picture.grey, theirs, 1.1, 0, 0, size, size);
-        ASSERT_EQ(sorted(ours), sorted(theirs)) << name << ", " << picture.name << ", size " << size.width;
+        for (vtlengine::CascadePath path : paths()) {
+          own.setPath(path);
+          std::vector<cv::Rect> ours;
+          own.searchSize(picture.grey, 1.1, size, ours);
+          ASSERT_EQ(sorted(ours), sorted(theirs))
+              << name << ", " << picture.name << ", size " << size.width << ", " << nameOf(path);
+          if (path == vtlengine::CascadePath::Portable)
+            first = ours;
+          else
+            ASSERT_EQ(ours, first) << name << ", " << picture.name << ", size " << size.width << ", "
+                                   << nameOf(path);
+        }
         windows += static_cast<int>(theirs.size());
       }
     }
@@ -123,17 +173,20 @@ TEST(HaarCascade, FindsOpenCVsWindowsWhereItsStripesStopShortOfTheLastRow) {
   reference.detectMultiScale(portrait(face), eyes, 1.1, 0, 0, cv::Size(20, 20), cv::Size(20, 20));
   ASSERT_FALSE(eyes.empty());
   const cv::Rect eye = eyes[0] + face.tl();
-  for (int height = 40; height <= 56; ++height) {
-    const cv::Rect piece(face.x, eye.y + eye.height - height, 74, height);
-    const cv::Mat crop = portrait(piece);
-    std::vector<cv::Rect> ours, theirs;
-    own.search(crop, 1.1, cv::Size(20, 20), ours);
-    reference.detectMultiScale(crop, theirs, 1.1, 0, 0, cv::Size(20, 20));
-    EXPECT_EQ(sorted(ours), sorted(theirs)) << "height " << height;
-    const cv::Size size(20, 20);
-    own.searchSize(crop, 1.1, size, ours);
-    reference.detectMultiScale(crop, theirs, 1.1, 0, 0, size, size);
-    EXPECT_EQ(sorted(ours), sorted(theirs)) << "height " << height << ", size 20";
+  for (vtlengine::CascadePath path : paths()) {
+    own.setPath(path);
+    for (int height = 40; height <= 56; ++height) {
+      const cv::Rect piece(face.x, eye.y + eye.height - height, 74, height);
+      const cv::Mat crop = portrait(piece);
+      std::vector<cv::Rect> ours, theirs;
+      own.search(crop, 1.1, cv::Size(20, 20), ours);
+      reference.detectMultiScale(crop, theirs, 1.1, 0, 0, cv::Size(20, 20));
+      EXPECT_EQ(sorted(ours), sorted(theirs)) << "height " << height << ", " << nameOf(path);
+      const cv::Size size(20, 20);
+      own.searchSize(crop, 1.1, size, ours);
+      reference.detectMultiScale(crop, theirs, 1.1, 0, 0, size, size);
+      EXPECT_EQ(sorted(ours), sorted(theirs)) << "height " << height << ", size 20, " << nameOf(path);
+    }
   }
 }
 
