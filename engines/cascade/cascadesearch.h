@@ -54,7 +54,9 @@ struct ScaleSearch {
 
 constexpr double kCascadeScaleFactor = 1.1;
 // How many threads search one queue at a time (and so how many copies a cascade of OpenCV's ever has).
-constexpr std::size_t kCascadeSearchers = 4;
+// Two, as on a two-processor machine: each holds a scaled copy and its integrals, and on a larger machine
+// more of them would be live beside the photo's other analysis steps.
+constexpr std::size_t kCascadeSearchers = 2;
 
 // Appends the window sizes detectMultiScale(image, ..., kCascadeScaleFactor, ..., minSize) visits.
 void addScaleSearches(CascadeCopies &cascade, int kind, cv::Size image, cv::Size minSize,
