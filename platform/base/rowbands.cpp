@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/base/processors.h"
-#include "platform/base/threadplacement.h"
 
 void runInRowBands(int rows, int minRows, const std::function<void(int, int)> &body) {
   if (rows <= 0)
@@ -23,12 +22,8 @@ void runInRowBands(int rows, int minRows, const std::function<void(int, int)> &b
     return static_cast<int>(static_cast<long long>(rows) * band / bands);
   };
   for (int band = 1; band < bands; ++band) {
-    const int processor = processorBeside(band);
     try {
-      threads.emplace_back([&body, processor, first = bandStart(band), end = bandStart(band + 1)] {
-        moveOnto(processor);
-        body(first, end);
-      });
+      threads.emplace_back(body, bandStart(band), bandStart(band + 1));
     } catch (const std::system_error &) {
       body(bandStart(band), bandStart(band + 1));
     }

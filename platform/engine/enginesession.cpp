@@ -12,7 +12,6 @@
 
 #include "platform/base/pixelformat.h"
 #include "platform/base/scopedstage.h"
-#include "platform/base/threadplacement.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/faceengineadapter.h"
 #include "platform/io/imagefingerprint.h"
@@ -83,10 +82,7 @@ void runSideBySide(const std::vector<std::function<void()>> &jobs) {
   std::size_t started = 1;
   for (; started < jobs.size(); ++started) {
     try {
-      threads.emplace_back([&guarded, started, processor = processorBeside(static_cast<int>(started))] {
-        moveOnto(processor);
-        guarded(started);
-      });
+      threads.emplace_back(guarded, started);
     } catch (const std::system_error &) {
       break;
     }
@@ -374,10 +370,7 @@ void EngineSession::startFacesBeside(const AnalysisRequest &request) {
     facePictureTaken();
   };
   try {
-    m_facesThread = std::thread([search, processor = processorBeside(1)]() mutable {
-      moveOnto(processor);
-      search();
-    });
+    m_facesThread = std::thread(search);
   } catch (const std::system_error &) {
     // Searched here, before the other steps: it has none to wait for.
     stepsBesideFacesEnded();

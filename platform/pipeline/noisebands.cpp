@@ -8,8 +8,6 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/base/threadplacement.h"
-
 namespace {
 
 constexpr int kMaxBands = 8;
@@ -122,10 +120,7 @@ bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &ca
       BandJob &job = jobs[i];
       auto run = [&call, &job]() { job.result = call(job.rows, job.rowCount) != 0 ? 1 : 0; };
       try {
-        threads.emplace_back([run, processor = processorBeside(static_cast<int>(threads.size()))] {
-          moveOnto(processor);
-          run();
-        });
+        threads.emplace_back(run);
       } catch (const std::system_error &) {
         run(); // no thread to be had: this band runs on the caller's thread
       }
