@@ -1,16 +1,13 @@
 #include "platform/base/rowbands.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/base/processors.h"
+#include "platform/base/workerplaces.h"
 
 namespace {
 
@@ -29,53 +26,6 @@ RowBandsOnThisThread::RowBandsOnThisThread() {
 RowBandsOnThisThread::~RowBandsOnThisThread() {
   --t_onThisThread;
 }
-
-// Where the workers of one run are. The system places a new thread beside its parent when the other
-// processors are busy at that moment, and on a machine whose processes are pinned to processors it may
-// leave two threads sharing one processor for a long while after another one has gone idle. A worker
-// that finds itself beside another one of its run, with a processor of the run's set free of them, moves
-// there, and its processor set is given back at once, so the system stays free to move it again.
-class WorkerPlaces {
-public:
-  explicit WorkerPlaces(int workers) : m_cpus(static_cast<std::size_t>(workers), -1) {
-    CPU_ZERO(&m_allowed);
-    m_known = sched_getaffinity(0, sizeof m_allowed, &m_allowed) == 0;
-  }
-
-  void settle(int worker) {
-    if (!m_known)
-      return;
-    const std::lock_guard<std::mutex> lock(m_lock);
-    const int here = sched_getcpu();
-    m_cpus[static_cast<std::size_t>(worker)] = here;
-    if (here < 0 || std::count(m_cpus.begin(), m_cpus.end(), here) < 2)
-      return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (!CPU_ISSET(cpu, &m_allowed) || std::find(m_cpus.begin(), m_cpus.end(), cpu) != m_cpus.end())
-        continue;
-      cpu_set_t one;
-      CPU_ZERO(&one);
-      CPU_SET(cpu, &one);
-      if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0) {
-        m_cpus[static_cast<std::size_t>(worker)] = cpu;
-        pthread_setaffinity_np(pthread_self(), sizeof m_allowed, &m_allowed);
-      }
-      return;
-    }
-  }
-
-  // A worker with no piece left holds no processor.
-  void leave(int worker) {
-    const std::lock_guard<std::mutex> lock(m_lock);
-    m_cpus[static_cast<std::size_t>(worker)] = -1;
-  }
-
-private:
-  std::mutex m_lock;
-  std::vector<int> m_cpus;
-  cpu_set_t m_allowed;
-  bool m_known = false;
-};
 
 void runInPieces(int pieces, const std::function<void(int)> &body) {
   if (pieces <= 0)
