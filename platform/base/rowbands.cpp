@@ -71,7 +71,9 @@ void runInRowBands(int rows, int minRows, const std::function<void(int, int)> &b
   }
   const int bands = std::min(most, workers * kBandsPerWorker);
   runInPieces(bands, [rows, bands, &body](int band) {
-    const auto start = [rows, bands](int k) { return static_cast<int>(static_cast<long long>(rows) * k / bands); };
+    const auto start = [rows, bands](int k) {
+      return static_cast<int>(static_cast<long long>(rows) * k / bands);
+    };
     body(start(band), start(band + 1));
   });
 }

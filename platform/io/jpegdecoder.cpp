@@ -112,8 +112,8 @@ struct JpegJob {
   std::vector<JSAMPROW> rows;
   const char *refusal = nullptr;
   jpeg_progress_mgr *progress = nullptr;
-  int bands = 1;       // how many bands a large single-scan photo may be decoded in
-  bool banded = false; // the header is read; the pixels are left to decodeInBands
+  int bands = 1;         // how many bands a large single-scan photo may be decoded in
+  bool banded = false;   // the header is read; the pixels are left to decodeInBands
   double skipCost = 0.5; // skipping a row of this photo, against decoding it
 };
 

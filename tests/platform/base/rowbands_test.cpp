@@ -42,9 +42,7 @@ TEST(RowBands, EveryPieceRunsOnceWhateverTheWorkers) {
 }
 
 TEST(RowBands, BandsCoverEveryRowOnceAndKeepTheirLeastHeight) {
-  const struct {
-    int rows, minRows;
-  } cases[] = {{1, 16}, {15, 16}, {17, 16}, {1000, 1}, {4001, 64}};
+  const struct { int rows, minRows; } cases[] = {{1, 16}, {15, 16}, {17, 16}, {1000, 1}, {4001, 64}};
   for (const int workers : workerCounts()) {
     const ProcessorLimit limit(workers);
     for (const auto &c : cases) {

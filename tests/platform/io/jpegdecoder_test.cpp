@@ -158,9 +158,7 @@ void leavePreviousPhoto(int width, int height) {
 
 TEST(JpegDecoder, ABlockKeptFromAPreviousPhotoNeverShowsItsPixels) {
   // Rows with padding after their pixels; in bands, and in one pass.
-  const struct {
-    int width, height;
-  } cases[] = {{2047, 2100}, {1301, 1100}};
+  const struct { int width, height; } cases[] = {{2047, 2100}, {1301, 1100}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     const std::vector<std::uint8_t> jpeg = largeJpeg(c.width, c.height, 2, 2);
