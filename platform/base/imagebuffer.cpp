@@ -41,6 +41,10 @@ bool ImageBuffer::allocate(std::size_t size) {
   return allocateBlock(size, true);
 }
 
+bool ImageBuffer::allocateForOverwrite(std::size_t size) {
+  return allocateBlock(size, false);
+}
+
 bool ImageBuffer::allocateBlock(std::size_t size, bool zeroFilled) {
   release();
   if (size == 0)

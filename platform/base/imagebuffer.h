@@ -26,6 +26,9 @@ struct ImageBuffer {
 
   // Allocates a zero-filled block of the given size, replacing the old one; false when out of memory.
   bool allocate(std::size_t size);
+  // The same without clearing a block taken from the reserve of freed blocks (largeblock.h), which may
+  // hold a previous image: only for a caller that writes every byte before anything reads it.
+  bool allocateForOverwrite(std::size_t size);
   // Sets the geometry and allocates a block of height x stride bytes; false on bad sizes or no memory.
   bool allocateImage(int imageWidth, int imageHeight, int bitsPerSample, int channelCount);
   void release();
@@ -53,7 +56,6 @@ struct ImageBuffer {
   int stride = 0;
 
 private:
-  // allocate(), leaving a heap block unfilled for a caller that writes every byte of it.
   bool allocateBlock(std::size_t size, bool zeroFilled);
 
   std::unique_ptr<std::uint8_t, ImageBlockDeleter> m_block;

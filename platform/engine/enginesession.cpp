@@ -12,6 +12,7 @@
 
 #include "platform/base/pixelformat.h"
 #include "platform/base/scopedstage.h"
+#include "platform/base/workerplaces.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/faceengineadapter.h"
 #include "platform/io/imagefingerprint.h"
@@ -71,12 +72,15 @@ RedEyeImageRecord redEyeRecord(const ImageDescriptor &image, bool blueFirst) {
 // can be started the rest run one after another. The first exception a job threw is thrown on.
 void runSideBySide(const std::vector<std::function<void()>> &jobs) {
   std::vector<std::exception_ptr> errors(jobs.size());
-  const auto guarded = [&jobs, &errors](std::size_t i) {
+  WorkerPlaces places(static_cast<int>(jobs.size()));
+  const auto guarded = [&jobs, &errors, &places](std::size_t i) {
+    places.settle(static_cast<int>(i));
     try {
       jobs[i]();
     } catch (...) {
       errors[i] = std::current_exception();
     }
+    places.leave(static_cast<int>(i));
   };
   std::vector<std::thread> threads;
   std::size_t started = 1;

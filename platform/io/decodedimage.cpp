@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -81,7 +82,7 @@ std::size_t imagePixelLimit() {
 }
 
 bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPerChannel,
-                          std::size_t maxPixels) {
+                          std::size_t maxPixels, bool pixelsOverwritten) {
   image.release();
   if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
       (bitsPerChannel != 8 && bitsPerChannel != 16))
@@ -95,13 +96,21 @@ bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPer
   const std::size_t w = static_cast<std::size_t>(width);
   const std::size_t h = static_cast<std::size_t>(height);
   const std::size_t size = s * h < t * w ? t * (w + 1) : s * (h + 1);
-  if (!image.allocate(size))
+  if (!(pixelsOverwritten ? image.allocateForOverwrite(size) : image.allocate(size)))
     return false;
   image.bitsPerChannel = bitsPerChannel;
   image.channels = 3;
   image.width = width;
   image.height = height;
   image.stride = static_cast<int>(s);
+  if (pixelsOverwritten) {
+    // The bytes no decoder writes are as in a zero-filled block, so the image is the same either way.
+    const std::size_t pixelBytes = w * static_cast<std::size_t>(bits / 8);
+    if (pixelBytes < s)
+      for (int y = 0; y < height; ++y)
+        std::memset(image.row(y) + pixelBytes, 0, s - pixelBytes);
+    std::memset(image.pixels + s * h, 0, size - s * h);
+  }
   return true;
 }
 

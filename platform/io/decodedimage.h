@@ -57,9 +57,11 @@ struct DecodedRowsWork {
 
 // Sizes `image` as a working image of width x height at 8 or 16 bits per channel (3 channels) with a
 // block for either orientation plus one row. False beyond maxPixels, beyond imagePixelLimit() whatever
-// maxPixels says, or without memory.
+// maxPixels says, or without memory. The block is zero-filled; with `pixelsOverwritten`, only the bytes
+// outside the pixels (row padding, the block's tail) are, for a decoder that writes every pixel of every
+// row, or fails and drops the image, before anything reads it.
 bool allocateWorkingImage(ImageBuffer &image, int width, int height, int bitsPerChannel,
-                          std::size_t maxPixels = kMaxImagePixels);
+                          std::size_t maxPixels = kMaxImagePixels, bool pixelsOverwritten = false);
 
 // The decoders read frame 0 of an image held in memory. Each returns false, with `error` set, on
 // corrupt, truncated or refused input (grey, palette, CMYK, other depths) and never crashes.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <system_error>
 #include <vector>
 
@@ -209,11 +208,11 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     tags.software = request.softwareText;
     tags.colourSpace = colour.space;
   }
-  // TIFF files carry no EXIF thumbnail; only a JPEG output gets one. It is made while the photo is
-  // encoded, on a thread of its own (the colour transform keeps no cache, so both may use it), and is
-  // needed only once the metadata is written.
-  std::vector<std::uint8_t> thumbnailJpeg;
-  auto makeThumbnail = [&]() {
+  // TIFF files carry no EXIF thumbnail; only a JPEG output gets one. It is made before the photo is
+  // encoded, each on every processor in turn: made beside the encoder's bands, it would be one thread
+  // more than there are processors, and the system may leave two threads sharing one processor while
+  // the other idles.
+  if (kind == OutputKind::Jpeg) {
     ScopedStage stage("write: thumbnail");
     int thumbWidth = 0;
     int thumbHeight = 0;
@@ -223,28 +222,10 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     settings.quality = 85;
     settings.density = 0;
     settings.transform = rowTransform;
-    return scaleCubic(output, thumbWidth, thumbHeight, thumbnail) &&
-           encodeJpegToMemory(PixelView::of(thumbnail), settings, thumbnailJpeg);
-  };
-  // Waits for the thumbnail on every way out of this function, so it never outlives what it reads.
-  std::future<bool> thumbnailMade;
-  if (kind == OutputKind::Jpeg) {
-    try {
-      thumbnailMade = std::async(std::launch::async, makeThumbnail);
-    } catch (const std::system_error &) {
-      std::promise<bool> made;
-      made.set_value(makeThumbnail());
-      thumbnailMade = made.get_future();
-    }
+    if (!scaleCubic(output, thumbWidth, thumbHeight, thumbnail) ||
+        !encodeJpegToMemory(PixelView::of(thumbnail), settings, tags.thumbnailJpeg))
+      return fail(request, "cannot make the thumbnail");
   }
-  auto thumbnailReady = [&]() {
-    if (!thumbnailMade.valid())
-      return true;
-    if (!thumbnailMade.get())
-      return false;
-    tags.thumbnailJpeg = std::move(thumbnailJpeg);
-    return true;
-  };
   if (interrupted(request, WriteStep::PixelsReady))
     return fail(request, "interrupted before encoding");
 
@@ -283,8 +264,6 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     break;
   }
   encodeStage.finish();
-  if (!thumbnailReady())
-    return fail(request, "cannot make the thumbnail");
   if (!encoded)
     return fail(request, error);
   if (interrupted(request, WriteStep::Encoded))

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
@@ -26,11 +27,18 @@ namespace {
 constexpr int kMaxScans = 500;
 
 // Large single-scan Huffman-coded photos are decoded in a few bands at once. Each band's decoder runs over
-// the entropy data of the rows above it without producing pixels (jpeg_skip_scanlines), which costs about
-// half of decoding them, so the bands further down are made shorter and more than four bands gain nothing.
+// the entropy data of the rows above it without producing pixels (jpeg_skip_scanlines), which costs a
+// third to two thirds of decoding them, so the bands further down are made shorter and more than four
+// bands gain nothing.
 constexpr std::size_t kMinBandedPixels = std::size_t(4) << 20;
 constexpr int kMaxBands = 4;
-constexpr double kSkipCost = 0.5; // skipping a row, against decoding it
+// What libjpeg-turbo's work costs, in milliseconds per million on this kind of machine: skipping reads
+// every block's codes, and decoding adds the inverse transform of every block and the colour conversion
+// of every pixel. Only their ratios matter; they choose where the bands start, never the pixels.
+constexpr double kSkipPerBlock = 21.6;
+constexpr double kSkipPerCodedByte = 7.1;
+constexpr double kTransformPerBlock = 48.0;
+constexpr double kConvertPerPixel = 0.9;
 // Rows handed to the row work at a time while the bands go on decoding.
 constexpr int kWorkRows = 64;
 
@@ -104,8 +112,9 @@ struct JpegJob {
   std::vector<JSAMPROW> rows;
   const char *refusal = nullptr;
   jpeg_progress_mgr *progress = nullptr;
-  int bands = 1;       // how many bands a large single-scan photo may be decoded in
-  bool banded = false; // the header is read; the pixels are left to decodeInBands
+  int bands = 1;         // how many bands a large single-scan photo may be decoded in
+  bool banded = false;   // the header is read; the pixels are left to decodeInBands
+  double skipCost = 0.5; // skipping a row of this photo, against decoding it
 };
 
 bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manager) {
@@ -132,8 +141,10 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
     out.densityY = cinfo.Y_density;
   }
   cinfo.out_color_space = JCS_EXT_BGR;
+  // Every row is decoded into the block, or the decode fails and the caller drops the image, so a block
+  // that held a previous photo need not be cleared first.
   if (!allocateWorkingImage(out.image, static_cast<int>(cinfo.image_width),
-                            static_cast<int>(cinfo.image_height), 8, job.maxPixels)) {
+                            static_cast<int>(cinfo.image_height), 8, job.maxPixels, true)) {
     job.refusal = "JPEG image too large";
     return false;
   }
@@ -141,6 +152,14 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
       static_cast<std::size_t>(out.image.width) * static_cast<std::size_t>(out.image.height) >=
           kMinBandedPixels) {
     job.banded = true;
+    double blocks = 0.0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+      blocks += static_cast<double>(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+    const double codedBytes = static_cast<double>(job.size - (cinfo.src->next_input_byte - job.data));
+    const double skip = kSkipPerBlock * blocks + kSkipPerCodedByte * codedBytes;
+    const double decode = skip + kTransformPerBlock * blocks +
+                          kConvertPerPixel * static_cast<double>(out.image.width) * out.image.height;
+    job.skipCost = std::clamp(skip / decode, 0.1, 0.9);
     return true;
   }
   jpeg_start_decompress(&cinfo);
@@ -164,7 +183,8 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
 class RowQueue {
 public:
   // Room for every batch is taken up front, so that a band's thread never allocates.
-  RowQueue(const DecodedRowsWork &work, ImageBuffer &image, int bands) : m_work(work), m_image(image) {
+  RowQueue(const DecodedRowsWork &work, ImageBuffer &image, int bands)
+      : m_work(work), m_image(image), m_bandsLeft(bands) {
     m_rows.reserve(static_cast<std::size_t>(image.height / kWorkRows + 2 * bands));
   }
 
@@ -196,6 +216,16 @@ public:
     }
     m_wake.notify_all();
   }
+  // One band has ended, decoded or not; once every band has, no more rows will come.
+  void bandEnded() {
+    bool last = false;
+    {
+      const std::lock_guard<std::mutex> lock(m_lock);
+      last = --m_bandsLeft == 0;
+    }
+    if (last)
+      decoded();
+  }
 
 private:
   const DecodedRowsWork &m_work;
@@ -204,6 +234,7 @@ private:
   std::condition_variable m_wake;
   std::vector<std::pair<int, int>> m_rows;
   std::size_t m_next = 0; // the first batch not yet taken
+  int m_bandsLeft = 0;
   bool m_decoded = false;
 };
 
@@ -288,10 +319,10 @@ void decodeBand(BandJob &job) {
 }
 
 // Band k starts where the time to skip to it plus the time to decode it equals the first band's time.
-std::vector<int> bandStarts(int height, int bands) {
+std::vector<int> bandStarts(int height, int bands, double skipCost) {
   std::vector<double> reach(static_cast<std::size_t>(bands) + 1, 0.0);
   for (int k = 1; k <= bands; ++k)
-    reach[static_cast<std::size_t>(k)] = 1.0 + (1.0 - kSkipCost) * reach[static_cast<std::size_t>(k) - 1];
+    reach[static_cast<std::size_t>(k)] = 1.0 + (1.0 - skipCost) * reach[static_cast<std::size_t>(k) - 1];
   std::vector<int> starts(static_cast<std::size_t>(bands) + 1, height);
   starts[0] = 0;
   for (int k = 1; k < bands; ++k) {
@@ -301,9 +332,9 @@ std::vector<int> bandStarts(int height, int bands) {
   return starts;
 }
 
-bool decodeInBands(const std::uint8_t *data, std::size_t size, int bands, ImageBuffer &image,
+bool decodeInBands(const std::uint8_t *data, std::size_t size, int bands, double skipCost, ImageBuffer &image,
                    const DecodedRowsWork *work, std::string &error) {
-  const std::vector<int> starts = bandStarts(image.height, bands);
+  const std::vector<int> starts = bandStarts(image.height, bands, skipCost);
   std::vector<JSAMPROW> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y)
     rows[static_cast<std::size_t>(y)] = image.row(y);
@@ -328,12 +359,18 @@ bool decodeInBands(const std::uint8_t *data, std::size_t size, int bands, ImageB
   {
     // The row work keeps up with the bands with about as many threads again, where there are processors.
     const RowWorkers workers(queue.get(), work ? std::min(bands, usableProcessors() - bands) : 0);
-    // At most one band per processor, so each band gets a thread of its own.
-    runInRowBands(bands, 1, [&](int firstBand, int endBand) {
-      for (int k = firstBand; k < endBand; ++k)
+    // At most one band per processor, so each band gets a thread of its own. A worker takes bands until
+    // none is left and then works the rows the others decode until they are done, rather than wait idle
+    // for them; it waits only once every band is taken, so a worker that never started blocks nothing.
+    std::atomic<int> nextBand{0};
+    runInPieces(bands, [&](int) {
+      for (int k = nextBand.fetch_add(1); k < bands; k = nextBand.fetch_add(1)) {
         decodeBand(jobs[static_cast<std::size_t>(k)]);
+        if (queue)
+          queue->bandEnded();
+      }
       if (queue)
-        while (queue->workOne(false)) {
+        while (queue->workOne(true)) {
         }
     });
     if (queue)
@@ -375,7 +412,7 @@ bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   jpeg_destroy_decompress(&cinfo);
   const bool worked = decoded && job.banded && work && work->start && work->rows && work->start(out);
   if (decoded && job.banded &&
-      !decodeInBands(data, size, job.bands, out.image, worked ? work : nullptr, error)) {
+      !decodeInBands(data, size, job.bands, job.skipCost, out.image, worked ? work : nullptr, error)) {
     out = DecodedImage();
     out.container = ImageContainer::Jpeg;
     return false;

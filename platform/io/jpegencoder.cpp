@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -201,19 +202,21 @@ bool encodeInBands(const PixelView &image, const JpegEncodeSettings &settings, S
   std::vector<BandLayout> layouts(static_cast<std::size_t>(bands));
   std::vector<std::string> errors(static_cast<std::size_t>(bands));
   std::vector<char> done(static_cast<std::size_t>(bands), 0);
-  runInRowBands(bands, 1, [&](int firstBand, int endBand) {
-    for (int band = firstBand; band < endBand; ++band) {
-      const auto k = static_cast<std::size_t>(band);
-      try {
-        done[k] =
-            encodeRows(image, settings, band * kBandRows, std::min(image.height, (band + 1) * kBandRows),
-                       nullptr, encoded[k], &errors[k]) &&
-            layoutOf(encoded[k], layouts[k]);
-        if (!done[k] && errors[k].empty())
-          errors[k] = "JPEG encoder: a band came out malformed";
-      } catch (const std::bad_alloc &) {
-        errors[k] = "JPEG encoder: out of memory";
-      }
+  // The bands are taken in turn by the workers and put together by their index below.
+  runInPieces(bands, [&](int band) {
+    const auto k = static_cast<std::size_t>(band);
+    if (settings.failBand && settings.failBand(band)) {
+      errors[k] = "JPEG encoder: band " + std::to_string(band) + " interrupted";
+      return;
+    }
+    try {
+      done[k] = encodeRows(image, settings, band * kBandRows, std::min(image.height, (band + 1) * kBandRows),
+                           nullptr, encoded[k], &errors[k]) &&
+                layoutOf(encoded[k], layouts[k]);
+      if (!done[k] && errors[k].empty())
+        errors[k] = "JPEG encoder: a band came out malformed";
+    } catch (const std::bad_alloc &) {
+      errors[k] = "JPEG encoder: out of memory";
     }
   });
   for (std::size_t k = 0; k < done.size(); ++k) {

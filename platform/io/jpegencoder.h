@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct JpegEncodeSettings {
   const ProfileBytes *iccProfile = nullptr; // embedded in APP2 segments when not empty
   // Applied to each row on its way into the encoder, so that no converted copy of the image is needed.
   const ColourTransform *transform = nullptr;
+  // Returning true makes the encoding of that band of a photo encoded in bands fail (tests only).
+  std::function<bool(int band)> failBand;
 };
 
 // Quality 0..1 of the save options turned into libjpeg's 1..100.

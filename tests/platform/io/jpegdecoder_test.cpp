@@ -1,6 +1,7 @@
 // The JPEG decoder on large photos, which it decodes in bands at once: the same pixels as one plain
 // libjpeg pass, damage anywhere still refused, and the reader's colour conversion done on the rows as
-// they come giving the pixels of a conversion after the decode.
+// they come giving the pixels of a conversion after the decode. A block kept from a previous photo, which
+// the decoder does not clear, never lets that photo's pixels show.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/base/imagebuffer.h"
+#include "platform/base/largeblock.h"
 #include "platform/base/processors.h"
 #include "platform/colour/colourtransform.h"
 #include "platform/io/decodedimage.h"
@@ -141,6 +144,50 @@ TEST(JpegDecoder, APhotoTakenIntoSrgbWhileItDecodesEqualsOneConvertedAfterwards)
                           static_cast<std::size_t>(expected.image.width) * 3),
               0)
         << "row " << y;
+}
+
+// Leaves a block the size of a width x height working image in the reserve, filled as a photo's pixels
+// would fill it.
+void leavePreviousPhoto(int width, int height) {
+  ImageBuffer previous;
+  ASSERT_TRUE(allocateWorkingImage(previous, width, height, 8));
+  std::memset(previous.pixels, 0xA5, previous.byteSize);
+  previous.releaseForReuse();
+  ASSERT_GT(keptLargeBlockBytes(), 0u);
+}
+
+TEST(JpegDecoder, ABlockKeptFromAPreviousPhotoNeverShowsItsPixels) {
+  // Rows with padding after their pixels; in bands, and in one pass.
+  const struct { int width, height; } cases[] = {{2047, 2100}, {1301, 1100}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::vector<std::uint8_t> jpeg = largeJpeg(c.width, c.height, 2, 2);
+    DecodedImage fresh;
+    std::string error;
+    ASSERT_TRUE(decodeJpeg(jpeg.data(), jpeg.size(), kMaxImagePixels, fresh, error)) << error;
+
+    keepOfferedLargeBlocks(std::size_t(256) << 20);
+    std::vector<std::uint8_t> truncated(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() * 2 / 3));
+    std::vector<std::uint8_t> damaged = jpeg;
+    damaged[jpeg.size() * 3 / 4] = 0xFF;
+    damaged[jpeg.size() * 3 / 4 + 1] = 0xD5;
+    for (const std::vector<std::uint8_t> *bad : {&truncated, &damaged}) {
+      leavePreviousPhoto(c.width, c.height);
+      DecodedImage image;
+      EXPECT_FALSE(decodeJpeg(bad->data(), bad->size(), kMaxImagePixels, image, error));
+      EXPECT_EQ(keptLargeBlockBytes(), 0u) << "the kept block was not taken";
+      EXPECT_EQ(image.image.pixels, nullptr);
+    }
+    // A photo decoded into the kept block is the one decoded into a new block, padding and tail included.
+    leavePreviousPhoto(c.width, c.height);
+    DecodedImage reused;
+    ASSERT_TRUE(decodeJpeg(jpeg.data(), jpeg.size(), kMaxImagePixels, reused, error)) << error;
+    EXPECT_EQ(keptLargeBlockBytes(), 0u) << "the kept block was not taken";
+    keepOfferedLargeBlocks(0);
+    ASSERT_EQ(reused.image.byteSize, fresh.image.byteSize);
+    ASSERT_EQ(reused.image.stride, fresh.image.stride);
+    EXPECT_EQ(std::memcmp(reused.image.pixels, fresh.image.pixels, fresh.image.byteSize), 0);
+  }
 }
 
 } // namespace

@@ -1,11 +1,16 @@
-// The JPEG encoder: a photo encoded band by band decodes to exactly the pixels of one libjpeg pass.
+// The JPEG encoder: a photo encoded band by band decodes to exactly the pixels of one libjpeg pass, comes
+// out byte for byte the same on any number of processors, and fails as a whole when one band fails.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/base/processors.h"
 #include "platform/io/jpegencoder.h"
+#include "tests/platform/fixtures/processorlimit.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
 #include "tests/support/tempdir.h"
 
@@ -55,6 +60,44 @@ TEST(JpegEncoder, APhotoInBandsDecodesToThePixelsOfOnePass) {
     // One restart marker between every two bands.
     const int bands = (c.height + 255) / 256;
     EXPECT_EQ(restartMarkers(ours), bands >= 4 ? static_cast<std::size_t>(bands - 1) : 0u);
+  }
+}
+
+TEST(JpegEncoder, ThePhotoIsTheSameBytesOnAnyNumberOfProcessors) {
+  const ImageBuffer photo = writertest::texturedImage(700, 2900, 8);
+  JpegEncodeSettings settings;
+  settings.quality = 90;
+  // One band much slower than the others, so that the workers take the bands in another order.
+  settings.failBand = [](int band) {
+    if (band == 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return false;
+  };
+  std::vector<std::uint8_t> first;
+  for (const int processors : {1, 2, usableProcessors()}) {
+    SCOPED_TRACE(std::to_string(processors) + " processors");
+    const ProcessorLimit limit(processors);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(encodeJpegToMemory(PixelView::of(photo), settings, bytes));
+    if (first.empty())
+      first = bytes;
+    EXPECT_TRUE(bytes == first);
+  }
+}
+
+TEST(JpegEncoder, OneFailedBandFailsTheWholePhoto) {
+  const ImageBuffer photo = writertest::texturedImage(500, 2000, 8);
+  const int bands = (photo.height + 255) / 256;
+  TempDir folder;
+  for (const int failed : {0, 3, bands - 1}) {
+    SCOPED_TRACE("band " + std::to_string(failed));
+    JpegEncodeSettings settings;
+    settings.failBand = [failed](int band) { return band == failed; };
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(encodeJpegToMemory(PixelView::of(photo), settings, bytes));
+    std::string error;
+    EXPECT_FALSE(writeJpegFile(folder.file("photo.jpg"), PixelView::of(photo), settings, &error));
+    EXPECT_NE(error.find("band " + std::to_string(failed)), std::string::npos) << error;
   }
 }
 
