@@ -27,6 +27,17 @@ TestImage noisyScene(int width, int height, int format, unsigned seed) {
   });
 }
 
+// Wide fields (40 x 30 pixels, smooth enough for the block search to average over its whole window) with
+// steps between them, under Gaussian noise.
+TestImage noisyFields(int width, int height, int format, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<float> gauss(0.0f, 8.0f / 255.0f);
+  return makeImage(width, height, format, [&](int x, int y) {
+    const float base = (x / 40 + y / 30) % 2 == 0 ? 0.3f : 0.6f;
+    return Rgb{base + gauss(random), base + gauss(random), base + gauss(random)};
+  });
+}
+
 // Levels for the dark half of the bands and for the bright half.
 vtlnoise::NoiseProfile levels(float luma, float chroma, float brightLuma) {
   vtlnoise::NoiseProfile profile;
@@ -87,18 +98,23 @@ TEST(NoisePaths, EveryPathGivesTheScalarBytesAtEverySizeAndFormat) {
                                              heavy(levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f)),
                                              coarse(levels(6.0f / 255.0f, 9.0f / 255.0f)),
                                              coarse(levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f))};
+  // A busy scene, and wide fields where the block search leaves its flat blocks out.
   for (const vtlnoise::NoiseProfile &profile : profiles) {
     for (const Case &c : cases) {
-      const TestImage picture =
-          noisyScene(c.width, c.height, c.format, static_cast<unsigned>(c.width * 7 + c.format));
-      const std::vector<std::uint8_t> scalar = filtered(picture, profile, vtlnoise::NoisePath::Scalar);
-      if (c.width * c.height > 16) {
-        EXPECT_NE(scalar, picture.bytes) << c.width << " x " << c.height << " format " << c.format;
-      }
-      for (vtlnoise::NoisePath path :
-           {vtlnoise::NoisePath::Sse2, vtlnoise::NoisePath::Avx2, vtlnoise::NoisePath::Avx512}) {
-        EXPECT_EQ(filtered(picture, profile, path), scalar)
-            << c.width << " x " << c.height << " format " << c.format << " path " << static_cast<int>(path);
+      for (bool fields : {false, true}) {
+        const unsigned seed = static_cast<unsigned>(c.width * 7 + c.format);
+        const TestImage picture = fields ? noisyFields(c.width, c.height, c.format, seed)
+                                         : noisyScene(c.width, c.height, c.format, seed);
+        const std::vector<std::uint8_t> scalar = filtered(picture, profile, vtlnoise::NoisePath::Scalar);
+        if (c.width * c.height > 16) {
+          EXPECT_NE(scalar, picture.bytes) << c.width << " x " << c.height << " format " << c.format;
+        }
+        for (vtlnoise::NoisePath path :
+             {vtlnoise::NoisePath::Sse2, vtlnoise::NoisePath::Avx2, vtlnoise::NoisePath::Avx512}) {
+          EXPECT_EQ(filtered(picture, profile, path), scalar)
+              << c.width << " x " << c.height << " format " << c.format << " path " << static_cast<int>(path)
+              << " fields " << fields;
+        }
       }
     }
   }
@@ -151,7 +167,10 @@ TEST(NoisePaths, ABandWithTheFilterReachBelowItGivesItsRowsAsOneCall) {
        {levels(6.0f / 255.0f, 9.0f / 255.0f), heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)),
         coarse(levels(6.0f / 255.0f, 9.0f / 255.0f))}) {
     for (int own : {37, 64, 71}) {
-      const TestImage picture = noisyScene(90, 140, 0, static_cast<unsigned>(own));
+      // Odd band heights on the busy scene; on the fields, the flat blocks' window reaches across the band's
+      // edge.
+      const TestImage picture = own == 64 ? noisyFields(90, 140, 0, static_cast<unsigned>(own))
+                                          : noisyScene(90, 140, 0, static_cast<unsigned>(own));
       const std::vector<std::uint8_t> whole = filtered(picture, profile, vtlnoise::bestNoisePath());
       TestImage band = picture;
       band.height = own + vtlnoise::kFilterReach;
@@ -171,7 +190,10 @@ TEST(NoisePaths, ACropComesOutAsThePictureAwayFromItsCutEdges) {
   const int width = 1100, height = 1100;
   const int cropX = 240, cropY = 100, cropWidth = 600, cropHeight = 300, margin = 8;
   for (int format : {0, 7}) {
-    const TestImage picture = noisyScene(width, height, format, static_cast<unsigned>(11 + format));
+    // Format 7 on the fields, whose flat blocks are averaged over their window instead of searched.
+    const TestImage picture = format == 0
+                                  ? noisyScene(width, height, format, static_cast<unsigned>(11 + format))
+                                  : noisyFields(width, height, format, static_cast<unsigned>(11 + format));
     TestImage crop = makeImage(cropWidth, cropHeight, format, [](int, int) { return Rgb{0, 0, 0}; });
     const std::size_t pixelBytes = (is16(format) ? 2 : 1) * (hasAlpha(format) ? 4 : 3);
     auto cropRow = [&](const std::vector<std::uint8_t> &bytes, int y) {
@@ -243,6 +265,46 @@ TEST(NoisePaths, TheBlockSearchSmoothsHeavyNoiseAsThePixelSearchDoesWithoutBlock
   EXPECT_GT(across, 0.8 * inside);
   // The step keeps its height.
   EXPECT_GT(blocks.pixel(100, 52).g - blocks.pixel(100, 43).g, 0.27f);
+}
+
+TEST(NoisePaths, TheBlockSearchAveragesFlatFieldsAndKeepsFineStripes) {
+  // Heavy noise on a flat grey field (left) and on fine stripes of two pixels a side (right), whose contrast
+  // is a few times the noise's; searched on blocks.
+  const float sigma = 8.0f / 255.0f;
+  std::mt19937 random(31);
+  std::normal_distribution<float> gauss(0.0f, sigma);
+  const int width = 160, height = 120;
+  auto cleanAt = [](int x) { return x < 80 ? 0.45f : (x / 2) % 2 == 0 ? 0.38f : 0.52f; };
+  const TestImage noisy = makeImage(width, height, 0, [&](int x, int) {
+    const float v = cleanAt(x);
+    return Rgb{v + gauss(random), v + gauss(random), v + gauss(random)};
+  });
+  TestImage out = noisy;
+  out.bytes = filtered(noisy, heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)), vtlnoise::bestNoisePath());
+  // The field, every row (the window is cut at the picture's top and bottom): no noise left to speak of, and
+  // its level kept.
+  double sum = 0, squares = 0;
+  int count = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 8; x < 64; ++x) {
+      const double d = out.pixel(x, y).g - cleanAt(x);
+      sum += d;
+      squares += d * d;
+      ++count;
+    }
+  }
+  EXPECT_LT(std::sqrt(squares / count), 0.25 * sigma);
+  EXPECT_LT(std::fabs(sum / count), 0.3 / 255.0);
+  // The stripes keep most of their contrast.
+  double contrast = 0;
+  int pairs = 0;
+  for (int y = 8; y < height - 8; ++y) {
+    for (int x = 96; x < width - 8; x += 4) {
+      contrast += out.pixel(x + 2, y).g - out.pixel(x, y).g + out.pixel(x + 3, y).g - out.pixel(x + 1, y).g;
+      pairs += 2;
+    }
+  }
+  EXPECT_GT(contrast / pairs, 0.8 * (cleanAt(98) - cleanAt(96)));
 }
 
 } // namespace
