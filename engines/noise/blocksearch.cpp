@@ -331,12 +331,14 @@ VTL_WIDEST_VECTORS void halfChromaSums(const RowSource &src, const NoiseRows &ro
 // A block is flat when the guide's block means over the whole window its search reaches (block rows
 // b - 2 .. b + 2, columns j - 3 .. j + 3) span less than this many of its noise level: there the patch
 // distances are the noise's alone and every offset weighs about the same, so the plain mean of the window
-// removes the noise as well as the weights do, at a small part of the cost.
-constexpr float kFlatRange = 1.1f;
+// removes the noise as well as the weights do, at a small part of the cost. Only groups of kBlockLanes
+// blocks that are flat throughout take the mean: where a group is searched anyway, its flat blocks keep
+// the search's finer answer.
+constexpr float kFlatRange = 1.25f;
 constexpr int kFlatColumns = 3, kFlatRows = 2;
 
-// Marks the flat blocks of the searched groups (`flat`, per block), and leaves the groups whose blocks are
-// all flat out of the search (their `active` byte cleared); whether any block is flat.
+// Marks the blocks of the active groups whose blocks are all flat (`flat`, per block) and leaves those groups
+// out of the search (their `active` byte cleared); whether any.
 VTL_WIDEST_VECTORS bool findFlatBlocks(Workspace &ws, int own, int blocks, int groups) {
   const int ownBlocks = (own + 1) / 2;
   const Plane &g = ws.blockGuide;
@@ -388,9 +390,11 @@ VTL_WIDEST_VECTORS bool findFlatBlocks(Workspace &ws, int own, int blocks, int g
       for (int j = j0; j < j1; ++j) {
         flats += flat[j];
       }
-      any = any || flats > 0;
       if (flats == j1 - j0) {
         active[group] = 0;
+        any = true;
+      } else {
+        std::fill_n(flat + j0, kBlockLanes, std::uint8_t{0});
       }
     }
   }

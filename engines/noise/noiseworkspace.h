@@ -80,7 +80,7 @@ struct Workspace {
   Plane lumaBlocks, cbBlocks, crBlocks, blockInvG2, blockInvC2, blockUnused, cbMeans, crMeans;
   std::vector<float> diff, ring, boxRing;
   std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
-  // The block search's flat blocks (averaged over the whole window), the groups of blocks whose distances a
+  // The block search's blocks of flat groups (averaged over the whole window), the groups of blocks whose distances a
   // pair row needs, the guide's range of the window each block's search reaches (along rows first), and the
   // window sums of a row.
   std::vector<std::uint8_t> flat, need;

@@ -188,7 +188,9 @@ TEST(NoisePaths, ACropComesOutAsThePictureAwayFromItsCutEdges) {
   // for several column chunks; a crop of it lays its tiles and chunks elsewhere (on the same blocks and
   // lanes). Away from the crop's edges (the filter's reach) both give the same bytes.
   const int width = 1100, height = 1100;
-  const int cropX = 240, cropY = 100, cropWidth = 600, cropHeight = 300, margin = 8;
+  // The block search takes a flat group of blocks (16 pixels along a row) out of the search only when the
+  // windows of all its blocks are flat, so columns depend on a group further.
+  const int cropX = 240, cropY = 100, cropWidth = 600, cropHeight = 300, margin = 8, groupMargin = 24;
   for (int format : {0, 7}) {
     // Format 7 on the fields, whose flat blocks are averaged over their window instead of searched.
     const TestImage picture = format == 0
@@ -209,9 +211,12 @@ TEST(NoisePaths, ACropComesOutAsThePictureAwayFromItsCutEdges) {
       const std::vector<std::uint8_t> whole = filtered(picture, profile, vtlnoise::bestNoisePath());
       const std::vector<std::uint8_t> part = filtered(crop, profile, vtlnoise::bestNoisePath());
       int differing = 0;
+      // Rows as far as the filter reaches; columns a group further on the fields.
+      const int columns = format == 0 ? margin : groupMargin;
       for (int y = margin; y < cropHeight - margin; ++y) {
-        const std::uint8_t *a = part.data() + static_cast<std::size_t>(y) * crop.stride + margin * pixelBytes;
-        differing += std::memcmp(a, cropRow(whole, y) + margin * pixelBytes, (cropWidth - 2 * margin) * pixelBytes) != 0;
+        const std::uint8_t *a = part.data() + static_cast<std::size_t>(y) * crop.stride + columns * pixelBytes;
+        differing += std::memcmp(a, cropRow(whole, y) + columns * pixelBytes,
+                                 (cropWidth - 2 * columns) * pixelBytes) != 0;
       }
       EXPECT_EQ(differing, 0) << "format " << format << ", heavy " << (profile.overall[0] > 0.0f)
                               << ", colour " << profile.overall[1];
