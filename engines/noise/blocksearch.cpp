@@ -64,8 +64,6 @@ VTL_WIDEST_VECTORS void searchLuma(const RowSource &src, const NoiseRows &rows, 
   }
   auto shared = [&](int b) { return 2 * b >= always0 && 2 * b + 1 < always1; };
   const float *pa[kOffsets], *pb[kOffsets];
-  std::vector<std::uint8_t> &need = ws.need;
-  need.assign(static_cast<std::size_t>(groups + 2), 0);
   for (int dy = -kSearchRows; dy <= kSearchRows; ++dy) {
     // Rows beyond the picture are compared, never averaged in.
     const int first = std::max(0, -dy - src.own0);
@@ -83,17 +81,7 @@ VTL_WIDEST_VECTORS void searchLuma(const RowSource &src, const NoiseRows &rows, 
       for (int k = 0; k < kOffsets; ++k) {
         dist[k] = ringRow(k, t);
       }
-      // The pair row is the upper half of block row t's patches and the lower half of t - 1's.
-      std::fill(need.begin(), need.end(), std::uint8_t{0});
-      for (int blockRow : {t - 1, t}) {
-        if (blockRow >= b0 && blockRow < b1) {
-          const std::uint8_t *active = ws.active.data() + static_cast<std::size_t>(blockRow) * groups;
-          for (int g = 0; g < groups; ++g) {
-            need[g] |= active[g];
-          }
-        }
-      }
-      rows.pairDistance(p, q, kPad - 1, kPad - 1 - kSearch, kOffsets, skip, need.data(), dist, nb + kBlockLanes);
+      rows.pairDistance(p, q, kPad - 1, kPad - 1 - kSearch, kOffsets, skip, dist, nb + kBlockLanes);
       if (t == b0) {
         continue;
       }
@@ -328,126 +316,6 @@ VTL_WIDEST_VECTORS void halfChromaSums(const RowSource &src, const NoiseRows &ro
   std::fill(sumW, sumW + n, 1.0f);
 }
 
-// A block is flat when the guide's block means over the whole window its search reaches (block rows
-// b - 2 .. b + 2, columns j - 3 .. j + 3) span less than this many of its noise level: there the patch
-// distances are the noise's alone and every offset weighs about the same, so the plain mean of the window
-// removes the noise as well as the weights do, at a small part of the cost. Only groups of kBlockLanes
-// blocks that are flat throughout take the mean: where a group is searched anyway, its flat blocks keep
-// the search's finer answer.
-constexpr float kFlatRange = 1.25f;
-constexpr int kFlatColumns = 3, kFlatRows = 2;
-
-// Marks the blocks of the active groups whose blocks are all flat (`flat`, per block) and leaves those groups
-// out of the search (their `active` byte cleared); whether any.
-VTL_WIDEST_VECTORS bool findFlatBlocks(Workspace &ws, int own, int blocks, int groups) {
-  const int ownBlocks = (own + 1) / 2;
-  const Plane &g = ws.blockGuide;
-  // The range along rows of each block row the windows reach, then across kFlatRows rows each side.
-  const int rows0 = kPadBlocks - kFlatRows, rows1 = kPadBlocks + ownBlocks + kFlatRows;
-  ws.rangeLow.shape(blocks, rows1 - rows0);
-  ws.rangeHigh.shape(blocks, rows1 - rows0);
-  for (int i = rows0; i < rows1; ++i) {
-    const float *p = g.row(i) + kPadBlocks;
-    float *lo = ws.rangeLow.row(i - rows0), *hi = ws.rangeHigh.row(i - rows0);
-    std::copy_n(p - kFlatColumns, blocks, lo);
-    std::copy_n(p - kFlatColumns, blocks, hi);
-    for (int k = -kFlatColumns + 1; k <= kFlatColumns; ++k) {
-      const float *q = p + k;
-      for (int j = 0; j < blocks; ++j) {
-        lo[j] = q[j] < lo[j] ? q[j] : lo[j];
-        hi[j] = q[j] > hi[j] ? q[j] : hi[j];
-      }
-    }
-  }
-  const int stride = groups * kBlockLanes;
-  ws.flat.assign(static_cast<std::size_t>(ownBlocks) * stride, 0);
-  sized(ws.windowSums, static_cast<std::size_t>(2 * blocks));
-  float *lo = ws.windowSums.data(), *hi = lo + blocks;
-  bool any = false;
-  for (int b = 0; b < ownBlocks; ++b) {
-    std::copy_n(ws.rangeLow.row(b), blocks, lo);
-    std::copy_n(ws.rangeHigh.row(b), blocks, hi);
-    for (int k = 1; k <= 2 * kFlatRows; ++k) {
-      const float *l = ws.rangeLow.row(b + k), *h = ws.rangeHigh.row(b + k);
-      for (int j = 0; j < blocks; ++j) {
-        lo[j] = l[j] < lo[j] ? l[j] : lo[j];
-        hi[j] = h[j] > hi[j] ? h[j] : hi[j];
-      }
-    }
-    const float *sigma = ws.sigma.row(b + kChromaRows);
-    std::uint8_t *active = ws.active.data() + static_cast<std::size_t>(b) * groups;
-    std::uint8_t *flat = ws.flat.data() + static_cast<std::size_t>(b) * stride;
-    for (int j = 0; j < blocks; ++j) {
-      flat[j] = hi[j] - lo[j] < kFlatRange * sigma[j] ? 1 : 0;
-    }
-    for (int group = 0; group < groups; ++group) {
-      if (active[group] == 0) {
-        std::fill_n(flat + group * kBlockLanes, kBlockLanes, std::uint8_t{0});
-        continue;
-      }
-      const int j0 = group * kBlockLanes, j1 = std::min(blocks, j0 + kBlockLanes);
-      int flats = 0;
-      for (int j = j0; j < j1; ++j) {
-        flats += flat[j];
-      }
-      if (flats == j1 - j0) {
-        active[group] = 0;
-        any = true;
-      } else {
-        std::fill_n(flat + j0, kBlockLanes, std::uint8_t{0});
-      }
-    }
-  }
-  return any;
-}
-
-// The flat blocks' sums: every tap of the search window weighs 1 (rows beyond the picture are left out, as
-// the search leaves them out of its averages).
-VTL_WIDEST_VECTORS void averageFlatBlocks(const RowSource &src, Workspace &ws, int own, int w, int groups) {
-  const int height = src.image->height;
-  const int width = ws.y.width;
-  const int blocks = (w + 1) / 2;
-  const int stride = groups * kBlockLanes;
-  sized(ws.windowSums, static_cast<std::size_t>(2 * width));
-  float *column = ws.windowSums.data(), *window = column + width;
-  for (int r = 0; r < own; ++r) {
-    const std::uint8_t *flat = ws.flat.data() + static_cast<std::size_t>(r / 2) * stride;
-    if (std::find(flat, flat + blocks, std::uint8_t{1}) == flat + blocks) {
-      continue;
-    }
-    // Sums down the window's rows, then along them.
-    std::fill(column, column + width, 0.0f);
-    int taps = 0;
-    for (int dy = -kSearchRows; dy <= kSearchRows; ++dy) {
-      const int y = src.own0 + r + dy;
-      if (y < 0 || y >= height) {
-        continue;
-      }
-      ++taps;
-      const float *p = ws.y.row(r + kPad + dy);
-      for (int x = 0; x < width; ++x) {
-        column[x] += p[x];
-      }
-    }
-    const float *centre = ws.y.row(r + kPad) + kPad;
-    for (int x = 0; x < 2 * blocks; ++x) {
-      const float *c = column + x + kPad - kSearch;
-      window[x] = (((c[0] + c[1]) + (c[2] + c[3])) + ((c[4] + c[5]) + (c[6] + c[7]))) + c[8] - centre[x];
-    }
-    const float count = static_cast<float>(taps * (2 * kSearch + 1) - 1);
-    float *sumEven = ws.accEven.row(r), *sumOdd = ws.accOdd.row(r);
-    float *weights = ws.blockWsum.row(r), *largest = ws.blockWmax.row(r);
-    for (int j = 0; j < blocks; ++j) {
-      if (flat[j] != 0) {
-        sumEven[j] = window[2 * j];
-        sumOdd[j] = window[2 * j + 1];
-        weights[j] = count;
-        largest[j] = 1.0f;
-      }
-    }
-  }
-}
-
 } // namespace
 
 void searchBlocks(const RowSource &src, LevelTables tables, ChromaScale chroma, const NoiseRows &rows,
@@ -487,12 +355,8 @@ void searchBlocks(const RowSource &src, LevelTables tables, ChromaScale chroma, 
     p->shape(nb, own);
     p->clear(nb);
   }
-  const bool flat = noisy && tables.lumaH > 0.0f && findFlatBlocks(ws, own, (w + 1) / 2, groups);
   if (noisy && tables.lumaH > 0.0f) {
     searchLuma(src, rows, ws, own, nb);
-  }
-  if (flat) {
-    averageFlatBlocks(src, ws, own, w, groups);
   }
   if (chroma == ChromaScale::Half) {
     halfChroma(src, tables, rows, ws, w);

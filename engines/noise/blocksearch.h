@@ -13,8 +13,6 @@ namespace vtlnoise {
 // Searches the chunk of width w whose planes y, cb, cr and guide are loaded, for the tile's own rows, as the
 // per-pixel search does; `tables` give the levels (its patch is set here). blockRowSums then gives own row
 // r's sums.
-// Groups of kBlockLanes blocks whose whole windows are flat (the guide spans little beside the noise level
-// there) are not searched: their pixels take the plain mean of the window.
 // With `halfChroma`, the colour is smoothed on the blocks' means instead (the noise that lives at half size):
 // the same two passes with taps one block apart, whose means the pixels take bilinearly.
 void searchBlocks(const RowSource &src, LevelTables tables, ChromaScale chroma, const NoiseRows &rows,

@@ -117,10 +117,9 @@ struct NoiseRows {
   // over rows 0 and 1 and a's columns aColumn + 2j and aColumn + 2j + 1, b's columns bColumn - aColumn + k
   // from them (c[j] = (column sums of the first) + (of the second), each the sum of row 0 and row 1); each
   // row given as its even and odd columns (as in BlockRows). out[k][j] = c[j] + c[j + 1] for the first
-  // nb - kBlockLanes blocks (the cells of nb blocks are worked out). Only the groups of kBlockLanes blocks
-  // whose `need` byte is set (nb / kBlockLanes of them) are worked out, with the cells their pairs read.
+  // nb - kBlockLanes blocks (the cells of nb blocks are worked out).
   void (*pairDistance)(const SplitRows &a, const SplitRows &b, int aColumn, int bColumn, int count, int skip,
-                       const std::uint8_t *need, float *const *out, int nb);
+                       float *const *out, int nb);
   // out[j] = the mean of rows a and b at columns 2j and 2j + 1.
   void (*pairMean)(const float *a, const float *b, float *out, int nb);
   // pixels[x] = blocks[x / 2] for 2 nb pixels.

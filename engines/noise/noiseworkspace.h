@@ -80,12 +80,6 @@ struct Workspace {
   Plane lumaBlocks, cbBlocks, crBlocks, blockInvG2, blockInvC2, blockUnused, cbMeans, crMeans;
   std::vector<float> diff, ring, boxRing;
   std::vector<std::uint8_t> active; // per block of kRowLanes pixels of a row: searched
-  // The block search's blocks of flat groups (averaged over the whole window), the groups of blocks whose distances a
-  // pair row needs, the guide's range of the window each block's search reaches (along rows first), and the
-  // window sums of a row.
-  std::vector<std::uint8_t> flat, need;
-  Plane rangeLow, rangeHigh;
-  std::vector<float> windowSums;
   std::vector<float> rgb, planar, rowSums, widths, passWeights;
   int smoothedRows = 0, summedRows = 0, passRows = 0; // rows of the colour rings made so far
   std::vector<std::uint8_t> bytes;

@@ -27,17 +27,6 @@ TestImage noisyScene(int width, int height, int format, unsigned seed) {
   });
 }
 
-// Wide fields (40 x 30 pixels, smooth enough for the block search to average over its whole window) with
-// steps between them, under Gaussian noise.
-TestImage noisyFields(int width, int height, int format, unsigned seed) {
-  std::mt19937 random(seed);
-  std::normal_distribution<float> gauss(0.0f, 8.0f / 255.0f);
-  return makeImage(width, height, format, [&](int x, int y) {
-    const float base = (x / 40 + y / 30) % 2 == 0 ? 0.3f : 0.6f;
-    return Rgb{base + gauss(random), base + gauss(random), base + gauss(random)};
-  });
-}
-
 // Levels for the dark half of the bands and for the bright half.
 vtlnoise::NoiseProfile levels(float luma, float chroma, float brightLuma) {
   vtlnoise::NoiseProfile profile;
@@ -98,23 +87,18 @@ TEST(NoisePaths, EveryPathGivesTheScalarBytesAtEverySizeAndFormat) {
                                              heavy(levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f)),
                                              coarse(levels(6.0f / 255.0f, 9.0f / 255.0f)),
                                              coarse(levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f))};
-  // A busy scene, and wide fields where the block search leaves its flat blocks out.
   for (const vtlnoise::NoiseProfile &profile : profiles) {
     for (const Case &c : cases) {
-      for (bool fields : {false, true}) {
-        const unsigned seed = static_cast<unsigned>(c.width * 7 + c.format);
-        const TestImage picture = fields ? noisyFields(c.width, c.height, c.format, seed)
-                                         : noisyScene(c.width, c.height, c.format, seed);
-        const std::vector<std::uint8_t> scalar = filtered(picture, profile, vtlnoise::NoisePath::Scalar);
-        if (c.width * c.height > 16) {
-          EXPECT_NE(scalar, picture.bytes) << c.width << " x " << c.height << " format " << c.format;
-        }
-        for (vtlnoise::NoisePath path :
-             {vtlnoise::NoisePath::Sse2, vtlnoise::NoisePath::Avx2, vtlnoise::NoisePath::Avx512}) {
-          EXPECT_EQ(filtered(picture, profile, path), scalar)
-              << c.width << " x " << c.height << " format " << c.format << " path " << static_cast<int>(path)
-              << " fields " << fields;
-        }
+      const TestImage picture =
+          noisyScene(c.width, c.height, c.format, static_cast<unsigned>(c.width * 7 + c.format));
+      const std::vector<std::uint8_t> scalar = filtered(picture, profile, vtlnoise::NoisePath::Scalar);
+      if (c.width * c.height > 16) {
+        EXPECT_NE(scalar, picture.bytes) << c.width << " x " << c.height << " format " << c.format;
+      }
+      for (vtlnoise::NoisePath path :
+           {vtlnoise::NoisePath::Sse2, vtlnoise::NoisePath::Avx2, vtlnoise::NoisePath::Avx512}) {
+        EXPECT_EQ(filtered(picture, profile, path), scalar)
+            << c.width << " x " << c.height << " format " << c.format << " path " << static_cast<int>(path);
       }
     }
   }
@@ -167,10 +151,7 @@ TEST(NoisePaths, ABandWithTheFilterReachBelowItGivesItsRowsAsOneCall) {
        {levels(6.0f / 255.0f, 9.0f / 255.0f), heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)),
         coarse(levels(6.0f / 255.0f, 9.0f / 255.0f))}) {
     for (int own : {37, 64, 71}) {
-      // Odd band heights on the busy scene; on the fields, the flat blocks' window reaches across the band's
-      // edge.
-      const TestImage picture = own == 64 ? noisyFields(90, 140, 0, static_cast<unsigned>(own))
-                                          : noisyScene(90, 140, 0, static_cast<unsigned>(own));
+      const TestImage picture = noisyScene(90, 140, 0, static_cast<unsigned>(own));
       const std::vector<std::uint8_t> whole = filtered(picture, profile, vtlnoise::bestNoisePath());
       TestImage band = picture;
       band.height = own + vtlnoise::kFilterReach;
@@ -188,14 +169,9 @@ TEST(NoisePaths, ACropComesOutAsThePictureAwayFromItsCutEdges) {
   // for several column chunks; a crop of it lays its tiles and chunks elsewhere (on the same blocks and
   // lanes). Away from the crop's edges (the filter's reach) both give the same bytes.
   const int width = 1100, height = 1100;
-  // The block search takes a flat group of blocks (16 pixels along a row) out of the search only when the
-  // windows of all its blocks are flat, so columns depend on a group further.
-  const int cropX = 240, cropY = 100, cropWidth = 600, cropHeight = 300, margin = 8, groupMargin = 24;
+  const int cropX = 240, cropY = 100, cropWidth = 600, cropHeight = 300, margin = 8;
   for (int format : {0, 7}) {
-    // Format 7 on the fields, whose flat blocks are averaged over their window instead of searched.
-    const TestImage picture = format == 0
-                                  ? noisyScene(width, height, format, static_cast<unsigned>(11 + format))
-                                  : noisyFields(width, height, format, static_cast<unsigned>(11 + format));
+    const TestImage picture = noisyScene(width, height, format, static_cast<unsigned>(11 + format));
     TestImage crop = makeImage(cropWidth, cropHeight, format, [](int, int) { return Rgb{0, 0, 0}; });
     const std::size_t pixelBytes = (is16(format) ? 2 : 1) * (hasAlpha(format) ? 4 : 3);
     auto cropRow = [&](const std::vector<std::uint8_t> &bytes, int y) {
@@ -211,12 +187,9 @@ TEST(NoisePaths, ACropComesOutAsThePictureAwayFromItsCutEdges) {
       const std::vector<std::uint8_t> whole = filtered(picture, profile, vtlnoise::bestNoisePath());
       const std::vector<std::uint8_t> part = filtered(crop, profile, vtlnoise::bestNoisePath());
       int differing = 0;
-      // Rows as far as the filter reaches; columns a group further on the fields.
-      const int columns = format == 0 ? margin : groupMargin;
       for (int y = margin; y < cropHeight - margin; ++y) {
-        const std::uint8_t *a = part.data() + static_cast<std::size_t>(y) * crop.stride + columns * pixelBytes;
-        differing += std::memcmp(a, cropRow(whole, y) + columns * pixelBytes,
-                                 (cropWidth - 2 * columns) * pixelBytes) != 0;
+        const std::uint8_t *a = part.data() + static_cast<std::size_t>(y) * crop.stride + margin * pixelBytes;
+        differing += std::memcmp(a, cropRow(whole, y) + margin * pixelBytes, (cropWidth - 2 * margin) * pixelBytes) != 0;
       }
       EXPECT_EQ(differing, 0) << "format " << format << ", heavy " << (profile.overall[0] > 0.0f)
                               << ", colour " << profile.overall[1];
@@ -272,7 +245,7 @@ TEST(NoisePaths, TheBlockSearchSmoothsHeavyNoiseAsThePixelSearchDoesWithoutBlock
   EXPECT_GT(blocks.pixel(100, 52).g - blocks.pixel(100, 43).g, 0.27f);
 }
 
-TEST(NoisePaths, TheBlockSearchAveragesFlatFieldsAndKeepsFineStripes) {
+TEST(NoisePaths, TheBlockSearchRemovesGrainOnFlatFieldsAndKeepsFineStripes) {
   // Heavy noise on a flat grey field (left) and on fine stripes of two pixels a side (right), whose contrast
   // is a few times the noise's; searched on blocks.
   const float sigma = 8.0f / 255.0f;
