@@ -245,6 +245,46 @@ TEST(NoisePaths, TheBlockSearchSmoothsHeavyNoiseAsThePixelSearchDoesWithoutBlock
   EXPECT_GT(blocks.pixel(100, 52).g - blocks.pixel(100, 43).g, 0.27f);
 }
 
+TEST(NoisePaths, TheBlockSearchRemovesGrainOnFlatFieldsAndKeepsFineStripes) {
+  // Heavy noise on a flat grey field (left) and on fine stripes of two pixels a side (right), whose contrast
+  // is a few times the noise's; searched on blocks.
+  const float sigma = 8.0f / 255.0f;
+  std::mt19937 random(31);
+  std::normal_distribution<float> gauss(0.0f, sigma);
+  const int width = 160, height = 120;
+  auto cleanAt = [](int x) { return x < 80 ? 0.45f : (x / 2) % 2 == 0 ? 0.38f : 0.52f; };
+  const TestImage noisy = makeImage(width, height, 0, [&](int x, int) {
+    const float v = cleanAt(x);
+    return Rgb{v + gauss(random), v + gauss(random), v + gauss(random)};
+  });
+  TestImage out = noisy;
+  out.bytes = filtered(noisy, heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)), vtlnoise::bestNoisePath());
+  // The field, every row (the window is cut at the picture's top and bottom): no noise left to speak of, and
+  // its level kept.
+  double sum = 0, squares = 0;
+  int count = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 8; x < 64; ++x) {
+      const double d = out.pixel(x, y).g - cleanAt(x);
+      sum += d;
+      squares += d * d;
+      ++count;
+    }
+  }
+  EXPECT_LT(std::sqrt(squares / count), 0.25 * sigma);
+  EXPECT_LT(std::fabs(sum / count), 0.3 / 255.0);
+  // The stripes keep most of their contrast.
+  double contrast = 0;
+  int pairs = 0;
+  for (int y = 8; y < height - 8; ++y) {
+    for (int x = 96; x < width - 8; x += 4) {
+      contrast += out.pixel(x + 2, y).g - out.pixel(x, y).g + out.pixel(x + 3, y).g - out.pixel(x + 1, y).g;
+      pairs += 2;
+    }
+  }
+  EXPECT_GT(contrast / pairs, 0.8 * (cleanAt(98) - cleanAt(96)));
+}
+
 } // namespace
 
 namespace {
