@@ -360,6 +360,34 @@ __attribute__((noinline)) void finishKernel(int w, const float *__restrict red, 
   }
 }
 
+// fitGamut over the colours that the finish found outside 0..1 or past the shoulder, gathered apart, for
+// all of them at once (its result where a colour is outside, the colour itself where it is inside), and
+// which of them keepBelowWhite then still changes (its test on the fitted colour).
+__attribute__((noinline)) void gamutKernel(int n, float *__restrict red, float *__restrict green,
+                                           float *__restrict blue, const float *__restrict inputMax,
+                                           unsigned char *__restrict bright) {
+  for (int i = 0; i < n; ++i) {
+    const float r = red[i], g = green[i], b = blue[i];
+    const float mx = std::max(r, std::max(g, b));
+    const float mn = std::min(r, std::min(g, b));
+    const bool inside = (mx <= 1.0f) & (mn >= 0.0f);
+    const float l = std::clamp(luma(r, g, b), 0.0f, 1.0f);
+    const float high = (1.0f - l) / (mx - l);
+    const float low = l / (l - mn);
+    const float t1 = ((mx > 1.0f) & (mx - l > 1.0e-6f)) ? std::min(1.0f, high) : 1.0f;
+    const float t = ((mn < 0.0f) & (l - mn > 1.0e-6f)) ? std::min(t1, low) : t1;
+    const float fr = inside ? r : std::clamp(l + (r - l) * t, 0.0f, 1.0f);
+    const float fg = inside ? g : std::clamp(l + (g - l) * t, 0.0f, 1.0f);
+    const float fb = inside ? b : std::clamp(l + (b - l) * t, 0.0f, 1.0f);
+    const float fitted = std::max(fr, std::max(fg, fb));
+    const float before = inputMax[i];
+    red[i] = fr;
+    green[i] = fg;
+    blue[i] = fb;
+    bright[i] = static_cast<unsigned char>(!(before >= 0.998f) & !(fitted <= 0.94f) & !(fitted <= before));
+  }
+}
+
 void splitRow(const float *__restrict rgb, int w, float *__restrict red, float *__restrict green,
               float *__restrict blue) {
   for (int x = 0; x < w; ++x) {
@@ -373,13 +401,15 @@ void sizeWork(RowWork &work, int w) {
   const std::size_t n = static_cast<std::size_t>(w);
   for (std::vector<float> *v :
        {&work.red, &work.green, &work.blue, &work.inputMax, &work.ratio, &work.brightened, &work.base, &work.toned,
-        &work.softened, &work.encodedRed, &work.encodedGreen, &work.encodedBlue}) {
+        &work.softened, &work.encodedRed, &work.encodedGreen, &work.encodedBlue, &work.fitRed, &work.fitGreen,
+        &work.fitBlue, &work.fitInputMax}) {
     if (v->size() < n) {
       v->resize(n);
     }
   }
   if (work.indices.size() < n) {
     work.indices.resize(n);
+    work.pendingAt.resize(n);
   }
   if (work.pending.size() < n) {
     work.pending.resize(n);
@@ -422,8 +452,10 @@ void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int w, 
   }
   finishKernel(w, work.red.data(), work.green.data(), work.blue.data(), work.inputMax.data(), rgb,
                work.pending.data());
-  // Few pixels leave 0..1 or pass the shoulder: the rest are looked at eight at a time.
+  // Few pixels leave 0..1 or pass the shoulder: the rest are looked at eight at a time. Those are gathered
+  // apart, fitted into 0..1 together, and put back.
   const unsigned char *pending = work.pending.data();
+  int n = 0;
   for (int x = 0; x < w; ++x) {
     if (x + 8 <= w && (x & 7) == 0) {
       std::uint64_t eight;
@@ -433,9 +465,26 @@ void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int w, 
         continue;
       }
     }
-    if (pending[x] != 0) {
-      fitGamut(rgb + 3 * x);
-      keepBelowWhite(rgb + 3 * x, work.inputMax[x]);
+    // Written whether pending or not, and kept only when it is: no branch to guess per pixel.
+    work.pendingAt[n] = x;
+    work.fitRed[n] = rgb[3 * x];
+    work.fitGreen[n] = rgb[3 * x + 1];
+    work.fitBlue[n] = rgb[3 * x + 2];
+    work.fitInputMax[n] = work.inputMax[x];
+    n += pending[x];
+  }
+  if (n == 0) {
+    return;
+  }
+  gamutKernel(n, work.fitRed.data(), work.fitGreen.data(), work.fitBlue.data(), work.fitInputMax.data(),
+              work.pending.data());
+  for (int i = 0; i < n; ++i) {
+    float *p = rgb + 3 * work.pendingAt[i];
+    p[0] = work.fitRed[i];
+    p[1] = work.fitGreen[i];
+    p[2] = work.fitBlue[i];
+    if (work.pending[i] != 0) {
+      keepBelowWhite(p, work.fitInputMax[i]);
     }
   }
 }

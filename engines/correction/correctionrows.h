@@ -29,7 +29,9 @@ struct RowInputs {
 struct RowWork {
   std::vector<float> red, green, blue, inputMax, ratio, brightened, base, toned, softened;
   std::vector<float> encodedRed, encodedGreen, encodedBlue;
-  std::vector<int> indices;
+  // The colours that leave 0..1 or pass the shoulder, gathered apart, and where each came from.
+  std::vector<float> fitRed, fitGreen, fitBlue, fitInputMax;
+  std::vector<int> indices, pendingAt;
   std::vector<unsigned char> pending;
 };
 
