@@ -231,6 +231,30 @@ __attribute__((noinline)) void scaleKernel(int w, float *__restrict red, float *
   }
 }
 
+// The tone pass without a base layer or a curve, where each pixel's tone is its luma: scaleKernel's values
+// for that tone (a colour changes only where its luma is not a number), without its division; keeps each
+// pixel's brightest channel.
+__attribute__((noinline)) void keepToneKernel(int w, float *__restrict red, float *__restrict green,
+                                              float *__restrict blue, float *__restrict inputMax,
+                                              float *__restrict ratios, const float *__restrict lrow) {
+  for (int x = 0; x < w; ++x) {
+    const float e = lrow[x];
+    const float r = red[x], g = green[x], b = blue[x];
+    inputMax[x] = std::max(r, std::max(g, b));
+    const bool changed = e != e;
+    const float shift = e - e;
+    ratios[x] = 1.0f;
+    red[x] = changed ? r + shift : r;
+    green[x] = changed ? g + shift : g;
+    blue[x] = changed ? b + shift : b;
+  }
+}
+
+void keepTonePass(const CorrectionPlan &, const RowInputs &in, int w, RowWork &work) {
+  keepToneKernel(w, work.red.data(), work.green.data(), work.blue.data(), work.inputMax.data(), work.ratio.data(),
+                 in.luma);
+}
+
 template <bool Base, bool LocalContrast, bool Diffusion>
 void tonePass(const CorrectionPlan &plan, const RowInputs &in, int w, RowWork &work) {
   const ToneAmounts a{plan.tone.localContrast, plan.diffusionAmount, plan.tone.shadowLift,
@@ -257,7 +281,7 @@ using TonePass = void (*)(const CorrectionPlan &, const RowInputs &, int, RowWor
 
 TonePass tonePassFor(const CorrectionPlan &plan) {
   if (!plan.baseLayer) {
-    return tonePass<false, false, false>;
+    return plan.tone.curve.empty() ? keepTonePass : tonePass<false, false, false>;
   }
   const bool local = plan.tone.localContrast > 0.0f;
   if (plan.diffusion) {
@@ -388,6 +412,32 @@ __attribute__((noinline)) void gamutKernel(int n, float *__restrict red, float *
   }
 }
 
+// The pixels marked pending, gathered apart with where each came from; the rest are looked at eight at a
+// time. Gives their number.
+int gatherPending(int w, const float *__restrict rgb, const float *__restrict inputMax,
+                  const unsigned char *__restrict pending, int *__restrict at, float *__restrict red,
+                  float *__restrict green, float *__restrict blue, float *__restrict maxima) {
+  int n = 0;
+  for (int x = 0; x < w; ++x) {
+    if (x + 8 <= w && (x & 7) == 0) {
+      std::uint64_t eight;
+      std::memcpy(&eight, pending + x, sizeof eight);
+      if (eight == 0) {
+        x += 7;
+        continue;
+      }
+    }
+    // Written whether pending or not, and kept only when it is: no branch to guess per pixel.
+    at[n] = x;
+    red[n] = rgb[3 * x];
+    green[n] = rgb[3 * x + 1];
+    blue[n] = rgb[3 * x + 2];
+    maxima[n] = inputMax[x];
+    n += pending[x];
+  }
+  return n;
+}
+
 void splitRow(const float *__restrict rgb, int w, float *__restrict red, float *__restrict green,
               float *__restrict blue) {
   for (int x = 0; x < w; ++x) {
@@ -452,27 +502,10 @@ void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int w, 
   }
   finishKernel(w, work.red.data(), work.green.data(), work.blue.data(), work.inputMax.data(), rgb,
                work.pending.data());
-  // Few pixels leave 0..1 or pass the shoulder: the rest are looked at eight at a time. Those are gathered
-  // apart, fitted into 0..1 together, and put back.
-  const unsigned char *pending = work.pending.data();
-  int n = 0;
-  for (int x = 0; x < w; ++x) {
-    if (x + 8 <= w && (x & 7) == 0) {
-      std::uint64_t eight;
-      std::memcpy(&eight, pending + x, sizeof eight);
-      if (eight == 0) {
-        x += 7;
-        continue;
-      }
-    }
-    // Written whether pending or not, and kept only when it is: no branch to guess per pixel.
-    work.pendingAt[n] = x;
-    work.fitRed[n] = rgb[3 * x];
-    work.fitGreen[n] = rgb[3 * x + 1];
-    work.fitBlue[n] = rgb[3 * x + 2];
-    work.fitInputMax[n] = work.inputMax[x];
-    n += pending[x];
-  }
+  // Few pixels leave 0..1 or pass the shoulder: those are gathered apart, fitted into 0..1 together, and
+  // put back.
+  const int n = gatherPending(w, rgb, work.inputMax.data(), work.pending.data(), work.pendingAt.data(),
+                              work.fitRed.data(), work.fitGreen.data(), work.fitBlue.data(), work.fitInputMax.data());
   if (n == 0) {
     return;
   }
