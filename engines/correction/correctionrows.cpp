@@ -471,6 +471,11 @@ void sizeWork(RowWork &work, int w) {
 void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int w, float *rgb, RowWork &work) {
   sizeWork(work, w);
   splitRow(rgb, w, work.red.data(), work.green.data(), work.blue.data());
+  correctSplitRow(plan, in, w, rgb, work);
+}
+
+void correctSplitRow(const CorrectionPlan &plan, const RowInputs &in, int w, float *rgb, RowWork &work) {
+  sizeWork(work, w);
   tonePassFor(plan)(plan, in, w, work);
   if (plan.fidelity) {
     for (int x = 0; x < w; ++x) {
@@ -640,6 +645,17 @@ void lumaOfRow(int w, const float *__restrict rgb, float *__restrict out) {
   for (int x = 0; x < w; ++x) {
     out[x] = luma(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
   }
+}
+
+void lumaOfPlanes(int w, const float *__restrict red, const float *__restrict green, const float *__restrict blue,
+                  float *__restrict out) {
+  for (int x = 0; x < w; ++x) {
+    out[x] = luma(red[x], green[x], blue[x]);
+  }
+}
+
+void splitColours(const float *rgb, int w, float *red, float *green, float *blue) {
+  splitRow(rgb, w, red, green, blue);
 }
 
 void tintAndBlackRow(const CorrectionPlan &plan, int w, float *rgb, RowWork &work) {

@@ -98,7 +98,33 @@ void throughLevels(const std::uint8_t *p, int width, const float *levels, float 
   }
 }
 
+template <int Step, bool BlueFirst>
+void throughLevelsApart(const std::uint8_t *__restrict p, int width, const float *__restrict levels,
+                        float *__restrict red, float *__restrict green, float *__restrict blue) {
+  constexpr int r = BlueFirst ? 2 : 0;
+  constexpr int b = BlueFirst ? 0 : 2;
+  for (int i = 0; i < width; ++i, p += Step) {
+    red[i] = levels[p[r]];
+    green[i] = levels[p[1]];
+    blue[i] = levels[p[b]];
+  }
+}
+
 } // namespace
+
+void readRowThroughLevelsApart(const ImageView &image, int y, const float *levels, float *red, float *green,
+                               float *blue) {
+  const PixelFormat &f = image.format;
+  const std::uint8_t *row = image.row(y);
+  const int w = image.width;
+  if (f.samplesPerPixel == 3) {
+    f.blueFirst ? throughLevelsApart<3, true>(row, w, levels, red, green, blue)
+                : throughLevelsApart<3, false>(row, w, levels, red, green, blue);
+  } else {
+    f.blueFirst ? throughLevelsApart<4, true>(row, w, levels, red, green, blue)
+                : throughLevelsApart<4, false>(row, w, levels, red, green, blue);
+  }
+}
 
 void readCorrectedRow(const ImageView &image, int y, float *rgb, std::uint8_t *bytes) {
   const PixelFormat &f = image.format;

@@ -69,5 +69,13 @@ TEST(CorrectedRows, LevelsAreLookedUpPerSampleInThePixelsOrder) {
     vtlengine::readRowThroughLevels(row.view, 0, levels.data(), through.data());
     for (std::size_t i = 0; i < plain.size(); ++i)
       EXPECT_EQ(through[i], levels[static_cast<std::size_t>(std::lround(plain[i] * 255.0f))]) << "format " << format;
+    // The same values with red, green and blue apart.
+    std::vector<float> red(19), green(19), blue(19);
+    vtlengine::readRowThroughLevelsApart(row.view, 0, levels.data(), red.data(), green.data(), blue.data());
+    for (std::size_t x = 0; x < 19; ++x) {
+      EXPECT_EQ(red[x], through[3 * x]) << "format " << format << ", column " << x;
+      EXPECT_EQ(green[x], through[3 * x + 1]) << "format " << format << ", column " << x;
+      EXPECT_EQ(blue[x], through[3 * x + 2]) << "format " << format << ", column " << x;
+    }
   }
 }
