@@ -364,12 +364,11 @@ void sharpenPass(const CorrectionPlan &plan, const RowInputs &in, int w, RowWork
   }
 }
 
-// The colours written back interleaved, and which pixels the last steps change: those outside 0..1, and
-// those pushed past the shoulder above their own brightest channel (keepBelowWhite's test on a colour
-// inside 0..1, which fitGamut leaves as it is).
-__attribute__((noinline)) void finishKernel(int w, const float *__restrict red, const float *__restrict green,
-                                            const float *__restrict blue, const float *__restrict inputMax,
-                                            float *__restrict rgb, unsigned char *__restrict pending) {
+// Which pixels the last steps change: those outside 0..1, and those pushed past the shoulder above their
+// own brightest channel (keepBelowWhite's test on a colour inside 0..1, which fitGamut leaves as it is).
+__attribute__((noinline)) void pendingKernel(int w, const float *__restrict red, const float *__restrict green,
+                                             const float *__restrict blue, const float *__restrict inputMax,
+                                             unsigned char *__restrict pending) {
   for (int x = 0; x < w; ++x) {
     const float r = red[x], g = green[x], b = blue[x];
     const float mx = std::max(r, std::max(g, b));
@@ -377,10 +376,16 @@ __attribute__((noinline)) void finishKernel(int w, const float *__restrict red, 
     const bool inside = (mx <= 1.0f) & (mn >= 0.0f);
     const float before = inputMax[x];
     const bool bright = !(before >= 0.998f) & !(mx <= 0.94f) & !(mx <= before);
-    rgb[3 * x] = r;
-    rgb[3 * x + 1] = g;
-    rgb[3 * x + 2] = b;
     pending[x] = static_cast<unsigned char>(!inside | bright);
+  }
+}
+
+__attribute__((noinline)) void interleaveRow(int w, const float *__restrict red, const float *__restrict green,
+                                             const float *__restrict blue, float *__restrict rgb) {
+  for (int x = 0; x < w; ++x) {
+    rgb[3 * x] = red[x];
+    rgb[3 * x + 1] = green[x];
+    rgb[3 * x + 2] = blue[x];
   }
 }
 
@@ -414,7 +419,8 @@ __attribute__((noinline)) void gamutKernel(int n, float *__restrict red, float *
 
 // The pixels marked pending, gathered apart with where each came from; the rest are looked at eight at a
 // time. Gives their number.
-int gatherPending(int w, const float *__restrict rgb, const float *__restrict inputMax,
+int gatherPending(int w, const float *__restrict rowRed, const float *__restrict rowGreen,
+                  const float *__restrict rowBlue, const float *__restrict inputMax,
                   const unsigned char *__restrict pending, int *__restrict at, float *__restrict red,
                   float *__restrict green, float *__restrict blue, float *__restrict maxima) {
   int n = 0;
@@ -429,9 +435,9 @@ int gatherPending(int w, const float *__restrict rgb, const float *__restrict in
     }
     // Written whether pending or not, and kept only when it is: no branch to guess per pixel.
     at[n] = x;
-    red[n] = rgb[3 * x];
-    green[n] = rgb[3 * x + 1];
-    blue[n] = rgb[3 * x + 2];
+    red[n] = rowRed[x];
+    green[n] = rowGreen[x];
+    blue[n] = rowBlue[x];
     maxima[n] = inputMax[x];
     n += pending[x];
   }
@@ -475,6 +481,11 @@ void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int w, 
 }
 
 void correctSplitRow(const CorrectionPlan &plan, const RowInputs &in, int w, float *rgb, RowWork &work) {
+  correctRowApart(plan, in, w, work);
+  interleaveRow(w, work.red.data(), work.green.data(), work.blue.data(), rgb);
+}
+
+void correctRowApart(const CorrectionPlan &plan, const RowInputs &in, int w, RowWork &work) {
   sizeWork(work, w);
   tonePassFor(plan)(plan, in, w, work);
   if (plan.fidelity) {
@@ -505,25 +516,26 @@ void correctSplitRow(const CorrectionPlan &plan, const RowInputs &in, int w, flo
   if (plan.sharpen) {
     sharpenPass(plan, in, w, work);
   }
-  finishKernel(w, work.red.data(), work.green.data(), work.blue.data(), work.inputMax.data(), rgb,
-               work.pending.data());
+  pendingKernel(w, work.red.data(), work.green.data(), work.blue.data(), work.inputMax.data(), work.pending.data());
   // Few pixels leave 0..1 or pass the shoulder: those are gathered apart, fitted into 0..1 together, and
   // put back.
-  const int n = gatherPending(w, rgb, work.inputMax.data(), work.pending.data(), work.pendingAt.data(),
-                              work.fitRed.data(), work.fitGreen.data(), work.fitBlue.data(), work.fitInputMax.data());
+  const int n = gatherPending(w, work.red.data(), work.green.data(), work.blue.data(), work.inputMax.data(),
+                              work.pending.data(), work.pendingAt.data(), work.fitRed.data(), work.fitGreen.data(),
+                              work.fitBlue.data(), work.fitInputMax.data());
   if (n == 0) {
     return;
   }
   gamutKernel(n, work.fitRed.data(), work.fitGreen.data(), work.fitBlue.data(), work.fitInputMax.data(),
               work.pending.data());
   for (int i = 0; i < n; ++i) {
-    float *p = rgb + 3 * work.pendingAt[i];
-    p[0] = work.fitRed[i];
-    p[1] = work.fitGreen[i];
-    p[2] = work.fitBlue[i];
+    const int x = work.pendingAt[i];
+    float p[3] = {work.fitRed[i], work.fitGreen[i], work.fitBlue[i]};
     if (work.pending[i] != 0) {
       keepBelowWhite(p, work.fitInputMax[i]);
     }
+    work.red[x] = p[0];
+    work.green[x] = p[1];
+    work.blue[x] = p[2];
   }
 }
 

@@ -42,6 +42,8 @@ void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int wid
 // correctRowInPasses for a row whose colours are in work.red, work.green and work.blue already (each at
 // least width long): the corrected row is written to rgb, interleaved.
 void correctSplitRow(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb, RowWork &work);
+// The same, leaving the corrected colours in work.red, work.green and work.blue.
+void correctRowApart(const CorrectionPlan &plan, const RowInputs &in, int width, RowWork &work);
 // The same correction a pixel at a time: what the passes must give.
 void correctPixelsOneByOne(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb);
 

@@ -125,11 +125,12 @@ void correctRow(const BandContext &c, int y, std::size_t slot, const float *lrow
   work.red.swap(scratch.red[slot]);
   work.green.swap(scratch.green[slot]);
   work.blue.swap(scratch.blue[slot]);
-  correctSplitRow(plan, in, c.image.width, scratch.rgb.data(), work);
+  correctRowApart(plan, in, c.image.width, work);
+  writeCorrectedRowApart(c.image, y, work.red.data(), work.green.data(), work.blue.data(), scratch.rgb.data(),
+                         scratch.bytes.data());
   work.red.swap(scratch.red[slot]);
   work.green.swap(scratch.green[slot]);
   work.blue.swap(scratch.blue[slot]);
-  writeCorrectedRow(c.image, y, scratch.rgb.data(), scratch.bytes.data());
 }
 
 typedef float EightColumns __attribute__((vector_size(32)));

@@ -54,6 +54,17 @@ TEST(CorrectedRows, ReadAndWriteGiveThePixelAccessValues) {
       vtlengine::writeCorrectedRow(ours.view, 0, values.data(), room.data());
       EXPECT_EQ(ours.bytes, theirs.bytes) << "format " << format << ", width " << width
                                           << ": alpha and padding stay, colours match";
+
+      // The same row written from its red, green and blue apart.
+      Picture apart = makeRow(width, format);
+      std::vector<float> red, green, blue, room3(values.size());
+      for (std::size_t x = 0; x < values.size() / 3; ++x) {
+        red.push_back(values[3 * x]);
+        green.push_back(values[3 * x + 1]);
+        blue.push_back(values[3 * x + 2]);
+      }
+      vtlengine::writeCorrectedRowApart(apart.view, 0, red.data(), green.data(), blue.data(), room3.data(), room.data());
+      EXPECT_EQ(apart.bytes, theirs.bytes) << "format " << format << ", width " << width << ", colours apart";
     }
   }
 }
