@@ -25,6 +25,10 @@ namespace {
 constexpr int kMinBandRows = 32;
 constexpr int kMaxBandRows = 256;
 constexpr int kBandsPerPicture = 24;
+// A large picture's bands are taller: each band reads the rows at its edges once more, and keeps a copy
+// of their luma, so fewer bands read and keep less; a dozen still keep the live workers busy.
+constexpr int kLargeBandsPerPicture = 12;
+constexpr int kLargeMaxBandRows = 512;
 constexpr int kMaxLiveBands = 4;
 constexpr long long kLargePixels = 4000000;
 
@@ -292,13 +296,14 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
   const int radius = plan.sharpen ? static_cast<int>(kernel.size() / 2) : 0;
   // The bands' number follows the picture, not the processors; the result does not depend on where
   // they are cut.
-  const int bandRows = std::clamp(image.height / kBandsPerPicture, std::max(kMinBandRows, 2 * radius),
-                                  std::max(kMaxBandRows, 2 * radius));
+  const bool large = static_cast<long long>(image.width) * image.height > kLargePixels;
+  const int bandRows =
+      std::clamp(image.height / (large ? kLargeBandsPerPicture : kBandsPerPicture), std::max(kMinBandRows, 2 * radius),
+                 std::max(large ? kLargeMaxBandRows : kMaxBandRows, 2 * radius));
   const int bands = (image.height + bandRows - 1) / bandRows;
   // A large picture's bands go to at most kMaxLiveBands workers at once, so that the working rows in use
   // do not grow with the processors; each worker takes the next band left as it finishes one, so a worker
   // that the machine holds back leaves no long run of bands for the end.
-  const bool large = static_cast<long long>(image.width) * image.height > kLargePixels;
   const int workers = large ? std::min(kMaxLiveBands, bands) : bands;
   const ByteLevels levels(image, plan);
   std::vector<std::vector<float>> above(static_cast<std::size_t>(bands)), below(static_cast<std::size_t>(bands));
