@@ -465,6 +465,8 @@ void sizeWork(RowWork &work, int w) {
   }
   if (work.indices.size() < n) {
     work.indices.resize(n);
+  }
+  if (work.pendingAt.size() < n) {
     work.pendingAt.resize(n);
   }
   if (work.pending.size() < n) {

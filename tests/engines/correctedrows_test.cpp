@@ -63,7 +63,8 @@ TEST(CorrectedRows, ReadAndWriteGiveThePixelAccessValues) {
         green.push_back(values[3 * x + 1]);
         blue.push_back(values[3 * x + 2]);
       }
-      vtlengine::writeCorrectedRowApart(apart.view, 0, red.data(), green.data(), blue.data(), room3.data(), room.data());
+      vtlengine::writeCorrectedRowApart(apart.view, 0, red.data(), green.data(), blue.data(), room3.data(),
+                                        room.data());
       EXPECT_EQ(apart.bytes, theirs.bytes) << "format " << format << ", width " << width << ", colours apart";
     }
   }
