@@ -231,6 +231,30 @@ __attribute__((noinline)) void scaleKernel(int w, float *__restrict red, float *
   }
 }
 
+// The tone pass without a base layer or a curve, where each pixel's tone is its luma: scaleKernel's values
+// for that tone (a colour changes only where its luma is not a number), without its division; keeps each
+// pixel's brightest channel.
+__attribute__((noinline)) void keepToneKernel(int w, float *__restrict red, float *__restrict green,
+                                              float *__restrict blue, float *__restrict inputMax,
+                                              float *__restrict ratios, const float *__restrict lrow) {
+  for (int x = 0; x < w; ++x) {
+    const float e = lrow[x];
+    const float r = red[x], g = green[x], b = blue[x];
+    inputMax[x] = std::max(r, std::max(g, b));
+    const bool changed = e != e;
+    const float shift = e - e;
+    ratios[x] = 1.0f;
+    red[x] = changed ? r + shift : r;
+    green[x] = changed ? g + shift : g;
+    blue[x] = changed ? b + shift : b;
+  }
+}
+
+void keepTonePass(const CorrectionPlan &, const RowInputs &in, int w, RowWork &work) {
+  keepToneKernel(w, work.red.data(), work.green.data(), work.blue.data(), work.inputMax.data(), work.ratio.data(),
+                 in.luma);
+}
+
 template <bool Base, bool LocalContrast, bool Diffusion>
 void tonePass(const CorrectionPlan &plan, const RowInputs &in, int w, RowWork &work) {
   const ToneAmounts a{plan.tone.localContrast, plan.diffusionAmount, plan.tone.shadowLift,
@@ -257,7 +281,7 @@ using TonePass = void (*)(const CorrectionPlan &, const RowInputs &, int, RowWor
 
 TonePass tonePassFor(const CorrectionPlan &plan) {
   if (!plan.baseLayer) {
-    return tonePass<false, false, false>;
+    return plan.tone.curve.empty() ? keepTonePass : tonePass<false, false, false>;
   }
   const bool local = plan.tone.localContrast > 0.0f;
   if (plan.diffusion) {
@@ -340,12 +364,11 @@ void sharpenPass(const CorrectionPlan &plan, const RowInputs &in, int w, RowWork
   }
 }
 
-// The colours written back interleaved, and which pixels the last steps change: those outside 0..1, and
-// those pushed past the shoulder above their own brightest channel (keepBelowWhite's test on a colour
-// inside 0..1, which fitGamut leaves as it is).
-__attribute__((noinline)) void finishKernel(int w, const float *__restrict red, const float *__restrict green,
-                                            const float *__restrict blue, const float *__restrict inputMax,
-                                            float *__restrict rgb, unsigned char *__restrict pending) {
+// Which pixels the last steps change: those outside 0..1, and those pushed past the shoulder above their
+// own brightest channel (keepBelowWhite's test on a colour inside 0..1, which fitGamut leaves as it is).
+__attribute__((noinline)) void pendingKernel(int w, const float *__restrict red, const float *__restrict green,
+                                             const float *__restrict blue, const float *__restrict inputMax,
+                                             unsigned char *__restrict pending) {
   for (int x = 0; x < w; ++x) {
     const float r = red[x], g = green[x], b = blue[x];
     const float mx = std::max(r, std::max(g, b));
@@ -353,11 +376,72 @@ __attribute__((noinline)) void finishKernel(int w, const float *__restrict red, 
     const bool inside = (mx <= 1.0f) & (mn >= 0.0f);
     const float before = inputMax[x];
     const bool bright = !(before >= 0.998f) & !(mx <= 0.94f) & !(mx <= before);
-    rgb[3 * x] = r;
-    rgb[3 * x + 1] = g;
-    rgb[3 * x + 2] = b;
     pending[x] = static_cast<unsigned char>(!inside | bright);
   }
+}
+
+__attribute__((noinline)) void interleaveRow(int w, const float *__restrict red, const float *__restrict green,
+                                             const float *__restrict blue, float *__restrict rgb) {
+  for (int x = 0; x < w; ++x) {
+    rgb[3 * x] = red[x];
+    rgb[3 * x + 1] = green[x];
+    rgb[3 * x + 2] = blue[x];
+  }
+}
+
+// fitGamut over the colours that the finish found outside 0..1 or past the shoulder, gathered apart, for
+// all of them at once (its result where a colour is outside, the colour itself where it is inside), and
+// which of them keepBelowWhite then still changes (its test on the fitted colour).
+__attribute__((noinline)) void gamutKernel(int n, float *__restrict red, float *__restrict green,
+                                           float *__restrict blue, const float *__restrict inputMax,
+                                           unsigned char *__restrict bright) {
+  for (int i = 0; i < n; ++i) {
+    const float r = red[i], g = green[i], b = blue[i];
+    const float mx = std::max(r, std::max(g, b));
+    const float mn = std::min(r, std::min(g, b));
+    const bool inside = (mx <= 1.0f) & (mn >= 0.0f);
+    const float l = std::clamp(luma(r, g, b), 0.0f, 1.0f);
+    const float high = (1.0f - l) / (mx - l);
+    const float low = l / (l - mn);
+    const float t1 = ((mx > 1.0f) & (mx - l > 1.0e-6f)) ? std::min(1.0f, high) : 1.0f;
+    const float t = ((mn < 0.0f) & (l - mn > 1.0e-6f)) ? std::min(t1, low) : t1;
+    const float fr = inside ? r : std::clamp(l + (r - l) * t, 0.0f, 1.0f);
+    const float fg = inside ? g : std::clamp(l + (g - l) * t, 0.0f, 1.0f);
+    const float fb = inside ? b : std::clamp(l + (b - l) * t, 0.0f, 1.0f);
+    const float fitted = std::max(fr, std::max(fg, fb));
+    const float before = inputMax[i];
+    red[i] = fr;
+    green[i] = fg;
+    blue[i] = fb;
+    bright[i] = static_cast<unsigned char>(!(before >= 0.998f) & !(fitted <= 0.94f) & !(fitted <= before));
+  }
+}
+
+// The pixels marked pending, gathered apart with where each came from; the rest are looked at eight at a
+// time. Gives their number.
+int gatherPending(int w, const float *__restrict rowRed, const float *__restrict rowGreen,
+                  const float *__restrict rowBlue, const float *__restrict inputMax,
+                  const unsigned char *__restrict pending, int *__restrict at, float *__restrict red,
+                  float *__restrict green, float *__restrict blue, float *__restrict maxima) {
+  int n = 0;
+  for (int x = 0; x < w; ++x) {
+    if (x + 8 <= w && (x & 7) == 0) {
+      std::uint64_t eight;
+      std::memcpy(&eight, pending + x, sizeof eight);
+      if (eight == 0) {
+        x += 7;
+        continue;
+      }
+    }
+    // Written whether pending or not, and kept only when it is: no branch to guess per pixel.
+    at[n] = x;
+    red[n] = rowRed[x];
+    green[n] = rowGreen[x];
+    blue[n] = rowBlue[x];
+    maxima[n] = inputMax[x];
+    n += pending[x];
+  }
+  return n;
 }
 
 void splitRow(const float *__restrict rgb, int w, float *__restrict red, float *__restrict green,
@@ -373,13 +457,17 @@ void sizeWork(RowWork &work, int w) {
   const std::size_t n = static_cast<std::size_t>(w);
   for (std::vector<float> *v :
        {&work.red, &work.green, &work.blue, &work.inputMax, &work.ratio, &work.brightened, &work.base, &work.toned,
-        &work.softened, &work.encodedRed, &work.encodedGreen, &work.encodedBlue}) {
+        &work.softened, &work.encodedRed, &work.encodedGreen, &work.encodedBlue, &work.fitRed, &work.fitGreen,
+        &work.fitBlue, &work.fitInputMax}) {
     if (v->size() < n) {
       v->resize(n);
     }
   }
   if (work.indices.size() < n) {
     work.indices.resize(n);
+  }
+  if (work.pendingAt.size() < n) {
+    work.pendingAt.resize(n);
   }
   if (work.pending.size() < n) {
     work.pending.resize(n);
@@ -391,6 +479,16 @@ void sizeWork(RowWork &work, int w) {
 void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int w, float *rgb, RowWork &work) {
   sizeWork(work, w);
   splitRow(rgb, w, work.red.data(), work.green.data(), work.blue.data());
+  correctSplitRow(plan, in, w, rgb, work);
+}
+
+void correctSplitRow(const CorrectionPlan &plan, const RowInputs &in, int w, float *rgb, RowWork &work) {
+  correctRowApart(plan, in, w, work);
+  interleaveRow(w, work.red.data(), work.green.data(), work.blue.data(), rgb);
+}
+
+void correctRowApart(const CorrectionPlan &plan, const RowInputs &in, int w, RowWork &work) {
+  sizeWork(work, w);
   tonePassFor(plan)(plan, in, w, work);
   if (plan.fidelity) {
     for (int x = 0; x < w; ++x) {
@@ -420,23 +518,26 @@ void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int w, 
   if (plan.sharpen) {
     sharpenPass(plan, in, w, work);
   }
-  finishKernel(w, work.red.data(), work.green.data(), work.blue.data(), work.inputMax.data(), rgb,
-               work.pending.data());
-  // Few pixels leave 0..1 or pass the shoulder: the rest are looked at eight at a time.
-  const unsigned char *pending = work.pending.data();
-  for (int x = 0; x < w; ++x) {
-    if (x + 8 <= w && (x & 7) == 0) {
-      std::uint64_t eight;
-      std::memcpy(&eight, pending + x, sizeof eight);
-      if (eight == 0) {
-        x += 7;
-        continue;
-      }
+  pendingKernel(w, work.red.data(), work.green.data(), work.blue.data(), work.inputMax.data(), work.pending.data());
+  // Few pixels leave 0..1 or pass the shoulder: those are gathered apart, fitted into 0..1 together, and
+  // put back.
+  const int n = gatherPending(w, work.red.data(), work.green.data(), work.blue.data(), work.inputMax.data(),
+                              work.pending.data(), work.pendingAt.data(), work.fitRed.data(), work.fitGreen.data(),
+                              work.fitBlue.data(), work.fitInputMax.data());
+  if (n == 0) {
+    return;
+  }
+  gamutKernel(n, work.fitRed.data(), work.fitGreen.data(), work.fitBlue.data(), work.fitInputMax.data(),
+              work.pending.data());
+  for (int i = 0; i < n; ++i) {
+    const int x = work.pendingAt[i];
+    float p[3] = {work.fitRed[i], work.fitGreen[i], work.fitBlue[i]};
+    if (work.pending[i] != 0) {
+      keepBelowWhite(p, work.fitInputMax[i]);
     }
-    if (pending[x] != 0) {
-      fitGamut(rgb + 3 * x);
-      keepBelowWhite(rgb + 3 * x, work.inputMax[x]);
-    }
+    work.red[x] = p[0];
+    work.green[x] = p[1];
+    work.blue[x] = p[2];
   }
 }
 
@@ -558,6 +659,17 @@ void lumaOfRow(int w, const float *__restrict rgb, float *__restrict out) {
   for (int x = 0; x < w; ++x) {
     out[x] = luma(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
   }
+}
+
+void lumaOfPlanes(int w, const float *__restrict red, const float *__restrict green, const float *__restrict blue,
+                  float *__restrict out) {
+  for (int x = 0; x < w; ++x) {
+    out[x] = luma(red[x], green[x], blue[x]);
+  }
+}
+
+void splitColours(const float *rgb, int w, float *red, float *green, float *blue) {
+  splitRow(rgb, w, red, green, blue);
 }
 
 void tintAndBlackRow(const CorrectionPlan &plan, int w, float *rgb, RowWork &work) {

@@ -29,7 +29,9 @@ struct RowInputs {
 struct RowWork {
   std::vector<float> red, green, blue, inputMax, ratio, brightened, base, toned, softened;
   std::vector<float> encodedRed, encodedGreen, encodedBlue;
-  std::vector<int> indices;
+  // The colours that leave 0..1 or pass the shoulder, gathered apart, and where each came from.
+  std::vector<float> fitRed, fitGreen, fitBlue, fitInputMax;
+  std::vector<int> indices, pendingAt;
   std::vector<unsigned char> pending;
 };
 
@@ -37,11 +39,19 @@ struct RowWork {
 // that each stage's loop runs several pixels at a time; each pixel gets the values correctPixelsOneByOne
 // gives it.
 void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb, RowWork &work);
+// correctRowInPasses for a row whose colours are in work.red, work.green and work.blue already (each at
+// least width long): the corrected row is written to rgb, interleaved.
+void correctSplitRow(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb, RowWork &work);
+// The same, leaving the corrected colours in work.red, work.green and work.blue.
+void correctRowApart(const CorrectionPlan &plan, const RowInputs &in, int width, RowWork &work);
 // The same correction a pixel at a time: what the passes must give.
 void correctPixelsOneByOne(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb);
 
-// The luma of each pixel of a row of interleaved floats.
+// The luma of each pixel of a row of interleaved floats, and of a row whose colours are apart.
 void lumaOfRow(int width, const float *rgb, float *out);
+void lumaOfPlanes(int width, const float *red, const float *green, const float *blue, float *out);
+// A row of interleaved floats split into its red, green and blue.
+void splitColours(const float *rgb, int width, float *red, float *green, float *blue);
 
 // applyTintAndBlack over a row of interleaved floats, several pixels at a time, with its values.
 void tintAndBlackRow(const CorrectionPlan &plan, int width, float *rgb, RowWork &work);

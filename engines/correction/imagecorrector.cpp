@@ -25,6 +25,10 @@ namespace {
 constexpr int kMinBandRows = 32;
 constexpr int kMaxBandRows = 256;
 constexpr int kBandsPerPicture = 24;
+// A large picture's bands are taller: each band reads the rows at its edges once more, and keeps a copy
+// of their luma, so fewer bands read and keep less; a dozen still keep the live workers busy.
+constexpr int kLargeBandsPerPicture = 12;
+constexpr int kLargeMaxBandRows = 512;
 constexpr int kMaxLiveBands = 4;
 constexpr long long kLargePixels = 4000000;
 
@@ -62,21 +66,26 @@ struct BandContext {
   const std::vector<std::vector<float>> &belowLuma;
 };
 
+// A row's colours after the steps before the tone, red, green and blue apart, and its luma. `rgbScratch`
+// (3 * width floats) and `bytes` are working room for the rows that do not go through levels.
 void lumaRow(const ImageView &image, const CorrectionPlan &plan, const ByteLevels &levels, int y, float *rgbScratch,
-             std::uint8_t *bytes, RowWork &work, float *out) {
+             std::uint8_t *bytes, RowWork &work, float *red, float *green, float *blue, float *out) {
   if (levels.use) {
-    readRowThroughLevels(image, y, levels.value.data(), rgbScratch);
+    readRowThroughLevelsApart(image, y, levels.value.data(), red, green, blue);
   } else {
     readCorrectedRow(image, y, rgbScratch, bytes);
     tintAndBlackRow(plan, image.width, rgbScratch, work);
+    splitColours(rgbScratch, image.width, red, green, blue);
   }
-  lumaOfRow(image.width, rgbScratch, out);
+  lumaOfPlanes(image.width, red, green, blue, out);
 }
 
-// Rows of one band in flight, reused from band to band by the same worker: each row's colour and luma
+// Rows of one band in flight, reused from band to band by the same worker: each row's colours and luma
 // are read once as the row enters, its horizontal blur made once, and the row corrected and written
-// as soon as the rows its vertical blur needs have entered.
+// as soon as the rows its vertical blur needs have entered. A row's colours are kept apart, in rooms
+// that the row passes take over while they correct it.
 struct Scratch {
+  std::vector<std::vector<float>> red, green, blue;
   std::vector<float> rgb, lumaRows, horizontal, blurred, rowA, rowB, rowGlow;
   std::vector<std::uint8_t> bytes;
   std::vector<const float *> taps; // the rows of the blur's taps
@@ -96,8 +105,9 @@ void layerRow(const FloatPlane &plane, float sy, std::vector<float> *out) {
   }
 }
 
-// Corrects one row from its colour, luma and (when sharpening) blurred luma.
-void correctRow(const BandContext &c, int y, float *row, const float *lrow, const float *blurred, Scratch &scratch) {
+// Corrects one row from its colours (in the scratch's rooms `slot`), luma and (when sharpening) blurred luma.
+void correctRow(const BandContext &c, int y, std::size_t slot, const float *lrow, const float *blurred,
+                Scratch &scratch) {
   const CorrectionPlan &plan = c.plan;
   const float sy = (y + 0.5f) * plan.smallHeight / c.image.height - 0.5f;
   RowInputs in;
@@ -115,8 +125,16 @@ void correctRow(const BandContext &c, int y, float *row, const float *lrow, cons
     layerRow(plan.glow, sy, &scratch.rowGlow);
     in.glow = scratch.rowGlow.data();
   }
-  correctRowInPasses(plan, in, c.image.width, row, scratch.work);
-  writeCorrectedRow(c.image, y, row, scratch.bytes.data());
+  RowWork &work = scratch.work;
+  work.red.swap(scratch.red[slot]);
+  work.green.swap(scratch.green[slot]);
+  work.blue.swap(scratch.blue[slot]);
+  correctRowApart(plan, in, c.image.width, work);
+  writeCorrectedRowApart(c.image, y, work.red.data(), work.green.data(), work.blue.data(), scratch.rgb.data(),
+                         scratch.bytes.data());
+  work.red.swap(scratch.red[slot]);
+  work.green.swap(scratch.green[slot]);
+  work.blue.swap(scratch.blue[slot]);
 }
 
 typedef float EightColumns __attribute__((vector_size(32)));
@@ -208,7 +226,13 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
   const int ring = 2 * radius + 1;
   const int rowRing = radius + 1;
   const std::size_t rowFloats = static_cast<std::size_t>(w);
-  scratch.rgb.resize(rowRing * rowFloats * 3);
+  scratch.rgb.resize(rowFloats * 3);
+  for (std::vector<std::vector<float>> *rooms : {&scratch.red, &scratch.green, &scratch.blue}) {
+    rooms->resize(static_cast<std::size_t>(rowRing));
+    for (std::vector<float> &room : *rooms) {
+      room.resize(rowFloats);
+    }
+  }
   scratch.lumaRows.resize(rowRing * rowFloats);
   scratch.bytes.resize(rowFloats * 3);
   if (plan.sharpen) {
@@ -223,8 +247,9 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
     if (in < last) {
       float *l = scratch.lumaRows.data() + rowSlot(in) * rowFloats;
       if (in >= y0 && in < y1) {
-        lumaRow(image, plan, c.levels, in, scratch.rgb.data() + rowSlot(in) * rowFloats * 3,
-                scratch.bytes.data(), scratch.work, l);
+        const std::size_t room = rowSlot(in);
+        lumaRow(image, plan, c.levels, in, scratch.rgb.data(), scratch.bytes.data(), scratch.work,
+                scratch.red[room].data(), scratch.green[room].data(), scratch.blue[room].data(), l);
       } else {
         const std::vector<float> &edge = in < y0 ? c.aboveLuma[band] : c.belowLuma[band];
         const int from = in < y0 ? std::max(0, y0 - radius) : y1;
@@ -246,8 +271,8 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
       }
       weightedSum(scratch.taps.data(), c.kernel.data(), 2 * radius + 1, scratch.blurred.data(), w);
     }
-    correctRow(c, y, scratch.rgb.data() + rowSlot(y) * rowFloats * 3,
-               scratch.lumaRows.data() + rowSlot(y) * rowFloats, scratch.blurred.data(), scratch);
+    correctRow(c, y, rowSlot(y), scratch.lumaRows.data() + rowSlot(y) * rowFloats, scratch.blurred.data(),
+               scratch);
   }
 }
 
@@ -271,25 +296,27 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
   const int radius = plan.sharpen ? static_cast<int>(kernel.size() / 2) : 0;
   // The bands' number follows the picture, not the processors; the result does not depend on where
   // they are cut.
-  const int bandRows = std::clamp(image.height / kBandsPerPicture, std::max(kMinBandRows, 2 * radius),
-                                  std::max(kMaxBandRows, 2 * radius));
+  const bool large = static_cast<long long>(image.width) * image.height > kLargePixels;
+  const int bandRows =
+      std::clamp(image.height / (large ? kLargeBandsPerPicture : kBandsPerPicture), std::max(kMinBandRows, 2 * radius),
+                 std::max(large ? kLargeMaxBandRows : kMaxBandRows, 2 * radius));
   const int bands = (image.height + bandRows - 1) / bandRows;
   // A large picture's bands go to at most kMaxLiveBands workers at once, so that the working rows in use
   // do not grow with the processors; each worker takes the next band left as it finishes one, so a worker
   // that the machine holds back leaves no long run of bands for the end.
-  const bool large = static_cast<long long>(image.width) * image.height > kLargePixels;
   const int workers = large ? std::min(kMaxLiveBands, bands) : bands;
   const ByteLevels levels(image, plan);
   std::vector<std::vector<float>> above(static_cast<std::size_t>(bands)), below(static_cast<std::size_t>(bands));
   if (radius > 0) {
     parallelFor(bands, 1, singleThreaded, [&](int begin, int end) {
       std::vector<float> scratch(static_cast<std::size_t>(image.width) * 3);
+      std::vector<float> red(static_cast<std::size_t>(image.width)), green(red.size()), blue(red.size());
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * 3);
       RowWork work;
       auto take = [&](std::vector<float> &rows, int from, int to) {
         rows.resize(static_cast<std::size_t>(std::max(0, to - from)) * image.width);
         for (int y = from; y < to; ++y) {
-          lumaRow(image, plan, levels, y, scratch.data(), bytes.data(), work,
+          lumaRow(image, plan, levels, y, scratch.data(), bytes.data(), work, red.data(), green.data(), blue.data(),
                   rows.data() + static_cast<std::size_t>(y - from) * image.width);
         }
       };

@@ -88,6 +88,18 @@ void scatter(const std::uint8_t *rgb, int width, std::uint8_t *p) {
 }
 
 template <int Step, bool BlueFirst>
+void scatterApart(const std::uint8_t *__restrict red, const std::uint8_t *__restrict green,
+                  const std::uint8_t *__restrict blue, int width, std::uint8_t *__restrict p) {
+  constexpr int r = BlueFirst ? 2 : 0;
+  constexpr int b = BlueFirst ? 0 : 2;
+  for (int i = 0; i < width; ++i, p += Step) {
+    p[r] = red[i];
+    p[1] = green[i];
+    p[b] = blue[i];
+  }
+}
+
+template <int Step, bool BlueFirst>
 void throughLevels(const std::uint8_t *p, int width, const float *levels, float *rgb) {
   constexpr int r = BlueFirst ? 2 : 0;
   constexpr int b = BlueFirst ? 0 : 2;
@@ -98,7 +110,33 @@ void throughLevels(const std::uint8_t *p, int width, const float *levels, float 
   }
 }
 
+template <int Step, bool BlueFirst>
+void throughLevelsApart(const std::uint8_t *__restrict p, int width, const float *__restrict levels,
+                        float *__restrict red, float *__restrict green, float *__restrict blue) {
+  constexpr int r = BlueFirst ? 2 : 0;
+  constexpr int b = BlueFirst ? 0 : 2;
+  for (int i = 0; i < width; ++i, p += Step) {
+    red[i] = levels[p[r]];
+    green[i] = levels[p[1]];
+    blue[i] = levels[p[b]];
+  }
+}
+
 } // namespace
+
+void readRowThroughLevelsApart(const ImageView &image, int y, const float *levels, float *red, float *green,
+                               float *blue) {
+  const PixelFormat &f = image.format;
+  const std::uint8_t *row = image.row(y);
+  const int w = image.width;
+  if (f.samplesPerPixel == 3) {
+    f.blueFirst ? throughLevelsApart<3, true>(row, w, levels, red, green, blue)
+                : throughLevelsApart<3, false>(row, w, levels, red, green, blue);
+  } else {
+    f.blueFirst ? throughLevelsApart<4, true>(row, w, levels, red, green, blue)
+                : throughLevelsApart<4, false>(row, w, levels, red, green, blue);
+  }
+}
 
 void readCorrectedRow(const ImageView &image, int y, float *rgb, std::uint8_t *bytes) {
   const PixelFormat &f = image.format;
@@ -140,6 +178,31 @@ void writeCorrectedRow(const ImageView &image, int y, const float *rgb, std::uin
     f.blueFirst ? scatter<3, true>(bytes, w, row) : scatter<3, false>(bytes, w, row);
   } else {
     f.blueFirst ? scatter<4, true>(bytes, w, row) : scatter<4, false>(bytes, w, row);
+  }
+}
+
+void writeCorrectedRowApart(const ImageView &image, int y, const float *red, const float *green, const float *blue,
+                            float *rgb, std::uint8_t *bytes) {
+  const PixelFormat &f = image.format;
+  const int w = image.width;
+  if (f.is16) {
+    for (int x = 0; x < w; ++x) {
+      rgb[3 * x] = red[x];
+      rgb[3 * x + 1] = green[x];
+      rgb[3 * x + 2] = blue[x];
+    }
+    writeRgb(image, y, 0, w, rgb);
+    return;
+  }
+  std::uint8_t *row = image.row(y);
+  std::uint8_t *r = bytes, *g = bytes + w, *b = bytes + 2 * w;
+  floatsToBytes(red, r, w);
+  floatsToBytes(green, g, w);
+  floatsToBytes(blue, b, w);
+  if (f.samplesPerPixel == 3) {
+    f.blueFirst ? scatterApart<3, true>(r, g, b, w, row) : scatterApart<3, false>(r, g, b, w, row);
+  } else {
+    f.blueFirst ? scatterApart<4, true>(r, g, b, w, row) : scatterApart<4, false>(r, g, b, w, row);
   }
 }
 

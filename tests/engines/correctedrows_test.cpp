@@ -54,6 +54,18 @@ TEST(CorrectedRows, ReadAndWriteGiveThePixelAccessValues) {
       vtlengine::writeCorrectedRow(ours.view, 0, values.data(), room.data());
       EXPECT_EQ(ours.bytes, theirs.bytes) << "format " << format << ", width " << width
                                           << ": alpha and padding stay, colours match";
+
+      // The same row written from its red, green and blue apart.
+      Picture apart = makeRow(width, format);
+      std::vector<float> red, green, blue, room3(values.size());
+      for (std::size_t x = 0; x < values.size() / 3; ++x) {
+        red.push_back(values[3 * x]);
+        green.push_back(values[3 * x + 1]);
+        blue.push_back(values[3 * x + 2]);
+      }
+      vtlengine::writeCorrectedRowApart(apart.view, 0, red.data(), green.data(), blue.data(), room3.data(),
+                                        room.data());
+      EXPECT_EQ(apart.bytes, theirs.bytes) << "format " << format << ", width " << width << ", colours apart";
     }
   }
 }
@@ -69,5 +81,13 @@ TEST(CorrectedRows, LevelsAreLookedUpPerSampleInThePixelsOrder) {
     vtlengine::readRowThroughLevels(row.view, 0, levels.data(), through.data());
     for (std::size_t i = 0; i < plain.size(); ++i)
       EXPECT_EQ(through[i], levels[static_cast<std::size_t>(std::lround(plain[i] * 255.0f))]) << "format " << format;
+    // The same values with red, green and blue apart.
+    std::vector<float> red(19), green(19), blue(19);
+    vtlengine::readRowThroughLevelsApart(row.view, 0, levels.data(), red.data(), green.data(), blue.data());
+    for (std::size_t x = 0; x < 19; ++x) {
+      EXPECT_EQ(red[x], through[3 * x]) << "format " << format << ", column " << x;
+      EXPECT_EQ(green[x], through[3 * x + 1]) << "format " << format << ", column " << x;
+      EXPECT_EQ(blue[x], through[3 * x + 2]) << "format " << format << ", column " << x;
+    }
   }
 }
