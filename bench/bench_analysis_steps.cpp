@@ -6,20 +6,16 @@
 // Built twice: bench_analysis_steps with the plain engine and the noise library as the plug-ins build them,
 // bench_analysis_steps_avx with the engine's AVX twin (and no noise detection, which has no twin).
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
-#include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/bgrphotos.h"
 #include "bench/support/defaultengineblock.h"
-#include "bench/support/photo24.h"
 #include "engines/api/vtlcoreparam.h"
 #include "engines/correction/castback.h"
 #include "engines/correction/coresettings.h"
@@ -31,71 +27,7 @@
 
 namespace {
 
-struct Photo {
-  std::string name;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> bgr;
-};
-
-struct JpegFailure {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-bool decodeJpeg(const std::string &path, Photo *photo) {
-  FILE *file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    return false;
-  }
-  jpeg_decompress_struct info;
-  JpegFailure failure;
-  info.err = jpeg_std_error(&failure.manager);
-  failure.manager.error_exit = [](j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<JpegFailure *>(cinfo->err)->jump, 1);
-  };
-  if (setjmp(failure.jump) != 0) {
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGR;
-  jpeg_start_decompress(&info);
-  photo->width = static_cast<int>(info.output_width);
-  photo->height = static_cast<int>(info.output_height);
-  photo->bgr.resize(static_cast<std::size_t>(photo->width) * photo->height * 3);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = &photo->bgr[static_cast<std::size_t>(info.output_scanline) * photo->width * 3];
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  std::fclose(file);
-  return true;
-}
-
-std::vector<std::string> photoFiles(std::filesystem::path *folder) {
-  std::vector<std::string> files;
-  if (const char *named = std::getenv("VTL_BENCH_PHOTOS")) {
-    std::istringstream list(named);
-    for (std::string file; list >> file;) {
-      files.push_back(file);
-    }
-    return files;
-  }
-  const std::vector<benchsupport::GrainPhoto> photos = benchsupport::grainPhotos();
-  *folder = benchsupport::makePrivateFolder("vtl-analysis-steps");
-  for (std::size_t i = 0; i < photos.size() && !folder->empty(); ++i) {
-    const std::string path = (*folder / (photos[i].name + ".jpg")).string();
-    if (benchsupport::write24MpCrop(photos[i], static_cast<unsigned>(i + 1), path)) {
-      files.push_back(path);
-    }
-  }
-  return files;
-}
+using Photo = benchsupport::BgrPhoto;
 
 vtlengine::ImageView viewOf(Photo &photo) {
   vtlengine::ImageView view;
@@ -184,11 +116,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::filesystem::path folder;
-  const std::vector<std::string> files = photoFiles(&folder);
+  const std::vector<std::string> files = benchsupport::benchPhotoFiles("vtl-analysis-steps", &folder);
   for (const std::string &file : files) {
     auto photo = std::make_shared<Photo>();
     photo->name = std::filesystem::path(file).stem().string();
-    if (!decodeJpeg(file, photo.get())) {
+    if (!benchsupport::readJpegBgr(file, photo.get())) {
       std::fprintf(stderr, "cannot read %s as a JPEG\n", file.c_str());
       continue;
     }

@@ -5,23 +5,19 @@
 // benchmarks are cut to 24 MP with their grain. Built twice: bench_apply_rows with the plain engine,
 // bench_apply_rows_avx with its AVX twin.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <QSharedPointer>
 #include <QString>
 
-#include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/benchsupport.h"
-#include "bench/support/photo24.h"
+#include "bench/support/bgrphotos.h"
 #include "engines/api/vtlcoreparam.h"
 #include "engines/correction/correctionengine.h"
 #include "engines/correction/correctionplan.h"
@@ -40,71 +36,7 @@ static void initPresets() {
 
 namespace {
 
-struct Photo {
-  std::string name;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> bgr;
-};
-
-struct JpegFailure {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-bool decodeJpeg(const std::string &path, Photo *photo) {
-  FILE *file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    return false;
-  }
-  jpeg_decompress_struct info;
-  JpegFailure failure;
-  info.err = jpeg_std_error(&failure.manager);
-  failure.manager.error_exit = [](j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<JpegFailure *>(cinfo->err)->jump, 1);
-  };
-  if (setjmp(failure.jump) != 0) {
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGR;
-  jpeg_start_decompress(&info);
-  photo->width = static_cast<int>(info.output_width);
-  photo->height = static_cast<int>(info.output_height);
-  photo->bgr.resize(static_cast<std::size_t>(photo->width) * photo->height * 3);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = &photo->bgr[static_cast<std::size_t>(info.output_scanline) * photo->width * 3];
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  std::fclose(file);
-  return true;
-}
-
-std::vector<std::string> photoFiles(std::filesystem::path *folder) {
-  std::vector<std::string> files;
-  if (const char *named = std::getenv("VTL_BENCH_PHOTOS")) {
-    std::istringstream list(named);
-    for (std::string file; list >> file;) {
-      files.push_back(file);
-    }
-    return files;
-  }
-  const std::vector<benchsupport::GrainPhoto> photos = benchsupport::grainPhotos();
-  *folder = benchsupport::makePrivateFolder("vtl-apply-rows");
-  for (std::size_t i = 0; i < photos.size() && !folder->empty(); ++i) {
-    const std::string path = (*folder / (photos[i].name + ".jpg")).string();
-    if (benchsupport::write24MpCrop(photos[i], static_cast<unsigned>(i + 1), path)) {
-      files.push_back(path);
-    }
-  }
-  return files;
-}
+using Photo = benchsupport::BgrPhoto;
 
 // The engine block of the built-in preset's whole-image layer, as the pipeline makes it.
 bool presetBlock(VTLCOREPARAM *block) {
@@ -190,14 +122,14 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::filesystem::path folder;
-  const std::vector<std::string> files = photoFiles(&folder);
+  const std::vector<std::string> files = benchsupport::benchPhotoFiles("vtl-apply-rows", &folder);
   vtlengine::CorrectionEngine engine;
   engine.setSingleThreaded(true);
   for (const std::string &file : files) {
     auto prepared = std::make_shared<Prepared>();
     prepared->photo = std::make_shared<Photo>();
     prepared->photo->name = std::filesystem::path(file).stem().string();
-    if (!decodeJpeg(file, prepared->photo.get())) {
+    if (!benchsupport::readJpegBgr(file, prepared->photo.get())) {
       std::fprintf(stderr, "cannot read %s as a JPEG\n", file.c_str());
       continue;
     }
