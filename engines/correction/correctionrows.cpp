@@ -380,15 +380,6 @@ __attribute__((noinline)) void pendingKernel(int w, const float *__restrict red,
   }
 }
 
-__attribute__((noinline)) void interleaveRow(int w, const float *__restrict red, const float *__restrict green,
-                                             const float *__restrict blue, float *__restrict rgb) {
-  for (int x = 0; x < w; ++x) {
-    rgb[3 * x] = red[x];
-    rgb[3 * x + 1] = green[x];
-    rgb[3 * x + 2] = blue[x];
-  }
-}
-
 // fitGamut over the colours that the finish found outside 0..1 or past the shoulder, gathered apart, for
 // all of them at once (its result where a colour is outside, the colour itself where it is inside), and
 // which of them keepBelowWhite then still changes (its test on the fitted colour).
@@ -475,17 +466,6 @@ void sizeWork(RowWork &work, int w) {
 }
 
 } // namespace
-
-void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int w, float *rgb, RowWork &work) {
-  sizeWork(work, w);
-  splitRow(rgb, w, work.red.data(), work.green.data(), work.blue.data());
-  correctSplitRow(plan, in, w, rgb, work);
-}
-
-void correctSplitRow(const CorrectionPlan &plan, const RowInputs &in, int w, float *rgb, RowWork &work) {
-  correctRowApart(plan, in, w, work);
-  interleaveRow(w, work.red.data(), work.green.data(), work.blue.data(), rgb);
-}
 
 void correctRowApart(const CorrectionPlan &plan, const RowInputs &in, int w, RowWork &work) {
   sizeWork(work, w);
@@ -654,12 +634,6 @@ void blackPass(float *__restrict values, int count, float bp) {
 }
 
 } // namespace
-
-void lumaOfRow(int w, const float *__restrict rgb, float *__restrict out) {
-  for (int x = 0; x < w; ++x) {
-    out[x] = luma(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
-  }
-}
 
 void lumaOfPlanes(int w, const float *__restrict red, const float *__restrict green, const float *__restrict blue,
                   float *__restrict out) {

@@ -35,20 +35,14 @@ struct RowWork {
   std::vector<unsigned char> pending;
 };
 
-// Corrects one row of interleaved red, green, blue floats in place, stage by stage across the row so
-// that each stage's loop runs several pixels at a time; each pixel gets the values correctPixelsOneByOne
-// gives it.
-void correctRowInPasses(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb, RowWork &work);
-// correctRowInPasses for a row whose colours are in work.red, work.green and work.blue already (each at
-// least width long): the corrected row is written to rgb, interleaved.
-void correctSplitRow(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb, RowWork &work);
-// The same, leaving the corrected colours in work.red, work.green and work.blue.
+// The correction of a row whose colours are in work.red, work.green and work.blue (each at least width
+// long), stage by stage over the whole row so that each stage's loop runs several pixels at a time; the
+// corrected colours are left there, each pixel with the value correctPixelsOneByOne gives it.
 void correctRowApart(const CorrectionPlan &plan, const RowInputs &in, int width, RowWork &work);
 // The same correction a pixel at a time: what the passes must give.
 void correctPixelsOneByOne(const CorrectionPlan &plan, const RowInputs &in, int width, float *rgb);
 
-// The luma of each pixel of a row of interleaved floats, and of a row whose colours are apart.
-void lumaOfRow(int width, const float *rgb, float *out);
+// The luma of each pixel of a row whose colours are apart.
 void lumaOfPlanes(int width, const float *red, const float *green, const float *blue, float *out);
 // A row of interleaved floats split into its red, green and blue.
 void splitColours(const float *rgb, int width, float *red, float *green, float *blue);

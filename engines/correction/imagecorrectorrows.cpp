@@ -77,17 +77,6 @@ void gather(const std::uint8_t *p, int width, std::uint8_t *rgb) {
 }
 
 template <int Step, bool BlueFirst>
-void scatter(const std::uint8_t *rgb, int width, std::uint8_t *p) {
-  constexpr int r = BlueFirst ? 2 : 0;
-  constexpr int b = BlueFirst ? 0 : 2;
-  for (int i = 0; i < width; ++i, p += Step) {
-    p[r] = rgb[3 * i + 0];
-    p[1] = rgb[3 * i + 1];
-    p[b] = rgb[3 * i + 2];
-  }
-}
-
-template <int Step, bool BlueFirst>
 void scatterApart(const std::uint8_t *__restrict red, const std::uint8_t *__restrict green,
                   const std::uint8_t *__restrict blue, int width, std::uint8_t *__restrict p) {
   constexpr int r = BlueFirst ? 2 : 0;
@@ -96,17 +85,6 @@ void scatterApart(const std::uint8_t *__restrict red, const std::uint8_t *__rest
     p[r] = red[i];
     p[1] = green[i];
     p[b] = blue[i];
-  }
-}
-
-template <int Step, bool BlueFirst>
-void throughLevels(const std::uint8_t *p, int width, const float *levels, float *rgb) {
-  constexpr int r = BlueFirst ? 2 : 0;
-  constexpr int b = BlueFirst ? 0 : 2;
-  for (int i = 0; i < width; ++i, p += Step) {
-    rgb[3 * i + 0] = levels[p[r]];
-    rgb[3 * i + 1] = levels[p[1]];
-    rgb[3 * i + 2] = levels[p[b]];
   }
 }
 
@@ -152,33 +130,6 @@ void readCorrectedRow(const ImageView &image, int y, float *rgb, std::uint8_t *b
     f.blueFirst ? gather<4, true>(row, w, bytes) : gather<4, false>(row, w, bytes);
   }
   bytesToFloats(bytes, rgb, 3 * w);
-}
-
-void readRowThroughLevels(const ImageView &image, int y, const float *levels, float *rgb) {
-  const PixelFormat &f = image.format;
-  const std::uint8_t *row = image.row(y);
-  const int w = image.width;
-  if (f.samplesPerPixel == 3) {
-    f.blueFirst ? throughLevels<3, true>(row, w, levels, rgb) : throughLevels<3, false>(row, w, levels, rgb);
-  } else {
-    f.blueFirst ? throughLevels<4, true>(row, w, levels, rgb) : throughLevels<4, false>(row, w, levels, rgb);
-  }
-}
-
-void writeCorrectedRow(const ImageView &image, int y, const float *rgb, std::uint8_t *bytes) {
-  const PixelFormat &f = image.format;
-  if (f.is16) {
-    writeRgb(image, y, 0, image.width, rgb);
-    return;
-  }
-  std::uint8_t *row = image.row(y);
-  const int w = image.width;
-  floatsToBytes(rgb, bytes, 3 * w);
-  if (f.samplesPerPixel == 3) {
-    f.blueFirst ? scatter<3, true>(bytes, w, row) : scatter<3, false>(bytes, w, row);
-  } else {
-    f.blueFirst ? scatter<4, true>(bytes, w, row) : scatter<4, false>(bytes, w, row);
-  }
 }
 
 void writeCorrectedRowApart(const ImageView &image, int y, const float *red, const float *green, const float *blue,

@@ -11,13 +11,10 @@ namespace vtlengine {
 // what is corrected, are converted several samples at a time. `bytes` holds 3 * width bytes of
 // working room for them.
 void readCorrectedRow(const ImageView &image, int y, float *rgb, std::uint8_t *bytes);
-// An 8-bit row through `levels`, the float value of each sample value.
-void readRowThroughLevels(const ImageView &image, int y, const float *levels, float *rgb);
-// The same with the red, green and blue of the row apart.
+// An 8-bit row through `levels`, the float value of each sample value, with its red, green and blue apart.
 void readRowThroughLevelsApart(const ImageView &image, int y, const float *levels, float *red, float *green,
                                float *blue);
-void writeCorrectedRow(const ImageView &image, int y, const float *rgb, std::uint8_t *bytes);
-// The same from a row whose red, green and blue are apart; `rgb` is room for 3 * width floats.
+// Writes a corrected row whose red, green and blue are apart; `rgb` is room for 3 * width floats.
 void writeCorrectedRowApart(const ImageView &image, int y, const float *red, const float *green, const float *blue,
                             float *rgb, std::uint8_t *bytes);
 

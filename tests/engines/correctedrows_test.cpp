@@ -51,11 +51,8 @@ TEST(CorrectedRows, ReadAndWriteGiveThePixelAccessValues) {
       for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = i % 3 == 0 ? edges[(i / 3) % edges.size()] : static_cast<float>(i % 97) / 96.0f;
       vtlengine::writeRgb(theirs.view, 0, 0, width, values.data());
-      vtlengine::writeCorrectedRow(ours.view, 0, values.data(), room.data());
-      EXPECT_EQ(ours.bytes, theirs.bytes) << "format " << format << ", width " << width
-                                          << ": alpha and padding stay, colours match";
 
-      // The same row written from its red, green and blue apart.
+      // The row written from its red, green and blue apart: alpha and padding stay, colours match.
       Picture apart = makeRow(width, format);
       std::vector<float> red, green, blue, room3(values.size());
       for (std::size_t x = 0; x < values.size() / 3; ++x) {
@@ -76,18 +73,15 @@ TEST(CorrectedRows, LevelsAreLookedUpPerSampleInThePixelsOrder) {
     levels[static_cast<std::size_t>(k)] = static_cast<float>(k) * 2.0f + 0.25f;
   for (int format : {0, 1, 2, 5}) {
     Picture row = makeRow(19, format);
-    std::vector<float> plain(3 * 19), through(3 * 19);
+    std::vector<float> plain(3 * 19);
     vtlengine::readRgb(row.view, 0, 0, 19, plain.data());
-    vtlengine::readRowThroughLevels(row.view, 0, levels.data(), through.data());
-    for (std::size_t i = 0; i < plain.size(); ++i)
-      EXPECT_EQ(through[i], levels[static_cast<std::size_t>(std::lround(plain[i] * 255.0f))]) << "format " << format;
-    // The same values with red, green and blue apart.
+    const auto level = [&](std::size_t i) { return levels[static_cast<std::size_t>(std::lround(plain[i] * 255.0f))]; };
     std::vector<float> red(19), green(19), blue(19);
     vtlengine::readRowThroughLevelsApart(row.view, 0, levels.data(), red.data(), green.data(), blue.data());
     for (std::size_t x = 0; x < 19; ++x) {
-      EXPECT_EQ(red[x], through[3 * x]) << "format " << format << ", column " << x;
-      EXPECT_EQ(green[x], through[3 * x + 1]) << "format " << format << ", column " << x;
-      EXPECT_EQ(blue[x], through[3 * x + 2]) << "format " << format << ", column " << x;
+      EXPECT_EQ(red[x], level(3 * x)) << "format " << format << ", column " << x;
+      EXPECT_EQ(green[x], level(3 * x + 1)) << "format " << format << ", column " << x;
+      EXPECT_EQ(blue[x], level(3 * x + 2)) << "format " << format << ", column " << x;
     }
   }
 }

@@ -123,7 +123,16 @@ TEST(CorrectionRows, PassesGiveEachPixelTheOneByOneValues) {
       in.skinHue = 2.1f;
       std::vector<float> expected = colours, got = colours;
       vtlengine::correctPixelsOneByOne(plan, in, width, expected.data());
-      vtlengine::correctRowInPasses(plan, in, width, got.data(), work);
+      work.red.resize(static_cast<std::size_t>(width));
+      work.green.resize(work.red.size());
+      work.blue.resize(work.red.size());
+      vtlengine::splitColours(colours.data(), width, work.red.data(), work.green.data(), work.blue.data());
+      vtlengine::correctRowApart(plan, in, width, work);
+      for (int x = 0; x < width; ++x) {
+        got[3 * x] = work.red[x];
+        got[3 * x + 1] = work.green[x];
+        got[3 * x + 2] = work.blue[x];
+      }
       ASSERT_TRUE(sameBits(got, expected)) << "stages " << stages << ", width " << width;
     }
   }
