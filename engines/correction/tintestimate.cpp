@@ -738,6 +738,12 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
       u = 0.7071 * tint;
       v = 0.7071 * tint;
       confidence = tintSay;
+    } else if (tintSay >= 0.5f * kAgreedCast && onTintAxis(u, v) && (u + v) * tint > 0.0 &&
+               std::fabs(tint) > std::hypot(u, v)) {
+      // A surer estimate of the same tint, but shorter: whites that clipped only bound it, and the grey
+      // surfaces show how far it went.
+      u = 0.7071 * tint;
+      v = 0.7071 * tint;
     }
   }
   // A light along the daylight line moves the whole cloud of the mid-tones' colours, so that even its
