@@ -18,15 +18,17 @@ namespace {
 // (the darkest tones) leans a little cool and the sunlit stone (the brightest) warm, as skylight and sunlight
 // light them, each textured in every tone; the stone in open light between them leans `own` along the warm arm
 // (0.5, -0.866) of log red/green, log blue/green. A light of the given gains (luminance kept) is laid over the
-// finished scene, clipped at white.
-TestImage sunAndShade(double own, const double light[3]) {
+// finished scene, clipped at white. A white sheet of linear level `sheet` lies in a corner where it is above 0.
+TestImage sunAndShade(double own, double sheet, const double light[3]) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
     static const double kThings[3][3] = {{0.08, 0.35, 0.03}, {0.6, 0.08, 0.05}, {0.1, 0.2, 0.5}};
     const double t = std::fmin(
         1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
     double c[3];
-    if (y >= 130 && x < 180) {
+    if (sheet > 0.0 && x >= 200 && y < 30) {
+      c[0] = c[1] = c[2] = sheet * (0.97 + 0.03 * t);
+    } else if (y >= 130 && x < 180) {
       const double *thing = kThings[x / 60];
       for (int k = 0; k < 3; ++k) {
         c[k] = thing[k] * (0.15 + 0.8 * t);
@@ -73,35 +75,37 @@ TEST(TintLean, AGreenOrMagentaTintGoesFromGreySurfacesOfSunAndShadeAndTheirLeanS
   const double neutral[3] = {1.0, 1.0, 1.0};
   const double green[3] = {1.0, 1.15, 1.0}, magenta[3] = {1.0, 1.0 / 1.15, 1.0};
   struct Case {
-    double own;  // the stone in open light's own warm lean
+    double own;    // the stone in open light's own warm lean
+    double sheet;  // a white sheet's level (0: none)
     const double *tint;
   };
   // Sun and shade lean the bands apart along the daylight line; over stone leaning warm of its own as well,
-  // a magenta tint moves the grey surfaces off both light axes.
-  const Case cases[] = {{0.0, green}, {0.0, magenta}, {0.15, magenta}};
+  // a magenta tint moves the grey surfaces off both light axes. A white sheet whose red and blue the tint
+  // clipped only bounds how far it went.
+  const Case cases[] = {{0.0, 0.0, green}, {0.0, 0.0, magenta}, {0.15, 0.0, magenta}, {0.15, 0.95, magenta}};
   for (const Case &c : cases) {
-    const TestImage good = sunAndShade(c.own, neutral);
+    const TestImage good = sunAndShade(c.own, c.sheet, neutral);
     // The good scene's lean along the daylight line is its own light: nothing is taken.
     bool detected = true;
-    EXPECT_LT(removedShift(castEstimateOf(engine, good, &detected)), 0.03) << c.own;
-    EXPECT_FALSE(detected) << c.own;
+    EXPECT_LT(removedShift(castEstimateOf(engine, good, &detected)), 0.03) << c.own << ", sheet " << c.sheet;
+    EXPECT_FALSE(detected) << c.own << ", sheet " << c.sheet;
     const Corrected own = correct(engine, good, automaticWithTint());
     ASSERT_EQ(own.result, 0);
     double gu, gv, ou, ov;
     meanLean(good, &gu, &gv);
     meanLean(own.image, &ou, &ov);
-    EXPECT_LT(std::hypot(ou - gu, ov - gv), 0.03) << c.own;
-    const TestImage cast = sunAndShade(c.own, c.tint);
+    EXPECT_LT(std::hypot(ou - gu, ov - gv), 0.03) << c.own << ", sheet " << c.sheet;
+    const TestImage cast = sunAndShade(c.own, c.sheet, c.tint);
     const vtlengine::CastEstimate e = castEstimateOf(engine, cast, &detected);
-    EXPECT_TRUE(detected) << c.own << ", green gain " << c.tint[1];
+    EXPECT_TRUE(detected) << c.own << ", sheet " << c.sheet << ", green gain " << c.tint[1];
     // The tint is taken, not the stone's own lean with it: red and blue move alike against green.
     const double u = std::log(e.illuminant[0] / e.illuminant[1]), v = std::log(e.illuminant[2] / e.illuminant[1]);
-    EXPECT_NEAR(u, std::log(1.0 / c.tint[1]), 0.05) << c.own << ", green gain " << c.tint[1];
-    EXPECT_NEAR(v, std::log(1.0 / c.tint[1]), 0.05) << c.own << ", green gain " << c.tint[1];
+    EXPECT_NEAR(u, std::log(1.0 / c.tint[1]), 0.05) << c.own << ", sheet " << c.sheet << ", green gain " << c.tint[1];
+    EXPECT_NEAR(v, std::log(1.0 / c.tint[1]), 0.05) << c.own << ", sheet " << c.sheet << ", green gain " << c.tint[1];
     const Corrected back = correct(engine, cast, automaticWithTint());
     ASSERT_EQ(back.result, 0);
     EXPECT_LT(meanDeltaE(back.image, own.image), 0.5 * meanDeltaE(cast, own.image))
-        << c.own << ", green gain " << c.tint[1];
+        << c.own << ", sheet " << c.sheet << ", green gain " << c.tint[1];
   }
 }
 
