@@ -429,6 +429,99 @@ float skinConfirmsCoolWhites(const ProfileStats &stats, double u, double v) {
          topsReachWhite(stats) * quietChannels(stats);
 }
 
+
+// A shift (u, v) as a lean along the daylight line (warm or cool arm, `daylight` > 0 either way) and a tint
+// between green and magenta (`tint` > 0 magenta). The two axes are not orthogonal; each arm is taken on its
+// own side, so that a light on either arm has no tint.
+void splitDaylightAndTint(double u, double v, double *daylight, double *tint, bool *warm) {
+  const double warmPart = (u - v) / 1.366;
+  *warm = warmPart >= 0.0;
+  if (*warm) {
+    *daylight = warmPart;
+    *tint = (u - 0.5 * warmPart) / 0.7071;
+  } else {
+    *daylight = (v - u) / 1.414;
+    *tint = (u + 0.7 * *daylight) / 0.7071;
+  }
+}
+
+double tintOf(double u, double v) {
+  double daylight, tint;
+  bool warm;
+  splitDaylightAndTint(u, v, &daylight, &tint, &warm);
+  return tint;
+}
+
+// How far the tonal bands' grey surfaces agree on the tint of a cast at (u, v) (0..1), as bandAgreement
+// does for the whole shift. Sun and shade, lamp and window light a scene's bands differently along the
+// daylight line, while a tint moves every band alike: their spread between green and magenta alone counts.
+float tintBandAgreement(const ProfileStats &stats, double u, double v) {
+  constexpr int kBands = ProfileStats::kGreyBands;
+  double counts[kBands] = {};
+  bool found[kBands] = {};
+  double tint[kBands] = {};
+  double total = 0.0;
+  int textured = 0;
+  for (int b = 0; b < kBands; ++b) {
+    const double count = texturedGreyCount(stats, b);
+    if (count <= 0.0) {
+      continue;
+    }
+    ++textured;
+    counts[b] = count;
+    total += count;
+    double bu, bv;
+    found[b] = bandCluster(stats, b, u, v, &bu, &bv);
+    if (found[b]) {
+      tint[b] = tintOf(bu, bv);
+    }
+  }
+  float agreement = 1.0f;
+  for (int i = 0; i < kBands; ++i) {
+    if (counts[i] <= 0.0) {
+      continue;
+    }
+    const float sayI =
+        i == kBands - 1 ? 1.0f : smoothstep(0.02f, 0.07f, static_cast<float>(counts[i] / std::max(1.0, total)));
+    if (!found[i]) {
+      agreement = std::min(agreement, 1.0f - sayI);
+      continue;
+    }
+    for (int j = i + 1; j < kBands; ++j) {
+      if (counts[j] <= 0.0 || !found[j]) {
+        continue;
+      }
+      const float sayJ =
+          j == kBands - 1 ? 1.0f : smoothstep(0.02f, 0.07f, static_cast<float>(counts[j] / std::max(1.0, total)));
+      const float spread = static_cast<float>(std::fabs(tint[i] - tint[j]));
+      agreement = std::min(agreement, 1.0f - std::min(sayI, sayJ) * (1.0f - smoothstep(0.15f, 0.06f, spread)));
+    }
+  }
+  return agreement * std::pow(0.1f, static_cast<float>(kBands - textured));
+}
+
+// How surely the tint of grey surfaces at (u, v), from a cluster holding `share` of the grey pixels, is the
+// light's (0..1). Daylight hardly leans green or magenta, while a good photo's grey surfaces often lean a
+// little along the daylight line of their own (sun, shade, a lamp): grey surfaces tinted a tint's way, in
+// every band alike, carry a tint beside that lean. A lean toward yellow or blue is a surface's colour (sand,
+// wood, sky, water), however it splits, so beside those the daylight lean must be short; so must a cool
+// one, as a cool light over warm grey surfaces reads like a green tint over cool ones.
+float tintConfidence(const ProfileStats &stats, double u, double v, double share, double *tintOut) {
+  double daylight, tint;
+  bool warm;
+  splitDaylightAndTint(u, v, &daylight, &tint, &warm);
+  *tintOut = tint;
+  const bool surfaceLike = !warm || tint < 0.0;
+  const float reach = surfaceLike ? 0.15f : 0.3f;
+  const float size = static_cast<float>(std::fabs(tint));
+  const float like = smoothstep(0.1f, 0.15f, size) * smoothstep(0.36f, 0.28f, size) *
+                     smoothstep(reach, reach - 0.1f, static_cast<float>(std::fabs(daylight)));
+  if (!(like > 0.0f)) {
+    return 0.0f;
+  }
+  return like * smoothstep(0.1f, 0.55f, static_cast<float>(share)) * tintBandAgreement(stats, u, v) *
+         smoothstep(0.06f, 0.03f, stats.channelNoise);
+}
 } // namespace
 
 bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share) {
@@ -575,6 +668,11 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
     t.redClipped = stats.channels[0].fractionAbove(kClipLevel);
     t.greenClipped = stats.channels[1].fractionAbove(kClipLevel);
     t.blueClipped = stats.channels[2].fractionAbove(kClipLevel);
+    double pu = 0.0, pv = 0.0, pn = 0.0;
+    if (greyPixelEstimate(stats, -1, 0.2f, &pu, &pv, &pn)) {
+      t.pixelU = static_cast<float>(pu);
+      t.pixelV = static_cast<float>(pv);
+    }
     for (int b = 0; b < ProfileStats::kGreyBands; ++b) {
       t.bandCount[b] = static_cast<float>(texturedGreyCount(stats, b));
       double bu = 0.0, bv = 0.0;
@@ -628,6 +726,24 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
       u = greyU;
       v = greyV;
       confidence = kAgreedCast * bounded;
+    }
+  }
+  // The grey surfaces' tint, taken back on its own where every band shows it and the estimate is less
+  // sure: their lean along the daylight line stays, for the rules above to judge.
+  if (greyFound) {
+    double tint = 0.0;
+    const float tintSay = kAgreedCast * tintConfidence(stats, greyU, greyV, share, &tint);
+    t.tintConfidence = tintSay;
+    if (tintSay > confidence) {
+      u = 0.7071 * tint;
+      v = 0.7071 * tint;
+      confidence = tintSay;
+    } else if (tintSay >= 0.5f * kAgreedCast && onTintAxis(u, v) && (u + v) * tint > 0.0 &&
+               std::fabs(tint) > std::hypot(u, v)) {
+      // A surer estimate of the same tint, but shorter: whites that clipped only bound it, and the grey
+      // surfaces show how far it went.
+      u = 0.7071 * tint;
+      v = 0.7071 * tint;
     }
   }
   // A light along the daylight line moves the whole cloud of the mid-tones' colours, so that even its

@@ -37,7 +37,10 @@ struct CastTrace {
   float agreedConfidence = 0.0f;
   float edgeConfidence = 0.0f;  // the mid-tones' far colour edge confirming the estimate
   float skinConfidence = 0.0f;  // the faces' skin confirming the whites' cool lean
+  float tintConfidence = 0.0f;  // the grey surfaces' tint alone
   float denial = 0.0f;
+  // The greyest fifth of the grey pixels, all bands.
+  float pixelU = 0.0f, pixelV = 0.0f;
 };
 
 CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace = nullptr);
