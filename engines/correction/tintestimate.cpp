@@ -429,7 +429,6 @@ float skinConfirmsCoolWhites(const ProfileStats &stats, double u, double v) {
          topsReachWhite(stats) * quietChannels(stats);
 }
 
-
 // A shift (u, v) as a lean along the daylight line (warm or cool arm, `daylight` > 0 either way) and a tint
 // between green and magenta (`tint` > 0 magenta). The two axes are not orthogonal; each arm is taken on its
 // own side, so that a light on either arm has no tint.
