@@ -13,7 +13,7 @@ constexpr int kPadBlocks = kPad / 2;
 static_assert(kPad % 2 == 0, "tiles and their context start on a block");
 static_assert(kBlockReach <= kPad, "tile context covers the block search's reach");
 static_assert(kSearch + 2 <= kPad && 2 * kChromaTaps + 1 <= kPad, "columns");
-static_assert(kSearchRows + kBlockRows <= kBlockReach && 2 * kChromaRows + 1 <= kBlockReach, "rows");
+static_assert(kSearchRows + 2 <= kBlockReach && 2 * kChromaRows + 1 <= kBlockReach, "rows");
 // The padded column of offset 0's tap of a row's first pixel: even, so that even pixels' taps for even
 // offsets are even columns.
 constexpr int kTapColumn = kPad - kSearch;
@@ -34,21 +34,14 @@ void blockMeans(const Plane &p, Plane &out, const NoiseRows &rows) {
 // crosses colour steps as the full window does.
 constexpr float kPassWidening = 1.3f;
 
-// Pairs of pixel rows of a block of the luma search.
-constexpr int kBlockPairs = kBlockRows / 2;
-static_assert(kBlockPairs == 2, "a patch of three pairs of rows");
-
 VTL_WIDEST_VECTORS void searchLuma(const RowSource &src, const NoiseRows &rows, Workspace &ws, int own, int nb) {
   const int height = src.image->height;
   constexpr int kOffsets = 2 * kSearch + 1;
-  // Pair rows t (rows 2t - 1 and 2t): the patch of the block of rows kBlockRows q .. kBlockRows (q + 1) - 1
-  // covers pair rows kBlockPairs q .. kBlockPairs (q + 1), the last shared with the next block.
-  constexpr int kRingRows = kBlockPairs + 1;
   const int ringStride = nb + 2 * kBlockLanes;
-  sized(ws.ring, static_cast<std::size_t>(kRingRows * kOffsets * ringStride));
+  sized(ws.ring, static_cast<std::size_t>(2 * kOffsets * ringStride));
+  // Pair rows t (rows 2t - 1 and 2t), two at a time: the patch of block b covers pair rows b and b + 1.
   auto ringRow = [&](int k, int t) {
-    return ws.ring.data() +
-           static_cast<std::size_t>((t % kRingRows) * kOffsets + k) * static_cast<std::size_t>(ringStride);
+    return ws.ring.data() + static_cast<std::size_t>((t % 2) * kOffsets + k) * static_cast<std::size_t>(ringStride);
   };
   const int groups = nb / kBlockLanes;
   // The luma as even and odd columns, so that a block's weight multiplies its pixels' taps as they are.
@@ -58,8 +51,8 @@ VTL_WIDEST_VECTORS void searchLuma(const RowSource &src, const NoiseRows &rows, 
   for (int r = 0; r < ws.y.height; ++r) {
     rows.split(ws.y.row(r), ws.yEven.row(r), ws.yOdd.row(r), halfStride);
   }
-  // Rows present for every row offset searched: a block's rows all present get the same weights in the same
-  // order, so the later rows take the first's.
+  // Rows present for every row offset searched: a block's two such rows get the same weights in the same
+  // order, so the second row takes the first's.
   int always0 = 0, always1 = own;
   for (int dy = -kSearchRows; dy <= kSearchRows; ++dy) {
     const int first = std::max(0, -dy - src.own0);
@@ -69,8 +62,8 @@ VTL_WIDEST_VECTORS void searchLuma(const RowSource &src, const NoiseRows &rows, 
       always1 = std::min(always1, last);
     }
   }
-  auto shared = [&](int q) { return kBlockRows * q >= always0 && kBlockRows * (q + 1) - 1 < always1; };
-  const float *pa[kOffsets], *pm[kOffsets], *pb[kOffsets];
+  auto shared = [&](int b) { return 2 * b >= always0 && 2 * b + 1 < always1; };
+  const float *pa[kOffsets], *pb[kOffsets];
   for (int dy = -kSearchRows; dy <= kSearchRows; ++dy) {
     // Rows beyond the picture are compared, never averaged in.
     const int first = std::max(0, -dy - src.own0);
@@ -79,8 +72,8 @@ VTL_WIDEST_VECTORS void searchLuma(const RowSource &src, const NoiseRows &rows, 
       continue;
     }
     const int skip = dy == 0 ? kSearch : -1;
-    const int q0 = first / kBlockRows, q1 = (last - 1) / kBlockRows;
-    for (int t = kBlockPairs * q0; t <= kBlockPairs * (q1 + 1); ++t) {
+    const int b0 = first / 2, b1 = (last - 1) / 2 + 1;
+    for (int t = b0; t <= b1; ++t) {
       const int a = 2 * t - 1 + kPad;
       const SplitRows p{{ws.yEven.row(a), ws.yEven.row(a + 1)}, {ws.yOdd.row(a), ws.yOdd.row(a + 1)}};
       const SplitRows q{{ws.yEven.row(a + dy), ws.yEven.row(a + 1 + dy)}, {ws.yOdd.row(a + dy), ws.yOdd.row(a + 1 + dy)}};
@@ -89,37 +82,37 @@ VTL_WIDEST_VECTORS void searchLuma(const RowSource &src, const NoiseRows &rows, 
         dist[k] = ringRow(k, t);
       }
       rows.pairDistance(p, q, kPad - 1, kPad - 1 - kSearch, kOffsets, skip, dist, nb + kBlockLanes);
-      if (t == kBlockPairs * q0 || t % kBlockPairs != 0) {
+      if (t == b0) {
         continue;
       }
-      const int b = t / kBlockPairs - 1;
+      const int b = t - 1;
       for (int k = 0; k < kOffsets; ++k) {
-        pa[k] = ringRow(k, t - 2);
-        pm[k] = ringRow(k, t - 1);
+        pa[k] = ringRow(k, b);
         pb[k] = ringRow(k, t);
       }
       BlockRows out;
-      for (int i = 0; i < kBlockRows; ++i) {
-        const int r = kBlockRows * b + i;
+      for (int i = 0; i < 2; ++i) {
+        const int r = 2 * b + i;
         const bool present = r >= first && r < last;
         const int tapRow = r + kPad + dy;
         out.even[i] = present ? ws.yEven.row(tapRow) + kTapColumn / 2 : nullptr;
         out.odd[i] = present ? ws.yOdd.row(tapRow) + kTapColumn / 2 : nullptr;
-        out.sumEven[i] = present ? ws.accEven.row(r) : nullptr;
-        out.sumOdd[i] = present ? ws.accOdd.row(r) : nullptr;
-        out.weights[i] = present && (i == 0 || !shared(b)) ? ws.blockWsum.row(r) : nullptr;
-        out.largest[i] = present && (i == 0 || !shared(b)) ? ws.blockWmax.row(r) : nullptr;
+        out.sumEven[i] = ws.accEven.row(r);
+        out.sumOdd[i] = ws.accOdd.row(r);
+        out.weights[i] = ws.blockWsum.row(r);
+        out.largest[i] = ws.blockWmax.row(r);
       }
-      rows.weighBlocks(pa, pm, pb, kOffsets, skip, ws.active.data() + static_cast<std::size_t>(b) * groups,
-                       ws.tallOffset.row(b), ws.tallScale.row(b), out, nb);
+      if (shared(b)) {
+        out.weights[1] = out.largest[1] = nullptr;
+      }
+      rows.weighBlocks(pa, pb, kOffsets, skip, ws.active.data() + static_cast<std::size_t>(b) * groups,
+                       ws.offset.row(b + kChromaRows), ws.scale.row(b + kChromaRows), out, nb);
     }
   }
-  for (int b = 0; kBlockRows * (b + 1) - 1 < own; ++b) {
+  for (int b = 0; 2 * b + 1 < own; ++b) {
     if (shared(b)) {
-      for (int i = 1; i < kBlockRows; ++i) {
-        std::copy_n(ws.blockWsum.row(kBlockRows * b), nb, ws.blockWsum.row(kBlockRows * b + i));
-        std::copy_n(ws.blockWmax.row(kBlockRows * b), nb, ws.blockWmax.row(kBlockRows * b + i));
-      }
+      std::copy_n(ws.blockWsum.row(2 * b), nb, ws.blockWsum.row(2 * b + 1));
+      std::copy_n(ws.blockWmax.row(2 * b), nb, ws.blockWmax.row(2 * b + 1));
     }
   }
 }
@@ -337,36 +330,19 @@ void searchBlocks(const RowSource &src, LevelTables tables, ChromaScale chroma, 
   for (Plane *p : {&ws.sigma, &ws.offset, &ws.scale, &ws.invG2, &ws.invC2}) {
     p->shape(nb, levelRows);
   }
+  tables.patch = 16.0f;
   tables.chromaWidth *= kPassWidening;
   for (int i = 0; i < levelRows; ++i) {
     // A row loop: over a multiple of kRowLanes blocks, within the planes' slack.
     rows.levelsRow(ws.blockGuide.row(i - kChromaRows + kPadBlocks) + kPadBlocks, tables, ws.sigma.row(i),
                    ws.offset.row(i), ws.scale.row(i), ws.invG2.row(i), ws.invC2.row(i), roundUp(nb));
   }
-  // Luma: levels per block of the search (2 x kBlockRows pixels, the guide's mean over them), and groups of
-  // kBlockLanes blocks with a level worth a search.
-  const int tallRows = (own + kBlockRows - 1) / kBlockRows;
-  for (Plane *p : {&ws.tallGuide, &ws.tallSigma, &ws.tallOffset, &ws.tallScale, &ws.tallUnused}) {
-    p->shape(nb, tallRows);
-  }
-  LevelTables luma = tables;
-  luma.patch = static_cast<float>(4 * (kBlockRows + 2));
-  for (int b = 0; b < tallRows; ++b) {
-    const float *g0 = ws.blockGuide.row(kBlockPairs * b + kPadBlocks) + kPadBlocks;
-    const float *g1 = ws.blockGuide.row(kBlockPairs * b + 1 + kPadBlocks) + kPadBlocks;
-    float *g = ws.tallGuide.row(b);
-    for (int j = 0; j < roundUp(nb); ++j) {
-      g[j] = 0.5f * (g0[j] + g1[j]);
-    }
-    float *unused = ws.tallUnused.row(b);
-    rows.levelsRow(g, luma, ws.tallSigma.row(b), ws.tallOffset.row(b), ws.tallScale.row(b), unused, unused,
-                   roundUp(nb));
-  }
+  // Luma: blocks of kBlockLanes blocks with a level worth a search.
   const int groups = nb / kBlockLanes;
-  ws.active.assign(static_cast<std::size_t>(tallRows) * groups, 0);
+  ws.active.assign(static_cast<std::size_t>(ownBlocks) * groups, 0);
   bool noisy = false;
-  for (int b = 0; b < tallRows; ++b) {
-    const float *sigma = ws.tallSigma.row(b);
+  for (int b = 0; b < ownBlocks; ++b) {
+    const float *sigma = ws.sigma.row(b + kChromaRows);
     std::uint8_t *active = ws.active.data() + static_cast<std::size_t>(b) * groups;
     for (int j = 0; j < (w + 1) / 2; ++j) {
       if (sigma[j] >= kQuietLuma) {

@@ -5,8 +5,8 @@
 
 namespace vtlnoise {
 
-// The search for heavy noise. Luma on blocks of 2 x 4 pixels: the weights come from the 4 x 6 patch about a
-// block, computed once for its eight pixels, while every pixel averages its own neighbours. Where noise is
+// The search for heavy noise. Luma on blocks of 2 x 2 pixels: the weights come from the 4 x 4 patch about a
+// block, computed once for its four pixels, while every pixel averages its own neighbours. Where noise is
 // heavy, a 3 x 3 patch's distance is mostly noise: the larger patch tells texture from noise more surely,
 // so sharing its weights costs no detail. Colour: the edge-aware mean's window as a pass along rows and one
 // across them, twelve taps a pixel in place of thirty-five.
@@ -24,9 +24,9 @@ void blockRowSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, in
                   float *const *out);
 
 // Rows a pixel of the block search depends on above and below it: a block's patch reaches one row beyond
-// the block's four, and the search three more; the colour at half size reaches three rows of blocks for its
-// taps and one for its upsampling.
-constexpr int kBlockReach = 7;
+// the block's two; the colour at half size reaches three rows of blocks for its taps and one for its
+// upsampling.
+constexpr int kBlockReach = 5;
 constexpr int kHalfChromaReach = 8;
 
 } // namespace vtlnoise

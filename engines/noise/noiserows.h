@@ -54,22 +54,20 @@ struct LevelTables {
   float patch = 9.0f;         // pixels of a search patch
 };
 
-// Loops over blocks two pixels wide run over a multiple of kBlockLanes blocks (kRowLanes pixels).
+// Loops over blocks of 2 x 2 pixels run over a multiple of kBlockLanes blocks (kRowLanes pixels).
 constexpr int kBlockLanes = kRowLanes / 2;
 constexpr int kMaxOffsets = 9;
-// Pixel rows of a block of the luma search, which share its weights.
-constexpr int kBlockRows = 4;
 
-// The pixel rows of a row of blocks for one row offset of the search, each pixel row's values as its
+// The two pixel rows of a row of blocks for one row offset of the search, each pixel row's values as its
 // even and its odd columns (element j: column 2j, or 2j + 1): each row's taps (offset k's tap of pixel x
 // is column k + x of the tap row; null for a row left out: beyond the picture or below it), its sums per
-// pixel, and its weights and largest weight per block. With every row present, weights[i] and largest[i]
-// of rows i > 0 may be null: those rows' are then the first's (they are, while all rows take part in every
-// row offset).
+// pixel, and its weights and largest weight per block. With both rows present, weights[1] and largest[1]
+// may be null: the second row's are then the first's (they are, while both rows take part in every row
+// offset).
 struct BlockRows {
-  const float *even[kBlockRows], *odd[kBlockRows];
-  float *sumEven[kBlockRows], *sumOdd[kBlockRows];
-  float *weights[kBlockRows], *largest[kBlockRows];
+  const float *even[2], *odd[2];
+  float *sumEven[2], *sumOdd[2];
+  float *weights[2], *largest[2];
 };
 
 // Two pixel rows as their even columns (element i: column 2i) and their odd ones (column 2i + 1).
@@ -113,8 +111,8 @@ struct NoiseRows {
   // The filtered row as red, green and blue planes.
   void (*combineRow)(const CombineInputs &in, float *red, float *green, float *blue, int n);
 
-  // The patch distances of the search on blocks, from pairs of pixel rows (nb blocks, a multiple of
-  // kBlockLanes):
+  // Searches on blocks of 2 x 2 pixels, whose weights come from the 4 x 4 patch about the block and are
+  // shared by its pixels (nb blocks, a multiple of kBlockLanes):
   // For each offset k < count but `skip` (or none, when out of range), the cells: c[j] = sums of (a - b)^2
   // over rows 0 and 1 and a's columns aColumn + 2j and aColumn + 2j + 1, b's columns bColumn - aColumn + k
   // from them (c[j] = (column sums of the first) + (of the second), each the sum of row 0 and row 1); each
@@ -128,14 +126,12 @@ struct NoiseRows {
   // even[j] = pixels[2 j], odd[j] = pixels[2 j + 1], for nb of each; merge is the inverse.
   void (*split)(const float *pixels, float *even, float *odd, int nb);
   void (*merge)(const float *even, const float *odd, float *pixels, int nb);
-  // The search offsets of one row offset for one row of blocks of 2 x kBlockRows pixels, whose weights
-  // come from the patch about the block, two pixels wider and taller, and are shared by its pixels: offset
-  // k's distance of block j is (A + M) + B less the block's `offset`, each of A, M and B the sum of cells j
-  // and j + 1 of pa[k], pm[k] and pb[k] (pairDistance's cells of the patch's three pairs of rows, top to
-  // bottom; cells of nb + 1 blocks are read); weighted as in weighRow, each into the sums of the block's
-  // pixels of every row present, in offset order.
+  // The search offsets of one row offset for one row of blocks: offset k's distance of block j is A + B
+  // less the block's `offset`, A and B the sums of cells j and j + 1 of pa[k] and pb[k] (pairDistance's
+  // cells of the patch's upper and lower pair of rows; cells of nb + 1 blocks are read); weighted as in
+  // weighRow, each into the sums of the block's pixels of every row present, in offset order.
   // (Blocks of kBlockLanes whose `active` byte is 0 are left out.)
-  void (*weighBlocks)(const float *const *pa, const float *const *pm, const float *const *pb, int count, int skip,
+  void (*weighBlocks)(const float *const *pa, const float *const *pb, int count, int skip,
                       const std::uint8_t *active, const float *offset, const float *scale, const BlockRows &rows,
                       int nb);
   // out[x] = in[x] clamped to [0, 1] as a byte of 0..255, rounded to nearest (halves up).

@@ -75,8 +75,6 @@ struct Workspace {
   // and the colour means along rows; the luma and the luma sums as even and odd columns.
   Plane blockGuide, blockWsum, blockWmax, cbh, crh;
   Plane yEven, yOdd, accEven, accOdd;
-  // The luma search's blocks of 2 x kBlockRows pixels: their guide means and levels.
-  Plane tallGuide, tallSigma, tallOffset, tallScale, tallUnused;
   // The colour at half size: block means of luma and colour differences, the widths per block, and each
   // block's smoothed colour.
   Plane lumaBlocks, cbBlocks, crBlocks, blockInvG2, blockInvC2, blockUnused, cbMeans, crMeans;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -229,49 +230,45 @@ TEST(NoisePaths, TheBlockSearchSmoothsHeavyNoiseAsThePixelSearchDoesWithoutBlock
   };
   EXPECT_LT(error(blocks), 1.1 * error(pixels));
   EXPECT_LT(error(blocks), 0.5 * error(noisy));
-  // Steps between neighbours of one block and of two blocks are alike on the flat field: blocks are two
-  // pixels wide and four rows tall.
-  double inside = 0, across = 0, insideRows = 0, acrossRows = 0;
+  // Steps between neighbours of one block and of two blocks are alike on the flat field.
+  double inside = 0, across = 0;
   for (int y = 4; y < 44; ++y) {
     for (int x = 4; x < 60; x += 2) {
-      inside += std::fabs(blocks.pixel(x, y).g - blocks.pixel(x + 1, y).g);
-      across += std::fabs(blocks.pixel(x + 1, y).g - blocks.pixel(x + 2, y).g);
-    }
-  }
-  for (int y = 4; y < 44; y += 4) {
-    for (int x = 4; x < 60; ++x) {
-      insideRows += std::fabs(blocks.pixel(x, y + 1).g - blocks.pixel(x, y + 2).g);
-      acrossRows += std::fabs(blocks.pixel(x, y + 3).g - blocks.pixel(x, y + 4).g);
+      inside += std::fabs(blocks.pixel(x, y).g - blocks.pixel(x + 1, y).g) +
+                std::fabs(blocks.pixel(y, x).g - blocks.pixel(y, x + 1).g);
+      across += std::fabs(blocks.pixel(x + 1, y).g - blocks.pixel(x + 2, y).g) +
+                std::fabs(blocks.pixel(y, x + 1).g - blocks.pixel(y, x + 2).g);
     }
   }
   EXPECT_LT(across, 1.2 * inside);
   EXPECT_GT(across, 0.8 * inside);
-  EXPECT_LT(acrossRows, 1.2 * insideRows);
-  EXPECT_GT(acrossRows, 0.8 * insideRows);
   // The step keeps its height.
   EXPECT_GT(blocks.pixel(100, 52).g - blocks.pixel(100, 43).g, 0.27f);
 }
 
 TEST(NoisePaths, TheBlockSearchRemovesGrainOnFlatFieldsAndKeepsFineStripes) {
   // Heavy noise on a flat grey field (left) and on fine stripes of two pixels a side (right), whose contrast
-  // is a few times the noise's; searched on blocks. The stripes run down the picture and along it: a block's
-  // pixels share their weights across its rows as along its columns.
+  // is a few times the noise's; searched on blocks. The stripes run down the picture and along it, on the
+  // blocks' rows and columns and across them (a block then holds a light and a dark pixel): a block's pixels
+  // share their weights, but each averages its own neighbours.
   const float sigma = 8.0f / 255.0f;
   const int width = 160, height = 120;
-  for (const bool across : {false, true}) {
+  struct Case {
+    bool across; // stripes along the rows
+    int shift;   // of the stripes against the blocks
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{false, 1}, Case{true, 1}}) {
     std::mt19937 random(31);
     std::normal_distribution<float> gauss(0.0f, sigma);
-    // Stripes of two pixels: light where the column (or the row) is 2 or 3 modulo 4.
-    auto cleanAt = [&](int x, int y) {
-      const int along = across ? y : x;
-      return x < 80 ? 0.45f : (along / 2) % 2 == 0 ? 0.38f : 0.52f;
-    };
+    auto light = [&](int x, int y) { return (((c.across ? y : x) + c.shift) / 2) % 2 == 1; };
+    auto cleanAt = [&](int x, int y) { return x < 80 ? 0.45f : light(x, y) ? 0.52f : 0.38f; };
     const TestImage noisy = makeImage(width, height, 0, [&](int x, int y) {
       const float v = cleanAt(x, y);
       return Rgb{v + gauss(random), v + gauss(random), v + gauss(random)};
     });
     TestImage out = noisy;
     out.bytes = filtered(noisy, heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)), vtlnoise::bestNoisePath());
+    const std::string name = std::string(c.across ? "across" : "down") + " shift " + std::to_string(c.shift);
     // The field, every row (the window is cut at the picture's top and bottom): no noise left to speak of,
     // and its level kept.
     double sum = 0, squares = 0;
@@ -284,20 +281,18 @@ TEST(NoisePaths, TheBlockSearchRemovesGrainOnFlatFieldsAndKeepsFineStripes) {
         ++count;
       }
     }
-    EXPECT_LT(std::sqrt(squares / count), 0.25 * sigma) << "across " << across;
-    EXPECT_LT(std::fabs(sum / count), 0.3 / 255.0) << "across " << across;
-    // The stripes keep most of their contrast: each pixel against the one two further on, which lies in the
-    // other stripe.
-    auto value = [&](int x, int y, int step) { return across ? out.pixel(x, y + step).g : out.pixel(x + step, y).g; };
-    double contrast = 0;
-    int pairs = 0;
-    for (int y = 8; y < height - 12; y += across ? 4 : 1) {
-      for (int x = 96; x < width - 8; x += across ? 1 : 4) {
-        contrast += value(x, y, 2) - value(x, y, 0) + value(x, y, 3) - value(x, y, 1);
-        pairs += 2;
+    EXPECT_LT(std::sqrt(squares / count), 0.25 * sigma) << name;
+    EXPECT_LT(std::fabs(sum / count), 0.3 / 255.0) << name;
+    // The stripes keep most of their contrast: the light pixels' mean against the dark ones'.
+    double lightSum = 0, darkSum = 0;
+    int lights = 0, darks = 0;
+    for (int y = 8; y < height - 8; ++y) {
+      for (int x = 96; x < width - 8; ++x) {
+        (light(x, y) ? lightSum : darkSum) += out.pixel(x, y).g;
+        ++(light(x, y) ? lights : darks);
       }
     }
-    EXPECT_GT(contrast / pairs, 0.8 * (0.52 - 0.38)) << "across " << across;
+    EXPECT_GT(lightSum / lights - darkSum / darks, 0.8 * (0.52 - 0.38)) << name;
   }
 }
 
