@@ -121,71 +121,56 @@ constexpr int kReach = 2 * kChromaRows;
 // Rows kept of the first pass: what the second pass of one row reads.
 constexpr int kRing = 2 * kReach + 1;
 
-// Rows of block means of the smoothed colours kept: the first pass makes them, the second reads kChromaRows
-// rows of blocks either side of its own (which lie two rows of blocks behind the first pass's).
-constexpr int kBlockRing = 8;
-static_assert(kReach / 2 + 2 * kChromaRows + 1 <= kBlockRing, "rows of block means kept");
+// The colour widths of row of blocks i (of the level planes) for its pixels, in the workspace's rows of
+// `slot` (0 for the first pass, 1 for the second).
+ChromaCentre slotWidths(Workspace &ws, int nb, int slot) {
+  const std::size_t length = static_cast<std::size_t>(2 * nb + kRowLanes);
+  sized(ws.widths, 4 * length);
+  const float *g = ws.widths.data() + 2 * slot * length;
+  return {nullptr, nullptr, nullptr, g, g + length};
+}
+
+ChromaCentre widened(const NoiseRows &rows, Workspace &ws, int nb, int i, int slot) {
+  const std::size_t length = static_cast<std::size_t>(2 * nb + kRowLanes);
+  sized(ws.widths, 4 * length);
+  float *g = ws.widths.data() + 2 * slot * length;
+  rows.widen(ws.invG2.row(i), g, nb);
+  rows.widen(ws.invC2.row(i), g + length, nb);
+  return {nullptr, nullptr, nullptr, g, g + length};
+}
 
 // The colour mean as two passes of its taps, along rows and then across them (the product of their
 // spatial weights is the full window's), both a row at a time: the first over the tile's rows within the
 // second's reach (rows -kReach .. own + kReach - 1), its means kept in rings (cbh and crh) as long as the
-// second reads them; the smoothed colours (cbs and crs) live in rings too, and their block means in rings of
-// rows of blocks. Each tap's weight comes from the means of blocks of 2 x 2 pixels, made for a block's first
-// row and kept for its second, while each pixel sums its own taps: the smoothed colours and the guide vary
-// little within a block, and the weights are most of the work.
+// second reads them; the smoothed colours (cbs and crs) too live in rings.
 void startChroma(Workspace &ws, int w) {
   startSmoothing(ws);
   ws.cbh.shape(w, kRing);
   ws.crh.shape(w, kRing);
-  const int blocks = roundUp(ws.cb.width) / 2;
-  ws.cbsBlocks.shape(blocks, kBlockRing);
-  ws.crsBlocks.shape(blocks, kBlockRing);
   ws.passRows = 0;
-}
-
-// The kept weights of `count` taps of one pass (0 the first, 1 the second) for nb blocks.
-void keptWeights(Workspace &ws, int pass, int nb, float **kept) {
-  const std::size_t length = static_cast<std::size_t>(nb + kRowLanes);
-  constexpr int first = 2 * kChromaTaps + 1, second = 2 * kChromaRows + 1;
-  sized(ws.chromaKept, static_cast<std::size_t>(first + second) * length);
-  float *k0 = ws.chromaKept.data() + (pass == 0 ? 0 : first * length);
-  for (int k = 0; k < (pass == 0 ? first : second); ++k) {
-    kept[k] = k0 + k * length;
-  }
 }
 
 // The first pass up to its row q.
 VTL_WIDEST_VECTORS void passTo(const NoiseRows &rows, Workspace &ws, int n, int q) {
-  const int nb = n / 2;
   sized(ws.passWeights, static_cast<std::size_t>(n));
   float *sw = ws.passWeights.data();
-  float *kept[kMaxChromaTaps];
-  keptWeights(ws, 0, nb, kept);
   ChromaTaps taps;
   for (; ws.passRows <= q; ++ws.passRows) {
     const int r = ws.passRows;
     const int pc = r - kReach + kPad;
-    // Rows 2i and 2i + 1 lie in row of blocks i: the first makes the blocks' means and weights, the second
-    // takes them.
-    const bool make = r % 2 == 0;
-    const int block = pc / 2;
-    float *cbsBlocks = ws.cbsBlocks.row(block % kBlockRing), *crsBlocks = ws.crsBlocks.row(block % kBlockRing);
-    if (make) {
-      smoothTo(ws, pc + 1);
-      rows.pairMean(smoothedRow(ws.cbs, pc), smoothedRow(ws.cbs, pc + 1), cbsBlocks, ws.cbsBlocks.width);
-      rows.pairMean(smoothedRow(ws.crs, pc), smoothedRow(ws.crs, pc + 1), crsBlocks, ws.crsBlocks.width);
-    }
-    const float *guide = ws.blockGuide.row(block) + kPadBlocks;
+    smoothTo(ws, pc);
+    const float *cbs = smoothedRow(ws.cbs, pc), *crs = smoothedRow(ws.crs, pc);
     taps.count = 0;
     for (int i = -kChromaTaps; i <= kChromaTaps; ++i) {
       const int cq = kPad + 2 * i;
-      taps.add(guide + i, cbsBlocks + kPadBlocks + i, crsBlocks + kPadBlocks + i, ws.cb.row(pc) + cq,
-               ws.cr.row(pc) + cq, chromaSpatial(i, 0), i == 0);
+      taps.add(ws.guide.row(pc) + cq, cbs + cq, crs + cq, ws.cb.row(pc) + cq, ws.cr.row(pc) + cq,
+               chromaSpatial(i, 0), i == 0);
     }
-    const ChromaCentre centre{guide, cbsBlocks + kPadBlocks, crsBlocks + kPadBlocks, ws.invG2.row(r / 2),
-                              ws.invC2.row(r / 2)};
+    // Rows 2i and 2i + 1 lie in row of blocks i: the odd row takes the even one's widths.
+    const ChromaCentre widths = r % 2 == 0 ? widened(rows, ws, n / 2, r / 2, 0) : slotWidths(ws, n / 2, 0);
+    const ChromaCentre centre{ws.guide.row(pc) + kPad, cbs + kPad, crs + kPad, widths.invG2, widths.invC2};
     float *b = ws.cbh.row(r % kRing), *red = ws.crh.row(r % kRing);
-    rows.chromaBlocks(centre, taps, kept, make, b, red, sw, nb);
+    rows.chromaRow(centre, taps, b, red, sw, n);
     // The centre tap weighs 1, so no sum of weights is 0.
     for (int x = 0; x < n; ++x) {
       b[x] /= sw[x];
@@ -198,29 +183,24 @@ VTL_WIDEST_VECTORS void passTo(const NoiseRows &rows, Workspace &ws, int n, int 
 VTL_WIDEST_VECTORS void chromaSums(const RowSource &src, const NoiseRows &rows, Workspace &ws, int n, int r, float *sumB, float *sumR,
                 float *sumW) {
   const int height = src.image->height;
-  const int nb = n / 2;
   passTo(rows, ws, n, r + 2 * kReach);
-  float *all[kMaxChromaTaps];
-  keptWeights(ws, 1, nb, all);
-  const int block = (r + kPad) / 2;
-  const bool make = r % 2 == 0;
+  smoothTo(ws, r + kPad + kReach);
+  const int pc = r + kPad;
   ChromaTaps taps;
-  float *kept[kMaxChromaTaps];
   for (int j = -kChromaRows; j <= kChromaRows; ++j) {
-    // Rows beyond the picture are never averaged in (a block's second row leaves out no row its first takes).
+    // Rows beyond the picture are never averaged in.
     const int y = src.own0 + r + 2 * j;
     if (y < 0 || y >= height) {
       continue;
     }
-    const int t = block + j, q = (r + kReach + 2 * j) % kRing;
-    kept[taps.count] = all[j + kChromaRows];
-    taps.add(ws.blockGuide.row(t) + kPadBlocks, ws.cbsBlocks.row(t % kBlockRing) + kPadBlocks,
-             ws.crsBlocks.row(t % kBlockRing) + kPadBlocks, ws.cbh.row(q), ws.crh.row(q), chromaSpatial(0, j), j == 0);
+    const int pq = pc + 2 * j, q = (r + kReach + 2 * j) % kRing;
+    taps.add(ws.guide.row(pq) + kPad, smoothedRow(ws.cbs, pq) + kPad, smoothedRow(ws.crs, pq) + kPad,
+             ws.cbh.row(q), ws.crh.row(q), chromaSpatial(0, j), j == 0);
   }
-  const ChromaCentre centre{ws.blockGuide.row(block) + kPadBlocks, ws.cbsBlocks.row(block % kBlockRing) + kPadBlocks,
-                            ws.crsBlocks.row(block % kBlockRing) + kPadBlocks, ws.invG2.row(r / 2 + kChromaRows),
-                            ws.invC2.row(r / 2 + kChromaRows)};
-  rows.chromaBlocks(centre, taps, kept, make, sumB, sumR, sumW, nb);
+  const ChromaCentre widths = widened(rows, ws, n / 2, r / 2 + kChromaRows, 1);
+  const ChromaCentre centre{ws.guide.row(pc) + kPad, smoothedRow(ws.cbs, pc) + kPad, smoothedRow(ws.crs, pc) + kPad,
+                            widths.invG2, widths.invC2};
+  rows.chromaRow(centre, taps, sumB, sumR, sumW, n);
 }
 
 // Colour at half size. Block rows and columns count from the tile's own first block; the padded block planes

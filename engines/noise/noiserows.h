@@ -136,13 +136,6 @@ struct NoiseRows {
                       int nb);
   // out[x] = in[x] clamped to [0, 1] as a byte of 0..255, rounded to nearest (halves up).
   void (*toBytes)(const float *in, std::uint8_t *out, int n);
-  // The taps of the edge-aware colour mean for one pixel row of nb blocks of 2 x 2 pixels, with a weight per
-  // block and tap that its pixels share: the centre and the taps' guide and colours (and the centre's
-  // widths) are the blocks' means, the taps' raw colours each pixel's own (2 nb pixels). With `make`, tap
-  // k's weights are worked out as in chromaRow and kept in weights[k]; without, the kept ones are used.
-  // Summed in tap order from 0 into sumB, sumR and weights per pixel.
-  void (*chromaBlocks)(const ChromaCentre &centre, const ChromaTaps &taps, float *const *kept, bool make,
-                       float *sumB, float *sumR, float *weights, int nb);
 };
 
 // The widest path this build and processor run.

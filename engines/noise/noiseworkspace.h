@@ -75,10 +75,6 @@ struct Workspace {
   // and the colour means along rows; the luma and the luma sums as even and odd columns.
   Plane blockGuide, blockWsum, blockWmax, cbh, crh;
   Plane yEven, yOdd, accEven, accOdd;
-  // The colour on the pixels: rings of rows of block means of the smoothed colours, and the taps' weights
-  // per block kept for a block's second row.
-  Plane cbsBlocks, crsBlocks;
-  std::vector<float> chromaKept;
   // The colour at half size: block means of luma and colour differences, the widths per block, and each
   // block's smoothed colour.
   Plane lumaBlocks, cbBlocks, crBlocks, blockInvG2, blockInvC2, blockUnused, cbMeans, crMeans;
