@@ -116,7 +116,8 @@ struct NoiseRows {
   // For each offset k < count but `skip` (or none, when out of range), the cells: c[j] = sums of (a - b)^2
   // over rows 0 and 1 and a's columns aColumn + 2j and aColumn + 2j + 1, b's columns bColumn - aColumn + k
   // from them (c[j] = (column sums of the first) + (of the second), each the sum of row 0 and row 1); each
-  // row given as its even and odd columns (as in BlockRows), into out[k][j].
+  // row given as its even and odd columns (as in BlockRows). out[k][j] = c[j] + c[j + 1] for the first
+  // nb - kBlockLanes blocks (the cells of nb blocks are worked out).
   void (*pairDistance)(const SplitRows &a, const SplitRows &b, int aColumn, int bColumn, int count, int skip,
                        float *const *out, int nb);
   // out[j] = the mean of rows a and b at columns 2j and 2j + 1.
@@ -126,10 +127,10 @@ struct NoiseRows {
   // even[j] = pixels[2 j], odd[j] = pixels[2 j + 1], for nb of each; merge is the inverse.
   void (*split)(const float *pixels, float *even, float *odd, int nb);
   void (*merge)(const float *even, const float *odd, float *pixels, int nb);
-  // The search offsets of one row offset for one row of blocks: offset k's distance of block j is A + B
-  // less the block's `offset`, A and B the sums of cells j and j + 1 of pa[k] and pb[k] (pairDistance's
-  // cells of the patch's upper and lower pair of rows; cells of nb + 1 blocks are read); weighted as in
-  // weighRow, each into the sums of the block's pixels of every row present, in offset order.
+  // The search offsets of one row offset for one row of blocks: offset k's distance of block j is
+  // pa[k][j] + pb[k][j] (pairDistance's sums of the rows above and below) less the block's `offset`;
+  // weighted as in weighRow,
+  // each into the sums of the block's pixels of every row present, in offset order.
   // (Blocks of kBlockLanes whose `active` byte is 0 are left out.)
   void (*weighBlocks)(const float *const *pa, const float *const *pb, int count, int skip,
                       const std::uint8_t *active, const float *offset, const float *scale, const BlockRows &rows,
