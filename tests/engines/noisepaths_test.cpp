@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -247,42 +248,52 @@ TEST(NoisePaths, TheBlockSearchSmoothsHeavyNoiseAsThePixelSearchDoesWithoutBlock
 
 TEST(NoisePaths, TheBlockSearchRemovesGrainOnFlatFieldsAndKeepsFineStripes) {
   // Heavy noise on a flat grey field (left) and on fine stripes of two pixels a side (right), whose contrast
-  // is a few times the noise's; searched on blocks.
+  // is a few times the noise's; searched on blocks. The stripes run down the picture and along it, on the
+  // blocks' rows and columns and across them (a block then holds a light and a dark pixel): a block's pixels
+  // share their weights, but each averages its own neighbours.
   const float sigma = 8.0f / 255.0f;
-  std::mt19937 random(31);
-  std::normal_distribution<float> gauss(0.0f, sigma);
   const int width = 160, height = 120;
-  auto cleanAt = [](int x) { return x < 80 ? 0.45f : (x / 2) % 2 == 0 ? 0.38f : 0.52f; };
-  const TestImage noisy = makeImage(width, height, 0, [&](int x, int) {
-    const float v = cleanAt(x);
-    return Rgb{v + gauss(random), v + gauss(random), v + gauss(random)};
-  });
-  TestImage out = noisy;
-  out.bytes = filtered(noisy, heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)), vtlnoise::bestNoisePath());
-  // The field, every row (the window is cut at the picture's top and bottom): no noise left to speak of, and
-  // its level kept.
-  double sum = 0, squares = 0;
-  int count = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 8; x < 64; ++x) {
-      const double d = out.pixel(x, y).g - cleanAt(x);
-      sum += d;
-      squares += d * d;
-      ++count;
+  struct Case {
+    bool across; // stripes along the rows
+    int shift;   // of the stripes against the blocks
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{false, 1}, Case{true, 1}}) {
+    std::mt19937 random(31);
+    std::normal_distribution<float> gauss(0.0f, sigma);
+    auto light = [&](int x, int y) { return (((c.across ? y : x) + c.shift) / 2) % 2 == 1; };
+    auto cleanAt = [&](int x, int y) { return x < 80 ? 0.45f : light(x, y) ? 0.52f : 0.38f; };
+    const TestImage noisy = makeImage(width, height, 0, [&](int x, int y) {
+      const float v = cleanAt(x, y);
+      return Rgb{v + gauss(random), v + gauss(random), v + gauss(random)};
+    });
+    TestImage out = noisy;
+    out.bytes = filtered(noisy, heavy(levels(6.0f / 255.0f, 9.0f / 255.0f)), vtlnoise::bestNoisePath());
+    const std::string name = std::string(c.across ? "across" : "down") + " shift " + std::to_string(c.shift);
+    // The field, every row (the window is cut at the picture's top and bottom): no noise left to speak of,
+    // and its level kept.
+    double sum = 0, squares = 0;
+    int count = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 8; x < 64; ++x) {
+        const double d = out.pixel(x, y).g - cleanAt(x, y);
+        sum += d;
+        squares += d * d;
+        ++count;
+      }
     }
-  }
-  EXPECT_LT(std::sqrt(squares / count), 0.25 * sigma);
-  EXPECT_LT(std::fabs(sum / count), 0.3 / 255.0);
-  // The stripes keep most of their contrast.
-  double contrast = 0;
-  int pairs = 0;
-  for (int y = 8; y < height - 8; ++y) {
-    for (int x = 96; x < width - 8; x += 4) {
-      contrast += out.pixel(x + 2, y).g - out.pixel(x, y).g + out.pixel(x + 3, y).g - out.pixel(x + 1, y).g;
-      pairs += 2;
+    EXPECT_LT(std::sqrt(squares / count), 0.25 * sigma) << name;
+    EXPECT_LT(std::fabs(sum / count), 0.3 / 255.0) << name;
+    // The stripes keep most of their contrast: the light pixels' mean against the dark ones'.
+    double lightSum = 0, darkSum = 0;
+    int lights = 0, darks = 0;
+    for (int y = 8; y < height - 8; ++y) {
+      for (int x = 96; x < width - 8; ++x) {
+        (light(x, y) ? lightSum : darkSum) += out.pixel(x, y).g;
+        ++(light(x, y) ? lights : darks);
+      }
     }
+    EXPECT_GT(lightSum / lights - darkSum / darks, 0.8 * (0.52 - 0.38)) << name;
   }
-  EXPECT_GT(contrast / pairs, 0.8 * (cleanAt(98) - cleanAt(96)));
 }
 
 } // namespace
