@@ -556,11 +556,16 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
   // Crops reach a third of the largest window beyond the largest mark on either side.
   const std::int32_t side = 3 * largest + 2;
   const std::uint64_t cells = std::uint64_t(side + 1) * std::uint64_t(side + 1);
+  // Windows start at FrontalWindow pixels and step by a tenth of their side, at least 2 pixels: a crop
+  // has at most this many places of one size, each waiting at most once.
+  const std::uint64_t placesAlong = std::uint64_t(std::max(0, side - FrontalWindow) / 2 + 1);
+  const std::uint64_t places = placesAlong * placesAlong;
+  static_assert(FrontalWindow / 10 >= 2, "the places are counted for steps of 2 pixels or more");
   Buffer<std::uint32_t> sums(allocator, markCount > 0 ? cells : 1);
   Buffer<std::uint64_t> squares(allocator, markCount > 0 ? cells : 1);
   Buffer<std::uint8_t> row(allocator, std::uint64_t(side));
-  Buffer<std::uint8_t> visited(allocator, markCount > 0 ? cells : 1);
-  Buffer<std::int32_t> pending(allocator, markCount > 0 ? cells : 1);
+  Buffer<std::uint8_t> visited(allocator, markCount > 0 ? places : 1);
+  Buffer<std::int32_t> pending(allocator, markCount > 0 ? places : 1);
   if (!sums.data || !squares.data || !row.data || !visited.data || !pending.data)
     return FaceStatus_OutOfMemory;
   const ConfirmIntegrals integrals = {side, &sums, &squares, &row, &visited, &pending};
