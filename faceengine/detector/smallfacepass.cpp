@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "faceengine/detector/cascademodel.h"
 #include "faceengine/detector/cascadeplan.h"
@@ -553,8 +554,14 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
   const std::int32_t markCount = findMarks(allocator, *picture, smallest, largest, known, knownCount, marks);
   if (markCount < 0)
     return markCount;
-  // Crops reach a third of the largest window beyond the largest mark on either side.
-  const std::int32_t side = 3 * largest + 2;
+  // One stride for every crop, so that the plans of a window size serve every mark: the longest side of
+  // these marks' crops (each reaches a third of its largest window beyond its mark on either side).
+  std::int32_t side = 1;
+  for (std::int32_t i = 0; i < markCount; ++i) {
+    const MarkCrop crop =
+        cropOf(*picture, marks[i], smallest, largest, std::numeric_limits<std::int32_t>::max());
+    side = std::max({side, crop.w, crop.h});
+  }
   const std::uint64_t cells = std::uint64_t(side + 1) * std::uint64_t(side + 1);
   // Windows start at FrontalWindow pixels and step by a tenth of their side, at least 2 pixels: a crop
   // has at most this many places of one size, each waiting at most once.
