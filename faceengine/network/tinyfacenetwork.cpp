@@ -171,23 +171,32 @@ ScratchLayout Layout(std::int32_t width, std::int32_t height) {
   return l;
 }
 
-// Normalises the input's rows first..first + count - 1 into out, each value as (v - mean) / 255.
-void NormaliseRows(const float *input, std::int32_t width, std::int32_t first, std::int32_t count,
-                   float *out) {
-  const std::size_t values = std::size_t(count) * std::size_t(width) * InputChannels;
-  const float *in = input + std::size_t(first) * std::size_t(width) * InputChannels;
+// Normalises count input values in place, each as (v - mean) / 255; they start on a whole pixel.
+void Normalise(float *values, std::size_t count) {
   // Four pixels' channels at a time, against the means repeated as often: one loop the compiler
-  // vectorises, each value worked out as before. A row starts on a whole pixel, so the means line up.
+  // vectorises, each value worked out as before.
   constexpr std::size_t Block = 4 * InputChannels;
   float means[Block];
   for (std::size_t i = 0; i < Block; ++i)
     means[i] = MeanRgb[i % InputChannels];
-  const std::size_t whole = values / Block * Block;
+  const std::size_t whole = count / Block * Block;
   for (std::size_t i = 0; i < whole; i += Block)
     for (std::size_t k = 0; k < Block; ++k)
-      out[i + k] = (in[i + k] - means[k]) / 255.0f;
-  for (std::size_t i = whole; i < values; ++i)
-    out[i] = (in[i] - MeanRgb[i % InputChannels]) / 255.0f;
+      values[i + k] = (values[i + k] - means[k]) / 255.0f;
+  for (std::size_t i = whole; i < count; ++i)
+    values[i] = (values[i] - MeanRgb[i % InputChannels]) / 255.0f;
+}
+
+// A whole input in memory, read a row at a time.
+struct WholeInput {
+  const float *values;
+  std::int32_t width;
+};
+
+void wholeInputRow(void *context, std::int32_t y, float *out) {
+  const auto *input = static_cast<const WholeInput *>(context);
+  const std::size_t row = std::size_t(input->width) * InputChannels;
+  std::copy(input->values + std::size_t(y) * row, input->values + std::size_t(y + 1) * row, out);
 }
 
 } // namespace
@@ -204,6 +213,13 @@ std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float mi
 std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std::int32_t height,
                                      float minScore, void *scratch, TinyFaceBox *boxes,
                                      std::int32_t capacity) {
+  WholeInput whole{input, width};
+  return TinyFaceNetwork_RunRows(&wholeInputRow, &whole, width, height, minScore, scratch, boxes, capacity);
+}
+
+std::int32_t TinyFaceNetwork_RunRows(TinyFaceInputRow readRow, void *context, std::int32_t width,
+                                     std::int32_t height, float minScore, void *scratch, TinyFaceBox *boxes,
+                                     std::int32_t capacity) {
   const TinyFaceModel &model = Model();
   auto supported = [](std::int32_t v) {
     return v >= TinyFaceNetworkCellSide && v <= TinyFaceNetworkMaxSide && v % TinyFaceNetworkCellSide == 0;
@@ -219,15 +235,18 @@ std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std
   float *const layerRows = base + l.layerRows;
   float *const maps[2] = {base + l.odd, base + l.even};
 
-  // The first convolution and its pool go two convolved rows at a time, from their input rows
-  // normalised as they are needed: a valid convolution's rows and a pool's pairs of rows depend on
+  // The first convolution and its pool go two convolved rows at a time, from their input rows read
+  // and normalised as they are needed: a valid convolution's rows and a pool's pairs of rows depend on
   // their own input rows only. The leaky activation rises with its input, so it is taken after the
   // pool, on a quarter of the values, with the same result.
   const NetworkShape first = l.pooled[0];
   const std::size_t firstRow = std::size_t(first.width) * Channels[0];
   auto makeFirstRow = [&](std::int32_t row, float *out) {
     const std::int32_t rows = std::min(2, l.convolved.height - 2 * row);
-    NormaliseRows(input, width, 2 * row, rows + FirstKernel - 1, slab);
+    const std::size_t inputRow = std::size_t(width) * InputChannels;
+    for (std::int32_t i = 0; i < rows + FirstKernel - 1; ++i)
+      readRow(context, 2 * row + i, slab + std::size_t(i) * inputRow);
+    Normalise(slab, std::size_t(rows + FirstKernel - 1) * inputRow);
     const NetworkShape part{rows + FirstKernel - 1, width, InputChannels};
     Network_Convolution(slab, part, model.firstFilters, model.firstBias, FirstKernel, Channels[0], 1,
                         NetworkPadding::Valid, convolvedRows);
