@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "faceengine/detector/cascademodel.h"
 #include "faceengine/detector/cascadeplan.h"
@@ -173,19 +174,85 @@ bool append(FaceAllocator *allocator, SizeWindows &size, const SkinWindow &windo
   return true;
 }
 
+// A skin integral box's count from its corners: the cells hold the integral modulo 2^bits, which gives
+// the count whole for every box of fewer pixels than that.
+template <typename Cell>
+std::int64_t boxCount(const Cell *top, const Cell *bottom, std::int32_t x0, std::int32_t x1) {
+  return Cell(bottom[x1] - bottom[x0] - top[x1] + top[x0]);
+}
+
+// The skin windows of every size, found as the skin integral is made one row at a time into a ring of
+// ringRows rows of w + 1 cells; 0, or -3 when memory runs out.
+template <typename Cell>
+std::int32_t scanSkinWindows(FaceAllocator *allocator, const SmallFacePicture &picture, std::int32_t w,
+                             std::int32_t h, std::int32_t ringRows, SizeWindows *sizes,
+                             std::int32_t sizeCount) {
+  const std::int32_t stride = w + 1;
+  Buffer<Cell> skin(allocator, std::uint64_t(stride) * std::uint64_t(ringRows));
+  if (!skin.data)
+    return FaceStatus_OutOfMemory;
+  ChromaRows chroma(allocator, picture);
+  if (!chroma.ready())
+    return FaceStatus_OutOfMemory;
+  auto row = [&](std::int32_t k) { return skin.data + std::ptrdiff_t(k % ringRows) * stride; };
+  std::fill(skin.data, skin.data + stride, Cell(0));
+  for (std::int32_t k = 0; k <= h; ++k) {
+    if (k > 0) {
+      const std::int32_t y = k - 1;
+      const std::uint8_t *cb = nullptr, *cr = nullptr;
+      chroma.row(y, &cb, &cr);
+      const Cell *above = row(y);
+      Cell *here = row(k);
+      here[0] = 0;
+      std::uint32_t run = 0;
+      for (std::int32_t x = 0; x < w; ++x) {
+        run += skinChroma(cb[x], cr[x]) ? 1 : 0;
+        here[x + 1] = Cell(above[x + 1] + run);
+      }
+    }
+    // Every size's rows of windows whose ring ends on this integral row.
+    for (std::int32_t s = 0; s < sizeCount; ++s) {
+      SizeWindows &size = sizes[s];
+      const std::int32_t n = size.n, r = n / 2;
+      const std::int64_t area = std::int64_t(n) * n;
+      for (; size.nextY + n <= h && std::min(h, size.nextY + n + r) <= k; size.nextY += size.step) {
+        const std::int32_t y = size.nextY;
+        const std::int32_t oy0 = std::max(0, y - r), oy1 = std::min(h, y + n + r);
+        const Cell *top = row(y), *bottom = row(y + n);
+        const Cell *outerTop = row(oy0), *outerBottom = row(oy1);
+        for (std::int32_t x = 0; x + n <= w; x += size.step) {
+          const std::int64_t inside = boxCount(top, bottom, x, x + n);
+          if (20 * inside < 9 * area)
+            continue;
+          const std::int32_t ox0 = std::max(0, x - r), ox1 = std::min(w, x + n + r);
+          const std::int64_t outer = boxCount(outerTop, outerBottom, ox0, ox1);
+          const std::int64_t ring = std::int64_t(ox1 - ox0) * (oy1 - oy0) - area;
+          if (ring <= 0 || 20 * (outer - inside) > 7 * ring)
+            continue;
+          // How much more skin the window holds than its ring, in thousandths.
+          const std::int32_t contrast = std::int32_t(inside * 1000 / area - (outer - inside) * 1000 / ring);
+          if (!append(allocator, size, SkinWindow{x, y, contrast}))
+            return FaceStatus_OutOfMemory;
+        }
+      }
+    }
+  }
+  return 0;
+}
+
 } // namespace
 
 // Skin windows of the chroma planes from half of `smallest` to half of `largest`, a quarter of the
 // window apart, that are mostly skin inside and mostly not in a ring of half the window around them;
 // blobs of such windows, size by size, in picture pixels. The skin integral is made one row at a time
-// into a ring of the rows the largest window and its ring span, never whole (a whole one is 4 bytes a
-// chroma pixel); every size takes its windows' rows as the ring reaches them, and the blobs are made
-// from the windows afterwards, in the order of sizes, rows and columns.
+// into a ring of the rows the largest window and its ring span, never whole, in cells of 2 bytes where
+// every window's sums fit them (4 otherwise); every size takes its windows' rows as the ring reaches
+// them, and the blobs are made from the windows afterwards, in the order of sizes, rows and columns.
 std::int32_t FaceDetector_FindSkinBlobs(FaceAllocator *allocator, const SmallFacePicture *picture,
                                         std::int32_t smallest, std::int32_t largest, SmallFaceBlob *blobs) {
   if (!allocator || !picture || ((!picture->cb || !picture->cr) && !picture->readChroma) || !blobs)
     return FaceStatus_BadArgument;
-  const std::int32_t w = picture->width / 2, h = picture->height / 2, stride = w + 1;
+  const std::int32_t w = picture->width / 2, h = picture->height / 2;
   std::int32_t sizeCount = 0, largestWindow = 0;
   for (std::int32_t n = std::max(4, smallest / 2); n <= largest / 2 && n < std::min(w, h);
        n = std::max(n + 1, n * 6 / 5)) {
@@ -213,56 +280,14 @@ std::int32_t FaceDetector_FindSkinBlobs(FaceAllocator *allocator, const SmallFac
   } release{allocator, sizes.data, sizeCount};
   // A window of n and its ring of n / 2 span at most 2 n + 1 integral rows.
   const std::int32_t ringRows = std::min(h + 1, 2 * largestWindow + 2);
-  Buffer<std::uint32_t> skin(allocator, std::uint64_t(stride) * std::uint64_t(ringRows));
-  if (!skin.data)
-    return FaceStatus_OutOfMemory;
-  ChromaRows chroma(allocator, *picture);
-  if (!chroma.ready())
-    return FaceStatus_OutOfMemory;
-  auto row = [&](std::int32_t k) { return skin.data + std::ptrdiff_t(k % ringRows) * stride; };
-  std::fill(skin.data, skin.data + stride, 0u);
-  for (std::int32_t k = 0; k <= h; ++k) {
-    if (k > 0) {
-      const std::int32_t y = k - 1;
-      const std::uint8_t *cb = nullptr, *cr = nullptr;
-      chroma.row(y, &cb, &cr);
-      const std::uint32_t *above = row(y);
-      std::uint32_t *here = row(k);
-      here[0] = 0;
-      std::uint32_t run = 0;
-      for (std::int32_t x = 0; x < w; ++x) {
-        run += skinChroma(cb[x], cr[x]) ? 1 : 0;
-        here[x + 1] = above[x + 1] + run;
-      }
-    }
-    // Every size's rows of windows whose ring ends on this integral row.
-    for (std::int32_t s = 0; s < sizeCount; ++s) {
-      SizeWindows &size = sizes.data[s];
-      const std::int32_t n = size.n, r = n / 2;
-      const std::int64_t area = std::int64_t(n) * n;
-      for (; size.nextY + n <= h && std::min(h, size.nextY + n + r) <= k; size.nextY += size.step) {
-        const std::int32_t y = size.nextY;
-        const std::int32_t oy0 = std::max(0, y - r), oy1 = std::min(h, y + n + r);
-        const std::uint32_t *top = row(y), *bottom = row(y + n);
-        const std::uint32_t *outerTop = row(oy0), *outerBottom = row(oy1);
-        for (std::int32_t x = 0; x + n <= w; x += size.step) {
-          const std::int64_t inside = std::uint32_t(bottom[x + n] - bottom[x] - top[x + n] + top[x]);
-          if (20 * inside < 9 * area)
-            continue;
-          const std::int32_t ox0 = std::max(0, x - r), ox1 = std::min(w, x + n + r);
-          const std::int64_t outer =
-              std::int64_t(outerBottom[ox1]) - outerBottom[ox0] - outerTop[ox1] + outerTop[ox0];
-          const std::int64_t ring = std::int64_t(ox1 - ox0) * (oy1 - oy0) - area;
-          if (ring <= 0 || 20 * (outer - inside) > 7 * ring)
-            continue;
-          // How much more skin the window holds than its ring, in thousandths.
-          const std::int32_t contrast = std::int32_t(inside * 1000 / area - (outer - inside) * 1000 / ring);
-          if (!append(allocator, size, SkinWindow{x, y, contrast}))
-            return FaceStatus_OutOfMemory;
-        }
-      }
-    }
-  }
+  // A window and its ring cover at most 2 n x 2 n chroma pixels: below 2^16 for every window up to 127,
+  // whose sums then come out whole from cells of 16 bits.
+  const std::int32_t scanned =
+      2 * largestWindow < 256
+          ? scanSkinWindows<std::uint16_t>(allocator, *picture, w, h, ringRows, sizes.data, sizeCount)
+          : scanSkinWindows<std::uint32_t>(allocator, *picture, w, h, ringRows, sizes.data, sizeCount);
+  if (scanned < 0)
+    return scanned;
   std::int32_t count = 0;
   for (std::int32_t s = 0; s < sizeCount; ++s) {
     const SizeWindows &size = sizes.data[s];
@@ -553,14 +578,25 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
   const std::int32_t markCount = findMarks(allocator, *picture, smallest, largest, known, knownCount, marks);
   if (markCount < 0)
     return markCount;
-  // Crops reach a third of the largest window beyond the largest mark on either side.
-  const std::int32_t side = 3 * largest + 2;
+  // One stride for every crop, so that the plans of a window size serve every mark: the longest side of
+  // these marks' crops (each reaches a third of its largest window beyond its mark on either side).
+  std::int32_t side = 1;
+  for (std::int32_t i = 0; i < markCount; ++i) {
+    const MarkCrop crop =
+        cropOf(*picture, marks[i], smallest, largest, std::numeric_limits<std::int32_t>::max());
+    side = std::max({side, crop.w, crop.h});
+  }
   const std::uint64_t cells = std::uint64_t(side + 1) * std::uint64_t(side + 1);
+  // Windows start at FrontalWindow pixels and step by a tenth of their side, at least 2 pixels: a crop
+  // has at most this many places of one size, each waiting at most once.
+  const std::uint64_t placesAlong = std::uint64_t(std::max(0, side - FrontalWindow) / 2 + 1);
+  const std::uint64_t places = placesAlong * placesAlong;
+  static_assert(FrontalWindow / 10 >= 2, "the places are counted for steps of 2 pixels or more");
   Buffer<std::uint32_t> sums(allocator, markCount > 0 ? cells : 1);
   Buffer<std::uint64_t> squares(allocator, markCount > 0 ? cells : 1);
   Buffer<std::uint8_t> row(allocator, std::uint64_t(side));
-  Buffer<std::uint8_t> visited(allocator, markCount > 0 ? cells : 1);
-  Buffer<std::int32_t> pending(allocator, markCount > 0 ? cells : 1);
+  Buffer<std::uint8_t> visited(allocator, markCount > 0 ? places : 1);
+  Buffer<std::int32_t> pending(allocator, markCount > 0 ? places : 1);
   if (!sums.data || !squares.data || !row.data || !visited.data || !pending.data)
     return FaceStatus_OutOfMemory;
   const ConfirmIntegrals integrals = {side, &sums, &squares, &row, &visited, &pending};

@@ -10,6 +10,7 @@
 #include "faceengine/engine/facelists.h"
 #include "faceengine/engine/facenetworksearch.h"
 #include "faceengine/kit/imagecopy.h"
+#include "faceengine/kit/nearestscale.h"
 #include "faceengine/kit/planeextract.h"
 #include "faceengine/landmarks/landmarklocator.h"
 
@@ -79,7 +80,7 @@ FaceEngineStatus detectorStatus(std::int32_t code) {
   return code >= -6 && code <= -1 ? code : FaceStatus_Failed;
 }
 
-// A reduced copy and its luma as an 8-bit grey image.
+// The luma of a reduced copy as an 8-bit grey image (its size is the copy's).
 struct GrayCopy {
   explicit GrayCopy(FaceAllocator *a) : allocator(a) {}
   ~GrayCopy() {
@@ -90,6 +91,22 @@ struct GrayCopy {
   GrayCopy &operator=(const GrayCopy &) = delete;
 
   FaceEngineStatus make(const BeautyImage *image, std::uint32_t maxSide) {
+    // A 4:2:0 picture's luma plane scaled on its own is the reduced copy's luma, the same bytes, without
+    // making the copy's chroma or the copy beside its grey.
+    if (image->format == BeautyFormat_Planar420 && maxSide > 0 && Beauty_ImageHasLayout(image)) {
+      std::uint32_t width = 0, height = 0;
+      Beauty_SizeForMaxSide(image, maxSide, &width, &height);
+      const FaceEngineStatus status = Beauty_ImageAllocGray(allocator, &gray, width, height);
+      if (status != FaceStatus_Ok)
+        return status;
+      BeautyImage luma{};
+      luma.format = BeautyFormat_Gray;
+      luma.width = image->width;
+      luma.height = image->height;
+      luma.planes[0] = image->planes[0];
+      Beauty_NearestScale(NearestSource{&luma, 0, 0, image->width, image->height}, &gray);
+      return FaceStatus_Ok;
+    }
     FaceEngineStatus status = Beauty_ImageScaleToMaxSide(allocator, image, maxSide, &copy);
     if (status == FaceStatus_Ok)
       status = Beauty_ImageAllocGray(allocator, &gray, copy.width, copy.height);
@@ -180,8 +197,8 @@ FaceEngineStatus locateLandmarks(FaceEngine *engine, const BeautyImage *image, V
       locator = nullptr;
   }
   if (locator) {
-    const std::int32_t toCopy = factorBetween(*image, copy.copy);
-    const std::int32_t toImage = factorBetween(copy.copy, *image);
+    const std::int32_t toCopy = factorBetween(*image, copy.gray);
+    const std::int32_t toImage = factorBetween(copy.gray, *image);
     // The locator numbers its results in the order the faces were taken; a face it refused has none.
     std::int32_t taken = 0;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -241,7 +258,7 @@ FaceEngineStatus classifyFaces(FaceEngine *engine, const BeautyImage *image, VTL
   auto *records = static_cast<AgeGenderFace *>(Beauty_Alloc(engine->allocator, bytes));
   if (!records)
     return FaceStatus_OutOfMemory;
-  const std::int32_t k = factorBetween(*image, copy.copy);
+  const std::int32_t k = factorBetween(*image, copy.gray);
   const AgeGenderModule *module = AgeGender_GetModule();
   AgeGenderClassifier *classifier = nullptr;
   status = module->operations->create(module, engine->allocator, &classifier);

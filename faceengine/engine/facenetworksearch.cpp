@@ -114,108 +114,122 @@ void convertRow(const float *luma, const std::uint8_t *const *pairs, std::int32_
     toRgb(luma[x], pairs[x], gain, out + 3 * x);
 }
 
-// The upright input, as the general fill computes it, with each picture row's blend along x made once
-// for the network rows that read it.
-void fillUpright(const Picture &p, const Tap *columns, const Tap *rows, std::int32_t w, std::int32_t h,
-                 std::int32_t stride, float *input) {
-  const std::int32_t W = p.width, H = p.height;
-  const std::uint8_t *chroma = p.working + std::size_t(W) * H;
-  float lines[2][NetworkSide], luma[NetworkSide];
-  std::int32_t lineRow[2] = {-1, -1};
-  std::int32_t pairAt[NetworkSide];
-  const std::uint8_t *pairPointers[NetworkSide];
-  for (std::int32_t x = 0; x < w; ++x)
-    pairAt[x] = std::min(columns[x].first / 2, W / 2 - 1) * 2;
-  // The blend of picture row y along x, in one of the two lines.
-  auto line = [&](std::int32_t y, std::int32_t keep) -> const float * {
-    for (std::int32_t i = 0; i < 2; ++i)
-      if (lineRow[i] == y)
-        return lines[i];
-    const std::int32_t i = lineRow[0] == keep ? 1 : 0;
-    const std::uint8_t *row = p.working + std::size_t(y) * W;
-    for (std::int32_t x = 0; x < w; ++x) {
-      const Tap &c = columns[x];
-      lines[i][x] = row[c.first] * (1 - c.share) + row[c.second] * c.share;
-    }
-    lineRow[i] = y;
-    return lines[i];
-  };
-  for (std::int32_t y = 0; y < h; ++y) {
-    const Tap &r = rows[y];
-    const float *top = line(r.first, r.second);
-    const float *bottom = line(r.second, r.first);
-    const float fy = r.share;
-    const std::uint8_t *pairs = chroma + std::size_t(std::min(r.first / 2, H / 2 - 1)) * W;
-    for (std::int32_t x = 0; x < w; ++x) {
-      luma[x] = p.gain * (top[x] * (1 - fy) + bottom[x] * fy);
-      pairPointers[x] = pairs + pairAt[x];
-    }
-    convertRow(luma, pairPointers, w, p.gain, input + std::size_t(y) * stride * 3);
-  }
-}
-
 std::int32_t wholeCells(std::int32_t v) {
   return (v + TinyFaceNetworkCellSide - 1) / TinyFaceNetworkCellSide * TinyFaceNetworkCellSide;
 }
 
 // The network's input: the picture turned so that faces of that roll stand upright (+90: the picture
 // turned anticlockwise), scaled by f at the top left, the rest of its last cells black, as the network
-// was trained; the input is as wide and high as those cells (written to *inputWidth, *inputHeight), so that a
-// picture of other than square shape costs no work on a black square's remainder. Every network row
-// and column reads one picture column or row: a quarter turn swaps them.
-void fillInput(const Picture &p, std::int32_t roll, float f, float *input, std::int32_t *inputWidth,
-               std::int32_t *inputHeight) {
-  const std::int32_t W = p.width, H = p.height;
-  const bool across = roll != 0;
-  const std::int32_t turnedWidth = across ? H : W, turnedHeight = across ? W : H;
-  const std::int32_t w = std::min(NetworkSide, std::int32_t(std::lround(turnedWidth * f)));
-  const std::int32_t h = std::min(NetworkSide, std::int32_t(std::lround(turnedHeight * f)));
-  const std::int32_t stride = wholeCells(w), rowsUsed = wholeCells(h);
-  *inputWidth = stride;
-  *inputHeight = rowsUsed;
-  for (std::int32_t y = 0; y < rowsUsed; ++y) {
-    float *row = input + std::size_t(y) * stride * 3;
-    std::fill(row + (y < h ? std::size_t(w) * 3 : 0), row + std::size_t(stride) * 3, 0.0f);
+// was trained; the input is as wide and high as those cells, so that a picture of other than square
+// shape costs no work on a black square's remainder. Every network row and column reads one picture
+// column or row: a quarter turn swaps them. Its rows are made one at a time as the network reads them,
+// never the whole input at once.
+class InputRows {
+public:
+  InputRows(const Picture &p, std::int32_t roll, float f) : m_p(p), m_across(roll != 0) {
+    const std::int32_t W = p.width, H = p.height;
+    const std::int32_t turnedWidth = m_across ? H : W, turnedHeight = m_across ? W : H;
+    m_w = std::min(NetworkSide, std::int32_t(std::lround(turnedWidth * f)));
+    m_h = std::min(NetworkSide, std::int32_t(std::lround(turnedHeight * f)));
+    m_stride = wholeCells(m_w);
+    m_rowsUsed = wholeCells(m_h);
+    // Network columns run along the picture's x (upright), y (+90) or y backwards (-90); rows along y,
+    // x backwards (+90) or x (-90).
+    axisTaps(m_w, m_across ? H : W, f, roll < 0, m_columns);
+    axisTaps(m_h, m_across ? W : H, f, roll > 0, m_rows);
+    for (std::int32_t x = 0; x < m_w; ++x)
+      m_pairAt[x] = std::min(m_columns[x].first / 2, W / 2 - 1) * 2;
   }
-  // Network columns run along the picture's x (upright), y (+90) or y backwards (-90); rows along y,
-  // x backwards (+90) or x (-90).
-  Tap columns[NetworkSide], rows[NetworkSide];
-  axisTaps(w, across ? H : W, f, roll < 0, columns);
-  axisTaps(h, across ? W : H, f, roll > 0, rows);
-  const std::uint8_t *chroma = p.working + std::size_t(W) * H;
-  if (!across) {
-    fillUpright(p, columns, rows, w, h, stride, input);
-    return;
+
+  std::int32_t width() const { return m_stride; }
+  std::int32_t height() const { return m_rowsUsed; }
+
+  static void read(void *context, std::int32_t y, float *out) {
+    static_cast<InputRows *>(context)->row(y, out);
   }
-  float luma[NetworkSide];
-  const std::uint8_t *pairs[NetworkSide];
-  for (std::int32_t y = 0; y < h; ++y) {
+
+  void row(std::int32_t y, float *out) {
+    std::fill(out + (y < m_h ? std::size_t(m_w) * 3 : 0), out + std::size_t(m_stride) * 3, 0.0f);
+    if (y >= m_h)
+      return;
+    if (m_across)
+      turnedRow(y, out);
+    else
+      uprightRow(y, out);
+  }
+
+private:
+  // The blend of picture row y along x, in one of the two lines kept: the rows of the network rows
+  // near each other share them.
+  const float *line(std::int32_t y, std::int32_t keep) {
+    for (std::int32_t i = 0; i < 2; ++i)
+      if (m_lineRow[i] == y)
+        return m_lines[i];
+    const std::int32_t i = m_lineRow[0] == keep ? 1 : 0;
+    const std::uint8_t *row = m_p.working + std::size_t(y) * m_p.width;
+    for (std::int32_t x = 0; x < m_w; ++x) {
+      const Tap &c = m_columns[x];
+      m_lines[i][x] = row[c.first] * (1 - c.share) + row[c.second] * c.share;
+    }
+    m_lineRow[i] = y;
+    return m_lines[i];
+  }
+
+  void uprightRow(std::int32_t y, float *out) {
+    const std::int32_t W = m_p.width, H = m_p.height;
+    const std::uint8_t *chroma = m_p.working + std::size_t(W) * H;
+    const Tap &r = m_rows[y];
+    const float *top = line(r.first, r.second);
+    const float *bottom = line(r.second, r.first);
+    const float fy = r.share;
+    const std::uint8_t *pairs = chroma + std::size_t(std::min(r.first / 2, H / 2 - 1)) * W;
+    float luma[NetworkSide];
+    const std::uint8_t *pairPointers[NetworkSide];
+    for (std::int32_t x = 0; x < m_w; ++x) {
+      luma[x] = m_p.gain * (top[x] * (1 - fy) + bottom[x] * fy);
+      pairPointers[x] = pairs + m_pairAt[x];
+    }
+    convertRow(luma, pairPointers, m_w, m_p.gain, out);
+  }
+
+  void turnedRow(std::int32_t y, float *out) {
+    const std::int32_t W = m_p.width, H = m_p.height;
+    const std::uint8_t *chroma = m_p.working + std::size_t(W) * H;
     // (x0, x1, fx) along the picture's x, (y0, y1, fy) along its y.
-    const Tap &tx = rows[y];
+    const Tap &tx = m_rows[y];
     const float fx = tx.share;
     const std::uint8_t *column = chroma + std::size_t(std::min(tx.first / 2, W / 2 - 1)) * 2;
-    for (std::int32_t x = 0; x < w; ++x) {
-      const Tap &ty = columns[x];
-      const std::uint8_t *r0 = p.working + std::size_t(ty.first) * W,
-                         *r1 = p.working + std::size_t(ty.second) * W;
+    float luma[NetworkSide];
+    const std::uint8_t *pairs[NetworkSide];
+    for (std::int32_t x = 0; x < m_w; ++x) {
+      const Tap &ty = m_columns[x];
+      const std::uint8_t *r0 = m_p.working + std::size_t(ty.first) * W,
+                         *r1 = m_p.working + std::size_t(ty.second) * W;
       const float fy = ty.share;
-      luma[x] = p.gain * ((r0[tx.first] * (1 - fx) + r0[tx.second] * fx) * (1 - fy) +
-                          (r1[tx.first] * (1 - fx) + r1[tx.second] * fx) * fy);
+      luma[x] = m_p.gain * ((r0[tx.first] * (1 - fx) + r0[tx.second] * fx) * (1 - fy) +
+                            (r1[tx.first] * (1 - fx) + r1[tx.second] * fx) * fy);
       pairs[x] = column + std::size_t(std::min(ty.first / 2, H / 2 - 1)) * W;
     }
-    convertRow(luma, pairs, w, p.gain, input + std::size_t(y) * stride * 3);
+    convertRow(luma, pairs, m_w, m_p.gain, out);
   }
-}
+
+  const Picture &m_p;
+  bool m_across;
+  std::int32_t m_w = 0, m_h = 0, m_stride = 0, m_rowsUsed = 0;
+  Tap m_columns[NetworkSide], m_rows[NetworkSide];
+  std::int32_t m_pairAt[NetworkSide];
+  float m_lines[2][NetworkSide];
+  std::int32_t m_lineRow[2] = {-1, -1};
+};
 
 // One run at one roll; the boxes in working-image pixels after those written before, up to capacity.
-std::int32_t runAt(const Picture &p, std::int32_t roll, float *input, void *scratch, std::int32_t *boxes,
+std::int32_t runAt(const Picture &p, std::int32_t roll, void *scratch, std::int32_t *boxes,
                    std::int32_t written, std::int32_t capacity) {
   const float f = float(NetworkSide) / float(std::max(p.width, p.height));
-  std::int32_t inputWidth = 0, inputHeight = 0;
-  fillInput(p, roll, f, input, &inputWidth, &inputHeight);
+  InputRows input(p, roll, f);
   TinyFaceBox found[MaxBoxes];
-  const std::int32_t n =
-      TinyFaceNetwork_RunRect(input, inputWidth, inputHeight, MinScore, scratch, found, MaxBoxes);
+  const std::int32_t n = TinyFaceNetwork_RunRows(&InputRows::read, &input, input.width(), input.height(),
+                                                 MinScore, scratch, found, MaxBoxes);
   if (n < 0)
     return n;
   const bool extraLook = roll != 0 || p.gain != 1.0f;
@@ -253,22 +267,20 @@ std::int32_t FaceEngine_NetworkFaceSearch(FaceAllocator *allocator, const std::u
                                           std::int32_t capacity) {
   if (!allocator || !working || width < 2 || height < 2 || !boxes || capacity <= 0)
     return FaceStatus_BadArgument;
-  const std::size_t inputFloats = std::size_t(NetworkSide) * NetworkSide * 3;
-  const std::size_t bytes = inputFloats * sizeof(float) + TinyFaceNetwork_ScratchBytes(NetworkSide);
+  const std::size_t bytes = TinyFaceNetwork_ScratchBytes(NetworkSide);
   auto *memory = static_cast<std::uint8_t *>(Beauty_Alloc(allocator, static_cast<std::uint32_t>(bytes)));
   if (!memory)
     return FaceStatus_OutOfMemory;
-  float *input = reinterpret_cast<float *>(memory);
-  void *scratch = memory + inputFloats * sizeof(float);
+  void *scratch = memory;
   const std::int32_t high = highLuma(working, std::size_t(width) * height);
   const float gain = high < DarkHigh ? std::min(MaxGain, TargetHigh / float(std::max(high, 1))) : 1.0f;
   const Picture picture{working, width, height, gain};
-  std::int32_t written = runAt(picture, 0, input, scratch, boxes, 0, capacity);
+  std::int32_t written = runAt(picture, 0, scratch, boxes, 0, capacity);
   // The faces of a photo share its orientation: a photo with no upright face is searched turned both
   // ways, for a photo taken with the camera on its side.
   for (std::int32_t roll : {90, -90})
     if (written == 0)
-      written = runAt(picture, roll, input, scratch, boxes, 0, capacity);
+      written = runAt(picture, roll, scratch, boxes, 0, capacity);
   Beauty_Free(allocator, memory);
   return written < 0 ? FaceStatus_Failed : written;
 }

@@ -71,33 +71,40 @@ FaceEngineStatus Beauty_ImageResize(FaceAllocator *allocator, const BeautyImage 
   return FaceStatus_Ok;
 }
 
+void Beauty_SizeForMaxSide(const BeautyImage *source, std::uint32_t maxSide, std::uint32_t *width,
+                           std::uint32_t *height) {
+  std::uint64_t w = source->width;
+  std::uint64_t h = source->height;
+  if (maxSide < (w > h ? w : h)) {
+    if (h < w) {
+      h = h * maxSide / w;
+      w = maxSide;
+    } else {
+      w = w * maxSide / h;
+      h = maxSide;
+    }
+    // A very thin image keeps at least one pixel across.
+    if (w == 0)
+      w = 1;
+    if (h == 0)
+      h = 1;
+    unsigned family = Beauty_FormatFamily(source->format);
+    if (family == 2 || family == 3)
+      w = (w + 1) & ~std::uint64_t(1);
+    if (family == 3)
+      h = (h + 1) & ~std::uint64_t(1);
+  }
+  *width = static_cast<std::uint32_t>(w);
+  *height = static_cast<std::uint32_t>(h);
+}
+
 FaceEngineStatus Beauty_ImageScaleToMaxSide(FaceAllocator *allocator, const BeautyImage *source,
                                             std::uint32_t maxSide, BeautyImage *target) {
   if (!Beauty_ImageIsValid(source) || maxSide == 0)
     return FaceStatus_BadArgument;
-  std::uint64_t width = source->width;
-  std::uint64_t height = source->height;
-  if (maxSide < (width > height ? width : height)) {
-    if (height < width) {
-      height = height * maxSide / width;
-      width = maxSide;
-    } else {
-      width = width * maxSide / height;
-      height = maxSide;
-    }
-    // A very thin image keeps at least one pixel across.
-    if (width == 0)
-      width = 1;
-    if (height == 0)
-      height = 1;
-    unsigned family = Beauty_FormatFamily(source->format);
-    if (family == 2 || family == 3)
-      width = (width + 1) & ~std::uint64_t(1);
-    if (family == 3)
-      height = (height + 1) & ~std::uint64_t(1);
-  }
-  return Beauty_ImageResize(allocator, source, static_cast<std::uint32_t>(width),
-                            static_cast<std::uint32_t>(height), target);
+  std::uint32_t width = 0, height = 0;
+  Beauty_SizeForMaxSide(source, maxSide, &width, &height);
+  return Beauty_ImageResize(allocator, source, width, height, target);
 }
 
 FaceEngineStatus Beauty_ImageCropCopy(FaceAllocator *allocator, const BeautyRect *rect,

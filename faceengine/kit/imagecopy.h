@@ -12,6 +12,10 @@
 FaceEngineStatus Beauty_ImageResize(FaceAllocator *allocator, const BeautyImage *source, std::uint32_t width,
                                     std::uint32_t height, BeautyImage *target);
 
+// The size of the copy Beauty_ImageScaleToMaxSide makes of a valid source, for a maxSide above 0.
+void Beauty_SizeForMaxSide(const BeautyImage *source, std::uint32_t maxSide, std::uint32_t *width,
+                           std::uint32_t *height);
+
 // A copy whose longest side is at most maxSide (the exact copy when it already is). -4 for an
 // invalid source or a maxSide of 0.
 FaceEngineStatus Beauty_ImageScaleToMaxSide(FaceAllocator *allocator, const BeautyImage *source,

@@ -62,13 +62,23 @@ void Network_ConvolutionPortable(const float *input, NetworkShape inputShape, co
 void Network_DepthwiseConvolutionPortable(const float *input, NetworkShape inputShape, const float *filters,
                                           std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
                                           float *output) {
+  Network_DepthwiseConvolutionRowsPortable(input, inputShape, 0, filters, kernel, stride, padding, 0,
+                                           Network_OutputSide(inputShape.height, kernel, stride, padding),
+                                           output);
+}
+
+void Network_DepthwiseConvolutionRowsPortable(const float *input, NetworkShape inputShape,
+                                              std::int32_t inputFirstRow, const float *filters,
+                                              std::int32_t kernel, std::int32_t stride,
+                                              NetworkPadding padding, std::int32_t firstRow,
+                                              std::int32_t rowCount, float *output) {
   const std::int32_t channels = inputShape.channels;
   const NetworkShape outputShape = Network_OutputShape(inputShape, kernel, stride, padding, channels);
   const std::int32_t top = Network_PaddingBefore(inputShape.height, kernel, stride, padding);
   const std::int32_t left = Network_PaddingBefore(inputShape.width, kernel, stride, padding);
-  for (std::int32_t oy = 0; oy < outputShape.height; ++oy) {
+  for (std::int32_t oy = firstRow; oy < firstRow + rowCount; ++oy) {
     for (std::int32_t ox = 0; ox < outputShape.width; ++ox) {
-      float *out = output + (static_cast<std::ptrdiff_t>(oy) * outputShape.width + ox) * channels;
+      float *out = output + (static_cast<std::ptrdiff_t>(oy - firstRow) * outputShape.width + ox) * channels;
       for (std::int32_t c = 0; c < channels; ++c)
         out[c] = 0.0f;
       for (std::int32_t ky = 0; ky < kernel; ++ky) {
@@ -79,7 +89,8 @@ void Network_DepthwiseConvolutionPortable(const float *input, NetworkShape input
           const std::int32_t ix = ox * stride - left + kx;
           if (ix < 0 || ix >= inputShape.width)
             continue;
-          const float *pixel = input + (static_cast<std::ptrdiff_t>(iy) * inputShape.width + ix) * channels;
+          const float *pixel =
+              input + (static_cast<std::ptrdiff_t>(iy - inputFirstRow) * inputShape.width + ix) * channels;
           MultiplyTap(pixel, filters + static_cast<std::ptrdiff_t>(ky * kernel + kx) * channels, channels,
                       out);
         }
@@ -106,4 +117,16 @@ void Network_DepthwiseConvolution(const float *input, NetworkShape inputShape, c
     Network_DepthwiseConvolutionWide(input, inputShape, filters, kernel, stride, padding, output);
   else
     Network_DepthwiseConvolutionPortable(input, inputShape, filters, kernel, stride, padding, output);
+}
+
+void Network_DepthwiseConvolutionRows(const float *input, NetworkShape inputShape, std::int32_t inputFirstRow,
+                                      const float *filters, std::int32_t kernel, std::int32_t stride,
+                                      NetworkPadding padding, std::int32_t firstRow, std::int32_t rowCount,
+                                      float *output) {
+  if (Network_WidePathAvailable())
+    Network_DepthwiseConvolutionRowsWide(input, inputShape, inputFirstRow, filters, kernel, stride, padding,
+                                         firstRow, rowCount, output);
+  else
+    Network_DepthwiseConvolutionRowsPortable(input, inputShape, inputFirstRow, filters, kernel, stride,
+                                             padding, firstRow, rowCount, output);
 }

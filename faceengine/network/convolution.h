@@ -18,6 +18,14 @@ void Network_DepthwiseConvolution(const float *input, NetworkShape inputShape, c
                                   std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
                                   float *output);
 
+// Output rows firstRow..firstRow + rowCount - 1 of the depthwise convolution of the whole map of
+// inputShape, each value as the whole convolution gives it: input holds the map's rows from
+// inputFirstRow on (at least those the output rows read), output only the rows asked for.
+void Network_DepthwiseConvolutionRows(const float *input, NetworkShape inputShape, std::int32_t inputFirstRow,
+                                      const float *filters, std::int32_t kernel, std::int32_t stride,
+                                      NetworkPadding padding, std::int32_t firstRow, std::int32_t rowCount,
+                                      float *output);
+
 // The paths on their own, for the tests. The wide ones need Network_WidePathAvailable() and output
 // channels in multiples of 8 (else they take the portable path).
 void Network_ConvolutionPortable(const float *input, NetworkShape inputShape, const float *filters,
@@ -32,3 +40,12 @@ void Network_DepthwiseConvolutionPortable(const float *input, NetworkShape input
 void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShape, const float *filters,
                                       std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
                                       float *output);
+void Network_DepthwiseConvolutionRowsPortable(const float *input, NetworkShape inputShape,
+                                              std::int32_t inputFirstRow, const float *filters,
+                                              std::int32_t kernel, std::int32_t stride,
+                                              NetworkPadding padding, std::int32_t firstRow,
+                                              std::int32_t rowCount, float *output);
+void Network_DepthwiseConvolutionRowsWide(const float *input, NetworkShape inputShape,
+                                          std::int32_t inputFirstRow, const float *filters,
+                                          std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
+                                          std::int32_t firstRow, std::int32_t rowCount, float *output);

@@ -201,9 +201,19 @@ void Network_ConvolutionWide(const float *input, NetworkShape inputShape, const 
 void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShape, const float *filters,
                                       std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
                                       float *output) {
+  Network_DepthwiseConvolutionRowsWide(input, inputShape, 0, filters, kernel, stride, padding, 0,
+                                       Network_OutputSide(inputShape.height, kernel, stride, padding),
+                                       output);
+}
+
+void Network_DepthwiseConvolutionRowsWide(const float *input, NetworkShape inputShape,
+                                          std::int32_t inputFirstRow, const float *filters,
+                                          std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
+                                          std::int32_t firstRow, std::int32_t rowCount, float *output) {
   const std::int32_t channels = inputShape.channels;
   if (channels % 8 != 0) {
-    Network_DepthwiseConvolutionPortable(input, inputShape, filters, kernel, stride, padding, output);
+    Network_DepthwiseConvolutionRowsPortable(input, inputShape, inputFirstRow, filters, kernel, stride,
+                                             padding, firstRow, rowCount, output);
     return;
   }
   const NetworkShape outputShape = Network_OutputShape(inputShape, kernel, stride, padding, channels);
@@ -216,25 +226,26 @@ void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShap
     innerEnd =
         std::max(innerFirst, std::min(outputShape.width, (inputShape.width - kernel + left) / stride + 1));
   }
-  for (std::int32_t oy = 0; oy < outputShape.height; ++oy) {
+  for (std::int32_t oy = firstRow; oy < firstRow + rowCount; ++oy) {
+    // The taps come from the whole map's rows; the input is read from its first row held.
     const TapRange rows = Taps(oy, stride, top, kernel, inputShape.height);
     const bool fullRows = rows.first == 0 && rows.last == kernel;
+    const std::int32_t originY = oy * stride - top - inputFirstRow;
     for (std::int32_t ox = 0; ox < outputShape.width; ++ox) {
-      float *out = output + (static_cast<std::ptrdiff_t>(oy) * outputShape.width + ox) * channels;
+      float *out = output + (static_cast<std::ptrdiff_t>(oy - firstRow) * outputShape.width + ox) * channels;
       if (fullRows && ox == innerFirst && innerEnd > innerFirst) {
-        DepthwiseRun3(input, inputShape, filters, stride, oy * stride - top, ox * stride - left,
-                      innerEnd - ox, out);
+        DepthwiseRun3(input, inputShape, filters, stride, originY, ox * stride - left, innerEnd - ox, out);
         ox = innerEnd - 1;
         continue;
       }
       const TapRange columns = Taps(ox, stride, left, kernel, inputShape.width);
       std::int32_t c = 0;
       for (; c + WideChannels <= channels; c += WideChannels)
-        DepthwisePixel<4>(input + c, inputShape, filters + c, kernel, oy * stride - top, ox * stride - left,
-                          rows, columns, out + c);
+        DepthwisePixel<4>(input + c, inputShape, filters + c, kernel, originY, ox * stride - left, rows,
+                          columns, out + c);
       for (; c < channels; c += 8)
-        DepthwisePixel<1>(input + c, inputShape, filters + c, kernel, oy * stride - top, ox * stride - left,
-                          rows, columns, out + c);
+        DepthwisePixel<1>(input + c, inputShape, filters + c, kernel, originY, ox * stride - left, rows,
+                          columns, out + c);
     }
   }
 }
@@ -252,6 +263,14 @@ void Network_DepthwiseConvolutionWide(const float *input, NetworkShape inputShap
                                       std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
                                       float *output) {
   Network_DepthwiseConvolutionPortable(input, inputShape, filters, kernel, stride, padding, output);
+}
+
+void Network_DepthwiseConvolutionRowsWide(const float *input, NetworkShape inputShape,
+                                          std::int32_t inputFirstRow, const float *filters,
+                                          std::int32_t kernel, std::int32_t stride, NetworkPadding padding,
+                                          std::int32_t firstRow, std::int32_t rowCount, float *output) {
+  Network_DepthwiseConvolutionRowsPortable(input, inputShape, inputFirstRow, filters, kernel, stride, padding,
+                                           firstRow, rowCount, output);
 }
 
 #endif

@@ -1,8 +1,10 @@
 #include "faceengine/network/separableconvolution.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "faceengine/network/convolution.h"
+#include "faceengine/network/pooling.h"
 
 NetworkSeparableConvolution NetworkSeparableConvolution_Take(NetworkParameters &parameters,
                                                              const char *prefix, std::int32_t inputChannels,
@@ -40,4 +42,31 @@ NetworkShape NetworkSeparableConvolution_Run(const NetworkSeparableConvolution &
                                layer.inputChannels, layer.pointwise, layer.bias, layer.outputChannels, mode,
                                output);
   return shape;
+}
+
+NetworkShape NetworkSeparableConvolution_RunPooledRows(const NetworkSeparableConvolution &layer,
+                                                       const float *input, NetworkShape inputShape,
+                                                       std::int32_t inputFirstRow, std::int32_t firstRow,
+                                                       std::int32_t rowCount, float *temporary,
+                                                       float *layerRows, float *output) {
+  const NetworkShape layerShape =
+      Network_OutputShape(inputShape, NetworkSeparableKernel, 1, NetworkPadding::Same, layer.outputChannels);
+  const NetworkShape pooled =
+      Network_OutputShape(layerShape, 2, 2, NetworkPadding::Same, layer.outputChannels);
+  const std::size_t pooledRow =
+      static_cast<std::size_t>(pooled.width) * static_cast<std::size_t>(pooled.channels);
+  // The pool pads only after the map, so pooled row q reads layer rows 2q and 2q + 1, and a pair of
+  // layer rows pooled on its own gives the same row as the whole map pooled.
+  for (std::int32_t q = firstRow; q < firstRow + rowCount; ++q) {
+    const std::int32_t y = 2 * q, rows = std::min(2, layerShape.height - y);
+    Network_DepthwiseConvolutionRows(input, inputShape, inputFirstRow, layer.depthwise,
+                                     NetworkSeparableKernel, 1, NetworkPadding::Same, y, rows, temporary);
+    Network_PointwiseConvolution(temporary,
+                                 static_cast<std::size_t>(rows) * static_cast<std::size_t>(layerShape.width),
+                                 layer.inputChannels, layer.pointwise, layer.bias, layer.outputChannels,
+                                 NetworkPointwiseMode::Store, layerRows);
+    Network_MaxPool(layerRows, NetworkShape{rows, layerShape.width, layer.outputChannels}, 2, 2,
+                    NetworkPadding::Same, output + static_cast<std::size_t>(q - firstRow) * pooledRow);
+  }
+  return pooled;
 }

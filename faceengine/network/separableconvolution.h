@@ -40,3 +40,15 @@ NetworkSeparableConvolution NetworkSeparableConvolution_Take(NetworkParameters &
 NetworkShape NetworkSeparableConvolution_Run(const NetworkSeparableConvolution &layer, const float *input,
                                              NetworkShape inputShape, std::int32_t stride, float *temporary,
                                              NetworkPointwiseMode mode, float *output);
+
+// The layer at stride 1 followed by a 2x2 max pool of stride 2 ("same" padding), for rows
+// firstRow..firstRow + rowCount - 1 of the pooled map, each value as the whole layer and pool give it,
+// two layer rows at a time: no whole map of the layer is held. input holds the input map's rows from
+// inputFirstRow on, at least those the asked rows read (their layer rows and one either side);
+// temporary holds two rows of the input map, layerRows two rows of the layer's output, and output the
+// pooled rows asked for. Returns the pooled map's shape.
+NetworkShape NetworkSeparableConvolution_RunPooledRows(const NetworkSeparableConvolution &layer,
+                                                       const float *input, NetworkShape inputShape,
+                                                       std::int32_t inputFirstRow, std::int32_t firstRow,
+                                                       std::int32_t rowCount, float *temporary,
+                                                       float *layerRows, float *output);

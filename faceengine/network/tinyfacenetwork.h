@@ -30,3 +30,12 @@ std::int32_t TinyFaceNetwork_Run(const float *input, std::int32_t side, float mi
 std::int32_t TinyFaceNetwork_RunRect(const float *input, std::int32_t width, std::int32_t height,
                                      float minScore, void *scratch, TinyFaceBox *boxes,
                                      std::int32_t capacity);
+
+// Writes row y of a network input (width x 3 floats, interleaved R, G, B, 0..255) into out.
+using TinyFaceInputRow = void (*)(void *context, std::int32_t y, float *out);
+
+// The same with the input's rows given one at a time by row (each perhaps more than once, in rising
+// order), so that the caller need not hold the whole input.
+std::int32_t TinyFaceNetwork_RunRows(TinyFaceInputRow row, void *context, std::int32_t width,
+                                     std::int32_t height, float minScore, void *scratch, TinyFaceBox *boxes,
+                                     std::int32_t capacity);

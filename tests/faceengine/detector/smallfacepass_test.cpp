@@ -239,34 +239,54 @@ std::vector<SmallFaceBlob> countedSkinBlobs(const SmallFacePlanes &p, int smalle
 
 // Skin patches of many sizes all over a picture many times the height of the rows the largest window
 // and its ring span, down to its bottom edge: the pass finds the blobs that counting finds, in order.
+// Also with a skin field of more pixels than a 16-bit sum holds, and with windows too large for one.
 TEST(SmallFacePass, SkinBlobsAreThoseTheWindowsHold) {
-  SmallFacePlanes p(1200, 900, 7);
-  const int w = p.width / 2, h = p.height / 2;
-  std::mt19937 random(11);
-  for (int k = 0; k < 90; ++k) {
-    const int side = 8 + int(random() % 30), tall = side - 3 + int(random() % 7);
-    // The last few reach the bottom edge.
-    const int left = int(random() % unsigned(w - side));
-    const int top = k < 80 ? int(random() % unsigned(h - tall)) : h - tall;
-    for (int v = top; v < top + tall; ++v)
-      for (int u = left; u < left + side; ++u) {
-        p.cb[std::size_t(v) * w + u] = 110;
-        p.cr[std::size_t(v) * w + u] = 150;
-      }
-  }
-  const SmallFacePicture v = view(p);
-  std::vector<SmallFaceBlob> blobs(SmallFaceMaxBlobs);
-  const std::int32_t n = FaceDetector_FindSkinBlobs(FaceAllocator_Builtin(), &v, 24, 72, blobs.data());
-  ASSERT_GE(n, 0);
-  blobs.resize(std::size_t(n));
-  const std::vector<SmallFaceBlob> counted = countedSkinBlobs(p, 24, 72);
-  EXPECT_GT(counted.size(), 40u);
-  ASSERT_EQ(blobs.size(), counted.size());
-  for (std::size_t i = 0; i < blobs.size(); ++i) {
-    const DetectorRegion &a = blobs[i].box, &b = counted[i].box;
-    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
-                blobs[i].contrast == counted[i].contrast)
-        << "blob " << i;
+  struct Case {
+    const char *name;
+    int smallest, largest;
+    bool field;
+    std::size_t atLeast;
+  };
+  for (const Case c :
+       {Case{"patches", 24, 72, false, 40}, Case{"patches on a wide skin field", 24, 72, true, 40},
+        Case{"windows past 254 pixels", 200, 320, true, 2}}) {
+    SmallFacePlanes p(1200, 900, 7);
+    const int w = p.width / 2, h = p.height / 2;
+    auto paint = [&](int left, int top, int side, int tall) {
+      for (int v = top; v < top + tall; ++v)
+        for (int u = left; u < left + side; ++u) {
+          p.cb[std::size_t(v) * w + u] = 110;
+          p.cr[std::size_t(v) * w + u] = 150;
+        }
+    };
+    // A field in one corner and a square on its own, as large as the largest windows.
+    if (c.field) {
+      paint(0, 0, 400, 250);
+      paint(430, 280, 150, 150);
+    }
+    std::mt19937 random(11);
+    for (int k = 0; k < 90; ++k) {
+      const int side = 8 + int(random() % 30), tall = side - 3 + int(random() % 7);
+      // The last few reach the bottom edge.
+      const int left = int(random() % unsigned(w - side));
+      const int top = k < 80 ? int(random() % unsigned(h - tall)) : h - tall;
+      paint(left, top, side, tall);
+    }
+    const SmallFacePicture v = view(p);
+    std::vector<SmallFaceBlob> blobs(SmallFaceMaxBlobs);
+    const std::int32_t n =
+        FaceDetector_FindSkinBlobs(FaceAllocator_Builtin(), &v, c.smallest, c.largest, blobs.data());
+    ASSERT_GE(n, 0) << c.name;
+    blobs.resize(std::size_t(n));
+    const std::vector<SmallFaceBlob> counted = countedSkinBlobs(p, c.smallest, c.largest);
+    EXPECT_GE(counted.size(), c.atLeast) << c.name;
+    ASSERT_EQ(blobs.size(), counted.size()) << c.name;
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+      const DetectorRegion &a = blobs[i].box, &b = counted[i].box;
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+                  blobs[i].contrast == counted[i].contrast)
+          << c.name << " blob " << i;
+    }
   }
 }
 

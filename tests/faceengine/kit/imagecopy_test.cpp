@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "faceengine/kit/imagecopy.h"
+#include "faceengine/kit/nearestscale.h"
 #include "tests/faceengine/kit/kitimages.h"
 
 namespace {
@@ -209,6 +210,40 @@ TEST(ScaleToMaxSideTest, LongestSideLimits) {
   Beauty_ImageFree(allocator.get(), &target);
   freeImage(&thin);
   freeImage(&odd);
+  EXPECT_EQ(allocator.live(), 0);
+}
+
+// The grey of a reduced copy can be made from the luma plane alone: at the size Beauty_SizeForMaxSide
+// gives, the plane scaled as a grey image holds the bytes of the 4:2:0 copy's luma, even sides included.
+TEST(ScaleToMaxSideTest, LumaPlaneAloneGivesTheCopysLuma) {
+  CountingAllocator allocator;
+  struct Case {
+    std::uint32_t width, height, maxSide;
+  };
+  for (const Case c : {Case{3001, 4001, 1280}, Case{641, 427, 320}, Case{5, 3, 3}, Case{64, 48, 100}}) {
+    BeautyImage source = makePatternImage(c.width, c.height, BeautyFormat_Planar420);
+    BeautyImage copy = {};
+    ASSERT_EQ(Beauty_ImageScaleToMaxSide(allocator.get(), &source, c.maxSide, &copy), FaceStatus_Ok);
+    std::uint32_t width = 0, height = 0;
+    Beauty_SizeForMaxSide(&source, c.maxSide, &width, &height);
+    ASSERT_EQ(width, copy.width);
+    ASSERT_EQ(height, copy.height);
+    BeautyImage luma = {};
+    luma.format = BeautyFormat_Gray;
+    luma.width = source.width;
+    luma.height = source.height;
+    luma.planes[0] = source.planes[0];
+    BeautyImage gray = {};
+    ASSERT_EQ(Beauty_ImageAllocGray(allocator.get(), &gray, width, height), FaceStatus_Ok);
+    ASSERT_TRUE(Beauty_NearestScale(NearestSource{&luma, 0, 0, source.width, source.height}, &gray));
+    for (std::uint32_t y = 0; y < height; ++y)
+      for (std::uint32_t x = 0; x < width; ++x)
+        ASSERT_EQ(byteAt(gray, 0, x, y), byteAt(copy, 0, x, y))
+            << c.width << "x" << c.height << " at " << x << "," << y;
+    Beauty_ImageFree(allocator.get(), &gray);
+    Beauty_ImageFree(allocator.get(), &copy);
+    freeImage(&source);
+  }
   EXPECT_EQ(allocator.live(), 0);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "faceengine/network/elementwise.h"
 #include "faceengine/network/pointwiseconvolution.h"
 #include "faceengine/network/pooling.h"
+#include "faceengine/network/separableconvolution.h"
 #include "faceengine/network/widepath.h"
 
 namespace {
@@ -327,6 +330,57 @@ TEST(Layers, WidePathsAgreeWithPortablePaths) {
     Network_DepthwiseConvolutionWide(input.data(), w.input, filters.data(), 3, w.stride, w.padding,
                                      wide.data());
     ExpectClose(wide, portable, "depthwise of " + std::to_string(w.input.channels));
+  }
+}
+
+// A separable layer pooled a pair of its rows at a time, from only the input rows that pair reads,
+// gives bit for bit what the whole layer and the whole pool give: odd and even sides, channel counts
+// on the wide path and off it. The rows outside the window given are not a number, so a read of one
+// shows.
+TEST(Layers, SeparableLayerPooledByRowsMatchesTheWholeLayerPooled) {
+  struct Case {
+    NetworkShape input;
+    std::int32_t outputs;
+  };
+  for (const Case c :
+       {Case{{7, 9, 16}, 32}, Case{{8, 5, 12}, 24}, Case{{1, 6, 8}, 16}, Case{{10, 13, 32}, 19}}) {
+    const std::int32_t inputs = c.input.channels;
+    const std::vector<float> input = Noise(NetworkShape_Count(c.input), 11);
+    const std::vector<float> depthwise = Noise(9 * static_cast<std::size_t>(inputs), 12);
+    const std::vector<float> weights = Noise(static_cast<std::size_t>(inputs) * c.outputs, 13);
+    const std::vector<float> bias = Noise(c.outputs, 14);
+    std::vector<float> packed(weights.size());
+    Network_PointwisePack(weights.data(), inputs, c.outputs, packed.data());
+    const NetworkSeparableConvolution layer{depthwise.data(), packed.data(), bias.data(), inputs, c.outputs};
+    const NetworkShape layerShape = Network_OutputShape(c.input, 3, 1, NetworkPadding::Same, c.outputs);
+    std::vector<float> temporary(NetworkShape_Count(c.input)), whole(NetworkShape_Count(layerShape));
+    NetworkSeparableConvolution_Run(layer, input.data(), c.input, 1, temporary.data(),
+                                    NetworkPointwiseMode::Store, whole.data());
+    const NetworkShape pooled = Network_OutputShape(layerShape, 2, 2, NetworkPadding::Same, c.outputs);
+    std::vector<float> expected(NetworkShape_Count(pooled));
+    Network_MaxPool(whole.data(), layerShape, 2, 2, NetworkPadding::Same, expected.data());
+
+    const std::size_t inputRow = static_cast<std::size_t>(c.input.width) * inputs;
+    const std::size_t pooledRow = static_cast<std::size_t>(pooled.width) * c.outputs;
+    std::vector<float> depthwiseRows(2 * inputRow),
+        layerRows(2 * static_cast<std::size_t>(layerShape.width) * c.outputs);
+    std::vector<float> byPairs(expected.size(), -1.0f), allAtOnce(expected.size(), -1.0f);
+    for (std::int32_t q = 0; q < pooled.height; ++q) {
+      const std::int32_t first = std::max(0, 2 * q - 1), end = std::min(c.input.height, 2 * q + 3);
+      std::vector<float> window(4 * inputRow + inputRow, std::numeric_limits<float>::quiet_NaN());
+      std::copy(input.begin() + first * inputRow, input.begin() + end * inputRow, window.begin());
+      const NetworkShape shape = NetworkSeparableConvolution_RunPooledRows(
+          layer, window.data(), c.input, first, q, 1, depthwiseRows.data(), layerRows.data(),
+          byPairs.data() + q * pooledRow);
+      EXPECT_EQ(shape.height, pooled.height);
+      EXPECT_EQ(shape.width, pooled.width);
+    }
+    NetworkSeparableConvolution_RunPooledRows(layer, input.data(), c.input, 0, 0, pooled.height,
+                                              depthwiseRows.data(), layerRows.data(), allAtOnce.data());
+    const std::string name =
+        std::to_string(c.input.height) + "x" + std::to_string(c.input.width) + "x" + std::to_string(inputs);
+    EXPECT_EQ(std::memcmp(byPairs.data(), expected.data(), expected.size() * sizeof(float)), 0) << name;
+    EXPECT_EQ(std::memcmp(allAtOnce.data(), expected.data(), expected.size() * sizeof(float)), 0) << name;
   }
 }
 
