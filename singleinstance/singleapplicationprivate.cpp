@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -65,6 +66,12 @@ QString SingleApplicationPrivate::serverNameFor(const QString &application, cons
   hash.addData(programPath.toLower().toUtf8());
   hash.addData(user.toUtf8());
   return QString::fromLatin1(hash.result().toBase64()).replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+QString SingleApplicationPrivate::serverNameOfThisProgram(bool perUser) {
+  return serverNameFor(QCoreApplication::applicationName(), QCoreApplication::organizationName(),
+                       QCoreApplication::organizationDomain(), QCoreApplication::applicationVersion(),
+                       QCoreApplication::applicationFilePath(), perUser ? currentUserName() : QString());
 }
 
 QString SingleApplicationPrivate::currentUserName() {
@@ -153,9 +160,7 @@ SingleApplicationPrivate::Answer SingleApplicationPrivate::primaryAnswers(int ti
   return Answer::Nobody;
 }
 
-bool SingleApplicationPrivate::start() {
-  if (m_started)
-    return true;
+bool SingleApplicationPrivate::prepare() {
   m_error.clear();
   m_socketPath = socketPathFor(m_folder, m_serverName, m_ownerUid, &m_error);
   if (m_socketPath.isEmpty())
@@ -163,13 +168,39 @@ bool SingleApplicationPrivate::start() {
   m_lock = std::make_unique<QLockFile>(lockPath());
   // Only a dead (or recycled) owner process makes the lock stale, never its age.
   m_lock->setStaleLockTime(0);
-  const auto lockIsOwn = [this]() {
-    QString why;
-    if (FileOwnership::isAbsentOrOwn(lockPath(), FileOwnership::Kind::RegularFile, m_ownerUid, &why))
-      return true;
-    m_error = QStringLiteral("the instance lock is refused: %1").arg(why);
+  return true;
+}
+
+bool SingleApplicationPrivate::lockIsOwn() {
+  QString why;
+  if (FileOwnership::isAbsentOrOwn(lockPath(), FileOwnership::Kind::RegularFile, m_ownerUid, &why))
+    return true;
+  m_error = QStringLiteral("the instance lock is refused: %1").arg(why);
+  return false;
+}
+
+bool SingleApplicationPrivate::join() {
+  if (m_started)
+    return isSecondary();
+  if (!prepare() || !lockIsOwn())
     return false;
-  };
+  if (m_lock->tryLock(0)) {
+    // Free, or left by a primary that died: there is nobody to join.
+    m_lock->unlock();
+    return false;
+  }
+  if (m_lock->error() != QLockFile::LockFailedError || primaryAnswers(m_timeoutMs) != Answer::Owner ||
+      !takeSecondaryNumber())
+    return false;
+  m_started = true;
+  return true;
+}
+
+bool SingleApplicationPrivate::start() {
+  if (m_started)
+    return true;
+  if (!prepare())
+    return false;
   const auto becomeSecondary = [this]() {
     if (!takeSecondaryNumber())
       return false;
