@@ -229,6 +229,13 @@ bool encodeInBands(const PixelView &image, const JpegEncodeSettings &settings, S
   // The first band's headers with the whole photo's height, and the restart interval before its scan.
   std::vector<std::uint8_t> &first = encoded[0];
   const BandLayout &firstLayout = layouts[0];
+  if (sink.memory != nullptr) {
+    // Room for the whole photo at once: grown piece by piece, it would be copied over and over.
+    std::size_t total = firstLayout.dataEnd + 6 + 2;
+    for (std::size_t k = 1; k < encoded.size(); ++k)
+      total += 2 + layouts[k].dataEnd - layouts[k].dataStart;
+    sink.memory->reserve(total);
+  }
   first[firstLayout.frame + 5] = static_cast<std::uint8_t>(image.height >> 8);
   first[firstLayout.frame + 6] = static_cast<std::uint8_t>(image.height & 0xFF);
   sink.put(first.data(), firstLayout.scan);
@@ -298,6 +305,12 @@ bool writeJpegFile(const std::string &path, const PixelView &image, const JpegEn
 }
 
 bool encodeJpegToMemory(const PixelView &image, const JpegEncodeSettings &settings,
-                        std::vector<std::uint8_t> &out) {
-  return encode(image, settings, nullptr, &out, nullptr);
+                        std::vector<std::uint8_t> &out, std::string *error) {
+  try {
+    return encode(image, settings, nullptr, &out, error);
+  } catch (const std::bad_alloc &) {
+    if (error)
+      *error = "JPEG encoder: out of memory";
+  }
+  return false;
 }

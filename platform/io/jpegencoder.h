@@ -30,4 +30,4 @@ bool writeJpegFile(const std::string &path, const PixelView &image, const JpegEn
                    std::string *error = nullptr);
 // The same into memory.
 bool encodeJpegToMemory(const PixelView &image, const JpegEncodeSettings &settings,
-                        std::vector<std::uint8_t> &out);
+                        std::vector<std::uint8_t> &out, std::string *error = nullptr);

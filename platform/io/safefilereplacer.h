@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -50,6 +51,15 @@ public:
     m_expected = identity;
     m_checkTarget = true;
   }
+  struct Piece {
+    const std::uint8_t *data;
+    std::size_t size;
+  };
+  // Writes the whole file's bytes, piece after piece, into the temporary file in place of what it held.
+  // False when they cannot all be written (the file system full, a size limit).
+  template <std::size_t N> bool write(const Piece (&pieces)[N], std::string *error = nullptr) {
+    return writePieces(pieces, N, error);
+  }
   // Flushes the temporary file to disk, gives it the replaced file's permissions and renames it over the
   // target. False (temporary file removed) on any failure.
   bool commit(std::string *error = nullptr);
@@ -57,6 +67,8 @@ public:
   void discard();
 
 private:
+  bool writePieces(const Piece *pieces, std::size_t count, std::string *error);
+
   std::string m_targetPath;
   std::string m_temporaryPath;
   FileIdentity m_expected;
