@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -272,19 +273,6 @@ void SingleApplicationPrivate::becomePrimary() {
 
 bool SingleApplicationPrivate::takeSecondaryNumber() {
   const QString counterPath = m_folder + QLatin1Char('/') + m_serverName + QStringLiteral(".count");
-  QString why;
-  if (!FileOwnership::isAbsentOrOwn(counterPath + QStringLiteral(".lock"), FileOwnership::Kind::RegularFile,
-                                    m_ownerUid, &why)) {
-    m_error = QStringLiteral("the instance counter is refused: %1").arg(why);
-    return false;
-  }
-  QLockFile guard(counterPath + QStringLiteral(".lock"));
-  guard.setStaleLockTime(0);
-  if (!guard.tryLock(m_timeoutMs)) {
-    // The number only tells secondaries apart in the log; a busy counter does not stop the start.
-    m_instanceId = 1;
-    return true;
-  }
   // Never through a link, never a file of someone else: opened without following, then looked at.
   const int fd = ::open(QFile::encodeName(counterPath).constData(),
                         O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
@@ -299,6 +287,18 @@ bool SingleApplicationPrivate::takeSecondaryNumber() {
     ::close(fd);
     m_error = QStringLiteral("the instance counter %1 is not a file of this user's own").arg(counterPath);
     return false;
+  }
+  // One start at a time counts, under a lock on the counter itself: no lock file to make, write to disk
+  // and remove on every start.
+  const QDeadlineTimer deadline(m_timeoutMs);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+      ::close(fd);
+      // The number only tells secondaries apart in the log; a busy counter does not stop the start.
+      m_instanceId = 1;
+      return true;
+    }
+    QThread::msleep(1);
   }
   char text[16] = {};
   const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
