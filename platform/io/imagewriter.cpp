@@ -237,9 +237,9 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     replacer.expectTarget(sourceFile);
   const std::string &temporary = replacer.temporaryPath();
   bool encoded = false;
-  // A JPEG is encoded and given its metadata in memory and reaches the file in one write: the metadata
+  // A JPEG is encoded and given its metadata in memory and reaches the file in one pass: the metadata
   // library would otherwise read the whole file back and write it anew.
-  std::vector<std::uint8_t> jpeg;
+  EncodedJpeg jpeg;
   ScopedStage encodeStage("write: encode");
   switch (kind) {
   case OutputKind::Jpeg: {
@@ -248,7 +248,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     settings.density = tags.resolutionDpi;
     settings.iccProfile = &colour.embedded;
     settings.transform = rowTransform;
-    encoded = encodeJpegToMemory(output, settings, jpeg, &error);
+    encoded = encodeJpegParts(output, settings, jpeg, &error);
     break;
   }
   case OutputKind::Tiff: {
@@ -277,7 +277,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
   std::vector<std::uint8_t> headers;
   std::size_t scanStart = 0;
   if (metadataFormat) {
-    if (kind == OutputKind::Jpeg && !source.jpegHeaders(jpeg, tags, headers, scanStart, &error))
+    if (kind == OutputKind::Jpeg && !source.jpegHeaders(jpeg.head, tags, headers, scanStart, &error))
       return fail(request, error);
     if (interrupted(request, WriteStep::MetadataWritten))
       return fail(request, "interrupted after the metadata");
@@ -289,8 +289,10 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
   metadataStage.finish();
   if (kind == OutputKind::Jpeg) {
     ScopedStage fileStage("write: file");
-    const SafeFileReplacer::Piece pieces[] = {{headers.data(), headers.size()},
-                                              {jpeg.data() + scanStart, jpeg.size() - scanStart}};
+    std::vector<SafeFileReplacer::Piece> pieces = {
+        {headers.data(), headers.size()}, {jpeg.head.data() + scanStart, jpeg.head.size() - scanStart}};
+    for (const EncodedJpeg::Span &span : jpeg.tail)
+      pieces.push_back({span.data, span.size});
     if (!replacer.write(pieces, &error))
       return fail(request, error);
   }

@@ -213,7 +213,7 @@ bool SafeFileReplacer::begin(const std::string &targetPath, std::string *error) 
   return false;
 }
 
-bool SafeFileReplacer::writePieces(const Piece *pieces, std::size_t count, std::string *error) {
+bool SafeFileReplacer::write(const std::vector<Piece> &pieces, std::string *error) {
   if (m_temporaryPath.empty()) {
     if (error)
       *error = "nothing to write into";
@@ -225,10 +225,10 @@ bool SafeFileReplacer::writePieces(const Piece *pieces, std::size_t count, std::
       *error = systemError("cannot open " + m_temporaryPath);
     return false;
   }
-  for (std::size_t k = 0; k < count; ++k) {
+  for (const Piece &piece : pieces) {
     std::size_t done = 0;
-    while (done < pieces[k].size) {
-      const ssize_t written = ::write(fd, pieces[k].data + done, pieces[k].size - done);
+    while (done < piece.size) {
+      const ssize_t written = ::write(fd, piece.data + done, piece.size - done);
       if (written < 0 && errno == EINTR)
         continue;
       if (written <= 0) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Which file a path names at one moment: device and inode, or nothing when the path names no file.
 // The status change time tells a file from a later one that was given the freed inode number.
@@ -57,9 +58,7 @@ public:
   };
   // Writes the whole file's bytes, piece after piece, into the temporary file in place of what it held.
   // False when they cannot all be written (the file system full, a size limit).
-  template <std::size_t N> bool write(const Piece (&pieces)[N], std::string *error = nullptr) {
-    return writePieces(pieces, N, error);
-  }
+  bool write(const std::vector<Piece> &pieces, std::string *error = nullptr);
   // Flushes the temporary file to disk, gives it the replaced file's permissions and renames it over the
   // target. False (temporary file removed) on any failure.
   bool commit(std::string *error = nullptr);
@@ -67,8 +66,6 @@ public:
   void discard();
 
 private:
-  bool writePieces(const Piece *pieces, std::size_t count, std::string *error);
-
   std::string m_targetPath;
   std::string m_temporaryPath;
   FileIdentity m_expected;
