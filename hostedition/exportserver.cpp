@@ -9,13 +9,13 @@
 #include <QDebug>
 #include <QString>
 
-#include "hostedition/hostmessages.h"
 #include "hostedition/photocorrector.h"
+#include "hostedition/start/hostmessages.h"
 #include "platform/base/largeblock.h"
 #include "platform/base/processmemory.h"
 #include "presets/preset.h"
 #include "presets/presetusagesummary.h"
-#include "singleinstance/singleapplication.h"
+#include "singleinstance/application/singleapplication.h"
 #include "usage/mvapp.h"
 #include "usage/usageexporter.h"
 

@@ -6,11 +6,8 @@
 
 #include <unistd.h>
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QThreadPool>
 #include <QTranslator>
 
@@ -18,31 +15,29 @@
 #include "environment/environment.h"
 #include "hostedition/exportserver.h"
 #include "hostedition/filelistparser.h"
-#include "hostedition/hostmessages.h"
 #include "hostedition/hoststartnotices.h"
 #include "hostedition/lrmainwindow.h"
 #include "hostedition/outputquality.h"
 #include "hostedition/photocorrector.h"
 #include "hostedition/presetlookup.h"
-#include "hostedition/replywaiter.h"
 #include "hostedition/scriptedapply.h"
+#include "hostedition/start/forwarding.h"
+#include "hostedition/start/handover.h"
+#include "hostedition/start/hostcommandline.h"
+#include "hostedition/start/hostmessages.h"
 #include "hostedition/windowmessages.h"
 #include "hostedition/windowoptions.h"
 #include "presets/preset.h"
+#include "singleinstance/application/vtlapplication.h"
 #include "singleinstance/runtimefolder.h"
 #include "singleinstance/startuplock.h"
-#include "singleinstance/vtlapplication.h"
 #include "usage/mvapp.h"
 #include "usage/usageexporter.h"
 
 namespace {
 
-const char *const kVersion = "3.7.0.1555";
-// A start holds the lock until its server listens or its window shows.
-constexpr int kStartupLockWaitMs = 30000;
-
 void sayOnStderr(const QString &text) {
-  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  HostIdentity::say(text);
 }
 
 int runExportServer(VTLApplication &app, StartupLock &lock, const QString &presetName,
@@ -71,8 +66,8 @@ int runExportServer(VTLApplication &app, StartupLock &lock, const QString &prese
     lock.unlock();
     return 2;
   }
-  UsageExporter exporter(Environment::appTrackFolder().toStdString(), "Vantelo Tessara LR", kVersion,
-                         "alpha");
+  UsageExporter exporter(Environment::appTrackFolder().toStdString(), "Vantelo Tessara LR",
+                         HostIdentity::version, "alpha");
   MVApp tracker((Environment::appDataLocation() + QStringLiteral("/metrics.db")).toStdString());
   tracker.Start();
   ExportServer server(&tracker, &exporter, std::move(corrector), quality, preset);
@@ -83,38 +78,7 @@ int runExportServer(VTLApplication &app, StartupLock &lock, const QString &prese
 }
 
 int forward(VTLApplication &app, StartupLock &lock, const QByteArray &message, bool logReply) {
-  ReplyWaiter waiter(logReply, HostMessages::replyWaitMs);
-  QObject::connect(&app, &SingleApplication::receivedMessage, &waiter, &ReplyWaiter::onMessage,
-                   Qt::DirectConnection);
-  QObject::connect(&app, &SingleApplication::connectionLost, &waiter, &ReplyWaiter::onConnectionLost,
-                   Qt::DirectConnection);
-  const bool sent = app.sendMessage(message, HostMessages::sendTimeoutMs);
-  lock.unlock();
-  if (waiter.isDone())
-    return waiter.code();
-  if (!sent) {
-    sayOnStderr(QStringLiteral("VanteloTessaraLR: the running instance could not be reached (%1)")
-                    .arg(app.errorString()));
-    return HostMessages::noReplyExitCode;
-  }
-  qDebug() << "sent, waiting for the reply";
-  return app.exec();
-}
-
-// A host starts the program once per photo it hands over. Once the reply is in, such a start has nothing
-// left to keep: the log closes after every line and the lock is released. Qt's teardown of the display
-// platform would only cost time (the offscreen one reads the whole font configuration just to free it).
-[[noreturn]] void leaveWithoutTeardown(int code) {
-  std::fflush(nullptr);
-  std::_Exit(code);
-}
-
-// The running instance has a working folder of its own: a relative path must name the file this start means.
-QStringList absolutePaths(const QStringList &paths) {
-  QStringList absolute;
-  for (const QString &path : paths)
-    absolute.append(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
-  return absolute;
+  return forwardToRunningInstance(app.channel(), lock, message, logReply);
 }
 
 bool hasDisplay() {
@@ -167,8 +131,7 @@ static void registerResources() {
 }
 
 int hostEditionMain(int argc, char **argv) {
-  Environment::setApplicationIdentity(QStringLiteral("Morvask"), QStringLiteral("Vantelo Tessara LR v3"),
-                                      QString::fromLatin1(kVersion));
+  HostIdentity::apply();
   Environment::initLogging();
 
   // Concurrent starts meet here, in the user's own runtime folder; a start that cannot have the lock in
@@ -179,8 +142,8 @@ int hostEditionMain(int argc, char **argv) {
     sayOnStderr(QStringLiteral("VanteloTessaraLR: %1").arg(why));
     return -1;
   }
-  StartupLock lock(runtimeFolder, QStringLiteral("VanteloTessaraStartup.lock"), ::geteuid());
-  if (!lock.lock(kStartupLockWaitMs)) {
+  StartupLock lock(runtimeFolder, HostIdentity::startupLockName(), ::geteuid());
+  if (!lock.lock(HostIdentity::startupLockWaitMs)) {
     qWarning() << lock.error();
     sayOnStderr(QStringLiteral("VanteloTessaraLR: %1").arg(lock.error()));
     return -1;
@@ -202,12 +165,7 @@ int hostEditionMain(int argc, char **argv) {
   if (appTranslator)
     QCoreApplication::installTranslator(appTranslator.get());
 
-  QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
-  qWarning() << "Library path(s): " << QCoreApplication::libraryPaths().join(QStringLiteral(","));
-  qWarning() << "========================= main()";
-  qWarning() << "argc=" << argc;
-  for (int i = 0; i < argc; ++i)
-    qWarning() << "argv[" << i << "]=" << argv[i];
+  logStart(argc, argv);
 
   Environment::setAppId("Vantelo Tessara v3");
   Environment::tempFolder();
@@ -216,30 +174,19 @@ int hostEditionMain(int argc, char **argv) {
   Environment::setSupportedFormats(
       {QStringLiteral("JPEG"), QStringLiteral("TIF"), QStringLiteral("BMP"), QStringLiteral("PNG")});
 
-  QCommandLineParser parser;
-  const QCommandLineOption listOption(QStringLiteral("l"), QStringLiteral("File with list of files"),
-                                      QStringLiteral("nothing"), QString());
-  const QCommandLineOption presetOption(QStringLiteral("p"), QStringLiteral("Preset name"),
-                                        QStringLiteral("preset"), QString());
-  const QCommandLineOption qualityOption(QStringLiteral("q"), QStringLiteral("JPEG quality"),
-                                         QStringLiteral("quality"), QString());
-  const QCommandLineOption endOption(QStringLiteral("s"), QStringLiteral("End session"));
-  parser.addOption(listOption);
-  parser.addOption(presetOption);
-  parser.addOption(qualityOption);
-  parser.addOption(endOption);
+  HostCommandLine parser;
   // Parsed by hand so that the lock is released on a bad command line too.
   if (!parser.parse(QCoreApplication::arguments())) {
     sayOnStderr(parser.errorText());
     return 1;
   }
-  const QStringList positional = absolutePaths(parser.positionalArguments());
+  const QStringList positional = parser.photos();
 
-  if (parser.isSet(presetOption) && parser.isSet(qualityOption))
-    return runExportServer(app, lock, parser.value(presetOption), parser.value(qualityOption), argc);
+  if (parser.startsExportServer())
+    return runExportServer(app, lock, parser.preset(), parser.quality(), argc);
 
   qWarning() << "after Connect ";
-  if (parser.isSet(endOption)) {
+  if (parser.endsSession()) {
     if (app.isSecondary())
       app.sendMessage(HostMessages::quit, HostMessages::sendTimeoutMs);
     lock.unlock();
@@ -247,7 +194,7 @@ int hostEditionMain(int argc, char **argv) {
   }
   if (app.isSecondary() && positional.size() == 1)
     leaveWithoutTeardown(forward(app, lock, HostMessages::joinPaths(positional), true));
-  if (app.isSecondary() && !parser.isSet(listOption) && positional.size() > 1) {
+  if (app.isSecondary() && !parser.hasList() && positional.size() > 1) {
     if (positional.size() > HostMessages::maxPaths) {
       lock.unlock();
       sayOnStderr(QStringLiteral("VanteloTessaraLR: too many paths in one start"));
@@ -273,14 +220,14 @@ int hostEditionMain(int argc, char **argv) {
   if (sheet.open(QIODevice::ReadOnly))
     app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
   HostStartNotices notices;
-  if (parser.isSet(listOption)) {
+  if (parser.hasList()) {
     qWarning() << "Export with UI (-l listfile)";
-    qWarning() << "parser.value(fileListOption)=" << parser.value(listOption);
-    FileListParser fileParser(parser.value(listOption));
+    qWarning() << "parser.value(fileListOption)=" << parser.list();
+    FileListParser fileParser(parser.list());
     if (!fileParser.parse()) {
       qWarning() << "fileParser.parse() FAILED to parse listfile";
       sayOnStderr(QStringLiteral("VanteloTessaraLR: the list file \"%1\" cannot be read: %2")
-                      .arg(parser.value(listOption), fileParser.error()));
+                      .arg(parser.list(), fileParser.error()));
       lock.unlock();
       return 1;
     }
@@ -299,7 +246,7 @@ int hostEditionMain(int argc, char **argv) {
       }
       return runWindow(app, lock, windowOptions(fileParser.files(), preset->name()), false, notices);
     }
-    notices.emptyList(parser.value(listOption));
+    notices.emptyList(parser.list());
   }
   qDebug() << "Edit-In or Hiddent Export Lite";
   return runWindow(app, lock, windowOptions(positional, QString()), true, notices);

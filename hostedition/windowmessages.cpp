@@ -2,9 +2,9 @@
 
 #include <QDebug>
 
-#include "hostedition/hostmessages.h"
 #include "hostedition/lrmainwindow.h"
-#include "singleinstance/singleapplication.h"
+#include "hostedition/start/hostmessages.h"
+#include "singleinstance/application/singleapplication.h"
 
 WindowMessages::WindowMessages(LRMainWindow *window, QObject *parent) : QObject(parent), m_window(window) {}
 

@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -65,6 +67,12 @@ QString SingleApplicationPrivate::serverNameFor(const QString &application, cons
   hash.addData(programPath.toLower().toUtf8());
   hash.addData(user.toUtf8());
   return QString::fromLatin1(hash.result().toBase64()).replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+QString SingleApplicationPrivate::serverNameOfThisProgram(bool perUser) {
+  return serverNameFor(QCoreApplication::applicationName(), QCoreApplication::organizationName(),
+                       QCoreApplication::organizationDomain(), QCoreApplication::applicationVersion(),
+                       QCoreApplication::applicationFilePath(), perUser ? currentUserName() : QString());
 }
 
 QString SingleApplicationPrivate::currentUserName() {
@@ -153,9 +161,7 @@ SingleApplicationPrivate::Answer SingleApplicationPrivate::primaryAnswers(int ti
   return Answer::Nobody;
 }
 
-bool SingleApplicationPrivate::start() {
-  if (m_started)
-    return true;
+bool SingleApplicationPrivate::prepare() {
   m_error.clear();
   m_socketPath = socketPathFor(m_folder, m_serverName, m_ownerUid, &m_error);
   if (m_socketPath.isEmpty())
@@ -163,13 +169,39 @@ bool SingleApplicationPrivate::start() {
   m_lock = std::make_unique<QLockFile>(lockPath());
   // Only a dead (or recycled) owner process makes the lock stale, never its age.
   m_lock->setStaleLockTime(0);
-  const auto lockIsOwn = [this]() {
-    QString why;
-    if (FileOwnership::isAbsentOrOwn(lockPath(), FileOwnership::Kind::RegularFile, m_ownerUid, &why))
-      return true;
-    m_error = QStringLiteral("the instance lock is refused: %1").arg(why);
+  return true;
+}
+
+bool SingleApplicationPrivate::lockIsOwn() {
+  QString why;
+  if (FileOwnership::isAbsentOrOwn(lockPath(), FileOwnership::Kind::RegularFile, m_ownerUid, &why))
+    return true;
+  m_error = QStringLiteral("the instance lock is refused: %1").arg(why);
+  return false;
+}
+
+bool SingleApplicationPrivate::join() {
+  if (m_started)
+    return isSecondary();
+  if (!prepare() || !lockIsOwn())
     return false;
-  };
+  if (m_lock->tryLock(0)) {
+    // Free, or left by a primary that died: there is nobody to join.
+    m_lock->unlock();
+    return false;
+  }
+  if (m_lock->error() != QLockFile::LockFailedError || primaryAnswers(m_timeoutMs) != Answer::Owner ||
+      !takeSecondaryNumber())
+    return false;
+  m_started = true;
+  return true;
+}
+
+bool SingleApplicationPrivate::start() {
+  if (m_started)
+    return true;
+  if (!prepare())
+    return false;
   const auto becomeSecondary = [this]() {
     if (!takeSecondaryNumber())
       return false;
@@ -241,19 +273,6 @@ void SingleApplicationPrivate::becomePrimary() {
 
 bool SingleApplicationPrivate::takeSecondaryNumber() {
   const QString counterPath = m_folder + QLatin1Char('/') + m_serverName + QStringLiteral(".count");
-  QString why;
-  if (!FileOwnership::isAbsentOrOwn(counterPath + QStringLiteral(".lock"), FileOwnership::Kind::RegularFile,
-                                    m_ownerUid, &why)) {
-    m_error = QStringLiteral("the instance counter is refused: %1").arg(why);
-    return false;
-  }
-  QLockFile guard(counterPath + QStringLiteral(".lock"));
-  guard.setStaleLockTime(0);
-  if (!guard.tryLock(m_timeoutMs)) {
-    // The number only tells secondaries apart in the log; a busy counter does not stop the start.
-    m_instanceId = 1;
-    return true;
-  }
   // Never through a link, never a file of someone else: opened without following, then looked at.
   const int fd = ::open(QFile::encodeName(counterPath).constData(),
                         O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
@@ -268,6 +287,18 @@ bool SingleApplicationPrivate::takeSecondaryNumber() {
     ::close(fd);
     m_error = QStringLiteral("the instance counter %1 is not a file of this user's own").arg(counterPath);
     return false;
+  }
+  // One start at a time counts, under a lock on the counter itself: no lock file to make, write to disk
+  // and remove on every start.
+  const QDeadlineTimer deadline(m_timeoutMs);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+      ::close(fd);
+      // The number only tells secondaries apart in the log; a busy counter does not stop the start.
+      m_instanceId = 1;
+      return true;
+    }
+    QThread::msleep(1);
   }
   char text[16] = {};
   const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);

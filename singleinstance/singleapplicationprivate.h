@@ -33,6 +33,9 @@ public:
   // Decides the role: false, with error() saying why in one line, when the lock file cannot be created
   // or read, or when the lock, the counter, the socket or the primary answering on it is not the owner's.
   bool start();
+  // Decides the role only when it is a secondary's: true when the owner's primary holds the lock and
+  // answers; otherwise false, holding nothing, so that a full start can decide (a refusal sets error()).
+  bool join();
   QString error() const { return m_error; }
 
   bool isPrimary() const { return m_server != nullptr; }
@@ -50,6 +53,8 @@ public:
   // SHA-256 over the program's identity and the user, Base64 with "/" replaced by "_" (44 characters).
   static QString serverNameFor(const QString &application, const QString &organisation, const QString &domain,
                                const QString &version, const QString &programPath, const QString &user);
+  // The name for the running program's identity (the application object must exist), per user or not.
+  static QString serverNameOfThisProgram(bool perUser);
   static QString currentUserName();
   // Where the channel of `serverName` in `folder` listens: beside its lock, or in a short private folder
   // of `uid` when that path is too long for a socket; empty with `why` when no such folder can be had.
@@ -88,6 +93,8 @@ private:
   // another user is a stranger, with m_error saying so.
   Answer primaryAnswers(int timeoutMs);
   bool isOwnersPeer(QLocalSocket &socket, QString *why) const;
+  bool prepare();
+  bool lockIsOwn();
   void becomePrimary();
   bool takeSecondaryNumber();
   void dropPeer(QLocalSocket *socket);

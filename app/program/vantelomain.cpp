@@ -21,9 +21,9 @@
 #include "app/program/rawengine.h"
 #include "document/vtlimage.h"
 #include "environment/environment.h"
+#include "singleinstance/application/vtlapplication.h"
 #include "singleinstance/runtimefolder.h"
 #include "singleinstance/startuplock.h"
-#include "singleinstance/vtlapplication.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "hostedition/hosteditionmain.h"
+#include "hostedition/start/programstart.h"
 
 int main(int argc, char **argv) {
-  return hostEditionMain(argc, argv);
+  return startHostEdition(argc, argv);
 }

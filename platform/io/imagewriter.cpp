@@ -237,6 +237,9 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     replacer.expectTarget(sourceFile);
   const std::string &temporary = replacer.temporaryPath();
   bool encoded = false;
+  // A JPEG is encoded and given its metadata in memory and reaches the file in one pass: the metadata
+  // library would otherwise read the whole file back and write it anew.
+  EncodedJpeg jpeg;
   ScopedStage encodeStage("write: encode");
   switch (kind) {
   case OutputKind::Jpeg: {
@@ -245,7 +248,7 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     settings.density = tags.resolutionDpi;
     settings.iccProfile = &colour.embedded;
     settings.transform = rowTransform;
-    encoded = writeJpegFile(temporary, output, settings, &error);
+    encoded = encodeJpegParts(output, settings, jpeg, &error);
     break;
   }
   case OutputKind::Tiff: {
@@ -270,17 +273,29 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     return fail(request, "interrupted after encoding");
 
   ScopedStage metadataStage("write: metadata");
+  // The metadata goes into the JPEG's headers; the scan that follows them is written as it was encoded.
+  std::vector<std::uint8_t> headers;
+  std::size_t scanStart = 0;
   if (metadataFormat) {
-    if (kind == OutputKind::Jpeg && !source.writeTo(temporary, tags, &error))
+    if (kind == OutputKind::Jpeg && !source.jpegHeaders(jpeg.head, tags, headers, scanStart, &error))
       return fail(request, error);
     if (interrupted(request, WriteStep::MetadataWritten))
       return fail(request, "interrupted after the metadata");
     // Upright pixels under a stale orientation tag would show turned: the tag must be the one asked for.
-    if (storedOrientation(temporary) != tags.orientation ||
-        interrupted(request, WriteStep::OrientationChecked))
+    const int stored = kind == OutputKind::Jpeg ? storedOrientation(headers) : storedOrientation(temporary);
+    if (stored != tags.orientation || interrupted(request, WriteStep::OrientationChecked))
       return fail(request, "the orientation could not be written");
   }
   metadataStage.finish();
+  if (kind == OutputKind::Jpeg) {
+    ScopedStage fileStage("write: file");
+    std::vector<SafeFileReplacer::Piece> pieces = {
+        {headers.data(), headers.size()}, {jpeg.head.data() + scanStart, jpeg.head.size() - scanStart}};
+    for (const EncodedJpeg::Span &span : jpeg.tail)
+      pieces.push_back({span.data, span.size});
+    if (!replacer.write(pieces, &error))
+      return fail(request, error);
+  }
   ScopedStage renameStage("write: rename");
   if (interrupted(request, WriteStep::BeforeReplace))
     return fail(request, "interrupted before replacing the output");

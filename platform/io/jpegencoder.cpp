@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -86,10 +87,11 @@ bool compress(jpeg_compress_struct &info, ErrorManager &errors, const PixelView 
   return true;
 }
 
-// Where the pixels go: a file, or memory.
+// Where the pixels go: a file, memory, or parts.
 struct Sink {
   std::FILE *file = nullptr;
   std::vector<std::uint8_t> *memory = nullptr;
+  EncodedJpeg *parts = nullptr;
 
   void put(const std::uint8_t *data, std::size_t size) {
     if (file != nullptr)
@@ -195,8 +197,9 @@ bool encodeInBands(const PixelView &image, const JpegEncodeSettings &settings, S
       static_cast<long long>(kBandRows / (8 * maxV)) * ((image.width + 8 * maxH - 1) / (8 * maxH));
   if (kBandRows % (8 * maxV) != 0 || mcusPerBand > 65535) {
     std::vector<std::uint8_t> scratch;
-    return encodeRows(image, settings, 0, image.height, sink.file,
-                      sink.memory != nullptr ? *sink.memory : scratch, error);
+    std::vector<std::uint8_t> &out =
+        sink.memory != nullptr ? *sink.memory : (sink.parts != nullptr ? sink.parts->head : scratch);
+    return encodeRows(image, settings, 0, image.height, sink.file, out, error);
   }
   std::vector<std::vector<std::uint8_t>> encoded(static_cast<std::size_t>(bands));
   std::vector<BandLayout> layouts(static_cast<std::size_t>(bands));
@@ -231,10 +234,42 @@ bool encodeInBands(const PixelView &image, const JpegEncodeSettings &settings, S
   const BandLayout &firstLayout = layouts[0];
   first[firstLayout.frame + 5] = static_cast<std::uint8_t>(image.height >> 8);
   first[firstLayout.frame + 6] = static_cast<std::uint8_t>(image.height & 0xFF);
-  sink.put(first.data(), firstLayout.scan);
   const auto intervalHigh = static_cast<std::uint8_t>(mcusPerBand >> 8);
   const auto intervalLow = static_cast<std::uint8_t>(mcusPerBand & 0xFF);
   const std::uint8_t restartInterval[] = {0xFF, 0xDD, 0x00, 0x04, intervalHigh, intervalLow};
+  if (sink.parts != nullptr) {
+    // The same bytes as below, left in the bands they were encoded in.
+    EncodedJpeg &out = *sink.parts;
+    out.head.assign(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(firstLayout.scan));
+    out.head.insert(out.head.end(), std::begin(restartInterval), std::end(restartInterval));
+    out.head.insert(out.head.end(), first.begin() + static_cast<std::ptrdiff_t>(firstLayout.scan),
+                    first.begin() + static_cast<std::ptrdiff_t>(firstLayout.dataStart));
+    out.markers.resize(2 * encoded.size());
+    for (std::size_t k = 1; k < encoded.size(); ++k) {
+      out.markers[2 * (k - 1)] = 0xFF;
+      out.markers[2 * (k - 1) + 1] = static_cast<std::uint8_t>(0xD0 + ((k - 1) & 7));
+    }
+    out.markers[out.markers.size() - 2] = 0xFF;
+    out.markers[out.markers.size() - 1] = 0xD9;
+    out.blocks = std::move(encoded);
+    out.tail.push_back(
+        {out.blocks[0].data() + firstLayout.dataStart, firstLayout.dataEnd - firstLayout.dataStart});
+    for (std::size_t k = 1; k < out.blocks.size(); ++k) {
+      out.tail.push_back({out.markers.data() + 2 * (k - 1), 2});
+      out.tail.push_back(
+          {out.blocks[k].data() + layouts[k].dataStart, layouts[k].dataEnd - layouts[k].dataStart});
+    }
+    out.tail.push_back({out.markers.data() + out.markers.size() - 2, 2});
+    return true;
+  }
+  if (sink.memory != nullptr) {
+    // Room for the whole photo at once: grown piece by piece, it would be copied over and over.
+    std::size_t total = firstLayout.dataEnd + 6 + 2;
+    for (std::size_t k = 1; k < encoded.size(); ++k)
+      total += 2 + layouts[k].dataEnd - layouts[k].dataStart;
+    sink.memory->reserve(total);
+  }
+  sink.put(first.data(), firstLayout.scan);
   sink.put(restartInterval, sizeof restartInterval);
   sink.put(first.data() + firstLayout.scan, firstLayout.dataEnd - firstLayout.scan);
   for (std::size_t k = 1; k < encoded.size(); ++k) {
@@ -249,7 +284,7 @@ bool encodeInBands(const PixelView &image, const JpegEncodeSettings &settings, S
 }
 
 bool encode(const PixelView &image, const JpegEncodeSettings &settings, std::FILE *file,
-            std::vector<std::uint8_t> *memory, std::string *error) {
+            std::vector<std::uint8_t> *memory, std::string *error, EncodedJpeg *parts = nullptr) {
   if (image.isEmpty() || (image.bitsPerChannel != 8 && image.bitsPerChannel != 16) || image.width > 65500 ||
       image.height > 65500) {
     if (error)
@@ -260,12 +295,14 @@ bool encode(const PixelView &image, const JpegEncodeSettings &settings, std::FIL
     Sink sink;
     sink.file = file;
     sink.memory = memory;
+    sink.parts = parts;
     if (memory != nullptr)
       memory->clear();
     return encodeInBands(image, settings, sink, error);
   }
   std::vector<std::uint8_t> scratch;
-  return encodeRows(image, settings, 0, image.height, file, memory != nullptr ? *memory : scratch, error);
+  std::vector<std::uint8_t> &out = memory != nullptr ? *memory : (parts != nullptr ? parts->head : scratch);
+  return encodeRows(image, settings, 0, image.height, file, out, error);
 }
 
 } // namespace
@@ -297,7 +334,25 @@ bool writeJpegFile(const std::string &path, const PixelView &image, const JpegEn
   return ok;
 }
 
+bool encodeJpegParts(const PixelView &image, const JpegEncodeSettings &settings, EncodedJpeg &out,
+                     std::string *error) {
+  out = EncodedJpeg();
+  try {
+    return encode(image, settings, nullptr, nullptr, error, &out);
+  } catch (const std::bad_alloc &) {
+    if (error)
+      *error = "JPEG encoder: out of memory";
+  }
+  return false;
+}
+
 bool encodeJpegToMemory(const PixelView &image, const JpegEncodeSettings &settings,
-                        std::vector<std::uint8_t> &out) {
-  return encode(image, settings, nullptr, &out, nullptr);
+                        std::vector<std::uint8_t> &out, std::string *error) {
+  try {
+    return encode(image, settings, nullptr, &out, error);
+  } catch (const std::bad_alloc &) {
+    if (error)
+      *error = "JPEG encoder: out of memory";
+  }
+  return false;
 }

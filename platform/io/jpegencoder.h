@@ -21,6 +21,26 @@ struct JpegEncodeSettings {
   std::function<bool(int band)> failBand;
 };
 
+// An encoded JPEG as the parts it was made of: `head`, then the `tail` spans in order, are the file. The
+// head holds at least everything up to the first scan's data; the spans point into blocks it owns, so
+// it is moved, never copied.
+struct EncodedJpeg {
+  struct Span {
+    const std::uint8_t *data;
+    std::size_t size;
+  };
+  EncodedJpeg() = default;
+  EncodedJpeg(EncodedJpeg &&) = default;
+  EncodedJpeg &operator=(EncodedJpeg &&) = default;
+  EncodedJpeg(const EncodedJpeg &) = delete;
+  EncodedJpeg &operator=(const EncodedJpeg &) = delete;
+
+  std::vector<std::uint8_t> head;
+  std::vector<Span> tail;
+  std::vector<std::vector<std::uint8_t>> blocks;
+  std::vector<std::uint8_t> markers;
+};
+
 // Quality 0..1 of the save options turned into libjpeg's 1..100.
 int jpegQualityPercent(float quality);
 
@@ -28,6 +48,9 @@ int jpegQualityPercent(float quality);
 // baseline JPEG file. False, with a reason, when the file cannot be written.
 bool writeJpegFile(const std::string &path, const PixelView &image, const JpegEncodeSettings &settings,
                    std::string *error = nullptr);
+// The same as its parts, so that it reaches a file without being copied into one block first.
+bool encodeJpegParts(const PixelView &image, const JpegEncodeSettings &settings, EncodedJpeg &out,
+                     std::string *error = nullptr);
 // The same into memory.
 bool encodeJpegToMemory(const PixelView &image, const JpegEncodeSettings &settings,
-                        std::vector<std::uint8_t> &out);
+                        std::vector<std::uint8_t> &out, std::string *error = nullptr);

@@ -213,6 +213,41 @@ bool SafeFileReplacer::begin(const std::string &targetPath, std::string *error) 
   return false;
 }
 
+bool SafeFileReplacer::write(const std::vector<Piece> &pieces, std::string *error) {
+  if (m_temporaryPath.empty()) {
+    if (error)
+      *error = "nothing to write into";
+    return false;
+  }
+  const int fd = ::open(m_temporaryPath.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (error)
+      *error = systemError("cannot open " + m_temporaryPath);
+    return false;
+  }
+  for (const Piece &piece : pieces) {
+    std::size_t done = 0;
+    while (done < piece.size) {
+      const ssize_t written = ::write(fd, piece.data + done, piece.size - done);
+      if (written < 0 && errno == EINTR)
+        continue;
+      if (written <= 0) {
+        if (error)
+          *error = systemError("cannot write " + m_temporaryPath);
+        ::close(fd);
+        return false;
+      }
+      done += static_cast<std::size_t>(written);
+    }
+  }
+  if (::close(fd) != 0) {
+    if (error)
+      *error = systemError("cannot write " + m_temporaryPath);
+    return false;
+  }
+  return true;
+}
+
 bool SafeFileReplacer::commit(std::string *error) {
   if (m_temporaryPath.empty()) {
     if (error)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Which file a path names at one moment: device and inode, or nothing when the path names no file.
 // The status change time tells a file from a later one that was given the freed inode number.
@@ -50,6 +52,13 @@ public:
     m_expected = identity;
     m_checkTarget = true;
   }
+  struct Piece {
+    const std::uint8_t *data;
+    std::size_t size;
+  };
+  // Writes the whole file's bytes, piece after piece, into the temporary file in place of what it held.
+  // False when they cannot all be written (the file system full, a size limit).
+  bool write(const std::vector<Piece> &pieces, std::string *error = nullptr);
   // Flushes the temporary file to disk, gives it the replaced file's permissions and renames it over the
   // target. False (temporary file removed) on any failure.
   bool commit(std::string *error = nullptr);

@@ -24,6 +24,13 @@ std::unique_ptr<Exiv2::Image> openImage(const std::string &pathUtf8) {
   return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(pathUtf8).release());
 }
 
+// The bytes are read where they are; a write goes into a block of the library's own.
+std::unique_ptr<Exiv2::Image> openImage(const std::vector<std::uint8_t> &file) {
+  initialiseExiv2();
+  return std::unique_ptr<Exiv2::Image>(
+      Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size())).release());
+}
+
 int readJfifXDensity(const std::string &path) {
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (file == nullptr)
@@ -116,6 +123,34 @@ void setColourTags(Exiv2::ExifData &exif, OutputColourSpace space) {
       exif.erase(interop);
     break;
   }
+}
+
+// Where the entropy-coded data of a JPEG's first scan starts (after its scan header); 0 when the segments
+// before it cannot be walked.
+std::size_t scanDataStart(const std::vector<std::uint8_t> &jpeg) {
+  const std::size_t size = jpeg.size();
+  if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+    return 0;
+  std::size_t at = 2;
+  while (at + 4 <= size) {
+    if (jpeg[at] != 0xFF)
+      return 0;
+    const std::uint8_t marker = jpeg[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    // Markers without a length have no place before the first scan.
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9))
+      return 0;
+    const std::size_t length = static_cast<std::size_t>(jpeg[at + 2]) << 8 | jpeg[at + 3];
+    if (length < 2 || at + 2 + length > size)
+      return 0;
+    if (marker == 0xDA)
+      return at + 2 + length;
+    at += 2 + length;
+  }
+  return 0;
 }
 
 } // namespace
@@ -365,35 +400,78 @@ bool toTiffRecord(const Exiv2::Exifdatum &datum, TiffTagRecord &record) {
 
 } // namespace
 
-bool SourceMetadata::writeTo(const std::string &pathUtf8, const OutputTags &tags, std::string *error) const {
-  try {
-    const std::unique_ptr<Exiv2::Image> image = openImage(pathUtf8);
-    if (!image)
-      return false;
-    // Reading first keeps what the encoder wrote (the embedded profile, the TIFF structure).
-    image->readMetadata();
+void SourceMetadata::writeInto(Exiv2::Image &image, const OutputTags &tags) const {
+  // Reading first keeps what the encoder wrote (the embedded profile, the TIFF structure).
+  image.readMetadata();
 
-    Exiv2::ExifData exif;
-    Exiv2::XmpData xmp;
-    carriedMetadata(m_impl->exif, m_impl->xmp, tags, exif, xmp);
-    if (!tags.thumbnailJpeg.empty())
-      Exiv2::ExifThumb(exif).setJpegThumbnail(tags.thumbnailJpeg.data(),
-                                              static_cast<long>(tags.thumbnailJpeg.size()));
-    image->setExifData(exif);
-    image->setIptcData(m_impl->iptc);
-    if (image->imageType() == Exiv2::ImageType::jpeg) {
-      image->setXmpPacket(jpegXmpPacket(xmp));
-      image->writeXmpFromPacket(true);
-    } else {
-      image->setXmpData(xmp);
+  Exiv2::ExifData exif;
+  Exiv2::XmpData xmp;
+  carriedMetadata(m_impl->exif, m_impl->xmp, tags, exif, xmp);
+  if (!tags.thumbnailJpeg.empty())
+    Exiv2::ExifThumb(exif).setJpegThumbnail(tags.thumbnailJpeg.data(),
+                                            static_cast<long>(tags.thumbnailJpeg.size()));
+  image.setExifData(exif);
+  image.setIptcData(m_impl->iptc);
+  if (image.imageType() == Exiv2::ImageType::jpeg) {
+    image.setXmpPacket(jpegXmpPacket(xmp));
+    image.writeXmpFromPacket(true);
+  } else {
+    image.setXmpData(xmp);
+  }
+  image.writeMetadata();
+}
+
+bool SourceMetadata::writeToJpeg(std::vector<std::uint8_t> &jpeg, const OutputTags &tags,
+                                 std::string *error) const {
+  try {
+    // The library reads the encoded bytes in place and writes the result into a block of its own.
+    const std::unique_ptr<Exiv2::Image> image = openImage(jpeg);
+    if (!image || image->imageType() != Exiv2::ImageType::jpeg) {
+      if (error)
+        *error = "cannot write the metadata: the encoded photo is no JPEG";
+      return false;
     }
-    image->writeMetadata();
+    writeInto(*image, tags);
+    // The library's block holds the file now; the encoded bytes go before it is copied out.
+    std::vector<std::uint8_t>().swap(jpeg);
+    Exiv2::BasicIo &io = image->io();
+    if (io.open() != 0)
+      throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, io.path(), Exiv2::strError());
+    Exiv2::IoCloser closer(io);
+    std::vector<std::uint8_t> written(static_cast<std::size_t>(io.size()));
+    if (io.read(written.data(), static_cast<long>(written.size())) != static_cast<long>(written.size()))
+      throw Exiv2::Error(Exiv2::kerInputDataReadFailed);
+    jpeg.swap(written);
     return true;
   } catch (const std::exception &e) { // Exiv2's errors derive from it
     if (error)
-      *error = std::string("cannot write the metadata of ") + pathUtf8 + ": " + e.what();
+      *error = std::string("cannot write the metadata: ") + e.what();
   }
   return false;
+}
+
+bool SourceMetadata::jpegHeaders(const std::vector<std::uint8_t> &jpeg, const OutputTags &tags,
+                                 std::vector<std::uint8_t> &headers, std::size_t &scanStart,
+                                 std::string *error) const {
+  static const std::uint8_t endOfImage[] = {0xFF, 0xD9};
+  scanStart = scanDataStart(jpeg);
+  if (scanStart > 0) {
+    // The library rewrites the segments before the scan and copies the scan on as it is, so the headers
+    // alone, closed by an end marker, come out as the file's headers and that marker.
+    headers.assign(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(scanStart));
+    headers.insert(headers.end(), std::begin(endOfImage), std::end(endOfImage));
+    if (!writeToJpeg(headers, tags, error))
+      return false;
+    if (headers.size() >= 2 + sizeof endOfImage &&
+        std::equal(std::begin(endOfImage), std::end(endOfImage), headers.end() - 2)) {
+      headers.resize(headers.size() - 2);
+      return true;
+    }
+  }
+  // Markers it cannot walk: the whole file goes through the library.
+  headers = jpeg;
+  scanStart = jpeg.size();
+  return writeToJpeg(headers, tags, error);
 }
 
 bool SourceMetadata::tiffMetadata(const OutputTags &tags, TiffMetadata &out, std::string *error) const {
@@ -422,17 +500,32 @@ bool SourceMetadata::tiffMetadata(const OutputTags &tags, TiffMetadata &out, std
   return false;
 }
 
+namespace {
+
+int orientationOf(const std::unique_ptr<Exiv2::Image> &image) {
+  if (!image)
+    return 0;
+  image->readMetadata();
+  const Exiv2::ExifData &exif = image->exifData();
+  const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+  if (it == exif.end() || it->count() < 1)
+    return 0;
+  return static_cast<int>(it->toLong(0));
+}
+
+} // namespace
+
 int storedOrientation(const std::string &pathUtf8) {
   try {
-    const std::unique_ptr<Exiv2::Image> image = openImage(pathUtf8);
-    if (!image)
-      return 0;
-    image->readMetadata();
-    const Exiv2::ExifData &exif = image->exifData();
-    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-    if (it == exif.end() || it->count() < 1)
-      return 0;
-    return static_cast<int>(it->toLong(0));
+    return orientationOf(openImage(pathUtf8));
+  } catch (const std::exception &) { // Exiv2's errors derive from it
+  }
+  return 0;
+}
+
+int storedOrientation(const std::vector<std::uint8_t> &file) {
+  try {
+    return orientationOf(openImage(file));
   } catch (const std::exception &) { // Exiv2's errors derive from it
   }
   return 0;

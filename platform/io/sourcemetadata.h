@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +8,10 @@
 
 #include "platform/io/exiftagrecord.h"
 #include "platform/io/tiffmetadata.h"
+
+namespace Exiv2 {
+class Image;
+}
 
 // The colour space that written pixels are in, for the EXIF colour tags of the output.
 enum class OutputColourSpace { Srgb, AdobeRgb, Other };
@@ -46,19 +51,30 @@ public:
   // The resolution an output gets: the EXIF one, else the JFIF density, else 72.
   int outputResolutionDpi() const;
 
-  // Writes the carried metadata with the tags into the JPEG or TIFF file at the path (the pixels and the
-  // embedded profile are left as they are). False, with a reason, when the file's metadata cannot be
-  // written.
-  bool writeTo(const std::string &pathUtf8, const OutputTags &tags, std::string *error = nullptr) const;
+  // Writes the carried metadata with the tags into an encoded JPEG in memory, whose bytes become those of
+  // the file with the metadata (the pixels and the embedded profile are left as they are). False, with a
+  // reason, when the metadata cannot be written.
+  bool writeToJpeg(std::vector<std::uint8_t> &jpeg, const OutputTags &tags,
+                   std::string *error = nullptr) const;
+  // The same, giving only what changes: `headers` become the file's bytes up to the first scan's data,
+  // which follows from `jpeg` at `scanStart` unchanged. Together they are the bytes writeToJpeg gives.
+  bool jpegHeaders(const std::vector<std::uint8_t> &jpeg, const OutputTags &tags,
+                   std::vector<std::uint8_t> &headers, std::size_t &scanStart,
+                   std::string *error = nullptr) const;
 
   // The same metadata for a TIFF file that the encoder writes with its pixels (no thumbnail; the
   // interoperability directory is left out). False, with a reason, when it cannot be prepared.
   bool tiffMetadata(const OutputTags &tags, TiffMetadata &out, std::string *error = nullptr) const;
 
 private:
+  // Throws the library's errors.
+  void writeInto(Exiv2::Image &image, const OutputTags &tags) const;
+
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };
 
 // The EXIF orientation stored in a file; 0 when it has none or cannot be read.
 int storedOrientation(const std::string &pathUtf8);
+// The same of a file's bytes in memory.
+int storedOrientation(const std::vector<std::uint8_t> &file);

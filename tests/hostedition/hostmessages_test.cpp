@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "hostedition/hostmessages.h"
+#include "hostedition/start/hostmessages.h"
 
 namespace {
 

@@ -82,9 +82,10 @@ protected:
     for (const QFileInfo &lock : QDir(m_root + "/runtime").entryInfoList({"*.lock"}, QDir::Files)) {
       QString why;
       const QString name = lock.completeBaseName();
-      const QString socket = name.size() == 44
-                                 ? SingleApplicationPrivate::socketPathFor(m_root + "/runtime", name, ::geteuid(), &why)
-                                 : QString();
+      const QString socket =
+          name.size() == 44
+              ? SingleApplicationPrivate::socketPathFor(m_root + "/runtime", name, ::geteuid(), &why)
+              : QString();
       if (!socket.isEmpty() && QFileInfo::exists(socket) && !QFileInfo(socket).isFile())
         sockets.append(socket);
     }
@@ -156,7 +157,6 @@ int countOf(const QByteArray &haystack, const QByteArray &needle) {
     ++count;
   return count;
 }
-
 
 // Passes the look taken when the photo is opened, fails when it is read.
 void writeDamagedScan(const QString &path) {
@@ -433,8 +433,36 @@ TEST_F(HostProcessTest, AKilledServerBlocksNoLaterStartAndItsWaitingSendersFail)
   EXPECT_EQ(next->exitCode(), 0);
 }
 
-namespace {
+// A host starts the program once per photo. While such a start waits for the running server's reply, it
+// has mapped the single-instance channel and nothing of the display, the windows, the image libraries or
+// the engines: their loading would be time the server waits through for every photo.
+TEST_F(HostProcessTest, AHandOverWaitsForItsReplyWithOnlyTheChannelLoaded) {
+  writePhoto(photo("a.jpg"), 1);
+  const QImage before = shown(photo("a.jpg"));
+  QProcess *server = startServer();
+  const pid_t serverPid = static_cast<pid_t>(server->processId());
+  // Held until the sender has been looked at.
+  ::kill(serverPid, SIGSTOP);
+  QProcess *sender = start({photo("a.jpg")});
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return logContains("sent, waiting for the reply"); }, kWaitMs));
+  QFile maps(QString("/proc/%1/maps").arg(sender->processId()));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray mapped = maps.readAll();
+  ::kill(serverPid, SIGCONT);
+  EXPECT_TRUE(mapped.contains("libQt5Network"));
+  for (const char *library : {"libQt5Gui", "libQt5Widgets", "VanteloTessaraLRMain", "libexiv2", "libjpeg",
+                              "liblcms2", "libsqlite3", "VTPlugin", "platforms/"})
+    EXPECT_FALSE(mapped.contains(library)) << library;
 
+  ASSERT_TRUE(sender->waitForFinished(kWaitMs));
+  EXPECT_EQ(sender->exitCode(), 0);
+  EXPECT_GT(meanDifference(shown(photo("a.jpg")), before), 2.0);
+  EXPECT_EQ(run({"-s"}), 0);
+  ASSERT_TRUE(server->waitForFinished(kWaitMs));
+  EXPECT_EQ(server->exitCode(), 0);
+}
+
+namespace {
 
 void writeList(const QString &path, const QByteArray &content) {
   QFile list(path);

@@ -465,3 +465,55 @@ TEST(SingleInstanceTrust, ThePrimaryDropsAPeerOfAnotherUser) {
   QTest::qWait(50);
   EXPECT_TRUE(heard.items.empty());
 }
+
+// A start that only hands something over joins a running primary of the user and is then an ordinary
+// secondary; with no primary to join (no lock, a dead holder's lock, a holder that does not answer, a lock
+// of another user) it holds nothing afterwards, so that the full start that follows decides alone.
+TEST(SingleInstance, AJoinIsASecondaryOfARunningPrimaryOrHoldsNothing) {
+  const QString name = freshName();
+  auto primary = makeChannel(name, 1000);
+  ASSERT_TRUE(primary->start());
+  Recorder atPrimary(*primary);
+  auto joined = makeChannel(name, 1000);
+  ASSERT_TRUE(joined->join());
+  EXPECT_TRUE(joined->isSecondary());
+  EXPECT_EQ(joined->instanceId(), 1u);
+  ASSERT_TRUE(joined->sendMessage("handed over", 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return atPrimary.items.size() == 1; }, 30000));
+  EXPECT_EQ(atPrimary.items[0].message, "handed over");
+  EXPECT_EQ(atPrimary.items[0].id, 1u);
+
+  struct Case {
+    const char *name;
+    qint64 holder; // 0: no lock at all
+    uint uid;
+  };
+  const Case cases[] = {
+      {"no lock", 0, ::geteuid()},
+      {"dead holder", deadProcessId(), ::geteuid()},
+      {"silent holder", QCoreApplication::applicationPid(), ::geteuid()},
+      {"another user's lock", QCoreApplication::applicationPid(), otherUser()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString other = freshName();
+    const QString lock = privateFolder() + "/" + other + ".lock";
+    if (c.holder != 0)
+      writeFile(lock, lockText(c.holder));
+    auto start = makeChannel(other, 200, c.uid);
+    EXPECT_FALSE(start->join());
+    EXPECT_FALSE(start->isPrimary());
+    EXPECT_FALSE(start->isSecondary());
+    EXPECT_FALSE(QFileInfo::exists(socketOf(other)));
+    // A lock that was free or dead is free again; a live holder's lock is left as it was.
+    if (c.holder == 0 || c.holder != QCoreApplication::applicationPid())
+      EXPECT_FALSE(QFileInfo::exists(lock));
+    else
+      EXPECT_EQ(contents(lock), lockText(c.holder));
+    if (c.uid == ::geteuid() && c.holder != QCoreApplication::applicationPid()) {
+      auto next = makeChannel(other, 200);
+      ASSERT_TRUE(next->start());
+      EXPECT_TRUE(next->isPrimary());
+    }
+  }
+}

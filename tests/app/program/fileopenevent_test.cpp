@@ -3,7 +3,7 @@
 #include <QFileOpenEvent>
 #include <QSignalSpy>
 
-#include "singleinstance/vtlapplication.h"
+#include "singleinstance/application/vtlapplication.h"
 
 namespace {
 

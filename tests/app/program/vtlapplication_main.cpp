@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "environment/environment.h"
-#include "singleinstance/vtlapplication.h"
+#include "singleinstance/application/vtlapplication.h"
 
 // The program's tests run inside the program's own application object, with user folders of their own.
 int main(int argc, char **argv) {

@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include "hostedition/hostmessages.h"
+#include "hostedition/start/hostmessages.h"
 #include "singleinstance/messageframer.h"
 #include "tests/platform/fixtures/raw_fixtures.h"
 

@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 
-#include "hostedition/hostmessages.h"
+#include "hostedition/start/hostmessages.h"
 #include "singleinstance/messageframer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

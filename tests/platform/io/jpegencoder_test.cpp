@@ -25,14 +25,15 @@ std::size_t restartMarkers(const std::vector<std::uint8_t> &bytes) {
 }
 
 TEST(JpegEncoder, APhotoInBandsDecodesToThePixelsOfOnePass) {
+  enum class Output { Memory, File, Parts };
   const struct {
     int width, height, bits;
-    bool toFile;
+    Output output;
   } cases[] = {
-      {1000, 1024, 8, false}, // whole bands only
-      {999, 1001, 8, true},   // odd width, a short last band, straight to a file
-      {640, 2600, 16, false}, // reduced from 16 bits; more than eight bands, so the markers wrap
-      {300, 200, 8, false},   // too small for bands: one pass
+      {1000, 1024, 8, Output::Memory}, // whole bands only
+      {999, 1001, 8, Output::File},    // odd width, a short last band, straight to a file
+      {640, 2600, 16, Output::Parts},  // reduced from 16 bits; more than eight bands, so the markers wrap
+      {300, 200, 8, Output::Parts},    // too small for bands: one pass
   };
   TempDir folder;
   ProfileBytes profile;
@@ -44,10 +45,21 @@ TEST(JpegEncoder, APhotoInBandsDecodesToThePixelsOfOnePass) {
     settings.quality = 90;
     settings.iccProfile = &profile;
     std::vector<std::uint8_t> ours;
-    if (c.toFile) {
+    if (c.output == Output::File) {
       const std::string path = folder.file("photo.jpg");
       ASSERT_TRUE(writeJpegFile(path, PixelView::of(photo), settings));
       ours = readFileBytes(path);
+    } else if (c.output == Output::Parts) {
+      EncodedJpeg parts;
+      ASSERT_TRUE(encodeJpegParts(PixelView::of(photo), settings, parts));
+      // Moved, as a writer holds it: the spans still point into the blocks.
+      const EncodedJpeg moved = std::move(parts);
+      ours = moved.head;
+      for (const EncodedJpeg::Span &span : moved.tail)
+        ours.insert(ours.end(), span.data, span.data + span.size);
+      std::vector<std::uint8_t> whole;
+      ASSERT_TRUE(encodeJpegToMemory(PixelView::of(photo), settings, whole));
+      EXPECT_TRUE(ours == whole);
     } else {
       ASSERT_TRUE(encodeJpegToMemory(PixelView::of(photo), settings, ours));
     }

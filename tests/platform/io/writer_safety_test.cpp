@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +67,35 @@ TEST(WriterSafety, FailureAtAnyStepLeavesTheSourceByteIdentical) {
       EXPECT_EQ(readFileBytes(source), before);
       EXPECT_TRUE(otherFiles(dir.path().string(), {"photo.jpg"}).empty());
     }
+}
+
+// A file-size limit stands in for a full disk: the written file cannot be written whole. The write says
+// so, and the photo it was to replace is left as it was, with no temporary file beside it.
+TEST(WriterSafety, AFileThatCannotBeWrittenWholeLeavesTheSourceAsItWas) {
+  const ImageBuffer image = texturedImage(320, 240, 8);
+  for (const char *mime : {"image/jpeg", "image/tiff", "image/png"}) {
+    SCOPED_TRACE(mime);
+    TempDir dir;
+    const std::string source = dir.file("photo.jpg");
+    writeSourceJpeg(source, 320, 240, {}, 72, makerMetadata);
+    const std::vector<unsigned char> before = readFileBytes(source);
+    ImageWriteRequest request = overwriteRequest(source, mime, image);
+    std::string error;
+    request.error = &error;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = writeImageFile(image, request);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(readFileBytes(source), before);
+    EXPECT_TRUE(otherFiles(dir.path().string(), {"photo.jpg"}).empty());
+  }
 }
 
 TEST(WriterSafety, WritingOverTheSourceReplacesItWithItsOwnMetadata) {

@@ -1,4 +1,4 @@
-#include "singleinstance/singleapplication.h"
+#include "singleinstance/application/singleapplication.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +31,8 @@ SingleApplication::SingleApplication(int &argc, char **argv, bool allowSecondary
   const QString folder = RuntimeFolder::location(uid, &why);
   if (folder.isEmpty())
     refuseStart(QStringLiteral("no private folder for the single-instance channel: %1").arg(why));
-  const QString user = (options & User) != 0 ? SingleApplicationPrivate::currentUserName() : QString();
-  d = new SingleApplicationPrivate(
-      SingleApplicationPrivate::serverNameFor(applicationName(), organizationName(), organizationDomain(),
-                                              applicationVersion(), applicationFilePath(), user),
-      folder, timeoutMs, uid, this);
+  d = new SingleApplicationPrivate(SingleApplicationPrivate::serverNameOfThisProgram((options & User) != 0),
+                                   folder, timeoutMs, uid, this);
   if (!d->start()) {
     why = d->error();
     delete d;
@@ -70,6 +67,10 @@ bool SingleApplication::sendMessage(const QByteArray &message, int timeoutMs) {
 
 bool SingleApplication::writeReply(QLocalSocket *socket, const QByteArray &reply, int timeoutMs) {
   return SingleApplicationPrivate::writeReply(socket, reply, timeoutMs);
+}
+
+SingleApplicationPrivate &SingleApplication::channel() const {
+  return *d;
 }
 
 QString SingleApplication::errorString() const {

@@ -1,4 +1,4 @@
-#include "singleinstance/vtlapplication.h"
+#include "singleinstance/application/vtlapplication.h"
 
 #include <QFileOpenEvent>
 

@@ -29,6 +29,8 @@ public:
   static bool writeReply(QLocalSocket *socket, const QByteArray &reply, int timeoutMs);
   // Why the last sendMessage failed, in one line.
   QString errorString() const;
+  // The channel to the primary, for code that also runs before any application object of the windows.
+  SingleApplicationPrivate &channel() const;
 
 signals:
   void receivedMessage(quint32 instanceId, QByteArray message, QLocalSocket *socket);

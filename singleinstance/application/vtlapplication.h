@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "singleinstance/singleapplication.h"
+#include "singleinstance/application/singleapplication.h"
 
 // The programs' application object: secondaries allowed, one primary per user, 1000 ms time-out;
 // the desktop's request to open a file comes out as requestOpenFile.

@@ -1,4 +1,4 @@
-#include "hostedition/replywaiter.h"
+#include "hostedition/start/replywaiter.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include <QDebug>
 #include <QString>
 
-#include "hostedition/hostmessages.h"
+#include "hostedition/start/hostmessages.h"
 
 ReplyWaiter::ReplyWaiter(bool logReply, int waitMs, QObject *parent) : QObject(parent), m_logReply(logReply) {
   m_bound.setSingleShot(true);

@@ -1,4 +1,4 @@
-#include "hostedition/hostmessages.h"
+#include "hostedition/start/hostmessages.h"
 
 namespace HostMessages {
 
