@@ -364,11 +364,10 @@ void EngineSession::startFacesBeside(const AnalysisRequest &request) {
       m_facesError = std::current_exception();
     }
     // A search beside a correction is the one analysis of a photo: nothing reads its copy of the photo
-    // after it (the beautify step makes its own from the corrected pixels), so the copy goes now rather
-    // than with the session, and the photo's later steps do not hold it beside their own.
+    // after it (the beautify step makes its own from the corrected pixels, into the same bytes).
     {
       const std::lock_guard<std::mutex> lock(m_faceState.lock);
-      m_faceState.releasePicture();
+      m_faceState.keepPictureBytes();
     }
     // A search that ended before taking its copy reads the pixels no more either.
     facePictureTaken();

@@ -227,6 +227,9 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
     return false;
   SessionFaces &faces = session->faceState();
   std::lock_guard<std::mutex> lock(faces.lock);
+  // Taken whether used or not: no later step needs them.
+  FacePictureBytes pixels;
+  pixels.swap(faces.spareBytes);
   if (!faces.beautifyOn || faces.engine == nullptr || !needsBeautify(record))
     return true;
   // The face tools retouch faces: a photo without one keeps its pixels, so that skin-coloured surfaces
@@ -235,7 +238,6 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
     return true;
   if (picture.depth != 0 && picture.depth != 1)
     return false;
-  FacePictureBytes pixels;
   BeautyImage yuv{};
   if (!makeFacePicture(picture, blueFirst, pixels, yuv))
     return false;

@@ -17,10 +17,16 @@ void SessionFaces::releasePicture() {
   picture = BeautyImage{};
 }
 
+void SessionFaces::keepPictureBytes() {
+  spareBytes.swap(pixels);
+  releasePicture();
+}
+
 void SessionFaces::release() {
   configurations.clear();
   releaseList();
   FaceEngine_Destroy(engine);
   engine = nullptr;
   releasePicture();
+  spareBytes = FacePictureBytes();
 }

@@ -21,6 +21,8 @@ struct SessionFaces {
   // Releases the list through the engine (the list is the engine's).
   void releaseList();
   void releasePicture();
+  // Lets go of the picture but keeps its bytes in `spareBytes`, for the beautify of the same photo.
+  void keepPictureBytes();
 
   FaceEngine *engine = nullptr;
   VTL_FACE *list = nullptr;
@@ -30,6 +32,9 @@ struct SessionFaces {
   int faceScaleSide = 0;
   FacePictureBytes pixels;
   BeautyImage picture{};
+  // The bytes of a face picture let go of while the photo's beautify is still to come: its own picture of
+  // the same size reuses their pages, which a new block would take fresh from the kernel, cleared.
+  FacePictureBytes spareBytes;
   bool beautifyOn = false;
   std::mutex lock;
 };

@@ -17,6 +17,7 @@
 #include "platform/base/imagebuffer.h"
 #include "platform/engine/correctionentrypoints.h"
 #include "platform/engine/correctionlibraries.h"
+#include "platform/engine/engineparamrecord.h"
 #include "platform/engine/enginesession.h"
 #include "platform/engine/faceengineadapter.h"
 #include "platform/io/imagereader.h"
@@ -211,6 +212,51 @@ TEST(FacesBesideCorrection, ThePortraitsFacesAreFoundFromThePixelsAsAnalysed) {
   // in turn (a window's, whose faces are analysed again) keeps it.
   EXPECT_TRUE(beside.faceState().pixels.empty());
   EXPECT_FALSE(inTurn.faceState().pixels.empty());
+}
+
+TEST(FacesBesideCorrection, TheBeautifyRetouchesTheCorrectedPixelsInTheSearchsBytes) {
+  FaceEyeCascade_Install();
+  const std::string portrait = (std::filesystem::path(VTL_TEST_DATA_DIR).parent_path().parent_path() /
+                                "engines/data/astronaut-384.jpg")
+                                   .string();
+  ImageReadRequest read;
+  ImageReadResult photo, corrected;
+  ASSERT_TRUE(readImageFile(portrait, read, photo)) << photo.error;
+  ASSERT_TRUE(readImageFile(portrait, read, corrected)) << corrected.error;
+  // What a correction may leave: every pixel changed, the faces where they were.
+  const std::size_t bytes = static_cast<std::size_t>(corrected.full8.stride) * corrected.full8.height;
+  for (std::size_t i = 0; i < bytes; ++i)
+    corrected.full8.pixels[i] = static_cast<std::uint8_t>(corrected.full8.pixels[i] / 2 + 40);
+  std::vector<std::uint8_t> inTurnResult(corrected.full8.pixels, corrected.full8.pixels + bytes);
+  std::vector<std::uint8_t> besideResult = inTurnResult;
+  auto describe = [&](std::vector<std::uint8_t> &pixels) {
+    ImageDescriptor d = describeImage(corrected.full8);
+    for (int c = 0; c < 3; ++c)
+      d.channels[c] = pixels.data() + (d.channels[c] - corrected.full8.pixels);
+    return d;
+  };
+  EngineParamRecord record;
+  record.fbSmoothOn = true;
+  record.fbSmooth = 60;
+  CorrectionLibraries libraries;
+  FaceEngineAdapter adapter;
+
+  AnalysisRequest request = besideRequest(describeImage(photo.full8), &adapter);
+  request.facesBesideCorrection = false;
+  EngineSession inTurn(libraries);
+  ASSERT_TRUE(inTurn.analyze(request));
+  ASSERT_TRUE(adapter.beautify(record, describe(inTurnResult), true, true, true, &inTurn));
+
+  request.facesBesideCorrection = true;
+  EngineSession beside(libraries);
+  ASSERT_TRUE(beside.analyze(request));
+  beside.awaitFaces();
+  ASSERT_TRUE(adapter.beautify(record, describe(besideResult), true, true, true, &beside));
+
+  EXPECT_NE(inTurnResult, std::vector<std::uint8_t>(corrected.full8.pixels, corrected.full8.pixels + bytes));
+  EXPECT_EQ(besideResult, inTurnResult);
+  // The search's bytes served the beautify and went with it.
+  EXPECT_EQ(beside.faceState().spareBytes.capacity(), 0u);
 }
 
 } // namespace
