@@ -131,14 +131,11 @@ bool bandCluster(const ProfileStats &stats, int band, double u, double v, double
                         stats.greyBandChromaV.data() + band * kCells, 0.1, u, v, outU, outV, &near);
 }
 
-// How far the tonal bands confirm a cast at (u, v). A cast shifts the whole tonal range alike, the
-// grey shadows and highlights with the mid-tones; a dominant colour leaves some of them where they
-// were. Each band's own grey cluster nearest to the estimate tells where that band's grey surfaces
-// are, and a band whose textured pixels hold no grey ones disagrees. A band without texture (a pale
-// scene has no shadows) cannot confirm the cast. Deep shadows holding only a few of the textured
-// pixels are as often a dark surface's own colour (stained tissue, a brown coat) as the light's, so
-// their say grows with their share; the highlights show the light most faithfully and always count.
-float bandAgreement(const ProfileStats &stats, double u, double v) {
+// How far the tonal bands' grey clusters nearest to (u, v) agree (0..1), as bandAgreement below tells: two
+// clusters `spreadOf` apart by up to `agreeBelow` agree, from `disagreeFrom` they do not.
+template <typename Spread>
+float bandsAgree(const ProfileStats &stats, double u, double v, float agreeBelow, float disagreeFrom,
+                 Spread spreadOf) {
   constexpr int kBands = ProfileStats::kGreyBands;
   double counts[kBands] = {};
   bool found[kBands] = {};
@@ -172,12 +169,25 @@ float bandAgreement(const ProfileStats &stats, double u, double v) {
       if (counts[j] <= 0.0 || !found[j]) {
         continue;
       }
-      const float spread = static_cast<float>(std::hypot(cluster[i][0] - cluster[j][0], cluster[i][1] - cluster[j][1]));
+      const float spread = spreadOf(cluster[i], cluster[j]);
       const float weight = static_cast<float>(std::min(say[i], say[j]));
-      agreement = std::min(agreement, 1.0f - weight * (1.0f - smoothstep(0.35f, 0.12f, spread)));
+      agreement = std::min(agreement, 1.0f - weight * (1.0f - smoothstep(disagreeFrom, agreeBelow, spread)));
     }
   }
   return agreement * std::pow(0.1f, static_cast<float>(kBands - textured));
+}
+
+// How far the tonal bands confirm a cast at (u, v). A cast shifts the whole tonal range alike, the
+// grey shadows and highlights with the mid-tones; a dominant colour leaves some of them where they
+// were. Each band's own grey cluster nearest to the estimate tells where that band's grey surfaces
+// are, and a band whose textured pixels hold no grey ones disagrees. A band without texture (a pale
+// scene has no shadows) cannot confirm the cast. Deep shadows holding only a few of the textured
+// pixels are as often a dark surface's own colour (stained tissue, a brown coat) as the light's, so
+// their say grows with their share; the highlights show the light most faithfully and always count.
+float bandAgreement(const ProfileStats &stats, double u, double v) {
+  return bandsAgree(stats, u, v, 0.12f, 0.35f, [](const double *a, const double *b) {
+    return static_cast<float>(std::hypot(a[0] - b[0], a[1] - b[1]));
+  });
 }
 
 // How sure a cast at the grey cluster (u, v) is, the cluster holding `share` of the grey pixels.
@@ -455,48 +465,9 @@ double tintOf(double u, double v) {
 // does for the whole shift. Sun and shade, lamp and window light a scene's bands differently along the
 // daylight line, while a tint moves every band alike: their spread between green and magenta alone counts.
 float tintBandAgreement(const ProfileStats &stats, double u, double v) {
-  constexpr int kBands = ProfileStats::kGreyBands;
-  double counts[kBands] = {};
-  bool found[kBands] = {};
-  double tint[kBands] = {};
-  double total = 0.0;
-  int textured = 0;
-  for (int b = 0; b < kBands; ++b) {
-    const double count = texturedGreyCount(stats, b);
-    if (count <= 0.0) {
-      continue;
-    }
-    ++textured;
-    counts[b] = count;
-    total += count;
-    double bu, bv;
-    found[b] = bandCluster(stats, b, u, v, &bu, &bv);
-    if (found[b]) {
-      tint[b] = tintOf(bu, bv);
-    }
-  }
-  float agreement = 1.0f;
-  for (int i = 0; i < kBands; ++i) {
-    if (counts[i] <= 0.0) {
-      continue;
-    }
-    const float sayI =
-        i == kBands - 1 ? 1.0f : smoothstep(0.02f, 0.07f, static_cast<float>(counts[i] / std::max(1.0, total)));
-    if (!found[i]) {
-      agreement = std::min(agreement, 1.0f - sayI);
-      continue;
-    }
-    for (int j = i + 1; j < kBands; ++j) {
-      if (counts[j] <= 0.0 || !found[j]) {
-        continue;
-      }
-      const float sayJ =
-          j == kBands - 1 ? 1.0f : smoothstep(0.02f, 0.07f, static_cast<float>(counts[j] / std::max(1.0, total)));
-      const float spread = static_cast<float>(std::fabs(tint[i] - tint[j]));
-      agreement = std::min(agreement, 1.0f - std::min(sayI, sayJ) * (1.0f - smoothstep(0.15f, 0.06f, spread)));
-    }
-  }
-  return agreement * std::pow(0.1f, static_cast<float>(kBands - textured));
+  return bandsAgree(stats, u, v, 0.06f, 0.15f, [](const double *a, const double *b) {
+    return static_cast<float>(std::fabs(tintOf(a[0], a[1]) - tintOf(b[0], b[1])));
+  });
 }
 
 // How surely the tint of grey surfaces at (u, v), from a cluster holding `share` of the grey pixels, is the

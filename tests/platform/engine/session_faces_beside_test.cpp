@@ -182,16 +182,21 @@ std::vector<int> faceBoxes(EngineSession &session) {
   return boxes;
 }
 
-// The real face search copies the photo before it says so: blackening the photo as soon as the analysis
-// returns leaves the faces it finds as they are without the overlap.
-TEST(FacesBesideCorrection, ThePortraitsFacesAreFoundFromThePixelsAsAnalysed) {
+// A small portrait of four faces, read as a photo is.
+bool readPortrait(ImageReadResult &photo) {
   FaceEyeCascade_Install();
   const std::string portrait = (std::filesystem::path(VTL_TEST_DATA_DIR).parent_path().parent_path() /
                                 "engines/data/astronaut-384.jpg")
                                    .string();
   ImageReadRequest read;
+  return readImageFile(portrait, read, photo);
+}
+
+// The real face search copies the photo before it says so: blackening the photo as soon as the analysis
+// returns leaves the faces it finds as they are without the overlap.
+TEST(FacesBesideCorrection, ThePortraitsFacesAreFoundFromThePixelsAsAnalysed) {
   ImageReadResult photo;
-  ASSERT_TRUE(readImageFile(portrait, read, photo)) << photo.error;
+  ASSERT_TRUE(readPortrait(photo)) << photo.error;
   CorrectionLibraries libraries;
   FaceEngineAdapter adapter;
 
@@ -215,14 +220,9 @@ TEST(FacesBesideCorrection, ThePortraitsFacesAreFoundFromThePixelsAsAnalysed) {
 }
 
 TEST(FacesBesideCorrection, TheBeautifyRetouchesTheCorrectedPixelsInTheSearchsBytes) {
-  FaceEyeCascade_Install();
-  const std::string portrait = (std::filesystem::path(VTL_TEST_DATA_DIR).parent_path().parent_path() /
-                                "engines/data/astronaut-384.jpg")
-                                   .string();
-  ImageReadRequest read;
   ImageReadResult photo, corrected;
-  ASSERT_TRUE(readImageFile(portrait, read, photo)) << photo.error;
-  ASSERT_TRUE(readImageFile(portrait, read, corrected)) << corrected.error;
+  ASSERT_TRUE(readPortrait(photo)) << photo.error;
+  ASSERT_TRUE(readPortrait(corrected)) << corrected.error;
   // What a correction may leave: every pixel changed, the faces where they were.
   const std::size_t bytes = static_cast<std::size_t>(corrected.full8.stride) * corrected.full8.height;
   for (std::size_t i = 0; i < bytes; ++i)
