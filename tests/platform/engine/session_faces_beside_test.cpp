@@ -192,31 +192,42 @@ bool readPortrait(ImageReadResult &photo) {
   return readImageFile(portrait, read, photo);
 }
 
+// One photo analysed in turn, as a window does, and beside a correction, as a file's correction does.
+struct TwoAnalyses {
+  explicit TwoAnalyses(ImageBuffer &photo) : request(besideRequest(describeImage(photo), &adapter)) {}
+  bool analyseInTurn() {
+    request.facesBesideCorrection = false;
+    return inTurn.analyze(request);
+  }
+  bool analyseBeside() {
+    request.facesBesideCorrection = true;
+    return beside.analyze(request);
+  }
+  CorrectionLibraries libraries;
+  FaceEngineAdapter adapter;
+  AnalysisRequest request;
+  EngineSession inTurn{libraries};
+  EngineSession beside{libraries};
+};
+
 // The real face search copies the photo before it says so: blackening the photo as soon as the analysis
 // returns leaves the faces it finds as they are without the overlap.
 TEST(FacesBesideCorrection, ThePortraitsFacesAreFoundFromThePixelsAsAnalysed) {
   ImageReadResult photo;
   ASSERT_TRUE(readPortrait(photo)) << photo.error;
-  CorrectionLibraries libraries;
-  FaceEngineAdapter adapter;
-
-  AnalysisRequest request = besideRequest(describeImage(photo.full8), &adapter);
-  request.facesBesideCorrection = false;
-  EngineSession inTurn(libraries);
-  ASSERT_TRUE(inTurn.analyze(request));
-  const std::vector<int> expected = faceBoxes(inTurn);
+  TwoAnalyses two(photo.full8);
+  ASSERT_TRUE(two.analyseInTurn());
+  const std::vector<int> expected = faceBoxes(two.inTurn);
   ASSERT_EQ(expected.size(), 4u);
 
-  request.facesBesideCorrection = true;
-  EngineSession beside(libraries);
-  ASSERT_TRUE(beside.analyze(request));
+  ASSERT_TRUE(two.analyseBeside());
   std::fill_n(photo.full8.pixels, static_cast<std::size_t>(photo.full8.stride) * photo.full8.height, 0);
-  beside.awaitFaces();
-  EXPECT_EQ(faceBoxes(beside), expected);
+  two.beside.awaitFaces();
+  EXPECT_EQ(faceBoxes(two.beside), expected);
   // The photo-sized copy the faces were found on goes with the search beside a correction; an analysis
   // in turn (a window's, whose faces are analysed again) keeps it.
-  EXPECT_TRUE(beside.faceState().pixels.empty());
-  EXPECT_FALSE(inTurn.faceState().pixels.empty());
+  EXPECT_TRUE(two.beside.faceState().pixels.empty());
+  EXPECT_FALSE(two.inTurn.faceState().pixels.empty());
 }
 
 TEST(FacesBesideCorrection, TheBeautifyRetouchesTheCorrectedPixelsInTheSearchsBytes) {
@@ -238,25 +249,18 @@ TEST(FacesBesideCorrection, TheBeautifyRetouchesTheCorrectedPixelsInTheSearchsBy
   EngineParamRecord record;
   record.fbSmoothOn = true;
   record.fbSmooth = 60;
-  CorrectionLibraries libraries;
-  FaceEngineAdapter adapter;
+  TwoAnalyses two(photo.full8);
+  ASSERT_TRUE(two.analyseInTurn());
+  ASSERT_TRUE(two.adapter.beautify(record, describe(inTurnResult), true, true, true, &two.inTurn));
 
-  AnalysisRequest request = besideRequest(describeImage(photo.full8), &adapter);
-  request.facesBesideCorrection = false;
-  EngineSession inTurn(libraries);
-  ASSERT_TRUE(inTurn.analyze(request));
-  ASSERT_TRUE(adapter.beautify(record, describe(inTurnResult), true, true, true, &inTurn));
-
-  request.facesBesideCorrection = true;
-  EngineSession beside(libraries);
-  ASSERT_TRUE(beside.analyze(request));
-  beside.awaitFaces();
-  ASSERT_TRUE(adapter.beautify(record, describe(besideResult), true, true, true, &beside));
+  ASSERT_TRUE(two.analyseBeside());
+  two.beside.awaitFaces();
+  ASSERT_TRUE(two.adapter.beautify(record, describe(besideResult), true, true, true, &two.beside));
 
   EXPECT_NE(inTurnResult, std::vector<std::uint8_t>(corrected.full8.pixels, corrected.full8.pixels + bytes));
   EXPECT_EQ(besideResult, inTurnResult);
   // The search's bytes served the beautify and went with it.
-  EXPECT_EQ(beside.faceState().spareBytes.capacity(), 0u);
+  EXPECT_EQ(two.beside.faceState().spareBytes.capacity(), 0u);
 }
 
 } // namespace
