@@ -80,7 +80,7 @@ TEST(Lipstick, InnerLipsFoundBetweenTheOuterLipsKeepTheTeethFree) {
       {"closed, a glossy highlight on the lower lip", 0, 0, false, true, true},
   };
   // The highlight: four rows on the lower lip, bright and hardly red.
-  constexpr Colour kGloss{220, 116, 146};
+  static constexpr Colour kGloss{220, 116, 146};
   for (const Case &c : cases) {
     MouthScene s = mouth(200, 150, c.opening);
     s.angle = c.angle;
