@@ -48,7 +48,8 @@ namespace {
 constexpr float kInv255 = 1.0f / 255.0f;
 constexpr float kInv65535 = 1.0f / 65535.0f;
 
-inline float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// Not a number goes to 0, as every comparison with it fails; a conversion of it to bytes would be undefined.
+inline float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 } // namespace
 
