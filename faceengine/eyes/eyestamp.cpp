@@ -31,8 +31,9 @@ bool crossing(const VTL_POINT &a, const VTL_POINT &b, std::int32_t y, std::int32
   if (a.y == b.y)
     return false;
   const std::int64_t dy = b.y - a.y;
-  const std::int64_t f = (static_cast<std::int64_t>(y - a.y) << 10) / dy;
-  const std::int64_t g = (static_cast<std::int64_t>(b.y - y) << 10) / dy;
+  // Times 1024, not shifted: the differences can be negative.
+  const std::int64_t f = static_cast<std::int64_t>(y - a.y) * 1024 / dy;
+  const std::int64_t g = static_cast<std::int64_t>(b.y - y) * 1024 / dy;
   if (f < 0 || f > 1024 || g < 0 || g > 1024)
     return false;
   *x = a.x + r10(static_cast<std::int64_t>(b.x - a.x) * f);

@@ -166,7 +166,8 @@ void makeRowFast(const std::uint8_t *row, std::size_t w, bool chroma, std::uint8
   std::size_t x = 0;
   for (; x + kRunPixels < w; x += kRunPixels) {
     loadWords<PixelBytes>(row + x * PixelBytes, kRunPixels, false, words);
-    yuvOfRun<BlueFirst>(words, chroma, y + x, u + x / 2, v + x / 2);
+    // Rows without chroma have no chroma row to point into.
+    yuvOfRun<BlueFirst>(words, chroma, y + x, chroma ? u + x / 2 : nullptr, chroma ? v + x / 2 : nullptr);
   }
   const std::size_t n = w - x;
   std::uint32_t lastWords[kRunPixels] = {};
