@@ -40,7 +40,8 @@ struct Stream {
     std::vector<std::uint8_t> out(4 + bytes.size());
     const std::uint32_t n = static_cast<std::uint32_t>(bytes.size());
     std::memcpy(out.data(), &n, 4);
-    std::memcpy(out.data() + 4, bytes.data(), bytes.size());
+    if (!bytes.empty())
+      std::memcpy(out.data() + 4, bytes.data(), bytes.size());
     return out;
   }
 };

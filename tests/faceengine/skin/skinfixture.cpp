@@ -98,7 +98,7 @@ Colour SkinScene::operator()(std::int32_t x, std::int32_t y) const {
         static_cast<std::int64_t>(e.rx) * e.rx * e.ry * e.ry) {
       // A fixed fine texture, so the colour has spread in every component.
       const std::uint32_t h =
-          static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663);
+          static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
       const int span = 2 * chromaNoise + 1;
       const int n = static_cast<int>(h % 17) - 8, m = static_cast<int>((h >> 8) % span) - chromaNoise,
                 k = static_cast<int>((h >> 16) % span) - chromaNoise;
