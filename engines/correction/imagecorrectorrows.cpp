@@ -12,7 +12,8 @@ namespace {
 constexpr float kInv255 = 1.0f / 255.0f;
 
 inline std::uint8_t toByte(float v) {
-  const float c = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+  // Not a number goes to 0, as every comparison with it fails; converting it to a byte would be undefined.
+  const float c = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
   return static_cast<std::uint8_t>(c * 255.0f + 0.5f);
 }
 

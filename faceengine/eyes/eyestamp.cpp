@@ -140,9 +140,9 @@ void Beauty_MapPointToTemplate(const VTL_POINT *p, const VTL_POINT *q, const VTL
     return;
   }
   const std::int64_t wp = ((static_cast<std::int64_t>(q->y - r->y) * (x - r->x) +
-                            static_cast<std::int64_t>(r->x - q->x) * (y - r->y)) << 20) / den;
+                            static_cast<std::int64_t>(r->x - q->x) * (y - r->y)) * (1 << 20)) / den;
   const std::int64_t wq = ((static_cast<std::int64_t>(p->x - r->x) * (y - r->y) +
-                            static_cast<std::int64_t>(x - r->x) * (r->y - p->y)) << 20) / den;
+                            static_cast<std::int64_t>(x - r->x) * (r->y - p->y)) * (1 << 20)) / den;
   const std::int64_t wr = (1 << 20) - wp - wq;
   *u = static_cast<std::int32_t>(Beauty_RoundShift(wp * tp->x + wq * tq->x + wr * tr->x, 4));
   *v = static_cast<std::int32_t>(Beauty_RoundShift(wp * tp->y + wq * tq->y + wr * tr->y, 4));
