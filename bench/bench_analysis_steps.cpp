@@ -119,18 +119,10 @@ int main(int argc, char **argv) {
   const std::vector<std::string> files = benchsupport::benchPhotoFiles("vtl-analysis-steps", &folder);
   for (const std::string &file : files) {
     auto photo = std::make_shared<Photo>();
-    photo->name = std::filesystem::path(file).stem().string();
-    if (!benchsupport::readJpegBgr(file, photo.get())) {
-      std::fprintf(stderr, "cannot read %s as a JPEG\n", file.c_str());
+    if (!benchsupport::readBenchPhoto(file, photo.get())) {
       continue;
     }
     registerPhoto(photo);
   }
-  if (files.empty()) {
-    std::fprintf(stderr, "no photos: set VTL_BENCH_PHOTOS or install the plasma or mate photographs\n");
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  benchsupport::removeFolder(folder);
-  return 0;
+  return benchsupport::runPhotoBenchmarks(files, folder);
 }

@@ -128,9 +128,7 @@ int main(int argc, char **argv) {
   for (const std::string &file : files) {
     auto prepared = std::make_shared<Prepared>();
     prepared->photo = std::make_shared<Photo>();
-    prepared->photo->name = std::filesystem::path(file).stem().string();
-    if (!benchsupport::readJpegBgr(file, prepared->photo.get())) {
-      std::fprintf(stderr, "cannot read %s as a JPEG\n", file.c_str());
+    if (!benchsupport::readBenchPhoto(file, prepared->photo.get())) {
       continue;
     }
     const vtlengine::ImageView view = viewOf(*prepared->photo);
@@ -139,11 +137,5 @@ int main(int argc, char **argv) {
     prepared->settings = vtlengine::readCoreSettings(reinterpret_cast<std::uint8_t *>(&copy));
     registerPhoto(prepared);
   }
-  if (files.empty()) {
-    std::fprintf(stderr, "no photos: set VTL_BENCH_PHOTOS or install the plasma or mate photographs\n");
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  benchsupport::removeFolder(folder);
-  return 0;
+  return benchsupport::runPhotoBenchmarks(files, folder);
 }

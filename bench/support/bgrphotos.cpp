@@ -1,5 +1,6 @@
 #include "bench/support/bgrphotos.h"
 
+#include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
@@ -73,6 +74,25 @@ std::vector<std::string> benchPhotoFiles(const std::string &prefix, std::filesys
     }
   }
   return files;
+}
+
+bool readBenchPhoto(const std::string &path, BgrPhoto *photo) {
+  photo->name = std::filesystem::path(path).stem().string();
+  if (readJpegBgr(path, photo)) {
+    return true;
+  }
+  std::fprintf(stderr, "cannot read %s as a JPEG\n", path.c_str());
+  return false;
+}
+
+int runPhotoBenchmarks(const std::vector<std::string> &files, const std::filesystem::path &folder) {
+  if (files.empty()) {
+    std::fprintf(stderr, "no photos: set VTL_BENCH_PHOTOS or install the plasma or mate photographs\n");
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  removeFolder(folder);
+  return 0;
 }
 
 } // namespace benchsupport

@@ -22,4 +22,11 @@ bool readJpegBgr(const std::string &path, BgrPhoto *photo);
 // written into a new private folder named after `prefix` (set in `folder`, for the caller to remove).
 std::vector<std::string> benchPhotoFiles(const std::string &prefix, std::filesystem::path *folder);
 
+// Reads one of those photos, named after its file; says so on standard error where it cannot.
+bool readBenchPhoto(const std::string &path, BgrPhoto *photo);
+
+// Runs the registered benchmarks (saying so where there were no photos to register) and removes the
+// photos' folder; the program's exit code.
+int runPhotoBenchmarks(const std::vector<std::string> &files, const std::filesystem::path &folder);
+
 } // namespace benchsupport
