@@ -324,7 +324,8 @@ float strengthFraction(int strength) {
 
 ExposureEvidence exposureEvidence(const ProfileStats &stats, float blackPoint) {
   return {keyAfterBlack(stats.luma, blackPoint), headroomAfterBlack(stats, blackPoint),
-          topHeadroom(stats.maxChannel, blackPoint), topHeadroom(stats.luma, blackPoint), ownLightEvidence(stats)};
+          topHeadroom(stats.maxChannel, blackPoint), topHeadroom(stats.luma, blackPoint), ownLightEvidence(stats),
+          exposedForLights(stats, blackPoint)};
 }
 
 float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {
