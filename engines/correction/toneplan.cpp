@@ -92,8 +92,14 @@ float topHeadroom(const Histogram &h, float blackPoint) {
 // How surely a photo was exposed for its lights (0..1): its very brightest specks stay within half a
 // stop of white. Darkening by as much as the smallest exposure fault worth a correction moves them down
 // with the rest; a dim room lit by lamps or windows keeps them, however dark the room.
+// A cast the estimate leaves dims the strongest channel of a coloured light (a warm lamp under a cool cast)
+// but not its luminance, which stays where it was: up to `kCastReach` of the specks' distance from white
+// in their strongest channel, never more than they lie above their luminance, may be the cast's.
 float exposedForLights(const ProfileStats &stats, float blackPoint) {
-  return smoothstep(0.65f, 0.45f, topHeadroom(stats.maxChannel, blackPoint));
+  constexpr float kCastReach = 0.15f;
+  const float top = topHeadroom(stats.maxChannel, blackPoint);
+  const float coloured = std::max(0.0f, topHeadroom(stats.luma, blackPoint) - top);
+  return smoothstep(0.65f, 0.45f, top - std::min(coloured, kCastReach));
 }
 
 // The exposure a photo darkened as a whole needs, with its confidence: a good photo nearly always
@@ -318,7 +324,8 @@ float strengthFraction(int strength) {
 
 ExposureEvidence exposureEvidence(const ProfileStats &stats, float blackPoint) {
   return {keyAfterBlack(stats.luma, blackPoint), headroomAfterBlack(stats, blackPoint),
-          topHeadroom(stats.maxChannel, blackPoint), topHeadroom(stats.luma, blackPoint), ownLightEvidence(stats)};
+          topHeadroom(stats.maxChannel, blackPoint), topHeadroom(stats.luma, blackPoint), ownLightEvidence(stats),
+          exposedForLights(stats, blackPoint)};
 }
 
 float blackPointFor(const ProfileStats &stats, const CoreSettings &settings) {

@@ -21,14 +21,15 @@ int automaticStrength(const ProfileStats &stats, const CoreSettings &settings, f
 
 // What the exposure decision reads from the profile: the log2 key of the mid-tones, the headroom
 // (EV) of the brightest colours below white, and how far below white the very brightest specks stay
-// in their strongest channel and in luminance, all after the black point; and how surely the clipped
-// highlights are the scene's own light (0..1).
+// in their strongest channel and in luminance, all after the black point; how surely the clipped
+// highlights are the scene's own light (0..1); and how surely the photo was exposed for its lights (0..1).
 struct ExposureEvidence {
   float key = 0.0f;
   float headroom = 0.0f;
   float top = 0.0f;
   float lumaTop = 0.0f;
   float ownLight = 0.0f;
+  float forLights = 0.0f;
 };
 ExposureEvidence exposureEvidence(const ProfileStats &stats, float blackPoint);
 
