@@ -1,10 +1,12 @@
 #include "engines/common/smallcopy.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "engines/common/parallelfor.h"
 
@@ -13,6 +15,59 @@ namespace vtlengine {
 namespace {
 
 constexpr float kInv255 = 1.0f / 255.0f;
+
+typedef float FourLanes __attribute__((vector_size(16)));
+typedef std::int32_t FourInts __attribute__((vector_size(16)));
+
+// Bytes to their values k / 255 as floats, sixteen at a time.
+void bytesToValues(const std::uint8_t *__restrict in, std::size_t n, float *__restrict out) {
+  std::size_t k = 0;
+  const __m128 scale = _mm_set1_ps(kInv255);
+  const __m128i zero = _mm_setzero_si128();
+  for (; k + 16 <= n; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + k));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    _mm_storeu_ps(out + k, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)), scale));
+    _mm_storeu_ps(out + k + 4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)), scale));
+    _mm_storeu_ps(out + k + 8, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)), scale));
+    _mm_storeu_ps(out + k + 12, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)), scale));
+  }
+  for (; k < n; ++k) {
+    out[k] = static_cast<float>(in[k]) * kInv255;
+  }
+}
+
+// Adds to the sums of N small pixels the samples of their runs of a row, pixel after pixel; each run
+// takes the same number of steps, so that the loop's end is foreseen, and a step past a shorter run's
+// end adds zero, which leaves a sum of non-negative values as it is.
+template <int N>
+void addRuns(const float *row, const int *columnStart, int stride, int shortestRun, int longestRun, float *acc) {
+  FourLanes sum[N];
+  const float *p[N];
+  for (int k = 0; k < N; ++k) {
+    std::memcpy(&sum[k], acc + 4 * k, sizeof sum[k]);
+    p[k] = row + static_cast<std::size_t>(stride) * columnStart[k];
+  }
+  for (int t = 0; t < shortestRun; ++t) {
+    for (int k = 0; k < N; ++k) {
+      FourLanes v;
+      std::memcpy(&v, p[k] + static_cast<std::ptrdiff_t>(stride) * t, sizeof v);
+      sum[k] += v;
+    }
+  }
+  for (int t = shortestRun; t < longestRun; ++t) {
+    for (int k = 0; k < N; ++k) {
+      FourLanes v;
+      std::memcpy(&v, p[k] + static_cast<std::ptrdiff_t>(stride) * t, sizeof v);
+      const FourInts inRun = FourInts{} + (columnStart[k] + t < columnStart[k + 1] ? -1 : 0);
+      sum[k] += reinterpret_cast<FourLanes>(reinterpret_cast<FourInts>(v) & inRun);
+    }
+  }
+  for (int k = 0; k < N; ++k) {
+    std::memcpy(acc + 4 * k, &sum[k], sizeof sum[k]);
+  }
+}
 
 } // namespace
 
@@ -41,19 +96,23 @@ RgbPlane makeSmallCopy(const ImageView &image, int maxLongSide, bool singleThrea
   for (int x = w - 1; x >= 0; --x) {
     columnStart[static_cast<std::size_t>(static_cast<long long>(x) * sw / w)] = x;
   }
-  // 8-bit samples are read through a table of their float values, which sums them in the same order
-  // and with the same roundings as reading each row as floats first, without the row's round trip.
-  const PixelFormat &format = image.format;
-  std::array<float, 256> byteValue{};
-  for (int k = 0; k < 256; ++k) {
-    byteValue[static_cast<std::size_t>(k)] = k * kInv255;
+  // Each row is first read as floats, its samples in their own order (an 8-bit sample's value is k / 255
+  // as a float either way); a small pixel's sums then add a source pixel's samples in one four-lane
+  // vector, whose lanes past the colours are never read. Each sum keeps its order and roundings.
+  int shortestRun = w, longestRun = 0;
+  for (int i = 0; i < sw; ++i) {
+    const int run = columnStart[static_cast<std::size_t>(i) + 1] - columnStart[static_cast<std::size_t>(i)];
+    shortestRun = std::min(shortestRun, run);
+    longestRun = std::max(longestRun, run);
   }
-  const int redAt = format.blueFirst ? 2 : 0;
-  const int blueAt = format.blueFirst ? 0 : 2;
-  const int step = format.samplesPerPixel;
+  const PixelFormat &format = image.format;
+  const int stride = format.is16 ? 3 : format.samplesPerPixel;
+  const int redAt = !format.is16 && format.blueFirst ? 2 : 0;
+  const int blueAt = !format.is16 && format.blueFirst ? 0 : 2;
   parallelFor(sh, 4, singleThreaded, [&](int begin, int end) {
-    std::vector<float> row(format.is16 ? static_cast<std::size_t>(w) * 3 : 0);
-    std::vector<float> acc(static_cast<std::size_t>(sw) * 3);
+    // Room beyond the row for the last pixel's fourth lane and the steps past the last run's end.
+    std::vector<float> row(static_cast<std::size_t>(w + longestRun) * stride + 1, 0.0f);
+    std::vector<float> acc(static_cast<std::size_t>(sw) * 4);
     for (int j = begin; j < end; ++j) {
       const int y0 = static_cast<int>(static_cast<long long>(j) * h / sh);
       const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(j + 1) * h / sh));
@@ -61,38 +120,24 @@ RgbPlane makeSmallCopy(const ImageView &image, int maxLongSide, bool singleThrea
       for (int y = y0; y < y1; ++y) {
         if (format.is16) {
           readRgb(image, y, 0, w, row.data());
+        } else {
+          bytesToValues(image.row(y), static_cast<std::size_t>(w) * stride, row.data());
         }
-        const std::uint8_t *bytes = image.row(y);
-        for (int i = 0; i < sw; ++i) {
-          float *a = acc.data() + 3 * i;
-          float r = a[0], g = a[1], b = a[2];
-          const int xEnd = columnStart[static_cast<std::size_t>(i) + 1];
-          if (format.is16) {
-            for (int x = columnStart[static_cast<std::size_t>(i)]; x < xEnd; ++x) {
-              r += row[3 * x];
-              g += row[3 * x + 1];
-              b += row[3 * x + 2];
-            }
-          } else {
-            for (int x = columnStart[static_cast<std::size_t>(i)]; x < xEnd; ++x) {
-              const std::uint8_t *p = bytes + static_cast<std::ptrdiff_t>(x) * step;
-              r += byteValue[p[redAt]];
-              g += byteValue[p[1]];
-              b += byteValue[p[blueAt]];
-            }
-          }
-          a[0] = r;
-          a[1] = g;
-          a[2] = b;
+        int i = 0;
+        for (; i + 2 <= sw; i += 2) {
+          addRuns<2>(row.data(), columnStart.data() + i, stride, shortestRun, longestRun, acc.data() + 4 * i);
+        }
+        for (; i < sw; ++i) {
+          addRuns<1>(row.data(), columnStart.data() + i, stride, shortestRun, longestRun, acc.data() + 4 * i);
         }
       }
       for (int i = 0; i < sw; ++i) {
         const int count = columnStart[static_cast<std::size_t>(i) + 1] - columnStart[static_cast<std::size_t>(i)];
         const float norm = 1.0f / static_cast<float>(count * (y1 - y0));
         float *o = out.pixel(i, j);
-        o[0] = acc[3 * i] * norm;
-        o[1] = acc[3 * i + 1] * norm;
-        o[2] = acc[3 * i + 2] * norm;
+        o[0] = acc[4 * i + redAt] * norm;
+        o[1] = acc[4 * i + 1] * norm;
+        o[2] = acc[4 * i + blueAt] * norm;
       }
     }
   });

@@ -139,10 +139,62 @@ void correctRow(const BandContext &c, int y, std::size_t slot, const float *lrow
 
 typedef float EightColumns __attribute__((vector_size(32)));
 
+#if defined(__FMA__) && defined(__x86_64__) && defined(__GNUC__)
+#define VTL_SIXTEEN_COLUMNS 1
+typedef float SixteenColumns __attribute__((vector_size(64)));
+
+// weightedSum's columns sixteen at a time: each column's multiply-adds fused and in the same order as
+// in the eight-column vectors, so the sums are the same. Returns the columns done.
+__attribute__((target("avx512f"))) int weightedSumSixteen(const float *const *rows, const float *taps, int count,
+                                                          float *out, int n) {
+  int x = 0;
+  for (; x + 64 <= n; x += 64) {
+    SixteenColumns sum0{}, sum1{}, sum2{}, sum3{};
+    for (int i = 0; i < count; ++i) {
+      const float *row = rows[i] + x;
+      SixteenColumns r0, r1, r2, r3;
+      std::memcpy(&r0, row, sizeof r0);
+      std::memcpy(&r1, row + 16, sizeof r1);
+      std::memcpy(&r2, row + 32, sizeof r2);
+      std::memcpy(&r3, row + 48, sizeof r3);
+      const float t = taps[i];
+      sum0 += t * r0;
+      sum1 += t * r1;
+      sum2 += t * r2;
+      sum3 += t * r3;
+    }
+    std::memcpy(out + x, &sum0, sizeof sum0);
+    std::memcpy(out + x + 16, &sum1, sizeof sum1);
+    std::memcpy(out + x + 32, &sum2, sizeof sum2);
+    std::memcpy(out + x + 48, &sum3, sizeof sum3);
+  }
+  for (; x + 16 <= n; x += 16) {
+    SixteenColumns sum{};
+    for (int i = 0; i < count; ++i) {
+      SixteenColumns row;
+      std::memcpy(&row, rows[i] + x, sizeof row);
+      sum += taps[i] * row;
+    }
+    std::memcpy(out + x, &sum, sizeof sum);
+  }
+  return x;
+}
+
+const bool kSixteenColumns = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0;
+}();
+#endif
+
 // out[x] = the sum of taps[i] * rows[i][x] over the taps in order, from zero, for x < n: eight
 // columns at a time in one vector of sums where it can, the rest one by one the same way.
 void weightedSum(const float *const *rows, const float *taps, int count, float *out, int n) {
   int x = 0;
+#if defined(VTL_SIXTEEN_COLUMNS)
+  if (kSixteenColumns) {
+    x = weightedSumSixteen(rows, taps, count, out, n);
+  }
+#endif
   // Four vectors of sums at a time, so that each waits less on its own last step.
   for (; x + 32 <= n; x += 32) {
     EightColumns sum0{}, sum1{}, sum2{}, sum3{};

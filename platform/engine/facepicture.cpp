@@ -6,6 +6,7 @@
 
 #include "platform/base/pixelformat.h"
 #include "platform/base/rowbands.h"
+#include "platform/engine/facechromawide.h"
 
 namespace {
 
@@ -528,7 +529,11 @@ bool readFaceChromaRow(const ImageDescriptor &source, bool blueFirst, int y, std
   const std::uint8_t *row = sourceRow(layout, source, 2 * static_cast<std::size_t>(y));
   const std::size_t step = 2 * static_cast<std::size_t>(layout.pixelBytes);
   const std::size_t cw = (static_cast<std::size_t>(source.width) + 1) / 2;
-  for (std::size_t x = 0; x < cw; ++x) {
+  std::size_t x = 0;
+  if (layout.sampleBytes == 1 && faceChromaWideAvailable())
+    x = faceChromaRowWide(row, static_cast<std::size_t>(source.width), layout.pixelBytes, layout.redAt,
+                          layout.greenAt, layout.blueAt, cb, cr);
+  for (; x < cw; ++x) {
     const std::uint8_t *p = row + x * step;
     const int r = p[layout.redAt], g = p[layout.greenAt], b = p[layout.blueAt];
     cb[x] = firstByteValue(((112 * b - 74 * g - 38 * r + 128) >> 8) + 128);
