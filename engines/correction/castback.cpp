@@ -190,7 +190,8 @@ void measureCastBack(const RgbPlane &small, EngineProfile *profile, bool singleT
       }
     }
   });
-  measureTones(gained, &after->stats, singleThreaded);
+  // The removal's statistics read only the exposure's part of the tones, and the colours above.
+  measureTones(gained, &after->stats, singleThreaded, true);
   back.tones = after->stats;
   back.tones.brightStep = colours->brightStep;
   back.tones.midSaturation = colours->midSaturation;

@@ -672,7 +672,7 @@ void measureBrightTexture(const RgbPlane &small, ProfileStats *stats, bool singl
   finishBrightTexture(total, static_cast<double>(w) * h, *stats);
 }
 
-void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreaded) {
+void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreaded, bool exposureOnly) {
   ProfileStats &s = *stats;
   const int w = small.width;
   const int h = small.height;
@@ -738,7 +738,12 @@ void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreade
           }
           if (mx >= kClipLevel) {
             sum.clipped += clippedWeight(p);
-          } else if (mx >= whiteLow) {
+          }
+          sum.skin += skinWeight(p[0], p[1], p[2]);
+          if (exposureOnly) {
+            continue;
+          }
+          if (mx < kClipLevel && mx >= whiteLow) {
             for (int k = 0; k < 3; ++k) {
               sum.white[k] += linear()[k];
             }
@@ -756,7 +761,6 @@ void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreade
               addChroma(sum, u, v);
             }
           }
-          sum.skin += skinWeight(p[0], p[1], p[2]);
           if (mx < kClipLevel) {
             addBrightTexture(small, x, y, p, e, mx, sum);
           }

@@ -21,7 +21,9 @@ void measureStatistics(const RgbPlane &small, EngineProfile *profile, bool singl
 
 // The part of the statistics a per-channel gain moves pixel by pixel: the histograms, the key, the
 // clipping, the bright tones' texture and saturation, the grey world, the white patch and the chroma counts.
-void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreaded);
+// With `exposureOnly`, only the histograms, the key, the clipping and the skin share: the rest is left as it
+// was in `stats`.
+void measureTones(const RgbPlane &small, ProfileStats *stats, bool singleThreaded, bool exposureOnly = false);
 
 // Of the tone statistics, only the bright tones' texture and the saturation of the mid and bright tones,
 // as measureTones gives them. With `leaveOut` (a plane of the same size), the pixels any of whose

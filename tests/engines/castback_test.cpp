@@ -224,7 +224,7 @@ TEST(CastBack, TheRemovalsGainLiftsNoBrightestSpeckTowardWhite) {
   EXPECT_LE(after.maxChannel.percentile(0.995f), cast->stats.maxChannel.percentile(0.995f) + 0.005f);
 }
 
-TEST(CastBack, TheBrightTexturesOwnMeasureGivesTheToneMeasuresValues) {
+TEST(CastBack, TheBrightTexturesAndTheExposuresOwnMeasuresGiveTheToneMeasuresValues) {
   // Random colours over a few chunks of rows: bright speckles (textured and clipped), mid and bright tones
   // of every saturation; and a picture where too few pixels tell any of them.
   std::mt19937 random(5);
@@ -252,6 +252,18 @@ TEST(CastBack, TheBrightTexturesOwnMeasureGivesTheToneMeasuresValues) {
     EXPECT_EQ(texture.brightStep, tones.brightStep) << c.name;
     EXPECT_EQ(texture.midSaturation, tones.midSaturation) << c.name;
     EXPECT_EQ(texture.brightSaturation, tones.brightSaturation) << c.name;
+    // What the removal's statistics read of the exposure measure is the whole measure's, bit for bit.
+    vtlengine::ProfileStats exposure;
+    vtlengine::measureTones(plane, &exposure, false, true);
+    EXPECT_EQ(exposure.luma.counts, tones.luma.counts) << c.name;
+    EXPECT_EQ(exposure.maxChannel.counts, tones.maxChannel.counts) << c.name;
+    EXPECT_EQ(exposure.minChannel.counts, tones.minChannel.counts) << c.name;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(exposure.channels[k].counts, tones.channels[k].counts) << c.name;
+    }
+    EXPECT_EQ(exposure.logKey, tones.logKey) << c.name;
+    EXPECT_EQ(exposure.clippedFraction, tones.clippedFraction) << c.name;
+    EXPECT_EQ(exposure.skinFraction, tones.skinFraction) << c.name;
     if (c.brightShare > 0.0f && c.height > 1) {
       EXPECT_GT(tones.brightStep, 0.0f) << c.name;
       EXPECT_GT(tones.brightSaturation, 0.0f) << c.name;
