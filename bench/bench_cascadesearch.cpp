@@ -16,6 +16,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engines/cascade/cascadesearch.h"
+#include "engines/cascade/opencvthreads.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ void search(benchmark::State &state, const cv::Mat &grey, const std::string &whi
 } // namespace
 
 int main(int argc, char **argv) {
+  // As in the engines, OpenCV's own calls (the scaled copies) stay on the searching threads.
+  vtlengine::keepOpenCvOnCallingThreads();
   // Kept in place: the benchmarks hold references to them.
   static std::deque<cv::Mat> pictures;
   for (const std::string &path : photoPaths()) {

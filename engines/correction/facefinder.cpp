@@ -11,6 +11,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include "engines/cascade/cascadesearch.h"
+#include "engines/cascade/opencvthreads.h"
 
 namespace vtlengine {
 
@@ -77,7 +78,9 @@ std::map<std::string, std::weak_ptr<FaceFinder::Cascades>> &sharedCascades() {
 
 } // namespace
 
-FaceFinder::FaceFinder(std::string cascadeDir) : m_cascadeDir(std::move(cascadeDir)) {}
+FaceFinder::FaceFinder(std::string cascadeDir) : m_cascadeDir(std::move(cascadeDir)) {
+  keepOpenCvOnCallingThreads();
+}
 
 FaceFinder::~FaceFinder() = default;
 

@@ -9,6 +9,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include "engines/cascade/cascadesearch.h"
+#include "engines/cascade/opencvthreads.h"
 #include "engines/common/smallcopy.h"
 #include "engines/redeye/redeyecorrector.h"
 
@@ -56,7 +57,10 @@ struct Cascades {
 Cascades &cascades(const std::string &dir) {
   static Cascades c;
   static std::once_flag once;
-  std::call_once(once, [&]() { c.dir = dir; });
+  std::call_once(once, [&]() {
+    c.dir = dir;
+    vtlengine::keepOpenCvOnCallingThreads();
+  });
   return c;
 }
 

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
@@ -42,6 +43,19 @@ vtlengine::RgbPlane planeOf(const TestImage &image) {
 bool inside(const std::int32_t *inner, const std::int32_t *outer) {
   return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[0] + inner[2] <= outer[0] + outer[2] &&
          inner[1] + inner[3] <= outer[1] + outer[3];
+}
+
+// Every face's rectangles and scores, in the finder's order.
+std::vector<std::int32_t> faceKey(const std::vector<VTL_FAE_FACE> &faces) {
+  std::vector<std::int32_t> out;
+  for (const VTL_FAE_FACE &f : faces) {
+    out.insert(out.end(), f.face, f.face + 4);
+    out.insert(out.end(), f.leftEye, f.leftEye + 4);
+    out.insert(out.end(), f.rightEye, f.rightEye + 4);
+    out.push_back(f.faceScore);
+    out.push_back(f.eyeScore);
+  }
+  return out;
 }
 
 } // namespace
@@ -156,21 +170,10 @@ TEST(Faces, FindersSearchingAtOnceFindWhatOneFinderAloneFinds) {
   TestImage portrait;
   ASSERT_TRUE(readJpeg(VTL_TEST_DATA_DIR "/astronaut-384.jpg", &portrait));
   const vtlengine::RgbPlane plane = planeOf(portrait);
-  auto key = [](const std::vector<VTL_FAE_FACE> &faces) {
-    std::vector<std::int32_t> out;
-    for (const VTL_FAE_FACE &f : faces) {
-      out.insert(out.end(), f.face, f.face + 4);
-      out.insert(out.end(), f.leftEye, f.leftEye + 4);
-      out.insert(out.end(), f.rightEye, f.rightEye + 4);
-      out.push_back(f.faceScore);
-      out.push_back(f.eyeScore);
-    }
-    return out;
-  };
   std::vector<std::int32_t> alone;
   {
     vtlengine::FaceFinder finder(VTL_CASCADE_DIR);
-    alone = key(finder.find(plane));
+    alone = faceKey(finder.find(plane));
   }
   ASSERT_FALSE(alone.empty());
   constexpr int kFinders = 4;
@@ -182,10 +185,26 @@ TEST(Faces, FindersSearchingAtOnceFindWhatOneFinderAloneFinds) {
   for (int i = 0; i < kFinders; ++i)
     threads.emplace_back([&, i] {
       for (int round = 0; round < 3; ++round)
-        got[static_cast<std::size_t>(i * 3 + round)] = key(finders[static_cast<std::size_t>(i)]->find(plane));
+        got[static_cast<std::size_t>(i * 3 + round)] = faceKey(finders[static_cast<std::size_t>(i)]->find(plane));
     });
   for (std::thread &t : threads)
     t.join();
   for (const auto &g : got)
     EXPECT_EQ(g, alone);
+}
+
+// A finder keeps OpenCV's calls on the engine's own threads; its faces and eyes are those it finds while
+// OpenCV spreads each search over threads of its own.
+TEST(Faces, FacesAndEyesDoNotDependOnOpenCvsThreads) {
+  TestImage portrait;
+  ASSERT_TRUE(readJpeg(VTL_TEST_DATA_DIR "/astronaut-384.jpg", &portrait));
+  const vtlengine::RgbPlane plane = planeOf(portrait);
+  vtlengine::FaceFinder finder(VTL_CASCADE_DIR);
+  EXPECT_EQ(cv::getNumThreads(), 1);
+  cv::setNumThreads(4);
+  const std::vector<std::int32_t> spread = faceKey(finder.find(plane, true));
+  cv::setNumThreads(1);
+  const std::vector<std::int32_t> alone = faceKey(finder.find(plane, true));
+  ASSERT_FALSE(alone.empty());
+  EXPECT_EQ(alone, spread);
 }
