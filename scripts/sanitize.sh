@@ -17,7 +17,11 @@ jobs=${VTL_JOBS:-$(nproc)}
 
 # The same settings for the test programs run during the build (test discovery, corpus writing).
 # Full unwinding at each allocation, so that a leak's stack names the Qt library or plug-in it came from.
-export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=100:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+# The runtime's watch on dynamic thread-local storage is off: Clang 14's now and then takes such a block
+# of a loaded library for an old C library's layout, reads a range of garbage in front of it, and the
+# leak check at exit dies scanning that range ("Tracer caught signal 11") after the test has passed.
+tls=intercept_tls_get_addr=0
+export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=100:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:$tls
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
@@ -63,7 +67,7 @@ for target in fuzz_image_reader fuzz_cube_reader fuzz_list_file fuzz_message_fra
   log="$build_dir/fuzz-work/$target.log"
   echo "== $target for ${fuzz_seconds}s"
   # Fast unwinding keeps the fuzzers quick; the suppressions still apply to the leak checks at exit.
-  options=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:malloc_context_size=100
+  options=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:malloc_context_size=100:$tls
   # The lens database's leak is named by a frame only full unwinding finds.
   [ "$target" = fuzz_raw ] && options=$options:fast_unwind_on_malloc=0
   mkdir -p "$work-tmp"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The ThreadSanitizer build (Clang) in a folder of its own: the engines with their parallel loops and
 # standing workers, the platform's banded decoding, encoding and pipeline, and the face engine with its
-# worker pool, each test program run whole. Programs whose threads are Qt's (the windows, the save and
-# host tests) are left out: Qt is not built with the sanitizer and its locks are invisible to it. Any
-# race reported fails the run. Run by hand.
+# worker pool, its skin features run on two threads at once and its landmark network built by the
+# first of several threads, each test program run whole. Programs whose threads are Qt's (the windows,
+# the save and host tests) are left out: Qt is not built with the sanitizer and its locks are invisible
+# to it. Any race reported fails the run. Run by hand.
 #   VTL_TSAN_BUILD_DIR  build folder (build-tsan)
 #   VTL_JOBS            parallel compile jobs (nproc)
 set -euo pipefail
@@ -13,7 +14,8 @@ bash scripts/install-sanitizer-deps.sh
 
 build_dir=${VTL_TSAN_BUILD_DIR:-build-tsan}
 jobs=${VTL_JOBS:-$(nproc)}
-programs=(test_engines test_platform test_facekit test_faceskinpass test_facedetector test_faceengine)
+programs=(test_engines test_platform test_facekit test_faceskinpass test_facedetector test_faceengine vtl_faceskin_test
+  vtl_facenetwork_test)
 
 export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$root/scripts/tsan.supp"
 export QT_QPA_PLATFORM=offscreen

@@ -521,6 +521,16 @@ void correctRowApart(const CorrectionPlan &plan, const RowInputs &in, int w, Row
   }
 }
 
+namespace {
+
+// A product rounded on its own before it is added, whatever the compiler's fusing of multiplies and adds:
+// the row passes keep such products in memory between two loops.
+__attribute__((noinline)) float roundedProduct(float a, float b) {
+  return a * b;
+}
+
+} // namespace
+
 void correctPixelsOneByOne(const CorrectionPlan &plan, const RowInputs &in, int w, float *row) {
   const float threshold2 = plan.sharpenThreshold * plan.sharpenThreshold;
   for (int x = 0; x < w; ++x) {
@@ -539,7 +549,7 @@ void correctPixelsOneByOne(const CorrectionPlan &plan, const RowInputs &in, int 
       // A diffusion filter scatters light over the whole frame: fine texture softens as the
       // highlights bloom.
       if (plan.diffusion) {
-        t -= std::min(1.0f, 2.0f * plan.diffusionAmount) * detail;
+        t -= roundedProduct(std::min(1.0f, 2.0f * plan.diffusionAmount), detail);
       }
       t += plan.tone.shadowLift * 0.06f * bump(base, 0.22f, 0.22f) -
            plan.tone.highlightRecovery * 0.05f * bump(base, 0.87f, 0.13f);
@@ -582,16 +592,23 @@ void correctPixelsOneByOne(const CorrectionPlan &plan, const RowInputs &in, int 
       pullSkinHue(p, plan.skinToneAmount, in.skinHue);
     }
     if (plan.diffusion) {
-      const float g = std::clamp(columnSample(in.glow, *in.columns, x), 0.0f, 1.0f) * plan.diffusionAmount;
+      const float glowAt = std::clamp(columnSample(in.glow, *in.columns, x), 0.0f, 1.0f);
+      // Where the build fuses multiplies and adds, 1 - g is one rounding: said outright, so that it does not
+      // hang on whether the compiler fuses across statements (GCC does, Clang does not).
+#if defined(__FMA__)
+      const float keep = std::fma(-glowAt, plan.diffusionAmount, 1.0f);
+#else
+      const float keep = 1.0f - glowAt * plan.diffusionAmount;
+#endif
       for (int k = 0; k < 3; ++k) {
-        p[k] = 1.0f - (1.0f - p[k]) * (1.0f - g);
+        p[k] = 1.0f - (1.0f - p[k]) * keep;
       }
     }
     if (plan.sharpen) {
       float d = e - in.blurred[x];
       // Coring: differences at the level of noise are left alone.
       d *= d * d / (d * d + threshold2);
-      const float add = plan.sharpenAmount * d;
+      const float add = roundedProduct(plan.sharpenAmount, d);
       p[0] += add;
       p[1] += add;
       p[2] += add;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 struct FaceAllocator;
 
@@ -18,6 +19,7 @@ struct FaceAllocatorOperations {
 struct FaceAllocator {
   const FaceAllocatorOperations *operations;
 };
+static_assert(sizeof(FaceAllocator) == sizeof(void *), "an allocator object starts with its table pointer");
 
 // The built-in allocator over the process heap: null for 0 bytes, else (size + 19) rounded down to a
 // multiple of 4, so every block has at least 16 spare bytes at its end; null when that sum wraps.
@@ -25,13 +27,25 @@ struct FaceAllocator {
 // be created on several threads at once.
 FaceAllocator *FaceAllocator_Builtin();
 
+// An allocator laid out in a caller's buffer may start on any multiple of 4, so its table pointer is
+// copied out of (and into) its bytes rather than read as an 8-byte field.
+inline const FaceAllocatorOperations *FaceAllocator_Operations(const FaceAllocator *allocator) {
+  const FaceAllocatorOperations *operations;
+  std::memcpy(&operations, static_cast<const void *>(allocator), sizeof operations);
+  return operations;
+}
+
+inline void FaceAllocator_SetOperations(FaceAllocator *allocator, const FaceAllocatorOperations *operations) {
+  std::memcpy(static_cast<void *>(allocator), &operations, sizeof operations);
+}
+
 inline void *Beauty_Alloc(FaceAllocator *allocator, std::uint32_t size) {
-  return allocator->operations->alloc(allocator, size);
+  return FaceAllocator_Operations(allocator)->alloc(allocator, size);
 }
 
 inline void Beauty_Free(FaceAllocator *allocator, void *block) {
   if (block)
-    allocator->operations->free(allocator, block);
+    FaceAllocator_Operations(allocator)->free(allocator, block);
 }
 
 // Size arithmetic for callers that multiply widths by heights: the product, or 0 when it does not

@@ -1,64 +1,102 @@
 #include "faceengine/landmarks/landmarkarena.h"
 
 #include <cstddef>
+#include <cstring>
 
 // Layout from the arena start A: the operation table pointer, the chain sentinel header at A+8, the
 // free-list sentinel node at A+24, the first block at A+40. A block header is {next | in-use bit,
 // previous}; a free block's payload starts with its free-list node {next, previous}.
+// A and every header lie only on multiples of 4, while each link is 8 bytes wide: every link is copied
+// in and out of the bytes, never read through a pointer to an 8-byte field.
 
 namespace {
 
-struct Header {
-  std::uintptr_t next;
-  Header *previous;
-};
-
-struct Node {
-  Node *next;
-  Node *previous;
-};
+using Address = std::uint8_t *;
 
 constexpr std::uintptr_t kInUse = 1;
+constexpr std::size_t kLink = sizeof(std::uintptr_t);
+constexpr std::size_t kHeaderBytes = 2 * kLink;
 
-Header *nextOf(const Header *h) {
-  return reinterpret_cast<Header *>(h->next & ~kInUse);
+static_assert(kLink == 8, "the arena's links are 64-bit addresses");
+
+std::uintptr_t load(const std::uint8_t *at) {
+  std::uintptr_t value;
+  std::memcpy(&value, at, kLink);
+  return value;
 }
 
-bool inUse(const Header *h) {
-  return (h->next & kInUse) != 0;
+void store(std::uint8_t *at, std::uintptr_t value) {
+  std::memcpy(at, &value, kLink);
 }
 
-std::uint8_t *arenaBase(FaceAllocator *arena) {
-  return reinterpret_cast<std::uint8_t *>(arena);
+Address toAddress(std::uintptr_t value) {
+  return reinterpret_cast<Address>(value);
 }
 
-Header *chainSentinel(FaceAllocator *arena) {
-  return reinterpret_cast<Header *>(arenaBase(arena) + 8);
+std::uintptr_t toWord(const std::uint8_t *at) {
+  return reinterpret_cast<std::uintptr_t>(at);
 }
 
-Node *freeSentinel(FaceAllocator *arena) {
-  return reinterpret_cast<Node *>(arenaBase(arena) + 24);
+// A header's and a node's two links: next at +0, previous at +8.
+Address nextOf(const std::uint8_t *h) {
+  return toAddress(load(h) & ~kInUse);
 }
 
-Node *nodeOf(Header *h) {
-  return reinterpret_cast<Node *>(h + 1);
+bool inUse(const std::uint8_t *h) {
+  return (load(h) & kInUse) != 0;
 }
 
-Header *headerOf(void *payload) {
-  return reinterpret_cast<Header *>(payload) - 1;
+void setNext(std::uint8_t *h, const std::uint8_t *next) {
+  store(h, toWord(next));
 }
 
-void unlink(Node *n) {
-  n->previous->next = n->next;
-  n->next->previous = n->previous;
+Address previousOf(const std::uint8_t *h) {
+  return toAddress(load(h + kLink));
+}
+
+void setPrevious(std::uint8_t *h, const std::uint8_t *previous) {
+  store(h + kLink, toWord(previous));
+}
+
+void markInUse(std::uint8_t *h) {
+  store(h, load(h) | kInUse);
+}
+
+void markFree(std::uint8_t *h) {
+  store(h, load(h) & ~kInUse);
+}
+
+Address arenaBase(FaceAllocator *arena) {
+  return reinterpret_cast<Address>(arena);
+}
+
+Address chainSentinel(FaceAllocator *arena) {
+  return arenaBase(arena) + 8;
+}
+
+Address freeSentinel(FaceAllocator *arena) {
+  return arenaBase(arena) + 24;
+}
+
+Address nodeOf(std::uint8_t *h) {
+  return h + kHeaderBytes;
+}
+
+Address headerOf(void *payload) {
+  return static_cast<Address>(payload) - kHeaderBytes;
+}
+
+void unlink(std::uint8_t *n) {
+  setNext(previousOf(n), nextOf(n));
+  setPrevious(nextOf(n), previousOf(n));
 }
 
 // n takes old's place in the free list.
-void replace(Node *old, Node *n) {
-  n->next = old->next;
-  n->previous = old->previous;
-  n->previous->next = n;
-  n->next->previous = n;
+void replace(std::uint8_t *old, std::uint8_t *n) {
+  setNext(n, nextOf(old));
+  setPrevious(n, previousOf(old));
+  setNext(previousOf(n), n);
+  setPrevious(nextOf(n), n);
 }
 
 void arenaReset(FaceAllocator *arena) {
@@ -86,24 +124,25 @@ FaceEngineStatus LandmarkLocator_CreateArenaAllocator(void *buffer, std::uint32_
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(buffer);
   const std::uintptr_t a = (start + 3) & ~std::uintptr_t{3};
   const std::uint32_t skipped = static_cast<std::uint32_t>(a - start);
-  auto *arena = reinterpret_cast<FaceAllocator *>(a);
-  arena->operations = &kArenaOperations;
-  Header *chain = chainSentinel(arena);
-  Node *free = freeSentinel(arena);
-  auto *first = reinterpret_cast<Header *>(a + 40);
+  Address base = static_cast<Address>(buffer) + skipped;
+  FaceAllocator_SetOperations(reinterpret_cast<FaceAllocator *>(base), &kArenaOperations);
+  auto *arena = reinterpret_cast<FaceAllocator *>(base);
+  Address chain = chainSentinel(arena);
+  Address free = freeSentinel(arena);
+  Address first = base + 40;
   // The end sentinel on a multiple of 4 from A, 40 bytes or more before the buffer's end.
-  auto *end = reinterpret_cast<Header *>(a + ((length - skipped - 40) & ~3u) - 16);
-  chain->next = reinterpret_cast<std::uintptr_t>(first) | kInUse;
-  chain->previous = end;
-  first->next = reinterpret_cast<std::uintptr_t>(end);
-  first->previous = chain;
-  end->next = reinterpret_cast<std::uintptr_t>(chain) | kInUse;
-  end->previous = first;
-  Node *node = nodeOf(first);
-  node->next = free;
-  node->previous = free;
-  free->next = node;
-  free->previous = node;
+  Address end = base + ((length - skipped - 40) & ~3u) - 16;
+  store(chain, toWord(first) | kInUse);
+  setPrevious(chain, end);
+  setNext(first, end);
+  setPrevious(first, chain);
+  store(end, toWord(chain) | kInUse);
+  setPrevious(end, first);
+  Address node = nodeOf(first);
+  setNext(node, free);
+  setPrevious(node, free);
+  setNext(free, node);
+  setPrevious(free, node);
   *out = arena;
   return FaceStatus_Ok;
 }
@@ -112,25 +151,24 @@ void *LandmarkLocator_ArenaAlloc(FaceAllocator *arena, std::uint32_t size) {
   std::uint64_t need = (static_cast<std::uint64_t>(size) + 3) & ~std::uint64_t{3};
   if (need < 16)
     need = 16;
-  Node *sentinel = freeSentinel(arena);
-  for (Node *n = sentinel->next; n != sentinel; n = n->next) {
-    Header *h = headerOf(n);
-    Header *successor = nextOf(h);
-    const std::uint64_t available =
-        reinterpret_cast<std::uintptr_t>(successor) - reinterpret_cast<std::uintptr_t>(n);
+  Address sentinel = freeSentinel(arena);
+  for (Address n = nextOf(sentinel); n != sentinel; n = nextOf(n)) {
+    Address h = headerOf(n);
+    Address successor = nextOf(h);
+    const std::uint64_t available = toWord(successor) - toWord(n);
     if (need > available)
       continue;
     if (available - need <= 36) {
       unlink(n);
     } else {
-      auto *split = reinterpret_cast<Header *>(reinterpret_cast<std::uint8_t *>(n) + need);
-      split->next = reinterpret_cast<std::uintptr_t>(successor);
-      split->previous = h;
-      successor->previous = split;
+      Address split = n + need;
+      setNext(split, successor);
+      setPrevious(split, h);
+      setPrevious(successor, split);
       replace(n, nodeOf(split));
-      h->next = reinterpret_cast<std::uintptr_t>(split);
+      setNext(h, split);
     }
-    h->next |= kInUse;
+    markInUse(h);
     return n;
   }
   return nullptr;
@@ -139,39 +177,40 @@ void *LandmarkLocator_ArenaAlloc(FaceAllocator *arena, std::uint32_t size) {
 void LandmarkLocator_ArenaFree(FaceAllocator *arena, void *block) {
   if (!block)
     return;
-  Header *h = headerOf(block);
-  h->next &= ~kInUse;
-  Header *p = h->previous;
-  Header *x = nextOf(h);
-  Node *sentinel = freeSentinel(arena);
+  Address h = headerOf(block);
+  markFree(h);
+  Address p = previousOf(h);
+  Address x = nextOf(h);
+  Address sentinel = freeSentinel(arena);
   if (!inUse(p)) {
-    p->next = reinterpret_cast<std::uintptr_t>(x);
-    x->previous = p;
+    setNext(p, x);
+    setPrevious(x, p);
     if (!inUse(x)) {
-      Header *after = nextOf(x);
-      p->next = reinterpret_cast<std::uintptr_t>(after);
-      after->previous = p;
+      Address after = nextOf(x);
+      setNext(p, after);
+      setPrevious(after, p);
       unlink(nodeOf(x));
     }
   } else if (inUse(x)) {
-    Node *n = nodeOf(h);
-    n->next = sentinel;
-    n->previous = sentinel->previous;
-    sentinel->previous->next = n;
-    sentinel->previous = n;
+    Address n = nodeOf(h);
+    Address last = previousOf(sentinel);
+    setNext(n, sentinel);
+    setPrevious(n, last);
+    setNext(last, n);
+    setPrevious(sentinel, n);
   } else {
-    Header *after = nextOf(x);
-    h->next = reinterpret_cast<std::uintptr_t>(after);
-    after->previous = h;
+    Address after = nextOf(x);
+    setNext(h, after);
+    setPrevious(after, h);
     replace(nodeOf(x), nodeOf(h));
   }
 }
 
 void LandmarkLocator_ArenaReset(FaceAllocator *arena) {
-  Header *chain = chainSentinel(arena);
-  chain->next = reinterpret_cast<std::uintptr_t>(chain) | kInUse;
-  chain->previous = chain;
-  Node *free = freeSentinel(arena);
-  free->next = free;
-  free->previous = free;
+  Address chain = chainSentinel(arena);
+  store(chain, toWord(chain) | kInUse);
+  setPrevious(chain, chain);
+  Address free = freeSentinel(arena);
+  setNext(free, free);
+  setPrevious(free, free);
 }

@@ -17,8 +17,8 @@ struct Arena {
       : buffer(length + 16), start(buffer.data() + ((8 - addressOf(buffer.data()) % 8) % 8) + offset) {
     status = LandmarkLocator_CreateArenaAllocator(start, length, &arena);
   }
-  void *alloc(std::uint32_t size) { return arena->operations->alloc(arena, size); }
-  void free(void *p) { arena->operations->free(arena, p); }
+  void *alloc(std::uint32_t size) { return FaceAllocator_Operations(arena)->alloc(arena, size); }
+  void free(void *p) { FaceAllocator_Operations(arena)->free(arena, p); }
   // Takes the largest block there is, so that only blocks freed afterwards are on the free list.
   void *takeTheRest() {
     std::uint32_t lo = 0, hi = LandmarkArenaMinimumBytes;
@@ -113,7 +113,7 @@ TEST(LandmarkArena, ExhaustionAndResetMakeAllocationsFail) {
   EXPECT_EQ(a.alloc(LandmarkArenaMinimumBytes), nullptr);
   void *p = a.alloc(4096);
   ASSERT_NE(p, nullptr);
-  a.arena->operations->release(a.arena);
+  FaceAllocator_Operations(a.arena)->release(a.arena);
   for (std::uint32_t size : {0u, 16u, 100u})
     EXPECT_EQ(a.alloc(size), nullptr) << size;
 }
