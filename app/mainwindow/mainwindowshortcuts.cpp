@@ -47,7 +47,7 @@ void MainWindow::createShortcutActions() {
   connect(zoomOut, &QAction::triggered, zoomOut, onArea([](ImageArea *area) { area->zoomOut(); }));
   m_zoomActions = {actual, zoomIn, zoomOut, fit, fitOrActual};
   // The top bar's zoom buttons run the same actions, so cropping disables both together.
-  const auto bindButton = [this](QAbstractButton *button, QAction *action) {
+  const auto bindButton = [](QAbstractButton *button, QAction *action) {
     connect(button, &QAbstractButton::clicked, action, [action] {
       if (action->isEnabled())
         action->activate(QAction::Trigger);

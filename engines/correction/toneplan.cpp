@@ -11,10 +11,8 @@ namespace vtlengine {
 
 namespace {
 
-// The natural key (log2 of linear luminance) and its band: keys inside the band need nothing.
+// The natural key (log2 of linear luminance).
 constexpr float kKeyCentre = -2.8f;
-constexpr float kKeyLow = -3.3f;
-constexpr float kKeyHigh = -2.3f;
 constexpr float kFaceKey = -1.9f;
 // Headroom (EV below white of the brightest colours) that needs no correction at all.
 constexpr float kFreeHeadroom = 0.2f;

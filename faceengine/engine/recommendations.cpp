@@ -19,12 +19,6 @@ const std::int32_t kFeatureIndices[BeautyForestFeatures] = {
 const std::int32_t kFirstEyeOrder[6] = {12, 17, 16, 15, 14, 13};
 const std::int32_t kSecondEyeOrder[6] = {21, 20, 19, 18, 23, 22};
 
-// The features whose recommended level the analysis' applicable set masks.
-const std::uint32_t kMaskedFeatures =
-    BeautyFeature_SkinSmoothing | BeautyFeature_EyeEnhancement | BeautyFeature_TeethWhitening |
-    BeautyFeature_SkinToning | BeautyFeature_EyeEnlargement | BeautyFeature_Deflash |
-    BeautyFeature_FaceSlimming | BeautyFeature_EyeCircles | BeautyFeature_BlemishRemoval;
-
 void setRgb(BeautyConfig *c, std::uint32_t offset, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   c->bytes[offset] = r;
   c->bytes[offset + 1] = g;
