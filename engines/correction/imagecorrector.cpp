@@ -139,6 +139,45 @@ void correctRow(const BandContext &c, int y, std::size_t slot, const float *lrow
 
 typedef float EightColumns __attribute__((vector_size(32)));
 
+// The sums of weightedSum over whole vectors of `Columns` from column x: four vectors of sums at a time, so
+// that each waits less on its own last step, then one at a time. Returns the columns done. Inlined into
+// each caller, so that the vectors are those of the caller's instruction set.
+template <typename Columns>
+__attribute__((always_inline)) inline int weightedSumColumns(const float *const *rows, const float *taps, int count,
+                                                             float *out, int x, int n) {
+  constexpr int kLanes = static_cast<int>(sizeof(Columns) / sizeof(float));
+  for (; x + 4 * kLanes <= n; x += 4 * kLanes) {
+    Columns sum0{}, sum1{}, sum2{}, sum3{};
+    for (int i = 0; i < count; ++i) {
+      const float *row = rows[i] + x;
+      Columns r0, r1, r2, r3;
+      std::memcpy(&r0, row, sizeof r0);
+      std::memcpy(&r1, row + kLanes, sizeof r1);
+      std::memcpy(&r2, row + 2 * kLanes, sizeof r2);
+      std::memcpy(&r3, row + 3 * kLanes, sizeof r3);
+      const float t = taps[i];
+      sum0 += t * r0;
+      sum1 += t * r1;
+      sum2 += t * r2;
+      sum3 += t * r3;
+    }
+    std::memcpy(out + x, &sum0, sizeof sum0);
+    std::memcpy(out + x + kLanes, &sum1, sizeof sum1);
+    std::memcpy(out + x + 2 * kLanes, &sum2, sizeof sum2);
+    std::memcpy(out + x + 3 * kLanes, &sum3, sizeof sum3);
+  }
+  for (; x + kLanes <= n; x += kLanes) {
+    Columns sum{};
+    for (int i = 0; i < count; ++i) {
+      Columns row;
+      std::memcpy(&row, rows[i] + x, sizeof row);
+      sum += taps[i] * row;
+    }
+    std::memcpy(out + x, &sum, sizeof sum);
+  }
+  return x;
+}
+
 #if defined(__FMA__) && defined(__x86_64__) && defined(__GNUC__)
 #define VTL_SIXTEEN_COLUMNS 1
 typedef float SixteenColumns __attribute__((vector_size(64)));
@@ -147,37 +186,7 @@ typedef float SixteenColumns __attribute__((vector_size(64)));
 // in the eight-column vectors, so the sums are the same. Returns the columns done.
 __attribute__((target("avx512f"))) int weightedSumSixteen(const float *const *rows, const float *taps, int count,
                                                           float *out, int n) {
-  int x = 0;
-  for (; x + 64 <= n; x += 64) {
-    SixteenColumns sum0{}, sum1{}, sum2{}, sum3{};
-    for (int i = 0; i < count; ++i) {
-      const float *row = rows[i] + x;
-      SixteenColumns r0, r1, r2, r3;
-      std::memcpy(&r0, row, sizeof r0);
-      std::memcpy(&r1, row + 16, sizeof r1);
-      std::memcpy(&r2, row + 32, sizeof r2);
-      std::memcpy(&r3, row + 48, sizeof r3);
-      const float t = taps[i];
-      sum0 += t * r0;
-      sum1 += t * r1;
-      sum2 += t * r2;
-      sum3 += t * r3;
-    }
-    std::memcpy(out + x, &sum0, sizeof sum0);
-    std::memcpy(out + x + 16, &sum1, sizeof sum1);
-    std::memcpy(out + x + 32, &sum2, sizeof sum2);
-    std::memcpy(out + x + 48, &sum3, sizeof sum3);
-  }
-  for (; x + 16 <= n; x += 16) {
-    SixteenColumns sum{};
-    for (int i = 0; i < count; ++i) {
-      SixteenColumns row;
-      std::memcpy(&row, rows[i] + x, sizeof row);
-      sum += taps[i] * row;
-    }
-    std::memcpy(out + x, &sum, sizeof sum);
-  }
-  return x;
+  return weightedSumColumns<SixteenColumns>(rows, taps, count, out, 0, n);
 }
 
 const bool kSixteenColumns = [] {
@@ -195,36 +204,7 @@ void weightedSum(const float *const *rows, const float *taps, int count, float *
     x = weightedSumSixteen(rows, taps, count, out, n);
   }
 #endif
-  // Four vectors of sums at a time, so that each waits less on its own last step.
-  for (; x + 32 <= n; x += 32) {
-    EightColumns sum0{}, sum1{}, sum2{}, sum3{};
-    for (int i = 0; i < count; ++i) {
-      const float *row = rows[i] + x;
-      EightColumns r0, r1, r2, r3;
-      std::memcpy(&r0, row, sizeof r0);
-      std::memcpy(&r1, row + 8, sizeof r1);
-      std::memcpy(&r2, row + 16, sizeof r2);
-      std::memcpy(&r3, row + 24, sizeof r3);
-      const float t = taps[i];
-      sum0 += t * r0;
-      sum1 += t * r1;
-      sum2 += t * r2;
-      sum3 += t * r3;
-    }
-    std::memcpy(out + x, &sum0, sizeof sum0);
-    std::memcpy(out + x + 8, &sum1, sizeof sum1);
-    std::memcpy(out + x + 16, &sum2, sizeof sum2);
-    std::memcpy(out + x + 24, &sum3, sizeof sum3);
-  }
-  for (; x + 8 <= n; x += 8) {
-    EightColumns sum{};
-    for (int i = 0; i < count; ++i) {
-      EightColumns row;
-      std::memcpy(&row, rows[i] + x, sizeof row);
-      sum += taps[i] * row;
-    }
-    std::memcpy(out + x, &sum, sizeof sum);
-  }
+  x = weightedSumColumns<EightColumns>(rows, taps, count, out, x, n);
   for (; x < n; ++x) {
     float sum = 0.0f;
     for (int i = 0; i < count; ++i) {

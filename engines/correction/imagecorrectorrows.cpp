@@ -7,11 +7,11 @@
 
 #include <cstddef>
 
+#include "engines/common/bytevalues.h"
+
 namespace vtlengine {
 
 namespace {
-
-constexpr float kInv255 = 1.0f / 255.0f;
 
 inline std::uint8_t toByte(float v) {
   // Not a number goes to 0, as every comparison with it fails; converting it to a byte would be undefined.
@@ -47,24 +47,6 @@ void floatsToBytes(const float *in, std::uint8_t *out, int count) {
   }
   for (; i < count; ++i) {
     out[i] = toByte(in[i]);
-  }
-}
-
-void bytesToFloats(const std::uint8_t *in, float *out, int count) {
-  int i = 0;
-  const __m128 scale = _mm_set1_ps(kInv255);
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= count; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
-    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
-    _mm_storeu_ps(out + i, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)), scale));
-    _mm_storeu_ps(out + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)), scale));
-    _mm_storeu_ps(out + i + 8, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)), scale));
-    _mm_storeu_ps(out + i + 12, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)), scale));
-  }
-  for (; i < count; ++i) {
-    out[i] = in[i] * kInv255;
   }
 }
 
@@ -262,7 +244,7 @@ void readCorrectedRow(const ImageView &image, int y, float *rgb, std::uint8_t *b
   } else {
     f.blueFirst ? gather<4, true>(row, w, bytes) : gather<4, false>(row, w, bytes);
   }
-  bytesToFloats(bytes, rgb, 3 * w);
+  bytesToValues(bytes, static_cast<std::size_t>(3) * w, rgb);
 }
 
 void writeCorrectedRowApart(const ImageView &image, int y, const float *red, const float *green, const float *blue,
