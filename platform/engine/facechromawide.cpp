@@ -24,15 +24,6 @@ __m128i chroma(__m256i p, __m256i q, __m256i s, short a, short b, short c) {
 
 } // namespace
 
-bool faceChromaWideAvailable() {
-  static const bool available = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
-  }();
-  return available;
-}
-
 std::size_t faceChromaRowWide(const std::uint8_t *row, std::size_t width, int pixelBytes, int redAt, int greenAt,
                               int blueAt, std::uint8_t *cb, std::uint8_t *cr) {
   if (pixelBytes != 3 && pixelBytes != 4)
@@ -62,8 +53,6 @@ std::size_t faceChromaRowWide(const std::uint8_t *row, std::size_t width, int pi
 }
 
 #else
-
-bool faceChromaWideAvailable() { return false; }
 
 std::size_t faceChromaRowWide(const std::uint8_t *, std::size_t, int, int, int, int, std::uint8_t *,
                               std::uint8_t *) {

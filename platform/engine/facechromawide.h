@@ -10,5 +10,6 @@
 // does the rest.
 std::size_t faceChromaRowWide(const std::uint8_t *row, std::size_t width, int pixelBytes, int redAt, int greenAt,
                               int blueAt, std::uint8_t *cb, std::uint8_t *cr);
-// Whether faceChromaRowWide may run on this processor.
+// Whether faceChromaRowWide may run on this processor. Defined apart from it, in code built for any
+// processor: the wide file's flags would let the compiler use AVX-512 in the check itself.
 bool faceChromaWideAvailable();

@@ -519,6 +519,19 @@ bool addFacePictureChanges(BeautyImage &picture, const ImageDescriptor &source, 
   return true;
 }
 
+bool faceChromaWideAvailable() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+  }();
+  return available;
+#else
+  return false;
+#endif
+}
+
 bool readFaceChromaRow(const ImageDescriptor &source, bool blueFirst, int y, std::uint8_t *cb,
                        std::uint8_t *cr) {
   PixelLayout layout{};
