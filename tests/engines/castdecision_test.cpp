@@ -24,7 +24,7 @@ namespace {
 TestImage shadedScene(const double gains[3], const std::function<void(int, int, double, double *)> &surface) {
   const double norm = 0.2126 * gains[0] + 0.7152 * gains[1] + 0.0722 * gains[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double t = sceneRipple(x, y);
     double c[3];
     surface(x, y, std::fmin(1.0, std::fmax(0.0, t)), c);
     for (int k = 0; k < 3; ++k) {

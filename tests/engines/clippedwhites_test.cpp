@@ -20,8 +20,7 @@ namespace {
 TestImage roomWithGlare(const double room[3]) {
   const double norm = 0.2126 * room[0] + 0.7152 * room[1] + 0.0722 * room[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = std::fmin(
-        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
+    const double t = std::fmin(1.0, std::fmax(0.0, sceneRipple(x, y)));
     const double wall = 0.04 + 0.6 * t;
     const double r = std::hypot(x - 180.0, y - 50.0);
     const double glare = 2.0 * std::exp(-r * r / (2.0 * 9.0 * 9.0));
@@ -39,8 +38,7 @@ TestImage roomWithGlare(const double room[3]) {
 TestImage orangeClothBesideAShell(const double light[3]) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = std::fmin(
-        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
+    const double t = std::fmin(1.0, std::fmax(0.0, sceneRipple(x, y)));
     static const double kOrange[3] = {1.5, 0.33, 0.03};
     static const double kShell[3] = {0.8, 0.79, 0.665};
     static const double kCloth[3] = {0.5, 0.55, 0.8};

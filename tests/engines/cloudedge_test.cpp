@@ -23,7 +23,7 @@ TestImage manyHues(const Palette &colours, const double light[3]) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
     static const double kStone[3] = {0.5, 0.5, 0.5};
-    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double t = sceneRipple(x, y);
     const double shade = 0.35 + 0.65 * std::fmin(1.0, std::fmax(0.0, t));
     const bool stone = x >= 200 && x < 224 && y >= 20 && y < 60;
     const double *colour = stone ? kStone : colours[(x / 40 + 3 * (y / 80)) % 6];

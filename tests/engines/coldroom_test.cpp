@@ -20,8 +20,7 @@ namespace {
 TestImage deskWithBall(const double desk[2], const double ball[2], const double light[3]) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = std::fmin(
-        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
+    const double t = std::fmin(1.0, std::fmax(0.0, sceneRipple(x, y)));
     const double dx = x - 170.0, dy = y - 60.0;
     const bool onBall = dx * dx + dy * dy < 30.0 * 30.0;
     const bool mat = x < 60;

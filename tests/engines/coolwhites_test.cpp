@@ -21,8 +21,7 @@ TestImage sceneWithBrightTop(const double light[3], bool sky) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
     static const double kColours[3][3] = {{0.08, 0.35, 0.03}, {0.7, 0.08, 0.05}, {0.3, 0.18, 0.08}};
-    const double t = std::fmin(
-        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
+    const double t = std::fmin(1.0, std::fmax(0.0, sceneRipple(x, y)));
     double c[3];
     for (int k = 0; k < 3; ++k) {
       if (y < 55) {

@@ -335,7 +335,7 @@ TestImage shadedSurfaces(const double left[3], const double right[3], int leftCo
                          const double light[3]) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double t = sceneRipple(x, y);
     const double shade = 0.03 + 0.9 * std::fmin(1.0, std::fmax(0.0, t));
     const double *surface = x < leftColumns ? left : right;
     float c[3];
@@ -352,8 +352,7 @@ TestImage thingsBelow(const double light[3],
   return makeImage(240, 160, 0, [&](int x, int y) {
     static const double kColours[4][3] = {
         {0.08, 0.35, 0.03}, {0.7, 0.08, 0.05}, {0.3, 0.18, 0.08}, {0.1, 0.2, 0.5}};
-    const double t = std::fmin(
-        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
+    const double t = std::fmin(1.0, std::fmax(0.0, sceneRipple(x, y)));
     double c[3];
     if (!top(x, y, t, c)) {
       for (int k = 0; k < 3; ++k) {

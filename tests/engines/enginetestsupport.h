@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,6 +35,12 @@ bool hasAlpha(int format);
 
 // Encoded colours 0..1 from fn(x, y); alpha samples get a pattern of their own.
 TestImage makeImage(int width, int height, int format, const std::function<Rgb(int, int)> &fn);
+
+// The shading ripple of the generated scenes at (x, y): a slow wave with a fine three-pixel pattern on it,
+// about 0.5 +- 0.6 (callers clamp it where they need 0..1), so that every tone has texture.
+inline double sceneRipple(int x, int y) {
+  return 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+}
 
 // A natural-looking test scene: sky gradient, textured ground, a few objects, at an exposure
 // offset in EV (applied in linear light, clipped).

@@ -37,8 +37,7 @@ TestImage creamPaperScene(const double light[3]) {
 // the warm light.
 TestImage orangeScene() {
   return makeImage(240, 160, 0, [](int x, int y) {
-    const double t = std::fmin(1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) +
-                                                       0.1 * ((x + 2 * y) % 3 - 1)));
+    const double t = std::fmin(1.0, std::fmax(0.0, sceneRipple(x, y)));
     static const double kOrange[3] = {1.0, 0.82, 0.45};
     const double level = y < 55 ? 0.9 + 0.1 * t : 0.1 + 0.6 * t;
     return Rgb{static_cast<float>(toSrgb(kOrange[0] * level)), static_cast<float>(toSrgb(kOrange[1] * level)),

@@ -78,7 +78,7 @@ TestImage colouredSceneWithPaper(const double light[3], const double sheet[3]) {
   return makeImage(240, 160, 0, [&](int x, int y) {
     static const double kColours[4][3] = {
         {0.08, 0.35, 0.03}, {0.7, 0.08, 0.05}, {0.04, 0.2, 0.6}, {0.3, 0.18, 0.08}};
-    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double t = sceneRipple(x, y);
     const double *colour = kColours[(x / 60 + y / 80) % 4];
     const bool paper = x >= 100 && x < 124 && y >= 60 && y < 84;
     float c[3];

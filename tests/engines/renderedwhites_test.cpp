@@ -23,8 +23,7 @@ double shoulder(double x) { return 2.0 * x / (1.0 + x); }
 TestImage renderedRoom(const double light[3]) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = std::fmin(
-        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
+    const double t = std::fmin(1.0, std::fmax(0.0, sceneRipple(x, y)));
     const bool paper = x >= 170 && x < 220 && y >= 20 && y < 70;
     const double level = paper ? 0.55 + 0.05 * t : 0.02 + 0.3 * t;
     float c[3];

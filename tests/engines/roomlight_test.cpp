@@ -21,7 +21,7 @@ TestImage portraitInRoom(const double room[3], const double over[3]) {
   const double roomNorm = 0.2126 * room[0] + 0.7152 * room[1] + 0.0722 * room[2];
   const double overNorm = 0.2126 * over[0] + 0.7152 * over[1] + 0.0722 * over[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
-    const double t = 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1);
+    const double t = sceneRipple(x, y);
     const double shade = 0.05 + 0.85 * std::fmin(1.0, std::fmax(0.0, t));
     static const double kWall[3] = {0.75, 0.75, 0.75};
     static const double kSkin[3] = {0.62, 0.4, 0.29};

@@ -23,8 +23,7 @@ TestImage sunAndShade(double own, double sheet, const double light[3]) {
   const double norm = 0.2126 * light[0] + 0.7152 * light[1] + 0.0722 * light[2];
   return makeImage(240, 160, 0, [&](int x, int y) {
     static const double kThings[3][3] = {{0.08, 0.35, 0.03}, {0.6, 0.08, 0.05}, {0.1, 0.2, 0.5}};
-    const double t = std::fmin(
-        1.0, std::fmax(0.0, 0.5 + 0.5 * std::sin(x * 0.29) * std::cos(y * 0.21) + 0.1 * ((x + 2 * y) % 3 - 1)));
+    const double t = std::fmin(1.0, std::fmax(0.0, sceneRipple(x, y)));
     double c[3];
     if (sheet > 0.0 && x >= 200 && y < 30) {
       c[0] = c[1] = c[2] = sheet * (0.97 + 0.03 * t);
