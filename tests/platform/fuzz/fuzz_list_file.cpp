@@ -1,10 +1,11 @@
-// Feeds arbitrary bytes as a host's list file: the parser reads every input, and no path it hands on
-// holds a control character.
+// Feeds arbitrary bytes as a host's list file: the parser reads every UTF-8 input and refuses only bytes
+// that are not text, and no path it hands on holds a control character.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include <QByteArray>
 #include <QString>
 
 #include "hostedition/filelistparser.h"
@@ -15,8 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (!writeFuzzInput(path, data, size))
     return 0;
   FileListParser parser(QString::fromStdString(path));
-  if (!parser.parse())
-    std::abort();
+  if (!parser.parse()) {
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    const bool utf8 = QString::fromUtf8(bytes).toUtf8() == bytes;
+    if (utf8 || parser.error() != QStringLiteral("not a text file"))
+      std::abort();
+    return 0;
+  }
   for (const QString &file : parser.files())
     for (const QChar c : file)
       if (c.category() == QChar::Other_Control)
