@@ -11,6 +11,7 @@
 #include "engines/correction/correctionengine.h"
 #include "engines/correction/tintestimate.h"
 #include "engines/correction/toneplan.h"
+#include "engines/noise/noiseprofile.h"
 
 namespace quality {
 
@@ -25,12 +26,15 @@ int printDecisionReport(const std::vector<Photo> &photos,
   // noise: the spread of the luma's noise; face: the share of skin in the faces found; chn: the noise each
   // channel has of its own; step: the mean luma step of the colours just short of white; sat+: how much
   // more saturated the bright tones are than the mid-tones; own: how surely the clipped highlights are the
-  // scene's own light; lights: how surely the photo was exposed for its lights (the brake on brightening).
+  // scene's own light; lights: how surely the photo was exposed for its lights (the brake on brightening);
+  // chclip: the share of the copy clipped in red, green, blue and in all three; nz: the noise library's levels
+  // (luma, blue and red difference, 0..255) and whether it finds them worth removing in mode 0 and mode 5;
+  // dr: the dynamic range step's shadow lift and highlight recovery.
   std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s %5s  %-12s  %13s  %13s  %s\n",
               "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu",
               "castv", "conf", "share", "supp", "noise  face   chn", "grey world", "white patch",
               " step   sat+  own   near  clip  lclip fkey ftop fclip | near clip lclip fskin (after the cast removal)  own str ev black"
-              "  lights");
+              "  lights  chclip (red green blue all)  nz (luma cb cr 0 5)  dr (lift recovery)");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!load(photo, privateFolder.string(), &reference)) {
@@ -76,11 +80,21 @@ int printDecisionReport(const std::vector<Photo> &photos,
         // The same after the cast removal (what the tone decides from), and the exposure the copy's own
         // statistics would give.
         const vtlengine::TonePlan own = vtlengine::planTone(stats, settings);
-        std::printf("  | %5.3f %5.3f %5.3f %5.2f %4.2f %4.2f %4.2f  own %4d %6.3f %6.3f  lights %4.2f\n",
+        std::printf("  | %5.3f %5.3f %5.3f %5.2f %4.2f %4.2f %4.2f  own %4d %6.3f %6.3f  lights %4.2f"
+                    "  chclip %5.3f %5.3f %5.3f %5.3f",
                     toneStats.maxChannel.fractionAbove(0.8f) - toneStats.maxChannel.fractionAbove(0.985f),
                     toneStats.maxChannel.fractionAbove(0.985f), toneStats.luma.fractionAbove(0.985f),
                     toneStats.faceSkin, toneStats.faceTop, toneStats.faceClipped, toneStats.faceWhitePatch,
-                    own.strengthUsed, own.exposureEv, own.blackPoint, evidence.forLights);
+                    own.strengthUsed, own.exposureEv, own.blackPoint, evidence.forLights,
+                    stats.channels[0].fractionAbove(0.985f), stats.channels[1].fractionAbove(0.985f),
+                    stats.channels[2].fractionAbove(0.985f), stats.minChannel.fractionAbove(0.985f));
+        vtlnoise::NoiseProfile noise{};
+        vtlnoise::measureNoise(view, 0, noise);
+        const int standard = noise.worthRemoving;
+        vtlnoise::setProfileMode(noise, 5);
+        std::printf("  nz %5.2f %5.2f %5.2f %d %d  dr %4.2f %4.2f\n", noise.overall[0] * 255.0f,
+                    noise.overall[1] * 255.0f, noise.overall[2] * 255.0f, standard, noise.worthRemoving,
+                    tone.shadowLift, tone.highlightRecovery);
         delete profile;
       }
     }
