@@ -1,4 +1,4 @@
-#include "platform/base/workerplaces.h"
+#include "workers/workerplaces.h"
 
 #include <pthread.h>
 
