@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
+
+#include "platform/base/rowbands.h"
 
 namespace {
 
@@ -114,20 +114,13 @@ bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &ca
     jobs[i].rowCount = bands[i].ownRows + bands[i].contextRows;
   }
   for (std::size_t round = 0; round < 2; ++round) {
-    std::vector<std::thread> threads;
-    threads.reserve(jobs.size() / 2 + 1);
-    for (std::size_t i = round; i < jobs.size(); i += 2) {
-      BandJob &job = jobs[i];
-      auto run = [&call, &job]() { job.result = call(job.rows, job.rowCount) != 0 ? 1 : 0; };
-      try {
-        threads.emplace_back(run);
-      } catch (const std::system_error &) {
-        run(); // no thread to be had: this band runs on the caller's thread
-      }
-    }
-    for (std::thread &t : threads) {
-      t.join();
-    }
+    // A round's bands go to at most one worker per processor, which settle apart: a thread for every
+    // band would leave the system to share processors among more of them than there are.
+    const int inRound = static_cast<int>((jobs.size() - round + 1) / 2);
+    runInPieces(inRound, [&call, &jobs, round](int piece) {
+      BandJob &job = jobs[round + 2 * static_cast<std::size_t>(piece)];
+      job.result = call(job.rows, job.rowCount) != 0 ? 1 : 0;
+    });
     // Keep this round's versions of its bands' seams and put the original rows back for the next round.
     for (std::size_t i = round; i < jobs.size(); i += 2) {
       if (i > 0) {
