@@ -1,30 +1,62 @@
 #include "workers/workerplaces.h"
 
 #include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 
-WorkerPlaces::WorkerPlaces(int workers) : m_cpus(static_cast<std::size_t>(std::max(workers, 0)), -1) {
+namespace {
+
+// Shorter stretches say little: a page fault or a lock taken on the way weighs too much in them.
+constexpr std::int64_t kShortestJudged = 2'000'000; // ns
+
+std::int64_t nanoseconds(clockid_t clock) {
+  timespec now{};
+  if (clock_gettime(clock, &now) != 0)
+    return -1;
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+} // namespace
+
+WorkerPlaces::WorkerPlaces(int workers) : m_places(static_cast<std::size_t>(std::max(workers, 0))) {
   CPU_ZERO(&m_allowed);
   m_known = sched_getaffinity(0, sizeof m_allowed, &m_allowed) == 0;
 }
 
+bool WorkerPlaces::crowded(Place &place) {
+  const std::int64_t now = nanoseconds(CLOCK_MONOTONIC);
+  const std::int64_t used = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+  const std::int64_t since = place.settledAt;
+  const std::int64_t usedThen = place.usedBy;
+  place.settledAt = now;
+  place.usedBy = used;
+  if (now < 0 || used < 0 || since < 0 || now - since < kShortestJudged)
+    return false;
+  return 2 * (used - usedThen) < now - since;
+}
+
 void WorkerPlaces::settle(int worker) {
-  if (!m_known || worker < 0 || static_cast<std::size_t>(worker) >= m_cpus.size())
+  if (!m_known || worker < 0 || static_cast<std::size_t>(worker) >= m_places.size())
     return;
   const std::lock_guard<std::mutex> lock(m_lock);
+  Place &place = m_places[static_cast<std::size_t>(worker)];
   const int here = sched_getcpu();
-  m_cpus[static_cast<std::size_t>(worker)] = here;
-  if (here < 0 || std::count(m_cpus.begin(), m_cpus.end(), here) < 2)
+  place.cpu = here;
+  const bool shared = std::count_if(m_places.begin(), m_places.end(),
+                                    [here](const Place &p) { return p.cpu == here; }) > 1;
+  const bool slowed = crowded(place);
+  if ((!shared && !slowed) || here < 0)
     return;
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &m_allowed) || std::find(m_cpus.begin(), m_cpus.end(), cpu) != m_cpus.end())
+    if (cpu == here || !CPU_ISSET(cpu, &m_allowed) ||
+        std::any_of(m_places.begin(), m_places.end(), [cpu](const Place &p) { return p.cpu == cpu; }))
       continue;
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(cpu, &one);
     if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0) {
-      m_cpus[static_cast<std::size_t>(worker)] = cpu;
+      place.cpu = cpu;
       pthread_setaffinity_np(pthread_self(), sizeof m_allowed, &m_allowed);
     }
     return;
@@ -32,8 +64,10 @@ void WorkerPlaces::settle(int worker) {
 }
 
 void WorkerPlaces::leave(int worker) {
-  if (worker < 0 || static_cast<std::size_t>(worker) >= m_cpus.size())
+  if (worker < 0 || static_cast<std::size_t>(worker) >= m_places.size())
     return;
   const std::lock_guard<std::mutex> lock(m_lock);
-  m_cpus[static_cast<std::size_t>(worker)] = -1;
+  Place &place = m_places[static_cast<std::size_t>(worker)];
+  place.cpu = -1;
+  place.settledAt = -1;
 }
