@@ -43,8 +43,8 @@ void WorkerPlaces::settle(int worker) {
   Place &place = m_places[static_cast<std::size_t>(worker)];
   const int here = sched_getcpu();
   place.cpu = here;
-  const bool shared = std::count_if(m_places.begin(), m_places.end(),
-                                    [here](const Place &p) { return p.cpu == here; }) > 1;
+  const bool shared =
+      std::count_if(m_places.begin(), m_places.end(), [here](const Place &p) { return p.cpu == here; }) > 1;
   const bool slowed = crowded(place);
   if ((!shared && !slowed) || here < 0)
     return;

@@ -63,16 +63,16 @@ private:
 
 struct Case {
   const char *name;
-  bool besideItsRun;   // a worker of the same run has settled on the processor
-  int otherThreads;    // threads of another run spinning on the processor
+  bool besideItsRun; // a worker of the same run has settled on the processor
+  int otherThreads;  // threads of another run spinning on the processor
 };
 
 TEST(WorkerPlaces, AWorkerSharingItsProcessorMoves) {
   if (usableProcessors() < 2)
     GTEST_SKIP() << "one processor: nowhere to move";
   const int crowdedCpu = firstAllowedProcessor();
-  for (const Case c : {Case{"beside a worker of its run", true, 0},
-                       Case{"beside threads of another run", false, 2}}) {
+  for (const Case c :
+       {Case{"beside a worker of its run", true, 0}, Case{"beside threads of another run", false, 2}}) {
     SCOPED_TRACE(c.name);
     WorkerPlaces places(2);
     if (c.besideItsRun)
