@@ -39,8 +39,12 @@ bool WorkerPlaces::crowded(Place &place) {
 void WorkerPlaces::settle(int worker) {
   if (!m_known || worker < 0 || static_cast<std::size_t>(worker) >= m_places.size())
     return;
-  const std::lock_guard<std::mutex> lock(m_lock);
   Place &place = m_places[static_cast<std::size_t>(worker)];
+  // A worker that settled a moment ago stays: moving threads about more often than the system leaves
+  // them badly placed costs more than it wins. Only the worker itself writes its times.
+  if (place.settledAt >= 0 && nanoseconds(CLOCK_MONOTONIC) - place.settledAt < kShortestJudged)
+    return;
+  const std::lock_guard<std::mutex> lock(m_lock);
   const int here = sched_getcpu();
   place.cpu = here;
   const bool shared =
