@@ -14,9 +14,10 @@ endif()
 # rank. The ranks go by layer (tens) and give every folder of a layer its own place, so that two
 # folders never include each other; presets/ and looks/ are siblings of one rank that never include
 # each other. The platform's layers rank among themselves (2.<n>); engines/ and faceengine/ form the
-# lowest layer, over the cascade evaluator (cascade/) that both search with.
+# lowest layer, over the cascade evaluator (cascade/) that both search with; below all, the worker places
+# (workers/) that the engines' and the platform's parallel runs share.
 set(vtl_ranked_folders
-  "cascade:9" "engines:10" "faceengine:11"
+  "workers:8" "cascade:9" "engines:10" "faceengine:11"
   "platform/base:20" "platform/params:21" "platform/colour:22" "platform/io:23" "platform/raw:24"
   "platform/looks:25" "platform/engine:26" "platform/pipeline:27" "platform:28" "platform/tools:29"
   "environment:30" "usage:31" "singleinstance:32"
@@ -100,6 +101,8 @@ foreach(source IN LISTS sources)
       if(NOT target STREQUAL "")
         if(target GREATER rank)
           set(why "a layer above it")
+        elseif(target EQUAL 8)
+          # The worker places lie below every layer that runs workers.
         elseif(target EQUAL 9 AND rank LESS 20)
           # The cascade evaluator lies below the engines and the face engine.
         elseif(target EQUAL 9)

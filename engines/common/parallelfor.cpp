@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "engines/common/processors.h"
+#include "workers/workerplaces.h"
 
 namespace vtlengine {
 
 namespace {
 
-// One parallelFor call: its chunks are claimed one at a time by the caller and by idle workers.
+// One parallelFor call: its chunks are claimed one at a time by the caller and by idle workers. The
+// caller is place 0 of the loop's places, worker i place i + 1.
 struct Job {
+  explicit Job(int workers) : places(workers) {}
+
   const std::function<void(int, int)> *body = nullptr;
   int count = 0;
   int grain = 1;
@@ -24,6 +28,7 @@ struct Job {
   std::atomic<int> done{0};
   std::mutex failureLock;
   std::exception_ptr failure;
+  WorkerPlaces places;
 
   void run(int chunk) {
     const int begin = chunk * grain;
@@ -62,6 +67,7 @@ public:
   }
 
   bool hasWorkers() const { return !m_threads.empty(); }
+  int workers() const { return static_cast<int>(m_threads.size()); }
 
   void run(Job &job) {
     {
@@ -70,9 +76,11 @@ public:
     }
     m_wake.notify_all();
     for (int chunk = job.next.fetch_add(1); chunk < job.chunks; chunk = job.next.fetch_add(1)) {
+      job.places.settle(0);
       job.run(chunk);
       job.done.fetch_add(1);
     }
+    job.places.leave(0);
     // The caller then only waits: running another loop's chunk here could take a lock this thread
     // already holds around its own loop.
     std::unique_lock<std::mutex> lock(m_lock);
@@ -86,7 +94,7 @@ private:
     try {
       m_threads.reserve(static_cast<std::size_t>(size));
       for (int i = 0; i < size; ++i) {
-        m_threads.emplace_back([this] { workerLoop(); });
+        m_threads.emplace_back([this, i] { workerLoop(i + 1); });
       }
     } catch (const std::exception &) {
       // Fewer workers than wanted: the callers do the rest of the work.
@@ -118,12 +126,16 @@ private:
 
   // Runs a claimed chunk and any further chunks of the same loop. The next chunk is claimed before
   // this one is counted done, so the loop (and its caller's frame) outlives every access made here.
-  void runClaimed(Job &job, int chunk) {
+  void runClaimed(Job &job, int chunk, int place) {
     // Read while this thread's chunk keeps the loop alive: once it is counted done, the loop may be gone.
     const int chunks = job.chunks;
     for (;;) {
+      job.places.settle(place);
       job.run(chunk);
       const int following = job.next.fetch_add(1);
+      if (following >= chunks) {
+        job.places.leave(place);
+      }
       const bool last = job.done.fetch_add(1) + 1 == chunks;
       if (following < chunks) {
         chunk = following;
@@ -137,7 +149,7 @@ private:
     }
   }
 
-  void workerLoop() {
+  void workerLoop(int place) {
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
       m_wake.wait(lock, [&] { return m_stopping || !m_open.empty(); });
@@ -150,7 +162,7 @@ private:
         continue;
       }
       lock.unlock();
-      runClaimed(*job, chunk);
+      runClaimed(*job, chunk, place);
       lock.lock();
     }
   }
@@ -181,7 +193,7 @@ void parallelFor(int count, int grain, bool singleThreaded, const std::function<
     }
     return;
   }
-  Job job;
+  Job job(WorkerPool::instance().workers() + 1);
   job.body = &body;
   job.count = count;
   job.grain = grain;

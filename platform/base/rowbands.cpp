@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/processors.h"
-#include "platform/base/workerplaces.h"
+#include "workers/workerplaces.h"
 
 namespace {
 

@@ -52,20 +52,90 @@ std::shared_ptr<ChannelLookups> sharedLookups(const ColourProfileRef &from, cons
 
 } // namespace
 
-struct ColourTransform::Impl {
+namespace {
+
+// The LittleCMS transforms of one pair of profiles and one layout.
+struct LittleCmsTransforms {
   cmsHTRANSFORM transform = nullptr;
   // For a four-channel 8-bit layout: a three-channel transform of the same profiles. The lookups (8-bit
   // layouts only) are checked against the three-channel transform.
   cmsHTRANSFORM threeChannels = nullptr;
-  std::shared_ptr<ChannelLookups> lookups;
-  int bitsPerChannel = 0;
-  int channels = 0;
-  ~Impl() {
+  LittleCmsTransforms() = default;
+  LittleCmsTransforms(const LittleCmsTransforms &) = delete;
+  LittleCmsTransforms &operator=(const LittleCmsTransforms &) = delete;
+  ~LittleCmsTransforms() {
     if (transform)
       cmsDeleteTransform(transform);
     if (threeChannels)
       cmsDeleteTransform(threeChannels);
   }
+};
+
+// Transforms made for a pair of profiles and a layout serve every later photo of the same ones (a folder
+// of photos from one camera embeds one profile): making one samples the profiles' whole pipeline. Made
+// without a cache, a transform may be shared by threads.
+class KeptTransforms {
+public:
+  struct Kept {
+    std::shared_ptr<const LittleCmsTransforms> transforms;
+    std::shared_ptr<ChannelLookups> lookups;
+  };
+
+  static KeptTransforms &shared() {
+    static KeptTransforms kept;
+    return kept;
+  }
+
+  bool find(const ColourProfileRef &from, const ColourProfileRef &to, int bitsPerChannel, int channels,
+            Kept &found) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    for (const Entry &e : m_entries)
+      if (e.bitsPerChannel == bitsPerChannel && e.channels == channels && same(e.from, from) &&
+          same(e.to, to)) {
+        found = e.kept;
+        return true;
+      }
+    return false;
+  }
+
+  void keep(const ColourProfileRef &from, const ColourProfileRef &to, int bitsPerChannel, int channels,
+            const Kept &kept) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    for (const Entry &e : m_entries)
+      if (e.bitsPerChannel == bitsPerChannel && e.channels == channels && same(e.from, from) &&
+          same(e.to, to))
+        return;
+    // A few at most: a photo's way in and its way out, and the display's.
+    if (m_entries.size() >= kMostKept)
+      m_entries.erase(m_entries.begin());
+    m_entries.push_back({from, to, bitsPerChannel, channels, kept});
+  }
+
+private:
+  static constexpr std::size_t kMostKept = 4;
+  struct Entry {
+    ColourProfileRef from, to;
+    int bitsPerChannel = 0;
+    int channels = 0;
+    Kept kept;
+  };
+  static bool same(const ColourProfileRef &a, const ColourProfileRef &b) {
+    return a.kind == b.kind && a.bytes.data == b.bytes.data;
+  }
+
+  std::mutex m_lock;
+  std::vector<Entry> m_entries;
+};
+
+} // namespace
+
+struct ColourTransform::Impl {
+  std::shared_ptr<const LittleCmsTransforms> transforms;
+  cmsHTRANSFORM transform = nullptr;
+  cmsHTRANSFORM threeChannels = nullptr;
+  std::shared_ptr<ChannelLookups> lookups;
+  int bitsPerChannel = 0;
+  int channels = 0;
   cmsHTRANSFORM colours() const { return channels == 3 ? transform : threeChannels; }
   // Transforms `count` pixels in place.
   void inPlace(void *pixels, int count) const {
@@ -99,6 +169,20 @@ bool ColourTransform::create(const ColourProfileRef &from, const ColourProfileRe
     return false;
   if (channels == 4)
     flags |= cmsFLAGS_COPY_ALPHA;
+  const auto adopt = [this, bitsPerChannel, channels](const KeptTransforms::Kept &kept) {
+    m_impl = std::make_unique<Impl>();
+    m_impl->transforms = kept.transforms;
+    m_impl->transform = kept.transforms->transform;
+    m_impl->threeChannels = kept.transforms->threeChannels;
+    m_impl->lookups = kept.lookups;
+    m_impl->bitsPerChannel = bitsPerChannel;
+    m_impl->channels = channels;
+  };
+  KeptTransforms::Kept kept;
+  if (KeptTransforms::shared().find(from, to, bitsPerChannel, channels, kept)) {
+    adopt(kept);
+    return true;
+  }
   cmsHPROFILE input = openColourProfile(from);
   cmsHPROFILE output = openColourProfile(to);
   cmsHTRANSFORM transform = nullptr;
@@ -118,13 +202,15 @@ bool ColourTransform::create(const ColourProfileRef &from, const ColourProfileRe
     cmsCloseProfile(output);
   if (!transform)
     return false;
-  m_impl = std::make_unique<Impl>();
-  m_impl->transform = transform;
-  m_impl->bitsPerChannel = bitsPerChannel;
-  m_impl->channels = channels;
-  m_impl->threeChannels = threeChannels;
-  if (bitsPerChannel == 8 && m_impl->colours())
-    m_impl->lookups = sharedLookups(from, to, m_impl->colours());
+  auto made = std::make_shared<LittleCmsTransforms>();
+  made->transform = transform;
+  made->threeChannels = threeChannels;
+  kept.transforms = made;
+  cmsHTRANSFORM colours = channels == 3 ? transform : threeChannels;
+  if (bitsPerChannel == 8 && colours)
+    kept.lookups = sharedLookups(from, to, colours);
+  KeptTransforms::shared().keep(from, to, bitsPerChannel, channels, kept);
+  adopt(kept);
   return true;
 }
 

@@ -12,7 +12,7 @@
 
 #include "platform/base/pixelformat.h"
 #include "platform/base/scopedstage.h"
-#include "platform/base/workerplaces.h"
+#include "workers/workerplaces.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/engine/faceengineadapter.h"
 #include "platform/io/imagefingerprint.h"

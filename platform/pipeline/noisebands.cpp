@@ -1,12 +1,14 @@
 #include "platform/pipeline/noisebands.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
+
+#include "platform/base/rowbands.h"
 
 namespace {
 
@@ -113,33 +115,44 @@ bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &ca
     jobs[i].rows = picture.pixels + static_cast<std::size_t>(bands[i].firstRow) * stride;
     jobs[i].rowCount = bands[i].ownRows + bands[i].contextRows;
   }
-  for (std::size_t round = 0; round < 2; ++round) {
-    std::vector<std::thread> threads;
-    threads.reserve(jobs.size() / 2 + 1);
-    for (std::size_t i = round; i < jobs.size(); i += 2) {
-      BandJob &job = jobs[i];
-      auto run = [&call, &job]() { job.result = call(job.rows, job.rowCount) != 0 ? 1 : 0; };
-      try {
-        threads.emplace_back(run);
-      } catch (const std::system_error &) {
-        run(); // no thread to be had: this band runs on the caller's thread
-      }
+  // Keeps a band's versions of its seams and puts the original rows back for the bands beside it.
+  auto keepSeams = [&](std::size_t i) {
+    if (i > 0) {
+      std::memcpy(asOwn(i), seamRows(i), seamBytes);
+      std::memcpy(seamRows(i), original(i), seamBytes);
     }
-    for (std::thread &t : threads) {
-      t.join();
+    if (i < seams) {
+      std::memcpy(asContext(i + 1), seamRows(i + 1), seamBytes);
+      std::memcpy(seamRows(i + 1), original(i + 1), seamBytes);
     }
-    // Keep this round's versions of its bands' seams and put the original rows back for the next round.
-    for (std::size_t i = round; i < jobs.size(); i += 2) {
-      if (i > 0) {
-        std::memcpy(asOwn(i), seamRows(i), seamBytes);
-        std::memcpy(seamRows(i), original(i), seamBytes);
-      }
-      if (i < seams) {
-        std::memcpy(asContext(i + 1), seamRows(i + 1), seamBytes);
-        std::memcpy(seamRows(i + 1), original(i + 1), seamBytes);
-      }
+  };
+  // Every second band first, then the others: a band of the second kind starts as soon as the two
+  // beside it are done, rather than when all of the first kind are. At most one worker per processor,
+  // which settle apart; the bands of the first kind are all taken before any worker waits.
+  const std::size_t count = jobs.size();
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < count; i += 2)
+    order.push_back(i);
+  for (std::size_t i = 1; i < count; i += 2)
+    order.push_back(i);
+  std::mutex lock;
+  std::condition_variable bandDone;
+  std::vector<bool> done(count, false);
+  runInPieces(static_cast<int>(count), [&](int piece) {
+    const std::size_t i = order[static_cast<std::size_t>(piece)];
+    if (i % 2 == 1) {
+      std::unique_lock<std::mutex> guard(lock);
+      bandDone.wait(guard, [&] { return done[i - 1] && (i + 1 == count || done[i + 1]); });
     }
-  }
+    BandJob &job = jobs[i];
+    job.result = call(job.rows, job.rowCount) != 0 ? 1 : 0;
+    keepSeams(i);
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      done[i] = true;
+    }
+    bandDone.notify_all();
+  });
 
   const int samples = picture.hasAlpha ? 4 : 3;
   for (std::size_t k = 1; k <= seams; ++k) {

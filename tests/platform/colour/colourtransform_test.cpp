@@ -174,3 +174,54 @@ TEST(ColourTransform, EveryLookupPathGivesLittleCmsOwnResult) {
   }
   cmsDeleteTransform(three);
 }
+
+// Transforms are kept for later photos of the same profiles: each pair and layout in turn, in one
+// process, still gets exactly LittleCMS's own result, never a transform kept for another.
+TEST(ColourTransform, AKeptTransformServesOnlyItsOwnProfilesAndLayout) {
+  struct Case {
+    const char *name;
+    ColourProfileRef from, to;
+    int bits;
+  };
+  const Case cases[] = {{"wide space into ours, 8 bits", wideProfile(), ColourProfileRef::srgb(), 8},
+                        {"the same at 16 bits", wideProfile(), ColourProfileRef::srgb(), 16},
+                        {"the other way", ColourProfileRef::srgb(), wideProfile(), 16},
+                        {"another profile", nearSrgbProfile(), ColourProfileRef::srgb(), 16},
+                        {"the first again", wideProfile(), ColourProfileRef::srgb(), 16}};
+  for (const Case &c : cases) {
+    ImageBuffer image;
+    ASSERT_TRUE(image.allocateImage(257, 3, c.bits, 3));
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        for (int k = 0; k < 3; ++k) {
+          const int level = (x * (k + 1) * 37 + y * 91) % 256;
+          if (c.bits == 8)
+            image.row(y)[x * 3 + k] = static_cast<std::uint8_t>(level);
+          else
+            reinterpret_cast<std::uint16_t *>(image.row(y))[x * 3 + k] =
+                static_cast<std::uint16_t>(level * 257 + x);
+        }
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3 * (c.bits / 8);
+    std::vector<std::uint8_t> expected(rowBytes * image.height);
+    {
+      cmsHPROFILE in = open(c.from);
+      cmsHPROFILE out = open(c.to);
+      const cmsUInt32Number format = c.bits == 8 ? TYPE_BGR_8 : TYPE_RGB_16;
+      cmsHTRANSFORM reference = cmsCreateTransform(in, format, out, format, INTENT_PERCEPTUAL,
+                                                   cmsFLAGS_NOCACHE | cmsFLAGS_HIGHRESPRECALC);
+      ASSERT_NE(reference, nullptr) << c.name;
+      for (int y = 0; y < image.height; ++y)
+        cmsDoTransform(reference, image.row(y), expected.data() + y * rowBytes,
+                       static_cast<cmsUInt32Number>(image.width));
+      cmsDeleteTransform(reference);
+      cmsCloseProfile(in);
+      cmsCloseProfile(out);
+    }
+    ColourTransform transform;
+    ASSERT_TRUE(transform.create(c.from, c.to, c.bits, 3)) << c.name;
+    transform.applyRows(image, 0, image.height);
+    for (int y = 0; y < image.height; ++y)
+      EXPECT_EQ(std::memcmp(image.row(y), expected.data() + y * rowBytes, rowBytes), 0)
+          << c.name << ", row " << y;
+  }
+}
