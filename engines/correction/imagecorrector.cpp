@@ -431,8 +431,9 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
     });
   }
   // Strips of about stripColumns columns, each at least the blur's radius wide (the columns left of a
-  // strip must all be the strip before's), cut evenly.
-  const int widest = std::max(stripColumns > 0 ? stripColumns : image.width, std::max(1, radius));
+  // strip must all be the strip before's), cut evenly. Without the blur a worker keeps a row or two, and
+  // whole rows go faster.
+  const int widest = std::max(stripColumns > 0 && radius > 0 ? stripColumns : image.width, std::max(1, radius));
   const int strips = std::max(1, image.width / widest);
   std::vector<int> stripStarts(static_cast<std::size_t>(strips) + 1);
   std::vector<ColumnMap> stripMaps(static_cast<std::size_t>(strips));
