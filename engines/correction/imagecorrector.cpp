@@ -32,6 +32,13 @@ constexpr int kLargeMaxBandRows = 512;
 constexpr int kMaxLiveBands = 4;
 constexpr long long kLargePixels = 4000000;
 
+// Grows a working row to at least n values; a worker's rows keep their room from strip to strip.
+void sized(std::vector<float> &v, std::size_t n) {
+  if (v.size() < n) {
+    v.resize(n);
+  }
+}
+
 // Reference skin colour whose hue skin-tone correction pulls towards.
 constexpr float kSkinR = 0.87f, kSkinG = 0.67f, kSkinB = 0.55f;
 
@@ -57,14 +64,24 @@ struct BandContext {
   const CorrectionPlan &plan;
   const ByteLevels &levels;
   const std::vector<float> &kernel;
-  const ColumnMap &columns;
   float skinHue;
   int bandRows;
   // Luma of the rows just outside each band, taken before any band writes: a band reads its
   // neighbours' rows from here, never from pixels another band may already have corrected.
   const std::vector<std::vector<float>> &aboveLuma;
   const std::vector<std::vector<float>> &belowLuma;
+  // Where each strip of columns starts (one more at the picture's width), and its part of the column map.
+  const std::vector<int> &stripStarts;
+  const std::vector<ColumnMap> &stripColumns;
 };
+
+// Columns [x0, x0 + width) of a picture, as a picture of their own.
+ImageView columnsOf(const ImageView &image, int x0, int width) {
+  ImageView part = image;
+  part.pixels = image.pixels + static_cast<std::ptrdiff_t>(x0) * image.format.bytesPerPixel;
+  part.width = width;
+  return part;
+}
 
 // A row's colours after the steps before the tone, red, green and blue apart, and its luma. `rgbScratch`
 // (3 * width floats) and `bytes` are working room for the rows that do not go through levels.
@@ -87,50 +104,56 @@ void lumaRow(const ImageView &image, const CorrectionPlan &plan, const ByteLevel
 struct Scratch {
   std::vector<std::vector<float>> red, green, blue;
   std::vector<float> rgb, lumaRows, horizontal, blurred, rowA, rowB, rowGlow;
+  // The colours of the columns right of a strip, read only for their luma; the luma of a strip's last
+  // columns, taken as its rows enter, for the next strip's blur (the pixels are corrected by then).
+  std::vector<float> marginRed, marginGreen, marginBlue, carry, carryNext;
   std::vector<std::uint8_t> bytes;
   std::vector<const float *> taps; // the rows of the blur's taps
   RowWork work;
 };
 
-// One row of a small layer at image row y: the vertical half of the bilinear upsampling.
-void layerRow(const FloatPlane &plane, float sy, std::vector<float> *out) {
+// Small columns [from, to] of one row of a small layer at image row y: the vertical half of the bilinear
+// upsampling, for the columns a strip reads.
+void layerRow(const FloatPlane &plane, float sy, int from, int to, std::vector<float> *out) {
   out->resize(static_cast<std::size_t>(plane.width));
   sy = std::clamp(sy, 0.0f, static_cast<float>(plane.height - 1));
   const int y0 = static_cast<int>(sy);
   const int y1 = std::min(y0 + 1, plane.height - 1);
   const float ty = sy - static_cast<float>(y0);
-  for (int x = 0; x < plane.width; ++x) {
+  for (int x = std::max(0, from); x <= std::min(to, plane.width - 1); ++x) {
     const float a = plane.at(x, y0);
     (*out)[x] = a + ty * (plane.at(x, y1) - a);
   }
 }
 
-// Corrects one row from its colours (in the scratch's rooms `slot`), luma and (when sharpening) blurred luma.
-void correctRow(const BandContext &c, int y, std::size_t slot, const float *lrow, const float *blurred,
-                Scratch &scratch) {
+// Corrects one row of a strip from its colours (in the scratch's rooms `slot`), luma and (when sharpening)
+// blurred luma.
+void correctRow(const BandContext &c, const ImageView &strip, const ColumnMap &columns, int y, std::size_t slot,
+                const float *lrow, const float *blurred, Scratch &scratch) {
   const CorrectionPlan &plan = c.plan;
   const float sy = (y + 0.5f) * plan.smallHeight / c.image.height - 0.5f;
   RowInputs in;
   in.luma = lrow;
   in.blurred = blurred;
-  in.columns = &c.columns;
+  in.columns = &columns;
   in.skinHue = c.skinHue;
+  const int from = columns.x0.front(), to = columns.x1.back();
   if (plan.baseLayer) {
-    layerRow(plan.baseA, sy, &scratch.rowA);
-    layerRow(plan.baseB, sy, &scratch.rowB);
+    layerRow(plan.baseA, sy, from, to, &scratch.rowA);
+    layerRow(plan.baseB, sy, from, to, &scratch.rowB);
     in.baseA = scratch.rowA.data();
     in.baseB = scratch.rowB.data();
   }
   if (plan.diffusion) {
-    layerRow(plan.glow, sy, &scratch.rowGlow);
+    layerRow(plan.glow, sy, from, to, &scratch.rowGlow);
     in.glow = scratch.rowGlow.data();
   }
   RowWork &work = scratch.work;
   work.red.swap(scratch.red[slot]);
   work.green.swap(scratch.green[slot]);
   work.blue.swap(scratch.blue[slot]);
-  correctRowApart(plan, in, c.image.width, work);
-  writeCorrectedRowApart(c.image, y, work.red.data(), work.green.data(), work.blue.data(), scratch.rgb.data(),
+  correctRowApart(plan, in, strip.width, work);
+  writeCorrectedRowApart(strip, y, work.red.data(), work.green.data(), work.blue.data(), scratch.rgb.data(),
                          scratch.bytes.data());
   work.red.swap(scratch.red[slot]);
   work.green.swap(scratch.green[slot]);
@@ -214,14 +237,15 @@ void weightedSum(const float *const *rows, const float *taps, int count, float *
   }
 }
 
-// The horizontal half of the sharpening blur of one luma row; `rows` is room for the taps' pointers.
-void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &kernel,
+// The horizontal half of the sharpening blur of one luma row of w values, at columns [from, to) only;
+// `rows` is room for the taps' pointers.
+void blurAlongRow(const float *in, float *out, int w, int from, int to, const std::vector<float> &kernel,
                   std::vector<const float *> &rows) {
   const int r = static_cast<int>(kernel.size() / 2);
   const float *taps = kernel.data();
   // Only the columns within r of an edge need clamping; the sums run in the same order everywhere.
-  const int left = std::min(r, w);
-  const int right = std::max(left, w - r);
+  const int left = std::clamp(r, from, to);
+  const int right = std::clamp(w - r, left, to);
   auto clamped = [&](int x) {
     float s = 0.0f;
     for (int i = -r; i <= r; ++i) {
@@ -229,7 +253,7 @@ void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &
     }
     out[x] = s;
   };
-  for (int x = 0; x < left; ++x) {
+  for (int x = from; x < left; ++x) {
     clamped(x);
   }
   // The columns' sums side by side, each taking its taps in order from zero as one column alone would.
@@ -238,18 +262,20 @@ void blurAlongRow(const float *in, float *out, int w, const std::vector<float> &
     rows[static_cast<std::size_t>(i)] = in + (left - r + i);
   }
   weightedSum(rows.data(), taps, 2 * r + 1, out + left, right - left);
-  for (int x = right; x < w; ++x) {
+  for (int x = right; x < to; ++x) {
     clamped(x);
   }
 }
 
-// Corrects rows [y0, y1) top to bottom. Rows enter one at a time (the band's own rows read from the
-// picture before any of them is written, the rows beyond it from the copies taken for its edges): a
-// row is corrected once the rows r below it have entered, r the blur's radius, so no row of the band is
-// read after it was written. The blurred rows stay in a ring of 2r + 1 (the vertical blur reads r on
-// either side); a row's colours and luma are read only as it enters and as it is corrected, so they
-// stay in rings of r + 1.
-void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratch) {
+// Corrects rows [y0, y1) of one strip of columns top to bottom. Rows enter one at a time (the band's own
+// rows read from the picture before any of them is written, the rows beyond it from the copies taken for
+// its edges): a row is corrected once the rows r below it have entered, r the blur's radius, so no row of
+// the band is read after it was written. The blurred rows stay in a ring of 2r + 1 (the vertical blur
+// reads r on either side); a row's colours and luma are read only as it enters and as it is corrected, so
+// they stay in rings of r + 1. The blur along a row reads r columns beyond the strip: those on the right
+// from the picture (the next strip is not corrected yet), those on the left from the luma the strip
+// before took as its rows entered.
+void correctStrip(const BandContext &c, int band, int strip, int y0, int y1, Scratch &scratch) {
   const ImageView &image = c.image;
   const CorrectionPlan &plan = c.plan;
   const int w = image.width;
@@ -257,19 +283,40 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
   const int radius = plan.sharpen ? static_cast<int>(c.kernel.size() / 2) : 0;
   const int ring = 2 * radius + 1;
   const int rowRing = radius + 1;
-  const std::size_t rowFloats = static_cast<std::size_t>(w);
-  scratch.rgb.resize(rowFloats * 3);
+  const int x0 = c.stripStarts[static_cast<std::size_t>(strip)];
+  const int x1 = c.stripStarts[static_cast<std::size_t>(strip) + 1];
+  const int n = x1 - x0;
+  // Strips are at least r wide, so the columns left of one are the last ones of the strip before.
+  const int leftMargin = x0 > 0 ? radius : 0;
+  const int rightMargin = std::min(radius, w - x1);
+  const bool carries = radius > 0 && x1 < w;
+  const int lumaWidth = leftMargin + n + rightMargin;
+  const ImageView own = columnsOf(image, x0, n);
+  const ImageView right = columnsOf(image, x1, rightMargin);
+  const ColumnMap &columns = c.stripColumns[static_cast<std::size_t>(strip)];
+  const std::size_t rowFloats = static_cast<std::size_t>(n);
+  const std::size_t lumaFloats = static_cast<std::size_t>(lumaWidth);
+  const std::size_t carried = static_cast<std::size_t>(radius);
+  sized(scratch.rgb, rowFloats * 3);
   for (std::vector<std::vector<float>> *rooms : {&scratch.red, &scratch.green, &scratch.blue}) {
     rooms->resize(static_cast<std::size_t>(rowRing));
     for (std::vector<float> &room : *rooms) {
-      room.resize(rowFloats);
+      sized(room, rowFloats);
     }
   }
-  scratch.lumaRows.resize(rowRing * rowFloats);
-  scratch.bytes.resize(rowFloats * 3);
+  sized(scratch.lumaRows, rowRing * lumaFloats);
+  if (scratch.bytes.size() < rowFloats * 3) {
+    scratch.bytes.resize(rowFloats * 3);
+  }
   if (plan.sharpen) {
-    scratch.horizontal.resize(ring * rowFloats);
-    scratch.blurred.resize(rowFloats);
+    sized(scratch.horizontal, ring * lumaFloats);
+    sized(scratch.blurred, rowFloats);
+    sized(scratch.marginRed, carried);
+    sized(scratch.marginGreen, carried);
+    sized(scratch.marginBlue, carried);
+    if (carries) {
+      sized(scratch.carryNext, static_cast<std::size_t>(y1 - y0) * carried);
+    }
   }
   auto slot = [&](int y) { return static_cast<std::size_t>(((y % ring) + ring) % ring); };
   auto rowSlot = [&](int y) { return static_cast<std::size_t>(((y % rowRing) + rowRing) % rowRing); };
@@ -277,18 +324,31 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
   const int last = std::min(h, y1 + radius);
   for (int in = first; in < last + radius; ++in) {
     if (in < last) {
-      float *l = scratch.lumaRows.data() + rowSlot(in) * rowFloats;
+      float *l = scratch.lumaRows.data() + rowSlot(in) * lumaFloats;
       if (in >= y0 && in < y1) {
         const std::size_t room = rowSlot(in);
-        lumaRow(image, plan, c.levels, in, scratch.rgb.data(), scratch.bytes.data(), scratch.work,
-                scratch.red[room].data(), scratch.green[room].data(), scratch.blue[room].data(), l);
+        const std::size_t at = static_cast<std::size_t>(in - y0) * carried;
+        lumaRow(own, plan, c.levels, in, scratch.rgb.data(), scratch.bytes.data(), scratch.work,
+                scratch.red[room].data(), scratch.green[room].data(), scratch.blue[room].data(), l + leftMargin);
+        if (leftMargin > 0) {
+          std::copy_n(scratch.carry.data() + at, carried, l);
+        }
+        if (rightMargin > 0) {
+          lumaRow(right, plan, c.levels, in, scratch.rgb.data(), scratch.bytes.data(), scratch.work,
+                  scratch.marginRed.data(), scratch.marginGreen.data(), scratch.marginBlue.data(),
+                  l + leftMargin + n);
+        }
+        if (carries) {
+          std::copy_n(l + leftMargin + n - radius, carried, scratch.carryNext.data() + at);
+        }
       } else {
         const std::vector<float> &edge = in < y0 ? c.aboveLuma[band] : c.belowLuma[band];
         const int from = in < y0 ? std::max(0, y0 - radius) : y1;
-        std::copy_n(edge.data() + static_cast<std::size_t>(in - from) * rowFloats, rowFloats, l);
+        std::copy_n(edge.data() + static_cast<std::size_t>(in - from) * w + (x0 - leftMargin), lumaFloats, l);
       }
       if (plan.sharpen) {
-        blurAlongRow(l, scratch.horizontal.data() + slot(in) * rowFloats, w, c.kernel, scratch.taps);
+        blurAlongRow(l, scratch.horizontal.data() + slot(in) * lumaFloats, lumaWidth, leftMargin, leftMargin + n,
+                     c.kernel, scratch.taps);
       }
     }
     const int y = in - radius;
@@ -299,18 +359,29 @@ void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratc
       scratch.taps.resize(static_cast<std::size_t>(2 * radius + 1));
       for (int i = -radius; i <= radius; ++i) {
         const int sy = std::clamp(y + i, 0, h - 1);
-        scratch.taps[static_cast<std::size_t>(i + radius)] = scratch.horizontal.data() + slot(sy) * rowFloats;
+        scratch.taps[static_cast<std::size_t>(i + radius)] =
+            scratch.horizontal.data() + slot(sy) * lumaFloats + leftMargin;
       }
-      weightedSum(scratch.taps.data(), c.kernel.data(), 2 * radius + 1, scratch.blurred.data(), w);
+      weightedSum(scratch.taps.data(), c.kernel.data(), 2 * radius + 1, scratch.blurred.data(), n);
     }
-    correctRow(c, y, rowSlot(y), scratch.lumaRows.data() + rowSlot(y) * rowFloats, scratch.blurred.data(),
-               scratch);
+    correctRow(c, own, columns, y, rowSlot(y), scratch.lumaRows.data() + rowSlot(y) * lumaFloats + leftMargin,
+               scratch.blurred.data(), scratch);
+  }
+  if (carries) {
+    scratch.carry.swap(scratch.carryNext);
+  }
+}
+
+// Corrects the band's strips left to right.
+void correctBand(const BandContext &c, int band, int y0, int y1, Scratch &scratch) {
+  for (int strip = 0; strip + 1 < static_cast<int>(c.stripStarts.size()); ++strip) {
+    correctStrip(c, band, strip, y0, y1, scratch);
   }
 }
 
 } // namespace
 
-void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singleThreaded) {
+void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singleThreaded, int stripColumns) {
   const std::vector<float> kernel = plan.sharpen ? gaussianKernel(plan.sharpenSigma) : std::vector<float>{1.0f};
   ColumnMap columns;
   columns.x0.resize(static_cast<std::size_t>(image.width));
@@ -359,7 +430,26 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
       }
     });
   }
-  const BandContext context{image, plan, levels, kernel, columns, skinHue, bandRows, above, below};
+  // Strips of about stripColumns columns, each at least the blur's radius wide (the columns left of a
+  // strip must all be the strip before's), cut evenly. Without the blur a worker keeps a row or two, and
+  // whole rows go faster.
+  const int widest = std::max(stripColumns > 0 && radius > 0 ? stripColumns : image.width, std::max(1, radius));
+  const int strips = std::max(1, image.width / widest);
+  std::vector<int> stripStarts(static_cast<std::size_t>(strips) + 1);
+  std::vector<ColumnMap> stripMaps(static_cast<std::size_t>(strips));
+  for (int k = 0; k <= strips; ++k) {
+    stripStarts[static_cast<std::size_t>(k)] = static_cast<int>(static_cast<long long>(image.width) * k / strips);
+  }
+  for (int k = 0; k < strips; ++k) {
+    const auto from = static_cast<std::ptrdiff_t>(stripStarts[static_cast<std::size_t>(k)]);
+    const auto to = static_cast<std::ptrdiff_t>(stripStarts[static_cast<std::size_t>(k) + 1]);
+    ColumnMap &map = stripMaps[static_cast<std::size_t>(k)];
+    map.x0.assign(columns.x0.begin() + from, columns.x0.begin() + to);
+    map.x1.assign(columns.x1.begin() + from, columns.x1.begin() + to);
+    map.t.assign(columns.t.begin() + from, columns.t.begin() + to);
+  }
+  const BandContext context{image, plan, levels, kernel, skinHue, bandRows, above, below, stripStarts,
+                            stripMaps};
   // Working rows are handed from band to band, so each thread allocates them about once.
   std::mutex spareLock;
   std::vector<std::unique_ptr<Scratch>> spare;
