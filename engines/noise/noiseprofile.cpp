@@ -32,6 +32,8 @@ struct BlockResult {
   bool valid = false;
   int band = 0;
   float sigma[kChannels] = {0, 0, 0};
+  // The part of each level that does not carry over to half size as white noise does: the texture's.
+  float clean[kChannels] = {0, 0, 0};
   float halfSigma = 0;
 };
 
@@ -92,11 +94,11 @@ constexpr int kHalf = kRead / 2;
 constexpr int kHalfInner = kHalf - 2;
 
 // What the levels of a block are summed from: the block's own luma and each channel's absolute 3x3
-// Laplacian response over it, and the responses of the half-size luma over its interior.
+// Laplacian response over it, and the responses of each half-size channel over its interior.
 struct BlockValues {
   float own[kBlock * kBlock];
   float responses[kChannels][kBlock * kBlock];
-  float halfResponses[kHalfInner * kHalfInner];
+  float halfResponses[kChannels][kHalfInner * kHalfInner];
 };
 
 // Reads the block at (x0, y0) into values; false when too many of its samples are clipped.
@@ -144,16 +146,19 @@ bool readBlock(const ImageView &image, int x0, int y0, BlockValues &values) {
       values.own[y * kBlock + x] = own[x];
     }
   }
-  float half[kHalf * kHalf];
-  for (int y = 0; y < kHalf; ++y) {
-    for (int x = 0; x < kHalf; ++x) {
-      const float *p = planes[0] + 2 * y * kRead + 2 * x;
-      half[y * kHalf + x] = 0.25f * (p[0] + p[1] + p[kRead] + p[kRead + 1]);
+  for (int c = 0; c < kChannels; ++c) {
+    float half[kHalf * kHalf];
+    for (int y = 0; y < kHalf; ++y) {
+      for (int x = 0; x < kHalf; ++x) {
+        const float *p = planes[c] + 2 * y * kRead + 2 * x;
+        half[y * kHalf + x] = 0.25f * (p[0] + p[1] + p[kRead] + p[kRead + 1]);
+      }
     }
-  }
-  for (int y = 0; y < kHalfInner; ++y) {
-    for (int x = 0; x < kHalfInner; ++x) {
-      values.halfResponses[y * kHalfInner + x] = std::fabs(laplacianAt(half + (y + 1) * kHalf + x + 1, kHalf));
+    for (int y = 0; y < kHalfInner; ++y) {
+      for (int x = 0; x < kHalfInner; ++x) {
+        values.halfResponses[c][y * kHalfInner + x] =
+            std::fabs(laplacianAt(half + (y + 1) * kHalf + x + 1, kHalf));
+      }
     }
   }
   return true;
@@ -166,7 +171,7 @@ template <int count>
 void sumBlocks(const BlockValues *values, BlockResult *const *results) {
   double plain[count] = {};
   double sums[count][kChannels] = {};
-  double half[count] = {};
+  double half[count][kChannels] = {};
   for (int i = 0; i < kBlock * kBlock; ++i) {
     for (int b = 0; b < count; ++b) {
       plain[b] += values[b].own[i];
@@ -177,15 +182,22 @@ void sumBlocks(const BlockValues *values, BlockResult *const *results) {
   }
   for (int i = 0; i < kHalfInner * kHalfInner; ++i) {
     for (int b = 0; b < count; ++b) {
-      half[b] += values[b].halfResponses[i];
+      for (int c = 0; c < kChannels; ++c) {
+        half[b][c] += values[b].halfResponses[c][i];
+      }
     }
   }
   for (int b = 0; b < count; ++b) {
     BlockResult &result = *results[b];
     for (int c = 0; c < kChannels; ++c) {
-      result.sigma[c] = static_cast<float>(sums[b][c] / (kBlock * kBlock)) * kLaplacianScale;
+      const float full = static_cast<float>(sums[b][c] / (kBlock * kBlock)) * kLaplacianScale;
+      const float halved = static_cast<float>(half[b][c] / (kHalfInner * kHalfInner)) * kLaplacianScale;
+      result.sigma[c] = full;
+      // White noise keeps a quarter of its variance under 2 x 2 means, a scene's texture at least all of it:
+      // what falls by three quarters is the noise.
+      result.clean[c] = std::sqrt(std::max(0.0f, full * full - halved * halved) * (4.0f / 3.0f));
     }
-    result.halfSigma = static_cast<float>(half[b] / (kHalfInner * kHalfInner)) * kLaplacianScale;
+    result.halfSigma = static_cast<float>(half[b][0] / (kHalfInner * kHalfInner)) * kLaplacianScale;
     const float mean = static_cast<float>(plain[b] / (kBlock * kBlock));
     result.band = std::clamp(static_cast<int>(mean * kBands), 0, kBands - 1);
     result.valid = true;
@@ -303,6 +315,21 @@ void measureNoise(const ImageView &image, int mode, NoiseProfile &profile) {
   for (int c = 0; c < kChannels; ++c) {
     profile.overall[c] = lowPercentile(all[c]);
   }
+  // A scene's fine texture (fur, needles, gravel) gives Laplacian responses as noise does, and a cast's
+  // channel gains scale them; what the blocks at or below each level lose at half size as white noise does
+  // tells how much of that level is noise.
+  for (int c = 0; c < kChannels; ++c) {
+    const float level = profile.overall[c] * kPercentileBias;
+    double clean = 0.0, plain = 0.0;
+    for (const BlockResult &r : results) {
+      if (r.valid && r.sigma[c] <= level) {
+        clean += static_cast<double>(r.clean[c]) * r.clean[c];
+        plain += static_cast<double>(r.sigma[c]) * r.sigma[c];
+      }
+    }
+    const double share = plain > 0.0 ? std::min(1.0, std::sqrt(clean / plain)) : 1.0;
+    profile.textureShare[c] = static_cast<float>(1.0 - share);
+  }
   // How the level falls at half size: 1 for uncorrelated noise, less for coarse grain.
   const float half = lowPercentile(halves);
   if (profile.overall[0] > 0.5f / 255.0f && half > 0.0f) {
@@ -344,8 +371,10 @@ void setProfileMode(NoiseProfile &profile, int mode) {
     return;
   }
   const float *threshold = mode == kModeSensitive ? kSensitiveThreshold : kStandardThreshold;
-  const float luma = profile.overall[0] * 255.0f;
-  const float chroma = std::max(profile.overall[1], profile.overall[2]) * 255.0f;
+  // Only the noise in the levels is worth removing, not the texture.
+  const auto noise = [&](int c) { return profile.overall[c] * (1.0f - std::clamp(profile.textureShare[c], 0.0f, 1.0f)); };
+  const float luma = noise(0) * 255.0f;
+  const float chroma = std::max(noise(1), noise(2)) * 255.0f;
   profile.worthRemoving = (luma >= threshold[0] || chroma >= threshold[1]) ? 1 : 0;
 }
 
