@@ -178,8 +178,8 @@ TEST(NoiseMeasure, AFinelyTexturedCleanSceneIsNotNoiseEvenUnderACastButTheSameSc
       for (const Rgb &gain : casts) {
         TestImage cast = texturedScene(cell, gain, 0.0f);
         const vtlnoise::NoiseProfile profile = measured(cast, mode);
-        EXPECT_EQ(profile.worthRemoving, 0) << "cell " << cell << " mode " << mode << " gain " << gain.r << " "
-                                            << gain.b << " luma " << profile.overall[0] * 255;
+        EXPECT_EQ(profile.worthRemoving, 0) << "cell " << cell << " mode " << mode << " gain " << gain.r
+                                            << " " << gain.b << " luma " << profile.overall[0] * 255;
       }
     }
     // The same scene with white noise of 8 in every channel is found in either mode.
