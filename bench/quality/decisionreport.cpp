@@ -27,14 +27,17 @@ int printDecisionReport(const std::vector<Photo> &photos,
   // channel has of its own; step: the mean luma step of the colours just short of white; sat+: how much
   // more saturated the bright tones are than the mid-tones; own: how surely the clipped highlights are the
   // scene's own light; lights: how surely the photo was exposed for its lights (the brake on brightening);
-  // chclip: the share of the copy clipped in red, green, blue and in all three; nz: the noise library's levels
-  // (luma, blue and red difference, 0..255) and whether it finds them worth removing in mode 0 and mode 5;
-  // dr: the dynamic range step's shadow lift and highlight recovery.
-  std::printf("%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s %5s  %-12s  %13s  %13s  %s\n",
-              "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu",
-              "castv", "conf", "share", "supp", "noise  face   chn", "grey world", "white patch",
-              " step   sat+  own   near  clip  lclip fkey ftop fclip | near clip lclip fskin (after the cast removal)  own str ev black"
-              "  lights  chclip (red green blue all)  nz (luma cb cr 0 5)  dr (lift recovery)");
+  // chclip: the share of the copy clipped in red, green, blue and in all three; nz: the noise library's
+  // levels (luma, blue and red difference, 0..255) and whether it finds them worth removing in mode 0 and
+  // mode 5; dr: the dynamic range step's shadow lift and highlight recovery; tex: the share of each noise
+  // level that the noise library takes for the scene's texture.
+  std::printf(
+      "%-14s %-16s %6s %6s %6s %11s %6s %6s %6s %4s %6s %6s %6s %6s %5s %5s  %-12s  %13s  %13s  %s\n",
+      "photo", "damage", "unc", "key", "room", "top", "clip", "p1", "black", "str", "ev", "castu", "castv",
+      "conf", "share", "supp", "noise  face   chn", "grey world", "white patch",
+      " step   sat+  own   near  clip  lclip fkey ftop fclip | near clip lclip fskin (after the cast "
+      "removal)  own str ev black"
+      "  lights  chclip (red green blue all)  nz (luma cb cr 0 5)  dr (lift recovery)  tex (luma cb cr)");
   for (const Photo &photo : photos) {
     Picture reference;
     if (!load(photo, privateFolder.string(), &reference)) {
@@ -92,9 +95,10 @@ int printDecisionReport(const std::vector<Photo> &photos,
         vtlnoise::measureNoise(view, 0, noise);
         const int standard = noise.worthRemoving;
         vtlnoise::setProfileMode(noise, 5);
-        std::printf("  nz %5.2f %5.2f %5.2f %d %d  dr %4.2f %4.2f\n", noise.overall[0] * 255.0f,
-                    noise.overall[1] * 255.0f, noise.overall[2] * 255.0f, standard, noise.worthRemoving,
-                    tone.shadowLift, tone.highlightRecovery);
+        std::printf("  nz %5.2f %5.2f %5.2f %d %d  dr %4.2f %4.2f  tex %4.2f %4.2f %4.2f\n",
+                    noise.overall[0] * 255.0f, noise.overall[1] * 255.0f, noise.overall[2] * 255.0f, standard,
+                    noise.worthRemoving, tone.shadowLift, tone.highlightRecovery, noise.textureShare[0],
+                    noise.textureShare[1], noise.textureShare[2]);
         delete profile;
       }
     }

@@ -32,6 +32,10 @@ struct BlockResult {
   bool valid = false;
   int band = 0;
   float sigma[kChannels] = {0, 0, 0};
+  // The part of each level that does not carry over to half size as white noise does: the texture's.
+  // The colour planes' part is measured on every other block only (chromaHalves).
+  float clean[kChannels] = {0, 0, 0};
+  bool chromaHalves = false;
   float halfSigma = 0;
 };
 
@@ -92,15 +96,17 @@ constexpr int kHalf = kRead / 2;
 constexpr int kHalfInner = kHalf - 2;
 
 // What the levels of a block are summed from: the block's own luma and each channel's absolute 3x3
-// Laplacian response over it, and the responses of the half-size luma over its interior.
+// Laplacian response over it, and the responses of the half-size luma over its interior, and of the
+// half-size colour planes when chromaHalves.
 struct BlockValues {
+  bool chromaHalves;
   float own[kBlock * kBlock];
   float responses[kChannels][kBlock * kBlock];
-  float halfResponses[kHalfInner * kHalfInner];
+  float halfResponses[kChannels][kHalfInner * kHalfInner];
 };
 
 // Reads the block at (x0, y0) into values; false when too many of its samples are clipped.
-bool readBlock(const ImageView &image, int x0, int y0, BlockValues &values) {
+bool readBlock(const ImageView &image, int x0, int y0, bool chromaHalves, BlockValues &values) {
   ReadRow rgb;
   float planes[kChannels][kRead * kRead];
   int clipped = 0;
@@ -144,16 +150,20 @@ bool readBlock(const ImageView &image, int x0, int y0, BlockValues &values) {
       values.own[y * kBlock + x] = own[x];
     }
   }
-  float half[kHalf * kHalf];
-  for (int y = 0; y < kHalf; ++y) {
-    for (int x = 0; x < kHalf; ++x) {
-      const float *p = planes[0] + 2 * y * kRead + 2 * x;
-      half[y * kHalf + x] = 0.25f * (p[0] + p[1] + p[kRead] + p[kRead + 1]);
+  values.chromaHalves = chromaHalves;
+  for (int c = 0; c < (chromaHalves ? kChannels : 1); ++c) {
+    float half[kHalf * kHalf];
+    for (int y = 0; y < kHalf; ++y) {
+      for (int x = 0; x < kHalf; ++x) {
+        const float *p = planes[c] + 2 * y * kRead + 2 * x;
+        half[y * kHalf + x] = 0.25f * (p[0] + p[1] + p[kRead] + p[kRead + 1]);
+      }
     }
-  }
-  for (int y = 0; y < kHalfInner; ++y) {
-    for (int x = 0; x < kHalfInner; ++x) {
-      values.halfResponses[y * kHalfInner + x] = std::fabs(laplacianAt(half + (y + 1) * kHalf + x + 1, kHalf));
+    for (int y = 0; y < kHalfInner; ++y) {
+      for (int x = 0; x < kHalfInner; ++x) {
+        values.halfResponses[c][y * kHalfInner + x] =
+            std::fabs(laplacianAt(half + (y + 1) * kHalf + x + 1, kHalf));
+      }
     }
   }
   return true;
@@ -166,7 +176,7 @@ template <int count>
 void sumBlocks(const BlockValues *values, BlockResult *const *results) {
   double plain[count] = {};
   double sums[count][kChannels] = {};
-  double half[count] = {};
+  double half[count][kChannels] = {};
   for (int i = 0; i < kBlock * kBlock; ++i) {
     for (int b = 0; b < count; ++b) {
       plain[b] += values[b].own[i];
@@ -177,15 +187,23 @@ void sumBlocks(const BlockValues *values, BlockResult *const *results) {
   }
   for (int i = 0; i < kHalfInner * kHalfInner; ++i) {
     for (int b = 0; b < count; ++b) {
-      half[b] += values[b].halfResponses[i];
+      for (int c = 0; c < (values[b].chromaHalves ? kChannels : 1); ++c) {
+        half[b][c] += values[b].halfResponses[c][i];
+      }
     }
   }
   for (int b = 0; b < count; ++b) {
     BlockResult &result = *results[b];
     for (int c = 0; c < kChannels; ++c) {
-      result.sigma[c] = static_cast<float>(sums[b][c] / (kBlock * kBlock)) * kLaplacianScale;
+      const float full = static_cast<float>(sums[b][c] / (kBlock * kBlock)) * kLaplacianScale;
+      const float halved = static_cast<float>(half[b][c] / (kHalfInner * kHalfInner)) * kLaplacianScale;
+      result.sigma[c] = full;
+      // White noise keeps a quarter of its variance under 2 x 2 means, a scene's coarser texture all of it:
+      // what falls by three quarters is the noise.
+      result.clean[c] = std::sqrt(std::max(0.0f, full * full - halved * halved) * (4.0f / 3.0f));
     }
-    result.halfSigma = static_cast<float>(half[b] / (kHalfInner * kHalfInner)) * kLaplacianScale;
+    result.halfSigma = static_cast<float>(half[b][0] / (kHalfInner * kHalfInner)) * kLaplacianScale;
+    result.chromaHalves = values[b].chromaHalves;
     const float mean = static_cast<float>(plain[b] / (kBlock * kBlock));
     result.band = std::clamp(static_cast<int>(mean * kBands), 0, kBands - 1);
     result.valid = true;
@@ -193,14 +211,16 @@ void sumBlocks(const BlockValues *values, BlockResult *const *results) {
 }
 
 // Measures the blocks of one row of the grid, kGroup readable blocks at a time.
-void measureBlockRow(const ImageView &image, int y0, int columns, int spacing, BlockResult *results) {
+void measureBlockRow(const ImageView &image, int row, int columns, int spacing, BlockResult *results) {
+  const int y0 = row * spacing;
   constexpr int kGroup = 4;
   BlockValues values[kGroup];
   BlockResult *waiting[kGroup];
   int filled = 0;
   for (int i = 0; i < columns; ++i) {
     results[i] = BlockResult{};
-    if (!readBlock(image, i * spacing, y0, values[filled])) {
+    // A checkerboard of the blocks is enough for the colour planes' texture, and saves half its cost.
+    if (!readBlock(image, i * spacing, y0, ((i + row) & 1) == 0, values[filled])) {
       continue;
     }
     waiting[filled++] = &results[i];
@@ -258,6 +278,9 @@ bool isValidProfile(const NoiseProfile &profile) {
         return false;
       }
     }
+    if (!(profile.textureShare[c] >= 0.0f && profile.textureShare[c] <= 1.0f)) {
+      return false;
+    }
   }
   return true;
 }
@@ -277,7 +300,7 @@ void measureNoise(const ImageView &image, int mode, NoiseProfile &profile) {
   std::vector<BlockResult> results(static_cast<std::size_t>(usedColumns) * usedRows);
   vtlengine::parallelFor(usedRows, 4, false, [&](int begin, int end) {
     for (int j = begin; j < end; ++j) {
-      measureBlockRow(image, j * keep * kBlock, usedColumns, keep * kBlock,
+      measureBlockRow(image, j, usedColumns, keep * kBlock,
                       results.data() + static_cast<std::size_t>(j) * usedColumns);
     }
   });
@@ -302,6 +325,20 @@ void measureNoise(const ImageView &image, int mode, NoiseProfile &profile) {
   }
   for (int c = 0; c < kChannels; ++c) {
     profile.overall[c] = lowPercentile(all[c]);
+  }
+  // A scene's fine texture (fur, needles, gravel) gives Laplacian responses as noise does; what the blocks
+  // at or below each level lose at half size as white noise does tells how much of that level is noise.
+  for (int c = 0; c < kChannels; ++c) {
+    const float level = profile.overall[c] * kPercentileBias;
+    double clean = 0.0, plain = 0.0;
+    for (const BlockResult &r : results) {
+      if (r.valid && (c == 0 || r.chromaHalves) && r.sigma[c] <= level) {
+        clean += static_cast<double>(r.clean[c]) * r.clean[c];
+        plain += static_cast<double>(r.sigma[c]) * r.sigma[c];
+      }
+    }
+    const double share = plain > 0.0 ? std::min(1.0, std::sqrt(clean / plain)) : 1.0;
+    profile.textureShare[c] = static_cast<float>(1.0 - share);
   }
   // How the level falls at half size: 1 for uncorrelated noise, less for coarse grain.
   const float half = lowPercentile(halves);
@@ -344,8 +381,10 @@ void setProfileMode(NoiseProfile &profile, int mode) {
     return;
   }
   const float *threshold = mode == kModeSensitive ? kSensitiveThreshold : kStandardThreshold;
-  const float luma = profile.overall[0] * 255.0f;
-  const float chroma = std::max(profile.overall[1], profile.overall[2]) * 255.0f;
+  // Only the noise in the levels is worth removing, not the texture.
+  const auto noise = [&](int c) { return profile.overall[c] * (1.0f - profile.textureShare[c]); };
+  const float luma = noise(0) * 255.0f;
+  const float chroma = std::max(noise(1), noise(2)) * 255.0f;
   profile.worthRemoving = (luma >= threshold[0] || chroma >= threshold[1]) ? 1 : 0;
 }
 

@@ -25,7 +25,9 @@ struct NoiseProfile {
   std::int32_t blocks;                // measured blocks
   float sigma[kChannels][kBands];
   std::int32_t bandBlocks[kBands];
-  std::uint8_t reserved[656];
+  // Per channel, the share of the pooled level that is the scene's texture rather than noise (0..1).
+  float textureShare[kChannels];
+  std::uint8_t reserved[644];
 };
 
 static_assert(sizeof(NoiseProfile) == 960, "noise profile is 960 bytes");

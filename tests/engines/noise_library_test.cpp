@@ -302,6 +302,12 @@ TEST_F(NoiseLibrary, BadInputIsAnAnswerNotACrash) {
   addNoise(noisy, 8.0, 1u);
   Profile p;
   ASSERT_TRUE(detect(noisy, 0, &p));
+  // Texture shares (bytes 304..315) outside 0..1 make a profile that is refused, not given another mode.
+  for (float share : {-0.5f, 1.5f, std::nanf("")}) {
+    Profile odd = p, out;
+    std::memcpy(odd.bytes + 304 + 4, &share, 4);
+    EXPECT_LT(noiseLibrary().forMode(odd.bytes, 5, out.bytes), 0) << share;
+  }
   for (auto size : {std::pair<int, int>{1, 1}, {1, 2000}, {2000, 1}, {3, 3}}) {
     TestImage small = cleanPicture(size.first, size.second, 5);
     Profile own;

@@ -1,6 +1,7 @@
 // The noise measurement's blocks: which are measured and which are left out as clipped.
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -119,3 +120,70 @@ TEST(NoiseMeasure, EachBlocksLevelsAreItsOwnWhateverBlocksAreMeasuredBesideIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A finely textured scene without noise, like fur or gravel: smoothly interpolated random values on a
+// lattice of `cell` pixels in luma and in colour, over a slow shading. `gain` scales the red, green and blue
+// channels (a cast) and `sigma` adds white noise (0..255 units) to every channel.
+TestImage texturedScene(float cell, Rgb gain, float sigma, int format = 0) {
+  constexpr int kSize = 256;
+  const int lattice = static_cast<int>(kSize / cell) + 3;
+  std::mt19937 random(23);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::vector<float> tone(static_cast<std::size_t>(lattice * lattice)), hue(tone.size());
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = uniform(random);
+    hue[i] = uniform(random);
+  }
+  const auto smooth = [&](const std::vector<float> &field, int x, int y) {
+    const float fx = x / cell, fy = y / cell;
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    float tx = fx - ix, ty = fy - iy;
+    tx = tx * tx * (3.0f - 2.0f * tx);
+    ty = ty * ty * (3.0f - 2.0f * ty);
+    const auto at = [&](int i, int j) { return field[static_cast<std::size_t>(j * lattice + i)]; };
+    return (1 - ty) * ((1 - tx) * at(ix, iy) + tx * at(ix + 1, iy)) +
+           ty * ((1 - tx) * at(ix, iy + 1) + tx * at(ix + 1, iy + 1));
+  };
+  std::normal_distribution<float> gauss(0.0f, sigma / 255.0f);
+  return makeImage(kSize, kSize, format, [&](int x, int y) {
+    const float shade = 0.45f + 0.1f * std::sin(x * 0.02f) * std::cos(y * 0.03f);
+    const float t = 0.25f * smooth(tone, x, y), h = 0.08f * smooth(hue, x, y);
+    const auto channel = [&](float v, float g) { return std::clamp(v * g + gauss(random), 0.02f, 0.98f); };
+    return Rgb{channel(shade + t + h, gain.r), channel(shade + t, gain.g), channel(shade + t - h, gain.b)};
+  });
+}
+
+vtlnoise::NoiseProfile measured(TestImage &picture, int mode) {
+  vtlengine::ImageView view;
+  EXPECT_TRUE(vtlengine::makeImageView(picture.bytes.data(), picture.width, picture.height, picture.stride,
+                                       picture.format, &view));
+  vtlnoise::NoiseProfile profile;
+  vtlnoise::measureNoise(view, mode, profile);
+  return profile;
+}
+
+} // namespace
+
+TEST(NoiseMeasure, AFinelyTexturedCleanSceneIsNotNoiseEvenUnderACastButTheSameSceneWithNoiseIs) {
+  const Rgb neutral{1.0f, 1.0f, 1.0f};
+  const Rgb casts[] = {{1.25f, 1.0f, 0.75f}, {0.75f, 1.0f, 1.3f}, {0.85f, 1.15f, 0.85f}};
+  for (float cell : {2.0f, 3.0f, 5.0f}) {
+    for (int mode : {vtlnoise::kModeStandard, vtlnoise::kModeSensitive}) {
+      TestImage clean = texturedScene(cell, neutral, 0.0f);
+      const vtlnoise::NoiseProfile plain = measured(clean, mode);
+      EXPECT_EQ(plain.worthRemoving, 0) << "cell " << cell << " mode " << mode << " luma "
+                                        << plain.overall[0] * 255 << " chroma " << plain.overall[1] * 255;
+      for (const Rgb &gain : casts) {
+        TestImage cast = texturedScene(cell, gain, 0.0f);
+        const vtlnoise::NoiseProfile profile = measured(cast, mode);
+        EXPECT_EQ(profile.worthRemoving, 0) << "cell " << cell << " mode " << mode << " gain " << gain.r
+                                            << " " << gain.b << " luma " << profile.overall[0] * 255;
+      }
+    }
+    // The same scene with white noise of 8 in every channel is found in either mode.
+    TestImage noisy = texturedScene(cell, neutral, 8.0f);
+    EXPECT_EQ(measured(noisy, vtlnoise::kModeStandard).worthRemoving, 1) << "cell " << cell;
+  }
+}
