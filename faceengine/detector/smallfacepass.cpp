@@ -103,12 +103,29 @@ T boxOf(const T *integral, std::int32_t stride, std::int32_t x, std::int32_t y, 
   return bottom[n] - bottom[0] - top[n] + top[0];
 }
 
+// Windows up to this side may keep their squared sums in cells of 32 bits: a window's sum of squares
+// lies between S^2 / area and 255 S, a span below 2^32 for every window this small, so its sum taken
+// modulo 2^32 tells the whole.
+constexpr std::int32_t kNarrowSquaresWindow = SmallFaceNarrowSquaresWindow;
+static_assert(std::uint64_t(255 * 255) * kNarrowSquaresWindow * kNarrowSquaresWindow / 4 <
+                  (std::uint64_t(1) << 32),
+              "the span of a window's sum of squares must fit 32 bits");
+
+// A window's sum of squares from its integral box and its exact sum S.
+std::int64_t squaresOf(std::uint64_t box, std::int64_t, std::int64_t) {
+  return std::int64_t(box);
+}
+std::int64_t squaresOf(std::uint32_t box, std::int64_t S, std::int64_t area) {
+  return FaceDetector_WindowSquares(box, S, area);
+}
+
 // 1024 / the standard deviation of the window, or 0 for windows too flat or too harsh to judge, as the
 // scan's contrast check has them.
-std::int32_t windowNormaliser(const std::uint32_t *sums, const std::uint64_t *squares, std::int32_t stride,
+template <typename Square>
+std::int32_t windowNormaliser(const std::uint32_t *sums, const Square *squares, std::int32_t stride,
                               std::int32_t x, std::int32_t y, std::int32_t n, std::int64_t area) {
   const std::int64_t S = boxOf(sums, stride, x, y, n);
-  const std::int64_t Q = std::int64_t(boxOf(squares, stride, x, y, n));
+  const std::int64_t Q = squaresOf(boxOf(squares, stride, x, y, n), S, area);
   // area^2 x variance.
   const std::int64_t spread = Q * area - S * S;
   if (spread <= 16 * area * area)
@@ -342,11 +359,11 @@ std::int32_t findMarks(FaceAllocator *allocator, const SmallFacePicture &picture
 }
 
 // Integral buffers of the crops around the marks, side + 1 elements a row, and the scratch of their
-// window walks.
-struct ConfirmIntegrals {
+// window walks. Squared sums take cells of 32 bits where every window is narrow enough for them.
+template <typename Square> struct ConfirmIntegrals {
   std::int32_t side;
   Buffer<std::uint32_t> *sums;
-  Buffer<std::uint64_t> *squares;
+  Buffer<Square> *squares;
   // One row of a turned crop.
   Buffer<std::uint8_t> *row;
   // A byte per window place of one size, and the places waiting for their walks.
@@ -380,6 +397,31 @@ MarkCrop cropOf(const SmallFacePicture &picture, const Mark &mark, std::int32_t 
   const std::int32_t y1 = std::min(picture.height, mark.box.y + mark.box.height + reach);
   // One stride for every crop, so that the plans of a window size serve every mark.
   return {minSide, maxSide, x0, y0, std::min(x1 - x0, side), std::min(y1 - y0, side)};
+}
+
+// Window sides from 22 up by a tenth, the same for every mark: the first of minSide or more, and the
+// one after n.
+std::int32_t nextWindow(std::int32_t n) {
+  return std::max(n + 1, n * 11 / 10);
+}
+std::int32_t firstWindow(std::int32_t minSide) {
+  std::int32_t n = FrontalWindow;
+  while (n < minSide)
+    n = nextWindow(n);
+  return n;
+}
+
+// The most places a window size of the crop has, a tenth of the window apart.
+std::uint64_t placesOf(const MarkCrop &crop) {
+  std::uint64_t most = 0;
+  if (crop.w < crop.minSide || crop.h < crop.minSide)
+    return most;
+  for (std::int32_t n = firstWindow(crop.minSide); n <= crop.maxSide && n <= std::min(crop.w, crop.h);
+       n = nextWindow(n)) {
+    const std::int32_t step = std::max(1, n / 10);
+    most = std::max(most, std::uint64_t((crop.w - n) / step + 1) * std::uint64_t((crop.h - n) / step + 1));
+  }
+  return most;
 }
 
 // The crop's row y (x0, y0 its top-left corner in the picture) turned by the roll about (cx, cy),
@@ -430,7 +472,8 @@ DetectorRegion lumaReach(const SmallFacePicture &picture, const Mark &mark, cons
 // passes after it: windows it rejects stand apart from those it passes, and most places of a mark
 // that is no face are never walked. The pre-check and the full model keep plan caches of their own,
 // so that the plans of every size of both fit.
-bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmIntegrals &in,
+template <typename Square>
+bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmIntegrals<Square> &in,
              const SmallFacePicture &picture, const LumaView &luma, const Mark &mark, std::int32_t roll,
              std::int32_t smallest, std::int32_t largest, SmallFace *face) {
   const CascadeModelTables *tables = FaceDetector_BuiltinModels();
@@ -447,9 +490,9 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmI
     return false;
   const std::int32_t stride = in.side + 1;
   Buffer<std::uint32_t> &sums = *in.sums;
-  Buffer<std::uint64_t> &squares = *in.squares;
+  Buffer<Square> &squares = *in.squares;
   std::fill(sums.data, sums.data + stride, 0u);
-  std::fill(squares.data, squares.data + stride, 0u);
+  std::fill(squares.data, squares.data + stride, Square(0));
   const std::int32_t cx = mark.box.x + mark.box.width / 2, cy = mark.box.y + mark.box.height / 2;
   const std::int64_t cosine = FaceDetector_CosineQ16(roll), sine = FaceDetector_SineQ16(roll);
   for (std::int32_t y = 0; y < h; ++y) {
@@ -462,7 +505,7 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmI
     sums.data[here] = 0;
     squares.data[here] = 0;
     std::uint32_t sum = 0;
-    std::uint64_t square = 0;
+    Square square = 0;
     for (std::int32_t x = 0; x < w; ++x) {
       sum += row[x];
       square += std::uint32_t(row[x]) * row[x];
@@ -477,11 +520,7 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmI
   constexpr std::int32_t Capacity = 256;
   Passed passed[Capacity];
   std::int32_t count = 0, best = -1;
-  // Sizes from 22 up by a tenth, the same for every mark.
-  std::int32_t n = FrontalWindow;
-  while (n < minSide)
-    n = std::max(n + 1, n * 11 / 10);
-  for (; n <= maxSide && n <= std::min(w, h); n = std::max(n + 1, n * 11 / 10)) {
+  for (std::int32_t n = firstWindow(minSide); n <= maxSide && n <= std::min(w, h); n = nextWindow(n)) {
     const std::int32_t scale = (n * 1024 + FrontalWindow - 1) / FrontalWindow;
     const std::int32_t step = std::max(1, n / 10);
     const std::int64_t area = std::int64_t(n) * n;
@@ -564,7 +603,88 @@ bool confirm(FaceAllocator *allocator, CascadePlanCache **caches, const ConfirmI
   return true;
 }
 
+// Confirms the marks in turn, each crop's integrals made in buffers of side + 1 cells a row: the number
+// of faces written, or a negative status.
+template <typename Square>
+std::int32_t confirmMarks(FaceAllocator *allocator, const SmallFacePicture &picture, std::int32_t smallest,
+                          std::int32_t largest, const DetectorRegion *known, std::int32_t knownCount,
+                          const Mark *marks, std::int32_t markCount, std::int32_t side, SmallFace *out,
+                          std::int32_t capacity) {
+  const std::uint64_t cells = std::uint64_t(side + 1) * std::uint64_t(side + 1);
+  // The most places one size of these crops has, each waiting at most once.
+  std::uint64_t places = 1;
+  for (std::int32_t i = 0; i < markCount; ++i)
+    places = std::max(places, placesOf(cropOf(picture, marks[i], smallest, largest, side)));
+  Buffer<std::uint32_t> sums(allocator, markCount > 0 ? cells : 1);
+  Buffer<Square> squares(allocator, markCount > 0 ? cells : 1);
+  Buffer<std::uint8_t> row(allocator, std::uint64_t(side));
+  Buffer<std::uint8_t> visited(allocator, markCount > 0 ? places : 1);
+  Buffer<std::int32_t> pending(allocator, markCount > 0 ? places : 1);
+  if (!sums.data || !squares.data || !row.data || !visited.data || !pending.data)
+    return FaceStatus_OutOfMemory;
+  const ConfirmIntegrals<Square> integrals = {side, &sums, &squares, &row, &visited, &pending};
+  CascadePlanCache *caches[2] = {nullptr, nullptr};
+  std::int32_t found = 0;
+  for (std::int32_t i = 0; i < markCount && found < capacity; ++i) {
+    // A mark on a face found already is that face.
+    bool seen = false;
+    for (std::int32_t j = 0; j < found && !seen; ++j)
+      seen = overlaps(marks[i].box, out[j].box);
+    if (seen)
+      continue;
+    // A mark centred on a likelier one is mostly the same blob at another size: the likelier one's
+    // turned crops have shown that place already.
+    const DetectorRegion &box = marks[i].box;
+    const std::int32_t cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    bool repeated = false;
+    for (std::int32_t j = 0; j < i && !repeated; ++j) {
+      const DetectorRegion &b = marks[j].box;
+      repeated = cx >= b.x && cx < b.x + b.width && cy >= b.y && cy < b.y + b.height;
+    }
+    // Without a luma plane the pass reads the part of it that this mark's windows cover.
+    const DetectorRegion reach =
+        lumaReach(picture, marks[i], cropOf(picture, marks[i], smallest, largest, side));
+    Buffer<std::uint8_t> part(allocator,
+                              picture.luma ? 1 : std::uint64_t(reach.width) * std::uint64_t(reach.height));
+    if (!part.data) {
+      found = FaceStatus_OutOfMemory;
+      break;
+    }
+    LumaView luma = {picture.luma, 0, 0, picture.stride};
+    if (!picture.luma) {
+      picture.readLuma(picture.context, reach.x, reach.y, reach.width, reach.height, part.data);
+      luma = {part.data, reach.x, reach.y, reach.width};
+    }
+    SmallFace face{};
+    bool ok = false;
+    for (const std::int32_t roll : kRolls) {
+      if (roll != 0 && repeated)
+        break;
+      if ((ok = confirm(allocator, caches, integrals, picture, luma, marks[i], roll, smallest, largest,
+                        &face)))
+        break;
+    }
+    if (!ok)
+      continue;
+    bool held = false;
+    for (std::int32_t j = 0; j < found && !held; ++j)
+      held = overlaps(face.box, out[j].box);
+    for (std::int32_t j = 0; j < knownCount && !held; ++j)
+      held = overlaps(face.box, known[j]);
+    if (!held)
+      out[found++] = face;
+  }
+  FaceDetector_ReleasePlans(&caches[0], allocator);
+  FaceDetector_ReleasePlans(&caches[1], allocator);
+  return found;
+}
+
 } // namespace
+
+std::int64_t FaceDetector_WindowSquares(std::uint32_t low, std::int64_t sum, std::int64_t area) {
+  const std::int64_t least = (sum * sum + area - 1) / area;
+  return least + std::int64_t(std::uint32_t(low - std::uint32_t(least)));
+}
 
 std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFacePicture *picture,
                                          std::int32_t smallest, std::int32_t largest,
@@ -586,72 +706,13 @@ std::int32_t FaceDetector_FindSmallFaces(FaceAllocator *allocator, const SmallFa
         cropOf(*picture, marks[i], smallest, largest, std::numeric_limits<std::int32_t>::max());
     side = std::max({side, crop.w, crop.h});
   }
-  const std::uint64_t cells = std::uint64_t(side + 1) * std::uint64_t(side + 1);
-  // Windows start at FrontalWindow pixels and step by a tenth of their side, at least 2 pixels: a crop
-  // has at most this many places of one size, each waiting at most once.
-  const std::uint64_t placesAlong = std::uint64_t(std::max(0, side - FrontalWindow) / 2 + 1);
-  const std::uint64_t places = placesAlong * placesAlong;
-  static_assert(FrontalWindow / 10 >= 2, "the places are counted for steps of 2 pixels or more");
-  Buffer<std::uint32_t> sums(allocator, markCount > 0 ? cells : 1);
-  Buffer<std::uint64_t> squares(allocator, markCount > 0 ? cells : 1);
-  Buffer<std::uint8_t> row(allocator, std::uint64_t(side));
-  Buffer<std::uint8_t> visited(allocator, markCount > 0 ? places : 1);
-  Buffer<std::int32_t> pending(allocator, markCount > 0 ? places : 1);
-  if (!sums.data || !squares.data || !row.data || !visited.data || !pending.data)
-    return FaceStatus_OutOfMemory;
-  const ConfirmIntegrals integrals = {side, &sums, &squares, &row, &visited, &pending};
-  CascadePlanCache *caches[2] = {nullptr, nullptr};
-  std::int32_t found = 0;
-  for (std::int32_t i = 0; i < markCount && found < capacity; ++i) {
-    // A mark on a face found already is that face.
-    bool seen = false;
-    for (std::int32_t j = 0; j < found && !seen; ++j)
-      seen = overlaps(marks[i].box, out[j].box);
-    if (seen)
-      continue;
-    // A mark centred on a likelier one is mostly the same blob at another size: the likelier one's
-    // turned crops have shown that place already.
-    const DetectorRegion &box = marks[i].box;
-    const std::int32_t cx = box.x + box.width / 2, cy = box.y + box.height / 2;
-    bool repeated = false;
-    for (std::int32_t j = 0; j < i && !repeated; ++j) {
-      const DetectorRegion &b = marks[j].box;
-      repeated = cx >= b.x && cx < b.x + b.width && cy >= b.y && cy < b.y + b.height;
-    }
-    // Without a luma plane the pass reads the part of it that this mark's windows cover.
-    const DetectorRegion reach =
-        lumaReach(*picture, marks[i], cropOf(*picture, marks[i], smallest, largest, side));
-    Buffer<std::uint8_t> part(allocator,
-                              picture->luma ? 1 : std::uint64_t(reach.width) * std::uint64_t(reach.height));
-    if (!part.data) {
-      found = FaceStatus_OutOfMemory;
-      break;
-    }
-    LumaView luma = {picture->luma, 0, 0, picture->stride};
-    if (!picture->luma) {
-      picture->readLuma(picture->context, reach.x, reach.y, reach.width, reach.height, part.data);
-      luma = {part.data, reach.x, reach.y, reach.width};
-    }
-    SmallFace face{};
-    bool ok = false;
-    for (const std::int32_t roll : kRolls) {
-      if (roll != 0 && repeated)
-        break;
-      if ((ok = confirm(allocator, caches, integrals, *picture, luma, marks[i], roll, smallest, largest,
-                        &face)))
-        break;
-    }
-    if (!ok)
-      continue;
-    bool held = false;
-    for (std::int32_t j = 0; j < found && !held; ++j)
-      held = overlaps(face.box, out[j].box);
-    for (std::int32_t j = 0; j < knownCount && !held; ++j)
-      held = overlaps(face.box, known[j]);
-    if (!held)
-      out[found++] = face;
-  }
-  FaceDetector_ReleasePlans(&caches[0], allocator);
-  FaceDetector_ReleasePlans(&caches[1], allocator);
-  return found;
+  // The widest window of these marks decides the cells of the squared sums.
+  std::int32_t widest = 0;
+  for (std::int32_t i = 0; i < markCount; ++i)
+    widest = std::max(widest, std::min(side, cropOf(*picture, marks[i], smallest, largest, side).maxSide));
+  return widest <= kNarrowSquaresWindow
+             ? confirmMarks<std::uint32_t>(allocator, *picture, smallest, largest, known, knownCount, marks,
+                                           markCount, side, out, capacity)
+             : confirmMarks<std::uint64_t>(allocator, *picture, smallest, largest, known, knownCount, marks,
+                                           markCount, side, out, capacity);
 }

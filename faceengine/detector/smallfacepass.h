@@ -43,8 +43,14 @@ enum : std::int32_t {
   // coloured things marks many places.
   SmallFaceMaxMarks = 8,
   // Skin blobs kept at most; windows of a place past these join no blob.
-  SmallFaceMaxBlobs = 512
+  SmallFaceMaxBlobs = 512,
+  // The widest window whose sum of squares FaceDetector_WindowSquares recovers from 32 bits.
+  SmallFaceNarrowSquaresWindow = 512
 };
+
+// The sum of squares of a window of `area` 8-bit pixels summing to `sum`, from that sum of squares
+// modulo 2^32 (`low`): whole for windows of up to SmallFaceNarrowSquaresWindow pixels a side.
+std::int64_t FaceDetector_WindowSquares(std::uint32_t low, std::int64_t sum, std::int64_t area);
 
 // Skin windows of one place: the box (picture pixels) of the one standing out most from its ring, and
 // by how much, in thousandths of the window's share of skin.

@@ -426,6 +426,9 @@ FaceEngineStatus detectFaces(FaceEngine *engine, std::uint32_t width, std::uint3
       ++found;
     }
   }
+  // The copy's scan has ended: only its face list is read from here on, so its planes need not stay
+  // beside the small-face pass.
+  FaceDetector_ReleasePlanes(detector);
   FaceEngineStatus status = code == 0 ? FaceStatus_Ok : detectorStatus(code);
   // More faces than any operation takes are not kept.
   found = std::min<std::int32_t>(found, FaceEngineMaxFaces);

@@ -355,3 +355,39 @@ TEST(SmallFaceKind, BoxesStayInsideTheWindow) {
 }
 
 } // namespace
+
+// The squared sums kept modulo 2^32 must give every window's whole sum up to the widest narrow window,
+// where the span a sum allows is widest: half the pixels 0 and half 255 spread the most.
+TEST(SmallFacePass, WindowSquaresComeWholeFrom32Bits) {
+  std::mt19937 random(7);
+  for (const std::int64_t n : {std::int64_t(22), std::int64_t(100), std::int64_t(363), std::int64_t(511),
+                               std::int64_t(SmallFaceNarrowSquaresWindow)}) {
+    const std::int64_t area = n * n;
+    // Pixel counts at 255, at 0 and at a middle value v; the rest at v too.
+    struct Mix {
+      std::int64_t high, low, v;
+    };
+    std::vector<Mix> mixes = {{0, 0, 0},
+                              {area, 0, 0},
+                              {0, 0, 255},
+                              {area / 2, area - area / 2, 0},
+                              {area / 4, 3 * area / 4, 0},
+                              {3 * area / 4, area / 4, 0},
+                              {1, area - 1, 0},
+                              {area - 1, 1, 0},
+                              {0, 0, 128},
+                              {area / 2, 0, 1}};
+    for (int k = 0; k < 20; ++k) {
+      const std::int64_t high = std::int64_t(random() % std::uint64_t(area + 1));
+      const std::int64_t low = std::int64_t(random() % std::uint64_t(area - high + 1));
+      mixes.push_back({high, low, std::int64_t(random() % 256)});
+    }
+    for (const Mix &m : mixes) {
+      const std::int64_t rest = area - m.high - m.low;
+      const std::int64_t sum = 255 * m.high + m.v * rest;
+      const std::int64_t squares = 255 * 255 * m.high + m.v * m.v * rest;
+      EXPECT_EQ(FaceDetector_WindowSquares(std::uint32_t(squares), sum, area), squares)
+          << "n " << n << " high " << m.high << " low " << m.low << " v " << m.v;
+    }
+  }
+}
