@@ -166,25 +166,6 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
       session->m_pictureTakenChanged.notify_all();
     }
   };
-  if (previewMade) {
-    withPreview = request;
-    steps.emplace_back([this, &withPreview, &engineEnded, &othersLeft, &engineDone] {
-      {
-        ScopedStage step("analysis: preview");
-        withPreview.preview = withPreview.previewMaker();
-      }
-      bool search = false;
-      {
-        std::unique_lock<std::mutex> lock(m_pictureLock);
-        m_pictureTakenChanged.wait(lock, [&] { return engineEnded || (othersLeft == 0 && m_facesEnded); });
-        search = !engineEnded || engineDone;
-      }
-      if (search) {
-        ScopedStage step("analysis: red-eye");
-        detectRedEyes(withPreview);
-      }
-    });
-  }
   if (request.engineOn) {
     steps.emplace_back([this, &request, &engineDone, &engineEnded, previewMade, redEye] {
       ScopedStage step("analysis: engine");
@@ -221,6 +202,27 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
       Ends ends{this, nullptr, &othersLeft};
       ScopedStage step("analysis: noise");
       detectNoise(request);
+    });
+  }
+  // Last of the steps: runSideBySide runs the steps it could not start threads for on the caller, in
+  // order, after the first, and this one waits for the others.
+  if (previewMade) {
+    withPreview = request;
+    steps.emplace_back([this, &withPreview, &engineEnded, &othersLeft, &engineDone] {
+      {
+        ScopedStage step("analysis: preview");
+        withPreview.preview = withPreview.previewMaker();
+      }
+      bool search = false;
+      {
+        std::unique_lock<std::mutex> lock(m_pictureLock);
+        m_pictureTakenChanged.wait(lock, [&] { return engineEnded || (othersLeft == 0 && m_facesEnded); });
+        search = !engineEnded || engineDone;
+      }
+      if (search) {
+        ScopedStage step("analysis: red-eye");
+        detectRedEyes(withPreview);
+      }
     });
   }
   {
