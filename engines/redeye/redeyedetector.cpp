@@ -10,6 +10,7 @@
 
 #include "engines/cascade/cascadesearch.h"
 #include "engines/cascade/opencvthreads.h"
+#include "engines/common/parallelfor.h"
 #include "engines/common/smallcopy.h"
 #include "engines/redeye/redeyecorrector.h"
 
@@ -22,6 +23,7 @@ constexpr int kFaceLongSide = 640;    // faces on a smaller copy
 constexpr float kCandidateRedness = 0.4f;
 constexpr float kCandidateRed = 0.25f;
 constexpr float kPupilRedness = 0.5f; // the least mean redness of a pupil
+constexpr int kBandRows = 64;         // rows per chunk of the per-pixel loops
 
 // The cascades, read once per process, each when first needed: the face cascade when a picture has
 // red pupil-sized patches, the eye cascade when a face is found. OpenCV's detectors are not safe to
@@ -85,17 +87,20 @@ Candidates candidateMask(const vtlengine::RgbPlane &plane) {
   Candidates c;
   c.width = plane.width;
   c.height = plane.height;
-  c.mask.assign(static_cast<std::size_t>(c.width) * c.height, 0);
-  c.redness.assign(c.mask.size(), 0.0f);
-  for (int y = 0; y < c.height; ++y) {
-    for (int x = 0; x < c.width; ++x) {
-      const float *p = plane.pixel(x, y);
-      const float q = redness(p[0], p[1], p[2]);
-      const std::size_t i = static_cast<std::size_t>(y) * c.width + x;
-      c.redness[i] = q;
-      c.mask[i] = (q >= kCandidateRedness && p[0] >= kCandidateRed) ? 1 : 0;
+  c.mask.resize(static_cast<std::size_t>(c.width) * c.height);
+  c.redness.resize(c.mask.size());
+  // Each pixel on its own: bands of rows on the engines' threads give the same values.
+  vtlengine::parallelFor(c.height, kBandRows, false, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const float *p = plane.pixel(x, y);
+        const float q = redness(p[0], p[1], p[2]);
+        const std::size_t i = static_cast<std::size_t>(y) * c.width + x;
+        c.redness[i] = q;
+        c.mask[i] = (q >= kCandidateRedness && p[0] >= kCandidateRed) ? 1 : 0;
+      }
     }
-  }
+  });
   return c;
 }
 
@@ -211,13 +216,16 @@ Pupil toPupil(const Blob &b) {
 std::vector<cv::Rect> eyeBoxes(const vtlengine::RgbPlane &plane, Cascades &cas) {
   std::vector<cv::Rect> boxes;
   cv::Mat grey(plane.height, plane.width, CV_8UC1);
-  for (int y = 0; y < plane.height; ++y) {
-    auto *row = grey.ptr<unsigned char>(y);
-    for (int x = 0; x < plane.width; ++x) {
-      const float *p = plane.pixel(x, y);
-      row[x] = static_cast<unsigned char>(std::clamp(0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2], 0.0f, 1.0f) * 255.0f + 0.5f);
+  vtlengine::parallelFor(plane.height, kBandRows, false, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      auto *row = grey.ptr<unsigned char>(y);
+      for (int x = 0; x < plane.width; ++x) {
+        const float *p = plane.pixel(x, y);
+        row[x] = static_cast<unsigned char>(
+            std::clamp(0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2], 0.0f, 1.0f) * 255.0f + 0.5f);
+      }
     }
-  }
+  });
   const int longSide = std::max(plane.width, plane.height);
   const double faceScale = longSide > kFaceLongSide ? static_cast<double>(kFaceLongSide) / longSide : 1.0;
   cv::Mat small;

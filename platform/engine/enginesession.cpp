@@ -143,20 +143,37 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
   bool engineDone = true;
   std::vector<std::function<void()>> steps;
   const bool redEye = request.redEyeOn && !request.noFlash;
-  // A preview left to the analysis is made beside the other steps; the red-eye search then follows them.
+  // A preview left to the analysis is made beside the other steps. Its red-eye search starts when a
+  // processor is free of them: when the engine has ended, or when every step but the engine has (the
+  // engine's last statistics leave a processor idle). A search that ran beside a failing engine is
+  // discarded with the engine's other results.
   const bool previewMade = redEye && request.preview.isEmpty() && request.previewMaker;
   AnalysisRequest withPreview;
-  if (previewMade) {
-    withPreview = request;
-    steps.emplace_back([&withPreview] {
-      ScopedStage step("analysis: preview");
-      withPreview.preview = withPreview.previewMaker();
-    });
-  }
+  bool engineEnded = !request.engineOn; // these two under m_pictureLock
+  int othersLeft = 0;
+  struct Ends {
+    EngineSession *session;
+    bool *flag;
+    int *count;
+    ~Ends() {
+      {
+        const std::lock_guard<std::mutex> lock(session->m_pictureLock);
+        if (flag != nullptr)
+          *flag = true;
+        if (count != nullptr)
+          --*count;
+      }
+      session->m_pictureTakenChanged.notify_all();
+    }
+  };
   if (request.engineOn) {
-    steps.emplace_back([this, &request, &engineDone, previewMade, redEye] {
+    steps.emplace_back([this, &request, &engineDone, &engineEnded, previewMade, redEye] {
       ScopedStage step("analysis: engine");
-      engineDone = analyzeEngine(request);
+      {
+        engineDone = false;
+        Ends ends{this, &engineEnded, nullptr};
+        engineDone = analyzeEngine(request);
+      }
       step.finish();
       if (engineDone && redEye && !previewMade) {
         ScopedStage redEyeStep("analysis: red-eye");
@@ -172,15 +189,40 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
   if (request.beautifyOn && request.facesBesideCorrection && request.faces != nullptr) {
     startFacesBeside(request);
   } else if (request.beautifyOn) {
-    steps.emplace_back([this, &request] {
+    ++othersLeft;
+    steps.emplace_back([this, &request, &othersLeft] {
+      Ends ends{this, nullptr, &othersLeft};
       ScopedStage step("analysis: faces");
       analyzeBeautifyFaces(request);
     });
   }
   if (request.noiseOn) {
-    steps.emplace_back([this, &request] {
+    ++othersLeft;
+    steps.emplace_back([this, &request, &othersLeft] {
+      Ends ends{this, nullptr, &othersLeft};
       ScopedStage step("analysis: noise");
       detectNoise(request);
+    });
+  }
+  // Last of the steps: runSideBySide runs the steps it could not start threads for on the caller, in
+  // order, after the first, and this one waits for the others.
+  if (previewMade) {
+    withPreview = request;
+    steps.emplace_back([this, &withPreview, &engineEnded, &othersLeft, &engineDone] {
+      {
+        ScopedStage step("analysis: preview");
+        withPreview.preview = withPreview.previewMaker();
+      }
+      bool search = false;
+      {
+        std::unique_lock<std::mutex> lock(m_pictureLock);
+        m_pictureTakenChanged.wait(lock, [&] { return engineEnded || (othersLeft == 0 && m_facesEnded); });
+        search = !engineEnded || engineDone;
+      }
+      if (search) {
+        ScopedStage step("analysis: red-eye");
+        detectRedEyes(withPreview);
+      }
     });
   }
   {
@@ -190,10 +232,6 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
       ~Ended() { session->stepsBesideFacesEnded(); }
     } ended{this};
     runSideBySide(steps);
-  }
-  if (previewMade && engineDone) {
-    ScopedStage step("analysis: red-eye");
-    detectRedEyes(withPreview);
   }
   waitForFacePicture();
   if (!engineDone) {
@@ -344,6 +382,7 @@ void EngineSession::startFacesBeside(const AnalysisRequest &request) {
   {
     const std::lock_guard<std::mutex> lock(m_pictureLock);
     m_pictureTaken = false;
+    m_facesEnded = false;
     m_stepsEnded = false;
   }
   // The search outlives the request: it keeps copies of what it reads from it.
@@ -363,6 +402,11 @@ void EngineSession::startFacesBeside(const AnalysisRequest &request) {
     } catch (...) {
       m_facesError = std::current_exception();
     }
+    {
+      const std::lock_guard<std::mutex> lock(m_pictureLock);
+      m_facesEnded = true;
+    }
+    m_pictureTakenChanged.notify_all();
     // A search beside a correction is the one analysis of a photo: nothing reads its copy of the photo
     // after it (the beautify step makes its own from the corrected pixels, into the same bytes).
     {

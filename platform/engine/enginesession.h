@@ -100,11 +100,12 @@ private:
   std::string m_fingerprint;
   SessionFaces m_faceState;
   // A face search left running beside the correction, what it threw, whether it has taken its copy
-  // of the pixels and whether the steps beside it have ended (under m_pictureLock).
+  // of the pixels, whether it has ended and whether the steps beside it have ended (under m_pictureLock).
   std::thread m_facesThread;
   std::exception_ptr m_facesError;
   std::mutex m_pictureLock;
   std::condition_variable m_pictureTakenChanged;
   bool m_pictureTaken = true;
+  bool m_facesEnded = true;
   bool m_stepsEnded = true;
 };

@@ -267,36 +267,45 @@ TEST_F(RedEyeLibrary, PhotosWithoutRedEyesAndRedThingsThatAreNotEyesAreUntouched
   }
 }
 
+// The search works through the picture in bands of rows; pupils cut by a band's edge are found whole.
 TEST(RedEyeSearch, APairOfRedPupilsIsFoundWithoutAFace) {
   ASSERT_TRUE(lib().ok());
-  const std::vector<Eye> eyes = {{150, 120, 6}, {230, 122, 6}};
-  TestImage image = makeImage(380, 260, 0, [&](int x, int y) {
+  struct Case {
+    const char *name;
+    std::vector<Eye> eyes;
+  } cases[] = {{"middle", {{150, 120, 6}, {230, 122, 6}}},
+               {"across row 64", {{150, 63, 6}, {230, 65, 6}}},
+               {"across row 128, one below the other's band", {{150, 126, 6}, {230, 131, 6}}}};
+  for (const Case &c : cases) {
+    const std::vector<Eye> &eyes = c.eyes;
+    TestImage image = makeImage(380, 260, 0, [&](int x, int y) {
+      for (const Eye &e : eyes) {
+        const float dx = (x - e.x) / 22.0f, dy = (y - e.y) / 11.0f;
+        const float d = std::hypot(x - e.x, y - e.y);
+        if (d <= 12.0f) {
+          return Rgb{0.35f, 0.25f, 0.15f}; // iris
+        }
+        if (dx * dx + dy * dy <= 1.0f) {
+          return Rgb{0.92f, 0.9f, 0.88f}; // white of the eye
+        }
+      }
+      return Rgb{0.86f, 0.68f, 0.58f}; // skin
+    });
     for (const Eye &e : eyes) {
-      const float dx = (x - e.x) / 22.0f, dy = (y - e.y) / 11.0f;
-      const float d = std::hypot(x - e.x, y - e.y);
-      if (d <= 12.0f) {
-        return Rgb{0.35f, 0.25f, 0.15f}; // iris
-      }
-      if (dx * dx + dy * dy <= 1.0f) {
-        return Rgb{0.92f, 0.9f, 0.88f}; // white of the eye
-      }
+      paintRedPupil(image, e);
     }
-    return Rgb{0.86f, 0.68f, 0.58f}; // skin
-  });
-  for (const Eye &e : eyes) {
-    paintRedPupil(image, e);
+    const TestImage before = image;
+    RedEyeImageRecord r = record(image);
+    RedEyeRegionList list = {};
+    ASSERT_EQ(lib().detect(&r, nullptr, 0, 0, 0, 0x7000000, &list), 0) << c.name;
+    EXPECT_EQ(list.count, 2) << c.name;
+    lib().correct(&r, &list, nullptr, nullptr, 0);
+    for (const Eye &e : eyes) {
+      expectCorrected(image, e, c.name);
+    }
+    expectUntouchedAway(before, image, eyes);
+    lib().empty(&list);
   }
-  const TestImage before = image;
-  RedEyeImageRecord r = record(image);
-  RedEyeRegionList list = {};
-  ASSERT_EQ(lib().detect(&r, nullptr, 0, 0, 0, 0x7000000, &list), 0);
-  EXPECT_EQ(list.count, 2);
-  lib().correct(&r, &list, nullptr, nullptr, 0);
-  for (const Eye &e : eyes) {
-    expectCorrected(image, e, "pair");
-  }
-  expectUntouchedAway(before, image, eyes);
-  lib().empty(&list);
 }
 
 TEST(RedEyeSearch, BadInputIsAnAnswerNotACrash) {

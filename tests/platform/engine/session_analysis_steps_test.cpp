@@ -2,8 +2,10 @@
 // every rule it applies to the answers can be seen.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,7 @@ struct Recorder {
   int releasedProfiles = 0;
   std::vector<std::uint16_t> firstSampleSeenByRedEye;
   std::vector<std::uint16_t> firstAnalysedSampleSeenByRedEye;
+  std::function<void()> duringCalc; // run inside the engine's analysis
 };
 Recorder g_recorder;
 // The steps run on threads of their own, so the stand-ins record under a lock.
@@ -98,6 +101,8 @@ extern "C" void fakeReListEmpty(void *list) {
 
 extern "C" VTL_PROFILE_HEADER *fakeCalc(const VTL_ENGINE_IMAGE *, const void *, VTL_ENGINE, int, int, void *,
                                         void *, void *, int) {
+  if (g_recorder.duringCalc)
+    g_recorder.duringCalc();
   g_profile = VTL_PROFILE_HEADER();
   g_profile.status = g_recorder.profileStatus;
   return &g_profile;
@@ -422,6 +427,39 @@ TEST_F(SessionSteps, APreviewLeftToTheAnalysisIsMadeOnlyForTheRedEyeSearch) {
     EXPECT_EQ(session.redEyeDone(), c.searches > 0);
     if (c.searches > 0) {
       EXPECT_EQ(session.redEyeRegions(100), g_recorder.redEyeCalls[1].list);
+    }
+  }
+}
+
+// A preview made beside the steps is searched for red eyes as soon as every step but the engine has
+// ended, beside the engine's own analysis; when that analysis then fails, the search's lists go with it.
+TEST_F(SessionSteps, TheRedEyeSearchOfAMadePreviewRunsBesideTheEngineAndFallsWithIt) {
+  for (int status : {0, 1}) {
+    SCOPED_TRACE(status == 0 ? "the engine succeeds" : "the engine fails");
+    g_recorder = Recorder();
+    g_recorder.profileStatus = status;
+    bool searchedBeside = false;
+    g_recorder.duringCalc = [&searchedBeside] {
+      // Bounded, so that a search that waits for the engine fails the test instead of hanging it.
+      for (int i = 0; i < 5000 && !searchedBeside; ++i) {
+        {
+          std::lock_guard<std::mutex> guard(g_recorderLock);
+          searchedBeside = g_recorder.redEyeCalls.size() == 2;
+        }
+        if (!searchedBeside)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+    AnalysisRequest r = request(true, true, true);
+    r.preview = ImageDescriptor();
+    r.previewMaker = [&]() { return describeImage(m_preview); };
+    EngineSession session(m_entries, nullptr);
+    EXPECT_EQ(session.analyze(r), status == 0);
+    EXPECT_TRUE(searchedBeside);
+    ASSERT_EQ(g_recorder.redEyeCalls.size(), 2u);
+    EXPECT_EQ(session.redEyeDone(), status == 0);
+    if (status != 0) {
+      EXPECT_EQ(g_recorder.emptiedLists.size(), 2u);
     }
   }
 }
