@@ -45,7 +45,7 @@ double printLine(const std::string &name, const char *copy, double tu, double tv
   const double moved = std::hypot(f.u - own.u - tu, f.v - own.v - tv);
   const vtlengine::CastTrace &t = f.trace;
   std::printf("%-14.14s %-9s %6.3f %6.3f  %6.3f %6.3f %5.3f %5.3f  %4.2f %4.2f %5.3f %5.2f  "
-              "%6.3f %6.3f %4.2f %4.2f %4.2f  %6.3f %6.3f %4.2f  %4.2f %4.2f  %5.0f %5.0f %5.0f  %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f  %5.3f %5.3f %5.3f  %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f  %4.2f  %6.3f %6.3f %4.2f %5.3f %4.2f %4.2f  %6.3f %6.3f %5.3f %4.2f\n",
+              "%6.3f %6.3f %4.2f %4.2f %4.2f  %6.3f %6.3f %4.2f  %4.2f %4.2f  %5.0f %5.0f %5.0f  %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f  %5.3f %5.3f %5.3f  %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f  %4.2f  %6.3f %6.3f %4.2f %5.3f %4.2f %4.2f  %6.3f %6.3f %5.3f %4.2f %4.2f\n",
               name.c_str(), copy, tu, tv, f.u, f.v, std::hypot(f.u - tu, f.v - tv), moved,
               f.estimate.confidence, f.share, std::hypot(leftU, leftV),
               truth > 0.0 ? std::hypot(leftU, leftV) / truth : 0.0, t.greyU, t.greyV, t.greyConfidence,
@@ -54,7 +54,7 @@ double printLine(const std::string &name, const char *copy, double tu, double tv
               t.bandU[2], t.bandV[2], t.redClipped, t.greenClipped, t.blueClipped,
               t.topBandU[0], t.topBandV[0], t.topBandU[1], t.topBandV[1], t.topBandU[2], t.topBandV[2], t.edgeConfidence,
               f.stats.faceKeyValid ? f.stats.faceU : 0.0f, f.stats.faceKeyValid ? f.stats.faceV : 0.0f,
-              f.stats.faceSkin, f.stats.faceCoverage, t.skinConfidence, t.farConfidence, t.pixelU, t.pixelV, f.stats.channelNoise, t.tintConfidence);
+              f.stats.faceSkin, f.stats.faceCoverage, t.skinConfidence, t.farConfidence, t.pixelU, t.pixelV, f.stats.channelNoise, t.tintConfidence, t.skinTintConfidence);
   return std::hypot(leftU, leftV);
 }
 
@@ -62,9 +62,9 @@ double printLine(const std::string &name, const char *copy, double tu, double tv
 
 int printCastReport(const std::vector<Photo> &photos,
                     const std::function<bool(const Photo &, const std::string &, Picture *)> &load) {
-  std::printf("%-14s %-9s %6s %6s  %6s %6s %5s %5s  %4s %4s %5s %5s  %6s %6s %4s %4s %4s  %6s %6s %4s  %4s %4s  %5s %5s %5s  %6s %6s %6s %6s %6s %6s  %5s %5s %5s  %6s %6s %6s %6s %6s %6s  %4s  %6s %6s %4s %5s %4s %4s  %6s %6s %5s %4s\n",
+  std::printf("%-14s %-9s %6s %6s  %6s %6s %5s %5s  %4s %4s %5s %5s  %6s %6s %4s %4s %4s  %6s %6s %4s  %4s %4s  %5s %5s %5s  %6s %6s %6s %6s %6s %6s  %5s %5s %5s  %6s %6s %6s %6s %6s %6s  %4s  %6s %6s %4s %5s %4s %4s  %6s %6s %5s %4s %4s\n",
               "photo", "copy", "trueu", "truev", "estu", "estv", "err", "moved", "conf", "shr", "left", "left%",
-              "greyu", "greyv", "gcnf", "gsup", "band", "topu", "topv", "tcnf", "agr", "deny", "shad", "mid", "high", "shu", "shv", "midu", "midv", "hiu", "hiv", "rclip", "gclip", "bclip", "tshu", "tshv", "tmidu", "tmidv", "thiu", "thiv", "edge", "faceu", "facev", "skin", "fcov", "scnf", "far", "pixu", "pixv", "noise", "tint");
+              "greyu", "greyv", "gcnf", "gsup", "band", "topu", "topv", "tcnf", "agr", "deny", "shad", "mid", "high", "shu", "shv", "midu", "midv", "hiu", "hiv", "rclip", "gclip", "bclip", "tshu", "tshv", "tmidu", "tmidv", "thiu", "thiv", "edge", "faceu", "facev", "skin", "fcov", "scnf", "far", "pixu", "pixv", "noise", "tint", "sktn");
   const std::filesystem::path folder = benchsupport::makePrivateFolder("vtl-casts");
   vtlengine::CorrectionEngine engine;
   static const char *const kLabels[] = {"none", "warm", "cool", "mildwarm", "mildcool", "green", "magenta"};

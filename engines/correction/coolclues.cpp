@@ -30,4 +30,19 @@ float skinConfirmsCool(const ProfileStats &stats, double u, double v) {
          smoothstep(0.0f, -0.1f, static_cast<float>(stats.faceV - v));
 }
 
+float skinAcrossBand(const ProfileStats &stats, double *tint) {
+  *tint = 0.0;
+  if (!stats.faceKeyValid || stats.faceCoverage <= 0.003f) {
+    return 0.0f;
+  }
+  // The band's middle across the daylight line: good photos' skin lies mostly within 0.15 of it and seldom
+  // beyond 0.25, while a tint of a camera or a tube moves it about 0.2.
+  constexpr double kBandMiddle = 0.427;
+  // Across the daylight line (0.5, -0.866), and the tint axis's share of that direction.
+  *tint = (0.866 * stats.faceU + 0.5 * stats.faceV - kBandMiddle) / 0.966;
+  // Faces found on fur, foliage or a wall show little skin; a face lit to white keeps the colour of only
+  // its darker parts.
+  return smoothstep(0.5f, 0.9f, stats.faceSkin) * smoothstep(0.6f, 0.4f, stats.faceClipped);
+}
+
 } // namespace vtlengine

@@ -16,4 +16,10 @@ float whitesDimmedInRed(const ProfileStats &stats, float redTop);
 // taking the light back brings into the band where skin lies, confirms the light. 0 without faces.
 float skinConfirmsCool(const ProfileStats &stats, double u, double v);
 
+// Where the faces' skin lies across the band of skin chroma, as a tint between green and magenta (magenta
+// above 0), and how far its reading is to be trusted (0..1; 0 without faces). Skin of every complexion lies on
+// a band along the daylight line, from pale to dark and sallow to ruddy; a light along that line moves it
+// along the band, a green or magenta tint across it.
+float skinAcrossBand(const ProfileStats &stats, double *tint);
+
 } // namespace vtlengine

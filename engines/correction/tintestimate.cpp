@@ -492,6 +492,28 @@ float tintConfidence(const ProfileStats &stats, double u, double v, double share
   return like * smoothstep(0.1f, 0.55f, static_cast<float>(share)) * tintBandAgreement(stats, u, v) *
          smoothstep(0.06f, 0.03f, stats.channelNoise);
 }
+
+// How far the faces' skin confirms the tint of grey surfaces at (u, v), from a cluster holding `share` of the
+// grey pixels (0..1). The skin's own place across its band varies about as much as a tint moves it, so it
+// never tells a tint alone; where it sits off the band as far as the grey surfaces' tint, in every band alike,
+// two different surfaces show one tint. Skin also tells a tint beside a cool lean, which the grey surfaces
+// alone leave in doubt: a cool light moves skin along its band, a green tint across it.
+float skinConfirmsTint(const ProfileStats &stats, double u, double v, double share, double *tintOut) {
+  double daylight, tint;
+  bool warm;
+  splitDaylightAndTint(u, v, &daylight, &tint, &warm);
+  *tintOut = tint;
+  double skin = 0.0;
+  const float skinSay = skinAcrossBand(stats, &skin);
+  if (!(skinSay > 0.0f)) {
+    return 0.0f;
+  }
+  const float size = static_cast<float>(std::fabs(tint));
+  return skinSay * smoothstep(0.1f, 0.15f, size) * smoothstep(0.36f, 0.28f, size) *
+         smoothstep(0.3f, 0.2f, static_cast<float>(std::fabs(daylight))) *
+         smoothstep(0.12f, 0.06f, static_cast<float>(std::fabs(skin - tint))) *
+         smoothstep(0.1f, 0.35f, static_cast<float>(share)) * tintBandAgreement(stats, u, v) * quietChannels(stats);
+}
 } // namespace
 
 bool greyClusterEstimate(const ProfileStats &stats, double sigma, double *u, double *v, double *share) {
@@ -714,6 +736,17 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
       // surfaces show how far it went.
       u = 0.7071 * tint;
       v = 0.7071 * tint;
+    }
+  }
+  // The grey surfaces' tint where the faces' skin shows the same tint: only the tint is taken back.
+  if (greyFound) {
+    double tint = 0.0;
+    const float skinSay = kAgreedCast * skinConfirmsTint(stats, greyU, greyV, share, &tint);
+    t.skinTintConfidence = skinSay;
+    if (skinSay > confidence) {
+      u = 0.7071 * tint;
+      v = 0.7071 * tint;
+      confidence = skinSay;
     }
   }
   // A light along the daylight line moves the whole cloud of the mid-tones' colours, so that even its

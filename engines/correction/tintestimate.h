@@ -38,6 +38,7 @@ struct CastTrace {
   float edgeConfidence = 0.0f;  // the mid-tones' far colour edge confirming the estimate
   float skinConfidence = 0.0f;  // the faces' skin confirming the whites' cool lean
   float tintConfidence = 0.0f;  // the grey surfaces' tint alone
+  float skinTintConfidence = 0.0f;  // the faces' skin confirming the grey surfaces' tint
   float denial = 0.0f;
   // The greyest fifth of the grey pixels, all bands.
   float pixelU = 0.0f, pixelV = 0.0f;
