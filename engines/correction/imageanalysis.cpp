@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engines/correction/castback.h"
@@ -306,12 +309,40 @@ struct GreyRows {
 // of processors.
 constexpr int kGreyWorkers = 4;
 
-// Runs chunk(c) for every chunk c of rows on at most kGreyWorkers workers.
-void forGreyChunks(int chunks, bool singleThreaded, const std::function<void(int)> &chunk) {
+// Runs fill(c, sums) for every chunk c of rows on at most kGreyWorkers workers, each into cleared sums
+// of its own, and add(sums) in chunk order. A worker holds its chunk's sums until the chunks before it
+// have been added, so the sums held at once are one per worker, not one per chunk (a picture's worth of
+// them was megabytes at the analysis's largest moment), and the total is summed in the same order
+// whatever the number of processors.
+template <typename Sums>
+void foldGreyChunks(int chunks, bool singleThreaded, const std::function<void(int, Sums &)> &fill,
+                    const std::function<void(const Sums &)> &add) {
   std::atomic<int> next{0};
+  std::mutex lock;
+  std::condition_variable turn;
+  int added = 0;       // under lock: chunks added so far
+  bool broken = false; // under lock: a chunk failed, so the chunks after it are never added
   parallelFor(std::min(kGreyWorkers, chunks), 1, singleThreaded, [&](int, int) {
     for (int c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
-      chunk(c);
+      const auto sums = std::make_unique<Sums>();
+      try {
+        fill(c, *sums);
+        std::unique_lock<std::mutex> guard(lock);
+        turn.wait(guard, [&] { return added == c || broken; });
+        if (broken) {
+          return;
+        }
+        add(*sums);
+        ++added;
+      } catch (...) {
+        {
+          const std::lock_guard<std::mutex> guard(lock);
+          broken = true;
+        }
+        turn.notify_all();
+        throw;
+      }
+      turn.notify_all();
     }
   });
 }
@@ -322,10 +353,9 @@ float greyContrastFloor(const RgbPlane &small, const GreyRows &rows, bool single
   constexpr int kBins = 1024;
   constexpr float kTop = 0.25f;
   const int chunks = (h + kRowsPerChunk - 1) / kRowsPerChunk;
-  std::vector<std::array<std::uint32_t, 2 * kBins>> parts(static_cast<std::size_t>(chunks));
-  forGreyChunks(chunks, singleThreaded, [&](int c) {
-    std::array<std::uint32_t, 2 * kBins> &counts = parts[c];
-    counts.fill(0);
+  using Counts = std::array<std::uint32_t, 2 * kBins>;
+  std::array<double, 2 * kBins> total{};
+  foldGreyChunks<Counts>(chunks, singleThreaded, [&](int c, Counts &counts) {
     for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
       for (int x = 1; x < w - 1; ++x) {
         const std::size_t i = static_cast<std::size_t>(y) * w + x;
@@ -344,13 +374,11 @@ float greyContrastFloor(const RgbPlane &small, const GreyRows &rows, bool single
         ++counts[kBins + std::min(static_cast<int>(own * (kBins / kTop)), kBins - 1)];
       }
     }
-  });
-  std::array<double, 2 * kBins> total{};
-  for (const auto &counts : parts) {
+  }, [&](const Counts &counts) {
     for (int b = 0; b < 2 * kBins; ++b) {
       total[b] += counts[b];
     }
-  }
+  });
   auto quarterPoint = [&](int first) {
     double n = 0.0;
     for (int b = 0; b < kBins; ++b) {
@@ -494,9 +522,8 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
   GreyRows rows;
   rows.fill(small, veil, unveil, singleThreaded);
   const float minContrast = greyContrastFloor(small, rows, singleThreaded, &s->channelNoise);
-  std::vector<GreySums> parts(static_cast<std::size_t>(chunks));
-  forGreyChunks(chunks, singleThreaded, [&](int c) {
-      GreySums &sum = parts[c];
+  GreySums total;
+  foldGreyChunks<GreySums>(chunks, singleThreaded, [&](int c, GreySums &sum) {
       for (int y = std::max(1, c * kRowsPerChunk); y < std::min(h - 1, (c + 1) * kRowsPerChunk); ++y) {
         for (int x = 1; x < w - 1; ++x) {
           const std::size_t i = static_cast<std::size_t>(y) * w + x;
@@ -546,9 +573,7 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
           }
         }
       }
-  });
-  GreySums total;
-  for (const GreySums &p : parts) {
+  }, [&](const GreySums &p) {
     total.textured += p.textured;
     for (int i = 0; i < GreySums::kCells; ++i) {
       total.count[i] += p.count[i];
@@ -565,7 +590,7 @@ void measureGreyPixels(const RgbPlane &small, ProfileStats *s, bool singleThread
       total.bandChromaU[i] += p.bandChromaU[i];
       total.bandChromaV[i] += p.bandChromaV[i];
     }
-  }
+  });
   for (int i = 0; i < GreySums::kBandChroma; ++i) {
     s->greyBandChroma[i] = total.bandChroma[i];
     if (total.bandChroma[i] > 0) {

@@ -411,7 +411,11 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
   const ByteLevels levels(image, plan);
   std::vector<std::vector<float>> above(static_cast<std::size_t>(bands)), below(static_cast<std::size_t>(bands));
   if (radius > 0) {
-    parallelFor(bands, 1, singleThreaded, [&](int begin, int end) {
+    // As many workers as for the bands themselves, each with its working rows made once: one set per
+    // band at once would grow with the processors, and what the workers free stays in the heap through
+    // the bands' pass.
+    std::atomic<int> nextEdge{0};
+    parallelFor(workers, 1, singleThreaded, [&](int, int) {
       std::vector<float> scratch(static_cast<std::size_t>(image.width) * 3);
       std::vector<float> red(static_cast<std::size_t>(image.width)), green(red.size()), blue(red.size());
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * 3);
@@ -423,7 +427,7 @@ void correctImage(const ImageView &image, const CorrectionPlan &plan, bool singl
                   rows.data() + static_cast<std::size_t>(y - from) * image.width);
         }
       };
-      for (int b = begin; b < end; ++b) {
+      for (int b = nextEdge.fetch_add(1); b < bands; b = nextEdge.fetch_add(1)) {
         const int y0 = b * bandRows, y1 = std::min(image.height, y0 + bandRows);
         take(above[b], std::max(0, y0 - radius), y0);
         take(below[b], y1, std::min(image.height, y1 + radius));

@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engines/correction/correctionengine.h"
+#include "engines/correction/imageanalysis.h"
 #include "tests/engines/enginetestsupport.h"
 
 using namespace enginetest;
@@ -154,6 +157,50 @@ TEST(Threads, OneThreadAndManyGiveIdenticalBytes) {
   const Corrected b = correct(many, scene, everythingOn());
   EXPECT_EQ(a.image.bytes, b.image.bytes);
   EXPECT_EQ(a.block.iStrength, b.block.iStrength);
+}
+
+// The grey-pixel statistics sum chunks of rows on a few workers, each holding one chunk's sums at a time
+// and adding them in chunk order: every chunk must be counted once, from cleared sums, whichever worker
+// takes it.
+TEST(Threads, GreyStatisticsAreTheSameOnOneThreadAndOnMany) {
+  // Textured greys and tints whose chunks of rows take unequal times (flat bands hold no textured pixel).
+  vtlengine::RgbPlane small;
+  small.width = 1024;
+  small.height = 683;
+  small.rgb.resize(3 * static_cast<std::size_t>(small.width) * small.height);
+  std::mt19937 random(72);
+  std::uniform_real_distribution<float> grain(-0.04f, 0.04f);
+  for (int y = 0; y < small.height; ++y) {
+    const bool flat = (y / 40) % 3 == 2;
+    for (int x = 0; x < small.width; ++x) {
+      const float base = 0.2f + 0.6f * x / small.width;
+      const float tint = 0.05f * std::sin(0.01f * (x + 3 * y));
+      float *p = small.pixel(x, y);
+      p[0] = base + tint + (flat ? 0.0f : grain(random));
+      p[1] = base + (flat ? 0.0f : grain(random));
+      p[2] = base - tint + (flat ? 0.0f : grain(random));
+    }
+  }
+  auto one = std::make_unique<vtlengine::EngineProfile>();
+  vtlengine::measureStatistics(small, one.get(), true);
+  ASSERT_GT(one->stats.texturedFraction, 0.1f);
+  for (int run = 0; run < 5; ++run) {
+    auto many = std::make_unique<vtlengine::EngineProfile>();
+    vtlengine::measureStatistics(small, many.get(), false);
+    const vtlengine::ProfileStats &a = one->stats;
+    const vtlengine::ProfileStats &b = many->stats;
+    EXPECT_EQ(a.channelNoise, b.channelNoise) << run;
+    EXPECT_EQ(a.texturedFraction, b.texturedFraction) << run;
+    EXPECT_EQ(a.greyCount, b.greyCount) << run;
+    EXPECT_EQ(a.greyU, b.greyU) << run;
+    EXPECT_EQ(a.greyV, b.greyV) << run;
+    EXPECT_EQ(a.greyChroma, b.greyChroma) << run;
+    EXPECT_EQ(a.greyChromaU, b.greyChromaU) << run;
+    EXPECT_EQ(a.greyChromaV, b.greyChromaV) << run;
+    EXPECT_EQ(a.greyBandChroma, b.greyBandChroma) << run;
+    EXPECT_EQ(a.greyBandChromaU, b.greyBandChromaU) << run;
+    EXPECT_EQ(a.greyBandChromaV, b.greyBandChromaV) << run;
+  }
 }
 
 TEST(Repeats, ASecondCorrectionOfThePictureGivesWhatAFreshEngineGives) {
