@@ -143,10 +143,14 @@ TEST(JpegDecoder, RowWorkDoesEveryRowOfABandedPhotoOnce) {
   const struct {
     int width, height;
     bool banded;
-  } cases[] = {{2400, 1801, true}, {2048, 2050, true}, {640, 480, false}};
+    unsigned restartRows; // rows of MCUs between restart markers, 0 for none
+  } cases[] = {{2400, 1801, true, 0}, {2048, 2050, true, 0}, {640, 480, false, 0}, {2400, 1801, true, 5}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    const std::vector<std::uint8_t> jpeg = largeJpeg(c.width, c.height, 2, 2);
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " restarts " +
+                 std::to_string(c.restartRows));
+    const std::vector<std::uint8_t> jpeg =
+        writertest::plainJpeg(writertest::texturedImage(c.width, c.height, 8), 92, 2, 2,
+                              c.restartRows * static_cast<unsigned>((c.width + 15) / 16));
     std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[static_cast<std::size_t>(c.height)]);
     for (int y = 0; y < c.height; ++y)
       done[static_cast<std::size_t>(y)] = 0;
