@@ -8,15 +8,17 @@ namespace {
 
 constexpr int kChannels = 3;
 
-// sums += in over n samples, in runs of a fixed length that the compiler vectorises.
+// sums += in (or sums = in for a block row's first row) over n samples, in runs of a fixed length that
+// the compiler vectorises.
+template <bool first>
 void addSamples(std::uint32_t *__restrict sums, const std::uint8_t *__restrict in, std::size_t n) {
   constexpr std::size_t kRun = 16;
   std::size_t i = 0;
   for (; i + kRun <= n; i += kRun)
     for (std::size_t k = 0; k < kRun; ++k)
-      sums[i + k] += in[i + k];
+      sums[i + k] = (first ? 0u : sums[i + k]) + in[i + k];
   for (; i < n; ++i)
-    sums[i] += in[i];
+    sums[i] = (first ? 0u : sums[i]) + in[i];
 }
 
 } // namespace
@@ -44,18 +46,20 @@ void BlockAverager::addRow(int y, const std::uint8_t *row) {
   BlockRow &block = m_rows[static_cast<std::size_t>(blockRow)];
   const std::size_t samples = static_cast<std::size_t>(m_width) * kChannels;
   const std::lock_guard<std::mutex> guard(block.lock);
-  if (block.sums.empty()) {
-    try {
-      block.sums.assign(samples, 0u);
-    } catch (const std::bad_alloc &) {
+  // The block row's first row sets its sums, so they need no clearing.
+  if (block.rowsAdded == 0) {
+    block.sums.reset(new (std::nothrow) std::uint32_t[samples]);
+    if (!block.sums) {
       m_failed = true;
       return;
     }
+    addSamples<true>(block.sums.get(), row, samples);
+  } else {
+    addSamples<false>(block.sums.get(), row, samples);
   }
-  addSamples(block.sums.data(), row, samples);
   if (++block.rowsAdded == rows) {
-    writeBlockRow(blockRow, rows, block.sums.data());
-    std::vector<std::uint32_t>().swap(block.sums);
+    writeBlockRow(blockRow, rows, block.sums.get());
+    block.sums.reset();
   }
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "platform/base/imagebuffer.h"
 
@@ -22,7 +21,7 @@ public:
 private:
   struct BlockRow {
     std::mutex lock;
-    std::vector<std::uint32_t> sums;
+    std::unique_ptr<std::uint32_t[]> sums;
     int rowsAdded = 0;
   };
 
