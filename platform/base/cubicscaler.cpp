@@ -229,21 +229,44 @@ bool cubicResample(const PixelView &source, int targetWidth, int targetHeight, d
 
 template <typename Sample>
 bool resampleTyped(const PixelView &source, int targetWidth, int targetHeight, ImageBuffer &result) {
-  // Block-average first when reducing by 4 or more, leaving the cubic filter a factor of 2 to 4.
-  const int blockX = std::max(1, source.width / targetWidth / 2);
-  const int blockY = std::max(1, source.height / targetHeight / 2);
-  const double scaleX = static_cast<double>(source.width) / targetWidth / blockX;
-  const double scaleY = static_cast<double>(source.height) / targetHeight / blockY;
+  int blockX = 1, blockY = 1;
+  cubicScaleBlocks(source.width, source.height, targetWidth, targetHeight, blockX, blockY);
   if (blockX > 1 || blockY > 1) {
     ImageBuffer reduced;
     if (!boxReduce<Sample>(source, blockX, blockY, reduced))
       return false;
-    return cubicResample<Sample>(PixelView::of(reduced), targetWidth, targetHeight, scaleX, scaleY, result);
+    return scaleCubicFromBlocks(PixelView::of(reduced), source.width, source.height, blockX, blockY,
+                                targetWidth, targetHeight, result);
   }
-  return cubicResample<Sample>(source, targetWidth, targetHeight, scaleX, scaleY, result);
+  return cubicResample<Sample>(source, targetWidth, targetHeight, 1.0 * source.width / targetWidth,
+                               1.0 * source.height / targetHeight, result);
 }
 
 } // namespace
+
+void cubicScaleBlocks(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, int &blockX,
+                      int &blockY) {
+  // Block-average first when reducing by 4 or more, leaving the cubic filter a factor of 2 to 4.
+  blockX = std::max(1, sourceWidth / targetWidth / 2);
+  blockY = std::max(1, sourceHeight / targetHeight / 2);
+}
+
+bool scaleCubicFromBlocks(const PixelView &blocks, int sourceWidth, int sourceHeight, int blockX, int blockY,
+                          int targetWidth, int targetHeight, ImageBuffer &result) {
+  if (blocks.isEmpty() || targetWidth <= 0 || targetHeight <= 0 || blockX <= 0 || blockY <= 0)
+    return false;
+  const double scaleX = static_cast<double>(sourceWidth) / targetWidth / blockX;
+  const double scaleY = static_cast<double>(sourceHeight) / targetHeight / blockY;
+  try {
+    if (blocks.bitsPerChannel == 8)
+      return cubicResample<std::uint8_t>(blocks, targetWidth, targetHeight, scaleX, scaleY, result);
+    if (blocks.bitsPerChannel == 16)
+      return cubicResample<std::uint16_t>(blocks, targetWidth, targetHeight, scaleX, scaleY, result);
+  } catch (const std::bad_alloc &) {
+    result.release();
+  }
+  return false;
+}
 
 bool scaleCubic(const PixelView &source, int targetWidth, int targetHeight, ImageBuffer &result) {
   if (source.isEmpty() || targetWidth <= 0 || targetHeight <= 0)

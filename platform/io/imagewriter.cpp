@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/blockaverager.h"
 #include "platform/base/cubicscaler.h"
 #include "platform/base/pixelview.h"
 #include "platform/base/scopedstage.h"
@@ -208,22 +209,30 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     tags.software = request.softwareText;
     tags.colourSpace = colour.space;
   }
-  // TIFF files carry no EXIF thumbnail; only a JPEG output gets one. It is made before the photo is
-  // encoded, each on every processor in turn: made beside the encoder's bands, it would be one thread
-  // more than there are processors, and the system may leave two threads sharing one processor while
-  // the other idles.
-  if (kind == OutputKind::Jpeg) {
+  // TIFF files carry no EXIF thumbnail; only a JPEG output gets one. A photo reduced over blocks for it
+  // has its blocks summed from the rows the encoder takes, while they are at hand, on the encoder's own
+  // threads: a pass of its own would read the whole photo once more, and a thread beside the encoder's
+  // bands would be one more than there are processors. Other pictures are scaled before the encode.
+  int thumbWidth = 0;
+  int thumbHeight = 0;
+  thumbnailSize(cropWidth, cropHeight, thumbWidth, thumbHeight);
+  JpegEncodeSettings thumbSettings;
+  thumbSettings.quality = 85;
+  thumbSettings.density = 0;
+  thumbSettings.transform = rowTransform;
+  int blockX = 1;
+  int blockY = 1;
+  cubicScaleBlocks(output.width, output.height, thumbWidth, thumbHeight, blockX, blockY);
+  BlockAverager thumbBlocks;
+  const bool thumbFromRows =
+      kind == OutputKind::Jpeg && output.bitsPerChannel == 8 && (blockX > 1 || blockY > 1);
+  if (thumbFromRows && !thumbBlocks.begin(output.width, output.height, blockX, blockY))
+    return fail(request, "cannot make the thumbnail");
+  if (kind == OutputKind::Jpeg && !thumbFromRows) {
     ScopedStage stage("write: thumbnail");
-    int thumbWidth = 0;
-    int thumbHeight = 0;
-    thumbnailSize(cropWidth, cropHeight, thumbWidth, thumbHeight);
     ImageBuffer thumbnail;
-    JpegEncodeSettings settings;
-    settings.quality = 85;
-    settings.density = 0;
-    settings.transform = rowTransform;
     if (!scaleCubic(output, thumbWidth, thumbHeight, thumbnail) ||
-        !encodeJpegToMemory(PixelView::of(thumbnail), settings, tags.thumbnailJpeg))
+        !encodeJpegToMemory(PixelView::of(thumbnail), thumbSettings, tags.thumbnailJpeg))
       return fail(request, "cannot make the thumbnail");
   }
   if (interrupted(request, WriteStep::PixelsReady))
@@ -248,6 +257,8 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
     settings.density = tags.resolutionDpi;
     settings.iccProfile = &colour.embedded;
     settings.transform = rowTransform;
+    if (thumbFromRows)
+      settings.rowTaken = [&thumbBlocks](int y, const std::uint8_t *row) { thumbBlocks.addRow(y, row); };
     encoded = encodeJpegParts(output, settings, jpeg, &error);
     break;
   }
@@ -269,6 +280,16 @@ bool writeImageFile(const ImageBuffer &image, const ImageWriteRequest &request) 
   encodeStage.finish();
   if (!encoded)
     return fail(request, error);
+  if (thumbFromRows) {
+    ScopedStage stage("write: thumbnail");
+    ImageBuffer blocks;
+    ImageBuffer thumbnail;
+    if (!thumbBlocks.finish(blocks) ||
+        !scaleCubicFromBlocks(PixelView::of(blocks), output.width, output.height, blockX, blockY, thumbWidth,
+                              thumbHeight, thumbnail) ||
+        !encodeJpegToMemory(PixelView::of(thumbnail), thumbSettings, tags.thumbnailJpeg))
+      return fail(request, "cannot make the thumbnail");
+  }
   if (interrupted(request, WriteStep::Encoded))
     return fail(request, "interrupted after encoding");
 

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,7 +31,8 @@ constexpr int kMaxScans = 500;
 // Large single-scan Huffman-coded photos are decoded in a few bands at once. Each band's decoder runs over
 // the entropy data of the rows above it without producing pixels (jpeg_skip_scanlines), which costs a
 // third to two thirds of decoding them, so the bands further down are made shorter and more than four
-// bands gain nothing.
+// bands gain nothing. A photo with restart markers at least a row of MCUs apart has its bands' decoders
+// start at a marker instead, with nothing to skip.
 constexpr std::size_t kMinBandedPixels = std::size_t(4) << 20;
 constexpr int kMaxBands = 4;
 // What libjpeg-turbo's work costs, in milliseconds per million on this kind of machine: skipping reads
@@ -41,6 +44,8 @@ constexpr double kTransformPerBlock = 48.0;
 constexpr double kConvertPerPixel = 0.9;
 // Rows handed to the row work at a time while the bands go on decoding.
 constexpr int kWorkRows = 64;
+// The most restart markers a photo's bands start at markers with; each is a piece of a band's input.
+constexpr std::size_t kMaxRestartPieces = 1 << 16;
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -115,6 +120,11 @@ struct JpegJob {
   int bands = 1;         // how many bands a large single-scan photo may be decoded in
   bool banded = false;   // the header is read; the pixels are left to decodeInBands
   double skipCost = 0.5; // skipping a row of this photo, against decoding it
+  // Where the entropy data begins, the restart interval in blocks of MCUs and the geometry of an MCU.
+  std::size_t entropyStart = 0;
+  unsigned restartInterval = 0;
+  int mcusPerRow = 0;
+  int mcuHeight = 0;
 };
 
 bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manager) {
@@ -160,6 +170,11 @@ bool runDecode(JpegJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manage
     const double decode = skip + kTransformPerBlock * blocks +
                           kConvertPerPixel * static_cast<double>(out.image.width) * out.image.height;
     job.skipCost = std::clamp(skip / decode, 0.1, 0.9);
+    job.entropyStart = static_cast<std::size_t>(cinfo.src->next_input_byte - job.data);
+    job.restartInterval = cinfo.restart_interval;
+    job.mcuHeight = 8 * cinfo.max_v_samp_factor;
+    const int mcuWidth = 8 * cinfo.max_h_samp_factor;
+    job.mcusPerRow = (out.image.width + mcuWidth - 1) / mcuWidth;
     return true;
   }
   jpeg_start_decompress(&cinfo);
@@ -266,11 +281,67 @@ private:
   std::vector<std::thread> m_threads;
 };
 
+// A decoder's input handed over in pieces, so that a band's decoder can start at a restart marker with a
+// header of its own and the markers numbered from 0, without a copy of the entropy data.
+struct Piece {
+  const std::uint8_t *data;
+  std::size_t size;
+};
+
+struct PieceSource {
+  jpeg_source_mgr base;
+  const Piece *pieces = nullptr;
+  std::size_t count = 0;
+  std::size_t next = 0;
+};
+
+void startPieces(j_decompress_ptr) {}
+
+boolean nextPiece(j_decompress_ptr cinfo) {
+  auto *source = reinterpret_cast<PieceSource *>(cinfo->src);
+  while (source->next < source->count && source->pieces[source->next].size == 0)
+    ++source->next;
+  if (source->next == source->count) {
+    // As libjpeg's memory source does: an end marker after the warning, which counts as damage here.
+    static const JOCTET end[] = {0xFF, JPEG_EOI};
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->base.next_input_byte = end;
+    source->base.bytes_in_buffer = sizeof end;
+    return TRUE;
+  }
+  const Piece &piece = source->pieces[source->next++];
+  source->base.next_input_byte = piece.data;
+  source->base.bytes_in_buffer = piece.size;
+  return TRUE;
+}
+
+void skipPieces(j_decompress_ptr cinfo, long count) {
+  if (count <= 0)
+    return;
+  jpeg_source_mgr *source = cinfo->src;
+  while (static_cast<std::size_t>(count) > source->bytes_in_buffer) {
+    count -= static_cast<long>(source->bytes_in_buffer);
+    nextPiece(cinfo);
+  }
+  source->next_input_byte += count;
+  source->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void endPieces(j_decompress_ptr) {}
+
+// The second bytes of restart markers numbered 0 to 7.
+const std::uint8_t kRestartNumbers[8] = {0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7};
+
 struct BandJob {
   const std::uint8_t *data = nullptr;
   std::size_t size = 0;
   int first = 0;
   int end = 0;
+  // A band whose decoder starts at a restart marker: the picture row it starts at, and its input.
+  int origin = 0;
+  std::vector<Piece> pieces;
+  std::uint8_t restHeight[2] = {};
+  PieceSource source;
   bool last = false; // reads to the end of the data, so damage in its tail is seen
   JSAMPROW *rows = nullptr;
   RowQueue *queue = nullptr; // where decoded rows go for the row work, if any
@@ -284,24 +355,40 @@ bool decodeBandRows(BandJob &job, jpeg_decompress_struct &cinfo, ErrorManager &m
   if (setjmp(manager.jump))
     return false;
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, job.data, static_cast<unsigned long>(job.size));
+  if (job.pieces.empty()) {
+    jpeg_mem_src(&cinfo, job.data, static_cast<unsigned long>(job.size));
+  } else {
+    job.source.base.init_source = startPieces;
+    job.source.base.fill_input_buffer = nextPiece;
+    job.source.base.skip_input_data = skipPieces;
+    job.source.base.resync_to_restart = jpeg_resync_to_restart;
+    job.source.base.term_source = endPieces;
+    job.source.base.bytes_in_buffer = 0;
+    job.source.base.next_input_byte = nullptr;
+    job.source.pieces = job.pieces.data();
+    job.source.count = job.pieces.size();
+    job.source.next = 0;
+    cinfo.src = &job.source.base;
+  }
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&cinfo);
+  // A decoder started at a restart marker sees the picture from its origin row down.
   if (cinfo.output_components != 3 || cinfo.output_width != static_cast<JDIMENSION>(job.width) ||
-      cinfo.output_height != static_cast<JDIMENSION>(job.height))
+      cinfo.output_height != static_cast<JDIMENSION>(job.height - job.origin))
     return false;
-  const JDIMENSION first = static_cast<JDIMENSION>(job.first);
+  JSAMPROW *rows = job.rows + job.origin;
+  const JDIMENSION first = static_cast<JDIMENSION>(job.first - job.origin);
   if (first > 0 && jpeg_skip_scanlines(&cinfo, first) != first)
     return false;
-  const JDIMENSION end = static_cast<JDIMENSION>(job.end);
+  const JDIMENSION end = static_cast<JDIMENSION>(job.end - job.origin);
   while (cinfo.output_scanline < end) {
     const JDIMENSION from = cinfo.output_scanline;
     const JDIMENSION to = std::min<JDIMENSION>(end, from + kWorkRows);
     while (cinfo.output_scanline < to)
-      jpeg_read_scanlines(&cinfo, job.rows + cinfo.output_scanline, to - cinfo.output_scanline);
+      jpeg_read_scanlines(&cinfo, rows + cinfo.output_scanline, to - cinfo.output_scanline);
     if (job.queue)
-      job.queue->push(static_cast<int>(from), static_cast<int>(to));
+      job.queue->push(static_cast<int>(from) + job.origin, static_cast<int>(to) + job.origin);
   }
   if (job.last)
     jpeg_finish_decompress(&cinfo);
@@ -332,9 +419,111 @@ std::vector<int> bandStarts(int height, int bands, double skipCost) {
   return starts;
 }
 
-bool decodeInBands(const std::uint8_t *data, std::size_t size, int bands, double skipCost, ImageBuffer &image,
+// The offsets of the restart markers' second bytes in the entropy data from `from`, in order; empty when
+// they are not numbered 0 to 7 in turn (damaged data, left to the decoders to refuse) or too many.
+std::vector<std::size_t> restartMarkers(const std::uint8_t *data, std::size_t size, std::size_t from) {
+  std::vector<std::size_t> markers;
+  const std::uint8_t *p = data + from;
+  const std::uint8_t *end = data + size;
+  while (p + 1 < end) {
+    p = static_cast<const std::uint8_t *>(std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
+    if (p == nullptr || p + 1 >= end)
+      break;
+    const std::uint8_t code = p[1];
+    if (code == 0x00) {
+      p += 2;
+    } else if (code == 0xFF) {
+      // Fill bytes before a marker.
+      p += 1;
+    } else if (code >= 0xD0 && code <= 0xD7) {
+      if (code != kRestartNumbers[markers.size() & 7] || markers.size() == kMaxRestartPieces)
+        return {};
+      markers.push_back(static_cast<std::size_t>(p + 1 - data));
+      p += 2;
+    } else {
+      break;
+    }
+  }
+  return markers;
+}
+
+// Where the frame header keeps the picture height, or 0 when the headers cannot be walked.
+std::size_t frameHeightAt(const std::uint8_t *data, std::size_t headerEnd) {
+  std::size_t i = 2;
+  while (i + 4 <= headerEnd) {
+    if (data[i] != 0xFF)
+      return 0;
+    const std::uint8_t code = data[i + 1];
+    if (code == 0xFF) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = (static_cast<std::size_t>(data[i + 2]) << 8) | data[i + 3];
+    const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+    if (frame)
+      return i + 7 <= headerEnd ? i + 5 : 0;
+    i += 2 + length;
+  }
+  return 0;
+}
+
+// Bands of a photo with restart markers: each band after the first starts its decoder at a marker one
+// row of MCUs above its own rows, whose upsampling needs the colour rows above them, and skips that row.
+// Returns the markers the bands start after (1-based, 0 for the first band), or nothing when the markers
+// do not allow bands at least as even as skipping gives.
+std::vector<std::size_t> restartBands(const JpegJob &job, int height, int bands, std::vector<int> &starts,
+                                      const std::vector<std::size_t> &markers) {
+  // Shorter intervals would cut the input into pieces too short for libjpeg-turbo's fast Huffman path.
+  if (job.restartInterval < static_cast<unsigned>(job.mcusPerRow) || job.mcusPerRow <= 0 ||
+      job.mcuHeight <= 0)
+    return {};
+  const int mcuRows = (height + job.mcuHeight - 1) / job.mcuHeight;
+  std::vector<std::size_t> after(static_cast<std::size_t>(bands), 0);
+  std::vector<int> own(static_cast<std::size_t>(bands) + 1, height);
+  own[0] = 0;
+  int lastRow = 0;
+  for (int k = 1; k < bands; ++k) {
+    const long long target = static_cast<long long>(height) * k / bands;
+    int best = -1;
+    for (int r = lastRow + 1; (r + 1) * job.mcuHeight < height && r < mcuRows; ++r) {
+      const long long blocks = static_cast<long long>(r) * job.mcusPerRow;
+      if (blocks % job.restartInterval != 0 ||
+          static_cast<std::size_t>(blocks / job.restartInterval) > markers.size())
+        continue;
+      if (best < 0 ||
+          std::llabs((r + 1LL) * job.mcuHeight - target) < std::llabs((best + 1LL) * job.mcuHeight - target))
+        best = r;
+    }
+    if (best < 0)
+      return {};
+    lastRow = best;
+    after[static_cast<std::size_t>(k)] =
+        static_cast<std::size_t>(static_cast<long long>(best) * job.mcusPerRow / job.restartInterval);
+    own[static_cast<std::size_t>(k)] = (best + 1) * job.mcuHeight;
+  }
+  // Skipping makes every band cost what the first one decodes; here the longest band decides.
+  const std::vector<int> skipping = bandStarts(height, bands, job.skipCost);
+  int longest = 0;
+  for (int k = 0; k < bands; ++k)
+    longest = std::max(longest, own[static_cast<std::size_t>(k) + 1] - own[static_cast<std::size_t>(k)] +
+                                    (k > 0 ? job.mcuHeight : 0));
+  if (longest >= skipping[1])
+    return {};
+  starts = own;
+  return after;
+}
+
+bool decodeInBands(const std::uint8_t *data, std::size_t size, const JpegJob &plan, ImageBuffer &image,
                    const DecodedRowsWork *work, std::string &error) {
-  const std::vector<int> starts = bandStarts(image.height, bands, skipCost);
+  const int bands = plan.bands;
+  std::vector<int> starts = bandStarts(image.height, bands, plan.skipCost);
+  std::vector<std::size_t> markers;
+  std::vector<std::size_t> after;
+  const std::size_t heightAt = plan.restartInterval > 0 ? frameHeightAt(data, plan.entropyStart) : 0;
+  if (heightAt > 0) {
+    markers = restartMarkers(data, size, plan.entropyStart);
+    after = restartBands(plan, image.height, bands, starts, markers);
+  }
   std::vector<JSAMPROW> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y)
     rows[static_cast<std::size_t>(y)] = image.row(y);
@@ -349,6 +538,25 @@ bool decodeInBands(const std::uint8_t *data, std::size_t size, int bands, double
     job.rows = rows.data();
     job.width = image.width;
     job.height = image.height;
+    const std::size_t m = after.empty() ? 0 : after[static_cast<std::size_t>(k)];
+    if (m == 0)
+      continue;
+    // The headers with the height from the origin down, then the entropy data after marker m with the
+    // markers that follow numbered again from 0.
+    job.origin = job.first - plan.mcuHeight;
+    const int rest = image.height - job.origin;
+    job.restHeight[0] = static_cast<std::uint8_t>(rest >> 8);
+    job.restHeight[1] = static_cast<std::uint8_t>(rest & 0xFF);
+    job.pieces.push_back({data, heightAt});
+    job.pieces.push_back({job.restHeight, 2});
+    job.pieces.push_back({data + heightAt + 2, plan.entropyStart - heightAt - 2});
+    std::size_t from = markers[m - 1] + 1;
+    for (std::size_t i = m; i < markers.size(); ++i) {
+      job.pieces.push_back({data + from, markers[i] - from});
+      job.pieces.push_back({&kRestartNumbers[(i - m) & 7], 1});
+      from = markers[i] + 1;
+    }
+    job.pieces.push_back({data + from, size - from});
   }
   std::unique_ptr<RowQueue> queue;
   if (work) {
@@ -411,8 +619,7 @@ bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   const bool decoded = runDecode(job, cinfo, manager);
   jpeg_destroy_decompress(&cinfo);
   const bool worked = decoded && job.banded && work && work->start && work->rows && work->start(out);
-  if (decoded && job.banded &&
-      !decodeInBands(data, size, job.bands, job.skipCost, out.image, worked ? work : nullptr, error)) {
+  if (decoded && job.banded && !decodeInBands(data, size, job, out.image, worked ? work : nullptr, error)) {
     out = DecodedImage();
     out.container = ImageContainer::Jpeg;
     return false;

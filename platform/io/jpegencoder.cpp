@@ -68,6 +68,8 @@ bool compress(jpeg_compress_struct &info, ErrorManager &errors, const PixelView 
   while (info.next_scanline < info.image_height) {
     const int y = firstRow + static_cast<int>(info.next_scanline);
     const std::uint8_t *in = image.row(y);
+    if (settings.rowTaken)
+      settings.rowTaken(y, in);
     if (settings.transform != nullptr) {
       settings.transform->applyPixels(in, convertBuffer, image.width);
       in = convertBuffer;

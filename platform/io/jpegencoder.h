@@ -17,6 +17,9 @@ struct JpegEncodeSettings {
   const ProfileBytes *iccProfile = nullptr; // embedded in APP2 segments when not empty
   // Applied to each row on its way into the encoder, so that no converted copy of the image is needed.
   const ColourTransform *transform = nullptr;
+  // Given each row of the image, before the transform, as the encoder takes it: from the threads that
+  // encode the bands, so rows come in any order and several at once.
+  std::function<void(int y, const std::uint8_t *row)> rowTaken;
   // Returning true makes the encoding of that band of a photo encoded in bands fail (tests only).
   std::function<bool(int band)> failBand;
 };

@@ -32,6 +32,13 @@ inline unsigned seamWeight(int k) {
 void crossFadeRow(std::uint8_t *target, const std::uint8_t *a, const std::uint8_t *b, int width, int samples,
                   bool is16, unsigned w) {
   const unsigned v = 255 - w;
+  // Without alpha the colour samples are contiguous: one plain loop, which the compiler vectorises.
+  if (samples == 3 && !is16) {
+    const std::size_t count = static_cast<std::size_t>(width) * 3;
+    for (std::size_t i = 0; i < count; ++i)
+      target[i] = static_cast<std::uint8_t>((b[i] * w + a[i] * v) / 255u);
+    return;
+  }
   if (is16) {
     for (int x = 0; x < width; ++x) {
       for (int c = 0; c < 3; ++c) {
@@ -135,6 +142,15 @@ bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &ca
     order.push_back(i);
   for (std::size_t i = 1; i < count; i += 2)
     order.push_back(i);
+  const int samples = picture.hasAlpha ? 4 : 3;
+  // Sews seam k once both of its bands are done: no band reads its rows any more.
+  auto sew = [&](std::size_t k) {
+    for (int r = 0; r < kNoiseSeamRows; ++r) {
+      const std::size_t at = static_cast<std::size_t>(r) * stride;
+      crossFadeRow(seamRows(k) + at, asContext(k) + at, asOwn(k) + at, picture.width, samples, picture.is16,
+                   seamWeight(r));
+    }
+  };
   std::mutex lock;
   std::condition_variable bandDone;
   std::vector<bool> done(count, false);
@@ -147,20 +163,20 @@ bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &ca
     BandJob &job = jobs[i];
     job.result = call(job.rows, job.rowCount) != 0 ? 1 : 0;
     keepSeams(i);
+    // The band that ends second of the two beside a seam sews it, on its own thread, while others run.
+    std::size_t ready[2];
+    int readyCount = 0;
     {
       const std::lock_guard<std::mutex> guard(lock);
       done[i] = true;
+      if (i > 0 && done[i - 1])
+        ready[readyCount++] = i;
+      if (i < seams && done[i + 1])
+        ready[readyCount++] = i + 1;
     }
     bandDone.notify_all();
+    for (int k = 0; k < readyCount; ++k)
+      sew(ready[k]);
   });
-
-  const int samples = picture.hasAlpha ? 4 : 3;
-  for (std::size_t k = 1; k <= seams; ++k) {
-    for (int r = 0; r < kNoiseSeamRows; ++r) {
-      const std::size_t at = static_cast<std::size_t>(r) * stride;
-      crossFadeRow(seamRows(k) + at, asContext(k) + at, asOwn(k) + at, picture.width, samples, picture.is16,
-                   seamWeight(r));
-    }
-  }
   return true;
 }

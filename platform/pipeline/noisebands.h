@@ -33,8 +33,8 @@ struct NoiseBandPicture {
 using NoiseBandCall = std::function<int(std::uint8_t *rows, int rowCount)>;
 
 // Runs `call` over the picture cut into bands, one thread per band, each band on its own rows with
-// 16 rows of context below as they were before any band ran, then sews the bands with a 16-row
-// cross-fade of the colour samples. The bands run in place; only the seams' rows are copied.
-// A picture too small for bands, or seam copies that cannot be allocated, gets one call.
-// True when the bands ran, or when the single call answered 0.
+// 16 rows of context below as they were before any band ran, and sews each seam with a 16-row
+// cross-fade of the colour samples as soon as both of its bands are done. The bands run in place; only
+// the seams' rows are copied. A picture too small for bands, or seam copies that cannot be allocated,
+// gets one call. True when the bands ran, or when the single call answered 0.
 bool filterInNoiseBands(const NoiseBandPicture &picture, const NoiseBandCall &call);

@@ -62,6 +62,60 @@ TEST(JpegDecoder, DamageAnywhereInALargePhotoIsRefused) {
   }
 }
 
+// Bands that start their decoders at restart markers, numbered again from 0 for them, must give every
+// row of the one-pass decode, whatever the sampling and however the intervals fall on the rows of MCUs.
+TEST(JpegDecoder, APhotoWithRestartMarkersDecodesToThePixelsOfOnePlainPass) {
+  const struct {
+    const char *name;
+    int width, height, h, v;
+    unsigned intervalTimesTwo; // in rows of MCUs, doubled
+  } cases[] = {
+      {"4:2:0, a row per interval", 2400, 1801, 2, 2, 2},
+      {"4:2:0, 16 rows per interval", 2400, 4000, 2, 2, 32},
+      {"4:2:0, one and a half rows per interval", 2400, 1801, 2, 2, 3},
+      {"4:2:2, 7 rows per interval", 2101, 2048, 2, 1, 14},
+      {"4:4:4, 9 rows per interval", 2048, 2050, 1, 1, 18},
+      {"intervals shorter than a row, skipped to", 2400, 1801, 2, 2, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned mcusPerRow = static_cast<unsigned>((c.width + 8 * c.h - 1) / (8 * c.h));
+    const std::vector<std::uint8_t> jpeg = writertest::plainJpeg(
+        writertest::texturedImage(c.width, c.height, 8), 92, c.h, c.v, mcusPerRow * c.intervalTimesTwo / 2);
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(decodeJpeg(jpeg.data(), jpeg.size(), kMaxImagePixels, image, error)) << error;
+    const writertest::Decoded reference = writertest::decodeJpeg(jpeg);
+    ASSERT_TRUE(reference.ok);
+    EXPECT_TRUE(writertest::fromWorkingImage(image.image).rgb == reference.rgb);
+  }
+}
+
+TEST(JpegDecoder, DamagedRestartMarkersAreRefused) {
+  const int width = 2400;
+  const unsigned mcusPerRow = width / 16;
+  const std::vector<std::uint8_t> jpeg =
+      writertest::plainJpeg(writertest::texturedImage(width, 4000, 8), 92, 2, 2, 16 * mcusPerRow);
+  std::vector<std::size_t> markers;
+  for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7)
+      markers.push_back(i + 1);
+  ASSERT_GE(markers.size(), 8u);
+  std::vector<std::uint8_t> misnumbered = jpeg, lost = jpeg, truncated = jpeg;
+  // A marker of the lower half numbered as its neighbour, and one turned into entropy data.
+  const std::size_t late = markers[markers.size() * 3 / 4];
+  misnumbered[late] = static_cast<std::uint8_t>(0xD0 + ((misnumbered[late] - 0xD0 + 1) & 7));
+  lost[late] = 0x00;
+  truncated.resize(markers[markers.size() - 2]);
+  for (const std::vector<std::uint8_t> *bad : {&misnumbered, &lost, &truncated}) {
+    DecodedImage image;
+    std::string error;
+    EXPECT_FALSE(decodeJpeg(bad->data(), bad->size(), kMaxImagePixels, image, error));
+    EXPECT_EQ(error.rfind("corrupt JPEG data", 0), 0u) << error;
+    EXPECT_EQ(image.image.pixels, nullptr);
+  }
+}
+
 // The JPEG with an ICC profile in one APP2 segment right after its start marker.
 std::vector<std::uint8_t> withProfile(const std::vector<std::uint8_t> &jpeg,
                                       const std::vector<std::uint8_t> &profile) {
@@ -89,10 +143,14 @@ TEST(JpegDecoder, RowWorkDoesEveryRowOfABandedPhotoOnce) {
   const struct {
     int width, height;
     bool banded;
-  } cases[] = {{2400, 1801, true}, {2048, 2050, true}, {640, 480, false}};
+    unsigned restartRows; // rows of MCUs between restart markers, 0 for none
+  } cases[] = {{2400, 1801, true, 0}, {2048, 2050, true, 0}, {640, 480, false, 0}, {2400, 1801, true, 5}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    const std::vector<std::uint8_t> jpeg = largeJpeg(c.width, c.height, 2, 2);
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " restarts " +
+                 std::to_string(c.restartRows));
+    const std::vector<std::uint8_t> jpeg =
+        writertest::plainJpeg(writertest::texturedImage(c.width, c.height, 8), 92, 2, 2,
+                              c.restartRows * static_cast<unsigned>((c.width + 15) / 16));
     std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[static_cast<std::size_t>(c.height)]);
     for (int y = 0; y < c.height; ++y)
       done[static_cast<std::size_t>(y)] = 0;

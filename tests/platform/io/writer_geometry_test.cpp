@@ -4,6 +4,7 @@
 
 #include "platform/base/cubicscaler.h"
 #include "platform/io/imagewriter.h"
+#include "platform/io/jpegencoder.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
 #include "tests/support/tempdir.h"
 
@@ -66,6 +67,46 @@ TEST(WriterGeometry, ThumbnailHas256PixelsOnTheLongerSide) {
     double corner[3];
     workingRgb(image, image.width - 6, image.height - 4, corner);
     EXPECT_NEAR(thumb.sample(thumb.width - 1, thumb.height - 1, 0), corner[0], 16.0);
+  }
+}
+
+// The thumbnail of a photo, whose blocks are summed from the rows the encoder takes (in bands, on several
+// threads, for a tall one), is byte for byte the JPEG of the scaled crop.
+TEST(WriterGeometry, TheThumbnailIsTheJpegOfTheScaledCrop) {
+  struct Case {
+    const char *name;
+    int width, height, cropX, cropY, cropWidth, cropHeight;
+  };
+  const Case cases[] = {{"encoded in bands", 2110, 1507, 7, 3, 2101, 1501},
+                        {"encoded in one pass", 1200, 700, 0, 0, 1200, 700},
+                        {"upright, in bands", 900, 2300, 13, 250, 885, 2001}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const ImageBuffer image = texturedImage(c.width, c.height, 8);
+    ImageWriteRequest request;
+    request.outputPath = dir.file("out.jpg");
+    request.mimeType = "image/jpeg";
+    request.cropX = static_cast<float>(c.cropX);
+    request.cropY = static_cast<float>(c.cropY);
+    request.cropWidth = c.cropWidth;
+    request.cropHeight = c.cropHeight;
+    ASSERT_TRUE(writeImageFile(image, request));
+    Exiv2::ExifData exif = readExif(dir.file("out.jpg"));
+    const Exiv2::DataBuf buffer = Exiv2::ExifThumbC(exif).copy();
+    const std::vector<std::uint8_t> written(buffer.pData_, buffer.pData_ + buffer.size_);
+
+    int thumbWidth = 0, thumbHeight = 0;
+    thumbnailSize(c.cropWidth, c.cropHeight, thumbWidth, thumbHeight);
+    ImageBuffer scaled;
+    ASSERT_TRUE(scaleCubic(PixelView::of(image).region(c.cropX, c.cropY, c.cropWidth, c.cropHeight),
+                           thumbWidth, thumbHeight, scaled));
+    JpegEncodeSettings settings;
+    settings.quality = 85;
+    settings.density = 0;
+    std::vector<std::uint8_t> expected;
+    ASSERT_TRUE(encodeJpegToMemory(PixelView::of(scaled), settings, expected));
+    EXPECT_TRUE(written == expected);
   }
 }
 
