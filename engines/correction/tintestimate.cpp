@@ -722,20 +722,23 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
   }
   // The grey surfaces' tint, taken back on its own where every band shows it and the estimate is less
   // sure: their lean along the daylight line stays, for the rules above to judge.
+  // A tint alone, between green and magenta (magenta above 0).
+  const auto takeTint = [&u, &v](double tint) {
+    u = 0.7071 * tint;
+    v = 0.7071 * tint;
+  };
   if (greyFound) {
     double tint = 0.0;
     const float tintSay = kAgreedCast * tintConfidence(stats, greyU, greyV, share, &tint);
     t.tintConfidence = tintSay;
     if (tintSay > confidence) {
-      u = 0.7071 * tint;
-      v = 0.7071 * tint;
+      takeTint(tint);
       confidence = tintSay;
     } else if (tintSay >= 0.5f * kAgreedCast && onTintAxis(u, v) && (u + v) * tint > 0.0 &&
                std::fabs(tint) > std::hypot(u, v)) {
       // A surer estimate of the same tint, but shorter: whites that clipped only bound it, and the grey
       // surfaces show how far it went.
-      u = 0.7071 * tint;
-      v = 0.7071 * tint;
+      takeTint(tint);
     }
   }
   // The grey surfaces' tint where the faces' skin shows the same tint: only the tint is taken back.
@@ -744,8 +747,7 @@ CastEstimate estimateCast(const ProfileStats &stats, CastTrace *trace) {
     const float skinSay = kAgreedCast * skinConfirmsTint(stats, greyU, greyV, share, &tint);
     t.skinTintConfidence = skinSay;
     if (skinSay > confidence) {
-      u = 0.7071 * tint;
-      v = 0.7071 * tint;
+      takeTint(tint);
       confidence = skinSay;
     }
   }

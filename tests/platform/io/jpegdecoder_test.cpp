@@ -27,19 +27,23 @@ std::vector<std::uint8_t> largeJpeg(int width, int height, int hSample, int vSam
   return writertest::plainJpeg(writertest::texturedImage(width, height, 8), 92, hSample, vSample);
 }
 
+// The banded decode gives the pixels of libjpeg's one plain pass.
+void expectPixelsOfOnePlainPass(const std::vector<std::uint8_t> &jpeg) {
+  DecodedImage image;
+  std::string error;
+  ASSERT_TRUE(decodeJpeg(jpeg.data(), jpeg.size(), kMaxImagePixels, image, error)) << error;
+  const writertest::Decoded reference = writertest::decodeJpeg(jpeg);
+  ASSERT_TRUE(reference.ok);
+  EXPECT_TRUE(writertest::fromWorkingImage(image.image).rgb == reference.rgb);
+}
+
 TEST(JpegDecoder, ALargePhotoDecodesToThePixelsOfOnePlainPass) {
   const struct {
     int width, height, h, v;
   } cases[] = {{2400, 1801, 2, 2}, {2101, 2048, 2, 1}, {2048, 2050, 1, 1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.h) + "x" + std::to_string(c.v) + " sampling");
-    const std::vector<std::uint8_t> jpeg = largeJpeg(c.width, c.height, c.h, c.v);
-    DecodedImage image;
-    std::string error;
-    ASSERT_TRUE(decodeJpeg(jpeg.data(), jpeg.size(), kMaxImagePixels, image, error)) << error;
-    const writertest::Decoded reference = writertest::decodeJpeg(jpeg);
-    ASSERT_TRUE(reference.ok);
-    EXPECT_TRUE(writertest::fromWorkingImage(image.image).rgb == reference.rgb);
+    expectPixelsOfOnePlainPass(largeJpeg(c.width, c.height, c.h, c.v));
   }
 }
 
@@ -80,14 +84,8 @@ TEST(JpegDecoder, APhotoWithRestartMarkersDecodesToThePixelsOfOnePlainPass) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const unsigned mcusPerRow = static_cast<unsigned>((c.width + 8 * c.h - 1) / (8 * c.h));
-    const std::vector<std::uint8_t> jpeg = writertest::plainJpeg(
-        writertest::texturedImage(c.width, c.height, 8), 92, c.h, c.v, mcusPerRow * c.intervalTimesTwo / 2);
-    DecodedImage image;
-    std::string error;
-    ASSERT_TRUE(decodeJpeg(jpeg.data(), jpeg.size(), kMaxImagePixels, image, error)) << error;
-    const writertest::Decoded reference = writertest::decodeJpeg(jpeg);
-    ASSERT_TRUE(reference.ok);
-    EXPECT_TRUE(writertest::fromWorkingImage(image.image).rgb == reference.rgb);
+    expectPixelsOfOnePlainPass(writertest::plainJpeg(writertest::texturedImage(c.width, c.height, 8), 92, c.h,
+                                                     c.v, mcusPerRow * c.intervalTimesTwo / 2));
   }
 }
 
