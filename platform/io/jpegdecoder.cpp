@@ -22,6 +22,7 @@
 #include "platform/base/rowbands.h"
 #include "platform/io/decodedimage.h"
 #include "platform/io/embeddedprofile.h"
+#include "platform/io/jpegsegments.h"
 
 namespace {
 
@@ -447,22 +448,12 @@ std::vector<std::size_t> restartMarkers(const std::uint8_t *data, std::size_t si
   return markers;
 }
 
-// Where the frame header keeps the picture height, or 0 when the headers cannot be walked.
+// Where the frame header keeps the picture height, or 0 when the headers up to the scan cannot be walked.
 std::size_t frameHeightAt(const std::uint8_t *data, std::size_t headerEnd) {
-  std::size_t i = 2;
-  while (i + 4 <= headerEnd) {
-    if (data[i] != 0xFF)
-      return 0;
-    const std::uint8_t code = data[i + 1];
-    if (code == 0xFF) {
-      ++i;
-      continue;
-    }
-    const std::size_t length = (static_cast<std::size_t>(data[i + 2]) << 8) | data[i + 3];
-    const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
-    if (frame)
-      return i + 7 <= headerEnd ? i + 5 : 0;
-    i += 2 + length;
+  for (const JpegSegment &segment : jpegHeaderSegments(data, headerEnd)) {
+    const std::uint8_t code = segment.marker;
+    if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC)
+      return segment.length >= 5 ? segment.at + 5 : 0;
   }
   return 0;
 }

@@ -10,6 +10,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include "platform/io/jpegsegments.h"
+
 namespace {
 
 void initialiseExiv2() {
@@ -128,29 +130,8 @@ void setColourTags(Exiv2::ExifData &exif, OutputColourSpace space) {
 // Where the entropy-coded data of a JPEG's first scan starts (after its scan header); 0 when the segments
 // before it cannot be walked.
 std::size_t scanDataStart(const std::vector<std::uint8_t> &jpeg) {
-  const std::size_t size = jpeg.size();
-  if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-    return 0;
-  std::size_t at = 2;
-  while (at + 4 <= size) {
-    if (jpeg[at] != 0xFF)
-      return 0;
-    const std::uint8_t marker = jpeg[at + 1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    // Markers without a length have no place before the first scan.
-    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9))
-      return 0;
-    const std::size_t length = static_cast<std::size_t>(jpeg[at + 2]) << 8 | jpeg[at + 3];
-    if (length < 2 || at + 2 + length > size)
-      return 0;
-    if (marker == 0xDA)
-      return at + 2 + length;
-    at += 2 + length;
-  }
-  return 0;
+  const std::vector<JpegSegment> segments = jpegHeaderSegments(jpeg.data(), jpeg.size());
+  return segments.empty() ? 0 : segments.back().at + 2 + segments.back().length;
 }
 
 } // namespace
