@@ -4,22 +4,11 @@
 #include <new>
 #include <utility>
 
+#include "platform/base/blocksums.h"
+
 namespace {
 
 constexpr int kChannels = 3;
-
-// sums += in (or sums = in for a block row's first row) over n samples, in runs of a fixed length that
-// the compiler vectorises.
-template <bool first>
-void addSamples(std::uint32_t *__restrict sums, const std::uint8_t *__restrict in, std::size_t n) {
-  constexpr std::size_t kRun = 16;
-  std::size_t i = 0;
-  for (; i + kRun <= n; i += kRun)
-    for (std::size_t k = 0; k < kRun; ++k)
-      sums[i + k] = (first ? 0u : sums[i + k]) + in[i + k];
-  for (; i < n; ++i)
-    sums[i] = (first ? 0u : sums[i]) + in[i];
-}
 
 } // namespace
 
@@ -53,9 +42,9 @@ void BlockAverager::addRow(int y, const std::uint8_t *row) {
       m_failed = true;
       return;
     }
-    addSamples<true>(block.sums.get(), row, samples);
+    std::copy_n(row, samples, block.sums.get());
   } else {
-    addSamples<false>(block.sums.get(), row, samples);
+    addToColumnSums(block.sums.get(), row, samples);
   }
   if (++block.rowsAdded == rows) {
     writeBlockRow(blockRow, rows, block.sums.get());
@@ -64,18 +53,7 @@ void BlockAverager::addRow(int y, const std::uint8_t *row) {
 }
 
 void BlockAverager::writeBlockRow(int blockRow, int rows, const std::uint32_t *sums) {
-  std::uint8_t *out = m_result.row(blockRow);
-  for (int x = 0; x < m_result.width; ++x) {
-    const int x0 = x * m_blockX;
-    const int x1 = std::min(x0 + m_blockX, m_width);
-    std::uint32_t sum[kChannels] = {0u, 0u, 0u};
-    for (int sx = x0; sx < x1; ++sx)
-      for (int c = 0; c < kChannels; ++c)
-        sum[c] += sums[static_cast<std::size_t>(sx) * kChannels + c];
-    const std::uint32_t count = static_cast<std::uint32_t>(rows) * static_cast<std::uint32_t>(x1 - x0);
-    for (int c = 0; c < kChannels; ++c)
-      out[x * kChannels + c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
-  }
+  averageBlocksAcross(sums, m_width, m_blockX, rows, m_result.row(blockRow));
 }
 
 bool BlockAverager::finish(ImageBuffer &result) {

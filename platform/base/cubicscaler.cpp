@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/base/blocksums.h"
 #include "platform/base/rowbands.h"
 
 namespace {
@@ -82,18 +83,6 @@ template <typename Sample> Sample clampSample(float v) {
 constexpr long long kMinBandPixels = 1 << 18;
 constexpr long long kMinBandTaps = 1 << 16;
 
-// sums += in over n samples, in runs of a fixed length that the compiler vectorises.
-template <typename Sample>
-void addRow(std::uint32_t *__restrict sums, const Sample *__restrict in, std::size_t n) {
-  constexpr std::size_t kRun = 16;
-  std::size_t i = 0;
-  for (; i + kRun <= n; i += kRun)
-    for (std::size_t k = 0; k < kRun; ++k)
-      sums[i + k] += in[i + k];
-  for (; i < n; ++i)
-    sums[i] += in[i];
-}
-
 // acc += w x line over n samples, in runs of a fixed length that the compiler vectorises; every sample
 // still gets the same single multiply and add.
 void addWeightedRow(float *__restrict acc, const float *__restrict line, float w, std::size_t n) {
@@ -132,20 +121,9 @@ bool boxReduce(const PixelView &source, int blockX, int blockY, ImageBuffer &res
       const int y0 = y * blockY;
       const int y1 = std::min(y0 + blockY, source.height);
       for (int sy = y0; sy < y1; ++sy)
-        addRow(columnSums.data(), reinterpret_cast<const Sample *>(source.row(sy)), rowSamples);
-      Sample *out = reinterpret_cast<Sample *>(result.row(y));
-      const std::uint32_t rows = static_cast<std::uint32_t>(y1 - y0);
-      for (int x = 0; x < width; ++x) {
-        const int x0 = x * blockX;
-        const int x1 = std::min(x0 + blockX, source.width);
-        std::uint32_t sum[kChannels] = {0u, 0u, 0u};
-        for (int sx = x0; sx < x1; ++sx)
-          for (int c = 0; c < kChannels; ++c)
-            sum[c] += columnSums[static_cast<std::size_t>(sx) * kChannels + c];
-        const std::uint32_t count = rows * static_cast<std::uint32_t>(x1 - x0);
-        for (int c = 0; c < kChannels; ++c)
-          out[x * kChannels + c] = static_cast<Sample>((sum[c] + count / 2) / count);
-      }
+        addToColumnSums(columnSums.data(), reinterpret_cast<const Sample *>(source.row(sy)), rowSamples);
+      averageBlocksAcross(columnSums.data(), source.width, blockX, y1 - y0,
+                          reinterpret_cast<Sample *>(result.row(y)));
     }
   });
   if (outOfMemory) {
