@@ -29,10 +29,16 @@ void LooksThumbnailCategoryView::createThumbnailWidget(const QModelIndex &index)
     if (!selectionModel())
       return;
     const auto flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current;
-    if (selectionModel()->currentIndex() == row)
-      selectionModel()->setCurrentIndex(QModelIndex(), flags);
-    else
-      selectionModel()->setCurrentIndex(row, flags);
+    // Only the chosen look's tile takes its look off: the view's current row can stay on a look that
+    // is no longer chosen (a look taken off elsewhere only clears the selection).
+    auto *looks = qobject_cast<LooksModel *>(model());
+    const bool chosen = looks ? looks->currentLook() == row
+                              : selectionModel()->currentIndex() == row && selectionModel()->isSelected(row);
+    const QModelIndex target = chosen ? QModelIndex() : QModelIndex(row);
+    selectionModel()->setCurrentIndex(target, flags);
+    // A current row that did not move sends no notice of its own.
+    if (looks && looks->currentLook() != target)
+      looks->setCurrentLook(target);
   });
   connect(tile, &ThumbnailWidget::favorite, this,
           [this, look](bool starred) { emit lookFavorited(look, starred); });

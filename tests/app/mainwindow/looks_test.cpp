@@ -124,6 +124,26 @@ TEST_F(LooksWindowTest, ChoosingALookChangesThePreviewAndUndoTakesItBack) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return preview(image) == before; }, 30000));
 }
 
+// Filling the LOOKS panel's combo passes its first look through the views' current row; a click on
+// that tile in a fresh window must still choose it.
+TEST_F(LooksWindowTest, TheFirstClickOnTheFirstTileChoosesItsLook) {
+  const SharedVtlImage image = openCoffee();
+  const QImage before = preview(image);
+  ASSERT_FALSE(model()->currentLook().isValid());
+  auto *tiles =
+      m_window->ui()->looksViewWidget->findChild<LooksThumbnailCategoryView *>("thumbnailCategoryView");
+  const QModelIndex first = model()->index(0, 0, model()->index(0, 0));
+  ThumbnailWidget *tile = tiles->thumbnailWidget(first);
+  ASSERT_NE(tile, nullptr);
+  QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+  EXPECT_EQ(model()->currentLook(), first);
+  EXPECT_TRUE(m_window->ui()->looksWidget->findChild<QCheckBox *>("lookCheckBox")->isChecked());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return preview(image) != before; }, 30000));
+  // A second click on the chosen tile takes the look off again.
+  QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+  EXPECT_FALSE(model()->currentLook().isValid());
+}
+
 TEST_F(LooksWindowTest, TheLKeyTheViewAndTheStarsSurviveARestart) {
   TestWindow *window = showWindow();
   auto *show = window->ui()->looksWidget->findChild<QToolButton *>("showButton");
