@@ -52,14 +52,15 @@ if [ "$fuzz_seconds" -le 0 ]; then
 fi
 # Each target starts from a copy of its corpus, so the corpus the build wrote stays as it is; findings
 # land in fuzz-findings/.
-declare -A corpus=([fuzz_image_reader]=reader [fuzz_jpeg_bands]=bands [fuzz_cube_reader]=cube [fuzz_list_file]=listfile
-  [fuzz_message_framer]=messages [fuzz_preset_xml]=presetxml [fuzz_raw]=raw)
+declare -A corpus=([fuzz_image_reader]=reader [fuzz_jpeg_bands]=bands [fuzz_cube_reader]=cube
+  [fuzz_list_file]=listfile [fuzz_message_framer]=messages [fuzz_preset_xml]=presetxml [fuzz_raw]=raw)
 findings="$build_dir/fuzz-findings"
 mkdir -p "$findings"
 # libFuzzer links the C++ library ahead of the shared sanitizer runtime, which must come first.
 runtime=$(clang++ -print-file-name=libclang_rt.asan-x86_64.so)
 status=0
-for target in fuzz_image_reader fuzz_jpeg_bands fuzz_cube_reader fuzz_list_file fuzz_message_framer fuzz_preset_xml fuzz_raw; do
+for target in fuzz_image_reader fuzz_jpeg_bands fuzz_cube_reader fuzz_list_file fuzz_message_framer \
+  fuzz_preset_xml fuzz_raw; do
   work="$build_dir/fuzz-work/$target"
   rm -rf "$work" "$work-tmp"
   mkdir -p "$work"
