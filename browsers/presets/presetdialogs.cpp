@@ -1,10 +1,13 @@
 #include "browsers/presets/presetdialogs.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStyle>
 #include <QUrl>
+#include <QVariant>
 
 namespace PresetDialogs {
 
@@ -21,8 +24,13 @@ QString realOpenFileName(QWidget *parent, const QString &caption, const QString 
 }
 
 void realWarning(QWidget *parent, const QString &title, const QString &text) {
-  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+  // Like the window's own message boxes: no stock icon of the platform style, the accent OK button.
+  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
   box.setObjectName(QStringLiteral("largeMessageBox"));
+  QAbstractButton *ok = box.button(QMessageBox::Ok);
+  ok->setProperty("buttonType", QStringLiteral("messageAccent"));
+  ok->style()->unpolish(ok);
+  ok->style()->polish(ok);
   box.exec();
 }
 

@@ -2,14 +2,17 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "browsers/presets/dropnamecollisiondialog.h"
 #include "browsers/presets/newpresetdialog.h"
+#include "browsers/presets/presetdialogs.h"
 #include "browsers/presets/preseticonchooserdelegate.h"
 #include "browsers/presets/preseticonchooserwidget.h"
 #include "presets/presetfile.h"
@@ -257,6 +260,27 @@ TEST_F(PresetIconChooserTest, OnlyTheSelectedIconIsPaintedInItsOnState) {
   EXPECT_EQ(painted(QStyle::State_Selected), expected(QIcon::On));
   EXPECT_EQ(painted(QStyle::State_None), expected(QIcon::Off));
   EXPECT_NE(expected(QIcon::On), expected(QIcon::Off));
+}
+
+TEST(PresetWarningTest, ShowsNoStockIconAndTheAccentButton) {
+  PresetDialogs::restoreDefaults();
+  QMessageBox::Icon icon = QMessageBox::Warning;
+  QString buttonType;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (box == nullptr)
+      return;
+    seen = true;
+    icon = box->icon();
+    buttonType = box->button(QMessageBox::Ok)->property("buttonType").toString();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  PresetDialogs::warning(nullptr, QStringLiteral("Import Presets"),
+                         QStringLiteral("broken.preset holds no presets"));
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(icon, QMessageBox::NoIcon);
+  EXPECT_EQ(buttonType, QStringLiteral("messageAccent"));
 }
 
 } // namespace
