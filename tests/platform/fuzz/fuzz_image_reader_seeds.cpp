@@ -5,57 +5,43 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "platform/base/imagebuffer.h"
 #include "platform/colour/builtinprofiles.h"
+#include "tests/platform/fixtures/plainjpeg.h"
 #include "tests/platform/fixtures/reader_fixtures.h"
 
 namespace {
 
-// A baseline JPEG of a smooth picture (small, for the fuzzer) with a few edges so that no band is empty,
-// at the given luma sampling, with `restartInterval` blocks between restart markers (0: none).
-bool writeBandedJpeg(const std::string &path, int width, int height, int sampling, unsigned restartInterval) {
+// A smooth picture (small files, for the fuzzer) with a few edges so that no band is empty.
+ImageBuffer bandedPicture(int width, int height) {
+  ImageBuffer image;
+  image.allocateImage(width, height, 8, 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t *p = image.row(y) + x * 3;
+      p[0] = static_cast<std::uint8_t>(x * 255 / width);
+      p[1] = static_cast<std::uint8_t>(y * 255 / height);
+      p[2] = (x / 256 + y / 256) % 2 == 0 ? 40 : 200;
+    }
+  return image;
+}
+
+bool writeBytes(const std::string &path, const std::vector<std::uint8_t> &bytes) {
   std::FILE *file = std::fopen(path.c_str(), "wb");
   if (file == nullptr)
     return false;
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 60, TRUE);
-  info.comp_info[0].h_samp_factor = sampling;
-  info.comp_info[0].v_samp_factor = sampling;
-  info.restart_interval = restartInterval;
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-  while (info.next_scanline < info.image_height) {
-    const int y = static_cast<int>(info.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      row[static_cast<std::size_t>(x) * 3] = static_cast<JSAMPLE>(x * 255 / width);
-      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<JSAMPLE>(y * 255 / height);
-      row[static_cast<std::size_t>(x) * 3 + 2] = (x / 256 + y / 256) % 2 == 0 ? 40 : 200;
-    }
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 bool writeBandedSeeds(const std::string &folder) {
-  const int width = 2304, height = 1840;
-  const unsigned mcusPerRow = (width + 15) / 16;
+  const ImageBuffer picture = bandedPicture(2304, 1840);
+  const unsigned mcusPerRow = (picture.width + 15) / 16;
   // A marker after every row of blocks, after every fifth, and none (the skipping plan).
-  return writeBandedJpeg(folder + "restart-every-row.jpg", width, height, 2, mcusPerRow) &&
-         writeBandedJpeg(folder + "restart-every-fifth.jpg", width, height, 2, 5 * mcusPerRow) &&
-         writeBandedJpeg(folder + "no-restart.jpg", width, height, 1, 0);
+  return writeBytes(folder + "restart-every-row.jpg", writertest::plainJpeg(picture, 60, 2, 2, mcusPerRow)) &&
+         writeBytes(folder + "restart-every-fifth.jpg",
+                    writertest::plainJpeg(picture, 60, 2, 2, 5 * mcusPerRow)) &&
+         writeBytes(folder + "no-restart.jpg", writertest::plainJpeg(picture, 60, 1, 1, 0));
 }
 
 } // namespace
