@@ -3,6 +3,13 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "tests/app/mainwindow/windowfixture.h"
 #include "tests/support/textfit.h"
@@ -60,6 +67,54 @@ TEST_F(WindowLookTest, WithNoPhotoTheLookTilesShowNoEmptyFrames) {
   for (ThumbnailWidget *tile : tiles)
     EXPECT_LE(tile->height(), 24) << tile->name().toStdString() << " hint " << tile->sizeHint().height() << " loading " << tile->isLoading() << " key " << tile->imageCacheKey();
   keepGrab(window->ui()->left_toolbar, QStringLiteral("mainwindow-home-looks"));
+}
+
+// Qt's own file dialog asks before it replaces a file; its box shows our warning icon, not the platform
+// style's, like every other box of the window.
+TEST_F(WindowLookTest, TheExportDialogsReplaceQuestionShowsOurWarningIcon) {
+  TestWindow *window = showWindow({photo(QStringLiteral("harbour.jpg"))});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ui()->presetWidget->currentPreset().isNull(); }));
+  const QString taken = QString::fromStdString(m_root.file("taken.preset"));
+  QFile file(taken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QImage shown;
+  QString question;
+  bool asked = false;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+      question = box->text();
+      shown = box->iconPixmap().toImage();
+      keepGrab(box, QStringLiteral("mainwindow-export-replace"));
+      box->button(QMessageBox::No)->click();
+    } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+      // Asked once; the dialog is left without a file after the answer No.
+      if (asked) {
+        if (!question.isEmpty())
+          dialog->reject();
+        return;
+      }
+      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(taken);
+      asked = true;
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }
+  });
+  driver.start(20);
+  QMetaObject::invokeMethod(window->ui()->presetWidget, "exportPreset");
+  driver.stop();
+  ASSERT_TRUE(question.contains(QStringLiteral("already exists"))) << question.toStdString();
+  ASSERT_FALSE(shown.isNull());
+  const QImage ours = QIcon(QStringLiteral(":/icons/mainwindow/message-warning.svg"))
+                          .pixmap(shown.size() / shown.devicePixelRatio())
+                          .toImage();
+  EXPECT_TRUE(shown.convertToFormat(QImage::Format_ARGB32) == ours.convertToFormat(QImage::Format_ARGB32))
+      << "the box shows another icon than ours";
+  // The file stays as it was.
+  EXPECT_EQ(QFileInfo(taken).size(), 0);
 }
 
 // The same window in the language of the parameter.
