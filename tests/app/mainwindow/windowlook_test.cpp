@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolButton>
 
 #include "tests/app/mainwindow/windowfixture.h"
 #include "tests/support/textfit.h"
@@ -115,6 +116,32 @@ TEST_F(WindowLookTest, TheExportDialogsReplaceQuestionShowsOurWarningIcon) {
       << "the box shows another icon than ours";
   // The file stays as it was.
   EXPECT_EQ(QFileInfo(taken).size(), 0);
+}
+
+// Qt's own file dialog, as File > Open and the preset export show it, has our icons on its tool buttons.
+TEST_F(WindowLookTest, TheFileDialogsToolButtonsShowOurIcons) {
+  TestWindow *window = showWindow();
+  QFileDialog dialog(window, QStringLiteral("Open"), QString::fromStdString(m_root.file("photos")));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  const struct {
+    const char *button;
+    const char *icon;
+  } cases[] = {{"backButton", "filedialog-back"},       {"forwardButton", "filedialog-forward"},
+               {"toParentButton", "filedialog-parent"}, {"newFolderButton", "filedialog-newfolder"},
+               {"listModeButton", "filedialog-list"},   {"detailModeButton", "filedialog-detail"}};
+  for (const auto &c : cases) {
+    auto *button = dialog.findChild<QToolButton *>(QLatin1String(c.button));
+    ASSERT_NE(button, nullptr) << c.button;
+    const QSize size = button->iconSize();
+    const QImage ours =
+        QIcon(QStringLiteral(":/icons/mainwindow/%1.svg").arg(QLatin1String(c.icon))).pixmap(size).toImage();
+    EXPECT_TRUE(button->icon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32) ==
+                ours.convertToFormat(QImage::Format_ARGB32))
+        << c.button << " shows another icon than ours";
+  }
+  dialog.show();
+  QApplication::processEvents();
+  keepGrab(&dialog, QStringLiteral("mainwindow-filedialog"));
 }
 
 // The same window in the language of the parameter.
