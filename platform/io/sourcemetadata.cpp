@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -180,6 +181,11 @@ int SourceMetadata::exifResolutionDpi() const {
   const Exiv2::Rational value = it->toRational(0);
   if (value.second <= 0 || value.first < 0)
     return 0;
+  // A resolution given per centimetre is turned into dots per inch, as every output states it so.
+  const auto unit = m_impl->exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+  if (unit != m_impl->exif.end() && unit->count() >= 1 && unit->toLong(0) == 3)
+    return static_cast<int>(std::min(static_cast<double>(value.first) * 2.54 / value.second + 0.5,
+                                     static_cast<double>(std::numeric_limits<int>::max())));
   return value.first / value.second;
 }
 
@@ -254,6 +260,10 @@ void carriedMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &so
   exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(tags.height);
   exif["Exif.Image.XResolution"] = Exiv2::URational(static_cast<std::uint32_t>(tags.resolutionDpi), 1);
   exif["Exif.Image.YResolution"] = Exiv2::URational(static_cast<std::uint32_t>(tags.resolutionDpi), 1);
+  // The resolution written is per inch; the source's centimetre would turn it into another size.
+  const auto unit = exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+  if (unit != exif.end() && unit->count() >= 1 && unit->toLong(0) == 3)
+    exif["Exif.Image.ResolutionUnit"] = static_cast<std::uint16_t>(2);
   exif["Exif.Image.Software"] = tags.software;
   setColourTags(exif, tags.colourSpace);
 

@@ -44,7 +44,8 @@ public:
   // Takes EXIF tags made elsewhere (a RAW file's items) in place of a file that cannot be read; tags
   // marked to be skipped are left out. The metadata then counts as read.
   void adoptExifTags(const std::vector<exifTagRecord> &tags);
-  // The EXIF X resolution as whole dots per inch; 0 when absent or invalid.
+  // The EXIF X resolution as whole dots per inch (from per centimetre where the unit says so); 0 when
+  // absent or invalid.
   int exifResolutionDpi() const;
   // The JFIF X density of a JPEG source; 0 when there is none.
   int jfifDensity() const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <exiv2/exiv2.hpp>
+#include <tiffio.h>
 
 #include "platform/colour/colourprofile.h"
 #include "platform/io/imagewriter.h"
@@ -209,10 +210,16 @@ TEST(WriterMetadata, ResolutionComesFromExifElseJfifDensityElse72) {
   struct Case {
     const char *name;
     bool exifResolution;
+    int exifUnit;    // 0: no unit tag, 2: per inch, 3: per centimetre
     int jfifDensity; // 0: JFIF without units
     long expected;
   };
-  const Case cases[] = {{"exif", true, 96, 300}, {"jfif", false, 150, 150}, {"none", false, 0, 72}};
+  // 118 per centimetre is 299.7 per inch.
+  const Case cases[] = {{"exif", true, 0, 96, 300},
+                        {"exif per inch", true, 2, 96, 300},
+                        {"exif per centimetre", true, 3, 96, 300},
+                        {"jfif", false, 0, 150, 150},
+                        {"none", false, 0, 0, 72}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -220,9 +227,12 @@ TEST(WriterMetadata, ResolutionComesFromExifElseJfifDensityElse72) {
     writeSourceJpeg(source, 40, 30, {}, c.jfifDensity, [&](Exiv2::Image &image) {
       image.exifData()["Exif.Image.Make"] = "Maker Co";
       if (c.exifResolution) {
-        image.exifData()["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
-        image.exifData()["Exif.Image.YResolution"] = Exiv2::URational(300, 1);
+        const int value = c.exifUnit == 3 ? 118 : 300;
+        image.exifData()["Exif.Image.XResolution"] = Exiv2::URational(value, 1);
+        image.exifData()["Exif.Image.YResolution"] = Exiv2::URational(value, 1);
       }
+      if (c.exifUnit != 0)
+        image.exifData()["Exif.Image.ResolutionUnit"] = static_cast<std::uint16_t>(c.exifUnit);
     });
     // Resized to 48 x 32 from a 96 x 64 crop.
     const ImageBuffer image = smoothImage(96, 64, 8);
@@ -234,6 +244,9 @@ TEST(WriterMetadata, ResolutionComesFromExifElseJfifDensityElse72) {
     const Exiv2::ExifData exif = readExif(dir.file("out.jpg"));
     EXPECT_EQ(exifText(exif, "Exif.Image.XResolution"), std::to_string(c.expected) + "/1");
     EXPECT_EQ(exifText(exif, "Exif.Image.YResolution"), std::to_string(c.expected) + "/1");
+    if (c.exifUnit != 0) {
+      EXPECT_EQ(exifLong(exif, "Exif.Image.ResolutionUnit"), 2);
+    }
     EXPECT_EQ(exifLong(exif, "Exif.Image.ImageWidth"), 48);
     EXPECT_EQ(exifLong(exif, "Exif.Photo.PixelXDimension"), 48);
     EXPECT_EQ(exifLong(exif, "Exif.Photo.PixelYDimension"), 32);
@@ -300,6 +313,30 @@ std::vector<std::unique_ptr<Exiv2::Image>> writeBothFormats(TempDir &dir, const 
     written.push_back(ok ? openWithMetadata(output) : nullptr);
   }
   return written;
+}
+
+// A TIFF that gives its resolution per centimetre, as scanners often write it: every output states the
+// same size per inch.
+TEST(WriterMetadata, ATiffResolutionPerCentimetreIsWrittenPerInch) {
+  TempDir dir;
+  const std::string source = tiffSource(dir, [](Exiv2::Image &) {});
+  // The resolution is part of the TIFF's own directory, which Exiv2 leaves as the file has it.
+  TIFF *tiff = TIFFOpen(source.c_str(), "r+");
+  ASSERT_NE(tiff, nullptr);
+  ASSERT_TRUE(TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER) &&
+              TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 37.8f) &&
+              TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 37.8f));
+  ASSERT_TRUE(TIFFRewriteDirectory(tiff));
+  TIFFClose(tiff);
+  ASSERT_EQ(exifLong(readExif(source), "Exif.Image.ResolutionUnit"), 3);
+  for (const std::unique_ptr<Exiv2::Image> &written : writeBothFormats(dir, source)) {
+    ASSERT_TRUE(written);
+    SCOPED_TRACE(written->mimeType());
+    const Exiv2::ExifData &exif = written->exifData();
+    EXPECT_EQ(exifText(exif, "Exif.Image.XResolution"), "96/1");
+    EXPECT_EQ(exifText(exif, "Exif.Image.YResolution"), "96/1");
+    EXPECT_EQ(exifLong(exif, "Exif.Image.ResolutionUnit"), 2);
+  }
 }
 
 // A TIFF keeps its XMP and IPTC in image-directory tags, and a layered image-editor TIFF its image
