@@ -349,6 +349,9 @@ bool decodeTiffStream(MemoryStream &stream, std::size_t maxPixels, DecodedImage 
   } catch (const std::bad_alloc &) {
     error = "out of memory for the TIFF image";
   }
+  // A writer over this file keeps only the page read: its caller must know there are others.
+  if (decoded)
+    out.pages = std::max(1, static_cast<int>(TIFFNumberOfDirectories(tiff)));
   TIFFClose(tiff);
   if (!decoded) {
     out = DecodedImage();
