@@ -43,7 +43,8 @@ struct DecodedImage {
   int densityY = 0;
   // The rows went through the decode's row work (DecodedRowsWork) as they were decoded.
   bool rowsWorked = false;
-  // The pages of a TIFF file; only the first is decoded.
+  // The pictures of a TIFF file, one a page (reduced-resolution previews not counted); only the first
+  // page is decoded.
   int pages = 1;
 };
 

@@ -330,10 +330,13 @@ TEST_F(PlatformCorrectFile, AManyPagedTiffIsNotWrittenOverButMayBeWrittenElsewhe
   const std::string first = m_folder.file("first.tif");
   EXPECT_EQ(correct(scans, first, set, nullptr, nullptr), 0);
   EXPECT_EQ(readFileBytes(scans), before);
-  // One page alone is corrected over itself as before.
+  // One page alone, or one with a preview page, is corrected over itself as before.
   const std::string single = m_folder.file("single.tif");
   ASSERT_TRUE(writeTiff(single, RgbImage::blocks(8, 6), 8));
   EXPECT_EQ(correct(single, single, set, nullptr, nullptr), 0);
+  const std::string previewed = m_folder.file("previewed.tif");
+  ASSERT_TRUE(writeTiff(previewed, RgbImage::blocks(8, 6), 8, {}, 2, true));
+  EXPECT_EQ(correct(previewed, previewed, set, nullptr, nullptr), 0);
 }
 
 TEST_F(PlatformCorrectFile, ReadOnlyOrRemovedPhotosAreNotWrittenOver) {
