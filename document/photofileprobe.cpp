@@ -209,7 +209,10 @@ QStringList PhotoFileProbe::acceptable(const QStringList &paths, QList<Refused> 
 
 QString PhotoFileProbe::describe(const QList<Refused> &refused) {
   QStringList lines;
-  for (const Refused &file : refused)
-    lines.append(tr("%1: %2").arg(QDir::toNativeSeparators(file.path), file.reason));
+  for (const Refused &file : refused) {
+    // An empty line of a host's list of photos would otherwise start its line with the colon alone.
+    const QString name = file.path.isEmpty() ? tr("(an empty path)") : QDir::toNativeSeparators(file.path);
+    lines.append(tr("%1: %2").arg(name, file.reason));
+  }
   return lines.join(QLatin1Char('\n'));
 }

@@ -13,6 +13,7 @@
 
 #include "app/mainwindow/startupoptions.h"
 #include "environment/environment.h"
+#include "hostedition/displayprobe.h"
 #include "hostedition/exportserver.h"
 #include "hostedition/filelistparser.h"
 #include "hostedition/hoststartnotices.h"
@@ -81,11 +82,6 @@ int forward(VTLApplication &app, StartupLock &lock, const QByteArray &message, b
   return forwardToRunningInstance(app.channel(), lock, message, logReply);
 }
 
-bool hasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 int runWindow(VTLApplication &app, StartupLock &lock, StartupOptions *options, bool editIn,
               HostStartNotices &notices) {
   notices.refusedPhotos(options->files);
@@ -151,7 +147,7 @@ int hostEditionMain(int argc, char **argv) {
 
   registerResources();
   // The windowless modes need no screen; the window modes refuse below.
-  const bool displayed = hasDisplay();
+  const bool displayed = displayAvailable();
   if (!displayed)
     qputenv("QT_QPA_PLATFORM", "offscreen");
   Environment::enableHighDpi();
@@ -211,8 +207,14 @@ int hostEditionMain(int argc, char **argv) {
   }
   if (!displayed) {
     lock.unlock();
-    sayOnStderr(QStringLiteral("VanteloTessaraLR: the edit window needs a display: run it in a desktop "
-                               "session, set QT_QPA_PLATFORM, or start it under xvfb-run"));
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (!display.isEmpty())
+      sayOnStderr(QStringLiteral("VanteloTessaraLR: the edit window needs a display, and the display \"%1\" "
+                                 "cannot be reached")
+                      .arg(display));
+    else
+      sayOnStderr(QStringLiteral("VanteloTessaraLR: the edit window needs a display: run it in a desktop "
+                                 "session, set QT_QPA_PLATFORM, or start it under xvfb-run"));
     return 1;
   }
   qDebug() << "display a GUI" << argc;

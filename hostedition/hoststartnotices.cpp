@@ -34,7 +34,9 @@ void HostStartNotices::refusedPhotos(const QStringList &paths) {
   QStringList named;
   for (const PhotoFileProbe::Refused &file : refused)
     named.append(QStringLiteral("%1 (%2)").arg(
-        QString(file.path).replace(QLatin1Char('\n'), QStringLiteral("\\n")), file.reason));
+        file.path.isEmpty() ? QStringLiteral("an empty path")
+                            : QString(file.path).replace(QLatin1Char('\n'), QStringLiteral("\\n")),
+        file.reason));
   say(QStringLiteral("%1 of %2 photos cannot be opened: %3")
           .arg(refused.size())
           .arg(paths.size())

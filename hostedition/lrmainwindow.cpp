@@ -83,6 +83,7 @@ void LRMainWindow::slotApplyActivated() {
   }
   m_applying = true;
   m_notCorrected.clear();
+  QStringList reasons;
 
   // With none current the first photo speaks for the set.
   SharedVtlImage current = openFileManager()->currentImage();
@@ -110,16 +111,19 @@ void LRMainWindow::slotApplyActivated() {
     // The loader must not be reading the file that is about to be replaced.
     waitForUnload(photo.image);
     int result = PhotoCorrector::failure;
+    QString reason = QStringLiteral("the photo has no preset");
     if (photo.params) {
       PhotoCorrector corrector;
       result = corrector.correct(photo.path, photo.params.get(), m_outputQuality, Environment::appIdString(),
-                                 photo.faces);
+                                 photo.faces, &reason);
     }
     if (result == 0) {
       appTxtEventTriggeredImageSaved(photo.preset, false);
     } else {
-      qWarning() << "Not corrected:" << photo.path << "result" << result;
+      qWarning() << "Not corrected:" << photo.path << "result" << result << reason;
       m_notCorrected.append(photo.path);
+      // The box names the photo once, at the start of its line; the reason is the platform's own English.
+      reasons.append(reason.replace(photo.path, QStringLiteral("the file")));
     }
   }
   progress.setValue(count);
@@ -127,9 +131,10 @@ void LRMainWindow::slotApplyActivated() {
   progress.close();
 
   if (!m_notCorrected.isEmpty()) {
+    // Each photo with why it was left alone: a full disk, a file made read-only or moved meanwhile.
     QStringList names;
-    for (const QString &path : m_notCorrected)
-      names.append(QDir::toNativeSeparators(path));
+    for (int i = 0; i < m_notCorrected.size(); ++i)
+      names.append(QDir::toNativeSeparators(m_notCorrected[i]) + QStringLiteral(": ") + reasons[i]);
     QMessageBox box(this);
     box.setObjectName(QStringLiteral("largeMessageBox"));
     box.setText(

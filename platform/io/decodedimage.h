@@ -43,6 +43,9 @@ struct DecodedImage {
   int densityY = 0;
   // The rows went through the decode's row work (DecodedRowsWork) as they were decoded.
   bool rowsWorked = false;
+  // The pictures of a TIFF file, one a page (reduced-resolution previews not counted); only the first
+  // page is decoded.
+  int pages = 1;
 };
 
 // Work on a frame's rows that a decoder may do while it still decodes the rows below (a large JPEG photo,

@@ -178,6 +178,7 @@ bool finishDecoded(DecodedImage &decoded, const CameraMetadata &metadata, const 
   result.densityUnit = decoded.densityUnit;
   result.densityX = decoded.densityX;
   result.densityY = decoded.densityY;
+  result.pages = decoded.pages;
   result.orientation = metadata.orientation;
   result.iso = metadata.iso;
   result.noFlash = metadata.noFlash;

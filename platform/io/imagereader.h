@@ -42,6 +42,7 @@ struct ImageReadResult {
   int densityUnit = 0;          // JFIF density of a JPEG source
   int densityX = 0;
   int densityY = 0;
+  int pages = 1;     // pictures of a TIFF source, of which only the first page was read
   std::string error; // why the read failed
 };
 

@@ -308,6 +308,21 @@ bool stripsMatchImage(TIFF *tiff) {
   return true;
 }
 
+// The pages of the file that are pictures of their own; a reduced-resolution copy of another page (a
+// preview some writers add) is not one.
+int pictureCount(TIFF *tiff) {
+  int pictures = 0;
+  if (!TIFFSetDirectory(tiff, 0))
+    return 1;
+  do {
+    std::uint32_t type = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SUBFILETYPE, &type);
+    if ((type & FILETYPE_REDUCEDIMAGE) == 0)
+      ++pictures;
+  } while (TIFFReadDirectory(tiff));
+  return std::max(1, pictures);
+}
+
 TIFF *openTiff(MemoryStream &stream, const char *mode, TiffDiagnostics &diagnostics) {
   stream.position = 0;
   TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
@@ -349,6 +364,9 @@ bool decodeTiffStream(MemoryStream &stream, std::size_t maxPixels, DecodedImage 
   } catch (const std::bad_alloc &) {
     error = "out of memory for the TIFF image";
   }
+  // A writer over this file keeps only the page read: its caller must know there are others.
+  if (decoded)
+    out.pages = pictureCount(tiff);
   TIFFClose(tiff);
   if (!decoded) {
     out = DecodedImage();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/areaaverage.h"
@@ -141,6 +142,10 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   if (!readImageFile(task.sourcePath, request, source))
     return fail(task, "cannot read the source: " + source.error);
   reading.finish();
+  // The written file holds one page: over its own source the other pages would be lost.
+  if (source.pages > 1 && isSameFile(task.sourcePath, task.targetPath))
+    return fail(task, "a TIFF file of " + std::to_string(source.pages) +
+                          " pages; written over, it would keep only its first");
 
   std::unique_ptr<EngineSession> session;
   ImageBuffer preview;

@@ -151,9 +151,13 @@ TEST_F(PhotoFileProbeTest, AcceptableKeepsTheOrderAndNamesEachRefusal) {
   ASSERT_TRUE(colourPicture().save(path("c.jpg"), "JPEG"));
   QList<PhotoFileProbe::Refused> refused;
   const QStringList kept =
-      PhotoFileProbe::acceptable({path("c.jpg"), path("gone.jpg"), path("a.jpg")}, &refused);
+      PhotoFileProbe::acceptable({path("c.jpg"), path("gone.jpg"), QString(), path("a.jpg")}, &refused);
   EXPECT_EQ(kept, QStringList({path("c.jpg"), path("a.jpg")}));
-  ASSERT_EQ(refused.size(), 1);
+  ASSERT_EQ(refused.size(), 2);
   EXPECT_EQ(refused.first().path, path("gone.jpg"));
-  EXPECT_TRUE(PhotoFileProbe::describe(refused).startsWith(path("gone.jpg") + QStringLiteral(": ")));
+  const QStringList lines = PhotoFileProbe::describe(refused).split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith(path("gone.jpg") + QStringLiteral(": ")));
+  // An empty path is named, not shown as a line that starts with its colon.
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("(an empty path): "))) << lines[1].toStdString();
 }

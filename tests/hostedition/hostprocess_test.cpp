@@ -361,27 +361,43 @@ TEST_F(HostProcessTest, BadStartsEndWithTheirCodesAndSayWhy) {
 }
 
 TEST_F(HostProcessTest, WithoutADisplayOnlyTheWindowlessModesRun) {
-  m_env.remove("DISPLAY");
-  m_env.remove("WAYLAND_DISPLAY");
-  m_env.remove("QT_QPA_PLATFORM");
   QFile list(m_root + "/list.txt");
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));
   list.write("x\nIntelligent Auto\ny\n0.9\n" + photo("a.jpg").toUtf8() + "\n");
   list.close();
   writePhoto(photo("a.jpg"), 1);
-  for (const QStringList &window :
-       {QStringList(), QStringList({photo("a.jpg")}), QStringList({"-l", m_root + "/list.txt"})}) {
-    QByteArray errors;
-    EXPECT_EQ(run(window, &errors), 1) << window.join(' ').toStdString();
-    EXPECT_TRUE(errors.contains("display")) << errors.toStdString();
+  // No display at all; a DISPLAY whose X server is gone (a closed remote session); a Wayland socket alone,
+  // on which Qt 5 does not start by itself.
+  const struct {
+    const char *name;
+    const char *display;
+    const char *wayland;
+  } cases[] = {{"none", nullptr, nullptr},
+               {"stale X display", ":9993", nullptr},
+               {"Wayland only", nullptr, "wayland-9993"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    m_env.remove("DISPLAY");
+    m_env.remove("WAYLAND_DISPLAY");
+    m_env.remove("QT_QPA_PLATFORM");
+    if (c.display != nullptr)
+      m_env.insert("DISPLAY", c.display);
+    if (c.wayland != nullptr)
+      m_env.insert("WAYLAND_DISPLAY", c.wayland);
+    for (const QStringList &window :
+         {QStringList(), QStringList({photo("a.jpg")}), QStringList({"-l", m_root + "/list.txt"})}) {
+      QByteArray errors;
+      EXPECT_EQ(run(window, &errors), 1) << window.join(' ').toStdString();
+      EXPECT_TRUE(errors.contains("display")) << errors.toStdString();
+    }
+    EXPECT_EQ(run({"-s"}), 0);
+    // The export server starts and serves on the offscreen platform.
+    QProcess *server = startServer();
+    EXPECT_EQ(run({photo("a.jpg")}), 0);
+    EXPECT_EQ(run({"-s"}), 0);
+    ASSERT_TRUE(server->waitForFinished(kWaitMs));
+    EXPECT_EQ(server->exitCode(), 0);
   }
-  EXPECT_EQ(run({"-s"}), 0);
-  // The export server starts and serves on the offscreen platform.
-  QProcess *server = startServer();
-  EXPECT_EQ(run({photo("a.jpg")}), 0);
-  EXPECT_EQ(run({"-s"}), 0);
-  ASSERT_TRUE(server->waitForFinished(kWaitMs));
-  EXPECT_EQ(server->exitCode(), 0);
 }
 
 TEST_F(HostProcessTest, AWindowPrimaryTakesHandedOverPhotosAndALaterWindowStartOpensNone) {

@@ -390,8 +390,12 @@ TEST_F(LRWindowTest, PhotosThatCannotBeWrittenAreNamedLeftAsTheyWereAndFailTheAp
   const QString message = closeModals([&] { window->ui()->applyButton->click(); },
                                       QStringLiteral("host-not-corrected.png"), &cut);
   EXPECT_TRUE(cut.isEmpty()) << "cut: " << cut.toStdString();
-  EXPECT_TRUE(message.contains(QDir::toNativeSeparators(locked))) << message.toStdString();
-  EXPECT_TRUE(message.contains(QDir::toNativeSeparators(kept))) << message.toStdString();
+  // Each named once, with why it was left alone.
+  for (const QString &path : {locked, kept})
+    EXPECT_TRUE(
+        message.contains(QDir::toNativeSeparators(path) + QStringLiteral(": the file is not writable")))
+        << message.toStdString();
+  EXPECT_EQ(message.count(QStringLiteral("locked.jpg")), 1) << message.toStdString();
   EXPECT_TRUE(message.startsWith(QStringLiteral("2 photos could not"))) << message.toStdString();
   EXPECT_FALSE(message.contains(QStringLiteral("good.jpg"))) << message.toStdString();
   EXPECT_EQ(window->exitCode(), LRMainWindow::notAllCorrectedExitCode);

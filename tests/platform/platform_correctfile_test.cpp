@@ -314,6 +314,31 @@ TEST_F(PlatformCorrectFile, PhotosTheReaderRefusesAreLeftAsTheyAre) {
   EXPECT_TRUE(writertest::otherFiles(m_folder.path().string(), {"odd.tif", "huge.png"}).empty());
 }
 
+TEST_F(PlatformCorrectFile, AManyPagedTiffIsNotWrittenOverButMayBeWrittenElsewhere) {
+  const std::string scans = m_folder.file("scans.tif");
+  ASSERT_TRUE(writeTiff(scans, RgbImage::blocks(8, 6), 8, {}, 3));
+  const std::vector<unsigned char> before = readFileBytes(scans);
+  ParamSet set = ParamSet::exposure(100);
+  {
+    const PlatformLogCollector log;
+    EXPECT_EQ(correct(scans, scans, set, nullptr, nullptr), -1);
+    EXPECT_TRUE(log.has({scans, "3 pages"}));
+  }
+  EXPECT_EQ(readFileBytes(scans), before);
+  EXPECT_TRUE(writertest::otherFiles(m_folder.path().string(), {"scans.tif"}).empty());
+  // Written to a file of its own, the first page is the photo and the source keeps all three.
+  const std::string first = m_folder.file("first.tif");
+  EXPECT_EQ(correct(scans, first, set, nullptr, nullptr), 0);
+  EXPECT_EQ(readFileBytes(scans), before);
+  // One page alone, or one with a preview page, is corrected over itself as before.
+  const std::string single = m_folder.file("single.tif");
+  ASSERT_TRUE(writeTiff(single, RgbImage::blocks(8, 6), 8));
+  EXPECT_EQ(correct(single, single, set, nullptr, nullptr), 0);
+  const std::string previewed = m_folder.file("previewed.tif");
+  ASSERT_TRUE(writeTiff(previewed, RgbImage::blocks(8, 6), 8, {}, 2, true));
+  EXPECT_EQ(correct(previewed, previewed, set, nullptr, nullptr), 0);
+}
+
 TEST_F(PlatformCorrectFile, ReadOnlyOrRemovedPhotosAreNotWrittenOver) {
   const std::string source = m_folder.file("photo.jpg");
   ASSERT_TRUE(writePhotoJpeg(source, 300, 200));
