@@ -12,8 +12,8 @@
 #include <QTranslator>
 
 #include "app/mainwindow/startupoptions.h"
+#include "environment/displayprobe.h"
 #include "environment/environment.h"
-#include "hostedition/displayprobe.h"
 #include "hostedition/exportserver.h"
 #include "hostedition/filelistparser.h"
 #include "hostedition/hoststartnotices.h"

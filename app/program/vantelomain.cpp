@@ -20,6 +20,7 @@
 #include "app/program/forwardedfiles.h"
 #include "app/program/rawengine.h"
 #include "document/vtlimage.h"
+#include "environment/displayprobe.h"
 #include "environment/environment.h"
 #include "singleinstance/application/vtlapplication.h"
 #include "singleinstance/runtimefolder.h"
@@ -34,11 +35,6 @@ constexpr int kForwardTimeoutMs = 100;
 
 void sayOnStderr(const QString &text) {
   std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-}
-
-bool hasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 void applyStyle(QApplication &app) {
@@ -101,9 +97,16 @@ static void registerResources() {
 }
 
 int vanteloMain(int argc, char **argv) {
-  if (!hasDisplay()) {
-    sayOnStderr(QStringLiteral("Vantelo needs a display: run it in a desktop session, or set QT_QPA_PLATFORM "
-                               "(for example QT_QPA_PLATFORM=offscreen), or start it under xvfb-run."));
+  if (!displayAvailable()) {
+    // Qt would end the process without a word when it builds the application object.
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (!display.isEmpty())
+      sayOnStderr(
+          QStringLiteral("Vantelo needs a display, and the display \"%1\" cannot be reached.").arg(display));
+    else
+      sayOnStderr(
+          QStringLiteral("Vantelo needs a display: run it in a desktop session, or set QT_QPA_PLATFORM "
+                         "(for example QT_QPA_PLATFORM=offscreen), or start it under xvfb-run."));
     return 1;
   }
   Environment::setApplicationIdentity(QStringLiteral("Morvask"), QString::fromLatin1(kAppId),

@@ -123,15 +123,32 @@ TEST_F(ProcessTest, OptionFormArgumentEndsWithOne) {
   EXPECT_FALSE(log().contains("The main window is shown"));
 }
 
+// No display at all; a DISPLAY whose X server is gone (a closed remote session); a Wayland socket alone,
+// on which Qt 5 does not start by itself.
 TEST_F(ProcessTest, WithoutADisplayItSaysSoInOneLine) {
-  QProcessEnvironment env = m_env;
-  for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    env.remove(name);
-  QByteArray errors;
-  EXPECT_EQ(run({photo("a.jpg")}, &errors, &env), 1);
-  EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
-  EXPECT_TRUE(errors.contains("QT_QPA_PLATFORM")) << errors.toStdString();
-  EXPECT_TRUE(errors.contains("xvfb-run")) << errors.toStdString();
+  const struct {
+    const char *name;
+    const char *display;
+    const char *wayland;
+    const char *said;
+  } cases[] = {{"none", nullptr, nullptr, "xvfb-run"},
+               {"stale X display", ":9993", nullptr, "\":9993\" cannot be reached"},
+               {"Wayland only", nullptr, "wayland-9993", "xvfb-run"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment env = m_env;
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(name);
+    if (c.display != nullptr)
+      env.insert("DISPLAY", c.display);
+    if (c.wayland != nullptr)
+      env.insert("WAYLAND_DISPLAY", c.wayland);
+    QByteArray errors;
+    EXPECT_EQ(run({photo("a.jpg")}, &errors, &env), 1);
+    EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("display")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(c.said)) << errors.toStdString();
+  }
 }
 
 TEST_F(ProcessTest, SecondStartHandsItsPhotosToTheFirst) {

@@ -1,4 +1,4 @@
-#include "hostedition/displayprobe.h"
+#include "environment/displayprobe.h"
 
 #include <dlfcn.h>
 
