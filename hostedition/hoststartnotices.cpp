@@ -4,11 +4,42 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStyle>
 
 #include "app/mainwindow/mainwindow.h"
 #include "document/photofileprobe.h"
+
+namespace {
+
+// Keeps a box centred over its window while the box is up: a box shown as the window starts is placed
+// over the window's first size, and the window manager maximises the window after that.
+class CentredOverWindow : public QObject {
+public:
+  CentredOverWindow(QWidget *window, QWidget *box) : QObject(box), m_window(window), m_box(box) {
+    window->installEventFilter(this);
+  }
+  ~CentredOverWindow() override {
+    if (m_window)
+      m_window->removeEventFilter(this);
+  }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        m_box->isVisible()) {
+      const QRect frame = m_box->frameGeometry();
+      m_box->move(m_window->frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    return false;
+  }
+
+private:
+  QPointer<QWidget> m_window;
+  QWidget *m_box;
+};
+
+} // namespace
 
 void HostStartNotices::say(const QString &line) {
   std::fprintf(stderr, "VanteloTessaraLR: %s\n", line.toLocal8Bit().constData());
@@ -63,6 +94,8 @@ void HostStartNotices::showOver(QWidget *window) const {
     ok->setProperty("buttonType", QStringLiteral("messageAccent"));
     ok->style()->unpolish(ok);
     ok->style()->polish(ok);
+    if (window != nullptr)
+      new CentredOverWindow(window, &box);
     MainWindow::dialogs().messageBox(&box);
   }
 }
