@@ -19,6 +19,26 @@ constexpr int pictureWidth = 120;
 constexpr int starSize = 20;
 // The height a tile without picture gives its picture, relative to its width.
 constexpr double defaultAspect = 2.0 / 3.0;
+// The flattest and the tallest picture a tile takes: a panorama or a tall strip is shown by its middle,
+// cut to these, rather than as a line a few pixels high or a tile taller than the browser.
+constexpr double flattestAspect = 1.0 / 2.0;
+constexpr double tallestAspect = 3.0 / 2.0;
+
+// What of `image` a tile of `target` shows: all of it, or for a picture flatter or taller than a tile
+// takes, its middle part with the shape of `target`.
+QRect shownPart(const QImage &image, const QRect &target) {
+  const double imageShape = double(image.height()) / double(image.width());
+  if (target.width() <= 0 || target.height() <= 0 ||
+      (imageShape >= flattestAspect && imageShape <= tallestAspect))
+    return image.rect();
+  const double shape = double(target.height()) / double(target.width());
+  if (imageShape < shape) {
+    const int width = std::max(1, int(image.height() / shape + 0.5));
+    return QRect((image.width() - width) / 2, 0, width, image.height());
+  }
+  const int height = std::max(1, int(image.width() * shape + 0.5));
+  return QRect(0, (image.height() - height) / 2, image.width(), height);
+}
 
 } // namespace
 
@@ -98,9 +118,10 @@ int ThumbnailWidget::heightForWidth(int width) const {
   // No picture and none coming (no photo to draw the looks on): the name alone, with no empty frame.
   if (!hasPicture())
     return nameHeight;
-  const double aspect = m_image.isNull() || m_image.width() == 0
-                            ? defaultAspect
-                            : double(m_image.height()) / double(m_image.width());
+  const double aspect =
+      m_image.isNull() || m_image.width() == 0
+          ? defaultAspect
+          : std::clamp(double(m_image.height()) / double(m_image.width()), flattestAspect, tallestAspect);
   return int(width * aspect) + nameHeight;
 }
 
@@ -134,7 +155,7 @@ void ThumbnailWidget::paintEvent(QPaintEvent *) {
   const QRect picture = pictureRect();
   painter.fillRect(picture, QColor(45, 45, 45));
   if (!m_image.isNull())
-    painter.drawImage(picture, m_image);
+    painter.drawImage(picture, m_image, shownPart(m_image, picture));
   if (m_loading) {
     if (!m_spinner->isActive())
       m_spinner->start();

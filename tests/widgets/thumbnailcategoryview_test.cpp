@@ -42,7 +42,8 @@ protected:
     m_thumbnails.insert(index, tile);
     const QPersistentModelIndex row(index);
     connect(tile, &ThumbnailWidget::selected, this, [this, row]() {
-      selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
+      selectionModel()->setCurrentIndex(row,
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
     });
   }
 };
@@ -127,7 +128,8 @@ TEST_F(ThumbnailCategoryViewTest, TheTitleChoosesTheGroupAndTheArrowFoldsIt) {
 
   // The arrow of another group folds that one and leaves the current group alone.
   ThumbnailGroup *first = m_view.groupWidget(m_model.index(0, 0));
-  QTest::mouseClick(first->findChild<QToolButton *>(QStringLiteral("thumbnailGroupIndicator")), Qt::LeftButton);
+  QTest::mouseClick(first->findChild<QToolButton *>(QStringLiteral("thumbnailGroupIndicator")),
+                    Qt::LeftButton);
   EXPECT_TRUE(m_sections[0]->isExpanded());
   EXPECT_EQ(selection->currentIndex(), second);
   EXPECT_FALSE(first->isSelected());
@@ -443,4 +445,40 @@ TEST(ThumbnailWidgetTest, TheChosenTileShowsItsNameInBold) {
   const double chosen = nameCoverage(tile);
   ASSERT_GT(plain, 0.0);
   EXPECT_GT(chosen, plain * 1.2) << "plain " << plain << ", chosen " << chosen;
+}
+
+// A panorama or a tall strip gets a tile of a photo's proportions, filled with its middle, rather than a
+// line a few pixels high (or a tile taller than the browser).
+TEST(ThumbnailWidgetTest, APanoramaOrATallStripFillsATileOfAPhotosProportions) {
+  const struct {
+    const char *name;
+    QSize size;
+  } cases[] = {{"panorama", QSize(1500, 100)}, {"tall strip", QSize(60, 1200)}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Its middle red, its ends blue: a tile showing the whole strip squeezed would show blue at its edges.
+    QImage image(c.size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const bool wide = c.size.width() > c.size.height();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const int along = wide ? x : y;
+        const int length = wide ? image.width() : image.height();
+        if (along > length / 4 && along < 3 * length / 4)
+          image.setPixel(x, y, qRgb(255, 0, 0));
+      }
+    ThumbnailWidget tile(QStringLiteral("Look"));
+    tile.setImage(image);
+    const int height = tile.heightForWidth(120);
+    EXPECT_GE(height, 60);
+    EXPECT_LE(height, 200);
+    tile.resize(120, height);
+    const QImage shown = tile.grab().toImage();
+    // The picture's corners, just inside, show the strip's middle.
+    for (const QPoint &p : {QPoint(2, 2), QPoint(117, 2), QPoint(2, height - 24), QPoint(117, height - 24)}) {
+      const QColor colour = shown.pixelColor(p);
+      EXPECT_GT(colour.red(), 200) << p.x() << "," << p.y();
+      EXPECT_LT(colour.blue(), 60) << p.x() << "," << p.y();
+    }
+  }
 }
