@@ -34,6 +34,7 @@
 #include "singleinstance/startuplock.h"
 #include "usage/mvapp.h"
 #include "usage/usageexporter.h"
+#include "widgets/fileiconstyle.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ int hostEditionMain(int argc, char **argv) {
     return 1;
   }
   qDebug() << "display a GUI" << argc;
+  app.setStyle(new FileIconStyle);
   QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
   if (sheet.open(QIODevice::ReadOnly))
     app.setStyleSheet(QString::fromUtf8(sheet.readAll()));

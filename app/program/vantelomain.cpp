@@ -25,6 +25,7 @@
 #include "singleinstance/application/vtlapplication.h"
 #include "singleinstance/runtimefolder.h"
 #include "singleinstance/startuplock.h"
+#include "widgets/fileiconstyle.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void sayOnStderr(const QString &text) {
 }
 
 void applyStyle(QApplication &app) {
+  app.setStyle(new FileIconStyle);
   QFile sheet(QStringLiteral(":/Style/stylesheet.css"));
   app.setStyleSheet(sheet.open(QIODevice::ReadOnly) ? QString::fromUtf8(sheet.readAll()) : QString());
   QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/OpenSans-Regular.ttf"));

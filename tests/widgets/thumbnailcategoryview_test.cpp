@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QIcon>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -15,6 +20,7 @@
 #include "model/expandablegroup.h"
 #include "widgets/acceptablelineedit.h"
 #include "widgets/favoritesmanager.h"
+#include "widgets/fileiconstyle.h"
 #include "widgets/thumbnailcategoryview.h"
 #include "widgets/thumbnailgroup.h"
 #include "widgets/thumbnailwidget.h"
@@ -481,4 +487,44 @@ TEST(ThumbnailWidgetTest, APanoramaOrATallStripFillsATileOfAPhotosProportions) {
       EXPECT_LT(colour.blue(), 60) << p.x() << "," << p.y();
     }
   }
+}
+
+// The embedded icons (with the font) of the programs.
+static void initIconResources() {
+  Q_INIT_RESOURCE(fonts);
+}
+
+// The file dialogs' lists and side bar show our pictures of files, folders and places, also where the
+// application's style sheet stands over the style.
+TEST(FileIconStyleTest, FileDialogsListsShowOurFileAndFolderIcons) {
+  initIconResources();
+  const QString sheet = qApp->styleSheet();
+  QApplication::setStyle(new FileIconStyle);
+  qApp->setStyleSheet(QStringLiteral("QWidget { color: rgb(200, 200, 200); }"));
+  const QFileIconProvider provider;
+  const struct {
+    const char *name;
+    QFileIconProvider::IconType type;
+    const char *icon;
+  } cases[] = {{"folder", QFileIconProvider::Folder, "filedialog-folder"},
+               {"file", QFileIconProvider::File, "filedialog-file"},
+               {"computer", QFileIconProvider::Computer, "filedialog-computer"},
+               {"drive", QFileIconProvider::Drive, "filedialog-drive"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage ours =
+        QIcon(QStringLiteral(":/icons/mainwindow/%1.svg").arg(QLatin1String(c.icon))).pixmap(16).toImage();
+    ASSERT_FALSE(ours.isNull());
+    EXPECT_TRUE(provider.icon(c.type).pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32) ==
+                ours.convertToFormat(QImage::Format_ARGB32));
+  }
+  // A folder on disk, as the dialog's list asks for it.
+  const QImage folder = provider.icon(QFileInfo(QDir::tempPath())).pixmap(16).toImage();
+  EXPECT_TRUE(folder.convertToFormat(QImage::Format_ARGB32) ==
+              QIcon(QStringLiteral(":/icons/mainwindow/filedialog-folder.svg"))
+                  .pixmap(16)
+                  .toImage()
+                  .convertToFormat(QImage::Format_ARGB32));
+  qApp->setStyleSheet(sheet);
+  QApplication::setStyle(QStringLiteral("Fusion"));
 }
