@@ -46,6 +46,8 @@ struct DecodedImage {
   // The pictures of a TIFF file, one a page (reduced-resolution previews not counted); only the first
   // page is decoded.
   int pages = 1;
+  // Some pixel of a PNG or TIFF is not fully opaque (its alpha, dropped, or a PNG's transparent colour).
+  bool transparent = false;
 };
 
 // Work on a frame's rows that a decoder may do while it still decodes the rows below (a large JPEG photo,

@@ -179,6 +179,7 @@ bool finishDecoded(DecodedImage &decoded, const CameraMetadata &metadata, const 
   result.densityX = decoded.densityX;
   result.densityY = decoded.densityY;
   result.pages = decoded.pages;
+  result.transparent = decoded.transparent;
   result.orientation = metadata.orientation;
   result.iso = metadata.iso;
   result.noFlash = metadata.noFlash;

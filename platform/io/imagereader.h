@@ -43,6 +43,7 @@ struct ImageReadResult {
   int densityX = 0;
   int densityY = 0;
   int pages = 1;     // pictures of a TIFF source, of which only the first page was read
+  bool transparent = false; // some pixel of the source was not fully opaque; its alpha was dropped
   std::string error; // why the read failed
 };
 

@@ -16,6 +16,7 @@ struct PngJob {
   DecodedImage *out = nullptr;
   std::vector<png_bytep> rows;
   const char *refusal = nullptr;
+  bool transparent = false;
   char message[200] = {};
 };
 
@@ -39,6 +40,29 @@ void readData(png_structp png, png_bytep target, png_size_t length) {
     png_error(png, "truncated PNG data");
   std::memcpy(target, job->data + job->offset, length);
   job->offset += length;
+}
+
+// Drops the alpha sample the row ends each pixel with (libpng calls it last, on the pixels of the
+// row or interlace pass just decoded, so every pixel passes once) and notes any that is not opaque.
+void dropAlpha(png_structp png, png_row_infop row, png_bytep data) {
+  auto *job = static_cast<PngJob *>(png_get_user_transform_ptr(png));
+  const std::size_t bytes = row->bit_depth / 8;
+  const std::size_t width = row->width;
+  const std::size_t colour = 3 * bytes;
+  bool transparent = job->transparent;
+  for (std::size_t x = 0; x < width; ++x) {
+    const png_bytep alpha = data + x * (colour + bytes) + colour;
+    // Opaque is all ones at either depth and in either byte order.
+    if (!transparent && (alpha[0] != 0xFF || alpha[bytes - 1] != 0xFF))
+      transparent = true;
+    if (x > 0)
+      std::memmove(data + x * colour, data + x * (colour + bytes), colour);
+  }
+  job->transparent = transparent;
+  row->channels = 3;
+  row->color_type = PNG_COLOR_TYPE_RGB;
+  row->pixel_depth = static_cast<png_byte>(3 * row->bit_depth);
+  row->rowbytes = width * colour;
 }
 
 bool runDecode(PngJob &job, png_structp png, png_infop info) {
@@ -77,8 +101,14 @@ bool runDecode(PngJob &job, png_structp png, png_infop info) {
     job.refusal = "PNG image too large";
     return false;
   }
-  if (colourType & PNG_COLOR_MASK_ALPHA)
-    png_set_strip_alpha(png);
+  // An alpha channel, or a colour the tRNS chunk makes transparent (given as alpha here), is dropped
+  // row by row once its pixels have been looked at: the caller must know whether any was not opaque.
+  if ((colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS)) {
+    if ((colourType & PNG_COLOR_MASK_ALPHA) == 0)
+      png_set_tRNS_to_alpha(png);
+    png_set_read_user_transform_fn(png, dropAlpha);
+    png_set_user_transform_info(png, &job, depth, 3);
+  }
   if (depth == 8)
     png_set_bgr(png);
   else
@@ -94,6 +124,7 @@ bool runDecode(PngJob &job, png_structp png, png_infop info) {
     job.rows[y] = out.image.row(static_cast<int>(y));
   png_read_image(png, job.rows.data());
   png_read_end(png, nullptr);
+  out.transparent = job.transparent;
   return true;
 }
 

@@ -130,7 +130,33 @@ void copyRow(const std::uint8_t *source, int samplesPerPixel, int depth, int wid
   }
 }
 
-bool readStrips(TIFF *tiff, int samples, int depth, int planar, ImageBuffer &image) {
+// Whether some pixel of a row in the source layout has its fourth sample, an alpha, below opaque.
+bool rowTransparent(const std::uint8_t *source, int samplesPerPixel, int depth, int width) {
+  if (depth == 8) {
+    for (int x = 0; x < width; ++x)
+      if (source[static_cast<std::size_t>(x) * samplesPerPixel + 3] != 0xFF)
+        return true;
+    return false;
+  }
+  const auto *s = reinterpret_cast<const std::uint16_t *>(source);
+  for (int x = 0; x < width; ++x)
+    if (s[static_cast<std::size_t>(x) * samplesPerPixel + 3] != 0xFFFF)
+      return true;
+  return false;
+}
+
+// Whether a row of one plane's samples holds any below opaque.
+bool planeRowTransparent(const std::uint8_t *source, int depth, int width) {
+  if (depth == 8)
+    return std::any_of(source, source + width, [](std::uint8_t v) { return v != 0xFF; });
+  const auto *s = reinterpret_cast<const std::uint16_t *>(source);
+  return std::any_of(s, s + width, [](std::uint16_t v) { return v != 0xFFFF; });
+}
+
+// With `alpha`, the fourth sample of pixels stored together is looked at while its rows pass, and
+// `transparent` set when any pixel is not opaque (an alpha plane of its own is looked at by the caller).
+bool readStrips(TIFF *tiff, int samples, int depth, int planar, bool alpha, ImageBuffer &image,
+                bool &transparent) {
   const tmsize_t lineSize = TIFFScanlineSize(tiff);
   const std::size_t bytesPerSample = static_cast<std::size_t>(depth / 8);
   const std::size_t expected =
@@ -143,6 +169,8 @@ bool readStrips(TIFF *tiff, int samples, int depth, int planar, ImageBuffer &ima
       if (TIFFReadScanline(tiff, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
         return false;
       copyRow(line.data(), samples, depth, image.width, image.row(y));
+      if (alpha && !transparent)
+        transparent = rowTransparent(line.data(), samples, depth, image.width);
     }
     return true;
   }
@@ -162,7 +190,24 @@ bool readStrips(TIFF *tiff, int samples, int depth, int planar, ImageBuffer &ima
   return true;
 }
 
-bool readTiles(TIFF *tiff, int samples, int depth, ImageBuffer &image) {
+// Whether the alpha plane of a photo stored one plane per channel has a pixel that is not opaque,
+// read row by row until one is found. A plane that cannot be read counts as transparent: it is not
+// known to be opaque, while the colour planes were read and can be written elsewhere.
+bool alphaPlaneTransparent(TIFF *tiff, int depth, int width, int height) {
+  const tmsize_t lineSize = TIFFScanlineSize(tiff);
+  if (lineSize <= 0 || static_cast<std::size_t>(lineSize) < static_cast<std::size_t>(width) * (depth / 8))
+    return true;
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
+  for (int y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tiff, line.data(), static_cast<std::uint32_t>(y), 3) < 0)
+      return true;
+    if (planeRowTransparent(line.data(), depth, width))
+      return true;
+  }
+  return false;
+}
+
+bool readTiles(TIFF *tiff, int samples, int depth, bool alpha, ImageBuffer &image, bool &transparent) {
   std::uint32_t tileWidth = 0, tileHeight = 0;
   TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
   TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
@@ -182,10 +227,13 @@ bool readTiles(TIFF *tiff, int samples, int depth, ImageBuffer &image) {
         return false;
       const std::uint32_t columns = std::min(tileWidth, width - tx);
       const std::uint32_t rows = std::min(tileHeight, height - ty);
-      for (std::uint32_t r = 0; r < rows; ++r)
-        copyRow(tile.data() + static_cast<std::size_t>(r) * tileWidth * pixelBytes, samples, depth,
-                static_cast<int>(columns),
+      for (std::uint32_t r = 0; r < rows; ++r) {
+        const std::uint8_t *source = tile.data() + static_cast<std::size_t>(r) * tileWidth * pixelBytes;
+        copyRow(source, samples, depth, static_cast<int>(columns),
                 image.row(static_cast<int>(ty + r)) + static_cast<std::size_t>(tx) * 3 * (depth / 8));
+        if (alpha && !transparent)
+          transparent = rowTransparent(source, samples, depth, static_cast<int>(columns));
+      }
     }
   return true;
 }
@@ -235,13 +283,24 @@ bool decodeDirectory(TIFF *tiff, std::size_t maxPixels, DecodedImage &out, TiffD
     const auto *bytes = static_cast<const std::uint8_t *>(profile);
     out.iccProfile.data.assign(bytes, bytes + count);
   }
+  // A fourth sample marked as alpha, premultiplied or not, is dropped: whether it made any pixel less
+  // than opaque is told to the caller.
+  bool alpha = false;
+  std::uint16_t extraCount = 0;
+  std::uint16_t *extraKinds = nullptr;
+  if (samples == 4 && TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) == 1 &&
+      extraCount >= 1 && extraKinds)
+    alpha = extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
   bool read = false;
   diagnostics.decodingPixels = true;
   if (TIFFIsTiled(tiff))
-    read = planar == PLANARCONFIG_CONTIG && readTiles(tiff, samples, depth, out.image);
+    read =
+        planar == PLANARCONFIG_CONTIG && readTiles(tiff, samples, depth, alpha, out.image, out.transparent);
   else
-    read = readStrips(tiff, samples, depth, planar, out.image);
+    read = readStrips(tiff, samples, depth, planar, alpha, out.image, out.transparent);
   diagnostics.decodingPixels = false;
+  if (read && alpha && planar == PLANARCONFIG_SEPARATE && !TIFFIsTiled(tiff))
+    out.transparent = alphaPlaneTransparent(tiff, depth, out.image.width, out.image.height);
   if (!read || diagnostics.pixelsDamaged) {
     error = "corrupt or truncated TIFF data";
     if (diagnostics.message[0] != '\0')

@@ -146,6 +146,9 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   if (source.pages > 1 && isSameFile(task.sourcePath, task.targetPath))
     return fail(task, "a TIFF file of " + std::to_string(source.pages) +
                           " pages; written over, it would keep only its first");
+  // The written file has no alpha: over its own source the transparent parts would turn opaque.
+  if (source.transparent && isSameFile(task.sourcePath, task.targetPath))
+    return fail(task, "a photo with transparency; written over, it would lose it");
 
   std::unique_ptr<EngineSession> session;
   ImageBuffer preview;

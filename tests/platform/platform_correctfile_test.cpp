@@ -339,6 +339,68 @@ TEST_F(PlatformCorrectFile, AManyPagedTiffIsNotWrittenOverButMayBeWrittenElsewhe
   EXPECT_EQ(correct(previewed, previewed, set, nullptr, nullptr), 0);
 }
 
+TEST_F(PlatformCorrectFile, APhotoWithTransparencyIsNotWrittenOverButMayBeWrittenElsewhere) {
+  const RgbImage image = RgbImage::blocks(8, 6);
+  struct Case {
+    const char *name;
+    bool (*write)(const std::string &, const RgbImage &);
+    bool transparent;
+  };
+  const Case cases[] = {
+      {"one-clear.png", [](const std::string &p, const RgbImage &i) { return writeAlphaPng(p, i, 8, 100); },
+       true},
+      {"opaque.png", [](const std::string &p, const RgbImage &i) { return writeAlphaPng(p, i, 8, -1); },
+       false},
+      // The colour of the first block is the transparent one.
+      {"keyed.png", [](const std::string &p, const RgbImage &i) { return writeKeyedPng(p, i, 220, 30, 30); },
+       true},
+      {"unassociated.tif",
+       [](const std::string &p, const RgbImage &i) {
+         return writeAlphaTiff(p, i, 8, TiffLayout::Strips, EXTRASAMPLE_UNASSALPHA, 100);
+       },
+       true},
+      {"opaque.tif",
+       [](const std::string &p, const RgbImage &i) {
+         return writeAlphaTiff(p, i, 8, TiffLayout::Strips, EXTRASAMPLE_UNASSALPHA, -1);
+       },
+       false},
+  };
+  ParamSet set = ParamSet::exposure(100);
+  for (const Case &c : cases) {
+    const std::string path = m_folder.file(c.name);
+    ASSERT_TRUE(c.write(path, image)) << c.name;
+    const std::vector<unsigned char> before = readFileBytes(path);
+    // Written elsewhere it is corrected, without its alpha, and the source stays as it was.
+    const std::string elsewhere = m_folder.file(std::string("elsewhere-") + c.name);
+    EXPECT_EQ(correct(path, elsewhere, set, nullptr, nullptr), 0) << c.name;
+    EXPECT_EQ(readFileBytes(path), before) << c.name;
+    EXPECT_EQ(decodeAny(elsewhere).width, 64) << c.name;
+    const PlatformLogCollector log;
+    if (c.transparent) {
+      EXPECT_EQ(correct(path, path, set, nullptr, nullptr), -1) << c.name;
+      EXPECT_TRUE(log.has({path, "transparency"})) << c.name;
+      EXPECT_EQ(readFileBytes(path), before) << c.name;
+    } else {
+      EXPECT_EQ(correct(path, path, set, nullptr, nullptr), 0) << c.name;
+      EXPECT_NE(readFileBytes(path), before) << c.name;
+    }
+    std::filesystem::remove(elsewhere);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(writertest::otherFiles(m_folder.path().string(), {}).empty()) << c.name;
+  }
+  // Damaged, a photo with transparency is refused as unreadable, as any damaged photo is.
+  const std::string damaged = m_folder.file("damaged.png");
+  ASSERT_TRUE(writeAlphaPng(damaged, image, 8, 100));
+  std::vector<unsigned char> bytes = readFileBytes(damaged);
+  bytes.resize(bytes.size() / 2);
+  ASSERT_TRUE(writeFileBytes(damaged, bytes));
+  const PlatformLogCollector log;
+  EXPECT_EQ(correct(damaged, damaged, set, nullptr, nullptr), -1);
+  EXPECT_TRUE(log.has({damaged, "cannot read the source"}));
+  EXPECT_FALSE(log.has({damaged, "transparency"}));
+  EXPECT_EQ(readFileBytes(damaged), bytes);
+}
+
 TEST_F(PlatformCorrectFile, ReadOnlyOrRemovedPhotosAreNotWrittenOver) {
   const std::string source = m_folder.file("photo.jpg");
   ASSERT_TRUE(writePhotoJpeg(source, 300, 200));

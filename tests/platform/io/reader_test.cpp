@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <tiffio.h>
+
 #include "platform/colour/builtinprofiles.h"
 #include "platform/io/imagereader.h"
 #include "platform/io/rawimagedecoder.h"
@@ -308,8 +310,56 @@ TEST(ReadImageFile, ReadsEveryStorageLayoutPixelForPixel) {
     const char *name;
     bool (*write)(const std::string &, const RgbImage &);
     int bits;
+    bool transparent = false; // some pixel is not opaque; its alpha is dropped
   };
+  // The last pixel lies in a partly filled tile.
+  constexpr int kLast = 37 * 21 - 1;
   const Case cases[] = {
+      {"alpha.png", [](const std::string &p, const RgbImage &i) { return writeAlphaPng(p, i, 8, 40); }, 8,
+       true},
+      {"opaque16.png", [](const std::string &p, const RgbImage &i) { return writeAlphaPng(p, i, 16, -1); },
+       16},
+      {"alpha16.png", [](const std::string &p, const RgbImage &i) { return writeAlphaPng(p, i, 16, kLast); },
+       16, true},
+      {"alpha-interlaced.png",
+       [](const std::string &p, const RgbImage &i) { return writeAlphaPng(p, i, 8, kLast, true); }, 8, true},
+      {"opaque-interlaced.png",
+       [](const std::string &p, const RgbImage &i) { return writeAlphaPng(p, i, 8, -1, true); }, 8},
+      // The colour of the pixel at 5,3; no pixel's red is 1.
+      {"keyed.png", [](const std::string &p, const RgbImage &i) { return writeKeyedPng(p, i, 30, 36, 50); },
+       8, true},
+      {"keyed-absent.png",
+       [](const std::string &p, const RgbImage &i) { return writeKeyedPng(p, i, 1, 1, 1); }, 8},
+      {"alpha-strips.tif",
+       [](const std::string &p, const RgbImage &i) {
+         return writeAlphaTiff(p, i, 8, TiffLayout::Strips, EXTRASAMPLE_UNASSALPHA, 40);
+       },
+       8, true},
+      {"opaque-strips16.tif",
+       [](const std::string &p, const RgbImage &i) {
+         return writeAlphaTiff(p, i, 16, TiffLayout::Strips, EXTRASAMPLE_ASSOCALPHA, -1);
+       },
+       16},
+      {"alpha-tiles16.tif",
+       [](const std::string &p, const RgbImage &i) {
+         return writeAlphaTiff(p, i, 16, TiffLayout::Tiles, EXTRASAMPLE_ASSOCALPHA, kLast);
+       },
+       16, true},
+      {"opaque-tiles.tif",
+       [](const std::string &p, const RgbImage &i) {
+         return writeAlphaTiff(p, i, 8, TiffLayout::Tiles, EXTRASAMPLE_UNASSALPHA, -1);
+       },
+       8},
+      {"alpha-planes.tif",
+       [](const std::string &p, const RgbImage &i) {
+         return writeAlphaTiff(p, i, 8, TiffLayout::Planes, EXTRASAMPLE_UNASSALPHA, kLast);
+       },
+       8, true},
+      {"opaque-planes16.tif",
+       [](const std::string &p, const RgbImage &i) {
+         return writeAlphaTiff(p, i, 16, TiffLayout::Planes, EXTRASAMPLE_UNASSALPHA, -1);
+       },
+       16},
       {"tiles.tif",
        [](const std::string &p, const RgbImage &i) { return writeTiffLayout(p, i, 8, TiffLayout::Tiles); },
        8},
@@ -334,6 +384,7 @@ TEST(ReadImageFile, ReadsEveryStorageLayoutPixelForPixel) {
     ASSERT_TRUE(readImageFile(path, request, result)) << c.name << ": " << result.error;
     ASSERT_EQ(result.full8.width, 37);
     ASSERT_EQ(result.full8.height, 21);
+    EXPECT_EQ(result.transparent, c.transparent) << c.name;
     for (int y = 0; y < image.height; ++y)
       for (int x = 0; x < image.width; ++x) {
         const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 3;
