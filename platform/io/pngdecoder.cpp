@@ -42,27 +42,36 @@ void readData(png_structp png, png_bytep target, png_size_t length) {
   job->offset += length;
 }
 
+// Moves the colour samples of a row of `width` pixels with an alpha sample each together, in place;
+// returns whether every alpha sample is all ones (opaque at either depth and in either byte order).
+template <int Bytes> bool packColours(png_bytep data, std::size_t width) {
+  constexpr std::size_t colour = 3 * Bytes;
+  unsigned opaque = 0xFF;
+  for (std::size_t x = 0; x < width; ++x) {
+    const png_bytep from = data + x * (colour + Bytes);
+    png_byte samples[colour];
+    for (std::size_t i = 0; i < colour; ++i)
+      samples[i] = from[i];
+    for (int i = 0; i < Bytes; ++i)
+      opaque &= from[colour + i];
+    png_bytep to = data + x * colour;
+    for (std::size_t i = 0; i < colour; ++i)
+      to[i] = samples[i];
+  }
+  return opaque == 0xFF;
+}
+
 // Drops the alpha sample the row ends each pixel with (libpng calls it last, on the pixels of the
 // row or interlace pass just decoded, so every pixel passes once) and notes any that is not opaque.
 void dropAlpha(png_structp png, png_row_infop row, png_bytep data) {
   auto *job = static_cast<PngJob *>(png_get_user_transform_ptr(png));
-  const std::size_t bytes = row->bit_depth / 8;
   const std::size_t width = row->width;
-  const std::size_t colour = 3 * bytes;
-  bool transparent = job->transparent;
-  for (std::size_t x = 0; x < width; ++x) {
-    const png_bytep alpha = data + x * (colour + bytes) + colour;
-    // Opaque is all ones at either depth and in either byte order.
-    if (!transparent && (alpha[0] != 0xFF || alpha[bytes - 1] != 0xFF))
-      transparent = true;
-    if (x > 0)
-      std::memmove(data + x * colour, data + x * (colour + bytes), colour);
-  }
-  job->transparent = transparent;
+  const bool opaque = row->bit_depth == 8 ? packColours<1>(data, width) : packColours<2>(data, width);
+  job->transparent = job->transparent || !opaque;
   row->channels = 3;
   row->color_type = PNG_COLOR_TYPE_RGB;
   row->pixel_depth = static_cast<png_byte>(3 * row->bit_depth);
-  row->rowbytes = width * colour;
+  row->rowbytes = width * 3 * (row->bit_depth / 8);
 }
 
 bool runDecode(PngJob &job, png_structp png, png_infop info) {
