@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <tiff.h>
+
 #include "platform/base/imagebuffer.h"
 #include "platform/colour/builtinprofiles.h"
 #include "tests/platform/fixtures/plainjpeg.h"
@@ -65,6 +67,13 @@ int main(int argc, char **argv) {
             writePng(folder + "sixteen.png", image, 16) && writeTiff(folder + "eight.tif", image, 8) &&
             writeTiff(folder + "sixteen.tif", image, 16, makeProPhotoProfile()) &&
             writeBmp(folder + "image.bmp", image, 24, false) && writeBmp(folder + "top.bmp", image, 32, true);
+  // The transparency checks: an alpha channel (interlaced), a keyed colour, an alpha sample in tiles and in
+  // planes.
+  ok =
+      ok && writeAlphaPng(folder + "alpha16.png", image, 16, 3, true) &&
+      writeKeyedPng(folder + "keyed.png", image, image.pixels[0], image.pixels[1], image.pixels[2]) &&
+      writeAlphaTiff(folder + "alpha-tiles.tif", image, 8, TiffLayout::Tiles, EXTRASAMPLE_UNASSALPHA, 2) &&
+      writeAlphaTiff(folder + "alpha-planes16.tif", image, 16, TiffLayout::Planes, EXTRASAMPLE_ASSOCALPHA, 1);
   if (!ok) {
     std::fprintf(stderr, "cannot write the corpus into %s\n", argv[1]);
     return 1;
