@@ -119,6 +119,8 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   stack.assignFromView(*task.view);
   const std::string mimeType = outputTypeForTarget(task.targetPath);
   const bool keep16 = mimeType == "image/tiff";
+  // A PNG is written without an orientation tag: only upright pixels show upright.
+  const bool keepOrientation = task.keepOrientation || mimeType == "image/png";
 
   ImageReadRequest request;
   // Only the red-eye search reads the preview: the analysis makes it beside its other steps, and only
@@ -198,7 +200,7 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   const int unturnedWidth = turns % 2 == 1 ? image.height : image.width;
   const int unturnedHeight = turns % 2 == 1 ? image.width : image.height;
   RectF rect = cropRectangle(crop, unturnedWidth, unturnedHeight);
-  if (!task.keepOrientation && source.orientation != 1 &&
+  if (!keepOrientation && source.orientation != 1 &&
       !orientationMatrices(-source.orientation, nullptr, image, &rect))
     return fail(task, "cannot restore the stored orientation");
   clampCropRectangle(rect, image.width, image.height);
@@ -218,7 +220,7 @@ int correctImageFile(const FileCorrectionContext &context, const FileCorrectionT
   write.resize = size.resize;
   write.targetWidth = size.width;
   write.targetHeight = size.height;
-  write.keepOrientation = task.keepOrientation;
+  write.keepOrientation = keepOrientation;
   write.sourceOrientation = source.orientation;
   write.softwareText = task.softwareTag;
   if (task.options != nullptr)

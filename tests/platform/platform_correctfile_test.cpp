@@ -266,6 +266,27 @@ TEST_F(PlatformCorrectFile, WithoutKeepOrientationThePixelsReturnToTheStoredOrie
   EXPECT_EQ(writertest::exifLong(writertest::readExif(stored), "Exif.Image.Orientation"), 6);
 }
 
+// A PNG is written without metadata: a photo turned back to its stored orientation would lose the tag
+// that shows it upright.
+TEST_F(PlatformCorrectFile, APngIsWrittenUprightWhateverItsStoredOrientation) {
+  const std::string source = m_folder.file("turned.png");
+  ASSERT_TRUE(writePng(source, RgbImage::blocks(32, 16), 8));
+  ExifTags tags;
+  tags.orientation = 6;
+  ASSERT_TRUE(setExif(source, tags));
+  ParamSet identity;
+  for (const bool keepOrientation : {true, false}) {
+    const std::string target = m_folder.file(keepOrientation ? "kept.png" : "stored.png");
+    ASSERT_EQ(correct(source, target, identity, nullptr, nullptr, keepOrientation), 0) << target;
+    const Decoded written = writertest::decodePng(target);
+    EXPECT_EQ(written.width, 128) << target;
+    EXPECT_EQ(written.height, 256) << target;
+    // Turned a quarter clockwise, the stored top-left block shows at the top right.
+    expectBlockColour(written, 123, 4, 0, 0, target.c_str());
+    expectBlockColour(written, 4, 251, 31, 15, target.c_str());
+  }
+}
+
 TEST_F(PlatformCorrectFile, CropPastTheEdgeIsClampedAndFailuresLeaveTheTargetAlone) {
   const std::string source = m_folder.file("photo.jpg");
   ASSERT_TRUE(writePhotoJpeg(source, 300, 200));
