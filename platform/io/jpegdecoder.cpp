@@ -81,8 +81,20 @@ bool damagesPixels(int code) {
   }
 }
 
+// A file that stops after its picture data, without the end-of-image marker: libjpeg warns of the early
+// end and supplies the marker. In a single Huffman-coded scan, data that is really missing shows as a
+// further warning once the decoder runs out of codes or restart markers; a progressive or multi-scan
+// file could stop after any of its scans, and arithmetic decoding fills what is missing silently.
+bool lacksOnlyItsEndMarker(j_common_ptr cinfo) {
+  if (cinfo->err->msg_code != JWRN_JPEG_EOF || !cinfo->is_decompressor)
+    return false;
+  const auto *decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+  return !decompress->progressive_mode && !decompress->arith_code && decompress->comps_in_scan > 0 &&
+         decompress->comps_in_scan == decompress->num_components;
+}
+
 void onMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && damagesPixels(cinfo->err->msg_code))
+  if (level < 0 && damagesPixels(cinfo->err->msg_code) && !lacksOnlyItsEndMarker(cinfo))
     onError(cinfo);
 }
 

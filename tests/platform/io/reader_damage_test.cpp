@@ -10,7 +10,9 @@
 #include <zlib.h>
 
 #include "platform/io/imagereader.h"
+#include "tests/platform/fixtures/plainjpeg.h"
 #include "tests/platform/fixtures/reader_fixtures.h"
+#include "tests/platform/fixtures/writer_fixtures.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -171,4 +173,65 @@ TEST(ReadDamagedFiles, RefusesTiffsWhoseCodecWarnsWhileDecoding) {
   std::string error;
   EXPECT_FALSE(readsBack(damaged, &error));
   EXPECT_NE(error.find("corrupt"), std::string::npos) << error;
+}
+
+// Some cameras and tools leave out the end-of-image marker. A single Huffman-coded scan shows whether its
+// data is whole, so such a file is read; files whose cut could fall between scans, or whose decoder fills
+// missing data without a warning, are still refused.
+TEST(ReadDamagedFiles, ReadsAWholeSingleScanJpegThatLacksOnlyItsEndMarker) {
+  TempDir dir;
+  const auto withoutEnd = [](Bytes bytes) {
+    EXPECT_TRUE(bytes.size() > 2 && bytes[bytes.size() - 2] == 0xFF && bytes.back() == 0xD9);
+    bytes.resize(bytes.size() - 2);
+    return bytes;
+  };
+  // Small enough for one pass, and large enough to be decoded in bands.
+  const Bytes small = texturedJpeg(dir);
+  const Bytes large = writertest::plainJpeg(writertest::texturedImage(2400, 1801, 8), 92);
+  for (const Bytes *whole : {&small, &large}) {
+    const std::string complete = dir.file("complete.jpg");
+    const std::string cut = dir.file("no-end-marker.jpg");
+    ASSERT_TRUE(writeFileBytes(complete, *whole));
+    ASSERT_TRUE(writeFileBytes(cut, withoutEnd(*whole)));
+    ImageReadResult expected;
+    ImageReadResult result;
+    ASSERT_TRUE(readImageFile(complete, ImageReadRequest{}, expected)) << expected.error;
+    ASSERT_TRUE(readImageFile(cut, ImageReadRequest{}, result)) << result.error;
+    ASSERT_EQ(result.full8.width, expected.full8.width);
+    ASSERT_EQ(result.full8.height, expected.full8.height);
+    EXPECT_EQ(std::memcmp(result.full8.pixels, expected.full8.pixels,
+                          static_cast<std::size_t>(expected.full8.stride) * expected.full8.height),
+              0);
+  }
+
+  // A progressive file cut just before its last scan ends on a whole scan.
+  const std::string progressivePath = dir.file("progressive.jpg");
+  JpegOptions progressive;
+  progressive.progressive = true;
+  ASSERT_TRUE(writeJpeg(progressivePath, RgbImage::blocks(32, 24), progressive));
+  Bytes lastScanMissing = readFileBytes(progressivePath);
+  std::size_t lastScan = 0;
+  for (std::size_t i = 2; i + 1 < lastScanMissing.size(); ++i)
+    if (lastScanMissing[i] == 0xFF && lastScanMissing[i + 1] == 0xDA)
+      lastScan = i;
+  ASSERT_GT(lastScan, 0u);
+  lastScanMissing.resize(lastScan);
+  // An arithmetic-coded scan cut half way.
+  Bytes arithmetic = writertest::plainJpeg(writertest::texturedImage(256, 192, 8), 92, 2, 2, 0, true);
+  ASSERT_GT(arithmetic.size(), scanStart(arithmetic) + 200);
+  arithmetic.resize(scanStart(arithmetic) + (arithmetic.size() - scanStart(arithmetic)) / 2);
+  const Bytes baselineCut(small.begin(), small.begin() + static_cast<long>(small.size() * 3 / 4));
+  const struct {
+    const char *name;
+    const Bytes &bytes;
+  } refused[] = {{"progressive-without-last-scan.jpg", lastScanMissing},
+                 {"arithmetic-cut.jpg", arithmetic},
+                 {"baseline-cut.jpg", baselineCut}};
+  for (const auto &c : refused) {
+    const std::string path = dir.file(c.name);
+    ASSERT_TRUE(writeFileBytes(path, c.bytes));
+    std::string error;
+    EXPECT_FALSE(readsBack(path, &error)) << c.name;
+    EXPECT_NE(error.find("corrupt JPEG data"), std::string::npos) << c.name << ": " << error;
+  }
 }
