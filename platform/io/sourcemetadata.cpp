@@ -293,6 +293,20 @@ void carriedMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &so
   }
 }
 
+// The most EXIF that a JPEG's APP1 segment holds: its 16-bit length, less the length field and the
+// "Exif" header.
+constexpr std::size_t kMaxJpegExif = 0xFFFF - 2 - 6;
+// What the thumbnail's directory adds beside the thumbnail itself: its entries and their values.
+constexpr std::size_t kThumbnailDirectoryBytes = 256;
+
+// Whether the thumbnail fits beside the tags in a JPEG's EXIF segment. Exiv2 makes room in a block that
+// is too large by leaving out the photo's largest tags, which matter more than the thumbnail.
+bool thumbnailFits(const Exiv2::ExifData &exif, std::size_t thumbnailBytes) {
+  Exiv2::Blob blob;
+  Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+  return blob.size() + thumbnailBytes + kThumbnailDirectoryBytes <= kMaxJpegExif;
+}
+
 // The most XMP that one JPEG segment holds: its 16-bit length, less the length field and the namespace.
 constexpr std::size_t kMaxJpegXmpPacket = 0xFFFF - 2 - 29;
 
@@ -398,7 +412,8 @@ void SourceMetadata::writeInto(Exiv2::Image &image, const OutputTags &tags) cons
   Exiv2::ExifData exif;
   Exiv2::XmpData xmp;
   carriedMetadata(m_impl->exif, m_impl->xmp, tags, exif, xmp);
-  if (!tags.thumbnailJpeg.empty())
+  if (!tags.thumbnailJpeg.empty() &&
+      (image.imageType() != Exiv2::ImageType::jpeg || thumbnailFits(exif, tags.thumbnailJpeg.size())))
     Exiv2::ExifThumb(exif).setJpegThumbnail(tags.thumbnailJpeg.data(),
                                             static_cast<long>(tags.thumbnailJpeg.size()));
   image.setExifData(exif);

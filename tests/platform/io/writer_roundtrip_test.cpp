@@ -485,4 +485,27 @@ TEST(WriterMetadata, XmpThumbnailOfTheSourceIsLeftOut) {
   }
 }
 
+// A JPEG's EXIF block holds at most 64 KB. When the source's own tags fill it, they are carried whole and
+// the thumbnail, which would push some of them out, is left out.
+TEST(WriterMetadata, ExifThatFillsItsSegmentIsCarriedWholeWithoutTheThumbnail) {
+  TempDir dir;
+  const std::string source = dir.file("source.jpg");
+  const std::string description(64000, 'd');
+  writeSourceJpeg(source, 40, 30, {}, 72, [&](Exiv2::Image &image) {
+    image.exifData()["Exif.Image.Make"] = "Maker Co";
+    image.exifData()["Exif.Image.ImageDescription"] = description;
+  });
+  // Compared whole but not printed: the text is 64000 letters.
+  ASSERT_TRUE(exifText(readExif(source), "Exif.Image.ImageDescription") == description);
+  const ImageBuffer image = smoothImage(640, 480, 8);
+  const std::string output = dir.file("out.jpg");
+  ASSERT_TRUE(writeImageFile(image, requestFor(source, output, "image/jpeg", image)));
+  const Exiv2::ExifData exif = readExif(output);
+  EXPECT_EQ(exifText(exif, "Exif.Image.ImageDescription").size(), description.size());
+  EXPECT_TRUE(exifText(exif, "Exif.Image.ImageDescription") == description);
+  EXPECT_EQ(exifText(exif, "Exif.Image.Make"), "Maker Co");
+  EXPECT_EQ(exifText(exif, "Exif.Image.Software"), kSoftware);
+  EXPECT_TRUE(exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")) == exif.end());
+}
+
 } // namespace
