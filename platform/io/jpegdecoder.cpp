@@ -82,15 +82,26 @@ bool damagesPixels(int code) {
 }
 
 // A file that stops after its picture data, without the end-of-image marker: libjpeg warns of the early
-// end and supplies the marker. In a single Huffman-coded scan, data that is really missing shows as a
-// further warning once the decoder runs out of codes or restart markers; a progressive or multi-scan
-// file could stop after any of its scans, and arithmetic decoding fills what is missing silently.
+// end and supplies the marker. Within a Huffman-coded scan, data that is really missing shows as a
+// further warning once the decoder runs out of codes or restart markers. A file of several scans could
+// also stop between two of them: a progressive one is whole once every coefficient of every component
+// has had its last bit, and one of several sequential scans cannot tell. Arithmetic decoding fills what
+// is missing silently.
 bool lacksOnlyItsEndMarker(j_common_ptr cinfo) {
   if (cinfo->err->msg_code != JWRN_JPEG_EOF || !cinfo->is_decompressor)
     return false;
   const auto *decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
-  return !decompress->progressive_mode && !decompress->arith_code && decompress->comps_in_scan > 0 &&
-         decompress->comps_in_scan == decompress->num_components;
+  if (decompress->arith_code || decompress->num_components <= 0)
+    return false;
+  if (!decompress->progressive_mode)
+    return decompress->comps_in_scan == decompress->num_components;
+  if (decompress->coef_bits == nullptr)
+    return false;
+  for (int c = 0; c < decompress->num_components; ++c)
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (decompress->coef_bits[c][k] != 0)
+        return false;
+  return true;
 }
 
 void onMessage(j_common_ptr cinfo, int level) {

@@ -175,20 +175,25 @@ TEST(ReadDamagedFiles, RefusesTiffsWhoseCodecWarnsWhileDecoding) {
   EXPECT_NE(error.find("corrupt"), std::string::npos) << error;
 }
 
-// Some cameras and tools leave out the end-of-image marker. A single Huffman-coded scan shows whether its
-// data is whole, so such a file is read; files whose cut could fall between scans, or whose decoder fills
-// missing data without a warning, are still refused.
-TEST(ReadDamagedFiles, ReadsAWholeSingleScanJpegThatLacksOnlyItsEndMarker) {
+// Some cameras and tools leave out the end-of-image marker. A Huffman-coded scan shows whether its data is
+// whole, and a progressive file whether it has all its scans, so such a file is read; a file cut between
+// its scans, or whose decoder fills missing data without a warning, is still refused.
+TEST(ReadDamagedFiles, ReadsAWholeJpegThatLacksOnlyItsEndMarker) {
   TempDir dir;
   const auto withoutEnd = [](Bytes bytes) {
     EXPECT_TRUE(bytes.size() > 2 && bytes[bytes.size() - 2] == 0xFF && bytes.back() == 0xD9);
     bytes.resize(bytes.size() - 2);
     return bytes;
   };
-  // Small enough for one pass, and large enough to be decoded in bands.
+  // Small enough for one pass, large enough to be decoded in bands, and progressive.
   const Bytes small = texturedJpeg(dir);
   const Bytes large = writertest::plainJpeg(writertest::texturedImage(2400, 1801, 8), 92);
-  for (const Bytes *whole : {&small, &large}) {
+  const std::string progressivePath = dir.file("progressive.jpg");
+  JpegOptions progressive;
+  progressive.progressive = true;
+  ASSERT_TRUE(writeJpeg(progressivePath, RgbImage::blocks(32, 24), progressive));
+  const Bytes allScans = readFileBytes(progressivePath);
+  for (const Bytes *whole : {&small, &large, &allScans}) {
     const std::string complete = dir.file("complete.jpg");
     const std::string cut = dir.file("no-end-marker.jpg");
     ASSERT_TRUE(writeFileBytes(complete, *whole));
@@ -205,11 +210,7 @@ TEST(ReadDamagedFiles, ReadsAWholeSingleScanJpegThatLacksOnlyItsEndMarker) {
   }
 
   // A progressive file cut just before its last scan ends on a whole scan.
-  const std::string progressivePath = dir.file("progressive.jpg");
-  JpegOptions progressive;
-  progressive.progressive = true;
-  ASSERT_TRUE(writeJpeg(progressivePath, RgbImage::blocks(32, 24), progressive));
-  Bytes lastScanMissing = readFileBytes(progressivePath);
+  Bytes lastScanMissing = allScans;
   std::size_t lastScan = 0;
   for (std::size_t i = 2; i + 1 < lastScanMissing.size(); ++i)
     if (lastScanMissing[i] == 0xFF && lastScanMissing[i + 1] == 0xDA)
