@@ -201,9 +201,11 @@ int hostEditionMain(int argc, char **argv) {
   }
 
   if (app.isSecondary()) {
-    // The photos belong to the window that runs already; a second window would edit them twice.
+    // The photos belong to the window that runs already; a second window would edit them twice. A later
+    // start cannot tell whether that instance is a window or the export server.
     lock.unlock();
-    sayOnStderr(QStringLiteral("VanteloTessaraLR: an edit window is already running; this start opens none"));
+    sayOnStderr(QStringLiteral("VanteloTessaraLR: an edit window or the export server is already running; this "
+                               "start opens no window"));
     return 1;
   }
   if (!displayed) {

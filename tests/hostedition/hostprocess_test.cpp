@@ -191,6 +191,10 @@ TEST_F(HostProcessTest, ConcurrentStartsEachGetTheirPhotoCorrectedAndQuitExports
   }
   // A photo that does not exist: the server's failure code, which a host sees as 255.
   EXPECT_EQ(run({photo("missing.jpg")}), 255);
+  // A window start beside the server opens none, and does not take the server for a window.
+  QByteArray errors;
+  EXPECT_EQ(run({}, &errors), 1);
+  EXPECT_TRUE(errors.contains("export server")) << errors.toStdString();
 
   for (int i = 0; i < 4; ++i) {
     const QImage after = shown(paths[i]);
