@@ -143,25 +143,20 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
   bool engineDone = true;
   std::vector<std::function<void()>> steps;
   const bool redEye = request.redEyeOn && !request.noFlash;
-  // A preview left to the analysis is made beside the other steps. Its red-eye search starts when a
-  // processor is free of them: when the engine has ended, or when every step but the engine has (the
-  // engine's last statistics leave a processor idle). A search that ran beside a failing engine is
-  // discarded with the engine's other results.
+  // A preview left to the analysis is made beside the other steps; its red-eye search waits for the
+  // engine's end, so that the search's copies are never held beside the engine's (a search started in
+  // the engine's last statistics would make the photo's peak memory depend on when each step ends).
+  // A failing engine leaves the preview unsearched.
   const bool previewMade = redEye && request.preview.isEmpty() && request.previewMaker;
   AnalysisRequest withPreview;
-  bool engineEnded = !request.engineOn; // these two under m_pictureLock
-  int othersLeft = 0;
+  bool engineEnded = !request.engineOn; // under m_pictureLock
   struct Ends {
     EngineSession *session;
     bool *flag;
-    int *count;
     ~Ends() {
       {
         const std::lock_guard<std::mutex> lock(session->m_pictureLock);
-        if (flag != nullptr)
-          *flag = true;
-        if (count != nullptr)
-          --*count;
+        *flag = true;
       }
       session->m_pictureTakenChanged.notify_all();
     }
@@ -171,7 +166,7 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
       ScopedStage step("analysis: engine");
       {
         engineDone = false;
-        Ends ends{this, &engineEnded, nullptr};
+        Ends ends{this, &engineEnded};
         engineDone = analyzeEngine(request);
       }
       step.finish();
@@ -189,17 +184,13 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
   if (request.beautifyOn && request.facesBesideCorrection && request.faces != nullptr) {
     startFacesBeside(request);
   } else if (request.beautifyOn) {
-    ++othersLeft;
-    steps.emplace_back([this, &request, &othersLeft] {
-      Ends ends{this, nullptr, &othersLeft};
+    steps.emplace_back([this, &request] {
       ScopedStage step("analysis: faces");
       analyzeBeautifyFaces(request);
     });
   }
   if (request.noiseOn) {
-    ++othersLeft;
-    steps.emplace_back([this, &request, &othersLeft] {
-      Ends ends{this, nullptr, &othersLeft};
+    steps.emplace_back([this, &request] {
       ScopedStage step("analysis: noise");
       detectNoise(request);
     });
@@ -208,7 +199,7 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
   // order, after the first, and this one waits for the others.
   if (previewMade) {
     withPreview = request;
-    steps.emplace_back([this, &withPreview, &engineEnded, &othersLeft, &engineDone] {
+    steps.emplace_back([this, &withPreview, &engineEnded, &engineDone] {
       {
         ScopedStage step("analysis: preview");
         withPreview.preview = withPreview.previewMaker();
@@ -216,8 +207,8 @@ bool EngineSession::analyze(const AnalysisRequest &request) {
       bool search = false;
       {
         std::unique_lock<std::mutex> lock(m_pictureLock);
-        m_pictureTakenChanged.wait(lock, [&] { return engineEnded || (othersLeft == 0 && m_facesEnded); });
-        search = !engineEnded || engineDone;
+        m_pictureTakenChanged.wait(lock, [&] { return engineEnded; });
+        search = engineDone;
       }
       if (search) {
         ScopedStage step("analysis: red-eye");
@@ -382,7 +373,6 @@ void EngineSession::startFacesBeside(const AnalysisRequest &request) {
   {
     const std::lock_guard<std::mutex> lock(m_pictureLock);
     m_pictureTaken = false;
-    m_facesEnded = false;
     m_stepsEnded = false;
   }
   // The search outlives the request: it keeps copies of what it reads from it.
@@ -402,11 +392,6 @@ void EngineSession::startFacesBeside(const AnalysisRequest &request) {
     } catch (...) {
       m_facesError = std::current_exception();
     }
-    {
-      const std::lock_guard<std::mutex> lock(m_pictureLock);
-      m_facesEnded = true;
-    }
-    m_pictureTakenChanged.notify_all();
     // A search beside a correction is the one analysis of a photo: nothing reads its copy of the photo
     // after it (the beautify step makes its own from the corrected pixels, into the same bytes).
     {

@@ -106,6 +106,5 @@ private:
   std::mutex m_pictureLock;
   std::condition_variable m_pictureTakenChanged;
   bool m_pictureTaken = true;
-  bool m_facesEnded = true;
   bool m_stepsEnded = true;
 };

@@ -1,5 +1,6 @@
 // The analysis steps against stand-in library entries, so that every call the session makes and
 // every rule it applies to the answers can be seen.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -431,35 +432,36 @@ TEST_F(SessionSteps, APreviewLeftToTheAnalysisIsMadeOnlyForTheRedEyeSearch) {
   }
 }
 
-// A preview made beside the steps is searched for red eyes as soon as every step but the engine has
-// ended, beside the engine's own analysis; when that analysis then fails, the search's lists go with it.
-TEST_F(SessionSteps, TheRedEyeSearchOfAMadePreviewRunsBesideTheEngineAndFallsWithIt) {
+// The red-eye search of a preview made beside the steps waits for the engine's end, also when every
+// other step has ended long before it (the search's copies never add to the engine's); a failing
+// engine leaves the preview unsearched.
+TEST_F(SessionSteps, TheRedEyeSearchOfAMadePreviewWaitsForTheEngine) {
   for (int status : {0, 1}) {
     SCOPED_TRACE(status == 0 ? "the engine succeeds" : "the engine fails");
     g_recorder = Recorder();
     g_recorder.profileStatus = status;
-    bool searchedBeside = false;
-    g_recorder.duringCalc = [&searchedBeside] {
-      // Bounded, so that a search that waits for the engine fails the test instead of hanging it.
-      for (int i = 0; i < 5000 && !searchedBeside; ++i) {
-        {
-          std::lock_guard<std::mutex> guard(g_recorderLock);
-          searchedBeside = g_recorder.redEyeCalls.size() == 2;
-        }
-        if (!searchedBeside)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+    std::atomic<bool> previewMade{false};
+    std::size_t searchesDuringEngine = 0;
+    g_recorder.duringCalc = [&] {
+      // Bounded, so that a preview that is never made fails the test instead of hanging it.
+      for (int i = 0; i < 5000 && !previewMade; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Time for a search that would not wait to start and end.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::lock_guard<std::mutex> guard(g_recorderLock);
+      searchesDuringEngine = g_recorder.redEyeCalls.size();
     };
     AnalysisRequest r = request(true, true, true);
     r.preview = ImageDescriptor();
-    r.previewMaker = [&]() { return describeImage(m_preview); };
+    r.previewMaker = [&]() {
+      previewMade = true;
+      return describeImage(m_preview);
+    };
     EngineSession session(m_entries, nullptr);
     EXPECT_EQ(session.analyze(r), status == 0);
-    EXPECT_TRUE(searchedBeside);
-    ASSERT_EQ(g_recorder.redEyeCalls.size(), 2u);
+    EXPECT_TRUE(previewMade);
+    EXPECT_EQ(searchesDuringEngine, 0u);
+    EXPECT_EQ(g_recorder.redEyeCalls.size(), status == 0 ? 2u : 0u);
     EXPECT_EQ(session.redEyeDone(), status == 0);
-    if (status != 0) {
-      EXPECT_EQ(g_recorder.emptiedLists.size(), 2u);
-    }
   }
 }
