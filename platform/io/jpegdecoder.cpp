@@ -64,6 +64,13 @@ struct ErrorManager {
 // with guesses and carries on, so the pixels would be garbage reported as read. Other warnings (an
 // unknown JFIF revision, an odd Adobe transform code, a non-sequential SOS in a baseline file) leave the
 // pixels as the file holds them.
+// Our reason for a damaged file, around libjpeg's message; many of libjpeg's own begin with the same words.
+std::string corruptDataReason(const std::string &message) {
+  static const std::string ours = "corrupt JPEG data: ";
+  static const std::string theirs = "Corrupt JPEG data: ";
+  return ours + (message.compare(0, theirs.size(), theirs) == 0 ? message.substr(theirs.size()) : message);
+}
+
 bool damagesPixels(int code) {
   switch (code) {
 #if JPEG_LIB_VERSION >= 70 || defined(D_ARITH_CODING_SUPPORTED)
@@ -601,7 +608,7 @@ bool decodeInBands(const std::uint8_t *data, std::size_t size, const JpegJob &pl
   }
   for (const BandJob &job : jobs) {
     if (!job.ok) {
-      error = std::string("corrupt JPEG data: ") + job.message;
+      error = corruptDataReason(job.message);
       return false;
     }
   }
@@ -640,7 +647,7 @@ bool decodeJpeg(const std::uint8_t *data, std::size_t size, std::size_t maxPixel
   }
   out.rowsWorked = worked;
   if (!decoded) {
-    error = job.refusal ? job.refusal : std::string("corrupt JPEG data: ") + manager.message;
+    error = job.refusal ? job.refusal : corruptDataReason(manager.message);
     out = DecodedImage();
     out.container = ImageContainer::Jpeg;
     return false;

@@ -94,7 +94,10 @@ TEST(ReadDamagedFiles, RefusesJpegsWhoseScanIsCorrupt) {
     ASSERT_TRUE(writeFileBytes(path, c.bytes));
     std::string error;
     EXPECT_FALSE(readsBack(path, &error)) << c.name;
-    EXPECT_NE(error.find("Corrupt JPEG data"), std::string::npos) << c.name << ": " << error;
+    // The reason says what is wrong once, whatever words libjpeg's message begins with.
+    EXPECT_EQ(error.rfind("corrupt JPEG data: ", 0), 0u) << c.name << ": " << error;
+    EXPECT_EQ(error.find("Corrupt JPEG data"), std::string::npos) << c.name << ": " << error;
+    EXPECT_GT(error.size(), std::string("corrupt JPEG data: ").size() + 4) << c.name << ": " << error;
   }
 }
 
