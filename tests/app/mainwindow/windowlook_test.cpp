@@ -203,7 +203,8 @@ TEST_P(LanguageWindowLookTest, TheRightBarsSwitchesReadWhole) {
       continue;
     ++switches;
     const std::string name = button->objectName().toStdString() + " " + GetParam();
-    EXPECT_GE(button->width(), button->sizeHint().width()) << name << " \"" << button->text().toStdString() << "\"";
+    EXPECT_GE(button->width(), button->sizeHint().width())
+        << name << " \"" << button->text().toStdString() << "\"";
     QWidget *within = column->isAncestorOf(button) ? column : bar;
     EXPECT_LE(button->mapTo(within, QPoint(0, 0)).x() + button->sizeHint().width(), within->width()) << name;
   }

@@ -121,7 +121,9 @@ TEST_F(PresetCarouselTest, LongNamesAreElidedAndToolTipsTakeBothForms) {
     m_carousel->buildCarousel();
     const QToolButton *button = m_carousel->buttons().first();
     EXPECT_EQ(button->toolTip(), c.toolTip) << c.name;
-    EXPECT_EQ(button->text(), QFontMetrics(button->font()).elidedText(c.presetName, Qt::ElideRight, PresetCarousel::labelWidth))
+    EXPECT_EQ(
+        button->text(),
+        QFontMetrics(button->font()).elidedText(c.presetName, Qt::ElideRight, PresetCarousel::labelWidth))
         << c.name;
     EXPECT_EQ(button->size(), QSize(100, 50)) << c.name;
   }
