@@ -121,6 +121,8 @@ void LooksViewWidget::changeCurrentLook() {
     return;
   m_syncing = true;
   const QModelIndex current = m_model->currentLook();
+  // The looks panel may choose the photo's look only after this panel loaded the photo's parameters.
+  m_ui->lookStrength->setEnabled(current.isValid() && m_loadedOutputLook);
   const QList<QItemSelectionModel *> selections{m_ui->looksTextView->selectionModel(),
                                                 m_ui->thumbnailCategoryView->selectionModel()};
   for (QItemSelectionModel *selection : selections) {
@@ -204,10 +206,12 @@ void LooksViewWidget::fillParams(QVTLParams *params) {
 
 void LooksViewWidget::loadParams(const QVTLParams *params) {
   if (!params || params->count() == 0) {
+    m_loadedOutputLook = false;
     m_ui->lookStrength->setEnabled(false);
     return;
   }
   const VTLParams &layer = params->block(0);
-  m_ui->lookStrength->setEnabled(m_model->currentLook().isValid() && !layer.outLUT.isNone());
+  m_loadedOutputLook = !layer.outLUT.isNone();
+  m_ui->lookStrength->setEnabled(m_model->currentLook().isValid() && m_loadedOutputLook);
   m_ui->lookStrength->setValue(layer.iOutLUTstrength);
 }

@@ -64,4 +64,6 @@ private:
   LooksModel *m_model;
   QMetaObject::Connection m_deferredPhoto;
   bool m_syncing = false;
+  // The photo's parameters last loaded name an output look: the strength applies once a look is current.
+  bool m_loadedOutputLook = false;
 };

@@ -77,11 +77,11 @@ QToolButton *PresetCarousel::makeButton(const QSharedPointer<Preset> &preset) {
   const QFontMetrics metrics(button->font());
   // "&" would be taken for a shortcut mark.
   button->setText(
-      metrics.elidedText(name, Qt::ElideRight, buttonWidth).replace(QLatin1Char('&'), QStringLiteral("&&")));
+      metrics.elidedText(name, Qt::ElideRight, labelWidth).replace(QLatin1Char('&'), QStringLiteral("&&")));
   button->setIcon(preset->icon());
   QString toolTip;
   if (!description.isEmpty()) {
-    if (metrics.horizontalAdvance(name) > buttonWidth)
+    if (metrics.horizontalAdvance(name) > labelWidth)
       toolTip = QStringLiteral("<p><b>%1</b></p>").arg(name);
     toolTip += QStringLiteral("<p>%1</p>").arg(description);
   } else {

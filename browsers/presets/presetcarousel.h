@@ -33,6 +33,9 @@ public:
 
   static constexpr int buttonWidth = 100;
   static constexpr int buttonHeight = 50;
+  // Qt draws a preset button's name inside its right border and its frame, and shortens again, word by
+  // word, a name wider than that: names are shortened to this width.
+  static constexpr int labelWidth = buttonWidth - 5;
 
 signals:
   void requestActivatePreset(QSharedPointer<Preset> preset);

@@ -170,9 +170,12 @@ void LooksWidget::groupSwitchToggled(bool on) {
   lookCheckBoxToggled(ticked && on);
   const QSignalBlocker blocker(m_ui->lookCheckBox);
   m_ui->lookCheckBox->setChecked(ticked);
-  m_ui->lookComboBox->setEnabled(ticked);
-  m_ui->groupLookComboBox->setEnabled(ticked);
-  m_ui->lookStrengthSliderOut->setEnabled(ticked);
+  // With the box's signals blocked its own wiring does not run: every control it enables follows here.
+  for (QWidget *control :
+       {static_cast<QWidget *>(m_ui->lookComboBox), static_cast<QWidget *>(m_ui->groupLookComboBox),
+        static_cast<QWidget *>(m_ui->lookStrengthSliderOut), static_cast<QWidget *>(m_ui->strengthSpinBoxOut),
+        static_cast<QWidget *>(m_ui->strengthLabelOut)})
+    control->setEnabled(ticked);
   emit changed(false);
 }
 

@@ -183,7 +183,7 @@
     </message>
     <message>
         <source>AUTO COLLAPSE ADJUSTMENT PANELS</source>
-        <translation>EINSTELLUNGSBEREICHE AUTOMATISCH EINKLAPPEN</translation>
+        <translation>PANELE AUTOMATISCH EINKLAPPEN</translation>
     </message>
     <message>
         <source>Undo the last action</source>

@@ -90,6 +90,38 @@ TEST_P(BeautifyLookTest, EveryCaptionOfTheFacePanelsShowsWhole) {
   keepGrab(bar, QStringLiteral("panels-beautify"));
 }
 
+// A group photo's face count of two or three digits still reads whole in the panel's title.
+TEST_P(BeautifyLookTest, TheFaceCountOfAGroupPhotoReadsWholeInTheTitle) {
+  for (const int count : {20, 120}) {
+    FacePhotoPlatform *platform = nullptr;
+    const SharedVtlImage photo = makeFacePhoto(&platform);
+    const EngineFaceRecord first = platform->engineFaces.front();
+    platform->engineFaces.assign(static_cast<std::size_t>(count), first);
+    for (int i = 0; i < count; ++i) {
+      EngineFaceRecord &record = platform->engineFaces[static_cast<std::size_t>(i)];
+      for (int *x : {&record.face[0], &record.leftEye[0], &record.rightEye[0]})
+        *x += i * 4;
+    }
+    auto *faces = new SFBFacesModel(photo, photo.data());
+    faces->setImageModel(photo->imageModel());
+    QWidget bar;
+    auto *layout = new QVBoxLayout(&bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *selection = new FaceSelectionWidget(&bar);
+    selection->setObjectName(QStringLiteral("faceSelectionWidget"));
+    layout->addWidget(selection);
+    bar.setFixedWidth(rightColumnWidth);
+    bar.show();
+    selection->setModel(faces);
+    QCoreApplication::processEvents();
+    auto *title = selection->findChild<QAbstractButton *>(QStringLiteral("faceRadioButton"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(title->text().contains(QString::number(count))) << title->text().toStdString();
+    EXPECT_GE(title->width(), title->sizeHint().width()) << GetParam() << " " << title->text().toStdString();
+    expectCaptionsFit(selection, GetParam());
+  }
+}
+
 // Where a swatch's name is inked, in rows of the swatch: the first and the last row whose pixels stand
 // out from the swatch colour, inside the outline.
 std::pair<int, int> nameInk(const QImage &picture, const QRect &swatch, const QColor &colour) {

@@ -117,6 +117,24 @@ TEST_F(LooksWidgetTest, LoadingFindsTheLookByKeyAndASetWithoutOutputLookUnticksI
   EXPECT_FALSE(out.block(0).boutLUT);
 }
 
+// Visiting a photo without looks and coming back: the ticked look's strength can be set again.
+TEST_F(LooksWidgetTest, AfterAPhotoWithoutLooksTheTickedLooksStrengthIsEnabledAgain) {
+  QVTLParams withLook;
+  VTLParams &layer = withLook.block(0);
+  layer.bGroupLooks = true;
+  layer.boutLUT = true;
+  layer.outLUT = LooksModel::lookKey(m_mine->looks().first()->id());
+  const QVTLParams without;
+  const char *const strengthControls[] = {"lookStrengthSliderOut", "strengthSpinBoxOut", "strengthLabelOut",
+                                          "lookComboBox", "groupLookComboBox"};
+  m_panel.loadParams(&withLook);
+  m_panel.loadParams(&without);
+  m_panel.loadParams(&withLook);
+  ASSERT_TRUE(child<QCheckBox>(m_panel, "lookCheckBox")->isChecked());
+  for (const char *name : strengthControls)
+    EXPECT_TRUE(child<QWidget>(m_panel, name)->isEnabled()) << name;
+}
+
 TEST_F(LooksWidgetTest, TheSwitchAndStrengthComeBackAsTheyWereLoaded) {
   for (bool on : {true, false}) {
     QVTLParams params;

@@ -124,6 +124,33 @@ TEST_F(LooksWindowTest, ChoosingALookChangesThePreviewAndUndoTakesItBack) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return preview(image) == before; }, 30000));
 }
 
+// Back on a photo with a look, the look's strength can be changed again, as before the other photo.
+TEST_F(LooksWindowTest, TheLooksStrengthStaysAtHandAfterAVisitToAnotherPhoto) {
+  const QString first = QString::fromStdString(m_root.file("coffee.png"));
+  const QString second = QString::fromStdString(m_root.file("coffee-second.png"));
+  ASSERT_TRUE(QFile::copy(kCoffee, first) && QFile::copy(kCoffee, second)) << "python3-skimage";
+  TestWindow *window = showWindow({first, second});
+  OpenFileManager *files = window->openFileManager();
+  const auto shownReady = [&] {
+    const SharedVtlImage image = files->currentImage();
+    return image && image->loadStatus() == CORRECTED;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(shownReady, 30000));
+  const SharedVtlImage withLook = files->currentImage();
+  clickLook(QStringLiteral("Film"), QStringLiteral("Matte"));
+  auto *strength = window->ui()->looksViewWidget->findChild<QWidget *>(QStringLiteral("lookStrength"));
+  ASSERT_NE(strength, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strength->isEnabled(); }, 30000));
+
+  files->setCurrentFileIndex(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return files->currentImage() != withLook && shownReady(); }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !strength->isEnabled(); }, 30000));
+  files->setCurrentFileIndex(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return files->currentImage() == withLook; }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model()->currentLook().isValid(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return strength->isEnabled(); }, 5000));
+}
+
 // Filling the LOOKS panel's combo passes its first look through the views' current row; a click on
 // that tile in a fresh window must still choose it.
 TEST_F(LooksWindowTest, TheFirstClickOnTheFirstTileChoosesItsLook) {

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -190,6 +191,24 @@ TEST_P(LanguageWindowLookTest, TheRightColumnsHelpAndFoldButtonsStandInLine) {
   }
   EXPECT_GE(headers, 10);
   keepGrab(column, QStringLiteral("mainwindow-rightcolumn-%1").arg(QLatin1String(GetParam())));
+}
+
+TEST_P(LanguageWindowLookTest, TheRightBarsSwitchesReadWhole) {
+  TestWindow *window = showWindow();
+  QWidget *bar = window->ui()->autoCollapseGroupBox->parentWidget();
+  QWidget *column = window->ui()->rightToolbarScrollAreaContents;
+  int switches = 0;
+  for (QRadioButton *button : bar->findChildren<QRadioButton *>()) {
+    if (!button->isVisibleTo(bar) || button->text().isEmpty())
+      continue;
+    ++switches;
+    const std::string name = button->objectName().toStdString() + " " + GetParam();
+    EXPECT_GE(button->width(), button->sizeHint().width())
+        << name << " \"" << button->text().toStdString() << "\"";
+    QWidget *within = column->isAncestorOf(button) ? column : bar;
+    EXPECT_LE(button->mapTo(within, QPoint(0, 0)).x() + button->sizeHint().width(), within->width()) << name;
+  }
+  EXPECT_GE(switches, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageWindowLookTest, ::testing::Values("en", "fr", "es", "de"));

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -119,7 +121,9 @@ TEST_F(PresetCarouselTest, LongNamesAreElidedAndToolTipsTakeBothForms) {
     m_carousel->buildCarousel();
     const QToolButton *button = m_carousel->buttons().first();
     EXPECT_EQ(button->toolTip(), c.toolTip) << c.name;
-    EXPECT_EQ(button->text(), QFontMetrics(button->font()).elidedText(c.presetName, Qt::ElideRight, 100))
+    EXPECT_EQ(
+        button->text(),
+        QFontMetrics(button->font()).elidedText(c.presetName, Qt::ElideRight, PresetCarousel::labelWidth))
         << c.name;
     EXPECT_EQ(button->size(), QSize(100, 50)) << c.name;
   }
@@ -141,6 +145,45 @@ TEST_F(PresetCarouselTest, UnderTheProgramsLookNamesThatFitAreWhole) {
     EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width());
   }
   EXPECT_EQ(m_carousel->buttons().at(0)->text(), QStringLiteral("Intelligent Auto"));
+}
+
+// The ink of a button's name in its label row, from the first to the last lit column.
+static int nameInkWidth(QToolButton *button) {
+  const QImage picture = button->grab().toImage();
+  int left = picture.width();
+  int right = -1;
+  for (int y = picture.height() / 2 + 8; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (picture.pixelColor(x, y).red() > 110) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return right - left + 1;
+}
+
+// A name too long for its button shows as its start and one ellipsis, and a name that fits shows whole:
+// the label draws the text as it is and never shortens it a second time, word by word.
+TEST_F(PresetCarouselTest, UnderTheProgramsLookALongNameShowsItsStartAndOneEllipsis) {
+  registerCarouselLookResources();
+  const ProgramLook look;
+  ASSERT_TRUE(look.loaded());
+  PresetGroup *pair = group(QStringLiteral("Pair"));
+  for (const QString &name : {QStringLiteral("Intelligente Automatik"),
+                              QStringLiteral("A remarkably long preset name for a button"),
+                              QStringLiteral("Rescue Dark Photos!")}) {
+    pair->presets().at(0)->setNames({{QStringLiteral("user"), name}});
+    m_carousel->setCurrentPresetGroup(pair);
+    m_carousel->buildCarousel();
+    QToolButton *button = m_carousel->buttons().first();
+    const QString shown = button->text();
+    const bool shortened = shown.endsWith(QChar(0x2026));
+    EXPECT_TRUE(shown == name || (shortened && name.startsWith(shown.chopped(1)))) << shown.toStdString();
+    EXPECT_GE(nameInkWidth(button), QFontMetrics(button->font()).horizontalAdvance(shown) - 3)
+        << name.toStdString() << " is drawn as another text than " << shown.toStdString();
+    if (shortened) {
+      EXPECT_TRUE(button->toolTip().contains(name)) << name.toStdString();
+    }
+  }
 }
 
 TEST_F(PresetCarouselTest, ArrowsHideAtTheEnds) {
