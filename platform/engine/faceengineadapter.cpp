@@ -277,9 +277,9 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
   if (apart && !copyFacePicture(pixels, yuv, regionalBytes, regionalPicture))
     return false;
   bool changed = false;
-  auto run = [&](BeautyImage *target, FaceBeautyConfig FaceFeatureParts::*part) {
+  auto runEach = [&](BeautyImage *target, const auto &configOf) {
     for (int i = 0; i < faces.count; ++i) {
-      const FaceBeautyConfig &config = parts[static_cast<std::size_t>(i)].*part;
+      const FaceBeautyConfig &config = configOf(static_cast<std::size_t>(i));
       if (!hasFeatureLevel(config))
         continue;
       VTL_FACE *face = &scaledFaces.faces[static_cast<std::size_t>(i)];
@@ -293,7 +293,45 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
       changed = changed || FaceEngine_LastChangedFeatures(faces.engine) != 0;
     }
   };
-  run(&yuv, &FaceFeatureParts::skin);
+  auto run = [&](BeautyImage *target, FaceBeautyConfig FaceFeatureParts::*part) {
+    runEach(target, [&](std::size_t i) -> const FaceBeautyConfig & { return parts[i].*part; });
+  };
+  // Full-body smoothing smooths every skin region of the photo, but a call knows only the face it is
+  // given: face by face, each face's skin would be smoothed again in every other face's call, without its
+  // eyes and mouth held back. With several faces it runs once, given all of them, at the strongest of
+  // their body levels, in its place between shine and blemish removal and toning and blush.
+  int body = -1;
+  for (int i = 0; faces.count > 1 && i < faces.count; ++i) {
+    const FaceBeautyConfig &c = parts[static_cast<std::size_t>(i)].skin;
+    if (c.smoothLevel != 0 && c.smoothMode == 2 &&
+        (body < 0 || c.smoothLevel > parts[static_cast<std::size_t>(body)].skin.smoothLevel))
+      body = i;
+  }
+  if (body < 0) {
+    run(&yuv, &FaceFeatureParts::skin);
+  } else {
+    FaceBeautyConfig together = parts[static_cast<std::size_t>(body)].skin;
+    together.toningLevel = together.deflashLevel = together.blemishLevel = together.blushLevel = 0;
+    std::vector<FaceBeautyConfig> before, after;
+    try {
+      for (const FaceFeatureParts &p : parts) {
+        before.push_back(p.skin);
+        after.push_back(p.skin);
+      }
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      before[i].toningLevel = before[i].blushLevel = 0;
+      if (before[i].smoothMode == 2)
+        before[i].smoothLevel = 0;
+      after[i].smoothLevel = after[i].deflashLevel = after[i].blemishLevel = 0;
+    }
+    runEach(&yuv, [&](std::size_t i) -> const FaceBeautyConfig & { return before[i]; });
+    FaceEngine_Beautify(faces.engine, &yuv, scaledFaces.faces.data(), faces.count, &together);
+    changed = changed || FaceEngine_LastChangedFeatures(faces.engine) != 0;
+    runEach(&yuv, [&](std::size_t i) -> const FaceBeautyConfig & { return after[i]; });
+  }
   run(apart ? &regionalPicture : &yuv, &FaceFeatureParts::regional);
   if (apart && !addFacePictureChanges(yuv, picture, blueFirst, regionalPicture))
     return false;

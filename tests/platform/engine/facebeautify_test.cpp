@@ -550,3 +550,58 @@ TEST(FaceBeautifyRegions, EyeAndMouthFeaturesOverSmoothedAndTonedSkinChangeOnlyT
 }
 
 } // namespace
+
+namespace {
+
+TEST(FaceBeautifyBodySmoothing, EveryFaceOfAGroupKeepsTheFeaturesThatFaceOnlyKeeps) {
+  // Two copies of the portrait side by side: full-body smoothing must treat each face as face-only
+  // smoothing does, not smooth it again in the other face's turn.
+  FaceEyeCascade_Install();
+  ImageReadRequest read;
+  ImageReadResult photo;
+  ASSERT_TRUE(readImageFile(portraitPath(), read, photo)) << photo.error;
+  const ImageDescriptor one = describeImage(photo.full8);
+  Picture pair(one.width * 2, one.height, 0);
+  for (int y = 0; y < one.height; ++y)
+    for (int x = 0; x < pair.descriptor.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        pair.pixel(x, y)[c] =
+            one.channels[c][std::size_t(y) * one.stride + std::size_t(x % one.width) * one.pixelStep];
+  CorrectionLibraries libraries;
+  FaceEngineAdapter adapter;
+  EngineSession session(libraries);
+  AnalysisRequest request;
+  request.analysed = pair.descriptor;
+  request.beautifyOn = true;
+  session.analyze(request);
+  ASSERT_TRUE(adapter.detectAndAnalyseFaces(pair.descriptor, true, true, &session, nullptr, 0));
+  ASSERT_EQ(session.faceState().count, 2);
+  const std::vector<std::uint8_t> original = pair.bytes;
+  auto smoothed = [&](int mode) {
+    pair.bytes = original;
+    EngineParamRecord record;
+    record.fbSmoothOn = true;
+    record.fbSmooth = 100;
+    record.fbSmoothMode = mode;
+    EXPECT_TRUE(adapter.beautify(record, pair.descriptor, true, false, false, &session));
+    return pair.bytes;
+  };
+  const std::vector<std::uint8_t> faceOnly = smoothed(0), fullBody = smoothed(1);
+  for (int i = 0; i < 2; ++i) {
+    const VTL_FACE &f = session.faceState().list[i];
+    double retouched = 0, apart = 0;
+    for (int y = std::max(f.y, 0); y < std::min(f.y + f.height, one.height); ++y)
+      for (int x = std::max(f.x, 0); x < std::min(f.x + f.width, pair.descriptor.width); ++x)
+        for (int c = 0; c < 3; ++c) {
+          const std::size_t at = std::size_t(y) * pair.stride + std::size_t(x) * 3 + std::size_t(c);
+          retouched += std::abs(faceOnly[at] - original[at]);
+          apart += std::abs(fullBody[at] - faceOnly[at]);
+        }
+    EXPECT_GT(retouched, 0.0) << i;
+    // Smoothed again in the other face's turn, a face ends as far from face-only as face-only is from
+    // the photo; smoothed once, it stays well within half of that.
+    EXPECT_LT(apart, retouched / 2) << i;
+  }
+}
+
+} // namespace
