@@ -312,25 +312,20 @@ bool FaceEngineAdapter::beautify(const EngineParamRecord &record, const ImageDes
   } else {
     FaceBeautyConfig together = parts[static_cast<std::size_t>(body)].skin;
     together.toningLevel = together.deflashLevel = together.blemishLevel = together.blushLevel = 0;
-    std::vector<FaceBeautyConfig> before, after;
-    try {
-      for (const FaceFeatureParts &p : parts) {
-        before.push_back(p.skin);
-        after.push_back(p.skin);
-      }
-    } catch (const std::bad_alloc &) {
-      return false;
-    }
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      before[i].toningLevel = before[i].blushLevel = 0;
-      if (before[i].smoothMode == 2)
-        before[i].smoothLevel = 0;
-      after[i].smoothLevel = after[i].deflashLevel = after[i].blemishLevel = 0;
-    }
-    runEach(&yuv, [&](std::size_t i) -> const FaceBeautyConfig & { return before[i]; });
+    runEach(&yuv, [&](std::size_t i) {
+      FaceBeautyConfig before = parts[i].skin;
+      before.toningLevel = before.blushLevel = 0;
+      if (before.smoothMode == 2)
+        before.smoothLevel = 0;
+      return before;
+    });
     FaceEngine_Beautify(faces.engine, &yuv, scaledFaces.faces.data(), faces.count, &together);
     changed = changed || FaceEngine_LastChangedFeatures(faces.engine) != 0;
-    runEach(&yuv, [&](std::size_t i) -> const FaceBeautyConfig & { return after[i]; });
+    runEach(&yuv, [&](std::size_t i) {
+      FaceBeautyConfig after = parts[i].skin;
+      after.smoothLevel = after.deflashLevel = after.blemishLevel = 0;
+      return after;
+    });
   }
   run(apart ? &regionalPicture : &yuv, &FaceFeatureParts::regional);
   if (apart && !addFacePictureChanges(yuv, picture, blueFirst, regionalPicture))
