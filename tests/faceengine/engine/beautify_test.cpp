@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "faceengine/engine/beautyconfig.h"
@@ -28,6 +29,8 @@ struct Recorder {
   std::deque<EyeDiscs> eyeDiscs;
   std::int32_t analyses = 0;
   std::int32_t prepared = 1;
+  // The eye boxes of every record handed to the preparation, at the work size.
+  std::vector<std::pair<BeautyRect, BeautyRect>> preparedEyes;
 
   std::int32_t answer(const std::string &name) {
     calls.push_back(name);
@@ -58,8 +61,9 @@ const BeautyModuleEntries kRecording = {
         library->cache[i].faceId = faces[i].id;
       return answer("analysis");
     },
-    [](BeautyLibrary *, std::uint32_t, std::uint32_t, BeautyFaceWork *) {
+    [](BeautyLibrary *, std::uint32_t, std::uint32_t, BeautyFaceWork *record) {
       g_recorder->calls.push_back("prepare");
+      g_recorder->preparedEyes.emplace_back(record->face.eyeBox1, record->face.eyeBox2);
       return g_recorder->prepared;
     },
     [](BeautyLibrary *, BeautyFaceWork *, std::int32_t, std::uint32_t, std::uint32_t) {
@@ -230,6 +234,51 @@ TEST_F(BeautifyTest, FacesAreAdmittedByTheirSizeAtTheWorkSize) {
     EXPECT_EQ(recorder.count("prepare"), c.status == FaceStatus_Ok ? 1 : 0) << c.name;
     EXPECT_EQ(engine->library->cache, nullptr) << "the call's analysis is dropped: " << c.name;
     Beauty_Free(engine->allocator, records);
+  }
+}
+
+struct EyeAdmissionCase {
+  const char *name;
+  BeautyRect eye1, eye2;
+  bool kept;
+};
+
+TEST_F(BeautifyTest, EyeBoxesOfFifteenWorkPixelsOrLessAreDroppedAtAdmission) {
+  // 4000 x 3000 works at 1024 x 768: a photo pixel is 262 / 1024 work pixels.
+  const EyeAdmissionCase cases[] = {
+      {"59 px eyes are 15 work px", {1200, 1200, 59, 59}, {1500, 1200, 59, 59}, false},
+      {"62 px eyes are 16 work px", {1200, 1200, 62, 62}, {1500, 1200, 62, 62}, true},
+      {"one eye 12 x 30 work px drops both", {1200, 1200, 47, 117}, {1500, 1200, 117, 117}, false},
+  };
+  for (const EyeAdmissionCase &c : cases) {
+    recorder = Recorder{};
+    BeautyImage photo{};
+    photo.format = BeautyFormat_Planar420;
+    photo.width = 4000;
+    photo.height = 3000;
+    BeautyConfig config;
+    const FaceBeautyConfig none = levels(0);
+    Beauty_ConfigFromFaceConfig(&none, &config);
+    Beauty_SetConfigWord(&config, BeautyConfig_Options, 1);
+    ASSERT_EQ(Beauty_SetConfiguration(engine->library, &config), FaceStatus_Ok);
+    BeautyFace face{};
+    face.size = sizeof(BeautyFace);
+    face.id = 1;
+    face.rect = {1000, 1000, 800, 800};
+    face.eyeBox1 = c.eye1;
+    face.eyeBox2 = c.eye2;
+    EXPECT_EQ(Beauty_Process(engine->library, 0, nullptr, &photo, &face, 1, nullptr, nullptr, nullptr),
+              FaceStatus_Ok)
+        << "the face stays admitted: " << c.name;
+    ASSERT_EQ(recorder.preparedEyes.size(), 1u) << c.name;
+    const BeautyRect &a = recorder.preparedEyes[0].first, &b = recorder.preparedEyes[0].second;
+    if (c.kept) {
+      EXPECT_EQ(a.width, 16) << c.name;
+      EXPECT_EQ(b.width, 16) << c.name;
+    } else {
+      EXPECT_TRUE(a.x == 0 && a.y == 0 && a.width == 0 && a.height == 0) << c.name;
+      EXPECT_TRUE(b.x == 0 && b.y == 0 && b.width == 0 && b.height == 0) << c.name;
+    }
   }
 }
 
