@@ -21,9 +21,30 @@ namespace {
 using vtlengine::ImageView;
 
 constexpr int kTileRows = 64;
-// Columns of a chunk: a worker's planes span one chunk of a tile, so this bounds the memory each worker
-// adds; narrower chunks cost more in the context columns loaded for each.
-constexpr int kChunkColumns = 256;
+// Columns of a chunk: a worker's planes span one chunk of a tile (with its context columns and a vector's
+// slack each side), so the chunk bounds the memory each worker adds; narrower chunks cost more in the
+// context columns loaded for each. The chunks of the workers that can run at once span together what
+// kChunkBudgetWorkers workers on the widest chunks span: a larger machine runs more workers on narrower
+// chunks, so that the filter's memory stays that of a small one. Every width gives the same bytes.
+constexpr int kWidestChunk = 256;
+constexpr int kNarrowestChunk = 64;
+constexpr int kChunkSlack = 2 * kPad + 2 * kRowLanes;
+constexpr int kChunkBudgetWorkers = 3;
+constexpr int kChunkBudget = kChunkBudgetWorkers * (kWidestChunk + kChunkSlack);
+static_assert(WorkspacePool::kLive * (kNarrowestChunk + kChunkSlack) <= kChunkBudget, "the pool's workers fit");
+
+int chunkColumnsFor(int workers) {
+  const int columns = kChunkBudget / std::max(1, workers) - kChunkSlack;
+  return std::clamp(columns / 32 * 32, kNarrowestChunk, kWidestChunk);
+}
+
+int chunkColumns(const FilterSettings &settings) {
+  if (settings.chunkColumns > 0) {
+    return settings.chunkColumns;
+  }
+  static const int machine = chunkColumnsFor(std::min(WorkspacePool::kLive, vtlengine::threadBudgetSize() + 1));
+  return machine;
+}
 // Groups of tiles a call runs at once: as many as tiles up to this, so that the pipeline's bands, filtered
 // side by side, come in pieces small enough to keep every worker busy to the end.
 constexpr int kMaxGroups = 16;
@@ -145,7 +166,7 @@ void loadChunk(const RowSource &src, Workspace &ws, int x0, int x1) {
   // The next chunk's bytes of each row are fetched while this chunk is filtered: short pieces of many rows
   // are more streams than the processor follows on its own.
   const std::size_t nextFrom = static_cast<std::size_t>(std::min(image.width, x1 + kPad)) * pixelBytes;
-  const std::size_t nextTo = static_cast<std::size_t>(std::min(image.width, x1 + kChunkColumns + kPad)) * pixelBytes;
+  const std::size_t nextTo = static_cast<std::size_t>(std::min(image.width, x1 + (x1 - x0) + kPad)) * pixelBytes;
   auto fetchNext = [&](const std::uint8_t *line) {
     for (std::size_t b = nextFrom; b < nextTo; b += 64) {
       __builtin_prefetch(line + b, 0, 2);
@@ -432,6 +453,7 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
     copyRows(above[static_cast<std::size_t>(g)], std::max(0, first - kPad), first);
     copyRows(below[static_cast<std::size_t>(g)], last, std::min(image.height, last + kPad));
   }
+  const int columns = chunkColumns(settings);
   const WorkspacePool::Call call(WorkspacePool::shared());
   vtlengine::parallelFor(groups, 1, false, [&](int begin, int end) {
     std::unique_ptr<Workspace> work = WorkspacePool::shared().take();
@@ -452,8 +474,8 @@ void filterNoise(const ImageView &image, const NoiseProfile &profile, const Filt
           work->carryNext.resize(kPad * rowBytes);
         }
         // Column chunks keep the scratch planes small on wide pictures.
-        for (int x0 = 0; x0 < image.width; x0 += kChunkColumns) {
-          filterChunk(src, levels, amounts, rows, *work, x0, std::min(image.width, x0 + kChunkColumns));
+        for (int x0 = 0; x0 < image.width; x0 += columns) {
+          filterChunk(src, levels, amounts, rows, *work, x0, std::min(image.width, x0 + columns));
           work->left.swap(work->leftNext);
         }
         if (src.carry) {

@@ -13,6 +13,9 @@ struct FilterSettings {
   // The inner loops' instruction path; every path gives the same bytes, a path the processor lacks
   // falls back to the best it has.
   NoisePath path = NoisePath::Avx512;
+  // Columns a worker filters at a time; 0 chooses them from the processors. Every width gives the same
+  // bytes: it sets only the memory each worker holds.
+  int chunkColumns = 0;
 };
 
 // Removes the noise the profile describes, in place: non-local means on luma, an edge-aware

@@ -12,13 +12,14 @@ namespace vtlnoise {
 
 // The filter's workspaces. At most kLive are in use at once, whatever the number of processors and of
 // callers (the pipeline filters a photo's bands at once), so that the filter's memory does not grow with
-// the machine: a worker wanting one more waits for one to come back. A worker holds one at a time, so
-// the wait always ends. While filter calls run, every workspace given back is kept, so that the bands of
-// a photo reuse the pages of those before instead of having fresh ones zeroed; once the last call ends,
-// at most kKept stay for the next photo, the same number on any machine.
+// the machine (the filter narrows its chunks so that kLive fit the memory of a few wide ones): a worker
+// wanting one more waits for one to come back. A worker holds one at a time, so the wait always ends.
+// While filter calls run, every workspace given back is kept, so that the bands of a photo reuse the pages
+// of those before instead of having fresh ones zeroed; once the last call ends, at most kKept stay for the
+// next photo, the same number on any machine.
 class WorkspacePool {
 public:
-  static constexpr int kLive = 12;
+  static constexpr int kLive = 8;
   // What two processors make: the kept ones wait through the next photo's analysis, so more would
   // raise that photo's peak on a larger machine only.
   static constexpr std::size_t kKept = 2;

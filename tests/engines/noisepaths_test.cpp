@@ -60,7 +60,7 @@ vtlnoise::NoiseProfile coarse(vtlnoise::NoiseProfile profile) {
 }
 
 std::vector<std::uint8_t> filtered(const TestImage &picture, const vtlnoise::NoiseProfile &profile,
-                                   vtlnoise::NoisePath path) {
+                                   vtlnoise::NoisePath path, int chunkColumns = 0) {
   TestImage copy = picture;
   vtlengine::ImageView view;
   EXPECT_TRUE(
@@ -68,6 +68,7 @@ std::vector<std::uint8_t> filtered(const TestImage &picture, const vtlnoise::Noi
   vtlnoise::FilterSettings settings;
   settings.strength = 80;
   settings.path = path;
+  settings.chunkColumns = chunkColumns;
   vtlnoise::filterNoise(view, profile, settings);
   return copy.bytes;
 }
@@ -101,6 +102,23 @@ TEST(NoisePaths, EveryPathGivesTheScalarBytesAtEverySizeAndFormat) {
         EXPECT_EQ(filtered(picture, profile, path), scalar)
             << c.width << " x " << c.height << " format " << c.format << " path " << static_cast<int>(path);
       }
+    }
+  }
+}
+
+TEST(NoisePaths, EveryChunkWidthGivesTheBytesOfTheWidest) {
+  // The machine picks narrower chunks the more processors it has: a picture's bytes must not depend on
+  // it. Wider than several chunks, ending mid-chunk, over more than one tile of rows.
+  const TestImage picture = noisyScene(701, 150, 0, 11);
+  const vtlnoise::NoiseProfile profiles[] = {levels(6.0f / 255.0f, 9.0f / 255.0f),
+                                             heavy(levels(6.0f / 255.0f, 9.0f / 255.0f, 0.2f / 255.0f)),
+                                             coarse(levels(6.0f / 255.0f, 9.0f / 255.0f))};
+  for (const vtlnoise::NoiseProfile &profile : profiles) {
+    const std::vector<std::uint8_t> widest = filtered(picture, profile, vtlnoise::bestNoisePath(), 256);
+    ASSERT_NE(widest, picture.bytes);
+    for (int columns : {0, 64, 96, 160, 224}) {
+      EXPECT_EQ(filtered(picture, profile, vtlnoise::bestNoisePath(), columns), widest)
+          << columns << " columns";
     }
   }
 }
