@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
@@ -363,6 +364,79 @@ void endPieces(j_decompress_ptr) {}
 // The second bytes of restart markers numbered 0 to 7.
 const std::uint8_t kRestartNumbers[8] = {0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7};
 
+// Where the second of two bands begins, chosen while both decode: the second skips towards the middle
+// and beyond, the first decodes from the top, and the skipping stops where, at the speeds both have shown,
+// they would end together. Pixels do not depend on it: any start gives the rows of one plain pass.
+struct SplitPoint {
+  std::mutex lock;
+  int height = 0;
+  int claimed = 0; // the first band's rows [0, claimed) are taken by it
+  int decoded = 0; // and [0, decoded) are decoded
+  int split = -1;  // the second band's first row, once chosen
+  std::chrono::steady_clock::time_point started[2];
+  std::chrono::steady_clock::time_point decodedAt;
+};
+
+// Rows the band start of a split may fall on: whole rows of MCUs of any sampling.
+constexpr int kSplitAlignment = 16;
+// Rows the second band skips at a time once past the middle, and how close the first may come to it.
+constexpr int kSplitStep = 32;
+constexpr int kSplitMargin = 2 * kWorkRows;
+
+int alignSplit(int row, int height) {
+  return std::min(height, (row + kSplitAlignment - 1) / kSplitAlignment * kSplitAlignment);
+}
+
+double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// The first band's next rows [from, returned end); from itself when its rows are done.
+int claimFirstRows(SplitPoint &point, int from) {
+  const std::lock_guard<std::mutex> guard(point.lock);
+  const int limit = point.split >= 0 ? point.split : point.height;
+  point.claimed = std::max(point.claimed, std::min(limit, from + kWorkRows));
+  return std::max(from, point.claimed);
+}
+
+void splitBandStarted(SplitPoint &point, int band) {
+  const std::lock_guard<std::mutex> guard(point.lock);
+  point.started[band] = std::chrono::steady_clock::now();
+  if (band == 0)
+    point.decodedAt = point.started[0];
+}
+
+void firstRowsDecoded(SplitPoint &point, int end) {
+  const std::lock_guard<std::mutex> guard(point.lock);
+  point.decoded = end;
+  point.decodedAt = std::chrono::steady_clock::now();
+}
+
+// Called by the second band skipped to row `at`: its start, once it should stop skipping there (or further
+// down, where the first band has already taken the rows), else -1.
+int chooseSplit(SplitPoint &point, int at) {
+  const std::lock_guard<std::mutex> guard(point.lock);
+  if (point.split < 0) {
+    // Nothing left below, or the first band about to reach the skipping one.
+    bool stop = at >= point.height || point.claimed >= point.height || (at > 0 && at - point.claimed < kSplitMargin);
+    const auto now = std::chrono::steady_clock::now();
+    const double firstTime = secondsBetween(point.started[0], point.decodedAt);
+    const double secondTime = secondsBetween(point.started[1], now);
+    if (!stop && point.decoded > 0 && firstTime > 0.0 && secondTime > 0.0 && at > 0) {
+      // Rows per second: the first band's decoding, the second's skipping, and where the first is now.
+      const double decodeRate = point.decoded / firstTime;
+      const double skipRate = at / secondTime;
+      const double first = point.decoded + decodeRate * secondsBetween(point.decodedAt, now);
+      const double k = decodeRate / skipRate;
+      // The first band's time to the split equals the second's to skip to it and decode the rest.
+      stop = k < 2.0 && at >= (first + point.height - at * k) / (2.0 - k);
+    }
+    if (stop)
+      point.split = alignSplit(std::max(at, point.claimed), point.height);
+  }
+  return point.split;
+}
+
 struct BandJob {
   const std::uint8_t *data = nullptr;
   std::size_t size = 0;
@@ -376,11 +450,61 @@ struct BandJob {
   bool last = false; // reads to the end of the data, so damage in its tail is seen
   JSAMPROW *rows = nullptr;
   RowQueue *queue = nullptr; // where decoded rows go for the row work, if any
+  SplitPoint *split = nullptr; // one of two bands that choose their boundary as they go
+  int splitBand = 0;           // which of the two: 0 the top one
   int width = 0;
   int height = 0;
   bool ok = false;
   char message[JMSG_LENGTH_MAX] = {};
 };
+
+// Reads rows [from, end) and hands them to the row work. Called only under decodeBandRows' setjmp.
+void readBandRows(BandJob &job, jpeg_decompress_struct &cinfo, int from, int end) {
+  while (static_cast<int>(cinfo.output_scanline) < end)
+    jpeg_read_scanlines(&cinfo, job.rows + cinfo.output_scanline,
+                        static_cast<JDIMENSION>(end) - cinfo.output_scanline);
+  if (job.queue)
+    job.queue->push(from, end);
+}
+
+// The top band of a split: rows from 0 until the split, or all of them when the other band never
+// chooses one (it could not start, or ended early).
+bool decodeFirstOfSplit(BandJob &job, jpeg_decompress_struct &cinfo) {
+  SplitPoint &point = *job.split;
+  int from = 0;
+  for (int to = claimFirstRows(point, from); to > from; to = claimFirstRows(point, from)) {
+    readBandRows(job, cinfo, from, to);
+    firstRowsDecoded(point, to);
+    from = to;
+  }
+  if (from == job.height)
+    jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+// The bottom band of a split: skips until the split is chosen, then decodes to the end.
+bool decodeSecondOfSplit(BandJob &job, jpeg_decompress_struct &cinfo) {
+  SplitPoint &point = *job.split;
+  const int half = alignSplit(job.height / 2, job.height);
+  int at = 0;
+  int split = chooseSplit(point, at);
+  while (split < 0) {
+    const int step = at < half ? half - at : std::min(kSplitStep, job.height - at);
+    if (jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(step)) != static_cast<JDIMENSION>(step))
+      return false;
+    at += step;
+    split = chooseSplit(point, at);
+  }
+  if (split >= job.height)
+    return true;
+  if (split > at && jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(split - at)) !=
+                        static_cast<JDIMENSION>(split - at))
+    return false;
+  for (int from = split; from < job.height; from += kWorkRows)
+    readBandRows(job, cinfo, from, std::min(job.height, from + kWorkRows));
+  jpeg_finish_decompress(&cinfo);
+  return true;
+}
 
 bool decodeBandRows(BandJob &job, jpeg_decompress_struct &cinfo, ErrorManager &manager) {
   if (setjmp(manager.jump))
@@ -409,6 +533,8 @@ bool decodeBandRows(BandJob &job, jpeg_decompress_struct &cinfo, ErrorManager &m
       cinfo.output_height != static_cast<JDIMENSION>(job.height - job.origin))
     return false;
   JSAMPROW *rows = job.rows + job.origin;
+  if (job.split != nullptr)
+    return job.splitBand == 0 ? decodeFirstOfSplit(job, cinfo) : decodeSecondOfSplit(job, cinfo);
   const JDIMENSION first = static_cast<JDIMENSION>(job.first - job.origin);
   if (first > 0 && jpeg_skip_scanlines(&cinfo, first) != first)
     return false;
@@ -427,6 +553,8 @@ bool decodeBandRows(BandJob &job, jpeg_decompress_struct &cinfo, ErrorManager &m
 }
 
 void decodeBand(BandJob &job) {
+  if (job.split != nullptr)
+    splitBandStarted(*job.split, job.splitBand);
   jpeg_decompress_struct cinfo;
   ErrorManager manager;
   attachErrors(cinfo, manager);
@@ -578,6 +706,16 @@ bool decodeInBands(const std::uint8_t *data, std::size_t size, const JpegJob &pl
       from = markers[i] + 1;
     }
     job.pieces.push_back({data + from, size - from});
+  }
+  // Two bands that skip choose their boundary as they go: a fixed one follows the costs of an average
+  // photo, and the band that ends first would wait for the other.
+  SplitPoint split;
+  if (bands == 2 && after.empty()) {
+    split.height = image.height;
+    for (int k = 0; k < 2; ++k) {
+      jobs[static_cast<std::size_t>(k)].split = &split;
+      jobs[static_cast<std::size_t>(k)].splitBand = k;
+    }
   }
   std::unique_ptr<RowQueue> queue;
   if (work) {
