@@ -17,6 +17,11 @@ namespace {
 
 // One parallelFor call: its chunks are claimed one at a time by the caller and by idle workers. The
 // caller is place 0 of the loop's places, worker i place i + 1.
+struct Job;
+
+// The loop whose chunk this thread is running, if any: a loop started inside a chunk is nested in it.
+thread_local Job *t_running = nullptr;
+
 struct Job {
   explicit Job(int workers) : places(workers) {}
 
@@ -29,9 +34,22 @@ struct Job {
   std::mutex failureLock;
   std::exception_ptr failure;
   WorkerPlaces places;
+  Job *parent = nullptr; // the loop whose chunk started this one
+
+  // Whether this loop runs inside a chunk of `outer`, at any depth.
+  bool nestedIn(const Job *outer) const {
+    for (const Job *j = parent; j != nullptr; j = j->parent) {
+      if (j == outer) {
+        return true;
+      }
+    }
+    return false;
+  }
 
   void run(int chunk) {
     const int begin = chunk * grain;
+    Job *const outer = t_running;
+    t_running = this;
     try {
       (*body)(begin, std::min(count, begin + grain));
     } catch (...) {
@@ -40,6 +58,7 @@ struct Job {
         failure = std::current_exception();
       }
     }
+    t_running = outer;
   }
 };
 
@@ -75,17 +94,42 @@ public:
       m_open.push_back(&job);
     }
     m_wake.notify_all();
+    if (job.parent != nullptr) {
+      // A caller waiting for the loop this one is nested in may help with it.
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_finished.notify_all();
+    }
     for (int chunk = job.next.fetch_add(1); chunk < job.chunks; chunk = job.next.fetch_add(1)) {
       job.places.settle(0);
       job.run(chunk);
       job.done.fetch_add(1);
     }
     job.places.leave(0);
-    // The caller then only waits: running another loop's chunk here could take a lock this thread
-    // already holds around its own loop.
+    // The caller then only waits, or helps with loops its own chunks started elsewhere (they are part of
+    // its own loop's work): running another loop's chunk here could take a lock this thread already holds
+    // around its own loop.
     std::unique_lock<std::mutex> lock(m_lock);
     forget(&job);
-    m_finished.wait(lock, [&] { return job.done.load() >= job.chunks; });
+    for (;;) {
+      if (job.done.load() >= job.chunks) {
+        return;
+      }
+      Job *inner = nullptr;
+      const int chunk = claimNested(&job, &inner);
+      if (inner == nullptr) {
+        m_finished.wait(lock);
+        continue;
+      }
+      lock.unlock();
+      // Read while the claimed chunk keeps the inner loop alive.
+      const int innerChunks = inner->chunks;
+      inner->run(chunk);
+      const bool last = inner->done.fetch_add(1) + 1 == innerChunks;
+      lock.lock();
+      if (last) {
+        m_finished.notify_all();
+      }
+    }
   }
 
 private:
@@ -106,6 +150,23 @@ private:
     if (at != m_open.end()) {
       m_open.erase(at);
     }
+  }
+
+  // With the lock held: a chunk of the newest loop nested in `outer` that has chunks left, if any. A loop
+  // in the list is alive (its caller has not yet forgotten it), and so are the loops it is nested in.
+  int claimNested(const Job *outer, Job **job) {
+    for (auto at = m_open.rbegin(); at != m_open.rend(); ++at) {
+      Job *candidate = *at;
+      if (candidate->next.load() < candidate->chunks && candidate->nestedIn(outer)) {
+        const int chunk = candidate->next.fetch_add(1);
+        if (chunk < candidate->chunks) {
+          *job = candidate;
+          return chunk;
+        }
+      }
+    }
+    *job = nullptr;
+    return 0;
   }
 
   // With the lock held: a chunk of the newest loop that has chunks left (nested loops are the ones
@@ -198,6 +259,7 @@ void parallelFor(int count, int grain, bool singleThreaded, const std::function<
   job.count = count;
   job.grain = grain;
   job.chunks = chunks;
+  job.parent = t_running;
   WorkerPool::instance().run(job);
   if (job.failure) {
     std::rethrow_exception(job.failure);

@@ -191,6 +191,51 @@ TEST(ParallelFor, ACallerWaitingForItsLoopRunsNoOtherLoopsChunks) {
   EXPECT_EQ(otherThreads.count(caller), 0u);
 }
 
+// A caller whose own chunks are done helps with the loops its loop's other chunks started on workers: they
+// are its own loop's work, and it would otherwise wait idle while they run on fewer threads.
+TEST(ParallelFor, ACallerWaitingForItsLoopHelpsWithTheLoopsNestedInIt) {
+  if (vtlengine::threadBudgetSize() < 1) {
+    GTEST_SKIP() << "one processor: no workers";
+  }
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> workerIn{false};
+  std::atomic<int> items{0};
+  std::mutex lock;
+  std::set<std::thread::id> nestedThreads;
+  parallelFor(2, 1, false, [&](int, int) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    if (std::this_thread::get_id() == caller) {
+      // Done at once, once a worker has the other chunk.
+      while (!workerIn && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      return;
+    }
+    // One nested loop: under load the workers may take both chunks.
+    if (workerIn.exchange(true)) {
+      return;
+    }
+    // The workers' chunks last until the caller has taken one (or long after), so chunks are left for it.
+    std::atomic<bool> callerIn{false};
+    parallelFor(300, 1, false, [&](int begin, int end) {
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        nestedThreads.insert(std::this_thread::get_id());
+      }
+      items += end - begin;
+      if (std::this_thread::get_id() == caller) {
+        callerIn = true;
+      }
+      while (!callerIn && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    });
+  });
+  ASSERT_TRUE(workerIn.load()) << "no worker took a chunk";
+  EXPECT_EQ(items.load(), 300);
+  EXPECT_EQ(nestedThreads.count(caller), 1u);
+}
+
 // Pinned to one processor, the loops count one; threads sized to the machine would only queue.
 TEST(ParallelFor, AThreadPinnedToOneProcessorCountsOne) {
   cpu_set_t before;
