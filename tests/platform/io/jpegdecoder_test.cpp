@@ -18,6 +18,7 @@
 #include "platform/colour/colourtransform.h"
 #include "platform/io/decodedimage.h"
 #include "platform/io/imagereader.h"
+#include "tests/platform/fixtures/processorlimit.h"
 #include "tests/platform/fixtures/writer_fixtures.h"
 
 namespace {
@@ -63,6 +64,33 @@ TEST(JpegDecoder, DamageAnywhereInALargePhotoIsRefused) {
     EXPECT_FALSE(decodeJpeg(bad->data(), bad->size(), kMaxImagePixels, image, error));
     EXPECT_EQ(error.rfind("corrupt JPEG data", 0), 0u) << error;
     EXPECT_EQ(image.image.pixels, nullptr);
+  }
+}
+
+// On two processors the two bands choose where the second begins while they decode: wherever that falls
+// (it follows their speeds, so runs differ), the pixels are those of one plain pass and damage on either
+// side is refused.
+TEST(JpegDecoder, TwoBandsThatChooseTheirBoundaryGiveThePixelsOfOnePlainPass) {
+  const ProcessorLimit two(2);
+  if (usableProcessors() < 2)
+    GTEST_SKIP() << "one processor: one band";
+  const struct {
+    int width, height, h, v;
+  } cases[] = {{2400, 1801, 2, 2}, {2101, 2048, 2, 1}, {65500, 66, 2, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::vector<std::uint8_t> jpeg = largeJpeg(c.width, c.height, c.h, c.v);
+    for (int run = 0; run < 3; ++run)
+      expectPixelsOfOnePlainPass(jpeg);
+    for (const std::size_t at : {jpeg.size() / 10, jpeg.size() * 8 / 10}) {
+      std::vector<std::uint8_t> damaged = jpeg;
+      damaged[at] = 0xFF;
+      damaged[at + 1] = 0xD3;
+      DecodedImage image;
+      std::string error;
+      EXPECT_FALSE(decodeJpeg(damaged.data(), damaged.size(), kMaxImagePixels, image, error)) << at;
+      EXPECT_EQ(error.rfind("corrupt JPEG data", 0), 0u) << error;
+    }
   }
 }
 
