@@ -418,7 +418,8 @@ int chooseSplit(SplitPoint &point, int at) {
   const std::lock_guard<std::mutex> guard(point.lock);
   if (point.split < 0) {
     // Nothing left below, or the first band about to reach the skipping one.
-    bool stop = at >= point.height || point.claimed >= point.height || (at > 0 && at - point.claimed < kSplitMargin);
+    bool stop =
+        at >= point.height || point.claimed >= point.height || (at > 0 && at - point.claimed < kSplitMargin);
     const auto now = std::chrono::steady_clock::now();
     const double firstTime = secondsBetween(point.started[0], point.decodedAt);
     const double secondTime = secondsBetween(point.started[1], now);
@@ -449,7 +450,7 @@ struct BandJob {
   PieceSource source;
   bool last = false; // reads to the end of the data, so damage in its tail is seen
   JSAMPROW *rows = nullptr;
-  RowQueue *queue = nullptr; // where decoded rows go for the row work, if any
+  RowQueue *queue = nullptr;   // where decoded rows go for the row work, if any
   SplitPoint *split = nullptr; // one of two bands that choose their boundary as they go
   int splitBand = 0;           // which of the two: 0 the top one
   int width = 0;
@@ -497,8 +498,8 @@ bool decodeSecondOfSplit(BandJob &job, jpeg_decompress_struct &cinfo) {
   }
   if (split >= job.height)
     return true;
-  if (split > at && jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(split - at)) !=
-                        static_cast<JDIMENSION>(split - at))
+  if (split > at &&
+      jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(split - at)) != static_cast<JDIMENSION>(split - at))
     return false;
   for (int from = split; from < job.height; from += kWorkRows)
     readBandRows(job, cinfo, from, std::min(job.height, from + kWorkRows));
