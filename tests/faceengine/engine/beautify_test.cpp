@@ -184,6 +184,22 @@ protected:
     return status;
   }
 
+  // A fresh recorder and no feature on, with these options: admission alone runs. It never reads pixels,
+  // so a descriptor of a 4000 x 3000 photo (worked at 1024 x 768) is enough.
+  BeautyImage admissionOnly(std::uint32_t options) {
+    recorder = Recorder{};
+    BeautyImage photo{};
+    photo.format = BeautyFormat_Planar420;
+    photo.width = 4000;
+    photo.height = 3000;
+    BeautyConfig config;
+    const FaceBeautyConfig none = levels(0);
+    Beauty_ConfigFromFaceConfig(&none, &config);
+    Beauty_SetConfigWord(&config, BeautyConfig_Options, options);
+    EXPECT_EQ(Beauty_SetConfiguration(engine->library, &config), FaceStatus_Ok);
+    return photo;
+  }
+
   Recorder recorder;
   FaceEngine *engine = nullptr;
 };
@@ -215,17 +231,7 @@ TEST_F(BeautifyTest, FacesAreAdmittedByTheirSizeAtTheWorkSize) {
       {"a box wholly outside is skipped", boxFace(1, 4100, 1000, 800), 0, FaceStatus_NothingFound},
   };
   for (const AdmissionCase &c : cases) {
-    recorder = Recorder{};
-    // Admission never reads pixels: a descriptor of the photo's size is enough.
-    BeautyImage photo{};
-    photo.format = BeautyFormat_Planar420;
-    photo.width = 4000;
-    photo.height = 3000;
-    BeautyConfig config;
-    const FaceBeautyConfig none = levels(0);
-    Beauty_ConfigFromFaceConfig(&none, &config);
-    Beauty_SetConfigWord(&config, BeautyConfig_Options, c.options | 1);
-    ASSERT_EQ(Beauty_SetConfiguration(engine->library, &config), FaceStatus_Ok);
+    BeautyImage photo = admissionOnly(c.options | 1);
     BeautyFace *records = FaceEngine_BuildBeautyFaces(engine->allocator, &c.face, 1, 4000, 3000);
     EXPECT_EQ(Beauty_Process(engine->library, 0, nullptr, &photo, records, 1, nullptr, nullptr, nullptr),
               c.status)
@@ -244,23 +250,14 @@ struct EyeAdmissionCase {
 };
 
 TEST_F(BeautifyTest, EyeBoxesOfFifteenWorkPixelsOrLessAreDroppedAtAdmission) {
-  // 4000 x 3000 works at 1024 x 768: a photo pixel is 262 / 1024 work pixels.
+  // A photo pixel is 262 / 1024 work pixels.
   const EyeAdmissionCase cases[] = {
       {"59 px eyes are 15 work px", {1200, 1200, 59, 59}, {1500, 1200, 59, 59}, false},
       {"62 px eyes are 16 work px", {1200, 1200, 62, 62}, {1500, 1200, 62, 62}, true},
       {"one eye 12 x 30 work px drops both", {1200, 1200, 47, 117}, {1500, 1200, 117, 117}, false},
   };
   for (const EyeAdmissionCase &c : cases) {
-    recorder = Recorder{};
-    BeautyImage photo{};
-    photo.format = BeautyFormat_Planar420;
-    photo.width = 4000;
-    photo.height = 3000;
-    BeautyConfig config;
-    const FaceBeautyConfig none = levels(0);
-    Beauty_ConfigFromFaceConfig(&none, &config);
-    Beauty_SetConfigWord(&config, BeautyConfig_Options, 1);
-    ASSERT_EQ(Beauty_SetConfiguration(engine->library, &config), FaceStatus_Ok);
+    BeautyImage photo = admissionOnly(1);
     BeautyFace face{};
     face.size = sizeof(BeautyFace);
     face.id = 1;
