@@ -19,9 +19,11 @@
 #include "engines/api/noiseredeyeapi.h"
 #include "platform/engine/correctionlibraries.h"
 #include "platform/io/imagereader.h"
+#include "platform/io/jpegencoder.h"
 #include "platform/pipeline/noisebands.h"
 
-// The noise library on reference photos: PSNR gained on added Gaussian noise of sigma 8 with the
+// The noise library on reference photos: PSNR gained on added Gaussian noise (sigma 8, or the levels of
+// VTL_BENCH_NOISE_SIGMAS, optionally through a JPEG of quality VTL_BENCH_NOISE_JPEG) with the
 // default preset, PSNR lost on the clean photos, and the banded filter's time per megapixel, on a
 // tiled noisy photo and on each 24-megapixel grain photo of the whole-file benchmarks (as JPEGs, each
 // with the profile its own analysis makes; "found" 0 where that analysis finds nothing worth removing,
@@ -150,46 +152,101 @@ void filterBanded(Picture &picture, Prepared &p) {
   });
 }
 
-void printQuality() {
-  std::printf("%-20s %9s %9s %8s %6s | %6s %11s %13s\n", "photo", "noisy dB", "denoised", "gain dB", "found",
-              "clean", "pipeline", "forced filter");
-  // PSNR of a clean photo against itself: 99 means untouched (the analysis declined).
-  std::printf("%-20s %9s %9s %8s %6s | %6s %11s %13s\n", "", "(sigma 8)", "", "", "", "found", "vs self dB",
-              "PSNR vs self");
-  double gainSum = 0;
-  int count = 0;
-  for (const char *name : kPhotos) {
-    Picture clean;
-    if (!readPhoto(std::string(kPhotoDir) + "/" + name, &clean)) {
-      std::printf("%-20s unreadable: %s\n", name, kNoPhoto);
-      continue;
-    }
-    Picture noisy = addNoise(clean, 8.0, 1234);
-    Prepared noisyAnalysis = analyse(noisy);
-    Picture denoised = noisy;
-    if (noisyAnalysis.found) {
-      filterBanded(denoised, noisyAnalysis);
-    }
-    const double before = psnr(clean, noisy);
-    const double after = psnr(clean, denoised);
-
-    // The clean photo through the same path: filtered only when noise was found.
-    Prepared cleanAnalysis = analyse(clean);
-    Picture cleanResult = clean;
-    if (cleanAnalysis.found) {
-      filterBanded(cleanResult, cleanAnalysis);
-    }
-    const double pipelinePsnr = psnr(clean, cleanResult);
-    Picture forced = clean;
-    filterBanded(forced, cleanAnalysis);
-    std::printf("%-20s %9.2f %9.2f %8.2f %6s | %6s %11.2f %13.2f\n", name, before, after, after - before,
-                noisyAnalysis.found ? "yes" : "no", cleanAnalysis.found ? "yes" : "no", pipelinePsnr,
-                psnr(clean, forced));
-    gainSum += after - before;
-    ++count;
+// The noisy copy as a camera's JPEG would hand it over: encoded at `quality` and read back.
+bool throughJpeg(const Picture &picture, int quality, Picture *out) {
+  const std::filesystem::path folder = benchsupport::makePrivateFolder("vtl-noisejpeg");
+  if (folder.empty()) {
+    return false;
   }
-  if (count > 0) {
-    std::printf("mean gain %.2f dB over %d photos\n", gainSum / count, count);
+  const std::string file = (folder / "noisy.jpg").string();
+  JpegEncodeSettings settings;
+  settings.quality = quality;
+  const PixelView view{picture.bytes.data(), picture.width, picture.height, picture.stride, 8};
+  const bool done = writeJpegFile(file, view, settings) && readPhoto(file, out);
+  benchsupport::removeFolder(folder);
+  return done;
+}
+
+// The noise levels of the quality table (VTL_BENCH_NOISE_SIGMAS, separated by spaces; 8 when unset) and
+// the JPEG quality the noisy copies go through (VTL_BENCH_NOISE_JPEG; none when unset or 0).
+std::vector<double> qualitySigmas() {
+  std::vector<double> sigmas;
+  if (const char *list = std::getenv("VTL_BENCH_NOISE_SIGMAS")) {
+    char *end = nullptr;
+    for (const char *p = list;; p = end) {
+      const double sigma = std::strtod(p, &end);
+      if (end == p) {
+        break;
+      }
+      if (sigma > 0) {
+        sigmas.push_back(sigma);
+      }
+    }
+  }
+  if (sigmas.empty()) {
+    sigmas.push_back(8.0);
+  }
+  return sigmas;
+}
+
+int qualityJpeg() {
+  const char *value = std::getenv("VTL_BENCH_NOISE_JPEG");
+  return value != nullptr ? std::clamp(std::atoi(value), 0, 100) : 0;
+}
+
+void printQuality() {
+  const int jpeg = qualityJpeg();
+  for (const double sigma : qualitySigmas()) {
+    char noisyHead[32];
+    std::snprintf(noisyHead, sizeof noisyHead, "(sigma %g%s)", sigma, jpeg > 0 ? ", JPEG" : "");
+    std::printf("%-20s %9s %9s %8s %6s | %6s %11s %13s\n", "photo", "noisy dB", "denoised", "gain dB", "found",
+                "clean", "pipeline", "forced filter");
+    // PSNR of a clean photo against itself: 99 means untouched (the analysis declined).
+    std::printf("%-20s %9s %9s %8s %6s | %6s %11s %13s\n", noisyHead, "", "", "", "", "found", "vs self dB",
+                "PSNR vs self");
+    double gainSum = 0;
+    int count = 0;
+    for (const char *name : kPhotos) {
+      Picture clean;
+      if (!readPhoto(std::string(kPhotoDir) + "/" + name, &clean)) {
+        std::printf("%-20s unreadable: %s\n", name, kNoPhoto);
+        continue;
+      }
+      Picture noisy = addNoise(clean, sigma, 1234);
+      if (jpeg > 0) {
+        Picture encoded;
+        if (!throughJpeg(noisy, jpeg, &encoded)) {
+          std::printf("%-20s the JPEG copy cannot be made\n", name);
+          continue;
+        }
+        noisy = std::move(encoded);
+      }
+      Prepared noisyAnalysis = analyse(noisy);
+      Picture denoised = noisy;
+      if (noisyAnalysis.found) {
+        filterBanded(denoised, noisyAnalysis);
+      }
+      const double before = psnr(clean, noisy);
+      const double after = psnr(clean, denoised);
+
+      // The clean photo through the same path: filtered only when noise was found.
+      Prepared cleanAnalysis = analyse(clean);
+      Picture cleanResult = clean;
+      if (cleanAnalysis.found) {
+        filterBanded(cleanResult, cleanAnalysis);
+      }
+      const double pipelinePsnr = psnr(clean, cleanResult);
+      Picture forced = clean;
+      filterBanded(forced, cleanAnalysis);
+      std::printf("%-20s %9.2f %9.2f %8.2f %6s | %6s %11.2f %13.2f\n", name, before, after, after - before,
+                  noisyAnalysis.found ? "yes" : "no", cleanAnalysis.found ? "yes" : "no", pipelinePsnr,
+                  psnr(clean, forced));
+      gainSum += after - before;
+      ++count;
+    }
+    if (count > 0) {
+      std::printf("mean gain %.2f dB over %d photos\n\n", gainSum / count, count);
+    }
   }
 }
 
