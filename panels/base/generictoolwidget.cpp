@@ -101,6 +101,11 @@ void GenericToolWidget::installWheelFilters() {
         qobject_cast<WidgetEventFilter *>(object) != nullptr)
       continue;
     object->installEventFilter(new WheelEventFilter(object));
+    // Qt focuses a combo or number box under a turning wheel before any filter sees the turn, so the
+    // filter would always find it focused: only a click or the Tab key may focus them.
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget != nullptr && widget->focusPolicy() == Qt::WheelFocus)
+      widget->setFocusPolicy(Qt::StrongFocus);
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -7,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -308,6 +312,52 @@ TEST_F(ColourTest, DoubleClickRestoresTheDefaultColourRestore) {
   QVTLParams out = in;
   m_panel->fillParams(&out);
   EXPECT_EQ(out.block(0).TCC, defaultParams().TCC);
+}
+
+// A wheel turn as the window system delivers it, so that Qt's focus-by-wheel rule applies.
+void spontaneousWheel(QWidget *widget) {
+  const QPoint pos(widget->width() / 2, widget->height() / 2);
+  QWheelEvent wheel(pos, widget->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QSpontaneKeyEvent::setSpontaneous(&wheel);
+  // sendEvent would clear the spontaneous mark.
+  qApp->notify(widget, &wheel);
+}
+
+// Scrolling the tool bar over a combo or a number box must not change the photo.
+TEST_F(ColourTest, AWheelOverAnUnfocusedComboOrNumberBoxChangesNothing) {
+  withLooks();
+  QVTLParams in = allOn();
+  in.block(0).tintMethod = 1;
+  m_panel->loadParams(&in);
+  auto *elsewhere = new QCheckBox(m_window.get());
+  m_window->layout()->addWidget(elsewhere);
+  m_window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+  QApplication::setActiveWindow(m_window.get());
+  QSignalSpy changes(m_panel, &ColorWidget::changed);
+  QVTLParams before = in;
+  m_panel->fillParams(&before);
+
+  const QList<QWidget *> controls = m_panel->findChildren<QWidget *>();
+  int wheeled = 0;
+  for (QWidget *control : controls) {
+    if (!control->isEnabled() || !control->isVisible() ||
+        (qobject_cast<QComboBox *>(control) == nullptr &&
+         qobject_cast<QAbstractSpinBox *>(control) == nullptr))
+      continue;
+    elsewhere->setFocus();
+    ASSERT_TRUE(elsewhere->hasFocus());
+    spontaneousWheel(control);
+    EXPECT_FALSE(control->hasFocus()) << control->objectName().toStdString();
+    ++wheeled;
+  }
+  ASSERT_GT(wheeled, 3);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(changes.isEmpty());
+  QVTLParams after = in;
+  m_panel->fillParams(&after);
+  EXPECT_EQ(after, before);
 }
 
 } // namespace
