@@ -64,6 +64,8 @@ void ImageNavigator::setVtlImage(const SharedVtlImage &image) {
     connect(image.data(), &VtlImage::requestImageModelChange, this, &ImageNavigator::setImageModel);
     setImageModel(image->imageModel());
   }
+  // Without a photo nothing else repaints the frame, which would keep showing the last one.
+  update();
 }
 
 void ImageNavigator::paintEvent(QPaintEvent *) {

@@ -145,3 +145,29 @@ TEST_F(NavigatorTest, AModelDestroyedWhileShownIsForgotten) {
   const QImage image = paint();
   EXPECT_NE(image.pixelColor(100, 75), kCorrected);
 }
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+  int paints = 0;
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      ++paints;
+    return false;
+  }
+};
+
+} // namespace
+
+// Shown on screen, the navigator must not go on showing the photo it was given before once it has none.
+TEST_F(NavigatorTest, LettingGoOfThePhotoRepaintsIt) {
+  m_navigator.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_navigator));
+  QCoreApplication::processEvents();
+  PaintCounter counter;
+  m_navigator.installEventFilter(&counter);
+  m_navigator.setVtlImage(SharedVtlImage());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+  m_navigator.removeEventFilter(&counter);
+}
