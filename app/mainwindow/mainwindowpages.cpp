@@ -301,6 +301,8 @@ void MainWindow::updateCurrentImage() {
     // A photo without a picture: the overview and the histogram must not go on showing the last photo.
     m_ui->navigator->setVtlImage(SharedVtlImage());
     m_ui->histogram->clearHistogram();
+    // Nor may the RAW panel name the last photo's camera: a RAW file that cannot be developed has none.
+    updateRawImageInfo();
     // A photo opened at start reaches the browsers only here: their tiles learn that nothing is coming.
     updateThumbnailPhotos();
   }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -167,6 +168,44 @@ TEST_F(RawWindowTest, UnidentifiedAndBrokenRawFilesOpenLikeAnyPhoto) {
   EXPECT_FALSE(log.messages().isEmpty());
   EXPECT_EQ(jpeg->undoStack()->count(), jpegSteps);
   EXPECT_TRUE(window->isEnabled());
+}
+
+// A RAW file that cannot be developed, shown after one that was: the RAW panel and the navigator must
+// not go on describing the photo shown before it.
+TEST_F(RawWindowTest, ABrokenRawFileShownAfterARawPhotoKeepsNothingOfIt) {
+  const QString good = dng(QStringLiteral("a.dng"));
+  const QString garbage = QString::fromStdString(m_root.file("photos/noise.cr2"));
+  ASSERT_TRUE(writeFileBytes(garbage.toStdString(), std::vector<unsigned char>(5000, 0x5a)));
+  const QString truncated = truncatedDng(QStringLiteral("cut.dng"));
+  TestWindow *window = showWindow({good, garbage, truncated});
+  const QList<SharedVtlImage> open = window->openFileManager()->openImages();
+  ASSERT_EQ(open.size(), 3);
+  auto *camera = window->ui()->RawAdjustmentsWidget->findChild<QLabel *>(QStringLiteral("RawCameraLabel"));
+  ASSERT_NE(camera, nullptr);
+  const auto navigatorEmpty = [&] {
+    const QImage grab = window->ui()->navigator->grab().toImage();
+    for (int y = 0; y < grab.height(); ++y)
+      for (int x = 0; x < grab.width(); ++x)
+        if (grab.pixel(x, y) != grab.pixel(0, 0))
+          return false;
+    return true;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return corrected(open[0]) && camera->isVisible(); }, 30000));
+  ASSERT_EQ(camera->text(), QStringLiteral("Testmaker Cam 1"));
+  ASSERT_FALSE(navigatorEmpty());
+
+  for (int index : {1, 2, 1}) {
+    SCOPED_TRACE(index);
+    window->openFileManager()->setCurrentFileIndex(index);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return window->ui()->pageGridView->images() == QList<SharedVtlImage>{open[index]} &&
+                 open[index]->visibilityStatus() == VISIBLE && open[index]->loadStatus() == LOAD_FAILED;
+        },
+        30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !camera->isVisible(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(navigatorEmpty, 30000));
+  }
 }
 
 TEST_F(RawWindowTest, OpenTakesEachChangedPhotoOverAsOneStep) {
