@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QSettings>
@@ -158,7 +159,11 @@ int vanteloMain(int argc, char **argv) {
   options->startPresetName = QStringLiteral("Intelligent Auto");
 
   if (app.isSecondary()) {
-    const bool sent = app.sendMessage(ForwardedFiles::encode(options->files), kForwardTimeoutMs);
+    // The running Vantelo has a working folder of its own: a relative path would name another file there.
+    QStringList absolute;
+    for (const QString &path : options->files)
+      absolute.append(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
+    const bool sent = app.sendMessage(ForwardedFiles::encode(absolute), kForwardTimeoutMs);
     lock.unlock();
     if (!sent) {
       sayOnStderr(QStringLiteral("Vantelo: the running Vantelo could not be reached (%1); the files were not "

@@ -53,18 +53,21 @@ protected:
     ASSERT_TRUE(QFile::link(QFileInfo(VTL_PROGRAM).absolutePath() + "/VTPlugin", m_root + "/bin/VTPlugin"));
   }
 
-  QProcess *start(const QStringList &arguments, const QProcessEnvironment &env) {
+  QProcess *start(const QStringList &arguments, const QProcessEnvironment &env,
+                  const QString &workingFolder = QString()) {
     m_processes.push_back(std::make_unique<QProcess>());
     QProcess *process = m_processes.back().get();
     process->setProcessEnvironment(env);
+    if (!workingFolder.isEmpty())
+      process->setWorkingDirectory(workingFolder);
     process->start(m_program, arguments);
     EXPECT_TRUE(process->waitForStarted(kWaitMs));
     return process;
   }
 
   int run(const QStringList &arguments, QByteArray *errors = nullptr,
-          const QProcessEnvironment *env = nullptr) {
-    QProcess *process = start(arguments, env != nullptr ? *env : m_env);
+          const QProcessEnvironment *env = nullptr, const QString &workingFolder = QString()) {
+    QProcess *process = start(arguments, env != nullptr ? *env : m_env, workingFolder);
     EXPECT_TRUE(process->waitForFinished(kWaitMs));
     if (errors != nullptr)
       *errors = process->readAllStandardError();
@@ -160,6 +163,21 @@ TEST_F(ProcessTest, SecondStartHandsItsPhotosToTheFirst) {
   // An empty start forwards an empty list, which opens nothing.
   EXPECT_EQ(run({}), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("Opening 0 forwarded paths"); }, kWaitMs));
+  EXPECT_EQ(primary->state(), QProcess::Running);
+}
+
+// A second start run in another folder than the first: its relative path names the file of its own
+// folder, not one of the first start's.
+TEST_F(ProcessTest, ARelativePathOfASecondStartNamesTheFileInItsFolder) {
+  QDir().mkpath(m_root + "/elsewhere");
+  QProcess *primary = start({}, m_env, m_root + "/elsewhere");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains("The main window is shown"); }, kWaitMs));
+  const QString path = photo("here.jpg");
+  EXPECT_EQ(run({"here.jpg"}, nullptr, nullptr, m_root + "/photos"), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("Opening 1 forwarded paths"); }, kWaitMs));
+  // The first start opens it by its whole path.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains(path); }, kWaitMs)) << log().toStdString();
+  EXPECT_FALSE(log().contains("Not opened:")) << log().toStdString();
   EXPECT_EQ(primary->state(), QProcess::Running);
 }
 
