@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include "app/mainwindow/mainwindow.h"
+#include "document/openfilemanager.h"
 #include "document/photofileprobe.h"
 
 namespace {
@@ -58,8 +59,14 @@ void HostStartNotices::unknownPreset(const QString &name, const QString &used) {
 }
 
 void HostStartNotices::refusedPhotos(const QStringList &paths) {
+  // Files of a format this edition does not open (camera RAW among them) are refused by the window
+  // before any look at their content: they count here as they do in its box.
+  const QStringList openable = OpenFileManager::openableFiles(paths);
   QList<PhotoFileProbe::Refused> refused;
-  PhotoFileProbe::acceptable(paths, &refused);
+  for (const QString &path : paths)
+    if (!openable.contains(path))
+      refused.append({path, tr("unsupported format")});
+  PhotoFileProbe::acceptable(openable, &refused);
   if (refused.isEmpty())
     return;
   QStringList named;

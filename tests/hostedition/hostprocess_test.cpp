@@ -516,6 +516,7 @@ TEST_F(HostProcessTest, AWindowEndsWithItsCodeAfterAnApplyThatLeftAPhotoUncorrec
 
 TEST_F(HostProcessTest, AWindowStartOnBadInputSaysWhatWasWrong) {
   writePhoto(photo("good.jpg"), 1);
+  QFile::copy(photo("good.jpg"), photo("shot.dng"));
   QByteArray noise(3000, '\0');
   for (int i = 0; i < noise.size(); ++i)
     noise[i] = static_cast<char>((i * 7919 + 13) % 251);
@@ -523,7 +524,7 @@ TEST_F(HostProcessTest, AWindowStartOnBadInputSaysWhatWasWrong) {
     const char *name;
     QByteArray list;
     int code;
-    const char *said;
+    QByteArray said;
   } cases[] = {
       {"empty list", QByteArray(), 0, "names no photo"},
       {"random bytes", noise, 1, "not a text file"},
@@ -531,6 +532,10 @@ TEST_F(HostProcessTest, AWindowStartOnBadInputSaysWhatWasWrong) {
        "no preset named \"No Such Preset\"; the photos open with \"Intelligent Auto\""},
       {"only missing photos", "x\nIntelligent Auto\ny\n0.9\n" + photo("gone.jpg").toUtf8() + "\n", 1,
        "gone.jpg (the file does not exist)"},
+      // This edition opens no camera RAW file, whatever it holds.
+      {"a camera RAW photo", "x\nIntelligent Auto\ny\n0.9\n" + photo("good.jpg").toUtf8() + "\n" +
+                                 photo("shot.dng").toUtf8() + "\n",
+       0, "1 of 2 photos cannot be opened: " + photo("shot.dng").toUtf8() + " (unsupported format)"},
   };
   // The window applies at once and answers its boxes, so that each start ends.
   m_env.insert("VANTELO_HOST_SCRIPTED_APPLY", "1");
