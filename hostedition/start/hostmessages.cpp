@@ -1,5 +1,7 @@
 #include "hostedition/start/hostmessages.h"
 
+#include <cstring>
+
 namespace HostMessages {
 
 namespace {
@@ -38,6 +40,9 @@ QStringList splitPaths(const QByteArray &message, bool *ok) {
     const qint64 length = lengthText.toLongLong();
     const int start = newline + 1;
     if (length > message.size() - start || ++count > maxPaths)
+      return {};
+    // A NUL ends the name where the file system reads it, which would then be another file's.
+    if (std::memchr(message.constData() + start, '\0', static_cast<std::size_t>(length)) != nullptr)
       return {};
     if (length > 0)
       paths.append(QString::fromUtf8(message.constData() + start, static_cast<int>(length)));

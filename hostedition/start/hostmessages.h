@@ -28,8 +28,8 @@ constexpr int busyReply = 5;
 
 // The path list message of the paths, in order.
 QByteArray joinPaths(const QStringList &paths);
-// The non-empty paths of a path list message. A message that is no whole, well-formed path list, or holds
-// more than maxPaths paths, gives none and sets *ok (when given) to false.
+// The non-empty paths of a path list message. A message that is no whole, well-formed path list, holds a
+// path with a NUL byte or more than maxPaths paths, gives none and sets *ok (when given) to false.
 QStringList splitPaths(const QByteArray &message, bool *ok = nullptr);
 
 // A reply: the result in decimal, and for a refusal "\n" and its reason on one line.

@@ -45,6 +45,8 @@ TEST(HostMessagesTest, AnythingButAWholePathListGivesNoPath) {
       HostMessages::pathsHeader + "\n/a.jpg",           // no digits
       HostMessages::pathsHeader + "9999999999\n/a.jpg", // beyond any length
       tooMany,
+      // A NUL ends a name where the file system reads it: the path would name another file.
+      HostMessages::pathsHeader + "11\n" + QByteArray("/a.png\0.bmp", 11),
   };
   for (const QByteArray &message : cases) {
     bool ok = true;
