@@ -24,7 +24,8 @@ QStringList ForwardedFiles::decode(const QByteArray &message, bool *ok) {
   for (quint32 i = 0; i < count; ++i) {
     QString path;
     stream >> path;
-    if (stream.status() != QDataStream::Ok)
+    // A NUL ends the name where the file system reads it, which would then be another file's.
+    if (stream.status() != QDataStream::Ok || path.contains(QChar(0)))
       return {};
     paths.append(path);
   }

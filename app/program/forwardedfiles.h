@@ -11,6 +11,7 @@ public:
 
   static QByteArray encode(const QStringList &paths);
   // Reads the count itself and refuses a count above maxPaths or beyond the bytes received, a truncated
-  // or malformed entry and trailing bytes; ok tells a refused message from an empty list.
+  // or malformed entry, a path with a NUL and trailing bytes; ok tells a refused message from an empty
+  // list.
   static QStringList decode(const QByteArray &message, bool *ok);
 };

@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadMessage{"empty", QByteArray()}, BadMessage{"shortCount", QByteArray("\0\0", 2)},
         BadMessage{"countAboveTheCap", countOnly(ForwardedFiles::maxPaths + 1) + QByteArray(80000, '\0')},
         BadMessage{"countBeyondTheBytes", countOnly(1000)}, BadMessage{"hugeCount", countOnly(0xfffffff0u)},
-        BadMessage{"truncatedPath", truncatedPath()}, BadMessage{"trailingBytes", trailingBytes()}),
+        BadMessage{"truncatedPath", truncatedPath()}, BadMessage{"trailingBytes", trailingBytes()},
+        BadMessage{"nulInAPath", ForwardedFiles::encode({QStringLiteral("/photos/a.png") + QChar(0) +
+                                                         QStringLiteral(".bmp")})}),
     [](const ::testing::TestParamInfo<BadMessage> &param) { return std::string(param.param.name); });
 
 TEST(ForwardedFiles, TheCapItselfIsAccepted) {
