@@ -533,8 +533,9 @@ TEST_F(HostProcessTest, AWindowStartOnBadInputSaysWhatWasWrong) {
       {"only missing photos", "x\nIntelligent Auto\ny\n0.9\n" + photo("gone.jpg").toUtf8() + "\n", 1,
        "gone.jpg (the file does not exist)"},
       // This edition opens no camera RAW file, whatever it holds.
-      {"a camera RAW photo", "x\nIntelligent Auto\ny\n0.9\n" + photo("good.jpg").toUtf8() + "\n" +
-                                 photo("shot.dng").toUtf8() + "\n",
+      {"a camera RAW photo",
+       "x\nIntelligent Auto\ny\n0.9\n" + photo("good.jpg").toUtf8() + "\n" + photo("shot.dng").toUtf8() +
+           "\n",
        0, "1 of 2 photos cannot be opened: " + photo("shot.dng").toUtf8() + " (unsupported format)"},
   };
   // The window applies at once and answers its boxes, so that each start ends.
