@@ -63,9 +63,13 @@ void HostStartNotices::refusedPhotos(const QStringList &paths) {
   // before any look at their content: they count here as they do in its box.
   const QStringList openable = OpenFileManager::openableFiles(paths);
   QList<PhotoFileProbe::Refused> refused;
-  for (const QString &path : paths)
-    if (!openable.contains(path))
-      refused.append({path, tr("unsupported format")});
+  for (const QString &path : paths) {
+    if (openable.contains(path))
+      continue;
+    // A missing file or a folder keeps its own reason.
+    const QString reason = PhotoFileProbe::refusal(path);
+    refused.append({path, reason.isEmpty() ? tr("unsupported format") : reason});
+  }
   PhotoFileProbe::acceptable(openable, &refused);
   if (refused.isEmpty())
     return;

@@ -537,6 +537,9 @@ TEST_F(HostProcessTest, AWindowStartOnBadInputSaysWhatWasWrong) {
        "x\nIntelligent Auto\ny\n0.9\n" + photo("good.jpg").toUtf8() + "\n" + photo("shot.dng").toUtf8() +
            "\n",
        0, "1 of 2 photos cannot be opened: " + photo("shot.dng").toUtf8() + " (unsupported format)"},
+      {"a folder",
+       "x\nIntelligent Auto\ny\n0.9\n" + photo("good.jpg").toUtf8() + "\n" + m_root.toUtf8() + "\n", 0,
+       m_root.toUtf8() + " (a folder, not a photo)"},
   };
   // The window applies at once and answers its boxes, so that each start ends.
   m_env.insert("VANTELO_HOST_SCRIPTED_APPLY", "1");
