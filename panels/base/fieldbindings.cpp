@@ -263,7 +263,12 @@ void FieldBindings::fillReal(const Row &row, VTLParams &block) {
 
 void FieldBindings::loadReal(const Row &row, const VTLParams &block) {
   // The spin box moves the slider too; the slider then shows the spin box's rounding of the value.
-  row.realSpin->setValue(row.real.shown(block.*std::get<int VTLParams::*>(row.field)));
+  // A value the box already holds is not set again: that would rewrite a number being typed ("1" as
+  // "1.00"), so that the next digits are refused.
+  DoubleSpinBoxWrapper *spin = row.realSpin;
+  const double shown = row.real.shown(block.*std::get<int VTLParams::*>(row.field));
+  if (spin->valueFromText(spin->textFromValue(shown)) != spin->value())
+    spin->setValue(shown);
   row.slider->setValue(static_cast<int>(std::lround(row.realSpin->value() * row.real.steps)));
 }
 

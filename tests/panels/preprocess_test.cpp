@@ -114,6 +114,25 @@ TEST_F(PreprocessTest, TypingAnExposureMovesTheSlider) {
   EXPECT_EQ(params.block(0).iPreprocessEV, -26);
 }
 
+// The window loads the panel back from the photo after every change, also between two typed digits.
+TEST_F(PreprocessTest, AnExposureTypedWhileThePhotoFollowsKeepsItsDigits) {
+  m_window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+  QVTLParams params = allOn();
+  m_panel->loadParams(&params);
+  QObject::connect(m_panel, &PreprocessWidget::changed, m_panel, [&] {
+    m_panel->fillParams(&params);
+    m_panel->loadParams(&params);
+  });
+  auto *spin = child<QDoubleSpinBox>("evDoubleSpinBox");
+  spin->setFocus();
+  spin->selectAll();
+  QTest::keyClicks(spin, QStringLiteral("-1.25"));
+  EXPECT_DOUBLE_EQ(spin->value(), -1.25);
+  EXPECT_EQ(params.block(0).iPreprocessEV, 45);
+  EXPECT_EQ(child<SliderWrapper>("evSlider")->value(), -25);
+}
+
 TEST_F(PreprocessTest, SwitchedOffFeaturesKeepTheirValuesAndStrengthsAreAlwaysWritten) {
   m_panel->setLutGroups({m_input.get()});
   QVTLParams params;
