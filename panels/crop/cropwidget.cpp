@@ -60,6 +60,7 @@ CropWidget::CropWidget(QWidget *parent) : GenericToolWidget(parent), m_ui(new Ui
   registerCropResources();
   m_ui->setupUi(this);
   setFixedWidth(kPanelWidth);
+  installWheelFilters();
   m_overlayStyle = QSettings().value(overlayStyleKey, 1).toInt();
 
   QFile sheet(QStringLiteral(":/Style/crop-tool-styles.css"));

@@ -9,8 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -21,6 +19,7 @@
 #include "platform/engine/vtldetector.h"
 #include "platform/params/lutkey.h"
 #include "platform/params/vtlparams.h"
+#include "tests/support/spontaneouswheel.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
 #include "widgets/sliderwrapper.h"
@@ -312,16 +311,6 @@ TEST_F(ColourTest, DoubleClickRestoresTheDefaultColourRestore) {
   QVTLParams out = in;
   m_panel->fillParams(&out);
   EXPECT_EQ(out.block(0).TCC, defaultParams().TCC);
-}
-
-// A wheel turn as the window system delivers it, so that Qt's focus-by-wheel rule applies.
-void spontaneousWheel(QWidget *widget) {
-  const QPoint pos(widget->width() / 2, widget->height() / 2);
-  QWheelEvent wheel(pos, widget->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
-  QSpontaneKeyEvent::setSpontaneous(&wheel);
-  // sendEvent would clear the spontaneous mark.
-  qApp->notify(widget, &wheel);
 }
 
 // Scrolling the tool bar over a combo or a number box must not change the photo.

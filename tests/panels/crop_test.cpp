@@ -15,6 +15,7 @@
 
 #include "panels/base/globaloperationsmanager.h"
 #include "panels/crop/cropwidget.h"
+#include "tests/support/spontaneouswheel.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/usersandbox.h"
 #include "views/imagearea.h"
@@ -205,6 +206,26 @@ TEST_F(CropTest, CancelledCustomRatioKeepsTheFrame) {
   EXPECT_EQ(combo->currentIndex(), 3);
   EXPECT_TRUE(near(m_panel->overlay()->cropRect(), before));
   EXPECT_FALSE(m_panel->overlay()->isFixedAspectRatio());
+}
+
+// Scrolling the tool bar over the ratio list must not reshape the frame being drawn.
+TEST_F(CropTest, AWheelOverTheUnfocusedRatioListKeepsTheRatioAndTheFrame) {
+  loadPhoto(QRectF(0, 0, 1, 1));
+  child<QPushButton>("startCroppingButton")->click();
+  ASSERT_NE(m_panel->overlay(), nullptr);
+  auto *elsewhere = new QCheckBox(m_window.get());
+  m_window->layout()->addWidget(elsewhere);
+  elsewhere->show();
+  QApplication::setActiveWindow(m_window.get());
+  elsewhere->setFocus();
+  ASSERT_TRUE(elsewhere->hasFocus());
+  auto *combo = child<QComboBox>("aspectRatioComboBox");
+  const int ratio = combo->currentIndex();
+  const QRectF frame = m_panel->overlay()->cropRect();
+  spontaneousWheel(combo);
+  EXPECT_FALSE(combo->hasFocus());
+  EXPECT_EQ(combo->currentIndex(), ratio);
+  EXPECT_TRUE(near(m_panel->overlay()->cropRect(), frame));
 }
 
 TEST_F(CropTest, CropModeFollowsToPhotosWhoseCropIsOn) {
