@@ -199,6 +199,14 @@ void RAWWidget::updateTintTemperatureControls(int iTint, int iTemperature) {
 }
 
 void RAWWidget::readRawParams(const QSharedPointer<VTLRAWParams> &params) {
+  // A record the controls already show (the one they have just written) is not loaded again: loading
+  // rewrites every box, also the one being typed in ("1" as "1.00"), which then refuses the next digits.
+  if (params && m_ui->RawRadioButton->isChecked() == m_isRaw) {
+    const QSharedPointer<VTLRAWParams> shown(new VTLRAWParams(*params));
+    writeRawParams(shown);
+    if (rawParamsEqual(*shown, *params))
+      return;
+  }
   QWidget *focused = focusWidget();
   const QSignalBlocker quiet(this);
   m_loading = true;

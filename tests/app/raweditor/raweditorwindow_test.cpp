@@ -80,6 +80,21 @@ TEST_F(RawEditorTest, AnExposureChangeDevelopsWhenTheHandleIsReleased) {
   EXPECT_TRUE(waitForDevelopment(copy, statuses));
 }
 
+// Each keystroke develops the copy again and the editor shows the copy's record: a box rewritten with it
+// ("1" as "1.00") would refuse the digits that follow.
+TEST_F(RawEditorTest, AnExposureTypedWhileTheCopyFollowsKeepsItsDigits) {
+  RawEditorWindow *editor = openEditor(originals(1));
+  const SharedVtlImage copy = copyAt(0);
+  auto *box =
+      editor->form()->RawWidget->findChild<QDoubleSpinBox *>(QStringLiteral("RawExposureDoubleSpinBox"));
+  ASSERT_TRUE(box->isEnabled());
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, QStringLiteral("1.25"));
+  EXPECT_EQ(box->cleanText(), QStringLiteral("1.25"));
+  EXPECT_FLOAT_EQ(copy->rawParams()->exposure, 1.25f);
+}
+
 TEST_F(RawEditorTest, ALightChosenByNameShowsItsTemperatureAndTint) {
   RawEditorWindow *editor = openEditor(originals(1));
   const SharedVtlImage copy = copyAt(0);
