@@ -17,9 +17,12 @@
 #include "views/filmstripwidget.h"
 #include "views/histogram.h"
 #include "views/histogramwidget.h"
+#include "widgets/thumbnailgroup.h"
+#include "widgets/thumbnailwidget.h"
 
 // Browsing the open photos: the histogram panel fetching and repainting the bins of a 1200 x 800 preview
-// (goal: under 2 ms), and the repaint of one scroll step of a 500-photo film strip (figure only).
+// (goal: under 2 ms), the repaint of one scroll step of a 500-photo film strip and the filling of a
+// thumbnail group of thousands of tiles (figures only).
 namespace {
 
 void BM_HistogramUpdate(benchmark::State &state) {
@@ -80,12 +83,30 @@ void BM_FilmStripScrollStep(benchmark::State &state) {
   QApplication::processEvents();
 }
 
+// A preset file of thousands of presets in one group: the browser adds every tile and then places each
+// at its row again (figure only; it grows with the count of tiles, not with its square).
+void BM_ThumbnailGroupFill(benchmark::State &state) {
+  const int count = int(state.range(0));
+  for (auto _ : state) {
+    ThumbnailGroup group(QStringLiteral("Huge"));
+    QList<ThumbnailWidget *> tiles;
+    for (int i = 0; i < count; ++i) {
+      tiles << new ThumbnailWidget(QString::number(i));
+      group.addThumbnail(tiles.last());
+    }
+    for (int i = 0; i < count; ++i)
+      group.placeThumbnail(tiles.at(i), i);
+    benchmark::DoNotOptimize(group.thumbnails().size());
+  }
+}
+
 } // namespace
 
 BENCHMARK(BM_HistogramUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HistogramFetchOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HistogramRepaintOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilmStripScrollStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThumbnailGroupFill)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

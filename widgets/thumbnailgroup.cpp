@@ -80,10 +80,32 @@ void ThumbnailGroup::addThumbnail(ThumbnailWidget *tile) {
 }
 
 void ThumbnailGroup::placeThumbnail(ThumbnailWidget *tile, int position) {
+  // A view places every tile again after each change: a tile already in place, or one added at the
+  // end, must not lay the whole grid out again, or a group of thousands of presets never opens.
+  if (position >= 0 && position < m_tiles.size() && m_tiles.at(position) == tile)
+    return;
+  if (position >= m_tiles.size() && (tile->parentWidget() != m_content || !m_tiles.contains(tile))) {
+    appendThumbnail(tile);
+    return;
+  }
   m_tiles.removeOne(tile);
   m_tiles.insert(qBound(0, position, int(m_tiles.size())), tile);
   tile->setParent(m_content);
   relayout();
+}
+
+void ThumbnailGroup::appendThumbnail(ThumbnailWidget *tile) {
+  const int oldRows = (int(m_tiles.size()) + 1) / 2;
+  const int i = int(m_tiles.size());
+  m_tiles.append(tile);
+  tile->setParent(m_content);
+  m_grid->addWidget(tile, i / 2, i % 2, Qt::AlignTop | Qt::AlignHCenter);
+  tile->show();
+  const int rows = (int(m_tiles.size()) + 1) / 2;
+  if (rows != oldRows) {
+    m_grid->setRowStretch(oldRows, 0);
+    m_grid->setRowStretch(rows, 1);
+  }
 }
 
 void ThumbnailGroup::removeThumbnail(ThumbnailWidget *tile) {

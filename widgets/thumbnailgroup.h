@@ -43,6 +43,7 @@ protected:
 
 private:
   void relayout();
+  void appendThumbnail(ThumbnailWidget *tile);
 
   QToolButton *m_indicator = nullptr;
   QToolButton *m_header = nullptr;

@@ -366,6 +366,35 @@ TEST(ThumbnailWidgetTest, AGroupShrinksItsTilesWhenTheirPicturesAreGone) {
       << first->height();
 }
 
+// Tiles stand two per row in their order, and the room below the last row takes the stretch, whether
+// they came in at the end, in the middle or were placed where they already stood.
+TEST(ThumbnailGroupTest, KeepsTilesTwoPerRowInOrderWhateverWayTheyArePlaced) {
+  ThumbnailGroup group(QStringLiteral("Film"));
+  QList<ThumbnailWidget *> tiles;
+  for (int i = 0; i < 7; ++i)
+    tiles << new ThumbnailWidget(QString::number(i));
+  for (int i = 0; i < 5; ++i)
+    group.addThumbnail(tiles[i]);
+  group.placeThumbnail(tiles[5], 1);
+  group.placeThumbnail(tiles[6], 99);
+  group.placeThumbnail(tiles[2], 2);
+  group.placeThumbnail(tiles[0], 6);
+  group.placeThumbnail(tiles[4], 0);
+  const QList<ThumbnailWidget *> expected{tiles[4], tiles[5], tiles[2], tiles[1], tiles[3], tiles[6], tiles[0]};
+  ASSERT_EQ(group.thumbnails(), expected);
+  auto *grid = qobject_cast<QGridLayout *>(tiles[0]->parentWidget()->layout());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->count(), 7);
+  for (int i = 0; i < expected.size(); ++i) {
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(expected[i]), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(row, i / 2) << i;
+    EXPECT_EQ(column, i % 2) << i;
+  }
+  for (int row = 0; row < grid->rowCount(); ++row)
+    EXPECT_EQ(grid->rowStretch(row), row == 4 ? 1 : 0) << row;
+}
+
 TEST(AcceptableLineEditTest, ReportsTheKeypadEnterOnRelease) {
   AcceptableLineEdit edit;
   QSignalSpy accepted(&edit, &AcceptableLineEdit::accepted);
