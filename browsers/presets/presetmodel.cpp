@@ -315,12 +315,20 @@ void PresetModel::presetAdded(QSharedPointer<Preset> preset) {
 }
 
 QModelIndex PresetModel::indexOfPreset(const QSharedPointer<Preset> &preset) const {
+  return indexOfPreset(preset, -1);
+}
+
+QModelIndex PresetModel::indexOfPreset(const QSharedPointer<Preset> &preset, int rowHint) const {
   if (!preset || !preset->group())
     return QModelIndex();
   const int groupRow = m_groups.indexOf(preset->group());
   if (groupRow < 0)
     return QModelIndex();
-  const int row = preset->group()->indexOf(preset);
+  // Loops over a group know the row: searching it for each preset would take a group of thousands of
+  // presets minutes.
+  const PresetGroup *group = preset->group();
+  const bool hinted = rowHint >= 0 && rowHint < group->count() && group->presets().at(rowHint) == preset;
+  const int row = hinted ? rowHint : group->indexOf(preset);
   PresetCatalogItem *item = m_rootItem->child(groupRow)->child(row);
   if (row < 0 || !item || item->object() != preset.data())
     return QModelIndex();
@@ -365,9 +373,9 @@ void PresetModel::setPresetFavorite(const QModelIndex &index, bool favorite) {
   emit dataChanged(index, index, {});
 }
 
-void PresetModel::setPresetThumbnail(const QSharedPointer<Preset> &preset, const QImage &image,
-                                     bool loading) {
-  const QModelIndex index = indexOfPreset(preset);
+void PresetModel::setPresetThumbnail(const QSharedPointer<Preset> &preset, const QImage &image, bool loading,
+                                     int rowHint) {
+  const QModelIndex index = indexOfPreset(preset, rowHint);
   auto *item = dynamic_cast<PresetItem *>(itemAt(index));
   if (!item)
     return;
@@ -378,8 +386,9 @@ void PresetModel::setPresetThumbnail(const QSharedPointer<Preset> &preset, const
 
 void PresetModel::clearThumbnails(bool loading) {
   for (const PresetGroup *group : qAsConst(m_groups)) {
-    for (const QSharedPointer<Preset> &preset : group->presets())
-      setPresetThumbnail(preset, QImage(), loading);
+    const QList<QSharedPointer<Preset>> presets = group->presets();
+    for (int row = 0; row < presets.size(); ++row)
+      setPresetThumbnail(presets.at(row), QImage(), loading, row);
   }
 }
 
@@ -414,8 +423,9 @@ QList<ThumbnailInfo> PresetModel::imageLoaded() {
   const QList<PresetGroup *> expanded = expandedGroups();
   const QImage source = m_thumbnailProcessor->sourceImage();
   for (const PresetGroup *group : expanded) {
-    for (const QSharedPointer<Preset> &preset : group->presets())
-      setPresetThumbnail(preset, source, true);
+    const QList<QSharedPointer<Preset>> presets = group->presets();
+    for (int row = 0; row < presets.size(); ++row)
+      setPresetThumbnail(presets.at(row), source, true, row);
   }
   return thumbnailRequests(expanded);
 }
@@ -424,9 +434,10 @@ void PresetModel::groupStatusChanged(PresetGroup *group, bool open) {
   if (!open || m_requestedGroups.contains(group) || !m_groups.contains(group) || !hasPicture())
     return;
   const QImage source = m_thumbnailProcessor->sourceImage();
-  for (const QSharedPointer<Preset> &preset : group->presets()) {
-    if (!m_renderedThumbnails.contains(preset->name()))
-      setPresetThumbnail(preset, source, true);
+  const QList<QSharedPointer<Preset>> presets = group->presets();
+  for (int row = 0; row < presets.size(); ++row) {
+    if (!m_renderedThumbnails.contains(presets.at(row)->name()))
+      setPresetThumbnail(presets.at(row), source, true, row);
   }
   m_thumbnailProcessor->processThumbnails(thumbnailRequests({group}));
   m_requestedGroups.insert(group);

@@ -77,7 +77,9 @@ private slots:
 private:
   void connectGroup(PresetGroup *group);
   PresetCatalogItem *makeGroupItem(PresetGroup *group) const;
-  void setPresetThumbnail(const QSharedPointer<Preset> &preset, const QImage &image, bool loading);
+  QModelIndex indexOfPreset(const QSharedPointer<Preset> &preset, int rowHint) const;
+  void setPresetThumbnail(const QSharedPointer<Preset> &preset, const QImage &image, bool loading,
+                          int rowHint = -1);
   void clearThumbnails(bool loading);
   QList<ThumbnailInfo> thumbnailRequests(const QList<PresetGroup *> &groups);
   void requestPresetThumbnail(const QSharedPointer<Preset> &preset);
