@@ -28,17 +28,32 @@ CascadePath bestCascadePath() { return haveAvx512Kernels() ? CascadePath::Avx512
 struct HaarCascade::Scratch {
   int step = 1, half = 0, stride = 0;
   std::vector<std::uint32_t> sum, squares;
-  std::vector<int> offsets; // per feature, per box, its four corners
-  std::vector<float> norm;
-  std::vector<double> score;
-  std::vector<unsigned char> usable;
-  std::vector<int> live; // windows past the first stage: where their top left corner sits
+  std::vector<int> offsets;       // per feature, per box, its four corners
+  std::vector<StumpTerms> stumps; // every stump's terms on this layout, in the cascade's order
+  std::vector<int> live;          // windows past the first stage: where their top left corner sits
   std::vector<float> liveNorm;
   std::vector<double> total;
-  std::vector<StumpTerms> stumps; // of the stage searched
 
   int at(int dx, int dy) const { return dy * stride + (dx % step) * half + dx / step; }
 };
+
+namespace {
+
+// Rows of windows (in steps) of a band of the search, and the fewest windows a band takes through a
+// stage on its own: the same whatever the threads. Below that a band's vectors would be mostly empty, so
+// its windows join the other bands' ones at the stage they reached.
+constexpr int kBandSteps = 16;
+constexpr std::size_t kBandLeast = 128;
+
+// A band's windows still in the running (where their top left corner sits, and their norms), and the
+// stage they go on with.
+struct Band {
+  std::vector<int> live;
+  std::vector<float> liveNorm;
+  std::size_t stage = 1;
+};
+
+} // namespace
 
 StumpTerms HaarCascade::termsOf(int k, const Scratch &s) const {
   const Stump &stump = m_stumps[static_cast<std::size_t>(k)];
@@ -126,7 +141,7 @@ bool HaarCascade::read(const cv::FileNode &root) {
 }
 
 void HaarCascade::searchSize(const cv::Mat &grey, double scaleFactor, cv::Size size,
-                             std::vector<cv::Rect> &found) const {
+                             std::vector<cv::Rect> &found, const ChunkRunner &run) const {
   found.clear();
   if (!loaded() || grey.empty() || grey.type() != CV_8UC1 || !(scaleFactor > 1.0) ||
       grey.rows < m_window.height || grey.cols < m_window.width) {
@@ -171,7 +186,7 @@ void HaarCascade::searchSize(const cv::Mat &grey, double scaleFactor, cv::Size s
   Scratch scratch;
   const int stripes = stripesOf(grey, scales.front());
   for (float scale : scales) {
-    searchScale(grey, scale, stripes, scratch, found);
+    searchScale(grey, scale, stripes, scratch, found, run);
   }
 }
 
@@ -202,12 +217,12 @@ void HaarCascade::search(const cv::Mat &grey, double scaleFactor, cv::Size minSi
   Scratch scratch;
   const int stripes = stripesOf(grey, scales.front());
   for (float scale : scales) {
-    searchScale(grey, scale, stripes, scratch, found);
+    searchScale(grey, scale, stripes, scratch, found, {});
   }
 }
 
 void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scratch &s,
-                              std::vector<cv::Rect> &found) const {
+                              std::vector<cv::Rect> &found, const ChunkRunner &run) const {
   if (stripes <= 0) {
     return;
   }
@@ -275,6 +290,10 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
       o[3] = s.at(box.x + box.width, box.y + box.height);
     }
   }
+  s.stumps.resize(m_stumps.size());
+  for (std::size_t k = 0; k < m_stumps.size(); ++k) {
+    s.stumps[k] = termsOf(static_cast<int>(k), s);
+  }
   // The variance is measured inside a one-pixel margin of the window.
   const int n0 = s.at(1, 1), n1 = s.at(m_window.width - 1, 1), n2 = s.at(1, m_window.height - 1),
             n3 = s.at(m_window.width - 1, m_window.height - 1);
@@ -284,84 +303,123 @@ void HaarCascade::searchScale(const cv::Mat &grey, float scale, int stripes, Scr
   const int across = (spanX + step - 1) / step;
   const cv::Size window(roundFloat(m_window.width * scale), roundFloat(m_window.height * scale));
   const cv::Rect picture(0, 0, grey.cols, grey.rows);
-  s.norm.resize(static_cast<std::size_t>(across));
-  s.score.resize(static_cast<std::size_t>(across));
-  s.usable.resize(static_cast<std::size_t>(across));
   const bool wide = m_path == CascadePath::Avx512;
-  const Stage &first = m_stages[0];
-  s.stumps.clear();
-  for (int k = first.first; k < first.first + first.count; ++k) {
-    s.stumps.push_back(termsOf(k, s));
-  }
-  FirstStageRow row;
-  row.margin[0] = n0;
-  row.margin[1] = n1;
-  row.margin[2] = n2;
-  row.margin[3] = n3;
-  row.area = area;
-  row.across = across;
-  row.stumps = s.stumps.data();
-  row.stumpCount = first.count;
-  row.norm = s.norm.data();
-  row.usable = s.usable.data();
-  row.score = s.score.data();
-  s.live.clear();
-  s.liveNorm.clear();
   // detectMultiScale searches the rows in stripes of whole steps, so many that where the steps do not
   // fill the rows (an odd count at a step of two) the stripes may stop short of the last one.
   const int stripeRows = std::max((spanY / step + stripes - 1) / stripes, 1) * step;
   const int rowEnd = std::min(stripes * stripeRows, spanY);
-  for (int y = 0; y < rowEnd; y += step) {
-    row.sum = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
-    row.squares = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
-    // The first stage for every window of the row at once.
-    if (wide) {
-      firstStageRowAvx512(row);
-    } else {
-      firstStageRowPortable(row);
-    }
-    // The windows in detectMultiScale's order: one turned away by the first stage lets the next one
-    // be passed over; one whose variance is too small does not.
-    const float *norm = s.norm.data();
-    const double *score = s.score.data();
-    const unsigned char *usable = s.usable.data();
-    for (int j = 0; j < across; ++j) {
-      if (!usable[j]) {
-        continue;
-      }
-      if (score[j] < first.threshold) {
-        ++j;
-        continue;
-      }
-      s.live.push_back(static_cast<int>(static_cast<std::size_t>(y) * s.stride) + j);
-      s.liveNorm.push_back(norm[j]);
-    }
-  }
-  // The later stages stage by stage over every window still in the running, in row order.
-  for (std::size_t si = 1; si < m_stages.size() && !s.live.empty(); ++si) {
+  const int bandRows = kBandSteps * step;
+  const int bandCount = rowEnd > 0 ? (rowEnd + bandRows - 1) / bandRows : 0;
+  // A later stage over a list of windows: only those whose sum reaches its threshold stay, in their order.
+  auto laterStage = [&](std::size_t si, std::vector<int> &live, std::vector<float> &liveNorm,
+                        std::vector<double> &total) {
     const Stage &stage = m_stages[si];
-    s.stumps.clear();
-    for (int k = stage.first; k < stage.first + stage.count; ++k) {
-      s.stumps.push_back(termsOf(k, s));
-    }
     LaterStage later;
     later.sum = s.sum.data();
-    later.live = s.live.data();
-    later.liveNorm = s.liveNorm.data();
-    later.count = s.live.size();
-    later.stumps = s.stumps.data();
+    later.live = live.data();
+    later.liveNorm = liveNorm.data();
+    later.count = live.size();
+    later.stumps = s.stumps.data() + stage.first;
     later.stumpCount = stage.count;
     later.threshold = stage.threshold;
     std::size_t kept = 0;
     if (wide) {
       kept = laterStageAvx512(later);
     } else {
-      s.total.resize(later.count);
-      later.total = s.total.data();
+      total.resize(later.count);
+      later.total = total.data();
       kept = laterStagePortable(later);
     }
-    s.live.resize(kept);
-    s.liveNorm.resize(kept);
+    live.resize(kept);
+    liveNorm.resize(kept);
+  };
+  // Each window passes or fails on its own, so bands of rows are searched apart: the first stage, then
+  // the later ones while the band holds enough windows to fill its vectors.
+  std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+  const Stage &first = m_stages[0];
+  auto searchBands = [&](int begin, int end) {
+    FirstStageRow row;
+    row.margin[0] = n0;
+    row.margin[1] = n1;
+    row.margin[2] = n2;
+    row.margin[3] = n3;
+    row.area = area;
+    row.across = across;
+    row.stumps = s.stumps.data() + first.first;
+    row.stumpCount = first.count;
+    std::vector<float> norm(static_cast<std::size_t>(across));
+    std::vector<double> score(static_cast<std::size_t>(across));
+    std::vector<unsigned char> usable(static_cast<std::size_t>(across));
+    std::vector<double> total;
+    row.norm = norm.data();
+    row.usable = usable.data();
+    row.score = score.data();
+    for (int index = begin; index < end; ++index) {
+      Band &band = bands[static_cast<std::size_t>(index)];
+      const int bandEnd = std::min(rowEnd, (index + 1) * bandRows);
+      for (int y = index * bandRows; y < bandEnd; y += step) {
+        row.sum = s.sum.data() + static_cast<std::size_t>(y) * s.stride;
+        row.squares = s.squares.data() + static_cast<std::size_t>(y) * s.stride;
+        // The first stage for every window of the row at once.
+        if (wide) {
+          firstStageRowAvx512(row);
+        } else {
+          firstStageRowPortable(row);
+        }
+        // The windows in detectMultiScale's order: one turned away by the first stage lets the next one
+        // be passed over; one whose variance is too small does not.
+        for (int j = 0; j < across; ++j) {
+          if (!usable[static_cast<std::size_t>(j)]) {
+            continue;
+          }
+          if (score[static_cast<std::size_t>(j)] < first.threshold) {
+            ++j;
+            continue;
+          }
+          band.live.push_back(static_cast<int>(static_cast<std::size_t>(y) * s.stride) + j);
+          band.liveNorm.push_back(norm[static_cast<std::size_t>(j)]);
+        }
+      }
+      for (; band.stage < m_stages.size() && band.live.size() >= kBandLeast; ++band.stage) {
+        laterStage(band.stage, band.live, band.liveNorm, total);
+      }
+    }
+  };
+  if (run && bandCount > 1) {
+    run(bandCount, searchBands);
+  } else {
+    searchBands(0, bandCount);
+  }
+  // The rest stage by stage over the windows of every band that reached it, kept in row order (the wide
+  // path reads neighbouring windows together): the windows joining at a stage are merged in.
+  s.live.clear();
+  s.liveNorm.clear();
+  std::vector<int> joined;
+  std::vector<float> joinedNorm;
+  for (std::size_t si = 1; si <= m_stages.size(); ++si) {
+    const std::size_t before = s.live.size();
+    for (Band &band : bands) {
+      if (band.stage == si) {
+        s.live.insert(s.live.end(), band.live.begin(), band.live.end());
+        s.liveNorm.insert(s.liveNorm.end(), band.liveNorm.begin(), band.liveNorm.end());
+      }
+    }
+    if (before > 0 && s.live.size() > before) {
+      joined.resize(s.live.size());
+      joinedNorm.resize(s.live.size());
+      std::size_t a = 0, b = before, out = 0;
+      while (a < before || b < s.live.size()) {
+        const bool fromFirst = b == s.live.size() || (a < before && s.live[a] < s.live[b]);
+        const std::size_t from = fromFirst ? a++ : b++;
+        joined[out] = s.live[from];
+        joinedNorm[out++] = s.liveNorm[from];
+      }
+      s.live.swap(joined);
+      s.liveNorm.swap(joinedNorm);
+    }
+    if (si < m_stages.size() && !s.live.empty()) {
+      laterStage(si, s.live, s.liveNorm, s.total);
+    }
   }
   for (int at : s.live) {
     const int y = at / s.stride;

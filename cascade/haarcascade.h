@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -20,6 +21,11 @@ CascadePath bestCascadePath();
 // Read once, then searched by any number of threads at once: a search keeps its state to itself.
 class HaarCascade {
 public:
+  // Runs body(begin, end) over [0, count) in chunks, on whichever threads it likes, and returns once every
+  // chunk has run. A search split this way finds the same windows in the same order: each chunk is a
+  // band of rows searched on its own, and the bands' windows are put together in row order.
+  using ChunkRunner = std::function<void(int count, const std::function<void(int, int)> &body)>;
+
   // False (and nothing loaded) for any other kind of cascade: tilted features, trees, LBP.
   bool read(const cv::FileNode &root);
   bool loaded() const { return !m_stages.empty(); }
@@ -30,7 +36,9 @@ public:
   CascadePath path() const { return m_path; }
 
   // The raw windows detectMultiScale(grey, found, scaleFactor, 0, 0, size, size) finds.
-  void searchSize(const cv::Mat &grey, double scaleFactor, cv::Size size, std::vector<cv::Rect> &found) const;
+  // `run` spreads the bands of rows of each scale over threads; without it the caller searches alone.
+  void searchSize(const cv::Mat &grey, double scaleFactor, cv::Size size, std::vector<cv::Rect> &found,
+                  const ChunkRunner &run = {}) const;
   // The raw windows detectMultiScale(grey, found, scaleFactor, 0, 0, minSize) finds, scale by scale.
   void search(const cv::Mat &grey, double scaleFactor, cv::Size minSize, std::vector<cv::Rect> &found) const;
 
@@ -55,8 +63,8 @@ private:
   StumpTerms termsOf(int stump, const Scratch &scratch) const;
   // How many stripes of rows detectMultiScale splits every scale's search into: from the first scale.
   int stripesOf(const cv::Mat &grey, float firstScale) const;
-  void searchScale(const cv::Mat &grey, float scale, int stripes, Scratch &scratch,
-                   std::vector<cv::Rect> &found) const;
+  void searchScale(const cv::Mat &grey, float scale, int stripes, Scratch &scratch, std::vector<cv::Rect> &found,
+                   const ChunkRunner &run) const;
 
   cv::Size m_window;
   std::vector<Feature> m_features;

@@ -94,7 +94,11 @@ bool runScaleSearches(std::vector<ScaleSearch> &searches, const std::vector<std:
   // searcher per processor would make the search's memory grow with the machine. Our evaluator is
   // shared; a cascade of OpenCV's is searched with a copy per searcher, held for as long as it
   // searches, so its copies (and the buffers of their last search) stay as few as the searchers.
-  // OpenCV spreads each window size's rows over its own threads.
+  // OpenCV spreads each window size's rows over its own threads; our evaluator spreads its bands of rows
+  // over the engines' threads that are free, sharing the size's images.
+  const HaarCascade::ChunkRunner bands = [singleThreaded](int count, const std::function<void(int, int)> &body) {
+    parallelFor(count, 1, singleThreaded, body);
+  };
   const int searchers = static_cast<int>(std::min<std::size_t>(queue.size(), kCascadeSearchers));
   parallelFor(searchers, 1, singleThreaded, [&](int, int) {
     CascadeCopies *holding = nullptr;
@@ -106,7 +110,7 @@ bool runScaleSearches(std::vector<ScaleSearch> &searches, const std::vector<std:
       }
       try {
         if (own) {
-          search.cascade->own()->searchSize(grey, kCascadeScaleFactor, search.window, search.found);
+          search.cascade->own()->searchSize(grey, kCascadeScaleFactor, search.window, search.found, bands);
         } else {
           if (holding != search.cascade) {
             if (copy != nullptr) {

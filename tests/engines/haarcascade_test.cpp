@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -151,6 +152,54 @@ TEST(HaarCascade, FindsTheRawWindowsOfOpenCVsSearchAtEverySize) {
       }
     }
     EXPECT_GT(windows, 0) << name << ": the pictures hold windows to compare";
+  }
+}
+
+// A size's bands of rows may be searched on any threads in any order: the windows of the search on the
+// caller alone, in its order, on every path.
+TEST(HaarCascade, BandsSearchedApartGiveTheWindowsOfOneSearchInItsOrder) {
+  std::vector<Picture> all = pictures();
+  ASSERT_FALSE(all.empty());
+  all.push_back({"face patterns", facePatterns()});
+  const vtlengine::HaarCascade::ChunkRunner backwards = [](int count,
+                                                           const std::function<void(int, int)> &body) {
+    for (int k = count - 1; k >= 0; --k)
+      body(k, k + 1);
+  };
+  const vtlengine::HaarCascade::ChunkRunner threads = [](int count,
+                                                         const std::function<void(int, int)> &body) {
+    std::vector<std::thread> running;
+    for (int k = 0; k < count; ++k)
+      running.emplace_back([&body, k] { body(k, k + 1); });
+    for (std::thread &t : running)
+      t.join();
+  };
+  for (const char *name :
+       {"haarcascades/haarcascade_frontalface_default.xml", "haarcascades/haarcascade_eye.xml"}) {
+    cv::FileStorage file(kCascades + name, cv::FileStorage::READ);
+    vtlengine::HaarCascade own;
+    ASSERT_TRUE(own.read(file.getFirstTopLevelNode())) << name;
+    int windows = 0;
+    for (vtlengine::CascadePath path : paths()) {
+      own.setPath(path);
+      for (const Picture &picture : all) {
+        for (double factor = 1.0; factor < 3.0; factor *= 1.1) {
+          const cv::Size size(cvRound(own.window().width * factor), cvRound(own.window().height * factor));
+          if (size.width > picture.grey.cols || size.height > picture.grey.rows)
+            break;
+          std::vector<cv::Rect> alone, back, apart;
+          own.searchSize(picture.grey, 1.1, size, alone);
+          own.searchSize(picture.grey, 1.1, size, back, backwards);
+          own.searchSize(picture.grey, 1.1, size, apart, threads);
+          ASSERT_EQ(back, alone) << name << ", " << picture.name << ", size " << size.width << ", "
+                                 << nameOf(path);
+          ASSERT_EQ(apart, alone) << name << ", " << picture.name << ", size " << size.width << ", "
+                                  << nameOf(path);
+          windows += static_cast<int>(alone.size());
+        }
+      }
+    }
+    EXPECT_GT(windows, 0) << name;
   }
 }
 
