@@ -304,7 +304,29 @@ std::vector<Pupil> inEyes(const Candidates &c, const std::vector<cv::Rect> &eyes
   return pupils;
 }
 
-std::vector<Pupil> pairsAnywhere(const Candidates &c) {
+// Between two eyes lies the bridge of the nose: most of the middle of the line joining two pupils is
+// skin-like (red above green above blue, neither grey nor saturated red), which two red berries or buttons
+// on leaves, sky or cloth do not have.
+bool skinBetween(const vtlengine::RgbPlane &plane, const Blob &a, const Blob &b) {
+  constexpr int kSamples = 16;
+  int skin = 0;
+  for (int i = 0; i < kSamples; ++i) {
+    const float t = 0.35f + 0.3f * (static_cast<float>(i) + 0.5f) / kSamples;
+    const int x = static_cast<int>(std::lround(a.x + t * (b.x - a.x)));
+    const int y = static_cast<int>(std::lround(a.y + t * (b.y - a.y)));
+    if (x < 0 || y < 0 || x >= plane.width || y >= plane.height) {
+      continue;
+    }
+    const float *p = plane.pixel(x, y);
+    const float q = redness(p[0], p[1], p[2]);
+    if (p[0] >= 0.1f && p[0] >= p[1] && p[1] >= 0.8f * p[2] && q >= 0.04f && q <= 0.65f) {
+      ++skin;
+    }
+  }
+  return 2 * skin >= kSamples;
+}
+
+std::vector<Pupil> pairsAnywhere(const vtlengine::RgbPlane &plane, const Candidates &c) {
   const int longSide = std::max(c.width, c.height);
   const float maxRadius = 0.03f * longSide + 2.0f;
   std::vector<Blob> blobs;
@@ -342,7 +364,7 @@ std::vector<Pupil> pairsAnywhere(const Candidates &c) {
       }
     }
     // Only an unambiguous pair: a third blob that would pair as well makes the guess unsafe.
-    if (partner >= 0 && partners == 1) {
+    if (partner >= 0 && partners == 1 && skinBetween(plane, blobs[i], blobs[static_cast<std::size_t>(partner)])) {
       used[i] = used[static_cast<std::size_t>(partner)] = true;
       pupils.push_back(toPupil(blobs[i]));
       pupils.push_back(toPupil(blobs[static_cast<std::size_t>(partner)]));
@@ -377,7 +399,7 @@ std::vector<Pupil> findRedPupils(const vtlengine::ImageView &image, const std::s
     }
   }
   if (!faceFound) {
-    pupils = pairsAnywhere(candidates);
+    pupils = pairsAnywhere(plane, candidates);
   }
   return toImage == 1.0f ? pupils : scaled(pupils, toImage);
 }

@@ -247,6 +247,13 @@ TEST_F(RedEyeLibrary, PhotosWithoutRedEyesAndRedThingsThatAreNotEyesAreUntouched
          paintRedPupil(t, Eye{200, 150, 8});
          return t;
        }},
+      {"two red berries on leaves, no face",
+       [] {
+         TestImage t = makeImage(380, 260, 0, [](int, int) { return Rgb{0.47f, 0.55f, 0.35f}; });
+         paintRedPupil(t, Eye{150, 120, 6});
+         paintRedPupil(t, Eye{230, 122, 6});
+         return t;
+       }},
       {"a large red area, no face",
        [] {
          return makeImage(300, 200, 0, [](int x, int y) {
