@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "faceengine/analysis/beautyfaceanalysis.h"
 #include "faceengine/analysis/cachedanalysis.h"
@@ -151,6 +152,27 @@ FaceEngineStatus turnedOpening(BeautyLibrary *library, const BeautyFace &face, c
   return status;
 }
 
+// For every cell of a w x h opening, how many cells (in 8 directions) lie between it and the nearest cell
+// outside it, counting itself: 1 on the opening's edge, 0 outside. The buffer's border counts as outside.
+std::vector<std::int32_t> cellsInside(const std::uint8_t *opening, std::int32_t w, std::int32_t h) {
+  std::vector<std::int32_t> d(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  const auto at = [&](std::int32_t i, std::int32_t j) {
+    return i < 0 || i >= h || j < 0 || j >= w ? 0 : d[static_cast<std::size_t>(i) * w + j];
+  };
+  for (std::int32_t i = 0; i < h; ++i)
+    for (std::int32_t j = 0; j < w; ++j)
+      if (opening[static_cast<std::ptrdiff_t>(i) * w + j])
+        d[static_cast<std::size_t>(i) * w + j] =
+            1 + std::min({at(i - 1, j - 1), at(i - 1, j), at(i - 1, j + 1), at(i, j - 1)});
+  for (std::int32_t i = h - 1; i >= 0; --i)
+    for (std::int32_t j = w - 1; j >= 0; --j) {
+      std::int32_t &v = d[static_cast<std::size_t>(i) * w + j];
+      if (v > 0)
+        v = std::min(v, 1 + std::min({at(i + 1, j + 1), at(i + 1, j), at(i + 1, j - 1), at(i, j + 1)}));
+    }
+  return d;
+}
+
 // The soft opening mask at 1 / step around the turned opening placed at (x, y); its origin in mask cells.
 FaceEngineStatus openingMask(BeautyLibrary *library, const std::uint8_t *turned, std::int32_t tw,
                              std::int32_t th, std::int32_t x, std::int32_t y, std::int32_t step,
@@ -191,14 +213,22 @@ FaceEngineStatus openingMask(BeautyLibrary *library, const std::uint8_t *turned,
   if (top > 0)
     for (std::size_t i = 0; i < n; ++i)
       data[i] = static_cast<std::uint8_t>(data[i] * 255 / top);
-  // A thin opening's feather only softens the teeth: nothing outside the opening takes its weight.
-  if (feather > 0)
+  // A thin opening's feather only softens the teeth: nothing outside the opening takes its weight, and
+  // the weight fades over its outer cells, so that no hard edge runs between whitened and untouched
+  // teeth or lips.
+  if (feather > 0) {
+    const std::vector<std::int32_t> inside = cellsInside(turned, tw, th);
+    const std::int32_t deepest = inside.empty() ? 0 : *std::max_element(inside.begin(), inside.end());
+    const std::int32_t ramp = std::max(1, std::min(feather, deepest));
     for (std::int32_t row = 0; row < height; ++row)
       for (std::int32_t column = 0; column < width; ++column) {
         const std::int32_t i = row + origin->y - y, j = column + origin->x - x;
-        if (i < 0 || i >= th || j < 0 || j >= tw || !turned[static_cast<std::ptrdiff_t>(i) * tw + j])
-          data[static_cast<std::ptrdiff_t>(row) * width + column] = 0;
+        std::uint8_t &cell = data[static_cast<std::ptrdiff_t>(row) * width + column];
+        const std::int32_t d =
+            i < 0 || i >= th || j < 0 || j >= tw ? 0 : inside[static_cast<std::size_t>(i) * tw + j];
+        cell = static_cast<std::uint8_t>(cell * std::min(d, ramp) / ramp);
       }
+  }
   return FaceStatus_Ok;
 }
 

@@ -199,6 +199,29 @@ TEST(TeethWhitening, TheThinLipsOfASmallSmileStay) {
   }
 }
 
+// The whitening of a small smile's thin opening fades over its outer cells: between two neighbouring
+// pixels it changes by at most half its full amount, so no hard edge runs along the teeth or the lips.
+TEST(TeethWhitening, AThinOpeningWhitensWithoutAHardEdge) {
+  for (const double eyeDistance : {36.0, 44.0}) {
+    MouthScene s = mouth(100, 100, eyeDistance);
+    s.opening = 0.06;
+    s.upperLip = 0.14, s.lowerLip = 0.16;
+    TeethRun run({s}, BeautyFormat_Planar420, 200, 160);
+    ASSERT_TRUE(run.rig.analyseMouths());
+    ASSERT_EQ(Beauty_WhitenTeeth(&run.rig.library), FaceStatus_Ok);
+    const BeautyRect a = mouthArea(s);
+    const auto lift = [&](std::int32_t x, std::int32_t y) { return run.now({x, y}).y - run.was({x, y}).y; };
+    std::int32_t full = 0, step = 0;
+    for (std::int32_t y = a.y; y < a.y + a.height - 1; ++y)
+      for (std::int32_t x = a.x; x < a.x + a.width - 1; ++x) {
+        full = std::max(full, lift(x, y));
+        step = std::max({step, std::abs(lift(x + 1, y) - lift(x, y)), std::abs(lift(x, y + 1) - lift(x, y))});
+      }
+    ASSERT_GT(full, 8) << eyeDistance << ": the teeth are whiter";
+    EXPECT_LE(2 * step, full) << eyeDistance << ": largest step " << step << " of " << full;
+  }
+}
+
 // A wide smile whose eye boxes lie up and aside of it (moveEyes): the lips leave the eye boxes' grid,
 // and the mouth is measured on the grid of its corners.
 MouthScene turnedSmile(double cx, double cy, double eyeDistance) {
