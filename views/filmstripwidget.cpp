@@ -110,6 +110,10 @@ void FilmStripWidget::rebuildModel(OpenFileManager *manager) {
   m_model = model;
   m_ui->filmStrip->setModel(model);
   delete old;
+  // Photos closed around the current one leave it current without a new announcement: mark it again.
+  const int current = manager->currentFileIndex();
+  if (current >= 0 && current < model->rowCount())
+    m_ui->filmStrip->setCurrentIndex(model->index(current, 0));
   reportVisibleRange();
 }
 

@@ -1,5 +1,6 @@
 #include "views/openfilebrowserwidget.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QSignalBlocker>
 
@@ -31,18 +32,29 @@ void OpenFileBrowserWidget::showCounter(int index) {
 void OpenFileBrowserWidget::setOpenFiles(QStringList openFiles, bool bAppend) {
   // Rebuilding the list is no choice of the user's: it sends no request.
   const QSignalBlocker ownSignals(this);
+  QComboBox *list = m_ui->filenameComboBox;
+  QString current;
   if (bAppend) {
     m_openFiles.append(openFiles);
   } else {
+    const int row = list->currentIndex();
+    if (row >= 0 && row < m_openFiles.size())
+      current = m_openFiles.at(row);
     m_openFiles = openFiles;
-    m_ui->filenameComboBox->clear();
+    list->clear();
   }
   for (const QString &path : openFiles)
     addEntry(path);
+  // Photos closed around the current one leave it current without a new index: its entry stays chosen.
+  const int kept = current.isEmpty() ? -1 : m_openFiles.indexOf(current);
+  if (kept >= 0) {
+    list->setCurrentIndex(kept);
+    list->setToolTip(current);
+  }
   if (m_openFiles.isEmpty())
     m_ui->fileslabel->clear();
   else
-    showCounter(m_ui->filenameComboBox->currentIndex());
+    showCounter(list->currentIndex());
 }
 
 void OpenFileBrowserWidget::setCurrentFileIndex(int index) {

@@ -168,6 +168,22 @@ TEST_F(FilmStripTest, AClickSelectsAtOnce) {
   EXPECT_EQ(m_strip->listView()->currentIndex().row(), 1);
 }
 
+// Closing the photos after the current one (the save result's "Close photos") leaves the current photo
+// where it was, so no new current index is announced: the rebuilt strip must still mark it.
+TEST_F(FilmStripTest, ClosingOtherPhotosKeepsTheCurrentCellMarked) {
+  const QList<SharedVtlImage> images = plainImages(5);
+  m_manager.addImages(images, false);
+  m_manager.setCurrentFileIndex(1);
+  ASSERT_EQ(m_strip->listView()->currentIndex().row(), 1);
+  m_manager.closeImages({images[3], images[4]});
+  ASSERT_EQ(m_manager.currentFileIndex(), 1);
+  EXPECT_EQ(m_strip->listView()->currentIndex().row(), 1);
+  // Closing one before it moves the mark with the photo.
+  m_manager.closeImages({images[0]});
+  EXPECT_EQ(m_strip->listView()->currentIndex().row(), 0);
+  EXPECT_EQ(m_strip->listView()->currentIndex().data().toString(), QStringLiteral("/photos/1.jpg"));
+}
+
 TEST_F(FilmStripTest, FoldingHidesTheRowAndStoresIt) {
   auto *toggle = m_strip->findChild<QToolButton *>(QStringLiteral("filmStripToggle"));
   auto *container = m_strip->findChild<QWidget *>(QStringLiteral("filmStripContainer"));

@@ -72,6 +72,25 @@ TEST(OpenFileBrowser, ChoosingTheCurrentEntryAgainOnlyReportsTheChoice) {
   EXPECT_EQ(requests.at(0).at(0).toInt(), 0);
 }
 
+// The list is rebuilt whole whenever photos are closed; the photo that stays current keeps its entry,
+// also when no new current index follows (other photos closed around it).
+TEST(OpenFileBrowser, ARebuiltListKeepsTheCurrentFileCurrent) {
+  Browser browser;
+  browser.widget.setOpenFiles({"/a/1.jpg", "/a/2.jpg", "/a/3.jpg", "/a/4.jpg"}, false);
+  browser.widget.setCurrentFileIndex(2);
+  QSignalSpy requests(&browser.widget, &OpenFileBrowserWidget::requestSetCurrentFileIndex);
+  browser.widget.setOpenFiles({"/a/2.jpg", "/a/3.jpg"}, false);
+  EXPECT_EQ(requests.size(), 0) << "rebuilding sends no request";
+  EXPECT_EQ(browser.list->currentText(), QStringLiteral("3.jpg"));
+  EXPECT_EQ(browser.counter->text(), QStringLiteral("2 of 2"));
+  EXPECT_EQ(browser.list->toolTip(), QStringLiteral("/a/3.jpg"));
+  // Without the current file the list starts at its first entry, as before.
+  browser.widget.setOpenFiles({"/a/1.jpg", "/a/2.jpg"}, false);
+  EXPECT_EQ(requests.size(), 0);
+  EXPECT_EQ(browser.list->currentIndex(), 0);
+  EXPECT_EQ(browser.counter->text(), QStringLiteral("1 of 2"));
+}
+
 TEST(OpenFileBrowser, TheButtonsRequestPages) {
   Browser browser;
   QSignalSpy next(&browser.widget, &OpenFileBrowserWidget::requestNextPage);
