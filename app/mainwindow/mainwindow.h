@@ -171,6 +171,8 @@ protected:
   OpenFileManager *openFileManager() const { return m_openFileManager; }
   StartupOptions *startupOptions() const { return m_startupOptions; }
   PresetManager *presetManager() const { return m_presetManager; }
+  // Closes these photos; the current photo, when it stays open, stays the one the panels edit.
+  void closeImages(const QList<SharedVtlImage> &images);
   // The open photos with edits that are not saved.
   QList<SharedVtlImage> unsavedImages() const;
   enum class CloseAnswer { Save, DontSave, Cancel };

@@ -165,7 +165,7 @@ void MainWindow::saveJobFiles(const QList<SharedVtlImage> &images, bool closeSav
             if (m_jobProgress != nullptr)
               m_jobProgress->hide();
             if (closeSaved && !savedImages.isEmpty())
-              m_openFileManager->closeImages(savedImages);
+              closeImages(savedImages);
             if (failedCount > 0 || notSavedCount > 0) {
               QString text = tr("%n photo(s) saved.", nullptr, savedImages.size());
               if (failedCount > 0)

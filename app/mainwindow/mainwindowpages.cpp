@@ -323,6 +323,14 @@ void MainWindow::releaseCurrentImage() {
   m_currentImage.reset();
 }
 
+void MainWindow::closeImages(const QList<SharedVtlImage> &images) {
+  m_openFileManager->closeImages(images);
+  // The window lets go of its photo when closing starts; a photo that stays at its index is not
+  // announced again, so it is taken up again here.
+  if (m_currentImage != m_openFileManager->currentImage())
+    updateCurrentImage();
+}
+
 void MainWindow::connectCurrentImage() {
   if (!m_currentImageConnections.isEmpty()) {
     disconnectCurrentImage();

@@ -221,5 +221,5 @@ void VTLMainWindow::showSaveResult(const QList<SharedVtlImage> &savedImages, int
   box.setDefaultButton(close);
   box.exec();
   if (box.clickedButton() == close && !savedImages.isEmpty())
-    openFileManager()->closeImages(savedImages);
+    closeImages(savedImages);
 }

@@ -184,6 +184,28 @@ TEST_F(WindowTest, SaveOfThreeWithOneFailedSaysSoAndClosesOnlyTheSaved) {
   EXPECT_EQ(openPaths(window), QStringList({before[1]}));
 }
 
+// The photo that failed stays where it was while the saved ones after it close: no new current index
+// follows, and the window must still edit it.
+TEST_F(WindowTest, ClosingTheSavedPhotosAfterTheCurrentOneKeepsItEditable) {
+  TestWindow *window = showWindow({photo("a.jpg"), photo("b.jpg"), photo("c.jpg")});
+  QSettings().setValue("bShouldUsePreservedSettings", true);
+  const SharedVtlImage current = window->openFileManager()->openImages().first();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window->ui()->pageGridView->images() == QList<SharedVtlImage>{current} &&
+               current->visibilityStatus() == VISIBLE && current->loadStatus() == CORRECTED;
+      },
+      30000));
+  runSave(window, {0}, false, QStringLiteral("Close Photos"), [&] { window->ui()->actionSaveAll->trigger(); });
+  ASSERT_EQ(window->openFileManager()->openImages(), QList<SharedVtlImage>{current});
+  ASSERT_EQ(window->openFileManager()->currentFileIndex(), 0);
+
+  const int steps = current->undoStack()->count();
+  emit window->ui()->strengthWidget->valueChanged(150, false);
+  EXPECT_EQ(current->uberParams()->uberStrength, 150);
+  EXPECT_EQ(current->undoStack()->count(), steps + 1);
+}
+
 TEST_F(WindowTest, SaveOfOnePhotoOffersDoneAndClosePhoto) {
   TestWindow *window = showWindow({photo("a.jpg")});
   QSettings().setValue("bShouldUsePreservedSettings", true);
