@@ -1,6 +1,19 @@
 #include "widgets/doublespinboxwrapper.h"
 
+#include <QEvent>
+
+#include "widgets/windowundokeys.h"
+
 DoubleSpinBoxWrapper::DoubleSpinBoxWrapper(QWidget *parent) : QDoubleSpinBox(parent) {
   connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
           [this](double v) { emit valueChanged(v, true); });
+}
+
+bool DoubleSpinBoxWrapper::event(QEvent *event) {
+  // Not taken: the key goes on to the window's undo or redo action.
+  if (isWindowUndoKey(event)) {
+    event->ignore();
+    return true;
+  }
+  return QDoubleSpinBox::event(event);
 }

@@ -9,6 +9,9 @@ class DoubleSpinBoxWrapper : public QDoubleSpinBox {
 public:
   explicit DoubleSpinBoxWrapper(QWidget *parent = nullptr);
 
+protected:
+  bool event(QEvent *event) override;
+
 signals:
   void valueChanged(double value, bool moving);
 };

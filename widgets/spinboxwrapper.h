@@ -13,6 +13,9 @@ public slots:
   // Same signature as the base slot, so that the forms' pairings reach this silent one.
   void setValue(int value);
 
+protected:
+  bool event(QEvent *event) override;
+
 signals:
   void valueChanged(int value, bool moving);
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -16,6 +17,7 @@
 
 #include "tests/support/tempdir.h"
 #include "widgets/rightalignedcombobox.h"
+#include "widgets/doublespinboxwrapper.h"
 #include "widgets/sliderwrapper.h"
 #include "widgets/spinboxwrapper.h"
 #include "widgets/svgiconcache.h"
@@ -158,6 +160,42 @@ protected:
     event->accept();
   }
 };
+
+// A value field holding the focus (after typing a value, or when a dialog gives the focus back to it) leaves
+// the window's undo and redo keys to the window; its own text undo would swallow them.
+TEST(SpinBoxWrappers, LeaveTheWindowsUndoAndRedoKeysToTheWindow) {
+  QWidget window;
+  auto *layout = new QHBoxLayout(&window);
+  auto *spin = new SpinBoxWrapper(&window);
+  auto *decimal = new DoubleSpinBoxWrapper(&window);
+  layout->addWidget(spin);
+  layout->addWidget(decimal);
+  auto *undo = new QAction(&window);
+  undo->setShortcut(QKeySequence::Undo);
+  auto *redo = new QAction(&window);
+  redo->setShortcut(QKeySequence::Redo);
+  window.addAction(undo);
+  window.addAction(redo);
+  QSignalSpy undone(undo, &QAction::triggered);
+  QSignalSpy redone(redo, &QAction::triggered);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  for (QAbstractSpinBox *field : {static_cast<QAbstractSpinBox *>(spin), static_cast<QAbstractSpinBox *>(decimal)}) {
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("7"));
+    const int undoneBefore = undone.count();
+    const int redoneBefore = redone.count();
+    // The platform's own keys, as the actions take them: the offscreen platform's are not the desktop's.
+    QTest::keySequence(field, undo->shortcut());
+    QTest::keySequence(field, redo->shortcut());
+    EXPECT_EQ(undone.count(), undoneBefore + 1) << field->metaObject()->className();
+    EXPECT_EQ(redone.count(), redoneBefore + 1) << field->metaObject()->className();
+    // Typing still goes to the field.
+    EXPECT_TRUE(field->text().contains(QLatin1Char('7'))) << field->metaObject()->className();
+  }
+}
 
 void spontaneousWheel(QWidget *widget) {
   const QPoint pos(widget->width() / 2, widget->height() / 2);
