@@ -10,10 +10,7 @@ DoubleSpinBoxWrapper::DoubleSpinBoxWrapper(QWidget *parent) : QDoubleSpinBox(par
 }
 
 bool DoubleSpinBoxWrapper::event(QEvent *event) {
-  // Not taken: the key goes on to the window's undo or redo action.
-  if (isWindowUndoKey(event)) {
-    event->ignore();
+  if (leaveUndoKeyToWindow(event))
     return true;
-  }
   return QDoubleSpinBox::event(event);
 }

@@ -16,10 +16,7 @@ void SpinBoxWrapper::setValue(int value) {
 }
 
 bool SpinBoxWrapper::event(QEvent *event) {
-  // Not taken: the key goes on to the window's undo or redo action.
-  if (isWindowUndoKey(event)) {
-    event->ignore();
+  if (leaveUndoKeyToWindow(event))
     return true;
-  }
   return QSpinBox::event(event);
 }

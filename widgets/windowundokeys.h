@@ -2,6 +2,6 @@
 
 class QEvent;
 
-// True for the shortcut check of the standard undo or redo key. A value field's own text undo would take
-// that key; the field leaves it to the window, whose undo is the photo's.
-bool isWindowUndoKey(const QEvent *event);
+// For the shortcut check of the standard undo or redo key: leaves the key to the window (whose undo is the
+// photo's, where a value field's own text undo would take it) and returns true; false for any other event.
+bool leaveUndoKeyToWindow(QEvent *event);
